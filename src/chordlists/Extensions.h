@@ -1,0 +1,9 @@
+#pragma once
+#include "controls/Controls.h"
+
+class Textsubchords : public TForm {
+public:
+    Textsubchords();
+    void FormCreate();
+};
+extern Textsubchords *extsubchords;

@@ -1,0 +1,165 @@
+// The base of every control: a thin wrapper over one QWidget that keeps the original library's
+// properties and events, so window code reads control state back as program state.
+#pragma once
+
+#include "controls/Graphics.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class QWidget;
+class QEvent;
+class TForm;
+class TPopupMenu;
+class ControlBridge;
+
+class TControl : public TComponent {
+public:
+    // parent: the form or container the control sits in (nullptr only for forms).
+    explicit TControl(TControl *parent, const std::string &name = "");
+    ~TControl() override;
+    TControl(const TControl &) = delete;
+    TControl &operator=(const TControl &) = delete;
+
+    QWidget *widget() const;
+    virtual QWidget *clientWidget() const;  // where children are placed
+    TControl *Parent() const { return parent_; }
+    TForm *ParentForm() const;
+    const std::vector<TControl *> &Controls() const { return children_; }
+    int ControlCount() const { return int(children_.size()); }
+    void setName(const std::string &n) override;
+
+    // Caption and Text are the same property on every control.
+    std::string Caption() const { return getText(); }
+    void setCaption(const std::string &s) { setTextValue(s); }
+    std::string Text() const { return getText(); }
+    void setText(const std::string &s) { setTextValue(s); }
+
+    bool Enabled() const;
+    virtual void setEnabled(bool b);
+    bool Visible() const;
+    virtual void setVisible(bool b);
+    bool Showing() const;  // visible on screen (with all parents)
+    void Show() { setVisible(true); }
+    void Hide() { setVisible(false); }
+    std::string Hint() const { return hint_; }
+    void setHint(const std::string &h);
+    bool ShowHint() const { return showHint_; }
+    void setShowHint(bool b);
+
+    int Left() const;
+    int Top() const;
+    int Width() const;
+    int Height() const;
+    void setLeft(int v) { setBounds(v, Top(), Width(), Height()); }
+    void setTop(int v) { setBounds(Left(), v, Width(), Height()); }
+    void setWidth(int v) { setBounds(Left(), Top(), v, Height()); }
+    void setHeight(int v) { setBounds(Left(), Top(), Width(), v); }
+    virtual void setBounds(int l, int t, int w, int h);
+    TRect BoundsRect() const { return Bounds(Left(), Top(), Width(), Height()); }
+    virtual int ClientWidth() const;
+    virtual int ClientHeight() const;
+    virtual void setClientWidth(int w);
+    virtual void setClientHeight(int h);
+    TRect ClientRect() const { return Rect(0, 0, ClientWidth(), ClientHeight()); }
+    TPoint ClientToScreen(TPoint p) const;
+    TPoint ScreenToClient(TPoint p) const;
+
+    TColor Color() const { return color_; }
+    virtual void setColor(TColor c);
+    TFont &Font() { return font_; }
+    const TFont &Font() const { return font_; }
+    bool ParentFont() const { return parentFont_; }
+    void setParentFont(bool b);
+    int Cursor() const { return cursor_; }
+    void setCursor(int c);
+    TPopupMenu *PopupMenu() const { return popup_; }
+    void setPopupMenu(TPopupMenu *m) { popup_ = m; }
+
+    virtual void Click();     // what a user's click does: OnClick (and the control's own effect)
+    virtual void DblClick();
+    virtual void SetFocus();
+    bool Focused() const;
+    bool CanFocus() const;
+    virtual void Repaint();
+    virtual void Invalidate();
+    void Refresh() { Repaint(); }
+    void Update();
+    void BringToFront();
+    void SendToBack();
+    // Scales position, size and font by M/D, children included (window zoom).
+    virtual void ScaleBy(int M, int D);
+
+    TNotifyEvent OnClick;
+    TNotifyEvent OnDblClick;
+    TMouseEvent OnMouseDown;
+    TMouseEvent OnMouseUp;
+    TMouseMoveEvent OnMouseMove;
+    TNotifyEvent OnMouseEnter;
+    TNotifyEvent OnMouseLeave;
+    TKeyEvent OnKeyDown;
+    TKeyEvent OnKeyUp;
+    TKeyPressEvent OnKeyPress;
+    TNotifyEvent OnEnter;
+    TNotifyEvent OnExit;
+    TMouseWheelEvent OnMouseWheel;
+    TMouseWheelUpDownEvent OnMouseWheelUp;
+    TMouseWheelUpDownEvent OnMouseWheelDown;
+    // Before a right-click pop-up: MousePos in client pixels; Handled stops the pop-up.
+    std::function<void(TObject *Sender, TPoint MousePos, bool &Handled)> OnContextPopup;
+
+    // ---- used by the implementation ----
+    // Event entry points; they run the handlers with the original library's order.
+    virtual void doMouseDown(TMouseButton b, TShiftState s, int x, int y);
+    virtual void doMouseUp(TMouseButton b, TShiftState s, int x, int y);
+    virtual void doMouseMove(TShiftState s, int x, int y);
+    virtual void doDblClick(TShiftState s, int x, int y);
+    // Returns false when the key must go no further (a handler set it to 0).
+    virtual bool doKeyDown(uint16_t &key, TShiftState s);
+    virtual bool doKeyUp(uint16_t &key, TShiftState s);
+    virtual bool doKeyPress(char &key);
+    virtual bool doMouseWheel(TShiftState s, int delta, int x, int y);
+    virtual void doEnter();
+    virtual void doExit();
+    virtual void scaleControl(int M, int D);
+    // True for controls that react to a plain mouse click with OnClick themselves (buttons, lists);
+    // the others get OnClick from a left press and release over them.
+    virtual bool ownClick() const { return false; }
+    void applyLook();  // re-applies colours and font to the widget
+
+protected:
+    // Subclasses create their widget as a child of parentWidget() and hand it over here.
+    QWidget *parentWidget() const;
+    void setWidget(QWidget *w, int defWidth, int defHeight);
+    virtual std::string getText() const;
+    virtual void setTextValue(const std::string &s);
+    virtual void fontChanged();
+    // Extra style sheet text for this control (colour rules); empty = none.
+    virtual std::string lookStyle() const;
+    std::string lookSelector() const;
+    bool defaultColor() const { return color_ == clDefault || color_ == defaultColor_; }
+    void setDefaultColor(TColor c) { color_ = defaultColor_ = c; }
+    void runClick() { if (OnClick) OnClick(this); }
+    static TShiftState currentShift();
+
+    TControl *parent_ = nullptr;
+    std::vector<TControl *> children_;
+    TFont font_;
+    TColor color_ = clBtnFace;
+    TColor defaultColor_ = clBtnFace;
+    std::string caption_;
+    std::string hint_;
+    bool showHint_ = false;
+    bool parentFont_ = true;
+    int cursor_ = crDefault;
+    TPopupMenu *popup_ = nullptr;
+    bool pressedLeft_ = false;
+    bool mouseDown_ = false;  // a button is held over the control (set before the widget sees it)
+    ControlBridge *bridge_ = nullptr;
+
+private:
+    friend class ControlBridge;
+    struct WidgetHolder;
+    std::unique_ptr<WidgetHolder> holder_;
+};

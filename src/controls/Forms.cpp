@@ -1,0 +1,616 @@
+#include "controls/Forms.h"
+
+#include "controls/Dialogs.h"
+#include "controls/Internal.h"
+#include "controls/Menus.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QImage>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPixmap>
+#include <QScreen>
+#include <QStyleOption>
+
+#include <algorithm>
+
+TApplication Application;
+TScreen Screen;
+
+// The top-level window of a form.
+class FormWidget : public QWidget {
+public:
+    explicit FormWidget(TForm *f) : QWidget(nullptr, Qt::Window), form(f) {}
+    TForm *form;
+
+protected:
+    void closeEvent(QCloseEvent *e) override
+    {
+        e->ignore();
+        if (form)
+            form->Close();
+    }
+    void showEvent(QShowEvent *e) override
+    {
+        QWidget::showEvent(e);
+        if (form && !e->spontaneous())
+            form->shown();
+    }
+    void hideEvent(QHideEvent *e) override
+    {
+        QWidget::hideEvent(e);
+        if (form && !e->spontaneous())
+            form->hidden();
+    }
+    void resizeEvent(QResizeEvent *e) override
+    {
+        QWidget::resizeEvent(e);
+        if (form)
+            form->resized();
+    }
+    void changeEvent(QEvent *e) override
+    {
+        QWidget::changeEvent(e);
+        if (form && e->type() == QEvent::ActivationChange)
+            form->activated(isActiveWindow());
+    }
+    void paintEvent(QPaintEvent *) override
+    {
+        QStyleOption opt;
+        opt.initFrom(this);
+        QPainter p(this);
+        style()->drawPrimitive(QStyle::PE_Widget, &opt, &p, this);
+    }
+};
+
+// The client area: the program's drawing surface under the menu bar.
+class FormClient : public QWidget {
+public:
+    FormClient(TForm *f, QWidget *parent) : QWidget(parent), form(f) {}
+    TForm *form;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (!form)
+            return;
+        QPainter p(this);
+        form->paintClient(p);
+    }
+};
+
+TForm::TForm(TControl *, const std::string &name) : TControl(nullptr, name)
+{
+    form_ = new FormWidget(this);
+    client_ = new FormClient(this, form_);
+    client_->setObjectName("client");
+    setWidget(form_, 0, 0);
+    bridge_->watch(client_, true);
+    form_->setFocusPolicy(Qt::StrongFocus);
+    form_->resize(320, 240);
+    layoutClient();
+    lastW_ = form_->width();
+    lastH_ = form_->height();
+    canvas_.OnDrawn = [this] {
+        if (!inPaint_) {
+            pictureOnly_ = true;
+            client_->update();
+        }
+    };
+}
+
+TForm::~TForm()
+{
+    if (Application.MainForm() == this)
+        Application.setMainForm(nullptr);
+    if (menu_)
+        menu_->setForm(nullptr);
+    canvas_.flush();
+    if (form_) {
+        static_cast<FormWidget *>(form_)->form = nullptr;
+        static_cast<FormClient *>(client_)->form = nullptr;
+    }
+}
+
+QWidget *TForm::clientWidget() const
+{
+    return client_;
+}
+
+std::string TForm::getText() const
+{
+    return ss(form_->windowTitle());
+}
+
+void TForm::setTextValue(const std::string &s)
+{
+    form_->setWindowTitle(qs(s));
+}
+
+std::string TForm::lookStyle() const
+{
+    if (defaultColor())
+        return std::string();
+    return lookSelector() + " { background-color: " + cssOf(color_) + "; }";
+}
+
+void TForm::setColor(TColor c)
+{
+    TControl::setColor(c);
+    needFull_ = true;
+    client_->update();
+}
+
+int TForm::menuHeight() const
+{
+    if (!menu_ || !menu_->bar() || menu_->bar()->parentWidget() != form_ || menu_->bar()->isHidden())
+        return 0;
+    return menu_->bar()->sizeHint().height();
+}
+
+void TForm::layoutClient()
+{
+    int mh = menuHeight();
+    if (mh > 0)
+        menu_->bar()->setGeometry(0, 0, form_->width(), mh);
+    client_->setGeometry(0, mh, form_->width(), std::max(0, form_->height() - mh));
+}
+
+void TForm::setMenu(TMainMenu *m)
+{
+    if (menu_ == m)
+        return;
+    if (menu_ && menu_->bar() && menu_->bar()->parentWidget() == form_) {
+        menu_->bar()->hide();
+        menu_->bar()->setParent(nullptr);
+    }
+    if (menu_)
+        menu_->setForm(nullptr);
+    menu_ = m;
+    if (menu_)
+        menu_->setForm(this);
+    if (menu_ && menu_->bar()) {
+        menu_->bar()->setParent(form_);
+        menu_->bar()->show();
+    }
+    layoutClient();
+}
+
+void TForm::Show()
+{
+    setVisible(true);
+    if (QGuiApplication::platformName() != "offscreen")
+        form_->raise();
+}
+
+void TForm::Hide()
+{
+    setVisible(false);
+}
+
+void TForm::setVisible(bool b)
+{
+    if (b == form_->isVisible())
+        return;
+    form_->setVisible(b);
+}
+
+void TForm::shown()
+{
+    layoutClient();
+    needFull_ = true;
+    if (OnShow)
+        OnShow(this);
+}
+
+void TForm::hidden()
+{
+    if (OnHide)
+        OnHide(this);
+    if (modalLoop_)
+        modalLoop_->exit();
+}
+
+void TForm::resized()
+{
+    layoutClient();
+    if (form_->width() != lastW_ || form_->height() != lastH_) {
+        lastW_ = form_->width();
+        lastH_ = form_->height();
+        if (OnResize)
+            OnResize(this);
+    }
+}
+
+void TForm::activated(bool on)
+{
+    if (on && OnActivate)
+        OnActivate(this);
+    if (!on && OnDeactivate)
+        OnDeactivate(this);
+}
+
+void TForm::Close()
+{
+    if (inClose_)
+        return;
+    if (modalLoop_) {
+        setModalResult(mrCancel);
+        return;
+    }
+    inClose_ = true;
+    bool canClose = true;
+    if (OnCloseQuery)
+        OnCloseQuery(this, canClose);
+    if (canClose) {
+        if (OnClose)
+            OnClose(this);
+        Hide();
+        if (Application.MainForm() == this)
+            Application.Terminate();
+    }
+    inClose_ = false;
+}
+
+bool TForm::userClose()
+{
+    bool was = form_->isVisible();
+    Close();
+    return was && !form_->isVisible();
+}
+
+int TForm::ShowModal()
+{
+    return dialogs().ShowModal(*this);
+}
+
+void TForm::setModalResult(int r)
+{
+    modalResult_ = r;
+    if (modalLoop_ && r != mrNone)
+        modalLoop_->exit();
+}
+
+int TForm::runModal()
+{
+    if (modalLoop_)
+        return mrCancel;
+    QEventLoop loop;
+    modalLoop_ = &loop;
+    modalResult_ = mrNone;
+    bool wasVisible = form_->isVisible();
+    if (wasVisible)
+        form_->hide();
+    form_->setWindowModality(Qt::ApplicationModal);
+    modalLoop_ = &loop;
+    Show();
+    for (;;) {
+        if (form_->isVisible() && modalResult_ == mrNone)
+            loop.exec();
+        if (!form_->isVisible())
+            break;
+        if (modalResult_ != mrNone) {
+            bool can = true;
+            if (OnCloseQuery)
+                OnCloseQuery(this, can);
+            if (can) {
+                if (OnClose)
+                    OnClose(this);
+                modalLoop_ = nullptr;
+                Hide();
+                break;
+            }
+            modalResult_ = mrNone;
+        }
+    }
+    modalLoop_ = nullptr;
+    form_->setWindowModality(Qt::NonModal);
+    if (modalResult_ == mrNone)
+        modalResult_ = mrCancel;
+    return modalResult_;
+}
+
+bool TForm::Active() const
+{
+    return form_->isActiveWindow();
+}
+
+void TForm::BringToFront()
+{
+    form_->raise();
+    form_->activateWindow();
+}
+
+int TForm::ClientWidth() const
+{
+    return form_->width();
+}
+
+int TForm::ClientHeight() const
+{
+    return std::max(0, form_->height() - menuHeight());
+}
+
+void TForm::setClientWidth(int w)
+{
+    setBounds(Left(), Top(), w, form_->height());
+}
+
+void TForm::setClientHeight(int h)
+{
+    setBounds(Left(), Top(), form_->width(), h + menuHeight());
+}
+
+void TForm::setBounds(int l, int t, int w, int h)
+{
+    w = std::max(0, w);
+    h = std::max(0, h);
+    if (OnCanResize && (w != form_->width() || h != form_->height())) {
+        bool ok = true;
+        OnCanResize(this, w, h, ok);
+        if (!ok) {
+            w = form_->width();
+            h = form_->height();
+        }
+    }
+    form_->move(l, t);
+    form_->resize(w, h);
+    // A hidden window gets its resize event only when shown; keep the client in step now.
+    resized();
+}
+
+void TForm::setFormStyle(TFormStyle s)
+{
+    if (s == formStyle_)
+        return;
+    formStyle_ = s;
+    bool vis = form_->isVisible();
+    form_->setWindowFlag(Qt::WindowStaysOnTopHint, s == fsStayOnTop);
+    if (vis)
+        form_->show();
+}
+
+TWindowState TForm::WindowState() const
+{
+    Qt::WindowStates st = form_->windowState();
+    if (st & Qt::WindowMinimized)
+        return wsMinimized;
+    if (st & Qt::WindowMaximized)
+        return wsMaximized;
+    return wsNormal;
+}
+
+void TForm::setWindowState(TWindowState s)
+{
+    Qt::WindowStates st = form_->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
+    if (s == wsMinimized)
+        st |= Qt::WindowMinimized;
+    else if (s == wsMaximized)
+        st |= Qt::WindowMaximized;
+    form_->setWindowState(st);
+}
+
+TControl *TForm::ActiveControl() const
+{
+    QWidget *fw = form_->focusWidget();
+    TControl *c = fw ? controlOf(fw) : nullptr;
+    return c == this ? nullptr : c;
+}
+
+void TForm::setActiveControl(TControl *c)
+{
+    if (c && c->widget())
+        c->widget()->setFocus(Qt::OtherFocusReason);
+}
+
+TCanvas &TForm::Canvas()
+{
+    if (!inPaint_) {
+        QSize sz = client_->size();
+        if (!picture_ || picture_->size() != sz) {
+            canvas_.flush();
+            picture_ = std::make_unique<QImage>(sz.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+            picture_->fill(Qt::transparent);
+            canvas_.setImage(picture_.get());
+        }
+    }
+    return canvas_;
+}
+
+void TForm::paintClient(QPainter &p)
+{
+    QSize sz = client_->size();
+    if (!OnPaint && !picture_)
+        return;
+    bool full = needFull_ || !pictureOnly_ || !picture_ || picture_->size() != sz;
+    if (!picture_ || picture_->size() != sz) {
+        canvas_.flush();
+        picture_ = std::make_unique<QImage>(sz.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+        canvas_.setImage(picture_.get());
+    }
+    if (full) {
+        canvas_.flush();
+        picture_->fill(Qt::transparent);
+        if (OnPaint) {
+            inPaint_ = true;
+            OnPaint(this);
+            inPaint_ = false;
+        }
+    }
+    canvas_.flush();
+    needFull_ = pictureOnly_ = false;
+    p.drawImage(0, 0, *picture_);
+}
+
+void TForm::Repaint()
+{
+    needFull_ = true;
+    client_->repaint();
+    form_->repaint();
+}
+
+void TForm::Invalidate()
+{
+    needFull_ = true;
+    client_->update();
+    form_->update();
+}
+
+static int mulDivF(int v, int m, int d)
+{
+    long long r = (long long)v * m;
+    return int(r >= 0 ? (r + d / 2) / d : (r - d / 2) / d);
+}
+
+void TForm::ScaleBy(int M, int D)
+{
+    if (M <= 0 || D <= 0)
+        return;
+    TFont f = font_;
+    f.setSize(std::max(1, mulDivF(font_.Size(), M, D)));
+    font_ = f;
+    TControl::ScaleBy(M, D);
+    int cw = mulDivF(ClientWidth(), M, D), ch = mulDivF(ClientHeight(), M, D);
+    setBounds(Left(), Top(), cw, ch + menuHeight());
+}
+
+bool TForm::dispatchKeyDown(TControl *from, uint16_t &key, TShiftState s)
+{
+    if (keyPreview_ && from != this) {
+        if (OnKeyDown)
+            OnKeyDown(this, key, s);
+        if (key == 0)
+            return false;
+    }
+    if (!from->doKeyDown(key, s))
+        return false;
+    return true;
+}
+
+bool TForm::dispatchKeyUp(TControl *from, uint16_t &key, TShiftState s)
+{
+    if (keyPreview_ && from != this) {
+        if (OnKeyUp)
+            OnKeyUp(this, key, s);
+        if (key == 0)
+            return false;
+    }
+    return from->doKeyUp(key, s);
+}
+
+bool TForm::dispatchKeyPress(TControl *from, char &key)
+{
+    if (keyPreview_ && from != this) {
+        if (OnKeyPress)
+            OnKeyPress(this, key);
+        if (key == 0)
+            return false;
+    }
+    return from->doKeyPress(key);
+}
+
+bool TForm::dispatchWheel(TShiftState s, int delta, int x, int y)
+{
+    return doMouseWheel(s, delta, x, y);
+}
+
+QImage grabForm(TForm &form)
+{
+    QWidget *w = form.widget();
+    bool hidden = !w->isVisible();
+    if (hidden) {
+        w->setAttribute(Qt::WA_DontShowOnScreen, true);
+        w->show();
+    }
+    QImage img = w->grab().toImage();
+    if (hidden) {
+        w->hide();
+        w->setAttribute(Qt::WA_DontShowOnScreen, false);
+    }
+    return img;
+}
+
+// ================================================================== TApplication
+TApplication::TApplication() : TComponent("Application") {}
+
+void TApplication::setTitle(const std::string &t)
+{
+    title_ = t;
+}
+
+void TApplication::ProcessMessages()
+{
+    QCoreApplication::processEvents();
+}
+
+void TApplication::Terminate()
+{
+    terminated_ = true;
+    QCoreApplication::quit();
+}
+
+void TApplication::Minimize()
+{
+    if (mainForm_)
+        mainForm_->setWindowState(wsMinimized);
+}
+
+void TApplication::Restore()
+{
+    if (mainForm_)
+        mainForm_->setWindowState(wsNormal);
+}
+
+void TApplication::BringToFront()
+{
+    if (mainForm_)
+        mainForm_->BringToFront();
+}
+
+int TApplication::MessageBox(const std::string &text, const std::string &caption, int flags)
+{
+    return dialogs().MessageBox(text, caption, flags);
+}
+
+std::string TApplication::ExeName() const
+{
+    return ss(QCoreApplication::applicationFilePath());
+}
+
+std::string TApplication::ExeDir() const
+{
+    return ss(QCoreApplication::applicationDirPath()) + "/";
+}
+
+int TScreen::Width() const
+{
+    QScreen *s = QGuiApplication::primaryScreen();
+    return s ? s->geometry().width() : 1024;
+}
+
+int TScreen::Height() const
+{
+    QScreen *s = QGuiApplication::primaryScreen();
+    return s ? s->geometry().height() : 768;
+}
+
+void TScreen::setCursor(int c)
+{
+    if (c == cursor_)
+        return;
+    if (cursor_ != crDefault)
+        QApplication::restoreOverrideCursor();
+    cursor_ = c;
+    if (c == crHourGlass)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else if (c != crDefault)
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
+}
+
+TForm *TScreen::ActiveForm() const
+{
+    QWidget *w = QApplication::activeWindow();
+    return dynamic_cast<TForm *>(controlOf(w));
+}

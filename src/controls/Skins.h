@@ -1,0 +1,31 @@
+// The skin manager: a skin is a Qt style sheet "<SkinDirectory>/<SkinName>.qss" applied to the
+// whole application. A missing or unreadable file leaves the default look.
+#pragma once
+
+#include "controls/Classes.h"
+
+class TControl;
+
+class TsSkinManager : public TComponent {
+public:
+    explicit TsSkinManager(TControl *owner = nullptr, const std::string &name = "");
+    std::string SkinDirectory() const { return skinDirectory_; }
+    void setSkinDirectory(const std::string &d);
+    std::string SkinName() const { return skinName_; }
+    void setSkinName(const std::string &n);
+    bool Active() const { return active_; }
+    void setActive(bool b);
+    bool SkinLoaded() const { return loaded_; }  // a style sheet is in force
+    std::string SkinFile() const;                // the file for the current name
+    void UpdateSkin();                           // reloads and repaints every window
+    void RepaintForms() { UpdateSkin(); }
+
+private:
+    void apply();
+    std::string skinDirectory_;
+    std::string skinName_;
+    bool active_ = false;
+    bool loaded_ = false;
+};
+
+using SkinManager = TsSkinManager;

@@ -1,0 +1,408 @@
+#include "controls/Spin.h"
+
+#include "controls/Internal.h"
+
+#include <QLineEdit>
+#include <QResizeEvent>
+#include <QSlider>
+#include <QToolButton>
+
+#include <algorithm>
+
+// An edit with two small arrow buttons on its right.
+class SpinWidget : public QWidget {
+public:
+    explicit SpinWidget(QWidget *parent) : QWidget(parent)
+    {
+        edit = new QLineEdit(this);
+        up = new QToolButton(this);
+        down = new QToolButton(this);
+        up->setArrowType(Qt::UpArrow);
+        down->setArrowType(Qt::DownArrow);
+        for (QToolButton *b : {up, down}) {
+            b->setAutoRepeat(true);
+            b->setFocusPolicy(Qt::NoFocus);
+        }
+        setFocusProxy(edit);
+    }
+    QLineEdit *edit;
+    QToolButton *up;
+    QToolButton *down;
+
+protected:
+    void resizeEvent(QResizeEvent *) override
+    {
+        int bw = std::min(17, width() / 2);
+        edit->setGeometry(0, 0, width() - bw, height());
+        up->setGeometry(width() - bw, 0, bw, height() / 2);
+        down->setGeometry(width() - bw, height() / 2, bw, height() - height() / 2);
+    }
+};
+
+// ================================================================== TSpinEdit
+TSpinEdit::TSpinEdit(TControl *parent, const std::string &name) : TControl(parent, name)
+{
+    setDefaultColor(clWindow);
+    spin_ = new SpinWidget(parentWidget());
+    setWidget(spin_, 121, 22);
+    bridge_->watch(spin_->edit);
+    spin_->edit->setText("0");
+    QObject::connect(spin_->edit, &QLineEdit::textChanged, spin_, [this] {
+        if (OnChange)
+            OnChange(this);
+    });
+    QObject::connect(spin_->up, &QToolButton::clicked, spin_, [this] { UpClick(); });
+    QObject::connect(spin_->down, &QToolButton::clicked, spin_, [this] { DownClick(); });
+}
+
+void TSpinEdit::textEdited() {}
+
+std::string TSpinEdit::getText() const
+{
+    return ss(spin_->edit->text());
+}
+
+void TSpinEdit::setTextValue(const std::string &s)
+{
+    QString q = qs(s);
+    if (q == spin_->edit->text())
+        return;
+    spin_->edit->setText(q);
+}
+
+int TSpinEdit::Value() const
+{
+    return StrToIntDef(getText(), 0);
+}
+
+void TSpinEdit::setValue(int v)
+{
+    setTextValue(IntToStr(v));
+}
+
+int TSpinEdit::clamp(int v) const
+{
+    if (maxValue_ != minValue_) {
+        if (v < minValue_)
+            v = minValue_;
+        else if (v > maxValue_)
+            v = maxValue_;
+    }
+    return v;
+}
+
+void TSpinEdit::UpClick()
+{
+    if (ReadOnly())
+        return;
+    setValue(clamp(int(std::clamp<long long>((long long)Value() + increment_, INT32_MIN, INT32_MAX))));
+}
+
+void TSpinEdit::DownClick()
+{
+    if (ReadOnly())
+        return;
+    setValue(clamp(int(std::clamp<long long>((long long)Value() - increment_, INT32_MIN, INT32_MAX))));
+}
+
+bool TSpinEdit::doKeyDown(uint16_t &key, TShiftState s)
+{
+    bool step = key == VK_UP || key == VK_DOWN;
+    if (key == VK_UP)
+        UpClick();
+    else if (key == VK_DOWN)
+        DownClick();
+    bool go = TControl::doKeyDown(key, s);
+    return go && !step;
+}
+
+bool TSpinEdit::doKeyPress(char &key)
+{
+    // Only what can make a number gets into the text.
+    unsigned char k = static_cast<unsigned char>(key);
+    bool valid = (k >= '0' && k <= '9') || k == '+' || k == '-' || k == '.' || (k < 32 && k != VK_RETURN);
+    if (valid && !editorEnabled_ && (k >= 32 || k == VK_BACK))
+        valid = false;
+    if (!valid) {
+        key = 0;
+        return false;
+    }
+    return TControl::doKeyPress(key);
+}
+
+bool TSpinEdit::ReadOnly() const
+{
+    return spin_->edit->isReadOnly() && editorEnabled_;
+}
+
+void TSpinEdit::setReadOnly(bool b)
+{
+    spin_->edit->setReadOnly(b || !editorEnabled_);
+    readOnly_ = b;
+}
+
+void TSpinEdit::setEditorEnabled(bool b)
+{
+    editorEnabled_ = b;
+    spin_->edit->setReadOnly(readOnly_ || !b);
+}
+
+int TSpinEdit::SelStart() const
+{
+    return spin_->edit->hasSelectedText() ? spin_->edit->selectionStart() : spin_->edit->cursorPosition();
+}
+
+void TSpinEdit::setSelStart(int i)
+{
+    spin_->edit->setCursorPosition(std::clamp(i, 0, int(spin_->edit->text().size())));
+}
+
+int TSpinEdit::SelLength() const
+{
+    return int(spin_->edit->selectedText().size());
+}
+
+void TSpinEdit::setSelLength(int n)
+{
+    int start = SelStart();
+    spin_->edit->setSelection(start, std::clamp(n, 0, int(spin_->edit->text().size()) - start));
+}
+
+void TSpinEdit::SelectAll()
+{
+    spin_->edit->selectAll();
+}
+
+void TSpinEdit::setBounds(int l, int t, int w, int h)
+{
+    TControl::setBounds(l, t, w, h);
+}
+
+std::string TSpinEdit::lookStyle() const
+{
+    std::string r = colorRules(*this, true, true, clWindow);
+    return r.empty() ? r : lookSelector() + " QLineEdit { " + r + " }";
+}
+
+// ================================================================== TUpDown
+namespace {
+class UpDownWidget : public QWidget {
+public:
+    explicit UpDownWidget(QWidget *parent) : QWidget(parent)
+    {
+        next = new QToolButton(this);
+        prev = new QToolButton(this);
+        for (QToolButton *b : {next, prev}) {
+            b->setAutoRepeat(true);
+            b->setFocusPolicy(Qt::NoFocus);
+        }
+        setVertical(true);
+    }
+    void setVertical(bool v)
+    {
+        vertical = v;
+        next->setArrowType(v ? Qt::UpArrow : Qt::RightArrow);
+        prev->setArrowType(v ? Qt::DownArrow : Qt::LeftArrow);
+        layout();
+    }
+    QToolButton *next;
+    QToolButton *prev;
+    bool vertical = true;
+
+protected:
+    void resizeEvent(QResizeEvent *) override { layout(); }
+
+private:
+    void layout()
+    {
+        if (vertical) {
+            next->setGeometry(0, 0, width(), height() / 2);
+            prev->setGeometry(0, height() / 2, width(), height() - height() / 2);
+        } else {
+            prev->setGeometry(0, 0, width() / 2, height());
+            next->setGeometry(width() / 2, 0, width() - width() / 2, height());
+        }
+    }
+};
+}
+
+TUpDown::TUpDown(TControl *parent, const std::string &name) : TControl(parent, name)
+{
+    auto *w = new UpDownWidget(parentWidget());
+    setWidget(w, 17, 25);
+    QObject::connect(w->next, &QToolButton::clicked, w, [this] { press(btNext); });
+    QObject::connect(w->prev, &QToolButton::clicked, w, [this] { press(btPrev); });
+}
+
+void TUpDown::setPosition(int p)
+{
+    int lo = std::min(min_, max_), hi = std::max(min_, max_);
+    position_ = std::clamp(p, lo, hi);
+    showInAssociate();
+}
+
+void TUpDown::setMin(int v)
+{
+    min_ = v;
+    setPosition(position_);
+}
+
+void TUpDown::setMax(int v)
+{
+    max_ = v;
+    setPosition(position_);
+}
+
+void TUpDown::setOrientation(TUDOrientation o)
+{
+    orientation_ = o;
+    static_cast<UpDownWidget *>(widget())->setVertical(o == udVertical);
+}
+
+void TUpDown::setAssociate(TControl *c)
+{
+    associate_ = c;
+    showInAssociate();
+}
+
+void TUpDown::showInAssociate()
+{
+    if (!associate_)
+        return;
+    std::string s = IntToStr(position_);
+    if (thousands_) {
+        // Group digits by three as the platform control does.
+        bool neg = !s.empty() && s[0] == '-';
+        std::string d = neg ? s.substr(1) : s;
+        std::string g;
+        int n = int(d.size());
+        for (int i = 0; i < n; ++i) {
+            if (i > 0 && (n - i) % 3 == 0)
+                g += ',';
+            g += d[size_t(i)];
+        }
+        s = (neg ? "-" : "") + g;
+    }
+    associate_->setText(s);
+}
+
+void TUpDown::press(TUDBtnType b)
+{
+    if (!Enabled())
+        return;
+    int lo = std::min(min_, max_), hi = std::max(min_, max_);
+    long long np = (long long)position_ + (b == btNext ? increment_ : -increment_);
+    if (np > hi)
+        np = wrap_ ? lo : hi;
+    else if (np < lo)
+        np = wrap_ ? hi : lo;
+    bool allow = true;
+    if (OnChanging)
+        OnChanging(this, allow);
+    if (allow && OnChangingEx)
+        OnChangingEx(this, allow, int(np), b == btNext ? updUp : updDown);
+    if (!allow)
+        return;
+    position_ = int(np);
+    showInAssociate();
+    if (OnClick)
+        OnClick(this, b);
+}
+
+// ================================================================== TTrackBar
+TTrackBar::TTrackBar(TControl *parent, const std::string &name) : TControl(parent, name)
+{
+    auto *s = new QSlider(Qt::Horizontal, parentWidget());
+    setWidget(s, 150, 45);
+    showRange();
+    s->setTickPosition(QSlider::TicksBelow);
+    s->setTickInterval(frequency_);
+    QObject::connect(s, &QSlider::valueChanged, s, [this](int v) { userMoved(v); });
+}
+
+void TTrackBar::showRange()
+{
+    auto *s = static_cast<QSlider *>(widget());
+    QSignalBlocker block(s);
+    s->setRange(min_, std::max(min_, max_));
+    s->setValue(position_);
+    s->setSingleStep(lineSize_);
+    s->setPageStep(pageSize_);
+}
+
+void TTrackBar::userMoved(int v)
+{
+    if (v == position_)
+        return;
+    position_ = v;
+    if (OnChange)
+        OnChange(this);
+}
+
+void TTrackBar::setPosition(int p)
+{
+    p = std::clamp(p, min_, std::max(min_, max_));
+    if (p == position_)
+        return;
+    position_ = p;
+    showRange();
+    if (OnChange)
+        OnChange(this);
+}
+
+void TTrackBar::setMin(int v)
+{
+    min_ = v;
+    if (max_ < min_)
+        max_ = min_;
+    showRange();
+    setPosition(position_);
+}
+
+void TTrackBar::setMax(int v)
+{
+    max_ = v;
+    if (min_ > max_)
+        min_ = max_;
+    showRange();
+    setPosition(position_);
+}
+
+void TTrackBar::setFrequency(int f)
+{
+    frequency_ = std::max(1, f);
+    static_cast<QSlider *>(widget())->setTickInterval(frequency_);
+}
+
+void TTrackBar::setLineSize(int v)
+{
+    lineSize_ = std::max(1, v);
+    showRange();
+}
+
+void TTrackBar::setPageSize(int v)
+{
+    pageSize_ = std::max(1, v);
+    showRange();
+}
+
+void TTrackBar::setOrientation(TTrackBarOrientation o)
+{
+    orientation_ = o;
+    auto *s = static_cast<QSlider *>(widget());
+    s->setOrientation(o == trVertical ? Qt::Vertical : Qt::Horizontal);
+    // The platform's vertical bar has its minimum at the top.
+    s->setInvertedAppearance(o == trVertical);
+    s->setInvertedControls(o == trVertical);
+}
+
+void TTrackBar::setTickStyle(TTickStyle t)
+{
+    tickStyle_ = t;
+    static_cast<QSlider *>(widget())->setTickPosition(t == tsNone ? QSlider::NoTicks : QSlider::TicksBelow);
+}
+
+std::string TTrackBar::lookStyle() const
+{
+    return std::string();
+}

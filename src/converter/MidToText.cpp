@@ -1,0 +1,849 @@
+#include "converter/MidToText.h"
+
+#include "converter/GmNames.h"
+#include "converter/SmfLib.h"
+#include "converter/TextWriter.h"
+
+#include <QSaveFile>
+#include <QString>
+
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <filesystem>
+#include <memory>
+#include <new>
+#include <vector>
+
+namespace scorvex {
+
+namespace {
+
+constexpr size_t MAX_TIMESIGS = 4096;
+
+void appendNum(std::string &s, uint64_t v)
+{
+    char b[24];
+    auto r = std::to_chars(b, b + sizeof b, v);
+    s.append(b, r.ptr);
+}
+
+void appendInt(std::string &s, int64_t v)
+{
+    char b[24];
+    auto r = std::to_chars(b, b + sizeof b, v);
+    s.append(b, r.ptr);
+}
+
+// Number right-aligned in `width` columns (wider numbers take the room they need).
+void appendRight(std::string &s, uint64_t v, size_t width)
+{
+    char b[24];
+    auto r = std::to_chars(b, b + sizeof b, v);
+    const size_t n = static_cast<size_t>(r.ptr - b);
+    if (n < width)
+        s.append(width - n, ' ');
+    s.append(b, n);
+}
+
+// Text padded with blanks on the right up to `width` columns.
+void appendLeft(std::string &s, std::string_view t, size_t width)
+{
+    s.append(t);
+    if (t.size() < width)
+        s.append(width - t.size(), ' ');
+}
+
+// Pads the line with blanks so that it has `width` characters from position `from`.
+void padFrom(std::string &s, size_t from, size_t width)
+{
+    if (s.size() < from + width)
+        s.append(from + width - s.size(), ' ');
+}
+
+struct SigEntry {
+    uint64_t time;
+    uint32_t num;
+    uint64_t beatLen;
+    uint8_t clocks;
+    uint8_t n32;
+};
+
+struct Position {
+    uint64_t measure = 0, beat = 0, tick = 0;
+    bool operator==(const Position &) const = default;
+};
+
+// One conversion: the state the reader's callbacks share.
+class Conversion {
+public:
+    // `create` makes the text file when the header has been read; `sink` takes its text.
+    Conversion(const ConvOptions &opts, const OutputDeviceNameFn &deviceName, std::function<bool()> create,
+               TextWriter::Sink sink)
+        : opts_(opts), deviceName_(deviceName), create_(std::move(create)), sinkFn_(std::move(sink))
+    {
+        cb_.Header = [this](MidiFile &mf) { return header(mf); };
+        cb_.TrackStart = [this](MidiFile &mf) { return trackStart(mf); };
+        cb_.UnknownChunk = [this](MidiFile &mf) { return unknownChunk(mf); };
+        cb_.MetaText = [this](MidiFile &mf) { return metaText(mf); };
+        cb_.SysEx = [this](MidiFile &mf) { return sysex(mf); };
+        cb_.Standard = [this](MidiFile &mf) { return channelEvent(mf); };
+        cb_.SeqNum = [this](MidiFile &mf) { return seqNum(mf); };
+        cb_.TimeSig = [this](MidiFile &mf) { return timeSig(mf); };
+        cb_.KeySig = [this](MidiFile &mf) { return keySig(mf); };
+        cb_.Tempo = [this](MidiFile &mf) { return tempo(mf); };
+        cb_.Smpte = [this](MidiFile &mf) { return smpte(mf); };
+        cb_.EndOfTrack = [this](MidiFile &mf) { return endOfTrack(mf); };
+        cb_.Port = [this](MidiFile &mf) { return port(mf); };
+        cb_.ChanPrefix = [this](MidiFile &mf) { return chanPrefix(mf); };
+        begin_ = uint64_t{opts.BeginMeasure} + 1;
+        hasEnd_ = opts.EndMeasure != NO_END_MEASURE;
+        end_ = opts.EndMeasure;
+        summary_ = (opts.Options & OPT_SUMMARY) != 0;
+        instrument_ = opts.Instrument;
+        if (instrument_ == NO_INSTRUMENT) {
+            unsigned st = 0;
+            instrument_ = MidiNextInstrument(st);
+        }
+    }
+
+    const MidiCallbacks &callbacks() const { return cb_; }
+
+    // Reserves the time-signature table; false when there is no memory for it.
+    bool reserve()
+    {
+        try {
+            table_.reserve(64);
+        } catch (const std::bad_alloc &) {
+            return false;
+        }
+        return true;
+    }
+
+    // Hands the rest of the text to the sink; 0 or the write error.
+    int finish()
+    {
+        if (!out_)
+            return 0;
+        return out_->Flush() ? 0 : MSG_TEXT_WRITE_ERROR;
+    }
+
+private:
+    // ---- output ----
+    int writeLine(std::string_view line)
+    {
+        return out_->WriteLine(line) ? 0 : MSG_TEXT_WRITE_ERROR;
+    }
+
+    int writeTextData(MidiFile &mf)
+    {
+        uint8_t buf[11];
+        while (mf.EventSize > 0) {
+            const uint32_t n = MidiReadBytes(mf, buf, 11);
+            if (n == 0)
+                break;
+            if (int rc = writeLine(TextDataLine(buf, n)))
+                return rc;
+        }
+        return 0;
+    }
+
+    int writeTextData(const uint8_t *p, size_t n)
+    {
+        for (size_t i = 0; i < n; i += 11) {
+            const size_t k = n - i < 11 ? n - i : 11;
+            if (int rc = writeLine(TextDataLine(p + i, k)))
+                return rc;
+        }
+        return 0;
+    }
+
+    int writeSysexData(const std::vector<uint8_t> &bytes)
+    {
+        for (size_t i = 0; i < bytes.size(); i += 13) {
+            const size_t k = bytes.size() - i < 13 ? bytes.size() - i : 13;
+            if (int rc = writeLine(SysexDataLine(bytes.data() + i, k)))
+                return rc;
+        }
+        return 0;
+    }
+
+    // ---- time ----
+    void resetSignature()
+    {
+        cur_ = SigEntry{0, 4, beatLenFor(4), 24, 8};
+        base_ = Position{};
+        next_ = 0;
+    }
+
+    uint64_t beatLenFor(unsigned den) const
+    {
+        const uint64_t len = den ? uint64_t{division_} * 4 / den : 0;
+        return len ? len : 1;   // a zero beat (division 0, or too fine a denominator) counts as one tick
+    }
+
+    Position positionAt(uint64_t t)
+    {
+        while (next_ < table_.size() && table_[next_].time <= t) {
+            const SigEntry &e = table_[next_];
+            const uint64_t d = e.time - cur_.time;
+            const uint64_t q = d / cur_.beatLen;
+            base_.tick += d % cur_.beatLen;
+            base_.beat += q % cur_.num;
+            base_.measure += q / cur_.num;
+            cur_ = e;
+            ++next_;
+        }
+        const uint64_t d = t - cur_.time;
+        const uint64_t q = d / cur_.beatLen;
+        Position p;
+        p.tick = d % cur_.beatLen + base_.tick;
+        p.measure = q / cur_.num + base_.measure + 1;
+        p.beat = q % cur_.num + base_.beat + 1;
+        return p;
+    }
+
+    void appendTimeColumn(std::string &line, const Position &p)
+    {
+        if (prevValid_ && p == prev_) {
+            line.append(12, ' ');
+        } else {
+            const size_t start = line.size();
+            appendRight(line, p.measure, 4);
+            line += ':';
+            const size_t mEnd = line.size();
+            appendRight(line, p.beat, 2);
+            line += ':';
+            const size_t bEnd = line.size();
+            appendRight(line, p.tick, 3);
+            line += ' ';
+            if (prevValid_ && p.measure == prev_.measure) {
+                const size_t blankTo = p.beat == prev_.beat ? bEnd : mEnd;
+                for (size_t i = start; i < blankTo; ++i)
+                    line[i] = ' ';
+            }
+        }
+        prev_ = p;
+        prevValid_ = true;
+    }
+
+    // Starts an event line with its time column, name and "| ". False when the event lies
+    // outside the chosen measures; rc receives a write error of the lines written first.
+    bool beginLine(std::string &line, const MidiFile &mf, int type, int &rc)
+    {
+        rc = 0;
+        line.clear();
+        if (absolute_) {
+            appendRight(line, mf.Time, 11);
+            line += ' ';
+        } else {
+            Position p = positionAt(mf.Time);
+            if (type == EV_ENDOFTRACK && hasEnd_) {
+                p = Position{end_, 1, 0};
+            } else if (type == EV_ENDOFTRACK && p.measure < begin_) {
+                p = Position{begin_, 1, 0};   // keeps the track readable when all of it lies before Begin
+            } else if (p.measure < begin_ || (hasEnd_ && p.measure >= end_)) {
+                return false;
+            }
+            if (begin_ > 1 && !prefixDone_) {
+                prefixDone_ = true;
+                if ((rc = writePrefix(type)))
+                    return false;
+            }
+            p.measure = p.measure >= begin_ ? p.measure - (begin_ - 1) : 1;
+            appendTimeColumn(line, p);
+        }
+        line += '|';
+        appendLeft(line, EventTypeNames[type], 12);
+        line += "| ";
+        return true;
+    }
+
+    // The signature and tempo in force, at the start of a range that begins after measure 1.
+    int writePrefix(int type)
+    {
+        std::string l;
+        const Position first{1, 1, 0};
+        if (type != EV_TIMESIG) {
+            appendTimeColumn(l, first);
+            l += '|';
+            appendLeft(l, EventTypeNames[EV_TIMESIG], 12);
+            l += "| ";
+            timeSigFields(l, cur_.num, static_cast<unsigned>(uint64_t{division_} * 4 / cur_.beatLen), cur_.clocks, cur_.n32);
+            if (int rc = writeLine(l))
+                return rc;
+        }
+        if (type != EV_TEMPO) {
+            l.clear();
+            appendTimeColumn(l, first);
+            l += '|';
+            appendLeft(l, EventTypeNames[EV_TEMPO], 12);
+            l += "| ";
+            tempoFields(l, bpm_, micros_);
+            if (int rc = writeLine(l))
+                return rc;
+        }
+        return 0;
+    }
+
+    static void timeSigFields(std::string &l, unsigned num, unsigned den, unsigned clocks, unsigned n32)
+    {
+        appendRight(l, num, 2);
+        l += '/';
+        std::string d;
+        appendNum(d, den);
+        appendLeft(l, d, 7);
+        l += "| MIDI-clocks\\click=";
+        appendNum(l, clocks);
+        l += " | 32nds\\quarter=";
+        appendNum(l, n32);
+    }
+
+    static void tempoFields(std::string &l, uint32_t bpm, uint32_t micros)
+    {
+        l += "BPM=";
+        std::string b;
+        appendNum(b, bpm);
+        appendLeft(l, b, 6);
+        l += "| micros\\quarter=";
+        appendNum(l, micros);
+    }
+
+    static void lenField(std::string &l, uint64_t n)
+    {
+        const size_t at = l.size();
+        l += "len=";
+        appendNum(l, n);
+        padFrom(l, at, 10);
+    }
+
+    bool wanted(int type) const { return (opts_.EventMask >> type) & 1u; }
+
+    // ---- callbacks ----
+    int header(MidiFile &mf)
+    {
+        banks_.fill(BANK_NONE);
+        if (create_ && !create_())
+            return MSG_CANT_CREATE_TEXT;
+        format_ = mf.Format;
+        division_ = mf.Division;
+        out_ = std::make_unique<TextWriter>(sinkFn_, opts_.TabWidth);
+        std::string l;
+        if (!summary_)
+            l = "MThd | ";
+        l += "Format=";
+        appendNum(l, mf.Format);
+        l += " | # of Tracks=";
+        appendNum(l, mf.NumTracks);
+        l += " | Division=";
+        if (mf.Division & 0x8000) {
+            absolute_ = true;
+            appendInt(l, static_cast<int8_t>(mf.Division >> 8));
+            l += '/';
+            appendNum(l, mf.Division & 0xFF);
+        } else {
+            absolute_ = false;
+            appendNum(l, mf.Division);
+        }
+        prefixDone_ = false;
+        micros_ = 500000;
+        bpm_ = 120;
+        return writeLine(l);
+    }
+
+    int trackStart(MidiFile &mf)
+    {
+        counts_.fill(0);
+        if (format_ == 2)
+            table_.clear();
+        resetSignature();
+        prevValid_ = false;
+        packet_ = 0;
+        std::string l = "Track #";
+        appendNum(l, mf.TrackNum);
+        l += ' ';
+        l.append(42, '*');
+        if (int rc = writeLine({}))
+            return rc;
+        if (int rc = writeLine(l))
+            return rc;
+        return writeLine(summary_ ? "   Total      Event" : "    Time       Event");
+    }
+
+    int unknownChunk(MidiFile &mf)
+    {
+        std::string l = "Unknown Chunk | ID=<";
+        for (char c : mf.ID)
+            l += (c >= 0x20 && c <= 0x7E) ? c : '.';
+        l += "> | len=";
+        appendNum(l, mf.ChunkSize);
+        l += ' ';
+        l.append(24, '*');
+        if (int rc = writeLine({}))
+            return rc;
+        if (int rc = writeLine(l))
+            return rc;
+        return summary_ ? 0 : writeTextData(mf);
+    }
+
+    int metaText(MidiFile &mf)
+    {
+        const uint8_t t = mf.Data[0];
+        const int type = t == 0x7F ? int{EV_SPECIFIC} : (t >= 1 && t <= 9) ? int{t} : int{EV_UNKNOWNMETA};
+        ++counts_[type];
+        if (summary_ || !wanted(type))
+            return 0;
+        std::string l;
+        int rc;
+        if (!beginLine(l, mf, type, rc))
+            return rc;
+        lenField(l, mf.EventSize);
+        l += '|';
+        if (type == EV_UNKNOWNMETA) {
+            l += " type=0x";
+            constexpr char hex[] = "0123456789ABCDEF";
+            l += hex[t >> 4];
+            l += hex[t & 15];
+            l += " |";
+        }
+        if ((rc = writeLine(l)))
+            return rc;
+        return writeTextData(mf);
+    }
+
+    int sysex(MidiFile &mf)
+    {
+        const uint8_t status = mf.Status;
+        const uint32_t n = mf.EventSize;
+        const bool inMessage = (mf.Flags & MIDI_FLAG_SYSEX) != 0;
+        uint8_t first = 0;
+        const bool hasFirst = MidiReadBytes(mf, &first, 1) == 1;
+        int type = EV_ESCAPE;
+        if (!hasFirst) {
+            if (status == 0xF0)
+                type = EV_SYSEX;
+            else if (inMessage)
+                type = EV_PACKET;
+        } else if (inMessage && (first < 0x80 || first == 0xF7)) {
+            uint8_t last = first;
+            if (n > 1) {
+                if (MidiSeek(mf, static_cast<int64_t>(n) - 2) || MidiReadBytes(mf, &last, 1) != 1 ||
+                    MidiSeek(mf, -(static_cast<int64_t>(n) - 1)))
+                    return MIDIERR_SEEK;
+            }
+            if (status == 0xF0)
+                type = last == 0xF7 ? EV_SYSEX : EV_FIRSTPACKET;
+            else
+                type = last == 0xF7 ? EV_LASTPACKET : EV_PACKET;
+        }
+        if (type == EV_FIRSTPACKET)
+            packet_ = 1;
+        else if (type == EV_PACKET || type == EV_LASTPACKET)
+            ++packet_;
+        const bool sysexKind = type != EV_ESCAPE;
+        const int countAs = sysexKind ? EV_SYSEX : EV_ESCAPE;
+        ++counts_[countAs];
+        if (summary_ || !wanted(countAs))
+            return 0;
+        std::string l;
+        int rc;
+        if (!beginLine(l, mf, type, rc))
+            return rc;
+        std::vector<uint8_t> bytes;
+        bytes.reserve(n + 1);
+        const bool withF0 = status == 0xF0 && (type == EV_SYSEX || type == EV_FIRSTPACKET);
+        if (withF0)
+            bytes.push_back(0xF0);
+        if (hasFirst)
+            bytes.push_back(first);
+        const size_t have = bytes.size();
+        bytes.resize(have + mf.EventSize);
+        bytes.resize(have + MidiReadBytes(mf, bytes.data() + have, mf.EventSize));
+        lenField(l, bytes.size());
+        l += "| ";
+        if (type == EV_FIRSTPACKET || type == EV_PACKET || type == EV_LASTPACKET) {
+            l += '#';
+            appendNum(l, packet_);
+        }
+        if ((rc = writeLine(l)))
+            return rc;
+        return writeSysexData(bytes);
+    }
+
+    void channelPart(std::string &l, unsigned ch)
+    {
+        l += "chan=";
+        appendRight(l, ch + 1, 2);
+        l += "   | ";
+    }
+
+    void pitchPart(std::string &l, unsigned note, bool lower)
+    {
+        const size_t at = l.size();
+        l += "pitch=";
+        std::string name = MidiNumToPitch(note);
+        if (lower && !name.empty())
+            name[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[0])));
+        l += name;
+        padFrom(l, at, 12);
+        l += "| ";
+    }
+
+    int channelEvent(MidiFile &mf)
+    {
+        const unsigned hi = mf.Status >> 4, ch = mf.Status & 15;
+        int type = static_cast<int>(hi) + 2;
+        if (hi == 0x9 && mf.Data[1] == 0)
+            type = EV_OFFNOTE0;
+        ++counts_[type];
+        if (summary_ || !wanted(type))
+            return 0;
+        std::string l;
+        int rc;
+        if (!beginLine(l, mf, type, rc))
+            return rc;
+        channelPart(l, ch);
+        switch (type) {
+        case EV_ONNOTE:
+        case EV_OFFNOTE:
+            pitchPart(l, mf.Data[0], type == EV_OFFNOTE);
+            l += "vol=";
+            appendNum(l, mf.Data[1]);
+            break;
+        case EV_OFFNOTE0:
+            pitchPart(l, mf.Data[0], true);
+            break;
+        case EV_AFTERTOUCH:
+            pitchPart(l, mf.Data[0], false);
+            l += "press=";
+            appendRight(l, mf.Data[1], 3);
+            break;
+        case EV_CONTROLLER: {
+            const std::string name = MidiGetCtlStr(mf.Data[0]);
+            l += "contr=";
+            if (!name.empty()) {
+                l += name;
+                if (mf.Data[0] == 0)
+                    banks_[ch] = static_cast<uint16_t>((banks_[ch] & 0x00FF) | (mf.Data[1] << 8));
+                else if (mf.Data[0] == 32)
+                    banks_[ch] = static_cast<uint16_t>((banks_[ch] & 0xFF00) | mf.Data[1]);
+            } else {
+                appendRight(l, mf.Data[0], 3);
+            }
+            l += " | value=";
+            appendRight(l, mf.Data[1], 3);
+            break;
+        }
+        case EV_PROGRAM: {
+            l += "pgm #=";
+            appendRight(l, mf.Data[0] + 1u, 3);
+            std::string name;
+            if (MidiLock(0, -1) == 0) {
+                name = MidiGetPgmName(mf.Data[0], banks_[ch], instrument_);
+                MidiUnlock();
+            }
+            if (!name.empty()) {
+                l += ' ';
+                l += name;
+            }
+            break;
+        }
+        case EV_POLYPRESS:
+            l += "press=";
+            appendRight(l, mf.Data[0], 3);
+            break;
+        case EV_PITCHWHEEL:
+            l += "bend=";
+            appendInt(l, static_cast<int>(MidiDataToNum(mf.Data[0], mf.Data[1])) - 8192);
+            break;
+        default:
+            break;
+        }
+        return writeLine(l);
+    }
+
+    int seqNum(MidiFile &mf)
+    {
+        ++counts_[EV_SEQNUM];
+        if (summary_ || !wanted(EV_SEQNUM))
+            return 0;
+        std::string l;
+        int rc;
+        if (!beginLine(l, mf, EV_SEQNUM, rc))
+            return rc;
+        const size_t at = l.size();
+        appendNum(l, mf.SeqNumber);
+        padFrom(l, at, 10);
+        l += '|';
+        return writeLine(l);
+    }
+
+    int timeSig(MidiFile &mf)
+    {
+        ++counts_[EV_TIMESIG];
+        if (summary_)
+            return 0;
+        const unsigned num = mf.Data[1] ? mf.Data[1] : 1, den = mf.Data[2];
+        if (table_.size() >= MAX_TIMESIGS)
+            return MSG_TOO_MANY_TIMESIGS;
+        const SigEntry e{mf.Time, num, beatLenFor(den), mf.Data[3], mf.Data[4]};
+        try {
+            // Tracks of a format 1 file add their entries in file order; keep the table in time order.
+            size_t at = table_.size();
+            while (at > next_ && table_[at - 1].time > e.time)
+                --at;
+            table_.insert(table_.begin() + static_cast<std::ptrdiff_t>(at), e);
+        } catch (const std::bad_alloc &) {
+            return MSG_ALLOC_ERROR;
+        }
+        if (!wanted(EV_TIMESIG))
+            return 0;
+        std::string l;
+        int rc;
+        if (!beginLine(l, mf, EV_TIMESIG, rc))
+            return rc;
+        timeSigFields(l, mf.Data[1], den, mf.Data[3], mf.Data[4]);
+        return writeLine(l);
+    }
+
+    int keySig(MidiFile &mf)
+    {
+        const int sf = static_cast<int8_t>(mf.Data[1]);
+        const unsigned mi = mf.Data[2];
+        if (sf < -7 || sf > 7 || mi > 1) {
+            // No name for such a key: kept as the bytes it has, which read back unchanged.
+            ++counts_[EV_UNKNOWNMETA];
+            if (summary_ || !wanted(EV_UNKNOWNMETA))
+                return 0;
+            std::string l;
+            int rc;
+            if (!beginLine(l, mf, EV_UNKNOWNMETA, rc))
+                return rc;
+            lenField(l, 2);
+            l += "| type=0x59 |";
+            if ((rc = writeLine(l)))
+                return rc;
+            const uint8_t b[2] = {mf.Data[1], mf.Data[2]};
+            return writeTextData(b, 2);
+        }
+        ++counts_[EV_KEYSIG];
+        if (summary_ || !wanted(EV_KEYSIG))
+            return 0;
+        std::string l;
+        int rc;
+        if (!beginLine(l, mf, EV_KEYSIG, rc))
+            return rc;
+        l += KeyNames.substr(static_cast<size_t>(2 * (sf + 7)), 2);
+        l += ' ';
+        appendLeft(l, mi ? "Minor" : "Major", 7);
+        l += '|';
+        return writeLine(l);
+    }
+
+    int tempo(MidiFile &mf)
+    {
+        ++counts_[EV_TEMPO];
+        if (summary_)
+            return 0;
+        micros_ = mf.Tempo;
+        bpm_ = mf.EventSize;
+        if (!wanted(EV_TEMPO))
+            return 0;
+        std::string l;
+        int rc;
+        if (!beginLine(l, mf, EV_TEMPO, rc))
+            return rc;
+        tempoFields(l, bpm_, micros_);
+        return writeLine(l);
+    }
+
+    int smpte(MidiFile &mf)
+    {
+        ++counts_[EV_SMPTE];
+        if (summary_ || !wanted(EV_SMPTE))
+            return 0;
+        std::string l;
+        int rc;
+        if (!beginLine(l, mf, EV_SMPTE, rc))
+            return rc;
+        static constexpr const char *names[5] = {"hour=", " | min=", " | sec=", " | frame=", " | subs="};
+        for (int k = 0; k < 5; ++k) {
+            l += names[k];
+            appendNum(l, mf.Data[1 + k]);
+        }
+        return writeLine(l);
+    }
+
+    int chanPrefix(MidiFile &mf)
+    {
+        ++counts_[EV_CHANPREFIX];
+        if (summary_ || !wanted(EV_CHANPREFIX))
+            return 0;
+        std::string l;
+        int rc;
+        if (!beginLine(l, mf, EV_CHANPREFIX, rc))
+            return rc;
+        const size_t at = l.size();
+        appendNum(l, mf.Data[1]);
+        padFrom(l, at, 10);
+        l += '|';
+        return writeLine(l);
+    }
+
+    int port(MidiFile &mf)
+    {
+        ++counts_[EV_PORT];
+        if (summary_ || !deviceName_)
+            return 0;
+        const std::optional<std::string> name = deviceName_(mf.Data[1]);
+        if (!name || !wanted(EV_DEVICENAME))
+            return 0;
+        std::string l;
+        int rc;
+        if (!beginLine(l, mf, EV_DEVICENAME, rc))
+            return rc;
+        lenField(l, name->size());
+        l += '|';
+        if ((rc = writeLine(l)))
+            return rc;
+        return writeTextData(reinterpret_cast<const uint8_t *>(name->data()), name->size());
+    }
+
+    int endOfTrack(MidiFile &mf)
+    {
+        if (summary_) {
+            for (int t = 0; t < SUMMARY_TYPES; ++t) {
+                if (!counts_[t])
+                    continue;
+                std::string l;
+                appendNum(l, counts_[t]);
+                l += ' ';
+                l += EventTypeNames[t];
+                l += " events.";
+                if (int rc = writeLine(l))
+                    return rc;
+            }
+            return 0;
+        }
+        // Written whatever the event mask says: a track without its end cannot be read back.
+        std::string l;
+        int rc;
+        if (!beginLine(l, mf, EV_ENDOFTRACK, rc))
+            return rc;
+        return writeLine(l);
+    }
+
+    const ConvOptions &opts_;
+    const OutputDeviceNameFn &deviceName_;
+    std::function<bool()> create_;
+    TextWriter::Sink sinkFn_;
+    std::unique_ptr<TextWriter> out_;
+    MidiCallbacks cb_;
+
+    uint64_t begin_ = 1, end_ = NO_END_MEASURE;
+    bool hasEnd_ = false, summary_ = false;
+    unsigned instrument_ = 0;
+
+    uint16_t format_ = 0, division_ = 0;
+    bool absolute_ = false;
+    bool prefixDone_ = false;
+    uint32_t micros_ = 500000, bpm_ = 120;
+    std::array<uint16_t, 16> banks_{};
+    std::array<uint32_t, COUNTED_TYPES> counts_{};
+    unsigned packet_ = 0;
+
+    std::vector<SigEntry> table_;
+    SigEntry cur_{0, 4, 1, 24, 8};
+    Position base_;
+    size_t next_ = 0;
+    Position prev_;
+    bool prevValid_ = false;
+};
+
+bool sameFile(const std::string &a, const std::string &b)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path pa = fs::u8path(a), pb = fs::u8path(b);
+    if (fs::exists(pa, ec) && fs::exists(pb, ec))
+        return fs::equivalent(pa, pb, ec);
+    return fs::absolute(pa, ec).lexically_normal() == fs::absolute(pb, ec).lexically_normal();
+}
+
+} // namespace
+
+MidToText::MidToText(const ConvOptions &opts, OutputDeviceNameFn deviceName)
+    : opts_(opts), deviceName_(std::move(deviceName))
+{
+}
+
+int MidToText::ConvertBytes(const uint8_t *data, size_t size, std::string &text)
+{
+    text.clear();
+    Conversion conv(opts_, deviceName_, {}, [&text](std::string_view s) {
+        text.append(s);
+        return true;
+    });
+    if (!conv.reserve())
+        return MSG_NO_MEMORY;
+    MidiFile mf;
+    mf.Callbacks = &conv.callbacks();
+    mf.Flags = MIDI_FLAG_INIT;
+    int rc = MidiReadMemory(mf, data, size);
+    const int frc = conv.finish();
+    return rc ? rc : frc;
+}
+
+int MidToText::ConvertFile(const std::string &midiPath, const std::string &textPath)
+{
+    if (sameFile(midiPath, textPath))
+        return MSG_SAME_FILE;
+    // The text goes to a temporary file that replaces the old one only when complete.
+    QSaveFile file(QString::fromStdString(textPath));
+    bool opened = false;
+    Conversion conv(
+        opts_, deviceName_, [&] { return opened = file.open(QIODevice::WriteOnly); },
+        [&](std::string_view s) {
+            return file.write(s.data(), static_cast<qint64>(s.size())) == static_cast<qint64>(s.size());
+        });
+    if (!conv.reserve())
+        return MSG_NO_MEMORY;
+    MidiFile mf;
+    mf.Callbacks = &conv.callbacks();
+    mf.FileName = midiPath;
+    mf.Flags = MIDI_FLAG_INIT;
+    int rc = MidiReadFile(mf);
+    const int frc = conv.finish();
+    if (!rc)
+        rc = frc;
+    if (rc) {
+        if (opened)
+            file.cancelWriting();
+        return rc;
+    }
+    if (!opened)
+        return MSG_CANT_CREATE_TEXT;
+    return file.commit() ? 0 : MSG_TEXT_WRITE_ERROR;
+}
+
+int MidiToText(const std::string &path, ConvOptions &opts, OutputDeviceNameFn deviceName)
+{
+    const std::string out = ChangeExtension(path, ".txt");
+    if (sameFile(path, out))
+        return MSG_SAME_FILE;
+    MidToText conv(opts, std::move(deviceName));
+    const int rc = conv.ConvertFile(path, out);
+    if (rc == 0)
+        opts.LastTextFile = out;   // the editor button opens it
+    return rc;
+}
+
+std::string ConvErrorText(int number)
+{
+    std::string s = MidiGetErr(number);
+    if (s.empty())
+        s = std::string(ConvMessageText(number));
+    return s;
+}
+
+} // namespace scorvex

@@ -1,0 +1,366 @@
+#include "converter/TextReader.h"
+
+#include <algorithm>
+
+namespace scorvex {
+
+std::string MessageText(int number)
+{
+    switch (number) {
+    case MSG_EXTRA_DATA: return "More data values or text than len indicates!";
+    case MSG_TIME_TOO_LARGE: return "Event time is too large for a MIDI file!";
+    case MSG_VALUE_MOD128: return "Value above 127 was taken modulo 128!";
+    default: return std::string(ConvMessageText(number));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+bool LineSource::next(std::string &line)
+{
+    line.clear();
+    if (pos_ >= data_.size())
+        return false;
+    const size_t n = data_.size();
+    size_t i = pos_;
+    while (i < n && data_[i] != '\n' && data_[i] != '\r' && i - pos_ < maxLine_)
+        ++i;
+    line.assign(data_, pos_, i - pos_);
+    // A line that fills the buffer exactly still owns the line end that follows it.
+    if (i < n && data_[i] == '\r')
+        ++i;
+    if (i < n && data_[i] == '\n')
+        ++i;
+    pos_ = i;
+    ++line_;
+    std::replace(line.begin(), line.end(), '\t', ' ');
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+std::string_view trim(std::string_view s)
+{
+    size_t b = 0, e = s.size();
+    while (b < e && isBlank(s[b]))
+        ++b;
+    while (e > b && isBlank(s[e - 1]))
+        --e;
+    return s.substr(b, e - b);
+}
+
+static char lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+bool startsWithNoCase(std::string_view text, std::string_view prefix)
+{
+    if (prefix.size() > text.size())
+        return false;
+    for (size_t i = 0; i < prefix.size(); ++i)
+        if (lower(text[i]) != lower(prefix[i]))
+            return false;
+    return true;
+}
+
+bool containsNoCase(std::string_view text, std::string_view part)
+{
+    if (part.empty())
+        return true;
+    for (size_t i = 0; i + part.size() <= text.size(); ++i)
+        if (startsWithNoCase(text.substr(i), part))
+            return true;
+    return false;
+}
+
+static void skipBlanks(std::string_view s, size_t &pos)
+{
+    while (pos < s.size() && isBlank(s[pos]))
+        ++pos;
+}
+
+static int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+static uint64_t accumulate(uint64_t v, unsigned base, unsigned digit)
+{
+    v = v * base + digit;
+    return v > NUMBER_LIMIT ? NUMBER_LIMIT : v;
+}
+
+bool readUnsigned(std::string_view s, size_t &pos, uint64_t &value)
+{
+    size_t p = pos;
+    skipBlanks(s, p);
+    if (p >= s.size() || !isDigit(s[p]))
+        return false;
+    uint64_t v = 0;
+    if (s[p] == '0' && p + 2 < s.size() && (s[p + 1] == 'x' || s[p + 1] == 'X') && hexValue(s[p + 2]) >= 0) {
+        p += 2;
+        while (p < s.size() && hexValue(s[p]) >= 0)
+            v = accumulate(v, 16, unsigned(hexValue(s[p++])));
+    } else if (s[p] == '0') {
+        ++p;
+        while (p < s.size() && s[p] >= '0' && s[p] <= '7')
+            v = accumulate(v, 8, unsigned(s[p++] - '0'));
+    } else {
+        while (p < s.size() && isDigit(s[p]))
+            v = accumulate(v, 10, unsigned(s[p++] - '0'));
+    }
+    value = v;
+    pos = p;
+    return true;
+}
+
+bool readDecimal(std::string_view s, size_t &pos, uint64_t &value)
+{
+    size_t p = pos;
+    skipBlanks(s, p);
+    if (p >= s.size() || !isDigit(s[p]))
+        return false;
+    uint64_t v = 0;
+    while (p < s.size() && isDigit(s[p]))
+        v = accumulate(v, 10, unsigned(s[p++] - '0'));
+    value = v;
+    pos = p;
+    return true;
+}
+
+bool readSignedDecimal(std::string_view s, size_t &pos, int64_t &value)
+{
+    size_t p = pos;
+    skipBlanks(s, p);
+    bool neg = false;
+    if (p < s.size() && (s[p] == '-' || s[p] == '+')) {
+        neg = s[p] == '-';
+        ++p;
+    }
+    uint64_t v = 0;
+    if (!readDecimal(s, p, v))
+        return false;
+    value = neg ? -int64_t(v) : int64_t(v);
+    pos = p;
+    return true;
+}
+
+bool findUnsigned(std::string_view s, uint64_t &value)
+{
+    for (size_t p = 0; p < s.size(); ++p)
+        if (isDigit(s[p]))
+            return readUnsigned(s, p, value);
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+int findEventType(std::string_view name, int count)
+{
+    name = trim(name);
+    count = std::min(count, EVENT_TYPES);
+    for (int i = 0; i < count; ++i)
+        if (startsWithNoCase(EventTypeNames[size_t(i)], name))
+            return i;
+    return -1;
+}
+
+bool splitEventLine(std::string_view line, EventLineParts &parts)
+{
+    parts = {};
+    const size_t bar1 = line.find('|');
+    if (bar1 == std::string_view::npos)
+        return false;
+    parts.Time = line.substr(0, bar1);
+    const size_t bar2 = line.find('|', bar1 + 1);
+    if (bar2 == std::string_view::npos) {
+        parts.Type = trim(line.substr(bar1 + 1));
+        return true;
+    }
+    parts.HasType = true;
+    parts.Type = trim(line.substr(bar1 + 1, bar2 - bar1 - 1));
+    parts.Fields = line.substr(bar2 + 1);
+    return true;
+}
+
+int readTimeNumbers(std::string_view text, uint64_t nums[3])
+{
+    int n = 0;
+    size_t p = 0;
+    while (n < 3 && p < text.size()) {
+        if (isDigit(text[p]))
+            readDecimal(text, p, nums[n++]);
+        else
+            ++p;
+    }
+    return n;
+}
+
+std::vector<Field> splitFields(std::string_view text)
+{
+    std::vector<Field> out;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t bar = text.find('|', start);
+        if (bar == std::string_view::npos)
+            bar = text.size();
+        const std::string_view part = text.substr(start, bar - start);
+        Field f;
+        const size_t eq = part.find('=');
+        if (eq != std::string_view::npos) {
+            f.HasEquals = true;
+            f.Name = trim(part.substr(0, eq));
+            f.Value = part.substr(eq + 1);
+        } else {
+            f.Value = part;
+        }
+        out.push_back(f);
+        start = bar + 1;
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+void readHeaderLine(std::string_view line, int lineNumber, TextHeader &hdr, std::vector<int> &warnings)
+{
+    const size_t bar = line.find('|');
+    if (bar == std::string_view::npos || !startsWithNoCase(trim(line.substr(0, bar)), "MThd"))
+        throw ReadError{MSG_NO_MTHD, lineNumber};
+    hdr = TextHeader{};
+    auto fields = splitFields(line.substr(bar + 1));
+    for (const Field &f : fields) {
+        if (!f.HasEquals) {
+            if (!trim(f.Value).empty())
+                warnings.push_back(MSG_UNKNOWN_MTHD_FIELD);
+            continue;
+        }
+        size_t p = 0;
+        if (fieldIs(f.Name, "Format")) {
+            uint64_t v = 0;
+            readUnsigned(f.Value, p, v);
+            if (v > 2)
+                throw ReadError{MSG_BAD_VALUE, lineNumber};
+            hdr.Format = uint16_t(v);
+        } else if (fieldIs(f.Name, "# of Tracks")) {
+            uint64_t v = 0;
+            readUnsigned(f.Value, p, v);
+            if (v > 0xFFFF)
+                throw ReadError{MSG_BAD_VALUE, lineNumber};
+            hdr.NumTracks = uint16_t(v);
+        } else if (fieldIs(f.Name, "Division")) {
+            int64_t v = 0;
+            if (!readSignedDecimal(f.Value, p, v))
+                throw ReadError{MSG_BAD_VALUE, lineNumber};
+            if (v < 0) {
+                skipBlanks(f.Value, p);
+                uint64_t tpf = 0;
+                if (v < -128 || p >= f.Value.size() || f.Value[p] != '/' || !readDecimal(f.Value, ++p, tpf) ||
+                    tpf < 1 || tpf > 255)
+                    throw ReadError{MSG_BAD_VALUE, lineNumber};
+                hdr.Division = uint16_t((uint16_t(uint8_t(int8_t(v))) << 8) | uint16_t(tpf));
+                hdr.Smpte = true;
+            } else {
+                if (v < 1 || v > 0x7FFF)
+                    throw ReadError{MSG_BAD_VALUE, lineNumber};
+                hdr.Division = uint16_t(v);
+                hdr.Smpte = false;
+            }
+        } else {
+            warnings.push_back(MSG_UNKNOWN_MTHD_FIELD);
+        }
+    }
+    if (hdr.Format == 0 && hdr.NumTracks > 1)
+        throw ReadError{MSG_FORMAT0_ONE_TRACK, lineNumber};
+}
+
+// ---------------------------------------------------------------------------------------------
+bool readKeyPair(std::string_view text, size_t &pos, int &sharps)
+{
+    size_t p = pos;
+    skipBlanks(text, p);
+    if (p >= text.size())
+        return false;
+    char letter = text[p];
+    if (letter >= 'a' && letter <= 'z')
+        letter = char(letter - 'a' + 'A');
+    const char second = p + 1 < text.size() ? text[p + 1] : ' ';
+    char pair[2];
+    if (second == 'b' || second == '#') {
+        pair[0] = letter;
+        pair[1] = second;
+    } else if (isBlank(second)) {
+        pair[0] = ' ';
+        pair[1] = letter;
+    } else {
+        return false;
+    }
+    for (size_t i = 0; i + 1 < KeyNames.size(); i += 2) {
+        if (KeyNames[i] == pair[0] && KeyNames[i + 1] == pair[1]) {
+            sharps = int(i / 2) - 7;
+            pos = p + (pair[0] == ' ' ? 1 : 2);
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+DataLine readTextDataLine(std::string_view line, int lineNumber, std::vector<uint8_t> &out)
+{
+    const size_t lt = line.find('<');
+    const std::string_view head = line.substr(0, lt);
+    if (head.find('|') != std::string_view::npos)
+        return DataLine::Bar;
+    if (std::any_of(head.begin(), head.end(), isDigit)) {
+        for (size_t p = 0; p < head.size();) {
+            bool neg = false;
+            if (head[p] == '-' && p + 1 < head.size() && isDigit(head[p + 1])) {
+                neg = true;
+                ++p;
+            }
+            if (!isDigit(head[p])) {
+                ++p;
+                continue;
+            }
+            uint64_t v = 0;
+            readUnsigned(head, p, v);
+            if (neg ? v > 128 : v > 255)
+                throw ReadError{MSG_BAD_VALUE, lineNumber};
+            out.push_back(neg ? uint8_t(-int(v)) : uint8_t(v));
+        }
+        return DataLine::Bytes;
+    }
+    if (lt == std::string_view::npos)
+        return DataLine::Nothing;
+    size_t gt = line.find('>', lt + 1);
+    if (gt == std::string_view::npos)
+        gt = line.size();
+    for (size_t i = lt + 1; i < gt; ++i)
+        out.push_back(uint8_t(line[i]));
+    return DataLine::Bytes;
+}
+
+DataLine readSysexDataLine(std::string_view line, int lineNumber, bool skipF0, std::vector<uint32_t> &out)
+{
+    if (line.find('|') != std::string_view::npos)
+        return DataLine::Bar;
+    bool any = false;
+    for (size_t p = 0; p < line.size();) {
+        if (!isDigit(line[p])) {
+            ++p;
+            continue;
+        }
+        uint64_t v = 0;
+        readUnsigned(line, p, v);
+        any = true;
+        if (v > 255)
+            throw ReadError{MSG_BAD_VALUE, lineNumber};
+        if (skipF0 && v == 0xF0)
+            continue;
+        out.push_back(uint32_t(v));
+    }
+    return any ? DataLine::Bytes : DataLine::Nothing;
+}
+
+} // namespace scorvex

@@ -1,0 +1,41 @@
+#pragma once
+// Line output of the MIDI text format: CR LF endings, tab compression, and the two kinds of
+// data lines (text bytes with their characters, sysex bytes).
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace scorvex {
+
+// Replaces the blanks that end each cell of `width` characters (two or more) by one tab.
+// `line` is the finished line including its CR LF; width 0 leaves it as it is.
+std::string TabCompress(std::string_view line, unsigned width);
+
+// Twelve blanks, "0xNN " per byte (at most 11), blanks up to column 66, then the bytes as
+// characters between "<" and ">" (a byte that is no letter, digit, punctuation or blank as ".").
+std::string TextDataLine(const uint8_t *bytes, size_t n);
+// Twelve blanks and "0xNN" per byte (at most 13) separated by single blanks.
+std::string SysexDataLine(const uint8_t *bytes, size_t n);
+
+// Writes finished lines to a sink, buffered.
+class TextWriter {
+public:
+    using Sink = std::function<bool(std::string_view)>;
+    TextWriter(Sink sink, unsigned tabWidth);
+    // Appends CR LF, compresses and queues the line; false once the sink has failed.
+    bool WriteLine(std::string_view line);
+    // Hands everything queued to the sink; false when it failed.
+    bool Flush();
+    bool Failed() const { return failed_; }
+
+private:
+    Sink sink_;
+    unsigned tab_;
+    std::string buf_;
+    std::string line_;
+    bool failed_ = false;
+};
+
+} // namespace scorvex

@@ -1,0 +1,9 @@
+#pragma once
+#include "controls/Controls.h"
+
+class TSessionForm : public TForm {
+public:
+    TSessionForm();
+    void FormCreate();
+};
+extern TSessionForm *SessionForm;

@@ -1,0 +1,9 @@
+#pragma once
+#include "controls/Controls.h"
+
+class Tmmoves : public TForm {
+public:
+    Tmmoves();
+    void FormCreate();
+};
+extern Tmmoves *mmoves;

@@ -1,0 +1,13 @@
+#pragma once
+#include "controls/Controls.h"
+#include "shared/Shared.h"
+
+class Tpianoroll : public TForm {
+public:
+    Tpianoroll();
+    void FormCreate();
+    TPopupMenu *PopupMenu1 = nullptr;
+    TMenuItem *atnotesmi = nullptr;       // "Drag At Notes Only (MI)"
+    TMenuItem *BetweenNotesmi = nullptr;  // "Drag Between Notes Only (MI)"
+};
+extern Tpianoroll *pianoroll;

@@ -1,0 +1,9 @@
+#pragma once
+#include "controls/Controls.h"
+
+class TKeyPickForm : public TForm {
+public:
+    TKeyPickForm();
+    void FormCreate();
+};
+extern TKeyPickForm *KeyPickForm;

@@ -1,0 +1,9 @@
+#pragma once
+#include "controls/Controls.h"
+
+class TGenerate : public TForm {
+public:
+    TGenerate();
+    void FormCreate();
+};
+extern TGenerate *Generate;

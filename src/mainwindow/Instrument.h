@@ -1,0 +1,9 @@
+#pragma once
+#include "controls/Controls.h"
+
+class TInstrumentform : public TForm {
+public:
+    TInstrumentform();
+    void FormCreate();
+};
+extern TInstrumentform *Instrumentform;

@@ -1,0 +1,100 @@
+// The "Midi Out" and "Midi In" menus and following MIDI clock.
+#include "mainwindow/MainInputs.h"
+
+#include "editors/pianorollUnit.h"
+#include "editors/voiceinfoUnit.h"
+#include "fretboard/Guitgraph.h"
+#include "midi/MidiIn.h"
+#include "midi/layout.h"
+#include "player/PlayerUnit.h"
+
+namespace {
+int16_t lowered(int16_t v) { return v - 1 < 1 ? 1 : static_cast<int16_t>(v - 1); }
+
+// Device errors end the handler where they happen and are shown to the user.
+template <typename F>
+void reportingDeviceErrors(F &&f)
+{
+    try {
+        f();
+    } catch (const std::runtime_error &e) {
+        dialogs().ShowMessage(e.what());
+    }
+}
+}  // namespace
+
+void TForm1::MidiOutItemClick(int device)
+{
+    (device < 0 ? Default : midiOutItems[device])->setChecked(true);
+    LayoutForm->mididev = device;
+    LayoutForm->mdevin = false;
+    LayoutForm->SelectMIDIPort();
+}
+
+void TForm1::MidiInItemClick(int device)
+{
+    if (device < 0 || device > 20)
+        return;
+    reportingDeviceErrors([&] {
+        // Every device item does the same: close what is open, take the new device, open and
+        // start it, and make following MIDI clock available. Whether the program follows the
+        // clock is left as it was.
+        MidiInput1->Stop();
+        MidiInput1->Close();
+        LayoutForm->mididevin = device;
+        LayoutForm->mdevin = true;
+        if (MidiInput1->DeviceID() != device)
+            MidiInput1->setDeviceID(device);
+        MidiInput1->Open();
+        MidiInput1->Start();
+        midiInItems[device]->setChecked(true);
+        Defain->setEnabled(true);
+    });
+}
+
+void TForm1::DefainClick(TObject *)
+{
+    Defain->setChecked(!Defain->Checked());
+    if (Defain->Checked()) {
+        pianoroll->atnotesmi->setEnabled(true);
+        pianoroll->BetweenNotesmi->setEnabled(true);
+        midiplayer->mainsfv++;
+        GuitarGraph->mainsfv++;
+        midiplayer->accsfv++;
+        midiplayer->acc2sfv++;
+        midiplayer->sLabel6->setEnabled(true);
+        midiplayer->mlabfast->setEnabled(true);
+        midiplayer->labfast->setEnabled(true);
+        midiplayer->Timer1->setEnabled(false);
+        // Restarting empties the queue of what arrived while nobody read it.
+        reportingDeviceErrors([&] {
+            MidiInput1->Stop();
+            MidiInput1->Close();
+            MidiInput1->Open();
+            MidiInput1->Start();
+        });
+    } else {
+        pianoroll->atnotesmi->setEnabled(false);
+        pianoroll->BetweenNotesmi->setEnabled(false);
+        midiplayer->accsfv = lowered(midiplayer->accsfv);
+        midiplayer->midiinchans = 0;
+        for (int c = 1; c <= 16; ++c)
+            voiceinfo->mi[c]->Font().setColor(midiplayer->labcolor);
+        midiplayer->mainsfv = lowered(midiplayer->mainsfv);
+        GuitarGraph->mainsfv = lowered(GuitarGraph->mainsfv);
+        midiplayer->acc2sfv = lowered(midiplayer->acc2sfv);
+        midiplayer->Timer1->setEnabled(true);
+    }
+}
+
+void TForm1::shutdownPorts()
+{
+    if (LayoutForm)
+        LayoutForm->closePort();
+    try {
+        MidiInput1->Stop();
+        MidiInput1->Close();
+    } catch (const std::runtime_error &) {
+        // The handle is dropped all the same; nothing more to do at exit.
+    }
+}

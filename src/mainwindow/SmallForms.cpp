@@ -1,0 +1,81 @@
+#include "mainwindow/SmallForms.h"
+
+TAboutBox *AboutBox = nullptr;
+
+TAboutBox::TAboutBox()
+{
+    setCaption("About");
+}
+
+// PENDING(mainwindow): the window's own defaults and controls.
+void TAboutBox::FormCreate() {}
+
+TSaveForm *SaveForm = nullptr;
+
+TSaveForm::TSaveForm()
+{
+    setCaption("Close Message");
+}
+
+// PENDING(mainwindow): the window's own defaults and controls.
+void TSaveForm::FormCreate() {}
+
+Tnamechordtype *namechordtype = nullptr;
+
+Tnamechordtype::Tnamechordtype()
+{
+    setCaption("Name Chord Type");
+}
+
+// PENDING(mainwindow): the window's own defaults and controls.
+void Tnamechordtype::FormCreate() {}
+
+TInputinfo *Inputinfo = nullptr;
+
+TInputinfo::TInputinfo()
+{
+    setCaption("Info");
+}
+
+// PENDING(mainwindow): the window's own defaults and controls.
+void TInputinfo::FormCreate() {}
+
+TTextForm *TextForm = nullptr;
+
+TTextForm::TTextForm()
+{
+    setCaption("Text");
+}
+
+// PENDING(mainwindow): the window's own defaults and controls.
+void TTextForm::FormCreate() {}
+
+TWebForm *WebForm = nullptr;
+
+TWebForm::TWebForm()
+{
+    setCaption("");
+}
+
+// PENDING(mainwindow): the window's own defaults and controls.
+void TWebForm::FormCreate() {}
+
+THelpForm *HelpForm = nullptr;
+
+THelpForm::THelpForm()
+{
+    setCaption("Help");
+}
+
+// PENDING(mainwindow): the window's own defaults and controls.
+void THelpForm::FormCreate() {}
+
+TMidiinfoForm4 *MidiinfoForm4 = nullptr;
+
+TMidiinfoForm4::TMidiinfoForm4()
+{
+    setCaption("Info");
+}
+
+// PENDING(mainwindow): the window's own defaults and controls.
+void TMidiinfoForm4::FormCreate() {}

@@ -1,0 +1,58 @@
+#pragma once
+#include "controls/Controls.h"
+
+class TAboutBox : public TForm {
+public:
+    TAboutBox();
+    void FormCreate();
+};
+extern TAboutBox *AboutBox;
+
+class TSaveForm : public TForm {
+public:
+    TSaveForm();
+    void FormCreate();
+};
+extern TSaveForm *SaveForm;
+
+class Tnamechordtype : public TForm {
+public:
+    Tnamechordtype();
+    void FormCreate();
+};
+extern Tnamechordtype *namechordtype;
+
+class TInputinfo : public TForm {
+public:
+    TInputinfo();
+    void FormCreate();
+};
+extern TInputinfo *Inputinfo;
+
+class TTextForm : public TForm {
+public:
+    TTextForm();
+    void FormCreate();
+};
+extern TTextForm *TextForm;
+
+class TWebForm : public TForm {
+public:
+    TWebForm();
+    void FormCreate();
+};
+extern TWebForm *WebForm;
+
+class THelpForm : public TForm {
+public:
+    THelpForm();
+    void FormCreate();
+};
+extern THelpForm *HelpForm;
+
+class TMidiinfoForm4 : public TForm {
+public:
+    TMidiinfoForm4();
+    void FormCreate();
+};
+extern TMidiinfoForm4 *MidiinfoForm4;

@@ -1,0 +1,190 @@
+#include "midi/layout.h"
+
+#include "keyboard/piangraph.h"
+#include "mainwindow/MainInputs.h"
+#include "midi/MidiIn.h"
+#include "player/PlayerUnit.h"
+#include "player2/ZPlayerUnit.h"
+
+TLayoutForm *LayoutForm = nullptr;
+
+std::string midioutErrorString(int error)
+{
+    std::string t = midiBackend().errorText(error);
+    return t.empty() ? "Specified error number is out of range" : t;
+}
+
+TLayoutForm::TLayoutForm()
+{
+    setName("LayoutForm");
+    setCaption("Sequencer");
+}
+
+TLayoutForm::~TLayoutForm() = default;
+
+void TLayoutForm::FormCreate()
+{
+    FMIDIPortOk = false;
+    FMIDIPort = 0;
+    mididevin = -1;
+    mididev = 0;
+    // The tables come first: a device that cannot be read must not leave the keyboard and the
+    // fretboard without notes.
+    fillVoicingTables();
+    try {
+        listDevices();
+    } catch (const std::runtime_error &e) {
+        dialogs().ShowMessage(e.what());
+    }
+}
+
+void TLayoutForm::listDevices()
+{
+    MidiBackend &be = midiBackend();
+    int nin = be.inputCount();
+    for (int d = 0; d < nin && d < 19; ++d) {
+        MidiCaps caps;
+        if (int err = be.inputCaps(d, caps))
+            throw EMidiInputError(MidiInErrorString(err));
+        TMenuItem *it = Form1->midiInItems[d];
+        it->setVisible(true);
+        it->setCaption(caps.productName);
+    }
+    int nout = be.outputCount();
+    for (int d = -1; d < nout && d < 19; ++d) {
+        MidiCaps caps;
+        if (int err = be.outputCaps(d, caps))
+            throw EmidioutputError(midioutErrorString(err));
+        TMenuItem *it = d < 0 ? Form1->Default : Form1->midiOutItems[d];
+        it->setVisible(true);
+        it->setCaption(caps.productName);
+    }
+}
+
+void TLayoutForm::fillVoicingTables()
+{
+    for (int pc = 1; pc <= 12; ++pc)
+        for (int s = 0; s <= 6; ++s)
+            plonums[pc][s] = lonums[pc][s] = voicecell{};
+    // Keyboard: slot 2 holds only D, D# and E above the drawn octaves.
+    plonums[1][2].note = 98;
+    plonums[2][2].note = 99;
+    plonums[3][2].note = 100;
+    for (int pc = 1; pc <= 12; ++pc)
+        for (int s = 3; s <= 6; ++s)
+            plonums[pc][s].note = static_cast<uint8_t>(41 + (pc + 8) % 12 + 12 * (6 - s));
+    // Fretboard: strings E B G D A E, the class at its fret 1..12 on each string.
+    static constexpr int open[7] = {0, 64, 59, 55, 50, 45, 40};
+    for (int pc = 1; pc <= 12; ++pc)
+        for (int s = 1; s <= 6; ++s) {
+            int openClass = noteClass(open[s]);
+            int fret = ((pc - openClass) % 12 + 12) % 12;
+            if (fret == 0)
+                fret = 12;
+            int note = open[s] + fret;
+            lonums[pc][s].note = static_cast<uint8_t>(note);
+            // Octave digit counting middle C (60) as "3".
+            lonums[pc][s].octave = static_cast<char16_t>(u'0' + (note - 24) / 12);
+        }
+}
+
+void TLayoutForm::SelectMIDIPort()
+{
+    MidiBackend &be = midiBackend();
+    if (!mdevin && FMIDIPort != 0)
+        closePort();
+    if (mdevin)
+        return;  // the last menu choice was an input: the output is not touched
+    FMIDIPortOk = false;
+    FMIDIDevice = mididev;
+    FMIDIPort = 0;
+    if (mididev < be.outputCount()) {
+        MidiHandle h = 0;
+        if (be.openOutput(mididev, h) == midierr::Ok && h != 0) {
+            FMIDIPort = h;
+            FMIDIPortOk = true;
+        }
+    }
+}
+
+void TLayoutForm::closePort()
+{
+    if (FMIDIPort != 0) {
+        MidiBackend &be = midiBackend();
+        be.resetOutput(FMIDIPort);
+        be.closeOutput(FMIDIPort);
+    }
+    FMIDIPort = 0;
+    FMIDIPortOk = false;
+}
+
+void TLayoutForm::sendShort(int status, int data1, int data2)
+{
+    // A data byte above 127 would read as a status byte on the wire.
+    if (data1 < 0 || data1 > 127 || data2 < 0 || data2 > 127)
+        return;
+    midiBackend().sendShort(FMIDIPort, static_cast<uint32_t>(status) | static_cast<uint32_t>(data1) << 8 |
+                                           static_cast<uint32_t>(data2) << 16);
+}
+
+void TLayoutForm::NoteOnNorva(int note, int velocity, int Chan)
+{
+    if (Chan < 1 || Chan > 16)
+        return;
+    if (!chanHas(midiplayer->midiinchans, Chan) && FMIDIPort == 0)
+        SelectMIDIPort();
+    if (FMIDIPortOk)
+        sendShort(0x90 + Chan - 1, note, velocity);
+}
+
+void TLayoutForm::NoteOff(int note, int, int Chan)
+{
+    if (Chan >= 1 && Chan <= 16 && FMIDIPortOk)
+        sendShort(0x80 + Chan - 1, note, 0);
+}
+
+void TLayoutForm::NoteOff10(int note, int, int Chan)
+{
+    if (Chan == 10 && FMIDIPortOk)
+        sendShort(0x89, note, 0);
+}
+
+void TLayoutForm::cp(int instrnum, int chan)
+{
+    if (FMIDIPort == 0)
+        SelectMIDIPort();
+    if (FMIDIPortOk && chan >= 1 && chan <= 16) {
+        int program = instrnum & 0xFF;
+        if (program <= 127)
+            midiBackend().sendShort(FMIDIPort, static_cast<uint32_t>(0xC0 + chan - 1) |
+                                                   static_cast<uint32_t>(program) << 8);
+    }
+}
+
+void TLayoutForm::pitchbend(int pch1, int, int)
+{
+    if (FMIDIPort == 0)
+        SelectMIDIPort();
+    if (!FMIDIPortOk)
+        return;
+    int skip = p2active ? zmidiplayer->mtspv : midiplayer->mtspv;
+    for (int c = 1; c <= 16; ++c)
+        if (chanHas(PianoGraph->pbendchans, c) && c != skip)
+            sendShort(0xE0 + c - 1, 0, pch1);
+}
+
+void TLayoutForm::undopitchbend()
+{
+    if (FMIDIPort == 0)
+        SelectMIDIPort();
+    if (!FMIDIPortOk)
+        return;
+    for (int c = 1; c <= 16; ++c)
+        sendShort(0xE0 + c - 1, 0, 64);
+}
+
+void TLayoutForm::midiOutReset()
+{
+    if (FMIDIPortOk && FMIDIPort != 0)
+        midiBackend().resetOutput(FMIDIPort);
+}

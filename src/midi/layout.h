@@ -1,0 +1,67 @@
+#pragma once
+// The "Sequencer" window: holds the one MIDI output port every window sounds through, and the
+// voicing tables that turn a pitch class and a slot into a MIDI note.
+#include "controls/Controls.h"
+#include "mididevice/MidiDevice.h"
+#include "shared/Shared.h"
+
+#include <stdexcept>
+#include <string>
+
+class EmidioutputError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The device's text for a multimedia output error, or the fall-back text.
+std::string midioutErrorString(int error);
+
+// One cell of a voicing table.
+struct voicecell {
+    uint8_t note = 0;     // MIDI note, 0 = none
+    uint8_t chan = 0;     // the channel that lights the position (set by the players)
+    char16_t octave = 0;  // octave digit of the note (fretboard table only)
+};
+using voicetable = ArrayR<ArrayR<voicecell, 0, 6>, 1, 12>;  // [pitch class][slot]
+
+class TLayoutForm : public TForm {
+public:
+    TLayoutForm();
+    ~TLayoutForm() override;
+    void FormCreate();
+
+    // ---- the port
+    MidiHandle FMIDIPort = 0;  // 0 until an open succeeded
+    bool FMIDIPortOk = false;
+    int32_t FMIDIDevice = 0;
+    int32_t mididev = 0;     // chosen output device; -1 = our own "Quorvantix" port
+    int32_t mididevin = -1;  // chosen input device
+    bool mdevin = false;     // the last device chosen in the menus was an input
+
+    void SelectMIDIPort();
+    void NoteOnNorva(int note, int velocity, int Chan);
+    void NoteOn(int note, int velocity, int Chan) { NoteOnNorva(note, velocity, Chan); }
+    void NoteOnMain(int note, int velocity, int Chan) { NoteOnNorva(note, velocity, Chan); }
+    void NoteOn10(int note, int velocity, int Chan) { NoteOnNorva(note, velocity, Chan); }
+    void NoteOff(int note, int velocity, int Chan);
+    void NoteOffMain(int note, int velocity, int Chan) { NoteOff(note, velocity, Chan); }
+    void NoteOff10(int note, int velocity, int Chan);
+    void cp(int instrnum, int chan);
+    void pitchbend(int pch1, int pch2, int Chan);
+    void undopitchbend();
+    // All notes off on the held port: every channel's sounding notes released, sustain and
+    // notes off. Does nothing while no port is open.
+    void midiOutReset();
+    // Resets and closes the port (program end).
+    void closePort();
+
+    // ---- voicing tables
+    voicetable plonums;  // keyboard: slot 6 the lowest octave .. slot 3 the highest drawn
+    voicetable lonums;   // fretboard: slot = string 1 (high E) .. 6 (low E)
+    void fillVoicingTables();
+
+private:
+    void sendShort(int status, int data1, int data2);
+    void listDevices();
+};
+extern TLayoutForm *LayoutForm;

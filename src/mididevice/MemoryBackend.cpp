@@ -1,0 +1,145 @@
+#include "mididevice/MemoryBackend.h"
+
+#include <algorithm>
+
+MemoryBackend::MemoryBackend()
+{
+    sent_.reserve(1 << 14); // a few floods without reallocating
+}
+
+MemoryBackend::~MemoryBackend()
+{
+    closeAll();
+}
+
+void MemoryBackend::setOutputDevices(std::vector<std::string> names)
+{
+    outputs_ = std::move(names);
+}
+
+void MemoryBackend::setInputDevices(std::vector<std::string> names)
+{
+    inputs_ = std::move(names);
+}
+
+void MemoryBackend::setFailure(MidiOp op, int device, int error)
+{
+    failures_.push_back({op, device, error});
+}
+
+void MemoryBackend::clearFailures()
+{
+    failures_.clear();
+}
+
+int MemoryBackend::simulatedFault(MidiOp op, int device)
+{
+    for (const Failure &f : failures_)
+        if (f.op == op && (f.device == AnyDevice || f.device == device))
+            return f.error;
+    return midierr::Ok;
+}
+
+std::vector<MemoryBackend::Sent> MemoryBackend::sent() const
+{
+    std::lock_guard lock(mutex_);
+    return sent_;
+}
+
+std::vector<std::vector<uint8_t>> MemoryBackend::sentBytes(int device) const
+{
+    std::lock_guard lock(mutex_);
+    std::vector<std::vector<uint8_t>> out;
+    for (const Sent &s : sent_)
+        if (device == AnyDevice || s.device == device)
+            out.push_back(s.data());
+    return out;
+}
+
+size_t MemoryBackend::sentCount() const
+{
+    std::lock_guard lock(mutex_);
+    return sent_.size();
+}
+
+int MemoryBackend::resetCount(int device) const
+{
+    std::lock_guard lock(mutex_);
+    return int(std::count_if(resets_.begin(), resets_.end(),
+                             [device](int d) { return device == AnyDevice || d == device; }));
+}
+
+void MemoryBackend::clearSent()
+{
+    std::lock_guard lock(mutex_);
+    sent_.clear();
+    resets_.clear();
+}
+
+bool MemoryBackend::injectInput(const uint8_t *bytes, size_t length)
+{
+    return inputPort().receive(bytes, length);
+}
+
+int MemoryBackend::deviceOutputCount()
+{
+    return int(outputs_.size());
+}
+
+int MemoryBackend::deviceOutputCaps(int device, MidiCaps &caps)
+{
+    caps.productName = outputs_[size_t(device)];
+    return midierr::Ok;
+}
+
+int MemoryBackend::deviceOpenOutput(int device)
+{
+    openOutputDevice_ = device;
+    return midierr::Ok;
+}
+
+int MemoryBackend::deviceSend(const uint32_t *messages, size_t count, bool reset)
+{
+    const auto now = std::chrono::steady_clock::now();
+    std::lock_guard lock(mutex_);
+    for (size_t i = 0; i < count; ++i) {
+        Sent s;
+        s.device = openOutputDevice_;
+        s.reset = reset;
+        s.bytes = {uint8_t(messages[i]), uint8_t(messages[i] >> 8), uint8_t(messages[i] >> 16)};
+        s.length = uint8_t(shortMessageLength(s.bytes[0]));
+        s.time = now;
+        sent_.push_back(s);
+    }
+    if (reset)
+        resets_.push_back(openOutputDevice_);
+    return midierr::Ok;
+}
+
+void MemoryBackend::deviceCloseOutput()
+{
+    openOutputDevice_ = -2;
+}
+
+int MemoryBackend::deviceInputCount()
+{
+    return int(inputs_.size());
+}
+
+int MemoryBackend::deviceInputCaps(int device, MidiCaps &caps)
+{
+    caps.productName = inputs_[size_t(device)];
+    return midierr::Ok;
+}
+
+int MemoryBackend::deviceOpenInput(int)
+{
+    return midierr::Ok;
+}
+
+void MemoryBackend::deviceCloseInput() {}
+
+MemoryBackend *memoryBackend()
+{
+    return dynamic_cast<MemoryBackend *>(&midiBackend());
+}

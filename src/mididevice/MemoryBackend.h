@@ -1,0 +1,82 @@
+// A MIDI backend without hardware, for tests and headless runs: it records every message
+// sent, with the time and the device, offers a fixed list of fake devices that tests can
+// set, lets tests feed input into the open input device, and can be told to fail.
+#pragma once
+
+#include "mididevice/PortBackend.h"
+
+#include <array>
+#include <chrono>
+#include <climits>
+#include <initializer_list>
+#include <vector>
+
+class MemoryBackend final : public PortBackend {
+public:
+    static constexpr int AnyDevice = INT_MIN;
+
+    struct Sent {
+        int device = 0;            // the output device that was open
+        bool reset = false;        // part of an all-notes-off
+        uint8_t length = 0;
+        std::array<uint8_t, 3> bytes{};
+        std::chrono::steady_clock::time_point time{};
+        std::vector<uint8_t> data() const { return {bytes.begin(), bytes.begin() + length}; }
+    };
+
+    MemoryBackend();
+    ~MemoryBackend() override;
+
+    std::string apiName() const override { return "memory"; }
+
+    // The fake devices 0..n-1 (device -1 is always our own port).
+    void setOutputDevices(std::vector<std::string> names);
+    void setInputDevices(std::vector<std::string> names);
+
+    // Makes `op` on `device` (or on any device) answer `error` until cleared.
+    void setFailure(MidiOp op, int device, int error);
+    void clearFailures();
+
+    // What was sent, oldest first.
+    std::vector<Sent> sent() const;
+    std::vector<std::vector<uint8_t>> sentBytes(int device = AnyDevice) const;
+    size_t sentCount() const;
+    int resetCount(int device = AnyDevice) const;
+    void clearSent();
+
+    // Feeds bytes into the open input device, as if received on the calling thread (any
+    // mix of messages, running status and sysex). False: no input is open and started.
+    bool injectInput(const uint8_t *bytes, size_t length);
+    bool injectInput(std::initializer_list<uint8_t> bytes) { return injectInput(bytes.begin(), bytes.size()); }
+    bool injectInput(const std::vector<uint8_t> &bytes) { return injectInput(bytes.data(), bytes.size()); }
+
+protected:
+    int deviceOutputCount() override;
+    int deviceOutputCaps(int device, MidiCaps &caps) override;
+    int deviceOpenOutput(int device) override;
+    int deviceSend(const uint32_t *messages, size_t count, bool reset) override;
+    void deviceCloseOutput() override;
+    int deviceInputCount() override;
+    int deviceInputCaps(int device, MidiCaps &caps) override;
+    int deviceOpenInput(int device) override;
+    void deviceCloseInput() override;
+    int simulatedFault(MidiOp op, int device) override;
+
+private:
+    struct Failure {
+        MidiOp op;
+        int device;
+        int error;
+    };
+
+    mutable std::mutex mutex_; // the log may be read from another thread than the sender's
+    std::vector<std::string> outputs_{"Memory Out 0", "Memory Out 1"};
+    std::vector<std::string> inputs_{"Memory In 0"};
+    std::vector<Failure> failures_;
+    std::vector<Sent> sent_;
+    std::vector<int> resets_; // device of each reset
+    int openOutputDevice_ = -2;
+};
+
+// The process's backend when it is the memory backend, else nullptr.
+MemoryBackend *memoryBackend();

@@ -1,0 +1,455 @@
+#include "mididevice/RtMidiBackend.h"
+
+#include "mididevice/PortBackend.h"
+
+#include <RtMidi.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// "MidiOutJack::openPort: JACK error creating port" -> "JACK error creating port".
+std::string withoutSource(const std::string &text)
+{
+    const size_t colon = text.find(": ");
+    if (colon != std::string::npos && text.substr(0, colon).find("::") != std::string::npos)
+        return text.substr(colon + 2);
+    return text;
+}
+
+// What RtMidi reported during one call. RtMidi reports through a callback, so the caller
+// clears the log, makes the call, and looks.
+struct ErrorLog {
+    bool failed = false;
+    std::string text;
+
+    void clear()
+    {
+        failed = false;
+        text.clear();
+    }
+};
+
+void onRtMidiError(RtMidiError::Type type, const std::string &text, void *user)
+{
+    if (type == RtMidiError::DEBUG_WARNING)
+        return;
+    auto *log = static_cast<ErrorLog *>(user);
+    log->failed = true;
+    if (!log->text.empty())
+        log->text += "; ";
+    log->text += withoutSource(text);
+}
+
+void onRtMidiInput(double, std::vector<unsigned char> *message, void *user)
+{
+    if (message && !message->empty())
+        static_cast<MidiInputPort *>(user)->receive(message->data(), message->size());
+}
+
+// Per note, how many note-ons this port has sent without a note-off.
+class WireNotes {
+public:
+    // False when the message is a note-off for a note that is not sounding.
+    bool wanted(const uint8_t *bytes, int length)
+    {
+        if (length < 3)
+            return true;
+        const int kind = bytes[0] & 0xF0;
+        uint8_t &count = counts_[bytes[0] & 15][bytes[1] & 127];
+        if (kind == 0x90 && bytes[2] > 0) {
+            if (count < 255)
+                ++count;
+            return true;
+        }
+        if (kind == 0x80 || kind == 0x90) {
+            if (count == 0)
+                return false;
+            --count;
+            return true;
+        }
+        if (kind == 0xB0 && (bytes[1] == 120 || bytes[1] == 123))
+            counts_[bytes[0] & 15].fill(0);
+        return true;
+    }
+
+private:
+    std::array<std::array<uint8_t, 128>, 16> counts_{};
+};
+
+// Takes messages from the GUI thread without waiting and hands them to RtMidi on its own
+// thread. Single producer, single consumer.
+class OutputSender {
+public:
+    static constexpr uint32_t Capacity = 1 << 14;
+    static constexpr int BurstMessages = 256;
+    static constexpr auto BurstWindow = std::chrono::milliseconds(4);
+    static constexpr auto RetryFor = std::chrono::seconds(1);
+
+    OutputSender(RtMidiOut &out, std::mutex &outMutex, ErrorLog &log)
+        : out_(out), outMutex_(outMutex), log_(log), ring_(new uint32_t[Capacity]),
+          thread_([this] { run(); })
+    {
+    }
+
+    ~OutputSender()
+    {
+        stop_.store(true);
+        wake();
+        thread_.join();
+    }
+
+    // All or nothing, so a reset is never cut in half.
+    bool push(const uint32_t *messages, size_t count)
+    {
+        const uint32_t head = head_.load(std::memory_order_relaxed);
+        const uint32_t tail = tail_.load(std::memory_order_acquire);
+        if (Capacity - (head - tail) < count)
+            return false;
+        for (size_t i = 0; i < count; ++i)
+            ring_[(head + i) & (Capacity - 1)] = messages[i];
+        head_.store(head + uint32_t(count), std::memory_order_release);
+        wake();
+        return true;
+    }
+
+    bool empty() const
+    {
+        return head_.load(std::memory_order_acquire) == tail_.load(std::memory_order_acquire);
+    }
+
+    // Drops what is still queued (a sink that does not take it).
+    void discard() { discard_.store(true); }
+
+private:
+    void wake()
+    {
+        signal_.fetch_add(1, std::memory_order_release);
+        signal_.notify_one();
+    }
+
+    void run()
+    {
+        auto windowStart = Clock::now();
+        int inWindow = 0;
+        for (;;) {
+            const uint32_t signal = signal_.load(std::memory_order_acquire);
+            const uint32_t tail = tail_.load(std::memory_order_relaxed);
+            const uint32_t head = head_.load(std::memory_order_acquire);
+            if (tail == head) {
+                if (stop_.load())
+                    return;
+                signal_.wait(signal, std::memory_order_acquire);
+                continue;
+            }
+            if (discard_.load()) {
+                tail_.store(head, std::memory_order_release);
+                continue;
+            }
+            const uint32_t message = ring_[tail & (Capacity - 1)];
+            const uint8_t bytes[3] = {uint8_t(message), uint8_t(message >> 8), uint8_t(message >> 16)};
+            const int length = shortMessageLength(bytes[0]);
+            if (wire_.wanted(bytes, length)) {
+                const auto now = Clock::now();
+                if (now - windowStart >= BurstWindow) {
+                    windowStart = now;
+                    inWindow = 0;
+                }
+                if (inWindow >= BurstMessages) {
+                    std::this_thread::sleep_until(windowStart + BurstWindow);
+                    windowStart = Clock::now();
+                    inWindow = 0;
+                }
+                if (!sendOne(bytes, length)) {
+                    // The sink has refused for a long time: give up on what is queued.
+                    tail_.store(head_.load(std::memory_order_acquire), std::memory_order_release);
+                    continue;
+                }
+                ++inWindow;
+            }
+            tail_.store(tail + 1, std::memory_order_release);
+        }
+    }
+
+    bool sendOne(const uint8_t *bytes, int length)
+    {
+        const auto firstTry = Clock::now();
+        for (;;) {
+            {
+                std::lock_guard lock(outMutex_);
+                log_.clear();
+                out_.sendMessage(bytes, size_t(length));
+                if (!log_.failed)
+                    return true;
+            }
+            if (discard_.load() || Clock::now() - firstTry > RetryFor)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    RtMidiOut &out_;
+    std::mutex &outMutex_;
+    ErrorLog &log_;
+    std::unique_ptr<uint32_t[]> ring_;
+    std::atomic<uint32_t> head_{0};
+    std::atomic<uint32_t> tail_{0};
+    std::atomic<uint32_t> signal_{0};
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> discard_{false};
+    WireNotes wire_; // sender thread only
+    std::thread thread_; // last: starts when everything above is ready
+};
+
+class RtMidiBackend final : public PortBackend {
+public:
+    RtMidiBackend(MidiApiChoice choice, std::string clientName)
+        : clientName_(std::move(clientName)), inClientName_(clientName_ + " In")
+    {
+        if (choice == MidiApiChoice::Alsa)
+            api_ = RtMidi::LINUX_ALSA;
+        else if (choice == MidiApiChoice::Jack)
+            api_ = RtMidi::UNIX_JACK;
+    }
+
+    ~RtMidiBackend() override { closeAll(); }
+
+    std::string apiName() const override
+    {
+        return api_ == RtMidi::UNSPECIFIED ? std::string("default") : RtMidi::getApiName(api_);
+    }
+
+protected:
+    int deviceOutputCount() override { return int(listOutputs().size()); }
+
+    int deviceOutputCaps(int device, MidiCaps &caps) override
+    {
+        const auto ports = listOutputs();
+        if (size_t(device) >= ports.size())
+            return midierr::BadDeviceId; // the list changed since it was counted
+        caps.productName = ports[size_t(device)].second;
+        return midierr::Ok;
+    }
+
+    int deviceOpenOutput(int device) override
+    {
+        std::vector<Port> ports;
+        if (device >= 0) {
+            ports = listOutputs();
+            if (size_t(device) >= ports.size())
+                return midierr::BadDeviceId;
+        }
+        std::lock_guard lock(outMutex_);
+        int err = midierr::Ok;
+        RtMidiOut *out = outObject(err);
+        if (!out)
+            return err;
+        outLog_.clear();
+        if (device < 0)
+            out->openVirtualPort(portName());
+        else
+            out->openPort(ports[size_t(device)].first, portName());
+        if (outLog_.failed) {
+            const std::string text = outLog_.text;
+            out_.reset(); // start clean next time
+            return driverError(text);
+        }
+        sender_ = std::make_unique<OutputSender>(*out, outMutex_, outLog_);
+        return midierr::Ok;
+    }
+
+    int deviceSend(const uint32_t *messages, size_t count, bool) override
+    {
+        return sender_ && sender_->push(messages, count) ? midierr::Ok : midierr::NotReady;
+    }
+
+    void deviceCloseOutput() override
+    {
+        // Let what is queued (usually a reset) reach the wire, but never hang on a dead sink.
+        const auto deadline = Clock::now() + std::chrono::milliseconds(500);
+        while (sender_ && !sender_->empty() && Clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (sender_)
+            sender_->discard();
+        sender_.reset();
+        std::lock_guard lock(outMutex_);
+        out_.reset(); // closes the port and removes it from the system
+    }
+
+    int deviceInputCount() override { return int(listInputs().size()); }
+
+    int deviceInputCaps(int device, MidiCaps &caps) override
+    {
+        const auto ports = listInputs();
+        if (size_t(device) >= ports.size())
+            return midierr::BadDeviceId;
+        caps.productName = ports[size_t(device)].second;
+        return midierr::Ok;
+    }
+
+    int deviceOpenInput(int device) override
+    {
+        std::vector<Port> ports;
+        if (device >= 0) {
+            ports = listInputs();
+            if (size_t(device) >= ports.size())
+                return midierr::BadDeviceId;
+        }
+        int err = midierr::Ok;
+        RtMidiIn *in = inObject(err);
+        if (!in)
+            return err;
+        inLog_.clear();
+        if (device < 0)
+            in->openVirtualPort(portName());
+        else
+            in->openPort(ports[size_t(device)].first, portName());
+        if (inLog_.failed) {
+            const std::string text = inLog_.text;
+            in_.reset();
+            return driverError(text);
+        }
+        return midierr::Ok;
+    }
+
+    void deviceCloseInput() override
+    {
+        in_.reset(); // stops RtMidi's input thread; no callback after this
+    }
+
+private:
+    using Port = std::pair<unsigned, std::string>; // RtMidi's port number, name
+
+    // Our own clients, also when JACK renamed them ("Quorvantix-01").
+    bool isOwnPort(const std::string &name) const
+    {
+        const std::string client = name.substr(0, name.find(':'));
+        for (const std::string &own : {clientName_, inClientName_}) {
+            if (client == own)
+                return true;
+            if (client.size() > own.size() + 1 && client.compare(0, own.size(), own) == 0 &&
+                client[own.size()] == '-' &&
+                client.find_first_not_of("0123456789", own.size() + 1) == std::string::npos)
+                return true;
+        }
+        return false;
+    }
+
+    std::vector<Port> listOutputs()
+    {
+        std::vector<Port> ports;
+        std::lock_guard lock(outMutex_);
+        int err = midierr::Ok;
+        RtMidiOut *out = outObject(err);
+        if (!out)
+            return ports;
+        const unsigned count = out->getPortCount();
+        for (unsigned i = 0; i < count; ++i) {
+            std::string name = out->getPortName(i);
+            if (!name.empty() && !isOwnPort(name))
+                ports.emplace_back(i, std::move(name));
+        }
+        return ports;
+    }
+
+    std::vector<Port> listInputs()
+    {
+        std::vector<Port> ports;
+        int err = midierr::Ok;
+        RtMidiIn *in = inObject(err);
+        if (!in)
+            return ports;
+        const unsigned count = in->getPortCount();
+        for (unsigned i = 0; i < count; ++i) {
+            std::string name = in->getPortName(i);
+            if (!name.empty() && !isOwnPort(name))
+                ports.emplace_back(i, std::move(name));
+        }
+        return ports;
+    }
+
+    // The output object, made on first use. Holds outMutex_.
+    RtMidiOut *outObject(int &err)
+    {
+        if (out_)
+            return out_.get();
+        std::string failure;
+        if (api_ != RtMidi::UNSPECIFIED) {
+            out_ = makeOut(api_, failure);
+        } else {
+            // RtMidi's own choice; when that fails (e.g. no ALSA sequencer), the first
+            // compiled API that works.
+            out_ = makeOut(RtMidi::UNSPECIFIED, failure);
+            std::vector<RtMidi::Api> apis;
+            RtMidi::getCompiledApi(apis);
+            for (size_t i = 0; !out_ && i < apis.size(); ++i)
+                out_ = makeOut(apis[i], failure);
+            if (out_)
+                api_ = out_->getCurrentApi();
+        }
+        if (!out_) {
+            err = failure.empty() ? midierr::NoDriver : driverError(failure);
+            return nullptr;
+        }
+        out_->setErrorCallback(onRtMidiError, &outLog_);
+        return out_.get();
+    }
+
+    std::unique_ptr<RtMidiOut> makeOut(RtMidi::Api api, std::string &failure)
+    {
+        try {
+            return std::make_unique<RtMidiOut>(api, clientName_);
+        } catch (const RtMidiError &e) {
+            if (failure.empty())
+                failure = withoutSource(e.getMessage());
+            return nullptr;
+        }
+    }
+
+    RtMidiIn *inObject(int &err)
+    {
+        if (in_)
+            return in_.get();
+        if (api_ == RtMidi::UNSPECIFIED) {
+            std::lock_guard lock(outMutex_);
+            if (!outObject(err)) // settles which API to use
+                return nullptr;
+        }
+        try {
+            in_ = std::make_unique<RtMidiIn>(api_, inClientName_);
+        } catch (const RtMidiError &e) {
+            err = driverError(withoutSource(e.getMessage()));
+            return nullptr;
+        }
+        in_->setErrorCallback(onRtMidiError, &inLog_);
+        in_->ignoreTypes(false, false, false); // sysex, timing and sensing: the owner filters
+        in_->setCallback(onRtMidiInput, &inputPort());
+        return in_.get();
+    }
+
+    const std::string clientName_;
+    const std::string inClientName_;
+    RtMidi::Api api_ = RtMidi::UNSPECIFIED;
+
+    std::mutex outMutex_; // the output object is shared by this thread and the sender
+    ErrorLog outLog_;
+    std::unique_ptr<RtMidiOut> out_;
+    std::unique_ptr<OutputSender> sender_;
+
+    ErrorLog inLog_;
+    std::unique_ptr<RtMidiIn> in_;
+};
+
+} // namespace
+
+std::unique_ptr<MidiBackend> makeRtMidiBackend(MidiApiChoice api, const std::string &clientName)
+{
+    return std::make_unique<RtMidiBackend>(api, clientName);
+}

@@ -1,0 +1,27 @@
+// The real MIDI backend over RtMidi (ALSA sequencer or JACK on Linux).
+//
+// Our ports: the output client is named `clientName` ("Quorvantix"), the input client
+// `clientName` + " In" (JACK allows one client per name, and RtMidi makes one client per
+// direction); both ports are named "Quorvantix", so connections made by name find them
+// again after a restart. Device -1 is that port left unconnected for the user to wire up;
+// devices 0..n-1 are the system's other ports (our own clients left out), which we connect
+// to from our port.
+//
+// Output never waits for the wire: sendShort only puts the message into a queue (16384
+// messages) that a sender thread passes to RtMidi, retrying when RtMidi reports it cannot
+// take more, and pacing large bursts (256 messages per 4 ms) so that a flood fits the MIDI
+// buffers JACK offers per period. On the wire a note-off for a note that this port has
+// not left sounding is skipped, so repeated all-notes-off floods cost nothing there.
+//
+// Input arrives on RtMidi's thread and goes straight to the open input's MidiInputPort.
+#pragma once
+
+#include "mididevice/MidiDevice.h"
+
+#include <memory>
+#include <string>
+
+enum class MidiApiChoice { Default, Alsa, Jack };
+
+std::unique_ptr<MidiBackend> makeRtMidiBackend(MidiApiChoice api,
+                                               const std::string &clientName = "Quorvantix");

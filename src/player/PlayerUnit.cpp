@@ -1,0 +1,50 @@
+#include "player/PlayerUnit.h"
+
+#include "midi/MidiIn.h"
+#include "mainwindow/MainInputs.h"
+
+Tmidiplayer *midiplayer = nullptr;
+
+Tmidiplayer::Tmidiplayer()
+{
+    setName("midiplayer");
+    setCaption("Player");
+    Timer1 = new TTimer(this);
+    Timer1->setInterval(22);
+    Timer1->setEnabled(false);
+    Timer1->OnTimer = [this](TObject *s) { Timer1Timer(s); };
+    mlabfast = new TLabel(this, "mlabfast");
+    mlabfast->setCaption("Fast");
+    mlabfast->setEnabled(false);
+    labfast = new TLabel(this, "labfast");
+    labfast->setCaption("Fast");
+    labfast->setEnabled(false);
+    sLabel6 = new TLabel(this, "sLabel6");
+    sLabel6->setCaption("S      F");
+    sLabel6->setEnabled(false);
+}
+
+void Tmidiplayer::FormCreate()
+{
+    mainsfv = 2;
+    mtspv = 0;
+    // PENDING(player): the rest of the window's creation defaults.
+}
+
+void Tmidiplayer::Timer1Timer(TObject *)
+{
+    // PENDING(player): one clock tick (strum, loops, arpeggiator steps, imported file).
+    if (++mainsftim > 600000)
+        mainsftim = 1;
+}
+
+void Tmidiplayer::Timer1midiinput()
+{
+    // PENDING(player): per event: clock ticks, note triggers and recording of the input.
+    // Until then the queue is drained so that following MIDI clock never stalls it.
+    while (TMyMidiEvent *ev = Form1->MidiInput1->GetMidiEvent()) {
+        if (ev->MidiMessage == 0xF8)
+            Timer1Timer(this);
+        delete ev;
+    }
+}

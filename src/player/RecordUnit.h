@@ -1,0 +1,9 @@
+#pragma once
+#include "controls/Controls.h"
+
+class Tmiditextform : public TForm {
+public:
+    Tmiditextform();
+    void FormCreate();
+};
+extern Tmiditextform *miditextform;

@@ -1,0 +1,66 @@
+#include "common/ProgramFixture.h"
+
+#include "mainwindow/MainInputs.h"
+#include "mainwindow/Startup.h"
+#include "midi/MidiIn.h"
+#include "midi/layout.h"
+#include "player/PlayerUnit.h"
+
+#include <QCoreApplication>
+
+namespace {
+ScriptedDialogs *scripted = nullptr;
+MemoryClipboard *clip = nullptr;
+}  // namespace
+
+MemoryBackend &memory()
+{
+    if (!memoryBackend())
+        setMidiBackend(std::make_unique<MemoryBackend>());
+    return *memoryBackend();
+}
+
+ScriptedDialogs &startProgram()
+{
+    if (!scripted) {
+        memory();
+        scripted = new ScriptedDialogs();
+        setDialogs(scripted);
+        clip = new MemoryClipboard();
+        setClipboard(clip);
+        createAllWindows();
+    }
+    return *scripted;
+}
+
+void processEvents()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+}
+
+void ProgramTest::SetUp()
+{
+    dlg = &startProgram();
+    mem = &memory();
+    // Back to the start state of the port and the clock.
+    LayoutForm->closePort();
+    LayoutForm->mididev = 0;
+    LayoutForm->mididevin = -1;
+    LayoutForm->mdevin = false;
+    try {
+        Form1->MidiInput1->Stop();
+        Form1->MidiInput1->Close();
+    } catch (const std::runtime_error &) {
+    }
+    if (Form1->Defain->Checked())
+        Form1->DefainClick(nullptr);
+    midiplayer->Timer1->setEnabled(false);
+    midiplayer->midiinchans = 0;
+    mem->clearFailures();
+    mem->clearSent();
+    dlg->clear();
+    processEvents();
+}
+
+void ProgramTest::TearDown() { processEvents(); }

@@ -1,0 +1,22 @@
+#pragma once
+// Window tests: the whole program is started once per test process (windows live until exit,
+// as in the program), on the memory MIDI backend with scripted dialogs and a memory clipboard.
+// Each test starts from the same port and clock state.
+#include "controls/Controls.h"
+#include "mididevice/MemoryBackend.h"
+
+#include <gtest/gtest.h>
+
+// Starts the program once; returns the scripted dialogs it runs with.
+ScriptedDialogs &startProgram();
+MemoryBackend &memory();
+// Runs the queued calls of the GUI thread (what the event loop would run next).
+void processEvents();
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    ScriptedDialogs *dlg = nullptr;
+    MemoryBackend *mem = nullptr;
+};

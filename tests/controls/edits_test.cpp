@@ -1,0 +1,325 @@
+// Edits, spin edits, up-downs, track bars, memos, list boxes and combo boxes.
+#include "Helpers.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+TEST(Edit, OnChangeRunsOnEveryChangeFromCodeOrUser)
+{
+    TForm f;
+    TEdit e(&f, "e");
+    std::vector<std::string> seen;
+    e.OnChange = [&](TObject *) { seen.push_back(e.Text()); };
+    e.setText("C");
+    e.setText("C");  // same text: no change
+    e.setCaption("Am");
+    f.Show();
+    e.SetFocus();
+    qvtest::key(e.widget(), Qt::Key_7, "7");
+    EXPECT_EQ(seen, (std::vector<std::string>{"C", "Am", "Am7"}));
+    EXPECT_TRUE(e.Modified());
+}
+
+TEST(Edit, KeyHandlersRunFirstAndCanSwallowOrChangeTheKey)
+{
+    TForm f;
+    TEdit e(&f, "e");
+    f.Show();
+    e.SetFocus();
+    std::vector<std::string> order;
+    e.OnKeyDown = [&](TObject *, uint16_t &key, TShiftState s) {
+        order.push_back("down " + std::to_string(key) + (s.has(ssShift) ? "S" : ""));
+        if (key == 'X')
+            key = 0;
+    };
+    e.OnKeyPress = [&](TObject *, char &ch) {
+        order.push_back(std::string("press ") + ch);
+        if (ch == 'a')
+            ch = 'b';
+    };
+    e.OnKeyUp = [&](TObject *, uint16_t &key, TShiftState) { order.push_back("up " + std::to_string(key)); };
+    qvtest::key(e.widget(), Qt::Key_A, "a");
+    qvtest::key(e.widget(), Qt::Key_X, "x");
+    qvtest::key(e.widget(), Qt::Key_Exclam, "!", Qt::ShiftModifier);
+    EXPECT_EQ(e.Text(), "b!");
+    EXPECT_EQ(order, (std::vector<std::string>{"down 65", "press a", "up 65", "down 88", "up 88", "down 49S",
+                                               "press !", "up 49"}));
+}
+
+TEST(Edit, ReadOnlySetInKeyDownKeepsTheTypedCharacterOut)
+{
+    TForm f;
+    TEdit e(&f, "e");
+    e.setText("C");
+    f.Show();
+    e.SetFocus();
+    std::string pressed;
+    e.OnKeyDown = [&](TObject *, uint16_t &, TShiftState) { e.setReadOnly(true); };
+    e.OnKeyPress = [&](TObject *, char &c) { pressed += c; };
+    qvtest::key(e.widget(), Qt::Key_Q, "q");
+    EXPECT_EQ(e.Text(), "C");
+    EXPECT_EQ(pressed, "q");  // the window's key modes still see it
+}
+
+TEST(Edit, KeyPreviewLetsTheWindowSeeKeysFirst)
+{
+    TForm f;
+    TEdit e(&f, "e");
+    f.Show();
+    e.SetFocus();
+    std::vector<std::string> order;
+    f.OnKeyPress = [&](TObject *s, char &c) {
+        order.push_back(std::string(s == &f ? "form " : "? ") + c);
+        if (c == 'z')
+            c = 0;
+    };
+    e.OnKeyPress = [&](TObject *, char &c) { order.push_back(std::string("edit ") + c); };
+    qvtest::key(e.widget(), Qt::Key_Y, "y");
+    EXPECT_EQ(order, (std::vector<std::string>{"edit y"}));
+    f.setKeyPreview(true);
+    qvtest::key(e.widget(), Qt::Key_Y, "y");
+    qvtest::key(e.widget(), Qt::Key_Z, "z");
+    EXPECT_EQ(order, (std::vector<std::string>{"edit y", "form y", "edit y", "form z"}));
+    EXPECT_EQ(e.Text(), "yy");
+}
+
+TEST(SpinEdit, ValueReadsTheTextAndCodeMayLeaveTheRange)
+{
+    TForm f;
+    TSpinEdit s(&f, "spin");
+    s.setMinValue(0);
+    s.setMaxValue(16);
+    struct Case {
+        const char *text;
+        int value;
+    } cases[] = {{"5", 5}, {"", 0}, {"abc", 0}, {"-3", -3}, {"99", 99}, {"7x", 0}};
+    for (const Case &c : cases) {
+        s.setText(c.text);
+        EXPECT_EQ(s.Value(), c.value) << '"' << c.text << '"';
+        EXPECT_EQ(s.Text(), c.text);
+    }
+    s.setValue(40);
+    EXPECT_EQ(s.Value(), 40);
+    EXPECT_EQ(s.Text(), "40");
+}
+
+TEST(SpinEdit, StepsClampAndEveryChangeRunsOnChange)
+{
+    TForm f;
+    TSpinEdit s(&f, "spin");
+    s.setMinValue(1);
+    s.setMaxValue(4);
+    s.setIncrement(2);
+    int changes = 0;
+    s.OnChange = [&](TObject *) { ++changes; };
+    s.setValue(1);  // "0" -> "1"
+    s.UpClick();    // 3
+    s.UpClick();    // 4 (clamped)
+    s.UpClick();    // still 4: no change
+    EXPECT_EQ(s.Value(), 4);
+    EXPECT_EQ(changes, 3);
+    s.setValue(50);
+    s.DownClick();  // from outside the range the step lands in it
+    EXPECT_EQ(s.Value(), 4);
+    s.setMinValue(0);
+    s.setMaxValue(0);  // equal limits: no limits
+    s.setValue(50);
+    s.UpClick();
+    EXPECT_EQ(s.Value(), 52);
+
+    // Arrow buttons and arrow keys step too; only digits and signs get typed in.
+    f.Show();
+    s.SetFocus();
+    auto *w = static_cast<QWidget *>(s.widget());
+    QList<QToolButton *> arrows = w->findChildren<QToolButton *>();
+    ASSERT_EQ(arrows.size(), 2);
+    qvtest::click(arrows[1]);  // down
+    EXPECT_EQ(s.Value(), 50);
+    QLineEdit *edit = w->findChild<QLineEdit *>();
+    qvtest::key(edit, Qt::Key_Up);
+    EXPECT_EQ(s.Value(), 52);
+    edit->setCursorPosition(2);
+    qvtest::key(edit, Qt::Key_Q, "q");
+    qvtest::key(edit, Qt::Key_1, "1");
+    EXPECT_EQ(s.Text(), "521");
+}
+
+TEST(UpDown, UserStepsAskOnChangingAndShowInTheAssociate)
+{
+    TForm f;
+    TEdit shown(&f, "shown");
+    TUpDown ud(&f, "ud");
+    ud.setMin(0);
+    ud.setMax(2);
+    ud.setAssociate(&shown);
+    ud.setPosition(5);  // clamped, no handlers
+    EXPECT_EQ(ud.Position(), 2);
+    EXPECT_EQ(shown.Text(), "2");
+    std::vector<std::string> ran;
+    bool allow = true;
+    ud.OnChanging = [&](TObject *, bool &a) { ran.push_back("changing"); a = allow; };
+    ud.OnChangingEx = [&](TObject *, bool &, int nv, TUpDownDirection d) {
+        ran.push_back("ex " + std::to_string(nv) + (d == updUp ? " up" : " down"));
+    };
+    ud.OnClick = [&](TObject *, TUDBtnType b) { ran.push_back(b == btNext ? "next" : "prev"); };
+    ud.press(btPrev);
+    allow = false;
+    ud.press(btPrev);
+    EXPECT_EQ(ud.Position(), 1);
+    EXPECT_EQ(ran, (std::vector<std::string>{"changing", "ex 1 down", "prev", "changing"}));
+    allow = true;
+    ud.setWrap(true);
+    ud.press(btPrev);
+    ud.press(btPrev);
+    EXPECT_EQ(ud.Position(), 2);  // wrapped from 0
+    ud.setMax(5000);
+    ud.setPosition(1234);
+    EXPECT_EQ(shown.Text(), "1,234");
+}
+
+TEST(TrackBar, PositionStaysInRangeAndEveryChangeRunsOnChange)
+{
+    TForm f;
+    TTrackBar t(&f, "t");
+    int changes = 0;
+    t.OnChange = [&](TObject *) { ++changes; };
+    t.setMax(20);
+    t.setPosition(5);
+    t.setPosition(5);
+    t.setPosition(50);
+    EXPECT_EQ(t.Position(), 20);
+    t.setMax(10);  // shrinking the range moves the position
+    EXPECT_EQ(t.Position(), 10);
+    EXPECT_EQ(changes, 3);
+}
+
+TEST(Memo, LinesFollowTheTextBothWays)
+{
+    TForm f;
+    TMemo m(&f, "m");
+    int changes = 0;
+    m.OnChange = [&](TObject *) { ++changes; };
+    m.Lines().Add("first");
+    m.Lines().Add("second");
+    m.Lines().Add("third");
+    EXPECT_EQ(m.Text(), "first\nsecond\nthird");
+    m.Lines().setStrings(1, "2nd");
+    EXPECT_EQ(m.Text(), "first\n2nd\nthird");
+    auto *ed = static_cast<QPlainTextEdit *>(m.widget());
+    ed->setPlainText("a\nb");  // as the user's typing
+    EXPECT_EQ(m.Lines().Count(), 2);
+    EXPECT_EQ(m.Lines()[1], "b");
+    EXPECT_EQ(changes, 5);
+    m.setText("x\ny\nz");
+    EXPECT_EQ(m.FindText("Y", 0, -1), 2);
+    EXPECT_EQ(m.FindText("y", 3, -1), -1);
+    m.Lines().Clear();
+    EXPECT_EQ(m.Text(), "");
+}
+
+TEST(ListBox, ItemIndexFromCodeRunsNothingUserSelectionClicks)
+{
+    TForm f;
+    TListBox lb(&f, "lb");
+    lb.setBounds(0, 0, 120, 200);
+    for (const char *s : {"C", "Dm", "Em", "F"})
+        lb.Items().Add(s);
+    int clicks = 0;
+    lb.OnClick = [&](TObject *) { ++clicks; };
+    EXPECT_EQ(lb.ItemIndex(), -1);
+    lb.setItemIndex(2);
+    EXPECT_EQ(lb.ItemIndex(), 2);
+    EXPECT_EQ(lb.Text(), "Em");
+    EXPECT_TRUE(lb.Selected(2));
+    lb.setItemIndex(9);
+    EXPECT_EQ(lb.ItemIndex(), -1);
+    EXPECT_EQ(clicks, 0);
+
+    f.Show();
+    auto *view = static_cast<QListView *>(lb.widget());
+    QRect r1 = view->visualRect(view->model()->index(1, 0));
+    int downs = 0;
+    lb.OnMouseDown = [&](TObject *, TMouseButton, TShiftState, int x, int y) {
+        ++downs;
+        EXPECT_EQ(lb.ItemAtPos(x, y), 1);
+        EXPECT_EQ(lb.ItemIndex(), 1);  // the list has selected before the handler runs
+    };
+    qvtest::click(view->viewport(), r1.center());
+    EXPECT_EQ(lb.ItemIndex(), 1);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(downs, 1);
+    lb.SetFocus();
+    qvtest::key(view, Qt::Key_Down);
+    EXPECT_EQ(lb.ItemIndex(), 2);
+    EXPECT_EQ(clicks, 2);
+
+    EXPECT_EQ(lb.ItemAtPos(5, 190), -1);  // below the last item
+    lb.Items().Clear();
+    EXPECT_EQ(lb.ItemIndex(), -1);
+    EXPECT_EQ(lb.Count(), 0);
+}
+
+TEST(ListBox, OwnerDrawGetsTheCanvasForEachItem)
+{
+    TForm f;
+    TListBox lb(&f, "lb");
+    lb.setBounds(0, 0, 100, 100);
+    lb.setStyle(lbOwnerDrawFixed);
+    lb.setItemHeight(20);
+    lb.Items().setText("a\nb\nc");
+    std::vector<int> drawn;
+    lb.OnDrawItem = [&](TControl *, int index, TRect r, TCanvas &c) {
+        drawn.push_back(index);
+        EXPECT_EQ(r.Height(), 20);
+        c.Brush().setColor(clRed);
+        c.FillRect(r);
+    };
+    QImage img = grabForm(f);
+    EXPECT_EQ(drawn.size() >= 3, true);
+    QPoint p = lb.widget()->mapTo(f.widget(), QPoint(30, 30));
+    EXPECT_EQ(img.pixelColor(p), QColor(255, 0, 0));
+}
+
+TEST(ComboBox, UserChoiceRunsClickThenSelectCodeRunsNothing)
+{
+    TForm f;
+    TComboBox cb(&f, "cb");
+    cb.Items().setText("Default\nPort 1\nPort 2");
+    std::vector<std::string> ran;
+    cb.OnClick = [&](TObject *) { ran.push_back("click " + cb.Text()); };
+    cb.OnChange = [&](TObject *) { ran.push_back("change " + cb.Text()); };
+    cb.setItemIndex(1);
+    cb.setText("Port 2");
+    EXPECT_EQ(cb.ItemIndex(), 2);
+    EXPECT_TRUE(ran.empty());
+
+    auto *w = static_cast<QComboBox *>(cb.widget());
+    // What a choice from the list does: the box shows it, then says so.
+    w->setCurrentIndex(0);
+    emit w->activated(0);
+    EXPECT_EQ(ran, (std::vector<std::string>{"click Default", "change Default"}));
+    ran.clear();
+    cb.OnSelect = [&](TObject *) { ran.push_back("select"); };
+    w->setCurrentIndex(1);
+    emit w->activated(1);
+    EXPECT_EQ(ran, (std::vector<std::string>{"click Port 1", "select"}));
+
+    // Typing something not in the list: OnChange, and no item chosen.
+    ran.clear();
+    cb.setItemIndex(0);
+    w->lineEdit()->setText("Other");
+    emit w->lineEdit()->textEdited("Other");
+    EXPECT_EQ(ran, (std::vector<std::string>{"change Other"}));
+    EXPECT_EQ(cb.ItemIndex(), -1);
+
+    cb.setStyle(csDropDownList);
+    cb.setText("Port 1");
+    EXPECT_EQ(cb.ItemIndex(), 1);
+    cb.setText("missing");
+    EXPECT_EQ(cb.ItemIndex(), -1);
+}

@@ -1,0 +1,152 @@
+// Windows: show/hide/close order, modal runs, wheel, resizing and zoom, hiding and visibility.
+#include "Helpers.h"
+
+#include <gtest/gtest.h>
+
+TEST(Form, CloseAsksOnCloseQueryThenRunsOnCloseAndHides)
+{
+    TForm f;
+    f.setCaption("Grid");
+    EXPECT_EQ(f.Caption(), "Grid");
+    std::vector<std::string> ran;
+    bool allow = false;
+    f.OnShow = [&](TObject *) { ran.push_back("show"); };
+    f.OnCloseQuery = [&](TObject *, bool &can) { ran.push_back("query"); can = allow; };
+    f.OnClose = [&](TObject *) { ran.push_back("close"); };
+    f.OnHide = [&](TObject *) { ran.push_back("hide"); };
+    EXPECT_FALSE(f.Visible());
+    f.Show();
+    EXPECT_TRUE(f.Visible());
+    f.Close();
+    EXPECT_TRUE(f.Visible());
+    allow = true;
+    f.Close();
+    EXPECT_FALSE(f.Visible());
+    EXPECT_EQ(ran, (std::vector<std::string>{"show", "query", "query", "close", "hide"}));
+    // The window's close box does the same.
+    f.Show();
+    f.widget()->close();
+    EXPECT_FALSE(f.Visible());
+}
+
+TEST(Form, ChildrenFollowVisibilityAndKeepAbsolutePositions)
+{
+    TForm f;
+    TPanel panel(&f, "panel");
+    panel.setBounds(10, 20, 100, 100);
+    TButton b(&panel, "b");
+    b.setBounds(5, 6, 50, 20);
+    EXPECT_TRUE(b.Visible());
+    EXPECT_FALSE(b.Showing());
+    f.Show();
+    EXPECT_TRUE(b.Showing());
+    EXPECT_EQ(b.widget()->mapTo(f.clientWidget(), QPoint(0, 0)), QPoint(15, 26));
+    b.Hide();
+    EXPECT_FALSE(b.Visible());
+    EXPECT_EQ(b.Left(), 5);
+    EXPECT_EQ(b.Parent(), &panel);
+    EXPECT_EQ(b.ParentForm(), &f);
+}
+
+TEST(Form, ShowModalThroughScriptedDialogs)
+{
+    ScriptedDialogs sd;
+    setDialogs(&sd);
+    TForm ask;
+    ask.setCaption("Close Message");
+    TButton yes(&ask, "Yes");
+    yes.setModalResult(mrYes);
+    bool yesRan = false;
+    yes.OnClick = [&](TObject *) { yesRan = true; };
+
+    sd.modalActions.push_back([&](TForm &) { yes.Click(); });
+    EXPECT_EQ(ask.ShowModal(), mrYes);
+    EXPECT_TRUE(yesRan);
+    EXPECT_FALSE(ask.Visible());
+
+    sd.answers.push_back(mrNo);
+    EXPECT_EQ(ask.ShowModal(), mrNo);
+
+    EXPECT_EQ(ask.ShowModal(), mrNone);  // unanswered: the window is just shown
+    EXPECT_TRUE(ask.Visible());
+    ASSERT_EQ(sd.shown.size(), 3u);
+    EXPECT_EQ(sd.shown[0].kind, "ShowModal");
+    EXPECT_EQ(sd.shown[0].text, "Close Message");
+    setDialogs(nullptr);
+}
+
+TEST(Form, WheelGoesToTheWindowWithShiftAndPosition)
+{
+    TForm f;
+    TEdit e(&f, "e");
+    f.Show();
+    std::vector<std::string> ran;
+    f.OnMouseWheelUp = [&](TObject *s, TShiftState sh, int, int, bool &handled) {
+        ran.push_back(std::string(s == &f ? "up" : "?") + (sh.has(ssShift) ? " shift" : ""));
+        handled = true;
+    };
+    f.OnMouseWheelDown = [&](TObject *, TShiftState, int, int, bool &) { ran.push_back("down"); };
+    qvtest::wheel(e.widget(), 120, Qt::ShiftModifier);
+    qvtest::wheel(f.clientWidget(), -120);
+    EXPECT_EQ(ran, (std::vector<std::string>{"up shift", "down"}));
+}
+
+TEST(Form, ScaleByZoomsChildrenFontsAndClientArea)
+{
+    TForm f;
+    f.setBounds(0, 0, 200, 100);
+    TLabel l(&f, "l");
+    l.setAutoSize(false);
+    l.setBounds(20, 40, 60, 20);
+    l.Font().setSize(10);
+    f.Font().setSize(10);
+    f.ScaleBy(105, 100);
+    EXPECT_EQ(l.Left(), 21);
+    EXPECT_EQ(l.Top(), 42);
+    EXPECT_EQ(l.Width(), 63);
+    EXPECT_EQ(l.Font().Size(), 11);
+    EXPECT_EQ(f.ClientWidth(), 210);
+    EXPECT_EQ(f.ClientHeight(), 105);
+    f.ScaleBy(95, 100);
+    EXPECT_EQ(f.ClientWidth(), 200);
+}
+
+TEST(Form, ResizeRunsOnResizeOncePerChangeEvenHidden)
+{
+    TForm f;
+    int resizes = 0;
+    f.OnResize = [&](TObject *) { ++resizes; };
+    f.setBounds(0, 0, 300, 200);
+    f.setBounds(0, 0, 300, 200);
+    f.setWidth(310);
+    EXPECT_EQ(resizes, 2);
+    EXPECT_EQ(f.ClientWidth(), 310);
+    f.Show();
+    EXPECT_EQ(resizes, 2);
+}
+
+TEST(Controls, FontAndColourChangesAreReadBackAndReachTheWidget)
+{
+    TForm f;
+    TLabel l(&f, "l");
+    l.setCaption("Fast");
+    EXPECT_EQ(l.Font().Color(), clWindowText);
+    l.Font().setColor(clRed);
+    l.Font().setStyle({fsBold, fsUnderline});
+    EXPECT_EQ(l.Font().Color(), clRed);
+    EXPECT_TRUE(l.Font().Style().has(fsBold));
+    EXPECT_TRUE(l.widget()->font().bold());
+    EXPECT_TRUE(l.widget()->font().underline());
+    EXPECT_TRUE(l.widget()->styleSheet().contains("#ff0000"));
+    l.setColor(clYellow);
+    EXPECT_EQ(l.Color(), clYellow);
+    EXPECT_TRUE(l.widget()->styleSheet().contains("#ffff00"));
+    // Auto-sized labels follow their caption.
+    int w1 = l.Width();
+    l.setCaption("Fast and longer");
+    EXPECT_GT(l.Width(), w1);
+    l.setTag(7);
+    EXPECT_EQ(l.Tag(), 7);
+    l.setHint("tip");
+    EXPECT_EQ(l.Hint(), "tip");
+}

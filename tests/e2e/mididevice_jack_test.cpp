@@ -1,0 +1,344 @@
+// End to end through a running JACK server (scripts/test starts one with the dummy driver
+// and sets QUORVANTIX_E2E): our output heard by an outside listener (jack_midi_dump), and
+// an outside sender heard by our input. Every name carries the process id, so parallel
+// test processes never meet.
+#include "mididevice/RtMidiBackend.h"
+
+#include <RtMidi.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char **environ;
+
+using Bytes = std::vector<uint8_t>;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+std::string unique(const std::string &stem)
+{
+    return stem + "-" + std::to_string(getpid());
+}
+
+// Starts a program (found on PATH) with its output in `outFile`; returns its pid or -1.
+pid_t start(const std::vector<std::string> &args, const std::string &outFile = "/dev/null")
+{
+    std::vector<char *> argv;
+    for (const std::string &a : args)
+        argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+int run(const std::vector<std::string> &args)
+{
+    const pid_t pid = start(args);
+    if (pid < 0)
+        return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool connect(const std::string &from, const std::string &to)
+{
+    return run({"jack_connect", from, to}) == 0;
+}
+
+template <class Pred>
+bool waitFor(Pred pred, std::chrono::milliseconds limit = std::chrono::milliseconds(5000))
+{
+    const auto end = Clock::now() + limit;
+    while (!pred()) {
+        if (Clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+// The device number under which `backend` lists `name`, or -2.
+int findOutput(MidiBackend &backend, const std::string &name)
+{
+    for (int d = 0; d < backend.outputCount(); ++d)
+        if (backend.outputName(d) == name)
+            return d;
+    return -2;
+}
+
+int findInput(MidiBackend &backend, const std::string &name)
+{
+    for (int d = 0; d < backend.inputCount(); ++d)
+        if (backend.inputName(d) == name)
+            return d;
+    return -2;
+}
+
+// jack_midi_dump as an outside listener; its port is `<name>:input`.
+class Listener {
+public:
+    explicit Listener(const std::string &name)
+        : name_(name), file_("/tmp/" + name + ".dump"), pid_(start({"jack_midi_dump", name}, file_))
+    {
+    }
+    ~Listener()
+    {
+        stop();
+        std::remove(file_.c_str());
+    }
+    bool running() const { return pid_ > 0; }
+    std::string port() const { return name_ + ":input"; }
+
+    // Stops the listener and returns the messages it printed, as bytes.
+    std::vector<Bytes> stopAndRead()
+    {
+        stop();
+        std::vector<Bytes> messages;
+        std::ifstream in(file_);
+        std::string line;
+        while (std::getline(in, line)) {
+            const size_t colon = line.find(':');
+            if (colon == std::string::npos)
+                continue;
+            std::istringstream words(line.substr(colon + 1));
+            Bytes bytes;
+            std::string word;
+            while (words >> word && word.size() == 2 && isxdigit(word[0]) && isxdigit(word[1]))
+                bytes.push_back(uint8_t(std::stoi(word, nullptr, 16)));
+            if (!bytes.empty())
+                messages.push_back(bytes);
+        }
+        return messages;
+    }
+
+private:
+    void stop()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+            pid_ = -1;
+        }
+    }
+
+    std::string name_;
+    std::string file_;
+    pid_t pid_;
+};
+
+// Collects what our input callback gets (it runs on JACK's thread).
+struct Inbox {
+    std::mutex mutex;
+    std::vector<uint32_t> shorts;
+    std::vector<std::pair<MidiInKind, Bytes>> sysex;
+
+    static void callback(MidiHandle, MidiInKind kind, void *user, uintptr_t p1, uint32_t)
+    {
+        auto *self = static_cast<Inbox *>(user);
+        std::lock_guard lock(self->mutex);
+        if (kind == MidiInKind::Data) {
+            self->shorts.push_back(uint32_t(p1));
+        } else if (kind == MidiInKind::LongData || kind == MidiInKind::LongError) {
+            const auto *hdr = reinterpret_cast<const MidiHdr *>(p1);
+            self->sysex.emplace_back(kind, Bytes(hdr->data, hdr->data + hdr->bytesRecorded));
+        }
+    }
+    size_t shortCount()
+    {
+        std::lock_guard lock(mutex);
+        return shorts.size();
+    }
+    size_t sysexCount()
+    {
+        std::lock_guard lock(mutex);
+        return sysex.size();
+    }
+};
+
+class JackEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!std::getenv("QUORVANTIX_E2E"))
+            GTEST_SKIP() << "QUORVANTIX_E2E is not set (scripts/test starts a JACK server)";
+        client = unique("qv-e2e");
+        backend = makeRtMidiBackend(MidiApiChoice::Jack, client);
+    }
+
+    std::string client;
+    std::unique_ptr<MidiBackend> backend;
+};
+
+} // namespace
+
+TEST_F(JackEndToEnd, OurPortReachesAnOutsideListener)
+{
+    MidiHandle h = 0;
+    const int err = backend->openOutput(-1, h);
+    ASSERT_EQ(err, midierr::Ok) << backend->errorText(err);
+    Listener listener(unique("qv-dump"));
+    ASSERT_TRUE(listener.running());
+    ASSERT_TRUE(waitFor([&] { return findOutput(*backend, listener.port()) >= 0; }));
+    ASSERT_TRUE(connect(client + ":Quorvantix", listener.port()));
+
+    ASSERT_EQ(backend->sendShort(h, 0x00643C90), midierr::Ok);
+    ASSERT_EQ(backend->sendShort(h, 0x00003C80), midierr::Ok);
+    ASSERT_EQ(backend->sendShort(h, 0x000005C3), midierr::Ok);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(listener.stopAndRead(), (std::vector<Bytes>{{0x90, 0x3C, 0x64}, {0x80, 0x3C, 0x00}, {0xC3, 0x05}}));
+    EXPECT_EQ(backend->closeOutput(h), midierr::Ok);
+}
+
+TEST_F(JackEndToEnd, ChosenDeviceGetsNotesAndTheReset)
+{
+    Listener listener(unique("qv-dump"));
+    ASSERT_TRUE(listener.running());
+    int device = -2;
+    ASSERT_TRUE(waitFor([&] { return (device = findOutput(*backend, listener.port())) >= 0; }));
+    MidiHandle h = 0;
+    ASSERT_EQ(backend->openOutput(device, h), midierr::Ok);
+
+    ASSERT_EQ(backend->sendShort(h, 0x00503C91), midierr::Ok);
+    ASSERT_EQ(backend->resetOutput(h), midierr::Ok);
+    ASSERT_EQ(backend->closeOutput(h), midierr::Ok); // a reset queued before close still goes out
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+    std::vector<Bytes> expected{{0x91, 0x3C, 0x50}};
+    for (uint8_t ch = 0; ch < 16; ++ch) {
+        if (ch == 1)
+            expected.push_back({0x81, 0x3C, 0x00});
+        expected.push_back({uint8_t(0xB0 | ch), 64, 0});
+        expected.push_back({uint8_t(0xB0 | ch), 123, 0});
+    }
+    EXPECT_EQ(listener.stopAndRead(), expected);
+}
+
+TEST_F(JackEndToEnd, OutsideSenderReachesOurPort)
+{
+    Inbox inbox;
+    MidiHandle h = 0;
+    ASSERT_EQ(backend->openInput(-1, &Inbox::callback, &inbox, h), midierr::Ok);
+    std::vector<Bytes> storage(3, Bytes(1024));
+    MidiHdr hdrs[3];
+    for (int i = 0; i < 3; ++i) {
+        hdrs[i].data = storage[i].data();
+        hdrs[i].bufferLength = 1024;
+        ASSERT_EQ(backend->prepareSysexBuffer(h, &hdrs[i]), midierr::Ok);
+        ASSERT_EQ(backend->addSysexBuffer(h, &hdrs[i]), midierr::Ok);
+    }
+    ASSERT_EQ(backend->startInput(h), midierr::Ok);
+
+    const std::string senderClient = unique("qv-send");
+    RtMidiOut sender(RtMidi::UNIX_JACK, senderClient);
+    sender.openVirtualPort("out");
+    ASSERT_TRUE(connect(senderClient + ":out", client + " In:Quorvantix"));
+
+    const uint8_t note[] = {0x90, 0x40, 0x50};
+    sender.sendMessage(note, sizeof note);
+    Bytes sysex(2500);
+    for (size_t i = 0; i < sysex.size(); ++i)
+        sysex[i] = uint8_t(i % 128);
+    sysex.front() = 0xF0;
+    sysex.back() = 0xF7;
+    sender.sendMessage(&sysex);
+    ASSERT_TRUE(waitFor([&] { return inbox.shortCount() >= 1 && inbox.sysexCount() >= 3; }));
+
+    std::lock_guard lock(inbox.mutex);
+    EXPECT_EQ(inbox.shorts, std::vector<uint32_t>{0x504090});
+    ASSERT_EQ(inbox.sysex.size(), 3u);
+    EXPECT_EQ(inbox.sysex[0].first, MidiInKind::LongData);
+    EXPECT_EQ(inbox.sysex[1].first, MidiInKind::LongError);
+    EXPECT_EQ(inbox.sysex[2].first, MidiInKind::LongError);
+    Bytes joined;
+    for (const auto &[kind, bytes] : inbox.sysex)
+        joined.insert(joined.end(), bytes.begin(), bytes.end());
+    EXPECT_EQ(joined, sysex);
+}
+
+TEST_F(JackEndToEnd, ChosenInputDeviceIsConnectedForUs)
+{
+    const std::string senderClient = unique("qv-send");
+    RtMidiOut sender(RtMidi::UNIX_JACK, senderClient);
+    sender.openVirtualPort("out");
+    int device = -2;
+    ASSERT_TRUE(waitFor([&] { return (device = findInput(*backend, senderClient + ":out")) >= 0; }));
+
+    Inbox inbox;
+    MidiHandle h = 0;
+    ASSERT_EQ(backend->openInput(device, &Inbox::callback, &inbox, h), midierr::Ok);
+    ASSERT_EQ(backend->startInput(h), midierr::Ok);
+    const uint8_t clock[] = {0xF8};
+    const uint8_t note[] = {0x9A, 0x24, 0x7F};
+    sender.sendMessage(clock, 1);
+    sender.sendMessage(note, 3);
+    ASSERT_TRUE(waitFor([&] { return inbox.shortCount() >= 2; }));
+    ASSERT_EQ(backend->closeInput(h), midierr::Ok);
+    std::lock_guard lock(inbox.mutex);
+    EXPECT_EQ(inbox.shorts, (std::vector<uint32_t>{0xF8, 0x7F249A}));
+}
+
+// A burst far larger than JACK takes in one period arrives whole and in order, while
+// sending it costs the caller next to nothing (not asserted; see bench/).
+TEST_F(JackEndToEnd, FloodArrivesWholeAndInOrder)
+{
+    const std::string receiverClient = unique("qv-recv");
+    RtMidiIn receiver(RtMidi::UNIX_JACK, receiverClient);
+    std::mutex mutex;
+    std::vector<Bytes> got;
+    struct Ctx {
+        std::mutex *mutex;
+        std::vector<Bytes> *got;
+    } ctx{&mutex, &got};
+    receiver.setCallback(
+        [](double, std::vector<unsigned char> *m, void *user) {
+            auto *c = static_cast<Ctx *>(user);
+            std::lock_guard lock(*c->mutex);
+            c->got->emplace_back(m->begin(), m->end());
+        },
+        &ctx);
+    receiver.openVirtualPort("in");
+
+    MidiHandle h = 0;
+    ASSERT_EQ(backend->openOutput(-1, h), midierr::Ok);
+    ASSERT_TRUE(connect(client + ":Quorvantix", receiverClient + ":in"));
+
+    constexpr int Notes = 12000;
+    std::vector<Bytes> expected;
+    for (int i = 0; i < Notes; ++i) {
+        const uint8_t status = uint8_t(0x90 | (i % 16)), note = uint8_t(i % 128), velocity = uint8_t(1 + i % 127);
+        ASSERT_EQ(backend->sendShort(h, uint32_t(status) | uint32_t(note) << 8 | uint32_t(velocity) << 16),
+                  midierr::Ok);
+        expected.push_back({status, note, velocity});
+    }
+    const auto count = [&] {
+        std::lock_guard lock(mutex);
+        return got.size();
+    };
+    EXPECT_TRUE(waitFor([&] { return count() >= size_t(Notes); }, std::chrono::milliseconds(10000)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_EQ(backend->closeOutput(h), midierr::Ok);
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(got, expected);
+}
