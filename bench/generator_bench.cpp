@@ -35,6 +35,8 @@ pcset notes(std::initializer_list<int> iv)
     return s;
 }
 
+// range(0) 0: Multiple Scales XOR over twenty scales; 1: OR over one scale of all twelve
+// notes, so that every candidate reaches the fitting.
 void BM_RunSlowest(benchmark::State &state)
 {
     loadProgramState();
@@ -57,12 +59,17 @@ void BM_RunSlowest(benchmark::State &state)
     o.ExcludeLast = true;
     o.MultipleKeys = true;
     o.ANDv = false;
-    o.XORv = true;
-    // Twenty input scales: the twelve major scales and eight harmonic minors.
-    for (int k = 1; k <= 12; ++k)
-        o.keyfield.push_back(chordlib[1].majorset[k]);
-    for (int k = 1; k <= 8; ++k)
-        o.keyfield.push_back(chordlib[2].majorset[k]);
+    if (state.range(0) == 0) {
+        o.XORv = true;
+        // Twenty input scales: the twelve major scales and eight harmonic minors.
+        for (int k = 1; k <= 12; ++k)
+            o.keyfield.push_back(chordlib[1].majorset[k]);
+        for (int k = 1; k <= 8; ++k)
+            o.keyfield.push_back(chordlib[2].majorset[k]);
+    } else {
+        o.ORv = true;
+        o.keyfield.push_back(ALLCLASSES);
+    }
 
     GenEngine g;
     int rows = 0;
@@ -73,11 +80,11 @@ void BM_RunSlowest(benchmark::State &state)
             g.lastrunsets[i] = 1; // bit 0 is no pitch class
         g.process(o);
         rows = genlistnum;
-        benchmark::DoNotOptimize(g.outlist.data());
+        benchmark::DoNotOptimize(g.outlistitems.data());
     }
     state.counters["rows"] = rows;
 }
-BENCHMARK(BM_RunSlowest)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunSlowest)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_RunLibraryThreeInputs(benchmark::State &state)
 {
@@ -87,7 +94,7 @@ void BM_RunLibraryThreeInputs(benchmark::State &state)
     GenEngine g;
     for (auto _ : state) {
         g.process(o);
-        benchmark::DoNotOptimize(g.outlist.data());
+        benchmark::DoNotOptimize(g.outlistitems.data());
     }
     state.counters["rows"] = genlistnum;
 }

@@ -123,21 +123,6 @@ void BM_MidiToTextFile(benchmark::State &state)
 }
 BENCHMARK(BM_MidiToTextFile)->Arg(0)->Arg(8)->Unit(benchmark::kMillisecond);
 
-void BM_MidiToTextMemory(benchmark::State &state)
-{
-    ConvOptions o;
-    o.TabWidth = 0;
-    MidToText conv(o);
-    std::string text;
-    for (auto _ : state) {
-        conv.ConvertBytes(bigFile().data(), bigFile().size(), text);
-        benchmark::DoNotOptimize(text.data());
-    }
-    state.counters["text_MB"] = static_cast<double>(text.size()) / 1e6;
-    setCounters(state);
-}
-BENCHMARK(BM_MidiToTextMemory)->Unit(benchmark::kMillisecond);
-
 // The outside tool on the same file, for comparison (process start included).
 void BM_Midicsv(benchmark::State &state)
 {

@@ -504,8 +504,11 @@ bool TControl::Visible() const
 
 void TControl::setVisible(bool b)
 {
-    if (widget())
-        widget()->setVisible(b);
+    if (!widget())
+        return;
+    widget()->setVisible(b);
+    if (align_ != alNone && parent_)
+        parent_->Realign();
 }
 
 bool TControl::Showing() const
@@ -535,7 +538,61 @@ void TControl::setBounds(int l, int t, int w, int h)
 {
     if (!widget())
         return;
+    QSize old = widget()->size();
     widget()->setGeometry(l, t, std::max(0, w), std::max(0, h));
+    if (widget()->size() != old)
+        Realign();
+}
+
+void TControl::setAlign(TAlign a)
+{
+    if (a == align_)
+        return;
+    align_ = a;
+    if (parent_)
+        parent_->Realign();
+}
+
+void TControl::Realign()
+{
+    if (aligning_)
+        return;
+    bool any = false;
+    for (TControl *c : children_)
+        any = any || (c->align_ != alNone && c->align_ != alCustom);
+    if (!any)
+        return;
+    aligning_ = true;
+    TRect r = alignRect();
+    // Sides first, in the order of the original library, then what is left for alClient.
+    for (TAlign side : {alTop, alBottom, alLeft, alRight, alClient}) {
+        for (TControl *c : children_) {
+            if (c->align_ != side || !c->Visible())
+                continue;
+            switch (side) {
+            case alTop:
+                c->setBounds(r.Left, r.Top, r.Width(), c->Height());
+                r.Top += c->Height();
+                break;
+            case alBottom:
+                c->setBounds(r.Left, r.Bottom - c->Height(), r.Width(), c->Height());
+                r.Bottom -= c->Height();
+                break;
+            case alLeft:
+                c->setBounds(r.Left, r.Top, c->Width(), std::max(0, r.Height()));
+                r.Left += c->Width();
+                break;
+            case alRight:
+                c->setBounds(r.Right - c->Width(), r.Top, c->Width(), std::max(0, r.Height()));
+                r.Right -= c->Width();
+                break;
+            default:
+                c->setBounds(r.Left, r.Top, std::max(0, r.Width()), std::max(0, r.Height()));
+                break;
+            }
+        }
+    }
+    aligning_ = false;
 }
 
 int TControl::ClientWidth() const

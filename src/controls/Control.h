@@ -63,6 +63,10 @@ public:
     virtual void setClientWidth(int w);
     virtual void setClientHeight(int h);
     TRect ClientRect() const { return Rect(0, 0, ClientWidth(), ClientHeight()); }
+    // Docking to a side of the parent (or filling it), kept on every resize of the parent.
+    TAlign Align() const { return align_; }
+    void setAlign(TAlign a);
+    void Realign();  // places the children that have an Align
     TPoint ClientToScreen(TPoint p) const;
     TPoint ScreenToClient(TPoint p) const;
 
@@ -123,6 +127,8 @@ public:
     virtual void doEnter();
     virtual void doExit();
     virtual void scaleControl(int M, int D);
+    // The part of the client area that aligned children share.
+    virtual TRect alignRect() const { return ClientRect(); }
     // True for controls that react to a plain mouse click with OnClick themselves (buttons, lists);
     // the others get OnClick from a left press and release over them.
     virtual bool ownClick() const { return false; }
@@ -150,9 +156,11 @@ protected:
     TColor defaultColor_ = clBtnFace;
     std::string caption_;
     std::string hint_;
-    bool showHint_ = false;
+    bool showHint_ = true;
     bool parentFont_ = true;
     int cursor_ = crDefault;
+    TAlign align_ = alNone;
+    bool aligning_ = false;
     TPopupMenu *popup_ = nullptr;
     bool pressedLeft_ = false;
     bool mouseDown_ = false;  // a button is held over the control (set before the widget sees it)

@@ -20,6 +20,12 @@ protected:
         QPainter p(this);
         owner->paint(p);
     }
+    void showEvent(QShowEvent *e) override
+    {
+        QWidget::showEvent(e);
+        if (owner)
+            owner->Invalidate();
+    }
 };
 }
 
@@ -28,10 +34,8 @@ TPaintBox::TPaintBox(TControl *parent, const std::string &name) : TControl(paren
     auto *w = new PaintBoxWidget(this, parentWidget());
     setWidget(w, 105, 105);
     canvas_.OnDrawn = [this] {
-        if (!inPaint_) {
-            pictureOnly_ = true;
+        if (!inPaint_)
             widget()->update();
-        }
     };
 }
 
@@ -58,6 +62,8 @@ TCanvas &TPaintBox::Canvas()
 
 void TPaintBox::paint(QPainter &p)
 {
+    // As the window's client area: the picture persists between repaints; OnPaint draws it
+    // anew after Invalidate/Repaint, a resize or showing.
     QSize sz = widget()->size().expandedTo(QSize(1, 1));
     if (!OnPaint && !picture_)
         return;
@@ -65,9 +71,11 @@ void TPaintBox::paint(QPainter &p)
     if (resized) {
         canvas_.flush();
         picture_ = std::make_unique<QImage>(sz, QImage::Format_ARGB32_Premultiplied);
+        picture_->fill(Qt::transparent);
         canvas_.setImage(picture_.get());
     }
-    if (needFull_ || !pictureOnly_ || resized) {
+    if (needFull_ || resized) {
+        needFull_ = false;
         canvas_.flush();
         picture_->fill(Qt::transparent);
         if (OnPaint) {
@@ -77,7 +85,6 @@ void TPaintBox::paint(QPainter &p)
         }
     }
     canvas_.flush();
-    needFull_ = pictureOnly_ = false;
     p.drawImage(0, 0, *picture_);
 }
 

@@ -23,7 +23,6 @@ private:
     std::unique_ptr<QImage> picture_;
     TCanvas canvas_;
     bool inPaint_ = false;
-    bool pictureOnly_ = false;
     bool needFull_ = false;
 };
 

@@ -94,10 +94,8 @@ TForm::TForm(TControl *, const std::string &name) : TControl(nullptr, name)
     lastW_ = form_->width();
     lastH_ = form_->height();
     canvas_.OnDrawn = [this] {
-        if (!inPaint_) {
-            pictureOnly_ = true;
+        if (!inPaint_)
             client_->update();
-        }
     };
 }
 
@@ -216,6 +214,7 @@ void TForm::hidden()
 void TForm::resized()
 {
     layoutClient();
+    Realign();
     if (form_->width() != lastW_ || form_->height() != lastH_) {
         lastW_ = form_->width();
         lastH_ = form_->height();
@@ -372,6 +371,18 @@ void TForm::setFormStyle(TFormStyle s)
         form_->show();
 }
 
+void TForm::setBorderStyle(TFormBorderStyle b)
+{
+    if (b == borderStyle_)
+        return;
+    borderStyle_ = b;
+    bool vis = form_->isVisible();
+    form_->setWindowFlag(Qt::FramelessWindowHint, b == bsNone);
+    form_->setWindowFlag(Qt::Tool, b == bsToolWindow || b == bsSizeToolWin);
+    if (vis)
+        form_->show();
+}
+
 TWindowState TForm::WindowState() const
 {
     Qt::WindowStates st = form_->windowState();
@@ -421,16 +432,20 @@ TCanvas &TForm::Canvas()
 
 void TForm::paintClient(QPainter &p)
 {
+    // The picture persists: repaints caused by children or the window system just show it;
+    // OnPaint draws it anew after Invalidate/Repaint, a resize or showing the window.
     QSize sz = client_->size();
     if (!OnPaint && !picture_)
         return;
-    bool full = needFull_ || !pictureOnly_ || !picture_ || picture_->size() != sz;
-    if (!picture_ || picture_->size() != sz) {
+    bool resized = !picture_ || picture_->size() != sz.expandedTo(QSize(1, 1));
+    if (resized) {
         canvas_.flush();
         picture_ = std::make_unique<QImage>(sz.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+        picture_->fill(Qt::transparent);
         canvas_.setImage(picture_.get());
     }
-    if (full) {
+    if (needFull_ || resized) {
+        needFull_ = false;
         canvas_.flush();
         picture_->fill(Qt::transparent);
         if (OnPaint) {
@@ -440,7 +455,6 @@ void TForm::paintClient(QPainter &p)
         }
     }
     canvas_.flush();
-    needFull_ = pictureOnly_ = false;
     p.drawImage(0, 0, *picture_);
 }
 

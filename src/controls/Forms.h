@@ -44,6 +44,8 @@ public:
     void setFormStyle(TFormStyle s);
     TWindowState WindowState() const;
     void setWindowState(TWindowState s);
+    TFormBorderStyle BorderStyle() const { return borderStyle_; }
+    void setBorderStyle(TFormBorderStyle b);
     bool KeyPreview() const { return keyPreview_; }
     void setKeyPreview(bool b) { keyPreview_ = b; }
     TMainMenu *Menu() const { return menu_; }
@@ -95,6 +97,7 @@ private:
     QWidget *client_ = nullptr;
     TMainMenu *menu_ = nullptr;
     TFormStyle formStyle_ = fsNormal;
+    TFormBorderStyle borderStyle_ = bsSizeable;
     bool keyPreview_ = false;
     int modalResult_ = mrNone;
     bool inClose_ = false;
@@ -103,7 +106,6 @@ private:
     std::unique_ptr<QImage> picture_;
     TCanvas canvas_;
     bool inPaint_ = false;
-    bool pictureOnly_ = false;
     bool needFull_ = false;
     QEventLoop *modalLoop_ = nullptr;
 };

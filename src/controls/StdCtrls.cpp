@@ -1214,6 +1214,13 @@ TGroupBox::TGroupBox(TControl *parent, const std::string &name) : TControl(paren
     setWidget(g, 185, 105);
 }
 
+TRect TGroupBox::alignRect() const
+{
+    // Below the caption, inside the frame.
+    QFontMetrics fm(widget()->font());
+    return Rect(2, fm.height() + 2, std::max(2, Width() - 2), std::max(fm.height() + 2, Height() - 2));
+}
+
 std::string TGroupBox::getText() const
 {
     return caption_;
@@ -1603,5 +1610,11 @@ void TRadioGroup::setTextValue(const std::string &s)
 std::string TRadioGroup::lookStyle() const
 {
     std::string r = colorRules(*this, true, true, clBtnFace);
-    return r.empty() ? r : lookSelector() + " { " + r + " }";
+    if (r.empty())
+        return r;
+    std::string text = colorRules(*this, false, true, clBtnFace);
+    std::string sheet = lookSelector() + " { " + r + " }";
+    if (!text.empty())
+        sheet += " " + lookSelector() + " QRadioButton { " + text + " }";
+    return sheet;
 }

@@ -370,6 +370,7 @@ private:
 class TGroupBox : public TControl {
 public:
     explicit TGroupBox(TControl *parent, const std::string &name = "");
+    TRect alignRect() const override;
 
 protected:
     std::string getText() const override;

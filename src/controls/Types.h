@@ -144,6 +144,7 @@ constexpr TRect Rect(int l, int t, int r, int b) { return TRect{l, t, r, b}; }
 constexpr TRect Bounds(int l, int t, int w, int h) { return TRect{l, t, l + w, t + h}; }
 
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
+enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
 
 // ---------------------------------------------------------------------------------------------
 // Dialog types, buttons and results.

@@ -182,24 +182,33 @@ private:
         return len ? len : 1;   // a zero beat (division 0, or too fine a denominator) counts as one tick
     }
 
+    // Position of time t. Each time signature carries on from the position where it
+    // stands, with whole beats and measures carried over, so that a signature that does
+    // not fall on a bar line still gives beats below its numerator and ticks below its beat.
     Position positionAt(uint64_t t)
     {
         while (next_ < table_.size() && table_[next_].time <= t) {
             const SigEntry &e = table_[next_];
-            const uint64_t d = e.time - cur_.time;
-            const uint64_t q = d / cur_.beatLen;
-            base_.tick += d % cur_.beatLen;
-            base_.beat += q % cur_.num;
-            base_.measure += q / cur_.num;
+            base_ = advance(e.time);
             cur_ = e;
             ++next_;
         }
-        const uint64_t d = t - cur_.time;
-        const uint64_t q = d / cur_.beatLen;
+        Position p = advance(t);
+        ++p.measure;
+        ++p.beat;
+        return p;
+    }
+
+    // The base position moved on to time t under the current signature (counted from 0).
+    Position advance(uint64_t t) const
+    {
+        const uint64_t bar = cur_.beatLen * cur_.num;
+        uint64_t v = base_.beat * cur_.beatLen + base_.tick + (t - cur_.time);
         Position p;
-        p.tick = d % cur_.beatLen + base_.tick;
-        p.measure = q / cur_.num + base_.measure + 1;
-        p.beat = q % cur_.num + base_.beat + 1;
+        p.measure = base_.measure + v / bar;
+        v %= bar;
+        p.beat = v / cur_.beatLen;
+        p.tick = v % cur_.beatLen;
         return p;
     }
 
@@ -393,7 +402,7 @@ private:
         ++counts_[type];
         if (summary_ || !wanted(type))
             return 0;
-        std::string l;
+        std::string &l = line_;
         int rc;
         if (!beginLine(l, mf, type, rc))
             return rc;
@@ -445,7 +454,7 @@ private:
         ++counts_[countAs];
         if (summary_ || !wanted(countAs))
             return 0;
-        std::string l;
+        std::string &l = line_;
         int rc;
         if (!beginLine(l, mf, type, rc))
             return rc;
@@ -498,7 +507,7 @@ private:
         ++counts_[type];
         if (summary_ || !wanted(type))
             return 0;
-        std::string l;
+        std::string &l = line_;
         int rc;
         if (!beginLine(l, mf, type, rc))
             return rc;
@@ -567,7 +576,7 @@ private:
         ++counts_[EV_SEQNUM];
         if (summary_ || !wanted(EV_SEQNUM))
             return 0;
-        std::string l;
+        std::string &l = line_;
         int rc;
         if (!beginLine(l, mf, EV_SEQNUM, rc))
             return rc;
@@ -584,6 +593,13 @@ private:
         if (summary_)
             return 0;
         const unsigned num = mf.Data[1] ? mf.Data[1] : 1, den = mf.Data[2];
+        // The line stands where the signature before it puts it (a reader checks it so);
+        // every later line is measured under the new one.
+        std::string &l = line_;
+        int rc = 0;
+        const bool show = wanted(EV_TIMESIG) && beginLine(l, mf, EV_TIMESIG, rc);
+        if (rc)
+            return rc;
         if (table_.size() >= MAX_TIMESIGS)
             return MSG_TOO_MANY_TIMESIGS;
         const SigEntry e{mf.Time, num, beatLenFor(den), mf.Data[3], mf.Data[4]};
@@ -596,12 +612,8 @@ private:
         } catch (const std::bad_alloc &) {
             return MSG_ALLOC_ERROR;
         }
-        if (!wanted(EV_TIMESIG))
+        if (!show)
             return 0;
-        std::string l;
-        int rc;
-        if (!beginLine(l, mf, EV_TIMESIG, rc))
-            return rc;
         timeSigFields(l, mf.Data[1], den, mf.Data[3], mf.Data[4]);
         return writeLine(l);
     }
@@ -615,7 +627,7 @@ private:
             ++counts_[EV_UNKNOWNMETA];
             if (summary_ || !wanted(EV_UNKNOWNMETA))
                 return 0;
-            std::string l;
+            std::string &l = line_;
             int rc;
             if (!beginLine(l, mf, EV_UNKNOWNMETA, rc))
                 return rc;
@@ -629,7 +641,7 @@ private:
         ++counts_[EV_KEYSIG];
         if (summary_ || !wanted(EV_KEYSIG))
             return 0;
-        std::string l;
+        std::string &l = line_;
         int rc;
         if (!beginLine(l, mf, EV_KEYSIG, rc))
             return rc;
@@ -649,7 +661,7 @@ private:
         bpm_ = mf.EventSize;
         if (!wanted(EV_TEMPO))
             return 0;
-        std::string l;
+        std::string &l = line_;
         int rc;
         if (!beginLine(l, mf, EV_TEMPO, rc))
             return rc;
@@ -662,7 +674,7 @@ private:
         ++counts_[EV_SMPTE];
         if (summary_ || !wanted(EV_SMPTE))
             return 0;
-        std::string l;
+        std::string &l = line_;
         int rc;
         if (!beginLine(l, mf, EV_SMPTE, rc))
             return rc;
@@ -679,7 +691,7 @@ private:
         ++counts_[EV_CHANPREFIX];
         if (summary_ || !wanted(EV_CHANPREFIX))
             return 0;
-        std::string l;
+        std::string &l = line_;
         int rc;
         if (!beginLine(l, mf, EV_CHANPREFIX, rc))
             return rc;
@@ -698,7 +710,7 @@ private:
         const std::optional<std::string> name = deviceName_(mf.Data[1]);
         if (!name || !wanted(EV_DEVICENAME))
             return 0;
-        std::string l;
+        std::string &l = line_;
         int rc;
         if (!beginLine(l, mf, EV_DEVICENAME, rc))
             return rc;
@@ -726,7 +738,7 @@ private:
             return 0;
         }
         // Written whatever the event mask says: a track without its end cannot be read back.
-        std::string l;
+        std::string &l = line_;
         int rc;
         if (!beginLine(l, mf, EV_ENDOFTRACK, rc))
             return rc;
@@ -752,6 +764,7 @@ private:
     std::array<uint32_t, COUNTED_TYPES> counts_{};
     unsigned packet_ = 0;
 
+    std::string line_;   // the event line being built
     std::vector<SigEntry> table_;
     SigEntry cur_{0, 4, 1, 24, 8};
     Position base_;

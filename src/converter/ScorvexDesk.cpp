@@ -148,6 +148,8 @@ const std::map<int, const char *> &messageHelp()
                         "-8192 to 8191, a tempo of 0, or a byte above 255."},
         {MSG_EXTRA_DATA, "A data line holds more values than len= leaves room for."},
         {MSG_TIME_TOO_LARGE, "A MIDI file counts at most 268435455 ticks."},
+        {MSG_CHUNK_ID, "Chunks named MThd or MTrk are the file's header and tracks; an Unknown Chunk needs "
+                       "another four-character ID."},
         {MSG_VALUE_MOD128, "Velocities, pressures and controller values are 0 to 127; a larger value was taken "
                            "modulo 128."},
     };
@@ -387,29 +389,29 @@ TScorvexDesk::TScorvexDesk(ConvOptions &opts, ScorvexSettings &settings)
         y += 22;
     }
 
-    place(TabLabel, 180, 48, 86, 17, "Tab &Width:");
-    place(TabEdit, 270, 45, 30, 21);
+    place(TabLabel, 176, 48, 96, 17, "Tab &Width:");
+    place(TabEdit, 276, 45, 30, 21);
     TabEdit.setMaxLength(2);
     TabEdit.setTag(ID_TABWIDTH);
-    place(TabUpDown, 301, 45, 16, 21);
+    place(TabUpDown, 307, 45, 16, 21);
     TabUpDown.setMin(0);
     TabUpDown.setMax(16);
     TabUpDown.setAssociate(&TabEdit);
     TabUpDown.setTag(ID_TABUPDOWN);
     TabUpDown.OnClick = [this](TObject *, TUDBtnType) { TabExit(nullptr); };
 
-    place(InstLabel, 180, 75, 86, 17, "&Instrument:");
-    place(InstList, 270, 72, 190, 21);
+    place(InstLabel, 176, 75, 96, 17, "&Instrument:");
+    place(InstList, 276, 72, 184, 21);
     InstList.setStyle(csDropDownList);
     InstList.setSorted(true);
     InstList.setTag(ID_INSTRUMENT);
     InstList.OnSelect = [this](TObject *s) { InstrumentSelect(s); };
 
-    place(BeginLabel, 180, 102, 86, 17, "Begin Measure:");
-    place(BeginEdit, 270, 99, 60, 21);
+    place(BeginLabel, 176, 102, 96, 17, "Begin Measure:");
+    place(BeginEdit, 276, 99, 60, 21);
     BeginEdit.setTag(ID_BEGIN);
-    place(EndLabel, 180, 126, 86, 17, "End Measure:");
-    place(EndEdit, 270, 123, 60, 21);
+    place(EndLabel, 176, 126, 96, 17, "End Measure:");
+    place(EndEdit, 276, 123, 60, 21);
     EndEdit.setTag(ID_END);
     for (TEdit *e : {&TabEdit, &BeginEdit, &EndEdit}) {
         e->OnEnter = [this, e](TObject *) { editing(e, true); };

@@ -1,6 +1,5 @@
 #include "converter/ScorvexFrame.h"
 
-#include "converter/MidToText.h"
 #include "converter/ScorvexDesk.h"
 #include "converter/ScorvexSettings.h"
 
@@ -20,6 +19,16 @@ namespace scorvex {
 
 const char *const ProductVersion = "1.0.0";
 const char *const CopyrightLine = "Copyright (C) the Quorvantix authors";
+
+namespace {
+OutputDeviceNameFn &deviceNames()
+{
+    static OutputDeviceNameFn fn;
+    return fn;
+}
+} // namespace
+
+void SetOutputDeviceNames(OutputDeviceNameFn names) { deviceNames() = std::move(names); }
 
 CommandLine ParseCommandLine(const std::vector<std::string> &args)
 {
@@ -80,7 +89,7 @@ int RunConversion(Direction dir, const std::string &path, ConvOptions &opts, con
         if (SameFile(path, ChangeExtension(path, ".txt")))
             rc = MSG_SAME_FILE;
         else
-            rc = MidiToText(path, opts);
+            rc = MidiToText(path, opts, deviceNames());
     } else {
         rc = TextToMidi(path, opts, sink, &line);
     }

@@ -2,6 +2,7 @@
 // The program frame of Scorvex: its command line, one conversion as the buttons and the
 // command line run it, the single-instance rule and main().
 #include "converter/ConvOptions.h"
+#include "converter/MidToText.h"
 #include "converter/TextToMid.h"
 
 #include <functional>
@@ -29,6 +30,10 @@ CommandLine ParseCommandLine(const std::vector<std::string> &args);
 bool NoDisplay();
 
 enum class Direction { ToText, ToMidi };
+
+// Where MIDI-file-to-text conversions learn the names of this computer's MIDI output devices
+// ("Port #" events). Without it those events are left out, as for a port with no device.
+void SetOutputDeviceNames(OutputDeviceNameFn names);
 
 // One conversion as "Make &Text" / "Make &MIDI" run it: "Making the ... file...", the
 // warnings, then the final line, all given to `sink`. Returns 0 or the error number; the

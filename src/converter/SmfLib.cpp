@@ -240,9 +240,10 @@ int readAll(MidiFile &mf, const uint8_t *p, size_t size)
                 found = true;
                 break;
             }
-            if (l > size - i - 8)
+            const size_t step = 8 + size_t{l} + (l & 1);   // chunks are padded to even lengths
+            if (step > size - i)
                 break;
-            i += 8 + l + (l & 1);
+            i += step;
         }
         if (!found)
             return MIDIERR_NOT_MIDI;

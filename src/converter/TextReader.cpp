@@ -10,27 +10,88 @@ std::string MessageText(int number)
     case MSG_EXTRA_DATA: return "More data values or text than len indicates!";
     case MSG_TIME_TOO_LARGE: return "Event time is too large for a MIDI file!";
     case MSG_VALUE_MOD128: return "Value above 127 was taken modulo 128!";
+    case MSG_CHUNK_ID: return "An Unknown Chunk needs an ID other than MThd and MTrk!";
     default: return std::string(ConvMessageText(number));
     }
 }
 
 // ---------------------------------------------------------------------------------------------
+LineSource::LineSource(LineSource &&o) noexcept
+    : data_(std::move(o.data_)), pos_(o.pos_), maxLine_(o.maxLine_), line_(o.line_), file_(o.file_), error_(o.error_)
+{
+    o.file_ = nullptr;
+}
+
+LineSource &LineSource::operator=(LineSource &&o) noexcept
+{
+    if (this != &o) {
+        if (file_)
+            std::fclose(file_);
+        data_ = std::move(o.data_);
+        pos_ = o.pos_;
+        maxLine_ = o.maxLine_;
+        line_ = o.line_;
+        file_ = o.file_;
+        error_ = o.error_;
+        o.file_ = nullptr;
+    }
+    return *this;
+}
+
+LineSource::~LineSource()
+{
+    if (file_)
+        std::fclose(file_);
+}
+
+bool LineSource::open(const std::string &path, size_t maxLine)
+{
+    if (file_)
+        std::fclose(file_);
+    data_.clear();
+    pos_ = 0;
+    line_ = 0;
+    error_ = false;
+    maxLine_ = maxLine;
+    file_ = std::fopen(path.c_str(), "rb");
+    return file_ != nullptr;
+}
+
+bool LineSource::fill(size_t k)
+{
+    constexpr size_t Chunk = 1 << 16;
+    while (file_ && pos_ + k >= data_.size()) {
+        // Keep only what is not read yet, then append the next block of the file.
+        data_.erase(0, pos_);
+        pos_ = 0;
+        const size_t old = data_.size();
+        data_.resize(old + Chunk);
+        const size_t got = std::fread(data_.data() + old, 1, Chunk, file_);
+        data_.resize(old + got);
+        if (got < Chunk) {
+            error_ = std::ferror(file_) != 0;
+            std::fclose(file_);
+            file_ = nullptr;
+        }
+    }
+    return pos_ + k < data_.size();
+}
+
 bool LineSource::next(std::string &line)
 {
     line.clear();
-    if (pos_ >= data_.size())
+    if (!have(0))
         return false;
-    const size_t n = data_.size();
-    size_t i = pos_;
-    while (i < n && data_[i] != '\n' && data_[i] != '\r' && i - pos_ < maxLine_)
-        ++i;
-    line.assign(data_, pos_, i - pos_);
+    size_t n = 0;
+    while (n < maxLine_ && have(n) && data_[pos_ + n] != '\n' && data_[pos_ + n] != '\r')
+        ++n;
+    line.assign(data_, pos_, n);
+    pos_ += n;
     // A line that fills the buffer exactly still owns the line end that follows it.
-    if (i < n && data_[i] == '\r')
-        ++i;
-    if (i < n && data_[i] == '\n')
-        ++i;
-    pos_ = i;
+    if (have(0) && data_[pos_] == '\r')
+        ++pos_;
+    if (have(0) && data_[pos_] == '\n')
+        ++pos_;
     ++line_;
     std::replace(line.begin(), line.end(), '\t', ' ');
     return true;
@@ -238,14 +299,12 @@ void readHeaderLine(std::string_view line, int lineNumber, TextHeader &hdr, std:
         size_t p = 0;
         if (fieldIs(f.Name, "Format")) {
             uint64_t v = 0;
-            readUnsigned(f.Value, p, v);
-            if (v > 2)
+            if (!readUnsigned(f.Value, p, v) || v > 2)
                 throw ReadError{MSG_BAD_VALUE, lineNumber};
             hdr.Format = uint16_t(v);
         } else if (fieldIs(f.Name, "# of Tracks")) {
             uint64_t v = 0;
-            readUnsigned(f.Value, p, v);
-            if (v > 0xFFFF)
+            if (!readUnsigned(f.Value, p, v) || v > 0xFFFF)
                 throw ReadError{MSG_BAD_VALUE, lineNumber};
             hdr.NumTracks = uint16_t(v);
         } else if (fieldIs(f.Name, "Division")) {

@@ -1,10 +1,11 @@
 #pragma once
 // The tolerant reader of MIDI text files: lines, numbers in three notations, time columns,
 // event type names, fields, key pairs and data lines. Nothing here knows about MIDI files;
-// TextToMid puts the pieces together.
+// TextToMid combines them.
 #include "converter/ConvOptions.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,7 @@ namespace scorvex {
 constexpr int MSG_EXTRA_DATA = 160;      // more data on a line than len= leaves room for
 constexpr int MSG_TIME_TOO_LARGE = 161;  // an event time beyond what a MIDI file can hold
 constexpr int MSG_VALUE_MOD128 = 162;    // a warning: a data value above 127 was taken modulo 128
+constexpr int MSG_CHUNK_ID = 163;        // an unknown chunk under the ID of a header or track chunk
 
 // Text of any converter message: the converter's own, then the two above.
 std::string MessageText(int number);
@@ -28,22 +30,37 @@ struct ReadError {
 
 constexpr size_t MAX_TEXT_LINE = 259;   // longer lines are read as several lines
 
-// Lines of a text held in memory. Lines end at LF, CR LF or CR; a tab reads as a blank.
+// Lines of a text held in memory or read from a file as they are needed. Lines end at LF,
+// CR LF or CR; a tab reads as a blank.
 class LineSource {
 public:
     LineSource() = default;
     explicit LineSource(std::string data, size_t maxLine = MAX_TEXT_LINE)
         : data_(std::move(data)), maxLine_(maxLine) {}
+    LineSource(LineSource &&o) noexcept;
+    LineSource &operator=(LineSource &&o) noexcept;
+    LineSource(const LineSource &) = delete;
+    LineSource &operator=(const LineSource &) = delete;
+    ~LineSource();
+
+    // Reads the file from its start; false when it cannot be opened.
+    bool open(const std::string &path, size_t maxLine = MAX_TEXT_LINE);
     // The next line; false at the end of the text.
     bool next(std::string &line);
     int lineNumber() const { return line_; }   // number of the line last given, from 1
-    bool atEnd() const { return pos_ >= data_.size(); }
+    bool readError() const { return error_; }
 
 private:
+    // True when the character at pos_ + k is there (reading more of the file if need be).
+    bool have(size_t k) { return pos_ + k < data_.size() || fill(k); }
+    bool fill(size_t k);
+
     std::string data_;
     size_t pos_ = 0;
     size_t maxLine_ = MAX_TEXT_LINE;
     int line_ = 0;
+    std::FILE *file_ = nullptr;
+    bool error_ = false;
 };
 
 // ---- characters and numbers

@@ -106,9 +106,13 @@ struct TextToMid::Impl {
     unsigned instrument = 0;
     bool noWarnings = false;
     TrackState tr;
+    std::vector<MidiOutEvent> queue;       // events of the line being read
+    size_t queuePos = 0;
+    bool trackDone = false;
+    std::vector<MidiOutChunk> pending;     // unknown chunks not yet handed on
 
-    Impl(const ConvOptions &o, const MessageSink &s, const std::string &dir, MidiOutFile &file, std::string text)
-        : opts(o), sink(s), baseDir(dir), out(file), src(std::move(text))
+    Impl(const ConvOptions &o, const MessageSink &s, const std::string &dir, MidiOutFile &file, LineSource lines)
+        : opts(o), sink(s), baseDir(dir), out(file), src(std::move(lines))
     {
         bank.fill(BANK_NONE);
         noWarnings = (opts.Options & OPT_NOWARNINGS) != 0;
@@ -134,15 +138,28 @@ struct TextToMid::Impl {
     }
 
     // ---- the file
+    // The whole text into `out`.
     void run()
     {
         readHeader();
         out.Format = hdr.Format;
         out.NumTracks = hdr.NumTracks;
         out.Division = hdr.Division;
-        for (int t = 0; t < hdr.NumTracks; ++t)
-            readTrack(t);
-        // After the last track only unknown chunks are still written.
+        for (int t = 0; t < hdr.NumTracks; ++t) {
+            beginTrack(t);
+            takeChunks(out.Chunks);
+            MidiOutChunk chunk;
+            while (MidiOutEvent *e = nextEvent())
+                chunk.Events.push_back(std::move(*e));
+            out.Chunks.push_back(std::move(chunk));
+        }
+        readRest();
+        takeChunks(out.Chunks);
+    }
+
+    // After the last track only unknown chunks are still written.
+    void readRest()
+    {
         while (src.next(line)) {
             const std::string_view l = trim(line);
             if (startsWithNoCase(l, "Unknown Chunk"))
@@ -150,6 +167,13 @@ struct TextToMid::Impl {
             else if (startsWithNoCase(l, "Track #"))
                 warn(MSG_UNWRITTEN_TRACK);
         }
+    }
+
+    void takeChunks(std::vector<MidiOutChunk> &to)
+    {
+        for (MidiOutChunk &c : pending)
+            to.push_back(std::move(c));
+        pending.clear();
     }
 
     void readHeader()
@@ -167,7 +191,8 @@ struct TextToMid::Impl {
     }
 
     // ---- tracks
-    void readTrack(int number)
+    // Up to and with the header line of the next track; unknown chunks on the way go to `pending`.
+    void beginTrack(int number)
     {
         tr = TrackState{};
         tr.Number = number;
@@ -177,6 +202,9 @@ struct TextToMid::Impl {
             table.clear();
         nextEntry = 0;
         cur = TimeSigEntry{0, 4, hdr.Division, {}};
+        queue.clear();
+        queuePos = 0;
+        trackDone = false;
 
         for (;;) {
             if (!src.next(line))
@@ -189,29 +217,41 @@ struct TextToMid::Impl {
         }
         tr.HeaderLine = ln();
         readTrackOptions(line);
+    }
 
-        MidiOutChunk chunk;
-        for (;;) {
-            if (!src.next(line) || startsWithNoCase(trim(line), "Track #"))
-                fail(MSG_NO_END_OF_TRACK, tr.HeaderLine + 1);
-            EventLineParts parts;
-            if (!splitEventLine(line, parts))
-                continue;
-            const int64_t time = readTime(parts.Time);
-            if (!parts.HasType)
-                fail(MSG_MISSING_TYPE);
-            const int type = findEventType(parts.Type);
-            if (type < 0)
-                fail(MSG_UNDEFINED_TYPE);
-            const bool filtered = type < COUNTED_TYPES && ((tr.Filter >> type) & 1u);
-            // A filtered line is still read when it carries data lines (so they are not
-            // taken for event lines) or a time signature (which the times of later lines need).
-            if (filtered && !hasDataLines(type) && type != EV_TIMESIG)
-                continue;
-            if (event(type, parts.Fields, uint32_t(time), filtered, chunk.Events))
-                break;
+    // The next event of the track, read from as many lines as it takes; nullptr after the
+    // track's End of track.
+    MidiOutEvent *nextEvent()
+    {
+        while (queuePos >= queue.size()) {
+            if (trackDone)
+                return nullptr;
+            queue.clear();
+            queuePos = 0;
+            readEventLine();
         }
-        out.Chunks.push_back(std::move(chunk));
+        return &queue[queuePos++];
+    }
+
+    void readEventLine()
+    {
+        if (!src.next(line) || startsWithNoCase(trim(line), "Track #"))
+            fail(MSG_NO_END_OF_TRACK, tr.HeaderLine + 1);
+        EventLineParts parts;
+        if (!splitEventLine(line, parts))
+            return;
+        const int64_t time = readTime(parts.Time);
+        if (!parts.HasType)
+            fail(MSG_MISSING_TYPE);
+        const int type = findEventType(parts.Type);
+        if (type < 0)
+            fail(MSG_UNDEFINED_TYPE);
+        const bool filtered = type < COUNTED_TYPES && ((tr.Filter >> type) & 1u);
+        // A filtered line is still read when it carries data lines (so they are not
+        // taken for event lines) or a time signature (which the times of later lines need).
+        if (filtered && !hasDataLines(type) && type != EV_TIMESIG)
+            return;
+        trackDone = event(type, parts.Fields, uint32_t(time), filtered, queue);
     }
 
     static bool hasDataLines(int type)
@@ -848,7 +888,7 @@ struct TextToMid::Impl {
                 return;
             note = tr.Map[size_t(note)];
         }
-        auto put = [&](uint8_t st, std::vector<uint8_t> data) {
+        auto put = [&](uint8_t st, EventBytes data) {
             evs.push_back(MidiOutEvent{time, st, 0, std::move(data)});
         };
 
@@ -1036,10 +1076,14 @@ struct TextToMid::Impl {
                 }
             }
         }
+        // Raw bytes under a header or track ID would make the file unreadable.
+        const std::string id(c.ID.begin(), c.ID.end());
+        if (id == "MTrk" || id == "MThd")
+            fail(MSG_CHUNK_ID);
         if (len == 0)
             warn(MSG_EMPTY_UNKNOWN_CHUNK);
         gatherText(len, c.Bytes);
-        out.Chunks.push_back(std::move(c));
+        pending.push_back(std::move(c));
     }
 };
 
@@ -1051,13 +1095,34 @@ TextToMid::TextToMid(const ConvOptions &opts, MessageSink sink, std::string base
 
 int TextToMid::Parse(std::string text, MidiOutFile &out)
 {
+    return parse(LineSource(std::move(text)), out);
+}
+
+int TextToMid::ParseFile(const std::string &path, MidiOutFile &out)
+{
+    out = MidiOutFile{};
+    errorLine_ = 0;
+    std::error_code ec;
+    LineSource lines;
+    if (!fs::is_regular_file(fs::path(path), ec) || !lines.open(path))
+        return MSG_CANT_READ_TEXT;
+    const int rc = parse(std::move(lines), out);
+    return rc;
+}
+
+int TextToMid::parse(LineSource lines, MidiOutFile &out)
+{
     out = MidiOutFile{};
     errorLine_ = 0;
     const bool locked = MidiLock(0, -1) == 0;
     int rc = 0;
     try {
-        Impl im(opts_, sink_, baseDir_, out, std::move(text));
+        Impl im(opts_, sink_, baseDir_, out, std::move(lines));
         im.run();
+        if (im.src.readError()) {
+            errorLine_ = im.src.lineNumber();
+            rc = MSG_CANT_READ_TEXT;
+        }
     } catch (const ReadError &e) {
         errorLine_ = e.Line;
         rc = e.Msg;
@@ -1069,21 +1134,47 @@ int TextToMid::Parse(std::string text, MidiOutFile &out)
     return rc;
 }
 
+namespace {
+
+int writeUnknownChunk(MidiFile &mf, const MidiOutChunk &c)
+{
+    std::copy(c.ID.begin(), c.ID.end(), mf.ID);
+    int rc = MidiWriteHeader(mf);
+    if (!rc && !c.Bytes.empty())
+        rc = MidiWriteBytes(mf, c.Bytes.data(), uint32_t(c.Bytes.size()));
+    if (!rc)
+        rc = MidiCloseChunk(mf);
+    return rc;
+}
+
+// Puts one event into the library's parameter block; its data stay with the event.
+void putInBlock(MidiFile &mf, const MidiOutEvent &e)
+{
+    mf.Time = e.Time;
+    mf.Status = e.Status;
+    if (e.Status == 0xFF) {
+        mf.Data[0] = e.Meta;
+        if (e.Meta != 0x2F) {
+            mf.Flags |= MIDI_FLAG_RAWMETA;
+            mf.EventSize = uint32_t(e.Data.size());
+            mf.DataPtr = e.Data.data();
+        }
+    } else if (e.Status == 0xF0 || e.Status == 0xF7) {
+        mf.EventSize = uint32_t(e.Data.size());
+        mf.DataPtr = e.Data.data();
+    } else {
+        for (size_t i = 0; i < e.Data.size() && i < 2; ++i)
+            mf.Data[i] = e.Data[i];
+    }
+}
+
+} // namespace
+
 int TextToMid::Encode(const MidiOutFile &file, std::vector<uint8_t> &bytes)
 {
     size_t next = 0;                    // next chunk to write
     const MidiOutChunk *track = nullptr;
     size_t event = 0;
-
-    auto writeChunk = [](MidiFile &mf, const MidiOutChunk &c) {
-        std::copy(c.ID.begin(), c.ID.end(), mf.ID);
-        int rc = MidiWriteHeader(mf);
-        if (!rc && !c.Bytes.empty())
-            rc = MidiWriteBytes(mf, c.Bytes.data(), uint32_t(c.Bytes.size()));
-        if (!rc)
-            rc = MidiCloseChunk(mf);
-        return rc;
-    };
 
     MidiCallbacks cb;
     cb.Header = [&](MidiFile &mf) {
@@ -1095,7 +1186,7 @@ int TextToMid::Encode(const MidiOutFile &file, std::vector<uint8_t> &bytes)
     };
     cb.TrackStart = [&](MidiFile &mf) {
         while (next < file.Chunks.size() && !file.Chunks[next].Track)
-            if (int rc = writeChunk(mf, file.Chunks[next++]))
+            if (int rc = writeUnknownChunk(mf, file.Chunks[next++]))
                 return rc;
         if (next >= file.Chunks.size())
             return int(MIDIERR_NO_CHUNK);
@@ -1106,30 +1197,14 @@ int TextToMid::Encode(const MidiOutFile &file, std::vector<uint8_t> &bytes)
     cb.Standard = [&](MidiFile &mf) {
         if (!track || event >= track->Events.size())
             return int(MIDIERR_BAD_EVENT);
-        const MidiOutEvent &e = track->Events[event++];
-        mf.Time = e.Time;
-        mf.Status = e.Status;
-        if (e.Status == 0xFF) {
-            mf.Data[0] = e.Meta;
-            if (e.Meta != 0x2F) {
-                mf.Flags |= MIDI_FLAG_RAWMETA;
-                mf.EventSize = uint32_t(e.Data.size());
-                mf.DataPtr = e.Data.data();
-            }
-        } else if (e.Status == 0xF0 || e.Status == 0xF7) {
-            mf.EventSize = uint32_t(e.Data.size());
-            mf.DataPtr = e.Data.data();
-        } else {
-            for (size_t i = 0; i < e.Data.size() && i < 2; ++i)
-                mf.Data[i] = e.Data[i];
-        }
+        putInBlock(mf, track->Events[event++]);
         return 0;
     };
     cb.UnknownChunk = [&](MidiFile &mf) {
         for (; next < file.Chunks.size(); ++next) {
             if (file.Chunks[next].Track)
                 continue;   // more tracks than the header counts are not written
-            if (int rc = writeChunk(mf, file.Chunks[next]))
+            if (int rc = writeUnknownChunk(mf, file.Chunks[next]))
                 return rc;
         }
         return 0;
@@ -1139,6 +1214,85 @@ int TextToMid::Encode(const MidiOutFile &file, std::vector<uint8_t> &bytes)
     mf.Callbacks = &cb;
     mf.Flags = MIDI_FLAG_INIT;
     return MidiWriteMemory(mf, bytes);
+}
+
+int TextToMid::ConvertFile(const std::string &path, std::vector<uint8_t> &bytes)
+{
+    errorLine_ = 0;
+    bytes.clear();
+    std::error_code ec;
+    LineSource lines;
+    if (!fs::is_regular_file(fs::path(path), ec) || !lines.open(path))
+        return MSG_CANT_READ_TEXT;
+    const bool locked = MidiLock(0, -1) == 0;
+    MidiOutFile unused;
+    Impl im(opts_, sink_, baseDir_, unused, std::move(lines));
+
+    // The text is read as the library asks for the file's parts, so only the MIDI file's
+    // bytes are held; a reader error ends the write with its message number.
+    auto guarded = [this](auto &&step) -> int {
+        try {
+            return step();
+        } catch (const ReadError &e) {
+            errorLine_ = e.Line;
+            return e.Msg;
+        }
+    };
+    auto writePending = [&im](MidiFile &mf) {
+        for (const MidiOutChunk &c : im.pending)
+            if (int rc = writeUnknownChunk(mf, c))
+                return rc;
+        im.pending.clear();
+        return 0;
+    };
+    MidiCallbacks cb;
+    cb.Header = [&](MidiFile &mf) {
+        return guarded([&] {
+            im.readHeader();
+            mf.Format = im.hdr.Format;
+            mf.NumTracks = im.hdr.NumTracks;
+            mf.Division = im.hdr.Division;
+            mf.Flags |= MIDI_FLAG_RUNSTATUS;
+            return 0;
+        });
+    };
+    cb.TrackStart = [&](MidiFile &mf) {
+        return guarded([&] {
+            im.beginTrack(mf.TrackNum);
+            return writePending(mf);
+        });
+    };
+    cb.Standard = [&](MidiFile &mf) {
+        return guarded([&] {
+            const MidiOutEvent *e = im.nextEvent();
+            if (!e)
+                return int(MIDIERR_BAD_EVENT);
+            putInBlock(mf, *e);
+            return 0;
+        });
+    };
+    cb.UnknownChunk = [&](MidiFile &mf) {
+        return guarded([&] {
+            im.readRest();
+            return writePending(mf);
+        });
+    };
+    MidiFile mf;
+    mf.Callbacks = &cb;
+    mf.Flags = MIDI_FLAG_INIT;
+    int rc = 0;
+    try {
+        rc = MidiWriteMemory(mf, bytes);
+    } catch (const std::bad_alloc &) {
+        rc = MSG_ALLOC_ERROR;
+    }
+    if (!rc && im.src.readError()) {
+        errorLine_ = im.src.lineNumber();
+        rc = MSG_CANT_READ_TEXT;
+    }
+    if (locked)
+        MidiUnlock();
+    return rc;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1173,26 +1327,24 @@ int TextToMidi(const std::string &path, ConvOptions &opts, const MessageSink &si
 {
     if (errorLine)
         *errorLine = 0;
-    std::string text;
-    if (!readRegularFile(path, MAX_TEXT_FILE, text))
+    std::error_code ec;
+    // Only a regular file: a pipe or device would block the window for ever.
+    if (!fs::is_regular_file(fs::path(path), ec) || fs::file_size(fs::path(path), ec) > uint64_t(MAX_TEXT_FILE) ||
+        !QFile(QString::fromStdString(path)).open(QIODevice::ReadOnly))
         return MSG_CANT_READ_TEXT;
     opts.LastTextFile = path;
     const std::string outPath = ChangeExtension(path, ".mid");
     if (SameFile(path, outPath))
         return MSG_SAME_FILE;
 
-    std::error_code ec;
     const std::string baseDir = fs::absolute(fs::path(path), ec).parent_path().string();
     TextToMid conv(opts, sink, baseDir);
-    MidiOutFile model;
-    if (int rc = conv.Parse(std::move(text), model)) {
+    std::vector<uint8_t> bytes;
+    if (int rc = conv.ConvertFile(path, bytes)) {
         if (errorLine)
             *errorLine = conv.ErrorLine();
         return rc;
     }
-    std::vector<uint8_t> bytes;
-    if (int rc = TextToMid::Encode(model, bytes))
-        return rc;
     // The old file is replaced only by a complete new one.
     QSaveFile f(QString::fromStdString(outPath));
     if (!f.open(QIODevice::WriteOnly))

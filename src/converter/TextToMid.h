@@ -5,20 +5,65 @@
 #include "converter/ConvOptions.h"
 #include "converter/TextReader.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace scorvex {
+
+// The data bytes of one event. Channel events (nearly all of a file) keep theirs inline, so a
+// large file costs no allocation per event.
+class EventBytes {
+public:
+    EventBytes() = default;
+    EventBytes(std::initializer_list<uint8_t> bytes) { assign(bytes.begin(), bytes.size()); }
+    EventBytes(const std::vector<uint8_t> &bytes) { assign(bytes.data(), bytes.size()); }
+    EventBytes(const EventBytes &o) { assign(o.data(), o.size()); }
+    EventBytes(EventBytes &&o) noexcept = default;
+    EventBytes &operator=(const EventBytes &o)
+    {
+        if (this != &o)
+            assign(o.data(), o.size());
+        return *this;
+    }
+    EventBytes &operator=(EventBytes &&o) noexcept = default;
+
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const uint8_t *data() const { return big_ ? big_.get() : small_; }
+    const uint8_t *begin() const { return data(); }
+    const uint8_t *end() const { return data() + size_; }
+    uint8_t operator[](size_t i) const { return data()[i]; }
+    bool operator==(const EventBytes &o) const { return size_ == o.size_ && std::equal(begin(), end(), o.begin()); }
+
+private:
+    void assign(const uint8_t *p, size_t n)
+    {
+        big_.reset();
+        size_ = uint32_t(n);
+        if (n > sizeof small_) {
+            big_ = std::make_unique<uint8_t[]>(n);
+            std::copy(p, p + n, big_.get());
+        } else if (n) {
+            std::copy(p, p + n, small_);
+        }
+    }
+    uint32_t size_ = 0;
+    uint8_t small_[12] = {};
+    std::unique_ptr<uint8_t[]> big_;
+};
 
 // One event of the MIDI file to write.
 struct MidiOutEvent {
     uint32_t Time = 0;            // absolute ticks
     uint8_t Status = 0;           // channel status, 0xF0, 0xF7, or 0xFF for a meta event
     uint8_t Meta = 0;             // meta type when Status is 0xFF
-    std::vector<uint8_t> Data;    // channel data bytes, meta payload, or the bytes after F0/F7
+    EventBytes Data;              // channel data bytes, meta payload, or the bytes after F0/F7
     bool operator==(const MidiOutEvent &) const = default;
 };
 
@@ -48,13 +93,20 @@ public:
     // Reads a whole MIDI text. 0, or an error number with ErrorLine() telling its line
     // (0 when no line was read).
     int Parse(std::string text, MidiOutFile &out);
+    // The same, reading the text file as it goes; MSG_CANT_READ_TEXT when it cannot be read.
+    int ParseFile(const std::string &path, MidiOutFile &out);
     int ErrorLine() const { return errorLine_; }
 
     // The bytes of the MIDI file; 0 or a MIDI file library error number.
     static int Encode(const MidiOutFile &file, std::vector<uint8_t> &bytes);
 
+    // Reads the text file as the MIDI file library writes, holding only the MIDI file's bytes:
+    // what Parse and Encode give together. 0 or an error number (ErrorLine() tells its line).
+    int ConvertFile(const std::string &path, std::vector<uint8_t> &bytes);
+
 private:
     struct Impl;
+    int parse(LineSource lines, MidiOutFile &out);
     const ConvOptions &opts_;
     MessageSink sink_;
     std::string baseDir_;

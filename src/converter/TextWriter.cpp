@@ -17,10 +17,18 @@ void appendHex(std::string &s, uint8_t b)
 
 std::string TabCompress(std::string_view line, unsigned width)
 {
-    if (width == 0)
-        return std::string(line);
     std::string out;
     out.reserve(line.size());
+    TabCompressInto(out, line, width);
+    return out;
+}
+
+void TabCompressInto(std::string &out, std::string_view line, unsigned width)
+{
+    if (width == 0) {
+        out.append(line);
+        return;
+    }
     size_t i = 0;
     while (line.size() - i > width) {
         const std::string_view cell = line.substr(i, width);
@@ -36,7 +44,6 @@ std::string TabCompress(std::string_view line, unsigned width)
         i += width;
     }
     out.append(line.substr(i));
-    return out;
 }
 
 std::string TextDataLine(const uint8_t *bytes, size_t n)
@@ -83,7 +90,7 @@ bool TextWriter::WriteLine(std::string_view line)
     } else {
         line_.assign(line);
         line_ += "\r\n";
-        buf_ += TabCompress(line_, tab_);
+        TabCompressInto(buf_, line_, tab_);
     }
     if (buf_.size() >= FLUSH_AT)
         return Flush();

@@ -12,6 +12,7 @@ namespace scorvex {
 // Replaces the blanks that end each cell of `width` characters (two or more) by one tab.
 // `line` is the finished line including its CR LF; width 0 leaves it as it is.
 std::string TabCompress(std::string_view line, unsigned width);
+void TabCompressInto(std::string &out, std::string_view line, unsigned width);   // appends to out
 
 // Twelve blanks, "0xNN " per byte (at most 11), blanks up to column 66, then the bytes as
 // characters between "<" and ">" (a byte that is no letter, digit, punctuation or blank as ".").

@@ -148,7 +148,7 @@ bool GenEngine::scalerow(int row) const { return chordlib[row].setnum == 7 || ro
 void GenEngine::resetrun()
 {
     genlistnum = 0;
-    outlist.clear();
+    outlistitems.clear();
     cstrings.clear();
 }
 
@@ -220,7 +220,7 @@ void GenEngine::process(const GenOptions &o)
 bool GenEngine::ComboBox1Change(const GenOptions &o, int itemindex)
 {
     int n = itemindex + 1;
-    int items = std::min<int>(static_cast<int>(ComboBox1.size()), LISTMAX);
+    int items = std::min<int>(static_cast<int>(ComboBox1Items.size()), LISTMAX);
     if (n < 1 || n > items)
         return false;
     int r = keysposar[n].row, t = keysposar[n].trans;
@@ -369,7 +369,7 @@ void GenEngine::permn(int n)
 
 void GenEngine::addcomboitem(int row, int k, pcset s, const char *gap)
 {
-    int m = static_cast<int>(ComboBox1.size()) + 1;
+    int m = static_cast<int>(ComboBox1Items.size()) + 1;
     if (opt.Cal) {
         calcspelling(s);
         listflats = useflats;
@@ -381,14 +381,14 @@ void GenEngine::addcomboitem(int row, int k, pcset s, const char *gap)
     if (chordlib[row].setnum == 6)
         item += "   ";
     item += "-" + rootname(transroot(k)) + gap + trimright(chordlib[row].majorid);
-    ComboBox1.push_back(item);
+    ComboBox1Items.push_back(item);
     tempstring.clear();
 }
 
 void GenEngine::per7()
 {
     overideand = true;
-    ComboBox1.clear();
+    ComboBox1Items.clear();
     pcset g = genkeyset;
     bool large = members(g) >= 8;
     for (int j = 1; j <= libtop(); ++j) {
@@ -398,19 +398,19 @@ void GenEngine::per7()
             pcset s = chordlib[j].majorset[k];
             if (large ? !inside(s, g) : !inside(g, s))
                 continue;
-            if (ComboBox1.size() >= 199)
+            if (ComboBox1Items.size() >= 199)
                 continue;
             if (!checkmr1(large ? g : s))
                 continue;
             addcomboitem(j, k, s, " ");
         }
     }
-    numoutkeys = static_cast<int>(ComboBox1.size());
+    numoutkeys = static_cast<int>(ComboBox1Items.size());
 }
 
 void GenEngine::getcatkeys()
 {
-    ComboBox1.clear();
+    ComboBox1Items.clear();
     int rows = std::clamp<int>(genlistnum, 0, LISTMAX);
     for (int j = 1; j <= libtop(); ++j) {
         if (!scalerow(j))
@@ -428,14 +428,14 @@ void GenEngine::getcatkeys()
                         u |= genlist[r].rowset;
             if (!inside(s, u))
                 continue;
-            if (ComboBox1.size() >= LISTMAX)
+            if (ComboBox1Items.size() >= LISTMAX)
                 continue;
             if (keysbool && !inside(genkeyset, s))
                 continue;
             addcomboitem(j, k, s, "  ");
         }
     }
-    numoutkeys = static_cast<int>(ComboBox1.size());
+    numoutkeys = static_cast<int>(ComboBox1Items.size());
 }
 
 // ---------------------------------------------------------------- filter and fitting
@@ -679,7 +679,7 @@ void GenEngine::procmr2()
     lastlistnum = genlistnum;
     int rows = std::clamp<int>(genlistnum, 0, LISTMAX);
     if (rows == 0)
-        outlist.push_back("No output." + std::string(43, ' '));
+        outlistitems.push_back("No output." + std::string(43, ' '));
     for (int a = 1; a <= rows; ++a) {
         const listrowtype &row = genlist[a];
         lastrunsets[a] = row.rowset;
@@ -692,7 +692,7 @@ void GenEngine::procmr2()
             genlistcolor[a] = clSkyBlue;
         else
             genlistcolor[a] = opt.drkskn ? clWhite : clBlack;
-        outlist.push_back(tempstring + "- " + trimright(row.rowname) + " __");
+        outlistitems.push_back(tempstring + "- " + trimright(row.rowname) + " __");
     }
 }
 
@@ -700,17 +700,17 @@ void GenEngine::filllistfornoinput()
 {
     alset = 0;
     if (catabool && !opt.MultipleKeys) {
-        ComboBox1.clear();
+        ComboBox1Items.clear();
         for (int r = 1; r <= libtop(); ++r) {
             if (!scalerow(r))
                 continue;
-            for (int t = 1; t <= 12 && ComboBox1.size() < LISTMAX; ++t) {
+            for (int t = 1; t <= 12 && ComboBox1Items.size() < LISTMAX; ++t) {
                 pcset s = chordlib[r].majorset[t];
                 if (havegiven && !inside(havenotes, s))
                     continue;
                 if (nothavegiven && (s & nothavenotes & ALLCLASSES) != 0)
                     continue;
-                int n = static_cast<int>(ComboBox1.size()) + 1;
+                int n = static_cast<int>(ComboBox1Items.size()) + 1;
                 tempstring.clear();
                 write_set(s, n);
                 keysposar[n] = {static_cast<int16_t>(r), static_cast<int16_t>(t)};
@@ -722,7 +722,7 @@ void GenEngine::filllistfornoinput()
                     listflats = useflats;
                 }
                 tempstring += rootname(transroot(t)) + "  " + trimright(chordlib[r].majorid);
-                ComboBox1.push_back(tempstring);
+                ComboBox1Items.push_back(tempstring);
                 tempstring.clear();
             }
         }
@@ -734,6 +734,6 @@ void GenEngine::filllistfornoinput()
         cstrings.push_back(tempstring);
         tempstring += "- " + trimright(genlist[k].rowname) + " __";
         alset |= genlist[k].rowset;
-        outlist.push_back(tempstring);
+        outlistitems.push_back(tempstring);
     }
 }

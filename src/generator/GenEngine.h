@@ -3,7 +3,8 @@
 // candidate filter, fitting to the inputs, naming, the list lines and their colours, and
 // the two scale builders of the scale combo. TGenerate fills a GenOptions from its own and
 // the main window's controls, calls process() or ComboBox1Change(), and shows what is left
-// in the fields below (outlist, ComboBox1, colorar, genlistcolor, labelarr, elimstr ...).
+// in the fields below (outlistitems, ComboBox1Items, colorar, genlistcolor, labelarr,
+// elimstr ...).
 //
 // Reads and writes the shared globals of shared/Shared.h: inputrecs/inputnum, chordlib/libnum,
 // the name tables, useflats/listflats/letmode/romanon, inscale, havenotes/nothavenotes,
@@ -15,7 +16,6 @@
 #include <deque>
 #include <string>
 #include <vector>
-
 
 // The controls a Run reads. The window copies them in before each Run or scale pick.
 struct GenOptions {
@@ -83,9 +83,9 @@ public:
 
     // ---- What the window shows.
     std::string tempstring;
-    std::vector<std::string> outlist;   // lines of the list box
-    std::vector<std::string> cstrings;  // note text of each list line
-    std::vector<std::string> ComboBox1; // items of the scale combo
+    std::vector<std::string> outlistitems;   // lines of the list box outlist
+    std::vector<std::string> cstrings;       // note text of each list line
+    std::vector<std::string> ComboBox1Items; // items of the scale combo ComboBox1
     Array1<keysposrec, 200> keysposar;
     Array1<Array1<TColor, 50>, 200> colorar;
     Array1<TColor, 200> genlistcolor;
@@ -93,8 +93,8 @@ public:
     Array1<std::string, 16> elimstr;    // "(n)" rejections per input, "Show # Filtered"
 
     // ---- The Run and the scale pick.
-    // Run (TGenerate.process) without its window steps. Afterwards the window shows or hides
-    // ComboBox1 by ComboBox1Visible, unchecks "Excl"/"AND" and their main-window twins
+    // The Run without its window steps. Afterwards the window shows or hides ComboBox1 by
+    // ComboBox1Visible, unchecks "Excl"/"AND" and their main-window twins
     // (exclast/inclast are already false), and opens Extensions / Variance when
     // ExtSubbool / variancebool are set.
     void process(const GenOptions &o);

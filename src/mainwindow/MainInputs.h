@@ -1,5 +1,6 @@
 #pragma once
-// The main window: 16 chord inputs on four pages, the port menus and the start-up defaults.
+// The main window: 16 chord inputs on four pages with their options, the key and note filter
+// fields, the spelling commands, the list options, the port menus and the start-up defaults.
 #include "controls/Controls.h"
 #include "shared/Shared.h"
 
@@ -24,8 +25,20 @@ public:
     bool drkskn = false;
     Array1<uint8_t, 12> negh;
 
+    // ---- pages, parse results and spelling state
+    bool openedorpasted = false;  // whole pages are being put into the boxes: no renaming
+    bool colorov = false;         // some parsed input has "Highlight Notes"
+    pcset allhlform1 = 0;         // union of the "Highlight Notes" inputs
+    pcset allinform1 = 0;         // union of the inputs without "Note Colors OFF"
+    bool lastflatbool = false;    // the calculated spelling kept while Sharps or Flats rules
+    pcset edset = 0;              // set of the key field
+    bool scalebut = false;
+
     // ---- menus
     TMainMenu *MainMenu1 = nullptr;
+    TMenuItem *Edit1Menu = nullptr;    // "Edit"
+    TMenuItem *Copyall1 = nullptr;     // "Copy Page"
+    TMenuItem *Pasteall1 = nullptr;    // "Paste  Page"
     TMenuItem *MidiIn1 = nullptr;      // "Midi In    "
     TMenuItem *Defain = nullptr;       // "Receive Midi Clock "
     TMenuItem *MidiDevice1 = nullptr;  // "Midi Out    "
@@ -34,19 +47,76 @@ public:
     ArrayR<TMenuItem *, 0, 20> midiInItems{};
     ArrayR<TMenuItem *, 0, 20> midiOutItems{};
     TMenuItem *View1 = nullptr;
-    TMenuItem *Keyboard1 = nullptr;   // "Keyboard Voicings Played"
-    TMenuItem *Fretboard1 = nullptr;  // "Fretboard Voicings Played"
+    TMenuItem *Record1 = nullptr;      // "Export Record"
+    TMenuItem *Mix1 = nullptr;         // "Mix"
+    TMenuItem *PianoRoll1 = nullptr;   // "Piano Roll"
+    TMenuItem *Display1 = nullptr;     // "Display    "
+    TMenuItem *Keyboard1 = nullptr;    // "Keyboard Voicings Played"
+    TMenuItem *Fretboard1 = nullptr;   // "Fretboard Voicings Played"
     TMenuItem *RomanNumerals = nullptr;
+    TMenuItem *Letters1 = nullptr;     // "Letters"
+    TMenuItem *Sharps1 = nullptr;      // "Sharps"
+    TMenuItem *Flats1 = nullptr;       // "Flats"
+    TMenuItem *Cal = nullptr;          // "Calculated"
+    TMenuItem *IntervalRoots1 = nullptr;  // "---Interval Numbers Starting" (hidden)
+    Array1<TMenuItem *, 12> intervalRootItems{};
+    TMenuItem *SortOutput1 = nullptr;  // "Sort Output List"
+    TMenuItem *ByTypes = nullptr;      // "By Types"
+    TMenuItem *ByRoots1 = nullptr;     // "By Roots"
+    TMenuItem *ByNotes = nullptr;      // "By Notes 1"
+    TMenuItem *ByNotes2 = nullptr;     // "By Notes 2"
+    TMenuItem *LargeChordsFirst1 = nullptr;  // "Large Chords First"
+    TMenuItem *Include12 = nullptr;          // "Include 1...2  Note Outputs"
+    TMenuItem *Catagorize = nullptr;         // "Categorize Output Under Scales"
+    TMenuItem *gmselect = nullptr;           // "Use General Midi [Int] Selectors"
+    TMenuItem *FretAutoVoicing1 = nullptr;   // "Fretboard Auto Voicing"
+    TMenuItem *Spread2 = nullptr;            // its "Spread"
+    TMenuItem *KeyAutoVoicing1 = nullptr;    // "Keyboard Auto Voicing"
+    TMenuItem *Spread1 = nullptr;            // its "Spread"
 
-    // ---- controls touched at start-up
+    // ---- chord inputs: Edit[1..16] are the chord boxes Edit1..Edit16, Edit[17..32] their
+    // name boxes Edit17..Edit32 (tags 1..32)
+    Array1<TEdit *, 32> Edit{};
+    Array1<TLabel *, 16> inputLabel{};  // the numbers beside the boxes
+    TLabel *locid = nullptr;            // the name of the selected input
+    TSpinEdit *page = nullptr;          // 1..4
+    TLabel *pageLabel = nullptr;
+    TSpinEdit *location = nullptr;      // input chord select to use with boxes, 1..16
+    TLabel *locationLabel = nullptr;
+
+    // ---- per-input options
+    TRadioGroup *Mode = nullptr;        // "Normal", "Negate"; caption "Filter Mode Off"
+    TCheckBox *Variancecheck = nullptr; // "Variance"
+    TSpinEdit *varSpin = nullptr;       // 1..5
+    TCheckBox *extsubcheck = nullptr;   // "Extensions"
+    TCheckBox *genkeycheck = nullptr;   // "&Generate Scales"
+    TCheckBox *nodefinecheck = nullptr; // "Name Colors OFF"
+    TCheckBox *Overridenotescheck = nullptr;  // "Note Colors OFF"
+    TCheckBox *colorovrrdcheck = nullptr;     // "Highlight Notes"
+    TCheckBox *modcheck = nullptr;            // "&Modulate" (hidden)
+    TCheckBox *nearexcludecheck = nullptr;    // "&Near Exclude" (hidden)
+    TCheckBox *integratecheck = nullptr;      // "&Integrate" (hidden)
+    TButton *Clearall = nullptr;              // "&Clear Checks"
+
+    // ---- key and note filter fields
+    TComboBox *keyfield = nullptr;
+    TButton *Deletev = nullptr;         // "Delete"
+    TButton *Key = nullptr;             // "Scales"
+    TEdit *restrictfield = nullptr;     // "&Having Notes "
+    TEdit *notrestrictfield = nullptr;  // "&Not Having Notes"
+    TLabel *restrictLabel = nullptr, *notrestrictLabel = nullptr;
+
+    // ---- list options
+    TButton *run2 = nullptr;            // "Run List"
     TButton *FretboardButton = nullptr;  // "Fretboard"
     TButton *KeyboardButton = nullptr;   // "Keyboard"
+    TCheckBox *MultipleKeys = nullptr;  // "Multiple Scales"
     TRadioButton *ANDv = nullptr, *ORv = nullptr, *XORv = nullptr;
     TRadioButton *AllMajor = nullptr, *NonMajorOnly = nullptr, *NonMajor = nullptr;
     TCheckBox *inclastcheck = nullptr;  // "AND Last Run"
     TCheckBox *exclastcheck = nullptr;  // "&Exclude Last Run"
     TCheckBox *FilterOff = nullptr;     // "Filter OFF"
-    TSpinEdit *location = nullptr;      // input chord select to use with boxes, 1..16
+    TRadioGroup *Librarys = nullptr;    // "Library1", "Library2"
 
     TMidiInput *MidiInput1 = nullptr;
     TsSkinManager *sSkinManager1 = nullptr;
@@ -56,6 +126,83 @@ public:
     void linkmmf1coff();
     void linkmmf1coffsust();
 
+    // ---- parsing and naming (the pure parser over the working page)
+    void valueofchord(int16_t &inerror, int16_t &sindx);
+    pcset cvttoset(const std::string &text) const;  // 0 while a user library is edited
+    void getnarfromsixar();
+    void updatenm(pcset set, int nameBox, const std::string &text, int pagenum);
+    void Edit1Change(TObject *Sender);  // all 16 chord boxes
+    void EditExit(int n);               // Edit1Exit .. Edit16Exit
+
+    // ---- pages and per-input options
+    void getscreen();
+    void setscreen();
+    void Clearchecks();
+    void Clearoptions();
+    void setoptionsfromsixar(int k);
+    void PageChange(TObject *Sender);
+    void locationChange(TObject *Sender);
+    void Edit1Enter(TObject *Sender);  // all 16 chord boxes
+    void modcheckClick(TObject *Sender);  // the eight option boxes
+    void ModeClick(TObject *Sender);
+    void ModeMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void ClearallClick(TObject *Sender);
+    void Copyall1Click(TObject *Sender);
+    void Pasteall1Click(TObject *Sender);
+    void Edit1KeyDown(TObject *Sender, uint16_t &Key, TShiftState Shift);
+    void Edit1MouseDown(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void EditDblClick(const std::string &text);  // a chord box, or an input label 10..16
+
+    // ---- key field, note filter fields, spelling
+    void KeyClick(TObject *Sender);
+    void keyfieldMouseDown(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void KeyfieldChange(TObject *Sender);
+    void restrictfieldDblClick(TObject *Sender);
+    void notrestrictfieldDblClick(TObject *Sender);
+    void notefieldKeyDown(TObject *Sender, uint16_t &Key, TShiftState Shift);
+    void notefieldMouseDown(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void notefieldKeyPress(TObject *Sender, char &Key);
+    void Sharps1Click(TObject *Sender);
+    void Flats1Click(TObject *Sender);
+    void CalClick(TObject *Sender);
+    void Letterscheck();
+    void convfields(bool lettersShown);  // respell (letters shown) or intervals to letters
+    void CatagorizeClick(TObject *Sender);
+    void gmselectClick(TObject *Sender);
+    void Spread1Click(TObject *Sender);
+    void Spread2Click(TObject *Sender);
+    void Record1Click(TObject *Sender);
+    void Mix1Click(TObject *Sender);
+    void PianoRoll1Click(TObject *Sender);
+    void keyButtonClick(TObject *Sender);   // "Keyboard": show the selected input
+    void fretButtonClick(TObject *Sender);  // "Fretboard": the same on the fretboard
+
+    // ---- Run List and the list options (MainInputs_run.cpp)
+    void run2Click(TObject *Sender);
+    void FilterOffClick(TObject *Sender);
+    void FilterOffMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void FilterOffMouseEnter(TObject *Sender);
+    void inclastcheckMouseEnter(TObject *Sender);
+    void exclastcheckMouseEnter(TObject *Sender);
+    void inclastcheckClick(TObject *Sender);
+    void exclastcheckClick(TObject *Sender);
+    void MultipleKeysClick(TObject *Sender);
+    void ANDvClick(TObject *Sender);
+    void ORvClick(TObject *Sender);
+    void XORvClick(TObject *Sender);
+    void DeletevClick(TObject *Sender);
+    void LibrarysClick(TObject *Sender);
+    void ByTypesClick(TObject *Sender);
+    void ByRoots1Click(TObject *Sender);
+    void ByNotesClick(TObject *Sender);
+    void ByNotes2Click(TObject *Sender);
+    void LargeChordsFirst1Click(TObject *Sender);
+    void Include12Click(TObject *Sender);
+    void VariancecheckClick(TObject *Sender);
+    void varSpinChange(TObject *Sender);
+    void restrictfieldChange(TObject *Sender);
+    void notrestrictfieldChange(TObject *Sender);
+
     // ---- port menus
     void MidiOutItemClick(int device);  // device -1 = "Default"
     void MidiInItemClick(int device);
@@ -64,8 +211,21 @@ public:
     // Program end: stop the clock, silence every channel, close both ports.
     void shutdownPorts();
 
+    // The input selected by the location spin, kept inside 1..16.
+    int16_t selectedInput() const;
+
 private:
     void buildMenus();
     void buildControls();
+    void buildInputs();
+    void buildOptions();
+    void buildFields();
+    void selectNormalMode();
+    void showOptionsOf(int k);
+    void showChordOnViews();
+    void spellingCommand(bool flats);
 };
 extern TForm1 *Form1;
+
+// Shows a window, restoring it first when it is minimized.
+void showRestored(TForm *f);

@@ -84,6 +84,35 @@ private:
     std::array<std::array<uint8_t, 128>, 16> counts_{};
 };
 
+// JACK output objects of backends that are gone, by client name (see dropOutput): a later
+// backend with the same name takes its object over instead of having JACK rename it.
+std::mutex parkingMutex;
+std::vector<std::pair<std::string, std::unique_ptr<RtMidiOut>>> &parkedJackOutputs()
+{
+    static auto *parked = new std::vector<std::pair<std::string, std::unique_ptr<RtMidiOut>>>; // never destroyed
+    return *parked;
+}
+
+void parkJackOutput(const std::string &clientName, std::unique_ptr<RtMidiOut> out)
+{
+    out->setErrorCallback(nullptr, nullptr);
+    std::lock_guard lock(parkingMutex);
+    parkedJackOutputs().emplace_back(clientName, std::move(out));
+}
+
+std::unique_ptr<RtMidiOut> unparkJackOutput(const std::string &clientName)
+{
+    std::lock_guard lock(parkingMutex);
+    auto &parked = parkedJackOutputs();
+    for (auto it = parked.begin(); it != parked.end(); ++it)
+        if (it->first == clientName) {
+            auto out = std::move(it->second);
+            parked.erase(it);
+            return out;
+        }
+    return nullptr;
+}
+
 // Takes messages from the GUI thread without waiting and hands them to RtMidi on its own
 // thread. Single producer, single consumer.
 class OutputSender {
@@ -92,6 +121,7 @@ public:
     static constexpr int BurstMessages = 256;
     static constexpr auto BurstWindow = std::chrono::milliseconds(4);
     static constexpr auto RetryFor = std::chrono::seconds(1);
+    static constexpr int IdleRounds = 200;
 
     OutputSender(RtMidiOut &out, std::mutex &outMutex, ErrorLog &log)
         : out_(out), outMutex_(outMutex), log_(log), ring_(new uint32_t[Capacity]),
@@ -115,8 +145,9 @@ public:
             return false;
         for (size_t i = 0; i < count; ++i)
             ring_[(head + i) & (Capacity - 1)] = messages[i];
-        head_.store(head + uint32_t(count), std::memory_order_release);
-        wake();
+        head_.store(head + uint32_t(count)); // seq_cst: pairs with the sender's sleeping_ check
+        if (sleeping_.load())
+            wake();
         return true;
     }
 
@@ -139,6 +170,7 @@ private:
     {
         auto windowStart = Clock::now();
         int inWindow = 0;
+        int idleRounds = 0;
         for (;;) {
             const uint32_t signal = signal_.load(std::memory_order_acquire);
             const uint32_t tail = tail_.load(std::memory_order_relaxed);
@@ -146,9 +178,20 @@ private:
             if (tail == head) {
                 if (stop_.load())
                     return;
-                signal_.wait(signal, std::memory_order_acquire);
+                // A flood arrives one message at a time: look again for a while before
+                // sleeping, so the sender does not pay a wake-up for every message.
+                if (++idleRounds < IdleRounds) {
+                    std::this_thread::yield();
+                    continue;
+                }
+                sleeping_.store(true);
+                if (head_.load() == tail && !stop_.load())
+                    signal_.wait(signal, std::memory_order_acquire);
+                sleeping_.store(false);
+                idleRounds = 0;
                 continue;
             }
+            idleRounds = 0;
             if (discard_.load()) {
                 tail_.store(head, std::memory_order_release);
                 continue;
@@ -204,6 +247,7 @@ private:
     std::atomic<uint32_t> signal_{0};
     std::atomic<bool> stop_{false};
     std::atomic<bool> discard_{false};
+    std::atomic<bool> sleeping_{false}; // the sender waits on signal_
     WireNotes wire_; // sender thread only
     std::thread thread_; // last: starts when everything above is ready
 };
@@ -219,7 +263,12 @@ public:
             api_ = RtMidi::UNIX_JACK;
     }
 
-    ~RtMidiBackend() override { closeAll(); }
+    ~RtMidiBackend() override
+    {
+        closeAll();
+        if (out_ && api_ == RtMidi::UNIX_JACK)
+            parkJackOutput(clientName_, std::move(out_)); // see dropOutput
+    }
 
     std::string apiName() const override
     {
@@ -258,7 +307,7 @@ protected:
             out->openPort(ports[size_t(device)].first, portName());
         if (outLog_.failed) {
             const std::string text = outLog_.text;
-            out_.reset(); // start clean next time
+            dropOutput(); // start clean next time
             return driverError(text);
         }
         sender_ = std::make_unique<OutputSender>(*out, outMutex_, outLog_);
@@ -280,7 +329,7 @@ protected:
             sender_->discard();
         sender_.reset();
         std::lock_guard lock(outMutex_);
-        out_.reset(); // closes the port and removes it from the system
+        dropOutput();
     }
 
     int deviceInputCount() override { return int(listInputs().size()); }
@@ -375,13 +424,35 @@ private:
         return ports;
     }
 
+    // Closes our output port. RtMidi (5.0) frees a JACK output's buffer before it closes
+    // the JACK client, so destroying the object can crash a process callback still in
+    // flight: with JACK the object only closes its port and stays for reuse (and is left
+    // to the process exit when the backend goes). ALSA output has no callback: it is
+    // destroyed, which also removes a virtual port. Holds outMutex_.
+    void dropOutput()
+    {
+        if (!out_)
+            return;
+        if (api_ == RtMidi::UNIX_JACK)
+            out_->closePort();
+        else
+            out_.reset();
+    }
+
     // The output object, made on first use. Holds outMutex_.
     RtMidiOut *outObject(int &err)
     {
         if (out_)
             return out_.get();
         std::string failure;
-        if (api_ != RtMidi::UNSPECIFIED) {
+        if (api_ == RtMidi::UNIX_JACK || api_ == RtMidi::UNSPECIFIED) {
+            out_ = unparkJackOutput(clientName_);
+            if (out_)
+                api_ = RtMidi::UNIX_JACK;
+        }
+        if (out_) {
+            // taken over from an earlier backend of this process
+        } else if (api_ != RtMidi::UNSPECIFIED) {
             out_ = makeOut(api_, failure);
         } else {
             // RtMidi's own choice; when that fails (e.g. no ALSA sequencer), the first

@@ -22,6 +22,22 @@ Tmidiplayer::Tmidiplayer()
     sLabel6 = new TLabel(this, "sLabel6");
     sLabel6->setCaption("S      F");
     sLabel6->setEnabled(false);
+    Showloop = new TCheckBox(this, "Showloop");
+    Showloop->setCaption("Lp");
+    keyplaying = new TCheckBox(this, "keyplaying");
+    keyplaying->setCaption("Keybd");
+    fretplaying = new TCheckBox(this, "fretplaying");
+    fretplaying->setCaption("Fretbd");
+    RepClick = new TCheckBox(this, "RepClick");
+    RepClick->setCaption("On List click/drag");
+    samSpin = new TSpinEdit(this, "samSpin");
+    samSpin->setMinValue(1);
+    samSpin->setMaxValue(32);
+    samSpin->setValue(4);
+    atloopSpin = new TSpinEdit(this, "atloopSpin");
+    atloopSpin->setMinValue(0);
+    atloopSpin->setMaxValue(4);
+    atloopSpin->setValue(0);
 }
 
 void Tmidiplayer::FormCreate()
@@ -33,10 +49,14 @@ void Tmidiplayer::FormCreate()
 
 void Tmidiplayer::Timer1Timer(TObject *)
 {
+    TickScope tick(*this);
     // PENDING(player): one clock tick (strum, loops, arpeggiator steps, imported file).
     if (++mainsftim > 600000)
         mainsftim = 1;
 }
+
+// PENDING(player): chord-tone note set Tpianoroll.orig and the keyboard's numsset/allnumsset.
+void Tmidiplayer::setorig() {}
 
 void Tmidiplayer::Timer1midiinput()
 {

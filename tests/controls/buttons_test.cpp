@@ -58,6 +58,11 @@ TEST(CheckBox, UserClickTogglesThenRunsOnClick)
     w.box.Click();  // as a user's click
     EXPECT_TRUE(w.box.Checked());
     EXPECT_EQ(clicks, 3);
+    // Only the left button toggles.
+    qvtest::click(w.box.widget(), QPoint(6, 8), Qt::RightButton);
+    qvtest::click(w.box.widget(), QPoint(6, 8), Qt::MiddleButton);
+    EXPECT_TRUE(w.box.Checked());
+    EXPECT_EQ(clicks, 3);
 }
 
 TEST(CheckBox, HandlersMayChangeOtherControlsNested)
@@ -189,9 +194,16 @@ TEST(Button, UserClickRunsOnClickAndHandsModalResultToTheWindow)
     ok.setModalResult(mrOk);
     f.Show();
     int clicks = 0;
-    ok.OnClick = [&](TObject *) { ++clicks; };
+    std::vector<std::string> order;
+    ok.OnClick = [&](TObject *) {
+        ++clicks;
+        order.push_back("click");
+    };
+    ok.OnMouseDown = [&](TObject *, TMouseButton, TShiftState, int, int) { order.push_back("down"); };
+    ok.OnMouseUp = [&](TObject *, TMouseButton, TShiftState, int, int) { order.push_back("up"); };
     qvtest::click(ok.widget());
     EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(order, (std::vector<std::string>{"down", "click", "up"}));  // click before mouse-up
     EXPECT_EQ(f.ModalResult(), mrOk);
     EXPECT_EQ(ok.Caption(), "OK");
     EXPECT_EQ(ok.Text(), "OK");

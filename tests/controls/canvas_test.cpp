@@ -107,12 +107,21 @@ TEST(FormCanvas, OnPaintDrawsAndOutsideDrawingShowsUntilTheNextRepaint)
     EXPECT_GE(paints, 1);
     EXPECT_EQ(fromQColor(a.pixelColor(5, 5)), clNavy);
 
-    // Drawing outside OnPaint (as a redraw routine called from a handler) shows at once.
+    // Drawing outside OnPaint (as a redraw routine called from a handler) shows at once and
+    // stays when a child control over the window repaints.
+    TLabel over(&f, "over");
+    over.setAutoSize(false);
+    over.setBounds(40, 40, 30, 13);
     f.Canvas().Brush().setColor(clRed);
     f.Canvas().FillRect(Rect(50, 50, 60, 60));
+    int before = paints;
+    over.setCaption(" ");
+    over.Repaint();
     QImage b = f.widget()->grab().toImage();
-    EXPECT_EQ(fromQColor(b.pixelColor(55, 55)), clRed);
+    EXPECT_EQ(fromQColor(b.pixelColor(55, 58)), clRed);
+    EXPECT_EQ(fromQColor(b.pixelColor(55, 51)), clRed);  // under the label
     EXPECT_EQ(fromQColor(b.pixelColor(5, 5)), clNavy);
+    EXPECT_EQ(paints, before);
     // A full repaint runs OnPaint again on a clean surface.
     f.Invalidate();
     QImage c = f.widget()->grab().toImage();

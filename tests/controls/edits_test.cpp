@@ -323,3 +323,26 @@ TEST(ComboBox, UserChoiceRunsClickThenSelectCodeRunsNothing)
     cb.setText("missing");
     EXPECT_EQ(cb.ItemIndex(), -1);
 }
+
+TEST(Edit, FocusMovesRunOnExitThenOnEnter)
+{
+    TForm f;
+    TEdit a(&f, "a"), b(&f, "b");
+    TSpinEdit s(&f, "s");
+    b.setTop(30);
+    s.setTop(60);
+    std::vector<std::string> ran;
+    for (TControl *c : std::vector<TControl *>{&a, &b, &s}) {
+        c->OnEnter = [&ran, c](TObject *) { ran.push_back("enter " + c->Name()); };
+        c->OnExit = [&ran, c](TObject *) { ran.push_back("exit " + c->Name()); };
+    }
+    f.Show();
+    f.widget()->activateWindow();
+    a.SetFocus();
+    b.SetFocus();
+    s.SetFocus();  // the spin edit's inner edit takes the focus: one enter
+    a.SetFocus();
+    EXPECT_EQ(ran, (std::vector<std::string>{"enter a", "exit a", "enter b", "exit b", "enter s", "exit s", "enter a"}));
+    EXPECT_TRUE(a.Focused());
+    EXPECT_FALSE(s.Focused());
+}

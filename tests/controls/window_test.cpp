@@ -111,6 +111,26 @@ TEST(Form, ScaleByZoomsChildrenFontsAndClientArea)
     EXPECT_EQ(f.ClientWidth(), 200);
 }
 
+TEST(Form, AlignedChildrenShareTheClientAreaAndFollowResizes)
+{
+    TForm f;
+    TPanel top(&f, "top"), left(&f, "left");
+    TMemo text(&f, "text");
+    top.setHeight(30);
+    left.setWidth(50);
+    top.setAlign(alTop);
+    left.setAlign(alLeft);
+    text.setAlign(alClient);
+    f.setBounds(0, 0, 300, 200);
+    EXPECT_EQ(top.BoundsRect(), Rect(0, 0, 300, 30));
+    EXPECT_EQ(left.BoundsRect(), Rect(0, 30, 50, 200));
+    EXPECT_EQ(text.BoundsRect(), Rect(50, 30, 300, 200));
+    f.setClientWidth(400);
+    EXPECT_EQ(text.BoundsRect(), Rect(50, 30, 400, 200));
+    top.Hide();
+    EXPECT_EQ(text.BoundsRect(), Rect(50, 0, 400, 200));
+}
+
 TEST(Form, ResizeRunsOnResizeOncePerChangeEvenHidden)
 {
     TForm f;

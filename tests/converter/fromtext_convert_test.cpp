@@ -71,6 +71,7 @@ TEST(FromTextConvert, EveryEventTypeGivesItsEvent)
         {{"1:1:0 |Seq #       | 5         |"}, {"0 FF00 00 05"}},
         {{"1:1:0 |Seq #| Name=<My | Song>"}, {"0 FF00 00 00", "0 FF03 4D 79 20 7C 20 53 6F 6E 67"}},
         {{"1:1:0 |Port #| 3", "|Chan #| 0         |"}, {"0 FF21 03", "0 FF20 00"}},
+        {{"\t1:1:0\t|On\t| chan=\t1\t|\tpitch=A#2\t|\tvol=0144"}, {"0 90 3A 64"}},
     };
     ConvOptions opts;
     for (const Case &c : cases) {
@@ -277,7 +278,7 @@ TEST(FromTextConvert, UnknownChunksKeepTheirPlace)
         "            0x61 0x00 0x62                                         <a.b>",
         "Track #0 ***",
         "   1: 1:  0 |End of track| ",
-        "Unknown Chunk | len=0 | color=red",
+        "Unknown Chunk | ID=<Nil > | len=0 | color=red",
         "Unknown Chunk | ID=XY | len=1",
         "<z>",
         "Track #1 ***",
@@ -288,7 +289,7 @@ TEST(FromTextConvert, UnknownChunksKeepTheirPlace)
     EXPECT_EQ(std::string(p.file.Chunks[0].ID.begin(), p.file.Chunks[0].ID.end()), "Junk");
     EXPECT_EQ(p.file.Chunks[0].Bytes, (std::vector<uint8_t>{'a', 0, 'b'}));
     EXPECT_TRUE(p.file.Chunks[1].Track);
-    EXPECT_EQ(std::string(p.file.Chunks[2].ID.begin(), p.file.Chunks[2].ID.end()), "MTrk");
+    EXPECT_EQ(std::string(p.file.Chunks[2].ID.begin(), p.file.Chunks[2].ID.end()), "Nil ");
     EXPECT_TRUE(p.file.Chunks[2].Bytes.empty());
     EXPECT_EQ(std::string(p.file.Chunks[3].ID.begin(), p.file.Chunks[3].ID.end()), "XY  ");
     EXPECT_EQ(p.messages, (V{"Line 6: Unknown field for Unknown Chunk!", "Line 6: Found an empty Unknown Chunk!",
@@ -300,7 +301,7 @@ TEST(FromTextConvert, UnknownChunksKeepTheirPlace)
         'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 1, 0, 96,
         'J', 'u', 'n', 'k', 0, 0, 0, 3, 'a', 0, 'b',
         'M', 'T', 'r', 'k', 0, 0, 0, 4, 0, 0xFF, 0x2F, 0,
-        'M', 'T', 'r', 'k', 0, 0, 0, 0,
+        'N', 'i', 'l', ' ', 0, 0, 0, 0,
         'X', 'Y', ' ', ' ', 0, 0, 0, 1, 'z'};
     EXPECT_EQ(bytes, want);
 }
@@ -367,6 +368,8 @@ TEST(FromTextConvert, FailuresEndTheConversionWithTheirLine)
         {{hdr, "Track #0", "1:1:0 |Sysex| len=2 |", "0xF0 0x41 0x42"}, MSG_EXTRA_DATA, 4},
         {{hdr, "Track #0", "800000:1:0 |Controller|"}, MSG_TIME_TOO_LARGE, 3},
         {{hdr, "Track #0 | time=99999999999", "1:1:0 |Controller|"}, MSG_TIME_TOO_LARGE, 2},
+        {{hdr, "Unknown Chunk | len=1", "<a>"}, MSG_CHUNK_ID, 2},
+        {{hdr, "Track #0", "|End of track|", "Unknown Chunk | ID=<MThd> | len=0"}, MSG_CHUNK_ID, 4},
     };
     for (const Case &c : cases) {
         const Parsed p = parse(text(c.lines));
@@ -377,6 +380,19 @@ TEST(FromTextConvert, FailuresEndTheConversionWithTheirLine)
     EXPECT_EQ(ConversionErrorText(MSG_TIME_ORDER, 12), "Line 12: Event time out of order!");
     EXPECT_EQ(ConversionErrorText(MSG_NO_MTHD, 0), "No MThd! Must not be a Text file of MIDI events.");
     EXPECT_EQ(ConversionErrorText(MIDIERR_CREATE, 3), MidiGetErr(MIDIERR_CREATE));
+}
+
+TEST(FromTextConvert, AtMost4096TimeSignatures)
+{
+    V lines;
+    for (int m = 1; m <= 4097; ++m)
+        lines.push_back(std::to_string(m) + ":1:0 |Time Sig| " + (m % 2 ? "3/4" : "4/4"));
+    Parsed p = parse(track(lines));
+    EXPECT_EQ(p.rc, MSG_TOO_MANY_TIMESIGS);
+    EXPECT_EQ(p.line, 4 + 4097);
+    lines.pop_back();
+    p = parse(track(lines));
+    EXPECT_EQ(p.rc, 0) << ConversionErrorText(p.rc, p.line);
 }
 
 TEST(FromTextConvert, UnknownEventFieldsWarnAndAreSkipped)

@@ -1,4 +1,4 @@
-// The tolerant pieces of the MIDI text reader: lines, numbers, times, type names, fields,
+// The tolerant building blocks of the MIDI text reader: lines, numbers, times, type names, fields,
 // header lines, key pairs and data lines.
 #include "converter/TextReader.h"
 
@@ -140,6 +140,8 @@ TEST(FromTextReader, HeaderLines)
         {"MThd | Format=3", MSG_BAD_VALUE, 0, 0, 0, false, {}},
         {"MThd | Format=1 | # of Tracks=65536", MSG_BAD_VALUE, 0, 0, 0, false, {}},
         {"MThd | Division=0", MSG_BAD_VALUE, 0, 0, 0, false, {}},
+        {"MThd | Format=one", MSG_BAD_VALUE, 0, 0, 0, false, {}},
+        {"MThd | # of Tracks= ", MSG_BAD_VALUE, 0, 0, 0, false, {}},
         {"MThd | Division=40000", MSG_BAD_VALUE, 0, 0, 0, false, {}},
         {"MThd | Division=-25", MSG_BAD_VALUE, 0, 0, 0, false, {}},
         {"MThd | Division=-25/0", MSG_BAD_VALUE, 0, 0, 0, false, {}},

@@ -184,6 +184,8 @@ std::string midicsv(const QString &path)
 
 TEST(FromTextRoundTrip, EveryEventComesBackByteForByte)
 {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
     struct Case {
         const char *what;
         Bytes mid;
@@ -206,6 +208,16 @@ TEST(FromTextRoundTrip, EveryEventComesBackByteForByte)
             Bytes back;
             ASSERT_EQ(TextToMid::Encode(p.file, back), 0) << c.what;
             EXPECT_EQ(back, c.mid) << c.what << " tab " << int(tab) << "\n" << text;
+
+            // Reading the file as the library writes gives the same bytes.
+            QFile f(dir.filePath("t.txt"));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(text.data(), qint64(text.size()));
+            f.close();
+            TextToMid conv(o, {});
+            Bytes streamed;
+            ASSERT_EQ(conv.ConvertFile(dir.filePath("t.txt").toStdString(), streamed), 0) << c.what;
+            EXPECT_EQ(streamed, c.mid) << c.what;
         }
     }
 }

@@ -258,6 +258,8 @@ TEST(SmfReader, BadFilesGiveAnErrorWithText)
         {"empty file", {}, MIDIERR_NOT_MIDI},
         {"text file", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'}, MIDIERR_NOT_MIDI},
         {"RIFF without data", {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'R', 'M', 'I', 'D'}, MIDIERR_NOT_MIDI},
+        {"RIFF odd chunk padded past the end",
+         {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'R', 'M', 'I', 'D', 'a', 'b', 'c', 'd', 1, 0, 0, 0, 'x'}, MIDIERR_NOT_MIDI},
         {"header shorter than 6", chunk("MThd", {0, 0, 0, 1}), MIDIERR_BAD_HEADER},
         {"header cut off", cutHeader, MIDIERR_TRUNCATED},
         {"track cut off", cutTrack, MIDIERR_TRUNCATED},

@@ -220,6 +220,24 @@ TEST(ToText, TimeSignaturesOfTrackZeroMeasureLaterTracksOfFormatOneOnly)
     EXPECT_NE(f2.find("   5: 4:  0 |On Note"), std::string::npos) << f2;
 }
 
+TEST(ToText, SignatureWithinABarCarriesBeatsOver)
+{
+    // 4/4; at beat 3 of measure 1 a 3/4 signature; notes one, two and five beats after it.
+    const Bytes f = file({header(0, 1, 96),
+                          track({0x81, 0x40, 0xFF, 0x58, 0x04, 0x03, 0x02, 0x18, 0x08,   // time 192
+                                 0x60, 0x90, 0x3C, 0x40,                                 // 288
+                                 0x60, 0x90, 0x3E, 0x40,                                 // 384
+                                 0x82, 0x20, 0x90, 0x40, 0x40,                           // 672
+                                 0x00, 0xFF, 0x2F, 0x00})});
+    EXPECT_EQ(convert(f, noTabs()),
+              lines({"MThd | Format=0 | # of Tracks=1 | Division=96", "", "Track #0 " + Stars42, TrackHead,
+                     "   1: 3:  0 |Time Sig    |  3/4      | MIDI-clocks\\click=24 | 32nds\\quarter=8",
+                     "   2: 1:  0 |On Note     | chan= 1   | pitch=C 3   | vol=64",
+                     "      2:  0 |On Note     | chan= 1   | pitch=D 3   | vol=64",
+                     "   3: 2:  0 |On Note     | chan= 1   | pitch=E 3   | vol=64",
+                     "            |End of track| "}));
+}
+
 TEST(ToText, MeasureRange)
 {
     // 4/4, a note at the start of each measure 1..6, tempo 100 BPM at measure 2.

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -177,6 +178,27 @@ struct Inbox {
     }
 };
 
+// True when `got` is `expected` with messages missing, none added or moved: what a lost
+// JACK period leaves.
+template <class T>
+bool inOrderPart(const std::vector<T> &got, const std::vector<T> &expected)
+{
+    size_t e = 0;
+    for (const T &g : got) {
+        while (e < expected.size() && !(expected[e] == g))
+            ++e;
+        if (e == expected.size())
+            return false;
+        ++e;
+    }
+    return true;
+}
+
+// A loaded machine makes JACK drop whole periods (xruns), and with them every message of
+// the period; so each exchange gets a few attempts, and every attempt must at least be an
+// in-order part of what was sent.
+constexpr int Attempts = 3;
+
 class JackEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override
@@ -187,6 +209,32 @@ protected:
         backend = makeRtMidiBackend(MidiApiChoice::Jack, client);
     }
 
+    // Our port as the user wires it (device -1), or connected by us to the chosen device.
+    std::vector<Bytes> exchangeWithListener(bool chooseDevice, const std::vector<uint32_t> &messages, bool reset,
+                                            int attempt)
+    {
+        Listener listener(unique("qv-dump") + "-" + std::to_string(attempt));
+        EXPECT_TRUE(listener.running());
+        int device = -2;
+        EXPECT_TRUE(waitFor([&] { return (device = findOutput(*backend, listener.port())) >= 0; }));
+        MidiHandle h = 0;
+        const int err = backend->openOutput(chooseDevice ? device : -1, h);
+        EXPECT_EQ(err, midierr::Ok) << backend->errorText(err);
+        if (err)
+            return {};
+        if (!chooseDevice) {
+            EXPECT_TRUE(connect(client + ":Quorvantix", listener.port()));
+        }
+        for (uint32_t m : messages)
+            EXPECT_EQ(backend->sendShort(h, m), midierr::Ok);
+        if (reset) {
+            EXPECT_EQ(backend->resetOutput(h), midierr::Ok);
+        }
+        EXPECT_EQ(backend->closeOutput(h), midierr::Ok); // what was queued before close still goes out
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return listener.stopAndRead();
+    }
+
     std::string client;
     std::unique_ptr<MidiBackend> backend;
 };
@@ -195,36 +243,17 @@ protected:
 
 TEST_F(JackEndToEnd, OurPortReachesAnOutsideListener)
 {
-    MidiHandle h = 0;
-    const int err = backend->openOutput(-1, h);
-    ASSERT_EQ(err, midierr::Ok) << backend->errorText(err);
-    Listener listener(unique("qv-dump"));
-    ASSERT_TRUE(listener.running());
-    ASSERT_TRUE(waitFor([&] { return findOutput(*backend, listener.port()) >= 0; }));
-    ASSERT_TRUE(connect(client + ":Quorvantix", listener.port()));
-
-    ASSERT_EQ(backend->sendShort(h, 0x00643C90), midierr::Ok);
-    ASSERT_EQ(backend->sendShort(h, 0x00003C80), midierr::Ok);
-    ASSERT_EQ(backend->sendShort(h, 0x000005C3), midierr::Ok);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(listener.stopAndRead(), (std::vector<Bytes>{{0x90, 0x3C, 0x64}, {0x80, 0x3C, 0x00}, {0xC3, 0x05}}));
-    EXPECT_EQ(backend->closeOutput(h), midierr::Ok);
+    const std::vector<Bytes> expected{{0x90, 0x3C, 0x64}, {0x80, 0x3C, 0x00}, {0xC3, 0x05}};
+    std::vector<Bytes> got;
+    for (int attempt = 1; attempt <= Attempts && got != expected; ++attempt) {
+        got = exchangeWithListener(false, {0x00643C90, 0x00003C80, 0x000005C3}, false, attempt);
+        EXPECT_TRUE(inOrderPart(got, expected)) << "attempt " << attempt;
+    }
+    EXPECT_EQ(got, expected);
 }
 
 TEST_F(JackEndToEnd, ChosenDeviceGetsNotesAndTheReset)
 {
-    Listener listener(unique("qv-dump"));
-    ASSERT_TRUE(listener.running());
-    int device = -2;
-    ASSERT_TRUE(waitFor([&] { return (device = findOutput(*backend, listener.port())) >= 0; }));
-    MidiHandle h = 0;
-    ASSERT_EQ(backend->openOutput(device, h), midierr::Ok);
-
-    ASSERT_EQ(backend->sendShort(h, 0x00503C91), midierr::Ok);
-    ASSERT_EQ(backend->resetOutput(h), midierr::Ok);
-    ASSERT_EQ(backend->closeOutput(h), midierr::Ok); // a reset queued before close still goes out
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-
     std::vector<Bytes> expected{{0x91, 0x3C, 0x50}};
     for (uint8_t ch = 0; ch < 16; ++ch) {
         if (ch == 1)
@@ -232,113 +261,147 @@ TEST_F(JackEndToEnd, ChosenDeviceGetsNotesAndTheReset)
         expected.push_back({uint8_t(0xB0 | ch), 64, 0});
         expected.push_back({uint8_t(0xB0 | ch), 123, 0});
     }
-    EXPECT_EQ(listener.stopAndRead(), expected);
+    std::vector<Bytes> got;
+    for (int attempt = 1; attempt <= Attempts && got != expected; ++attempt) {
+        got = exchangeWithListener(true, {0x00503C91}, true, attempt);
+        EXPECT_TRUE(inOrderPart(got, expected)) << "attempt " << attempt;
+    }
+    EXPECT_EQ(got, expected);
 }
 
 TEST_F(JackEndToEnd, OutsideSenderReachesOurPort)
 {
-    Inbox inbox;
-    MidiHandle h = 0;
-    ASSERT_EQ(backend->openInput(-1, &Inbox::callback, &inbox, h), midierr::Ok);
-    std::vector<Bytes> storage(3, Bytes(1024));
-    MidiHdr hdrs[3];
-    for (int i = 0; i < 3; ++i) {
-        hdrs[i].data = storage[i].data();
-        hdrs[i].bufferLength = 1024;
-        ASSERT_EQ(backend->prepareSysexBuffer(h, &hdrs[i]), midierr::Ok);
-        ASSERT_EQ(backend->addSysexBuffer(h, &hdrs[i]), midierr::Ok);
-    }
-    ASSERT_EQ(backend->startInput(h), midierr::Ok);
-
-    const std::string senderClient = unique("qv-send");
-    RtMidiOut sender(RtMidi::UNIX_JACK, senderClient);
-    sender.openVirtualPort("out");
-    ASSERT_TRUE(connect(senderClient + ":out", client + " In:Quorvantix"));
-
-    const uint8_t note[] = {0x90, 0x40, 0x50};
-    sender.sendMessage(note, sizeof note);
     Bytes sysex(2500);
     for (size_t i = 0; i < sysex.size(); ++i)
         sysex[i] = uint8_t(i % 128);
     sysex.front() = 0xF0;
     sysex.back() = 0xF7;
-    sender.sendMessage(&sysex);
-    ASSERT_TRUE(waitFor([&] { return inbox.shortCount() >= 1 && inbox.sysexCount() >= 3; }));
+    const std::vector<MidiInKind> kinds{MidiInKind::LongData, MidiInKind::LongError, MidiInKind::LongError};
 
-    std::lock_guard lock(inbox.mutex);
-    EXPECT_EQ(inbox.shorts, std::vector<uint32_t>{0x504090});
-    ASSERT_EQ(inbox.sysex.size(), 3u);
-    EXPECT_EQ(inbox.sysex[0].first, MidiInKind::LongData);
-    EXPECT_EQ(inbox.sysex[1].first, MidiInKind::LongError);
-    EXPECT_EQ(inbox.sysex[2].first, MidiInKind::LongError);
-    Bytes joined;
-    for (const auto &[kind, bytes] : inbox.sysex)
-        joined.insert(joined.end(), bytes.begin(), bytes.end());
-    EXPECT_EQ(joined, sysex);
+    bool whole = false;
+    for (int attempt = 1; attempt <= Attempts && !whole; ++attempt) {
+        SCOPED_TRACE("attempt " + std::to_string(attempt));
+        Inbox inbox;
+        MidiHandle h = 0;
+        ASSERT_EQ(backend->openInput(-1, &Inbox::callback, &inbox, h), midierr::Ok);
+        std::vector<Bytes> storage(3, Bytes(1024));
+        MidiHdr hdrs[3];
+        for (int i = 0; i < 3; ++i) {
+            hdrs[i].data = storage[size_t(i)].data();
+            hdrs[i].bufferLength = 1024;
+            ASSERT_EQ(backend->prepareSysexBuffer(h, &hdrs[i]), midierr::Ok);
+            ASSERT_EQ(backend->addSysexBuffer(h, &hdrs[i]), midierr::Ok);
+        }
+        ASSERT_EQ(backend->startInput(h), midierr::Ok);
+
+        const std::string senderClient = unique("qv-send") + "-" + std::to_string(attempt);
+        RtMidiOut sender(RtMidi::UNIX_JACK, senderClient);
+        sender.openVirtualPort("out");
+        ASSERT_TRUE(connect(senderClient + ":out", client + " In:Quorvantix"));
+        const uint8_t note[] = {0x90, 0x40, 0x50};
+        sender.sendMessage(note, sizeof note);
+        sender.sendMessage(&sysex);
+        waitFor([&] { return inbox.shortCount() >= 1 && inbox.sysexCount() >= 3; }, std::chrono::milliseconds(2000));
+        ASSERT_EQ(backend->closeInput(h), midierr::Ok); // no callback after this
+
+        EXPECT_TRUE(inOrderPart(inbox.shorts, {0x504090}));
+        Bytes joined;
+        std::vector<MidiInKind> gotKinds;
+        for (const auto &[kind, bytes] : inbox.sysex) {
+            gotKinds.push_back(kind);
+            joined.insert(joined.end(), bytes.begin(), bytes.end());
+        }
+        if (!joined.empty()) { // a JACK event arrives whole or not at all
+            EXPECT_EQ(gotKinds, kinds);
+            EXPECT_EQ(joined, sysex);
+        }
+        whole = inbox.shorts.size() == 1 && joined == sysex;
+    }
+    EXPECT_TRUE(whole) << "every attempt lost messages";
 }
 
 TEST_F(JackEndToEnd, ChosenInputDeviceIsConnectedForUs)
 {
-    const std::string senderClient = unique("qv-send");
-    RtMidiOut sender(RtMidi::UNIX_JACK, senderClient);
-    sender.openVirtualPort("out");
-    int device = -2;
-    ASSERT_TRUE(waitFor([&] { return (device = findInput(*backend, senderClient + ":out")) >= 0; }));
+    const std::vector<uint32_t> expected{0xF8, 0x7F249A};
+    std::vector<uint32_t> got;
+    for (int attempt = 1; attempt <= Attempts && got != expected; ++attempt) {
+        SCOPED_TRACE("attempt " + std::to_string(attempt));
+        const std::string senderClient = unique("qv-send") + "-" + std::to_string(attempt);
+        RtMidiOut sender(RtMidi::UNIX_JACK, senderClient);
+        sender.openVirtualPort("out");
+        int device = -2;
+        ASSERT_TRUE(waitFor([&] { return (device = findInput(*backend, senderClient + ":out")) >= 0; }));
 
-    Inbox inbox;
-    MidiHandle h = 0;
-    ASSERT_EQ(backend->openInput(device, &Inbox::callback, &inbox, h), midierr::Ok);
-    ASSERT_EQ(backend->startInput(h), midierr::Ok);
-    const uint8_t clock[] = {0xF8};
-    const uint8_t note[] = {0x9A, 0x24, 0x7F};
-    sender.sendMessage(clock, 1);
-    sender.sendMessage(note, 3);
-    ASSERT_TRUE(waitFor([&] { return inbox.shortCount() >= 2; }));
-    ASSERT_EQ(backend->closeInput(h), midierr::Ok);
-    std::lock_guard lock(inbox.mutex);
-    EXPECT_EQ(inbox.shorts, (std::vector<uint32_t>{0xF8, 0x7F249A}));
+        Inbox inbox;
+        MidiHandle h = 0;
+        ASSERT_EQ(backend->openInput(device, &Inbox::callback, &inbox, h), midierr::Ok);
+        ASSERT_EQ(backend->startInput(h), midierr::Ok);
+        const uint8_t clock[] = {0xF8};
+        const uint8_t note[] = {0x9A, 0x24, 0x7F};
+        sender.sendMessage(clock, 1);
+        sender.sendMessage(note, 3);
+        waitFor([&] { return inbox.shortCount() >= 2; }, std::chrono::milliseconds(2000));
+        ASSERT_EQ(backend->closeInput(h), midierr::Ok);
+        got = inbox.shorts;
+        EXPECT_TRUE(inOrderPart(got, expected));
+    }
+    EXPECT_EQ(got, expected);
 }
 
 // A burst far larger than JACK takes in one period arrives whole and in order, while
-// sending it costs the caller next to nothing (not asserted; see bench/).
+// sending it costs the caller next to nothing (not asserted; see bench/). A loaded machine
+// can make JACK drop whole periods (xruns) whatever we do, so a delivery with a gap is
+// tried again; every attempt must still be in order and uncorrupted.
 TEST_F(JackEndToEnd, FloodArrivesWholeAndInOrder)
 {
-    const std::string receiverClient = unique("qv-recv");
-    RtMidiIn receiver(RtMidi::UNIX_JACK, receiverClient);
-    std::mutex mutex;
-    std::vector<Bytes> got;
-    struct Ctx {
-        std::mutex *mutex;
-        std::vector<Bytes> *got;
-    } ctx{&mutex, &got};
-    receiver.setCallback(
-        [](double, std::vector<unsigned char> *m, void *user) {
-            auto *c = static_cast<Ctx *>(user);
-            std::lock_guard lock(*c->mutex);
-            c->got->emplace_back(m->begin(), m->end());
-        },
-        &ctx);
-    receiver.openVirtualPort("in");
-
-    MidiHandle h = 0;
-    ASSERT_EQ(backend->openOutput(-1, h), midierr::Ok);
-    ASSERT_TRUE(connect(client + ":Quorvantix", receiverClient + ":in"));
-
     constexpr int Notes = 12000;
-    std::vector<Bytes> expected;
-    for (int i = 0; i < Notes; ++i) {
-        const uint8_t status = uint8_t(0x90 | (i % 16)), note = uint8_t(i % 128), velocity = uint8_t(1 + i % 127);
-        ASSERT_EQ(backend->sendShort(h, uint32_t(status) | uint32_t(note) << 8 | uint32_t(velocity) << 16),
-                  midierr::Ok);
-        expected.push_back({status, note, velocity});
-    }
-    const auto count = [&] {
-        std::lock_guard lock(mutex);
-        return got.size();
+    struct Received {
+        std::vector<uint32_t> messages = std::vector<uint32_t>(Notes + 100);
+        std::atomic<size_t> count{0};
     };
-    EXPECT_TRUE(waitFor([&] { return count() >= size_t(Notes); }, std::chrono::milliseconds(10000)));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    ASSERT_EQ(backend->closeOutput(h), midierr::Ok);
-    std::lock_guard lock(mutex);
-    EXPECT_EQ(got, expected);
+    const auto receive = [](double, std::vector<unsigned char> *m, void *user) {
+        auto *r = static_cast<Received *>(user);
+        const size_t i = r->count.load(std::memory_order_relaxed);
+        if (i < r->messages.size() && m->size() == 3) {
+            r->messages[i] = uint32_t((*m)[0]) | uint32_t((*m)[1]) << 8 | uint32_t((*m)[2]) << 16;
+            r->count.store(i + 1, std::memory_order_release);
+        }
+    };
+    std::vector<uint32_t> expected;
+    for (int i = 0; i < Notes; ++i)
+        expected.push_back(uint32_t(0x90 | (i % 16)) | uint32_t(i % 128) << 8 | uint32_t(1 + i % 127) << 16);
+
+    bool whole = false;
+    for (int attempt = 1; attempt <= 3 && !whole; ++attempt) {
+        SCOPED_TRACE("attempt " + std::to_string(attempt));
+        const std::string receiverClient = unique("qv-recv") + "-" + std::to_string(attempt);
+        Received received;
+        RtMidiIn receiver(RtMidi::UNIX_JACK, receiverClient);
+        receiver.setCallback(receive, &received);
+        receiver.openVirtualPort("in");
+
+        MidiHandle h = 0;
+        ASSERT_EQ(backend->openOutput(-1, h), midierr::Ok);
+        ASSERT_TRUE(connect(client + ":Quorvantix", receiverClient + ":in"));
+        for (uint32_t message : expected)
+            ASSERT_EQ(backend->sendShort(h, message), midierr::Ok);
+        waitFor([&] { return received.count.load() >= size_t(Notes); }, std::chrono::milliseconds(5000));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_EQ(backend->closeOutput(h), midierr::Ok);
+        receiver.closePort();
+
+        const size_t count = received.count.load(std::memory_order_acquire);
+        // In order and uncorrupted: what arrived is a subsequence of what was sent.
+        size_t e = 0;
+        for (size_t i = 0; i < count; ++i) {
+            while (e < expected.size() && expected[e] != received.messages[i])
+                ++e;
+            ASSERT_LT(e, expected.size()) << "message " << i << " was not sent, or came out of order";
+            ++e;
+        }
+        whole = count == expected.size();
+        if (!whole)
+            std::fprintf(stderr, "attempt %d: %zu of %d messages arrived\n", attempt, count, Notes);
+    }
+    EXPECT_TRUE(whole) << "every attempt lost messages";
 }

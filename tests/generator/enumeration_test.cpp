@@ -76,7 +76,7 @@ TEST_F(GenTest, SingleNotesAndPairsLeadTheList)
     EXPECT_EQ(genlist[28].rownum, 2);
     EXPECT_EQ(genlist[29].rowset, pcs("G B D F"));
     // An unnamed row still ends in the marker.
-    EXPECT_EQ(g.outlist[0], "D  -  __");
+    EXPECT_EQ(g.outlistitems[0], "D  -  __");
 }
 
 struct SubsetCase {
@@ -128,7 +128,7 @@ TEST_F(GenTest, ListStopsAt200Rows)
     EXPECT_EQ(rowNames()[71], "B  #5"); // augmented: named by its first equal transposition
     EXPECT_EQ(rowNames()[72], "D  M7");
     EXPECT_EQ(rowNames()[199], "G  madd9");
-    EXPECT_EQ(static_cast<int>(g.outlist.size()), 200);
+    EXPECT_EQ(static_cast<int>(g.outlistitems.size()), 200);
     EXPECT_EQ(lastlistnum, 200);
 }
 

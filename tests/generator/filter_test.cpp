@@ -167,7 +167,7 @@ TEST_P(FilteredRun, RowsAreTheKeptCandidates)
     GetParam().setup(o);
     g.process(o);
     EXPECT_EQ(rowNames(), GetParam().names);
-    EXPECT_EQ(static_cast<int>(g.outlist.size()), genlistnum);
+    EXPECT_EQ(static_cast<int>(g.outlistitems.size()), genlistnum);
     EXPECT_EQ(lastlistnum, genlistnum);
 }
 
@@ -277,7 +277,7 @@ TEST_F(GenTest, RunShowingScaleComboLeavesHavingNotesToTheScales)
     // No inputs: every chord of the library is listed, the having notes filter the scales.
     EXPECT_EQ(genlistnum, 60);
     EXPECT_TRUE(g.ComboBox1Visible);
-    EXPECT_TRUE(g.outlist.empty());
+    EXPECT_TRUE(g.outlistitems.empty());
 }
 
 } // namespace

@@ -130,8 +130,8 @@ TEST_F(GenTest, ShowFilteredCountsEveryFailingInput)
     EXPECT_EQ(inputrecs[3].rejectnum, 12);
     EXPECT_EQ(g.elimstr[1], "(12)");
     EXPECT_EQ(g.elimstr[2], "(0)");
-    ASSERT_EQ(g.outlist.size(), 1u);
-    EXPECT_EQ(g.outlist[0], "No output." + std::string(43, ' '));
+    ASSERT_EQ(g.outlistitems.size(), 1u);
+    EXPECT_EQ(g.outlistitems[0], "No output." + std::string(43, ' '));
 
     // Without the counts the visit stops at the first failing input.
     numelimon = false;
@@ -173,11 +173,11 @@ TEST_F(GenTest, RunWithInputsBuildsLinesColoursAndMarks)
         {"A  B  E  - E  sus4 __", clBlack, {R, R, M}},
         {"B  D  F  G  - G  7 __", clSkyBlue, {R, R, R, M}},
     };
-    ASSERT_EQ(g.outlist.size(), want.size());
+    ASSERT_EQ(g.outlistitems.size(), want.size());
     for (std::size_t i = 0; i < want.size(); ++i) {
         SCOPED_TRACE(want[i].text);
         int r = static_cast<int>(i) + 1;
-        EXPECT_EQ(g.outlist[i], want[i].text);
+        EXPECT_EQ(g.outlistitems[i], want[i].text);
         EXPECT_EQ(g.genlistcolor[r], want[i].rest);
         for (std::size_t c = 0; c < want[i].cells.size(); ++c)
             EXPECT_EQ(g.colorar[r][static_cast<int>(c) + 1], want[i].cells[c]) << "cell " << c + 1;
@@ -261,8 +261,8 @@ TEST_F(GenTest, EmptyPageAndLabels)
     for (int i = 1; i <= 16; ++i)
         EXPECT_EQ(g.labelarr[i], i == 3 ? "Cmaj" : "[---------]") << i;
     // No inputs: every kept chord is a line, and alset collects them.
-    ASSERT_EQ(g.outlist.size(), 12u);
-    EXPECT_EQ(g.outlist[0], "C  E  G  - C  M __");
+    ASSERT_EQ(g.outlistitems.size(), 12u);
+    EXPECT_EQ(g.outlistitems[0], "C  E  G  - C  M __");
     EXPECT_EQ(g.colorar[1][1], clBlack);
     EXPECT_EQ(g.alset, pcs("C D E F G A B"));
     EXPECT_EQ(lastlistnum, 12);
@@ -273,7 +273,7 @@ TEST_F(GenTest, EmptyPageAndLabels)
     for (int i = 1; i <= 16; ++i)
         EXPECT_EQ(g.labelarr[i], "[---------]");
     EXPECT_EQ(genlistnum, 0);
-    EXPECT_TRUE(g.outlist.empty());
+    EXPECT_TRUE(g.outlistitems.empty());
     EXPECT_EQ(lastlistnum, 0);
 }
 

@@ -57,7 +57,7 @@ TEST_F(GenTest, LongNamesAreCutTo20Characters)
     g.prepromr2();
     EXPECT_EQ(genlist[1].rowname, "C  ABCDEFGHIJKLMNOPQ");
     g.procmr2();
-    EXPECT_EQ(g.outlist[0], "C  E  G  - C  ABCDEFGHIJKLMNOPQ __");
+    EXPECT_EQ(g.outlistitems[0], "C  E  G  - C  ABCDEFGHIJKLMNOPQ __");
 }
 
 TEST_F(GenTest, UnnamedRowLine)
@@ -65,7 +65,7 @@ TEST_F(GenTest, UnnamedRowLine)
     setRows({"C D E"});
     g.prepromr2();
     g.procmr2();
-    EXPECT_EQ(g.outlist[0], "C  D  E  -  __");
+    EXPECT_EQ(g.outlistitems[0], "C  D  E  -  __");
 }
 
 struct CellCase {

@@ -25,7 +25,7 @@ TEST_F(GenTest, GenerateScalesListsEveryScaleHoldingTheInput)
         "A# B  C  D  E  F# G  -B   NeapolitanMin",
         "A  B  C  D# E  F  G  -E   NeapolitanMin",
     };
-    EXPECT_EQ(g.ComboBox1, want);
+    EXPECT_EQ(g.ComboBox1Items, want);
     const std::pair<int, int> pos[] = {{1, 3}, {1, 8}, {1, 10}, {2, 10}, {2, 11}, {3, 8}, {3, 10}, {4, 3}, {5, 4}, {5, 11}};
     for (int m = 1; m <= 10; ++m) {
         EXPECT_EQ(g.keysposar[m].row, pos[m - 1].first) << m;
@@ -33,7 +33,7 @@ TEST_F(GenTest, GenerateScalesListsEveryScaleHoldingTheInput)
     }
     // Scales instead of chords: the list stays empty and the last-run tests are off.
     EXPECT_EQ(genlistnum, 0);
-    EXPECT_TRUE(g.outlist.empty());
+    EXPECT_TRUE(g.outlistitems.empty());
     EXPECT_TRUE(g.ComboBox1Visible);
     EXPECT_TRUE(g.overideand);
     EXPECT_EQ(inscale, ALLCLASSES);
@@ -46,10 +46,10 @@ TEST_F(GenTest, GenerateScalesSpellsEachScaleByItself)
     addInput(pcs("C E G")).genkeysix = true;
     g.process(o);
     // F major holds A and A#: flats from there on, until a scale holds both of a flat pair.
-    ASSERT_GE(g.ComboBox1.size(), 4u);
-    EXPECT_EQ(g.ComboBox1[1], "A  B  C  D  E  F# G  -G   Major");
-    EXPECT_EQ(g.ComboBox1[2], "A  Bb C  D  E  F  G  -F   Major");
-    EXPECT_EQ(g.ComboBox1[3], "Bb C  Db E  F  G  Ab -F   HarmonicMinor");
+    ASSERT_GE(g.ComboBox1Items.size(), 4u);
+    EXPECT_EQ(g.ComboBox1Items[1], "A  B  C  D  E  F# G  -G   Major");
+    EXPECT_EQ(g.ComboBox1Items[2], "A  Bb C  D  E  F  G  -F   Major");
+    EXPECT_EQ(g.ComboBox1Items[3], "Bb C  Db E  F  G  Ab -F   HarmonicMinor");
     // The last scale listed (E NeapolitanMin, after sharps came back) leaves sharps in force.
     EXPECT_FALSE(useflats);
     EXPECT_FALSE(listflats);
@@ -62,14 +62,14 @@ TEST_F(GenTest, LargeGenerateSetListsTheScalesInsideIt)
     // Eight classes: the scales inside C major plus F#: C major and G major.
     addInput(pcs("C D E F F# G A B")).genkeysix = true;
     g.process(o);
-    ASSERT_EQ(g.ComboBox1.size(), 2u);
-    EXPECT_EQ(g.ComboBox1[0], "A  B  C  D  E  F  G  -C   Major");
-    EXPECT_EQ(g.ComboBox1[1], "A  B  C  D  E  F# G  -G   Major");
+    ASSERT_EQ(g.ComboBox1Items.size(), 2u);
+    EXPECT_EQ(g.ComboBox1Items[0], "A  B  C  D  E  F  G  -C   Major");
+    EXPECT_EQ(g.ComboBox1Items[1], "A  B  C  D  E  F# G  -G   Major");
     // The filter judges the note set itself: all scales or none.
     o.MultipleKeys = true;
     o.keyfield = {CMAJOR};
     g.process(o);
-    EXPECT_TRUE(g.ComboBox1.empty());
+    EXPECT_TRUE(g.ComboBox1Items.empty());
 }
 
 TEST_F(GenTest, CategorizeListsTheScaleOfTheWholeList)
@@ -83,8 +83,8 @@ TEST_F(GenTest, CategorizeListsTheScaleOfTheWholeList)
     g.process(o);
     // The twelve chords of C major use all of its notes: only C major itself qualifies.
     EXPECT_EQ(genlistnum, 12);
-    EXPECT_TRUE(g.outlist.empty());
-    EXPECT_EQ(g.ComboBox1, (std::vector<std::string>{"A  B  C  D  E  F  G  -C    Major"}));
+    EXPECT_TRUE(g.outlistitems.empty());
+    EXPECT_EQ(g.ComboBox1Items, (std::vector<std::string>{"A  B  C  D  E  F  G  -C    Major"}));
     EXPECT_EQ(g.keysposar[1].row, 1);
     EXPECT_EQ(g.keysposar[1].trans, 3);
 
@@ -92,7 +92,7 @@ TEST_F(GenTest, CategorizeListsTheScaleOfTheWholeList)
     inscale = ALLCLASSES;
     havegiven = false;
     g.process(o);
-    EXPECT_TRUE(g.ComboBox1.empty());
+    EXPECT_TRUE(g.ComboBox1Items.empty());
 }
 
 TEST_F(GenTest, NoInputCategorizeListsScaleRowsUpTo200)
@@ -101,10 +101,10 @@ TEST_F(GenTest, NoInputCategorizeListsScaleRowsUpTo200)
     o.Catagorize = true;
     g.process(o);
     // Library 1: rows 1..5 (7 notes) and every row from 80, each in all 12 roots.
-    ASSERT_EQ(g.ComboBox1.size(), 200u);
-    EXPECT_EQ(g.ComboBox1[0], "A  B  C# D  E  F# G  -D    Major");
-    EXPECT_EQ(g.ComboBox1[60], "A  A# D  D# F  F#    -D    Pelog");
-    EXPECT_EQ(g.ComboBox1[199], "A# B  C# D  F# G  G# -G    Exotic");
+    ASSERT_EQ(g.ComboBox1Items.size(), 200u);
+    EXPECT_EQ(g.ComboBox1Items[0], "A  B  C# D  E  F# G  -D    Major");
+    EXPECT_EQ(g.ComboBox1Items[60], "A  A# D  D# F  F#    -D    Pelog");
+    EXPECT_EQ(g.ComboBox1Items[199], "A# B  C# D  F# G  G# -G    Exotic");
     EXPECT_EQ(g.keysposar[200].row, 91);
     EXPECT_EQ(g.keysposar[200].trans, 8);
 
@@ -115,9 +115,9 @@ TEST_F(GenTest, NoInputCategorizeListsScaleRowsUpTo200)
     nothavenotes = pcs("A");
     smallLibrary();
     g.process(o);
-    for (const std::string &item : g.ComboBox1)
+    for (const std::string &item : g.ComboBox1Items)
         EXPECT_EQ(item.find("A  "), std::string::npos) << item;
-    EXPECT_FALSE(g.ComboBox1.empty());
+    EXPECT_FALSE(g.ComboBox1Items.empty());
 }
 
 TEST_F(GenTest, PickingAScaleListsItsChords)
@@ -127,7 +127,7 @@ TEST_F(GenTest, PickingAScaleListsItsChords)
     addInput(pcs("C E G")).genkeysix = true;
     o.ExcludeLast = true;
     g.process(o);
-    ASSERT_EQ(g.ComboBox1[0], "A  B  C  D  E  F  G  -C   Major");
+    ASSERT_EQ(g.ComboBox1Items[0], "A  B  C  D  E  F  G  -C   Major");
 
     o.ExcludeLast = false;
     havegiven = true;
@@ -139,7 +139,7 @@ TEST_F(GenTest, PickingAScaleListsItsChords)
     // Chords in C major holding G (having notes apply again after the pick).
     EXPECT_EQ(rowNames(),
               (std::vector<std::string>{"C  M", "G  M", "E  m", "D  sus4", "C  sus4", "G  sus4", "G  7"}));
-    EXPECT_EQ(g.outlist[0], "C  E  G  - C  M __");
+    EXPECT_EQ(g.outlistitems[0], "C  E  G  - C  M __");
     EXPECT_EQ(g.genlistcolor[1], clFuchsia);
     EXPECT_EQ(lastlistnum, 7);
 
@@ -159,7 +159,7 @@ TEST_F(GenTest, PickWithoutAnItemChangesNothing)
     g.process(o);
     inscale = 1234;
     EXPECT_FALSE(g.ComboBox1Change(o, -1));
-    EXPECT_FALSE(g.ComboBox1Change(o, static_cast<int>(g.ComboBox1.size())));
+    EXPECT_FALSE(g.ComboBox1Change(o, static_cast<int>(g.ComboBox1Items.size())));
     EXPECT_EQ(inscale, 1234);
     EXPECT_TRUE(g.overideand);
 }

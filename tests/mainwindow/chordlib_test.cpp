@@ -277,7 +277,13 @@ pcset expectedEntry(const std::vector<int> &intervals, int k)
 class ChordLibTest : public ::testing::Test {
 protected:
     void SetUp() override { resetSharedGlobals(); }
-    void TearDown() override { resetSharedGlobals(); }
+    // Back to the tables start-up leaves: window tests may run later in this process.
+    void TearDown() override
+    {
+        resetSharedGlobals();
+        fillNameTables();
+        loaddefault();
+    }
 
     // Checks rows 1..122 of the loaded library against rows [from, from + 122) of the table.
     static void checkLibrary(std::size_t from)

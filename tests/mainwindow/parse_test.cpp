@@ -21,7 +21,13 @@ protected:
         fillNameTables();
         loaddefault();
     }
-    void TearDown() override { resetSharedGlobals(); }
+    // Back to the tables start-up leaves: window tests may run later in this process.
+    void TearDown() override
+    {
+        resetSharedGlobals();
+        fillNameTables();
+        loaddefault();
+    }
 
     int16_t err = -1, indx = -1;
     ParseSide side;

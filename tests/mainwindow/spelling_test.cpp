@@ -23,7 +23,13 @@ protected:
         fillNameTables();
         loaddefault();
     }
-    void TearDown() override { resetSharedGlobals(); }
+    // Back to the tables start-up leaves: window tests may run later in this process.
+    void TearDown() override
+    {
+        resetSharedGlobals();
+        fillNameTables();
+        loaddefault();
+    }
 };
 
 TEST_F(SpellingPagesTest, CalculatedSpelling)

@@ -266,6 +266,8 @@ TEST_F(MemoryInput, BufferRules)
     empty.data = bytes;
     EXPECT_EQ(b.prepareSysexBuffer(handle, &empty), midierr::InvalidParam); // length 0
     EXPECT_EQ(b.prepareSysexBuffer(handle, nullptr), midierr::InvalidParam);
+    ASSERT_EQ(b.closeInput(handle), midierr::Ok); // the device lets go of `hdr` before it dies
+    EXPECT_EQ(hdr.flags, MHDR_PREPARED | MHDR_DONE);
 }
 
 TEST_F(MemoryInput, StopGivesBackThePartlyFilledBufferOnly)

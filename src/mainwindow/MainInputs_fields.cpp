@@ -1,0 +1,252 @@
+// The key field, the two note filter fields, the note spelling and the Display and View items
+// that go with them.
+#include "mainwindow/MainInputs.h"
+
+#include "chordlists/Extensions.h"
+#include "chordlists/VarUnit.h"
+#include "editors/pianorollUnit.h"
+#include "editors/voiceinfoUnit.h"
+#include "fretboard/Guitgraph.h"
+#include "generator/KeyPick.h"
+#include "generator/Unit2.h"
+#include "keyboard/piangraph.h"
+#include "mainwindow/Instrument.h"
+#include "mainwindow/SmallForms.h"
+#include "mainwindow/Spelling.h"
+#include "player/PlayerUnit.h"
+#include "player/RecordUnit.h"
+
+// ---------------------------------------------------------------- key field
+
+void TForm1::KeyClick(TObject *)
+{
+    KeyPickForm->setHeight(590);
+    // PENDING(generator): KeyPickForm->KeyPickList->setHeight(462) once the scale list has its list.
+    valueofchord(parseerr, parseindx);
+    KeyPickForm->setCaption("Scales");
+    showRestored(KeyPickForm);
+    scalebut = true;
+    if (keyfield->Text().empty())
+        inscale = ALLCLASSES;
+    // PENDING(generator): KeyPickForm->FillKeyPickList() fills the scale list from the library.
+}
+
+void TForm1::keyfieldMouseDown(TObject *, TMouseButton Button, TShiftState, int, int)
+{
+    if (Button == mbLeft)
+        keyfield->setDroppedDown(!keyfield->DroppedDown());
+}
+
+void TForm1::KeyfieldChange(TObject *)
+{
+    if (keyfield->Items().Count() == 0) {
+        FilterOff->setChecked(true);
+        // PENDING(generator): Generate->FilterLabel->setCaption("Filter Off").
+        Mode->setCaption("Filter Mode Off");
+    } else {
+        txtclrd = false;
+        Generate->alset = 0;
+        if (Generate->Visible()) {
+            // PENDING(generator): Generate->KeyfieldLab := "" with Multiple Scales, else the key text.
+            // PENDING(generator): Generate->UseInScaleClick(nullptr) ("Use Input Scale List (Run)").
+            MultipleKeys->setChecked(false);
+            // PENDING(generator): give the focus to the generator's "Play" box.
+            // PENDING(generator): an empty key text takes the scale list's selected item while it shows.
+            edset = cvttoset(keyfield->Text());
+            if (Cal->Checked())
+                useflats = calculatedFlats(edset, useflats);
+            listflats = useflats;
+            run2Click(nullptr);
+        } else {
+            getscreen();
+            parseerr = 0;
+            valueofchord(parseerr, parseindx);
+            Key->SetFocus();
+        }
+        // PENDING(player): the active player's Label7 := characters 24..33 of the key item while
+        // its List/Transpose is ticked and its TransSpin is 0.
+    }
+    inclastcheck->setChecked(false);
+    exclastcheck->setChecked(false);
+    // PENDING(generator): untick the generator's "AND" (Includelast) and "Excl" (ExcludeLast).
+}
+
+// ---------------------------------------------------------------- note filter fields
+
+namespace {
+void showFilterSet(TForm1 &f, bool having)
+{
+    f.getscreen();
+    parseerr = 0;
+    f.valueofchord(parseerr, parseindx);
+    graphset = having ? havenotes : nothavenotes;
+}
+}  // namespace
+
+void TForm1::restrictfieldDblClick(TObject *)
+{
+    showFilterSet(*this, true);
+    showChordOnViews();
+}
+
+void TForm1::notrestrictfieldDblClick(TObject *)
+{
+    showFilterSet(*this, false);
+    showChordOnViews();
+}
+
+// The note fields are filled by pasting from the keyboard or fretboard view, not by typing.
+void TForm1::notefieldKeyDown(TObject *Sender, uint16_t &, TShiftState)
+{
+    if (auto *field = dynamic_cast<TEdit *>(Sender))
+        field->setReadOnly(true);
+}
+
+void TForm1::notefieldMouseDown(TObject *Sender, TMouseButton, TShiftState, int, int)
+{
+    if (auto *field = dynamic_cast<TEdit *>(Sender))
+        field->setReadOnly(false);
+}
+
+void TForm1::notefieldKeyPress(TObject *Sender, char &Key)
+{
+    auto *field = dynamic_cast<TEdit *>(Sender);
+    if (!field)
+        return;
+    if (Key == 'h') {
+        // PENDING(player): midiplayer->contxthelp(midiplayer->globhelpobj) opens the context help.
+    } else if ((Key >= 'A' && Key <= 'z') || (Key >= '0' && Key <= '9')) {
+        showRestored(Inputinfo);
+    }
+    field->setText("");
+}
+
+// ---------------------------------------------------------------- spelling
+
+void TForm1::Letterscheck()
+{
+    for (llTchord &p : chordpages)
+        p.lett = true;
+    curpage.lett = true;
+    Letters1->setChecked(true);
+    IntervalRoots1->setChecked(false);
+    for (TMenuItem *it : intervalRootItems)
+        it->setChecked(false);
+}
+
+void TForm1::convfields(bool lettersShown)
+{
+    const bool savedUserlib = userlib;
+    userlib = false;
+    getscreen();
+    openedorpasted = true;
+    ::convfields(lettersShown ? ConvMode::Respell : ConvMode::IntervalsToLetters,
+                 !Sharps1->Checked());
+    openedorpasted = false;
+    setscreen();
+    userlib = savedUserlib;
+}
+
+void TForm1::spellingCommand(bool flats)
+{
+    if (CalChecked) {
+        lastflatbool = useflats;
+        CalChecked = false;
+    }
+    const int loc = location->Value();
+    useflats = flats;
+    Letterscheck();
+    (flats ? Flats1 : Sharps1)->setChecked(true);
+    convfields(letmode);
+    letmode = true;
+    curpage.lett = true;
+    location->setValue(loc);
+    if (GuitarGraph->Visible())
+        fretButtonClick(nullptr);
+    if (PianoGraph->Visible())
+        keyButtonClick(nullptr);
+    if (!userlib) {
+        getscreen();
+        valueofchord(parseerr, parseindx);
+        parseerr = 0;
+        getnarfromsixar();
+    }
+    listflats = useflats;
+    // PENDING(chordlists): items 1, 3, 6, 8, 10 of extsubchords->neglist and Varianceform->neglist
+    // := "C#", "D#", "F#", "G#", "A#" (sharps) or "Db", "Eb", "Gb", "Ab", "Bb" (flats).
+    // The Grid's note labels follow the spelling.
+    pianoroll->FormCreate();
+}
+
+void TForm1::Sharps1Click(TObject *) { spellingCommand(false); }
+
+void TForm1::Flats1Click(TObject *) { spellingCommand(true); }
+
+void TForm1::CalClick(TObject *)
+{
+    Cal->setChecked(true);
+    CalChecked = true;
+    useflats = lastflatbool;
+}
+
+// ---------------------------------------------------------------- Display and View items
+
+void TForm1::CatagorizeClick(TObject *)
+{
+    Catagorize->setChecked(!Catagorize->Checked());
+    if (!Catagorize->Checked()) {
+        MultipleKeys->setEnabled(true);
+        genkeycheck->setEnabled(true);
+    }
+}
+
+void TForm1::gmselectClick(TObject *)
+{
+    const bool on = !gmselect->Checked();
+    gmselect->setChecked(on);
+    // PENDING(arps): ArpF2->arp3instr and ArpF3->arp2instr ("Instr.") enabled := on.
+    // PENDING(generator): Generate->Instroutput enabled := on.
+    // PENDING(fretboard): GuitarGraph->Button1 ("Instr") enabled := on.
+    // PENDING(player): midiplayer's "Instr" button enabled := on.
+    // PENDING(keyboard): PianoGraph's "Instr" button enabled := on.
+    // PENDING(player2): zmidiplayer->Button1 ("Instr") enabled := on.
+    if (on)
+        showRestored(Instrumentform);
+    else
+        Instrumentform->Close();
+}
+
+void TForm1::Spread1Click(TObject *) { Spread1->setChecked(!Spread1->Checked()); }
+
+void TForm1::Spread2Click(TObject *) { Spread2->setChecked(!Spread2->Checked()); }
+
+void TForm1::Record1Click(TObject *) { showRestored(miditextform); }
+
+void TForm1::Mix1Click(TObject *) { showRestored(voiceinfo); }
+
+void TForm1::PianoRoll1Click(TObject *)
+{
+    // PENDING(player): midiplayer->gridClick(nullptr) shows the Grid on its chosen list.
+    showRestored(pianoroll);
+}
+
+// The "Keyboard" and "Fretboard" buttons show the selected input on a view.
+void TForm1::keyButtonClick(TObject *)
+{
+    for (int pc = 1; pc <= 12; ++pc)
+        for (int slot = 1; slot <= 6; ++slot)
+            keypos[pc]->marked[slot] = false;
+    graphset = cvttoset(Edit[selectedInput()]->Text());
+    showRestored(PianoGraph);
+    PianoGraph->loaddriv(0);
+}
+
+void TForm1::fretButtonClick(TObject *)
+{
+    for (int pc = 1; pc <= 12; ++pc)
+        for (int slot = 1; slot <= 6; ++slot)
+            fretpos[pc]->marked[slot] = false;
+    graphset = cvttoset(Edit[selectedInput()]->Text());
+    showRestored(GuitarGraph);
+    // PENDING(fretboard): GuitarGraph->loaddriv(0) draws graphset on the fretboard.
+}

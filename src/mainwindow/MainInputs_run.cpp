@@ -1,0 +1,202 @@
+// "Run List" and the controls around it that choose how the generated list is filtered,
+// combined and sorted.
+#include "mainwindow/MainInputs.h"
+
+#include "chordlists/Extensions.h"
+#include "generator/Unit2.h"
+#include "mainwindow/ChordLib.h"
+#include "mainwindow/ChordParse.h"
+#include "player/PlayerUnit.h"
+
+void TForm1::run2Click(TObject *)
+{
+    // Once a list exists the library it was named with stays.
+    Librarys->setEnabled(false);
+    // PENDING(generator): with "Categorize Output Under Scales" ticked run Generate->ClearInpurKey1Click.
+    getscreen();
+    if (curpagenum >= 1 && curpagenum <= 4)
+        chordpages[curpagenum] = curpage;
+    valueofchord(parseerr, parseindx);
+    Generate->alset = 0;
+    // PENDING(generator): run the generator (Generate->process()).
+    showRestored(Generate);
+    // PENDING(player): midiplayer->listspinClick(nullptr) while storeplay and not p2active.
+}
+
+void TForm1::FilterOffClick(TObject *)
+{
+    if (FilterOff->Checked()) {
+        for (llmusetrec &r : inputrecs)
+            r.leaveoutsix = true;
+        return;
+    }
+    for (llmusetrec &r : inputrecs)
+        r.leaveoutsix = false;
+    Mode->setEnabled(true);
+    Mode->setItemIndex(0);
+    Mode->Items().setStrings(0, "Normal");
+    // PENDING(generator): hide the generator's generated-scale drop-down ComboBox1.
+    keyfield->setVisible(true);
+}
+
+void TForm1::FilterOffMouseUp(TObject *, TMouseButton, TShiftState, int, int)
+{
+    // PENDING(generator): Generate->FilterLabel := "Filter Off" when ticked, else "Filter On".
+    Generate->filtermd = false;
+}
+
+void TForm1::FilterOffMouseEnter(TObject *Sender) { midiplayer->globhelpobj = dynamic_cast<TControl *>(Sender); }
+
+void TForm1::inclastcheckMouseEnter(TObject *Sender) { midiplayer->globhelpobj = dynamic_cast<TControl *>(Sender); }
+
+void TForm1::exclastcheckMouseEnter(TObject *Sender) { midiplayer->globhelpobj = dynamic_cast<TControl *>(Sender); }
+
+void TForm1::inclastcheckClick(TObject *)
+{
+    if (!inclastcheck->Checked()) {
+        inclast = false;
+        return;
+    }
+    if (MultipleKeys->Checked())
+        MultipleKeys->setChecked(false);
+    inclast = true;
+    exclastcheck->setChecked(false);
+    exclast = false;
+    // PENDING(generator): tick the generator's "AND" box (Includelast).
+}
+
+void TForm1::exclastcheckClick(TObject *)
+{
+    if (!exclastcheck->Checked()) {
+        exclast = false;
+        return;
+    }
+    if (MultipleKeys->Checked())
+        MultipleKeys->setChecked(false);
+    exclast = true;
+    inclastcheck->setChecked(false);
+    inclast = false;
+    // PENDING(generator): tick the generator's "Excl" box (ExcludeLast).
+}
+
+void TForm1::MultipleKeysClick(TObject *)
+{
+    keyfield->setEnabled(true);
+    ANDv->setChecked(true);
+    const bool on = MultipleKeys->Checked();
+    for (TRadioButton *r : {ANDv, ORv, XORv})
+        r->setEnabled(on);
+    if (on) {
+        genkeycheck->setEnabled(false);
+    } else {
+        Catagorize->setEnabled(true);
+        genkeycheck->setEnabled(true);
+    }
+}
+
+void TForm1::ANDvClick(TObject *) { keyfield->setEnabled(true); }
+
+void TForm1::ORvClick(TObject *) { keyfield->setEnabled(true); }
+
+void TForm1::XORvClick(TObject *) { keyfield->setEnabled(true); }
+
+void TForm1::DeletevClick(TObject *)
+{
+    // PENDING(generator): clear the caption of Generate->KeyfieldLab.
+    TStrings &items = keyfield->Items();
+    if (items.Count() <= 2)
+        return;
+    const std::string text = keyfield->Text();
+    for (int i = 0; i < items.Count(); ++i)
+        if (items.Strings(i) == text) {
+            items.Delete(i);
+            break;
+        }
+    keyfield->setDropDownCount(items.Count());
+}
+
+void TForm1::LibrarysClick(TObject *)
+{
+    // PENDING(chordlists): extsubchords->clearhClick(nullptr) clears the Extensions history pages.
+    if (Librarys->Items().Strings(Librarys->ItemIndex()) == "Library2")
+        Loadlib2();
+    else
+        loaddefault();
+}
+
+void TForm1::ByTypesClick(TObject *)
+{
+    ByTypes->setChecked(true);
+    allcomb = false;
+}
+
+void TForm1::ByRoots1Click(TObject *)
+{
+    ByRoots1->setChecked(true);
+    allcomb = false;
+}
+
+void TForm1::ByNotesClick(TObject *)
+{
+    ByNotes->setChecked(true);
+    allcomb = true;
+}
+
+void TForm1::ByNotes2Click(TObject *)
+{
+    ByNotes2->setChecked(true);
+    allcomb = true;
+}
+
+void TForm1::LargeChordsFirst1Click(TObject *)
+{
+    LargeChordsFirst1->setChecked(!LargeChordsFirst1->Checked());
+}
+
+void TForm1::Include12Click(TObject *) { Include12->setChecked(!Include12->Checked()); }
+
+namespace {
+// The variance number stays in the spin's range 1..5 whatever was typed into it.
+uint16_t varianceNumber(const TSpinEdit *spin)
+{
+    const int v = spin->Value();
+    return static_cast<uint16_t>(v < 1 ? 1 : v > 5 ? 5 : v);
+}
+}  // namespace
+
+void TForm1::VariancecheckClick(TObject *)
+{
+    chordfield = selectedInput();
+    if (locchange || edchange)
+        return;
+    const int k = chordfield;
+    if (Variancecheck->Checked()) {
+        varSpin->setEnabled(true);
+        curpage.varianceord[k] = true;
+        curpage.variancenumord[k] = static_cast<int16_t>(varianceNumber(varSpin));
+        inputrecs[k].variancenum = varianceNumber(varSpin);
+    } else {
+        curpage.varianceord[k] = false;
+    }
+    inputrecs[k].varibool = curpage.varianceord[k];
+}
+
+void TForm1::varSpinChange(TObject *)
+{
+    chordfield = selectedInput();
+    if (locchange || edchange || !Variancecheck->Checked())
+        return;
+    curpage.variancenumord[chordfield] = static_cast<int16_t>(varianceNumber(varSpin));
+    inputrecs[chordfield].variancenum = varianceNumber(varSpin);
+}
+
+void TForm1::restrictfieldChange(TObject *)
+{
+    s = cvttoset(restrictfield->Text());
+    ns = cvttoset(notrestrictfield->Text());
+    getscreen();
+    parseerr = 0;
+    valueofchord(parseerr, parseindx);
+}
+
+void TForm1::notrestrictfieldChange(TObject *Sender) { restrictfieldChange(Sender); }

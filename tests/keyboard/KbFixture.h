@@ -1,0 +1,157 @@
+#pragma once
+// The keyboard view on the running program, put back to its start state before each test.
+#include "common/ProgramFixture.h"
+
+#include "arps/Arp.h"
+#include "keyboard/KbLinks.h"
+#include "keyboard/piangraph.h"
+#include "mainwindow/Instrument.h"
+#include "mainwindow/MainInputs.h"
+#include "midi/layout.h"
+#include "player/PlayerUnit.h"
+#include "player/RecordUnit.h"
+#include "shared/NoteList.h"
+
+#include <initializer_list>
+#include <vector>
+
+using Bytes = std::vector<uint8_t>;
+
+// Pitch classes counted from D.
+enum : int { D = 1, Ds, E, F, Fs, G, Gs, A, As, B, C, Cs };
+
+inline pcset classes(std::initializer_list<int> l)
+{
+    pcset s = 0;
+    for (int pc : l)
+        pcAdd(s, pc);
+    return s;
+}
+
+class KeyboardTest : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        pg = PianoGraph;
+        mp = midiplayer;
+        resetAll();
+        LayoutForm->NoteOn(60, 0, 1);  // opens the port
+        mem->clearSent();
+    }
+    void TearDown() override
+    {
+        resetAll();
+        ProgramTest::TearDown();
+    }
+
+    void resetAll()
+    {
+        kbstandin = KbStandIns{};
+        storeplay = playpause = p2active = false;
+        graphset = 0;
+        graphclick = graphplay = kbfbon = false;
+        letmode = true;
+        useflats = false;
+        fileroot = 0;
+        freelist(ownedMain);
+        ownedMain = nullptr;
+        mainst = nullptr;
+        mainloop = 0;
+        posbar = posbeat = postick = 0;
+        mp->repeatbool = false;
+        mp->midiinchans = 0;
+        mp->mtimercnt = 0;
+        mp->numinloop = 33;
+        mp->vollast = 80;
+        mp->buttnon = 0;
+        mp->linkms.fill(false);
+        mp->samSpin->setValue(4);
+        mp->atloopSpin->setValue(0);
+        mp->Showloop->setChecked(false);
+        mp->keyplaying->setChecked(false);
+        mp->fretplaying->setChecked(false);
+        mp->RepClick->setChecked(false);
+        for (TCheckBox *b : {pg->showchans, pg->showchans10, pg->distlist, pg->onptchan,
+                             pg->acctrig, pg->onptLp, pg->rec, pg->patloop, pg->keepshow,
+                             pg->keepbend, pg->pplayonclick, pg->Store, pg->PitchBend})
+            b->setChecked(false);
+        pg->octRadio2->setChecked(true);
+        pg->setmain->setChecked(true);
+        pg->MoveVoiced->setEnabled(true);
+        pg->FormCreate();
+        pg->rightmbdn = pg->rightmbup = 0;
+        pg->zzglob = 0;
+        pg->chndx = 0;
+        for (auto &s : pg->distoff)
+            s.clear();
+        for (int pc = 1; pc <= 12; ++pc)
+            for (int s = 1; s <= 6; ++s)
+                keypos[pc]->shown[s] = keypos[pc]->marked[s] = false;
+        for (auto *a : {static_cast<TForm *>(ArpForm), static_cast<TForm *>(ArpF3),
+                        static_cast<TForm *>(ArpF2), static_cast<TForm *>(ArpForm2),
+                        static_cast<TForm *>(ArpF32), static_cast<TForm *>(ArpF22)})
+            a->Hide();
+        clearArp(ArpForm);
+        clearArp(ArpF3);
+        clearArp(ArpF2);
+        clearArp(ArpForm2);
+        clearArp(ArpF32);
+        clearArp(ArpF22);
+        ArpForm->Cycleonce->setChecked(false);
+        if (miditextform->Pauserecord->Enabled())
+            miditextform->FormClose(nullptr);
+        mp->Timer1->setEnabled(false);
+    }
+
+    template <typename A>
+    static void clearArp(A *w)
+    {
+        w->ArpOn->setChecked(false);
+        w->arparcnt = 0;
+        w->arprec.clear();
+        w->arprectemp.clear();
+        w->setloaded = 0;
+    }
+
+    // Shows a chord: graphset and a redraw that clears the old keys.
+    void show(pcset s)
+    {
+        graphset = s;
+        pg->loaddriv(0);
+    }
+
+    // A Main list of the given (time, note, on) nodes on channel 1, playing.
+    void playMain(std::initializer_list<std::array<int, 3>> nodes, int loop)
+    {
+        ownedMain = newlist();
+        for (const auto &n : nodes) {
+            midiftype v;
+            v.miditime = n[0];
+            v.midinum = static_cast<int16_t>(n[1]);
+            v.midion = n[2] != 0;
+            v.midichan = 1;
+            appendnode(ownedMain, v);
+        }
+        mainst = ownedMain;
+        mainloop = loop;
+        storeplay = true;
+    }
+
+    std::vector<Bytes> sent() { return mem->sentBytes(); }
+
+    // Key boxes shown: {pitch class, slot} pairs in order pc 1..12, slot 3..6.
+    static std::vector<std::pair<int, int>> flags(bool marked)
+    {
+        std::vector<std::pair<int, int>> v;
+        for (int pc = 1; pc <= 12; ++pc)
+            for (int s = 3; s <= 6; ++s)
+                if (marked ? keypos[pc]->marked[s] : keypos[pc]->shown[s])
+                    v.emplace_back(pc, s);
+        return v;
+    }
+
+    TPianoGraph *pg = nullptr;
+    Tmidiplayer *mp = nullptr;
+    midifpointer ownedMain = nullptr;
+};
