@@ -97,6 +97,7 @@ public:
 
     TNotifyEvent OnClick;
     TNotifyEvent OnDblClick;
+    // Mouse: X, Y in the control's client pixels; Shift holds keys and buttons.
     TMouseEvent OnMouseDown;
     TMouseEvent OnMouseUp;
     TMouseMoveEvent OnMouseMove;
@@ -107,6 +108,8 @@ public:
     TKeyPressEvent OnKeyPress;
     TNotifyEvent OnEnter;
     TNotifyEvent OnExit;
+    // Wheel: X, Y are screen coordinates (the original's MousePos); a window gets the wheel of
+    // its controls that leave it unhandled.
     TMouseWheelEvent OnMouseWheel;
     TMouseWheelUpDownEvent OnMouseWheelUp;
     TMouseWheelUpDownEvent OnMouseWheelDown;

@@ -93,6 +93,8 @@ public:
     virtual ~Clipboard() = default;
     virtual std::string AsText() const;
     virtual void setAsText(const std::string &s);
+    std::string Text() const { return AsText(); }  // same as AsText
+    void setText(const std::string &s) { setAsText(s); }
     bool HasText() const { return !AsText().empty(); }
     void Clear() { setAsText(""); }
 };

@@ -1,4 +1,5 @@
 #include "converter/MidToText.h"
+#include "converter/TextReader.h"
 
 #include "converter/GmNames.h"
 #include "converter/SmfLib.h"
@@ -855,7 +856,7 @@ std::string ConvErrorText(int number)
 {
     std::string s = MidiGetErr(number);
     if (s.empty())
-        s = std::string(ConvMessageText(number));
+        s = MessageText(number);
     return s;
 }
 

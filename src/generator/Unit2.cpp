@@ -1,11 +1,368 @@
 #include "generator/Unit2.h"
 
+#include "controls/Dialogs.h"
+#include "mainwindow/MainInputs.h"
+
+#include <algorithm>
+
 TGenerate *Generate = nullptr;
+
+namespace {
+
+constexpr int LISTMAX = 200;
+
+// Input label columns; the second row of eight sits 34 pixels lower.
+constexpr int LABELX[8] = {7, 88, 170, 258, 347, 428, 510, 585};
+
+const TColor LISTFONT = RGBToColor(238, 239, 246);
+
+}  // namespace
 
 TGenerate::TGenerate()
 {
     setCaption("");
+    buildControls();
 }
 
-// PENDING(generator): the window's own defaults and controls.
-void TGenerate::FormCreate() {}
+void TGenerate::buildControls()
+{
+    setBounds(0, 0, 768, 576);
+
+    for (int i = 1; i <= 16; ++i) {
+        const int col = (i - 1) % 8, row = (i - 1) / 8;
+        TLabel *l = new TLabel(this, "Label" + std::to_string(i));
+        l->setTag(i);
+        l->setBounds(LABELX[col], row * 34, 80, 13);
+        l->setCaption("");
+        Label[i] = l;
+        TLabel *r = new TLabel(this, "Label" + std::to_string(20 + i));
+        r->setTag(20 + i);
+        r->setBounds(LABELX[col], row == 0 ? 14 : 48, 80, 13);
+        r->setCaption("");
+        resultLabel[i] = r;
+    }
+
+    KeyfieldLab = new TLabel(this, "KeyfieldLab");
+    KeyfieldLab->setBounds(296, 68, 130, 13);
+    KeyfieldLab->setCaption("");
+
+    ComboBox1 = new TComboBox(this, "ComboBox1");
+    ComboBox1->setStyle(csDropDown);
+    ComboBox1->setBounds(8, 64, 281, 22);
+    ComboBox1->Font().setColor(LISTFONT);
+    ComboBox1->setVisible(false);
+    ComboBox1->OnChange = [this](TObject *s) { ComboBox1Change(s); };
+    ComboBox1->OnDropDown = [this](TObject *s) { ComboBox1DropDown(s); };
+    ComboBox1->OnMouseDown = [this](TObject *, TMouseButton b, TShiftState, int, int) {
+        if (b == mbLeft)
+            ComboBox1->setDroppedDown(!ComboBox1->DroppedDown());
+    };
+
+    ExcludeLast = new TCheckBox(this, "ExcludeLast");
+    ExcludeLast->setCaption("Excl");
+    ExcludeLast->setBounds(574, 64, 48, 17);
+    ExcludeLast->OnClick = [this](TObject *s) { ExcludeLastClick(s); };
+
+    Includelast = new TCheckBox(this, "Includelast");
+    Includelast->setCaption("AND");
+    Includelast->setBounds(624, 64, 48, 17);
+    Includelast->OnClick = [this](TObject *s) { IncludelastClick(s); };
+
+    FilterLabel = new TLabel(this, "FilterLabel");
+    FilterLabel->setCaption("Filter Off");
+    FilterLabel->Font().setStyle({fsBold, fsUnderline});
+    FilterLabel->setBounds(676, 66, 60, 13);
+
+    outputrun = new TButton(this, "outputrun");
+    outputrun->setCaption("Run");
+    outputrun->setBounds(654, 0, 49, 25);
+    outputrun->OnClick = [this](TObject *s) { outputrunClick(s); };
+
+    Edit2 = new TEdit(this, "Edit2");
+    Edit2->setText("Roman Numerals (Run)");
+    Edit2->setBounds(452, 36, 129, 21);
+
+    tonic2 = new TComboBox(this, "tonic2");
+    tonic2->setStyle(csDropDownList);
+    for (const std::string &t : tonicitems(false))
+        tonic2->Items().Add(t);
+    tonic2->setItemIndex(0);
+    tonic2->setBounds(581, 36, 57, 21);
+
+    tonic = new TEdit(this, "tonic");
+    tonic->setVisible(false);
+
+    outlist = new TListBox(this, "outlist");
+    outlist->setStyle(lbOwnerDrawVariable);
+    outlist->setItemHeight(17);
+    outlist->Font().setHeight(12);
+    outlist->Font().setStyle({fsBold});
+    outlist->Font().setColor(LISTFONT);
+    outlist->setBounds(8, 93, 696, 435);
+    outlist->OnDrawItem = [this](TControl *c, int i, TRect r, TCanvas &cv) { outlistDrawItem(c, i, r, cv); };
+
+    OnResize = [this](TObject *s) { FormResize(s); };
+    OnClose = [this](TObject *s) { FormClose(s); };
+}
+
+void TGenerate::FormCreate()
+{
+    outputchan = 4;
+    dropped = false;
+    panum = 0;
+    updn = updn2 = startedarp1 = startedarp2 = false;
+    engine.overideand = false;
+    filtermd = false;
+    mousedn = labelrep = false;
+    m = -1;
+    poffvar = 1;
+    mr2anum = 3;
+    docopchan = golabmousedown = vclick = true;
+    exclast = inclast = false;
+    setCaption("");
+    clipboard().Clear();
+    engine.opt.aquared = clTeal;
+    tonic->setText("OFF");
+    engine.cstrings.clear();
+    // PENDING(generator): "Keep<>" (caption "KeepVc", underlined), "<" and ">" (bold) and the
+    // three "Fretboard" popup items belong to the play controls and popups still to come.
+}
+
+GenOptions TGenerate::readOptions() const
+{
+    GenOptions o;
+    o.ExcludeLast = ExcludeLast->Checked();
+    o.Includelast = Includelast->Checked();
+    o.KeyfieldLab = KeyfieldLab->Caption();
+    o.aquared = engine.opt.aquared;
+    if (!Form1)
+        return o;
+    const TForm1 &f = *Form1;
+    o.ByTypes = f.ByTypes->Checked();
+    o.ByNotes = f.ByNotes->Checked();
+    o.ByNotes2 = f.ByNotes2->Checked();
+    o.LargeChordsFirst1 = f.LargeChordsFirst1->Checked();
+    o.Include12 = f.Include12->Checked();
+    o.Catagorize = f.Catagorize->Checked();
+    o.Cal = f.Cal->Checked();
+    o.MultipleKeys = f.MultipleKeys->Checked();
+    o.ANDv = f.ANDv->Checked();
+    o.ORv = f.ORv->Checked();
+    o.XORv = f.XORv->Checked();
+    o.AllMajorKeys = f.AllMajor->Checked();
+    o.allhm = f.NonMajor->Checked();
+    o.AllhmKeys = f.NonMajorOnly->Checked();
+    o.drkskn = f.drkskn;
+    TStrings &items = f.keyfield->Items();
+    for (int i = 0; i < items.Count(); ++i)
+        o.keyfield.push_back(f.cvttoset(items.Strings(i)));
+    return o;
+}
+
+void TGenerate::runList()
+{
+    engine.alset = alset;
+    engine.filtermd = filtermd;
+    engine.process(readOptions());
+    alset = engine.alset;
+
+    // Without a scale list the main window's input scale list belongs beside the chord list.
+    ComboBox1->setVisible(engine.ComboBox1Visible);
+    ExcludeLast->setVisible(true);
+    Includelast->setVisible(true);
+    if (engine.ComboBox1Visible) {
+        if (Form1 && Form1->keyfield->Items().Count() > 0)
+            Form1->keyfield->setItemIndex(0);
+    } else if (Form1) {
+        // PENDING(generator): dock Form1->keyfield into this window at (8, 56); the controls
+        // layer has no way yet to move a control to another window.
+        Form1->keyfield->setVisible(true);
+    }
+    showList(true);
+    initlabels();
+    // Only inputs of this Run have a count; entries above inputnum are left from older Runs.
+    if (numelimon)
+        for (int i = 1; i <= std::clamp<int>(inputnum, 0, 16); ++i)
+            Label[i]->setCaption(engine.elimstr[i] + Label[i]->Caption());
+    // PENDING(arps): mark the labels of inputs loaded in a running arpeggiator (initlabsarps).
+    ComboBox1->setItemIndex(ComboBox1->Items().Count() > 0 ? 0 : -1);
+    uncheckLastRun();
+    outlist->setItemIndex(outlist->Count() > 0 ? 0 : -1);
+    copyHighlightBack();
+    if (!engine.ComboBox1Visible)
+        openSideWindows();
+}
+
+void TGenerate::showList(bool withSelector)
+{
+    outlist->Items().Clear();
+    for (const std::string &line : engine.outlistitems)
+        outlist->Items().Add(line);
+    if (withSelector && engine.ComboBox1Visible) {
+        ComboBox1->Items().Clear();
+        for (const std::string &item : engine.ComboBox1Items)
+            ComboBox1->Items().Add(item);
+    }
+}
+
+void TGenerate::initlabels()
+{
+    const bool dark = Form1 && Form1->drkskn;
+    const TColor plain = dark ? clWhite : clBlack;
+    // "Turn On Scale Name Colors" is hidden and never ticked, so every label takes the plain colour.
+    for (int i = 1; i <= 16; ++i)
+        colar[i] = plain;
+    for (int i = 1; i <= 16; ++i) {
+        Label[i]->setCaption(engine.labelarr[i]);
+        Label[i]->Font().setColor(colar[i]);
+        resultLabel[i]->setCaption("");
+    }
+}
+
+void TGenerate::uncheckLastRun()
+{
+    ExcludeLast->setChecked(false);
+    Includelast->setChecked(false);
+    if (Form1) {
+        Form1->exclastcheck->setChecked(false);
+        Form1->inclastcheck->setChecked(false);
+    }
+    exclast = inclast = false;
+}
+
+void TGenerate::copyHighlightBack()
+{
+    // PENDING(mainwindow): TForm1 has no colorovrrdbool yet; the engine's copy
+    // (engine.colorovrrdbool) is the one the list colours were drawn with.
+}
+
+void TGenerate::openSideWindows()
+{
+    if (engine.ExtSubbool) {
+        // PENDING(chordlists): showRestored(extsubchords); extsubchords->findext();
+        engine.ExtSubbool = false;
+    }
+    if (engine.variancebool) {
+        // PENDING(chordlists): showRestored(Varianceform); Varianceform->findvarrun();
+        engine.variancebool = false;
+    }
+}
+
+void TGenerate::ExcludeLastClick(TObject *)
+{
+    if (!ExcludeLast->Checked()) {
+        exclast = false;
+        return;
+    }
+    if (Form1 && Form1->MultipleKeys->Checked())
+        Form1->MultipleKeys->setChecked(false);
+    exclast = true;
+    Includelast->setChecked(false);
+    inclast = false;
+    if (Form1)
+        Form1->exclastcheck->setChecked(true);
+}
+
+void TGenerate::IncludelastClick(TObject *)
+{
+    if (!Includelast->Checked()) {
+        inclast = false;
+        return;
+    }
+    if (Form1 && Form1->MultipleKeys->Checked())
+        Form1->MultipleKeys->setChecked(false);
+    inclast = true;
+    ExcludeLast->setChecked(false);
+    exclast = false;
+    if (Form1)
+        Form1->inclastcheck->setChecked(true);
+}
+
+void TGenerate::outputrunClick(TObject *)
+{
+    engine.overideand = false;
+    if (Form1)
+        Form1->run2Click(nullptr);
+}
+
+void TGenerate::ComboBox1Change(TObject *)
+{
+    // Text typed into the box names no scale: nothing to re-run.
+    const int idx = ComboBox1->ItemIndex();
+    engine.filtermd = filtermd;
+    if (!engine.ComboBox1Change(readOptions(), idx))
+        return;
+    showList(false);
+    outlist->setItemIndex(outlist->Count() > 0 ? 0 : -1);
+    // Unlike a Run, a pick leaves the flags set for the next pick.
+    const bool ext = engine.ExtSubbool, var = engine.variancebool;
+    openSideWindows();
+    engine.ExtSubbool = ext;
+    engine.variancebool = var;
+    // PENDING(player): the player's Label7 from the item text and listspinClick while a stored
+    // loop plays on Player 1.
+    uncheckLastRun();
+}
+
+void TGenerate::ComboBox1DropDown(TObject *)
+{
+    if (Form1 && Form1->Catagorize->Checked())
+        ComboBox1->BringToFront();
+}
+
+void TGenerate::outlistDrawItem(TControl *, int Index, TRect Rect, TCanvas &Canvas)
+{
+    const int r = Index + 1;
+    if (genlistnum <= 0 || r < 1 || r > LISTMAX || Index >= outlist->Count())
+        return;
+    const std::string text = outlist->Items().Strings(Index);
+    if (text.empty())
+        return;
+    Canvas.FillRect(Rect);
+    const int notepart = 3 * genlist[r].rownum;
+    bool start = false;
+    int cell = 0;
+    Canvas.Font().setColor(clBlack);
+    const int last = std::min<int>(80, static_cast<int>(text.size()));
+    for (int i = 1; i <= last && !start; ++i) {
+        if ((i - 1) % 3 == 0) {
+            ++cell;
+            const bool note = i <= notepart && cell <= 50;
+            Canvas.Font().setColor(note ? engine.colorar[r][cell] : engine.genlistcolor[r]);
+        }
+        if (text[i - 1] == '_') {
+            // The " __" end marker is never shown.
+            start = true;
+            Canvas.Font().setColor(clMaroon);
+            break;
+        }
+        Canvas.TextOut(Rect.Left + 10 * i, Rect.Top + 1, std::string(1, text[i - 1]));
+    }
+}
+
+void TGenerate::FormResize(TObject *)
+{
+    const int W = Width(), H = Height();
+    if (W != 768) {
+        outlist->setWidth(W - 42);
+        const int L = outlist->Width();
+        tonic2->setLeft(L - 127);
+        Edit2->setLeft(L - 202);
+        outputrun->setLeft(W - 114);
+        // PENDING(generator): "Keep<>", "<", ">", "N.H." and "MIDI OFF" follow when they exist.
+    }
+    if (H < 576)
+        outlist->setHeight(H - 90);
+}
+
+void TGenerate::FormClose(TObject *)
+{
+    inscale = ALLCLASSES;
+    uncheckLastRun();
+    if (Form1) {
+        // PENDING(generator): dock keyfield back into the main window at (377, 36).
+        Form1->keyfield->setVisible(true);
+        curpage.range = Form1->keyfield->Text();
+        Form1->Repaint();
+    }
+}

@@ -2,8 +2,6 @@
 // that go with them.
 #include "mainwindow/MainInputs.h"
 
-#include "chordlists/Extensions.h"
-#include "chordlists/VarUnit.h"
 #include "editors/pianorollUnit.h"
 #include "editors/voiceinfoUnit.h"
 #include "fretboard/Guitgraph.h"
@@ -13,7 +11,6 @@
 #include "mainwindow/Instrument.h"
 #include "mainwindow/SmallForms.h"
 #include "mainwindow/Spelling.h"
-#include "player/PlayerUnit.h"
 #include "player/RecordUnit.h"
 
 // ---------------------------------------------------------------- key field
@@ -41,13 +38,14 @@ void TForm1::KeyfieldChange(TObject *)
 {
     if (keyfield->Items().Count() == 0) {
         FilterOff->setChecked(true);
-        // PENDING(generator): Generate->FilterLabel->setCaption("Filter Off").
+        Generate->FilterLabel->setCaption("Filter Off");
         Mode->setCaption("Filter Mode Off");
     } else {
         txtclrd = false;
         Generate->alset = 0;
         if (Generate->Visible()) {
-            // PENDING(generator): Generate->KeyfieldLab := "" with Multiple Scales, else the key text.
+            Generate->KeyfieldLab->setCaption(MultipleKeys->Checked() ? std::string()
+                                                                     : keyfield->Text());
             // PENDING(generator): Generate->UseInScaleClick(nullptr) ("Use Input Scale List (Run)").
             MultipleKeys->setChecked(false);
             // PENDING(generator): give the focus to the generator's "Play" box.
@@ -68,7 +66,8 @@ void TForm1::KeyfieldChange(TObject *)
     }
     inclastcheck->setChecked(false);
     exclastcheck->setChecked(false);
-    // PENDING(generator): untick the generator's "AND" (Includelast) and "Excl" (ExcludeLast).
+    Generate->Includelast->setChecked(false);
+    Generate->ExcludeLast->setChecked(false);
 }
 
 // ---------------------------------------------------------------- note filter fields

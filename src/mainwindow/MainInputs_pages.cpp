@@ -301,26 +301,18 @@ void TForm1::ModeClick(TObject *)
     leaveOutFromFilterOff(*this);
 }
 
-namespace {
-// PENDING(generator): read Generate->FilterLabel's caption; until it exists it mirrors "Filter OFF".
-std::string generatorFilterLabel(const TForm1 &f) { return f.FilterOff->Checked() ? "Filter Off" : "Filter On"; }
-// PENDING(generator): write Generate->FilterLabel's caption.
-void setGeneratorFilterLabel(const std::string &) {}
-// PENDING(generator): clear Generate->KeyfieldLab's caption.
-void clearGeneratorKeyLabel() {}
-}  // namespace
-
 void TForm1::ModeMouseUp(TObject *, TMouseButton, TShiftState, int, int)
 {
-    if (generatorFilterLabel(*this) == "Filter Off") {
+    // The generator's filter label leads: the main window follows it.
+    if (Generate->FilterLabel->Caption() == "Filter Off") {
         FilterOff->setChecked(true);
-        setGeneratorFilterLabel("Filter Off");
+        Generate->FilterLabel->setCaption("Filter Off");
         Mode->setCaption("Filter Mode Off");
     } else {
         FilterOff->setChecked(false);
-        setGeneratorFilterLabel("Filter On");
+        Generate->FilterLabel->setCaption("Filter On");
         Mode->setCaption("Filter Mode On");
-        clearGeneratorKeyLabel();
+        Generate->KeyfieldLab->setCaption("");
     }
     leaveOutFromFilterOff(*this);
 }

@@ -2,10 +2,8 @@
 // combined and sorted.
 #include "mainwindow/MainInputs.h"
 
-#include "chordlists/Extensions.h"
 #include "generator/Unit2.h"
 #include "mainwindow/ChordLib.h"
-#include "mainwindow/ChordParse.h"
 #include "player/PlayerUnit.h"
 
 void TForm1::run2Click(TObject *)
@@ -18,7 +16,7 @@ void TForm1::run2Click(TObject *)
         chordpages[curpagenum] = curpage;
     valueofchord(parseerr, parseindx);
     Generate->alset = 0;
-    // PENDING(generator): run the generator (Generate->process()).
+    Generate->runList();
     showRestored(Generate);
     // PENDING(player): midiplayer->listspinClick(nullptr) while storeplay and not p2active.
 }
@@ -35,13 +33,13 @@ void TForm1::FilterOffClick(TObject *)
     Mode->setEnabled(true);
     Mode->setItemIndex(0);
     Mode->Items().setStrings(0, "Normal");
-    // PENDING(generator): hide the generator's generated-scale drop-down ComboBox1.
+    Generate->ComboBox1->setVisible(false);
     keyfield->setVisible(true);
 }
 
 void TForm1::FilterOffMouseUp(TObject *, TMouseButton, TShiftState, int, int)
 {
-    // PENDING(generator): Generate->FilterLabel := "Filter Off" when ticked, else "Filter On".
+    Generate->FilterLabel->setCaption(FilterOff->Checked() ? "Filter Off" : "Filter On");
     Generate->filtermd = false;
 }
 
@@ -62,7 +60,7 @@ void TForm1::inclastcheckClick(TObject *)
     inclast = true;
     exclastcheck->setChecked(false);
     exclast = false;
-    // PENDING(generator): tick the generator's "AND" box (Includelast).
+    Generate->Includelast->setChecked(true);
 }
 
 void TForm1::exclastcheckClick(TObject *)
@@ -76,7 +74,7 @@ void TForm1::exclastcheckClick(TObject *)
     exclast = true;
     inclastcheck->setChecked(false);
     inclast = false;
-    // PENDING(generator): tick the generator's "Excl" box (ExcludeLast).
+    Generate->ExcludeLast->setChecked(true);
 }
 
 void TForm1::MultipleKeysClick(TObject *)
@@ -102,7 +100,7 @@ void TForm1::XORvClick(TObject *) { keyfield->setEnabled(true); }
 
 void TForm1::DeletevClick(TObject *)
 {
-    // PENDING(generator): clear the caption of Generate->KeyfieldLab.
+    Generate->KeyfieldLab->setCaption("");
     TStrings &items = keyfield->Items();
     if (items.Count() <= 2)
         return;

@@ -289,11 +289,12 @@ protected:
 
     int deviceOpenOutput(int device) override
     {
-        std::vector<Port> ports;
+        std::string wanted;
         if (device >= 0) {
-            ports = listOutputs();
+            const auto ports = listOutputs();
             if (size_t(device) >= ports.size())
                 return midierr::BadDeviceId;
+            wanted = ports[size_t(device)].second;
         }
         std::lock_guard lock(outMutex_);
         int err = midierr::Ok;
@@ -301,10 +302,15 @@ protected:
         if (!out)
             return err;
         outLog_.clear();
-        if (device < 0)
+        if (device < 0) {
             out->openVirtualPort(portName());
-        else
-            out->openPort(ports[size_t(device)].first, portName());
+        } else {
+            // RtMidi opens by position; ports come and go, so find the name again right now.
+            const unsigned index = portIndex(*out, wanted);
+            if (index == NoPort)
+                return midierr::BadDeviceId;
+            out->openPort(index, portName());
+        }
         if (outLog_.failed) {
             const std::string text = outLog_.text;
             dropOutput(); // start clean next time
@@ -345,21 +351,26 @@ protected:
 
     int deviceOpenInput(int device) override
     {
-        std::vector<Port> ports;
+        std::string wanted;
         if (device >= 0) {
-            ports = listInputs();
+            const auto ports = listInputs();
             if (size_t(device) >= ports.size())
                 return midierr::BadDeviceId;
+            wanted = ports[size_t(device)].second;
         }
         int err = midierr::Ok;
         RtMidiIn *in = inObject(err);
         if (!in)
             return err;
         inLog_.clear();
-        if (device < 0)
+        if (device < 0) {
             in->openVirtualPort(portName());
-        else
-            in->openPort(ports[size_t(device)].first, portName());
+        } else {
+            const unsigned index = portIndex(*in, wanted);
+            if (index == NoPort)
+                return midierr::BadDeviceId;
+            in->openPort(index, portName());
+        }
         if (inLog_.failed) {
             const std::string text = inLog_.text;
             in_.reset();
@@ -375,6 +386,17 @@ protected:
 
 private:
     using Port = std::pair<unsigned, std::string>; // RtMidi's port number, name
+
+    static constexpr unsigned NoPort = ~0u;
+
+    static unsigned portIndex(RtMidi &midi, const std::string &name)
+    {
+        const unsigned count = midi.getPortCount();
+        for (unsigned i = 0; i < count; ++i)
+            if (midi.getPortName(i) == name)
+                return i;
+        return NoPort;
+    }
 
     // Our own clients, also when JACK renamed them ("Quorvantix-01").
     bool isOwnPort(const std::string &name) const

@@ -338,6 +338,9 @@ TEST(Edit, FocusMovesRunOnExitThenOnEnter)
     }
     f.Show();
     f.widget()->activateWindow();
+    for (int i = 0; i < 20 && !f.Active(); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(f.Active());
     a.SetFocus();
     b.SetFocus();
     s.SetFocus();  // the spin edit's inner edit takes the focus: one enter

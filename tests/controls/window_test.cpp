@@ -169,4 +169,15 @@ TEST(Controls, FontAndColourChangesAreReadBackAndReachTheWidget)
     EXPECT_EQ(l.Tag(), 7);
     l.setHint("tip");
     EXPECT_EQ(l.Hint(), "tip");
+
+    // A window's colour fills its client area; a panel's its own.
+    f.setBounds(0, 0, 100, 100);
+    f.setColor(clNavy);
+    TPanel p(&f, "p");
+    p.setBounds(50, 50, 40, 40);
+    p.setBevelOuter(bvNone);
+    p.setColor(clMaroon);
+    QImage img = grabForm(f);
+    EXPECT_EQ(fromQColor(img.pixelColor(5, 95)), clNavy);
+    EXPECT_EQ(fromQColor(img.pixelColor(70, 70)), clMaroon);
 }

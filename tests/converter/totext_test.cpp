@@ -43,7 +43,7 @@ ConvOptions noTabs()
 }
 
 // The lines of one event at time 0 in a one-track file (without the file's frame).
-std::string eventLines(std::initializer_list<uint8_t> ev, const ConvOptions &o = noTabs(), OutputDeviceNameFn dev = {})
+std::string eventLines(const Bytes &ev, const ConvOptions &o = noTabs(), OutputDeviceNameFn dev = {})
 {
     Bytes evs(ev);
     evs.insert(evs.end(), {0x00, 0xFF, 0x2F, 0x00});
@@ -60,7 +60,7 @@ std::string eventLines(std::initializer_list<uint8_t> ev, const ConvOptions &o =
 
 struct EventCase {
     const char *what;
-    std::initializer_list<uint8_t> bytes;
+    Bytes bytes;
     std::string text;
 };
 

@@ -101,7 +101,9 @@ int findInput(MidiBackend &backend, const std::string &name)
 class Listener {
 public:
     explicit Listener(const std::string &name)
-        : name_(name), file_("/tmp/" + name + ".dump"), pid_(start({"jack_midi_dump", name}, file_))
+        // Under `timeout`, so a crashed test leaves no listener behind; it passes our
+        // SIGTERM on to the listener.
+        : name_(name), file_("/tmp/" + name + ".dump"), pid_(start({"timeout", "120", "jack_midi_dump", name}, file_))
     {
     }
     ~Listener()

@@ -118,7 +118,7 @@ TEST_F(KeyboardTest, HistoryBrowseStaysWithin1To20OneStepPerPress)
         pg->UpDownkeyboard->press(c.button);  // auto-repeat before the release does nothing
         EXPECT_EQ(pg->hisi, c.expect) << c.what;
         EXPECT_EQ(mp->repshowloop, c.expect) << c.what;
-        pg->UpDownkeyboardMouseUp(nullptr, mbLeft, {}, 0, 0);
+        pg->UpDownkeyboard->doMouseUp(mbLeft, {}, 2, 2);
         EXPECT_TRUE(hisready);
     }
 }
@@ -134,7 +134,7 @@ TEST_F(KeyboardTest, HistoryBrowseShowsTheStoredChordAndVoicing)
     EXPECT_EQ(flags(true), (std::vector<std::pair<int, int>>{{G, 4}, {B, 5}}));
     EXPECT_EQ(flags(false).size(), 12u) << "the chord in all four octaves";
     EXPECT_TRUE(pg->keepplay);
-    pg->UpDownkeyboardMouseUp(nullptr, mbLeft, {}, 0, 0);
+    pg->UpDownkeyboard->doMouseUp(mbLeft, {}, 2, 2);
     EXPECT_EQ(pg->Caption(), "G   M ") << "named on release";
 }
 

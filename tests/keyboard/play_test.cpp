@@ -373,22 +373,22 @@ TEST_F(SoundingTest, PlayButtonSoundsTheMarkedKeysOnTheKeyboardChannel)
     show(classes({D, Fs, A}));
     keypos[D]->marked[5] = keypos[Fs]->marked[4] = keypos[A]->marked[6] = true;
     pg->keepplay = true;
-    pg->pplayButtMouseDown(nullptr, mbLeft, {}, 0, 0);
+    pg->pplayButt->doMouseDown(mbLeft, {}, 5, 5);
     EXPECT_EQ(sent(), (std::vector<Bytes>{on(4, 62), on(4, 66), on(4, 45)}));
     EXPECT_TRUE(graphplay);
     mem->clearSent();
-    pg->pplayButtMouseUp(nullptr, mbLeft, {}, 0, 0);
+    pg->pplayButt->doMouseUp(mbLeft, {}, 5, 5);
     EXPECT_EQ(sent(), (std::vector<Bytes>{off(4, 62), off(4, 66), off(4, 45)}));
 }
 
 TEST_F(SoundingTest, PlayButtonWithoutMarksPlaysTheShownChord)
 {
     show(classes({D, Fs, A}));
-    pg->pplayButtMouseDown(nullptr, mbLeft, {}, 0, 0);
+    pg->pplayButt->doMouseDown(mbLeft, {}, 5, 5);
     EXPECT_EQ(sent(), (std::vector<Bytes>{on(4, 62), on(4, 54), on(4, 57)}));
     EXPECT_FALSE(graphplay);
     mem->clearSent();
-    pg->pplayButtMouseUp(nullptr, mbLeft, {}, 0, 0);
+    pg->pplayButt->doMouseUp(mbLeft, {}, 5, 5);
     // The release turns off the keys notplayeddn marked, then what it left sounding.
     EXPECT_EQ(sent(), (std::vector<Bytes>{off(4, 62), off(4, 54), off(4, 57), off(4, 54),
                                           off(4, 57), off(4, 62)}));
@@ -400,10 +400,10 @@ TEST_F(SoundingTest, PlayButtonSkipsKeysOutsideItsRange)
     show(classes({D, E}));
     keypos[D]->marked[3] = keypos[E]->marked[3] = true;
     pg->keepplay = true;
-    pg->pplayButtMouseDown(nullptr, mbLeft, {}, 0, 0);
+    pg->pplayButt->doMouseDown(mbLeft, {}, 5, 5);
     EXPECT_EQ(sent(), (std::vector<Bytes>{on(4, 98)}));
     mem->clearSent();
-    pg->pplayButtMouseUp(nullptr, mbLeft, {}, 0, 0);
+    pg->pplayButt->doMouseUp(mbLeft, {}, 5, 5);
     EXPECT_EQ(sent(), (std::vector<Bytes>{off(4, 98)}));
 }
 
@@ -411,7 +411,7 @@ TEST_F(SoundingTest, PlayButtonClearsMarksUnlessKeptAndPlaysOnlyOnTheLeftButton)
 {
     show(classes({D}));
     keypos[D]->marked[3] = true;
-    pg->pplayButtMouseDown(nullptr, mbRight, {}, 0, 0);
+    pg->pplayButt->doMouseDown(mbRight, {}, 5, 5);
     EXPECT_TRUE(sent().empty());
     EXPECT_TRUE(flags(true).empty()) << "not clicked, not kept: the marks go";
 }

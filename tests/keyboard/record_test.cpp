@@ -223,19 +223,19 @@ TEST_F(RecordTest, PlayButtonRecordsThePlayedKeysPerSection)
     show(classes({D}));
     keypos[D]->marked[5] = true;
     pg->keepplay = true;
-    pg->pplayButtMouseDown(nullptr, mbLeft, {}, 0, 0);
+    pg->pplayButt->doMouseDown(mbLeft, {}, 5, 5);
     EXPECT_EQ(nodes(mainst), withNew({48, 96, 144, 192}, true, 97));
-    pg->pplayButtMouseUp(nullptr, mbLeft, {}, 0, 0);
+    pg->pplayButt->doMouseUp(mbLeft, {}, 5, 5);
     EXPECT_EQ(nodes(mainst).size(), 6u) << "the keyboard's Rec records the presses only";
 
     kbstandin.mixrec = true;
-    pg->pplayButtMouseUp(nullptr, mbLeft, {}, 0, 0);
+    pg->pplayButt->doMouseUp(mbLeft, {}, 5, 5);
     auto v = nodes(mainst);
     ASSERT_EQ(v.size(), 10u);
     EXPECT_EQ(v[6], (Node{48, 62, 4, false, 97})) << "the Mix window's Rec records releases";
 
     pg->patloop->setChecked(true);
-    pg->pplayButtMouseDown(nullptr, mbLeft, {}, 0, 0);
+    pg->pplayButt->doMouseDown(mbLeft, {}, 5, 5);
     EXPECT_EQ(nodes(mainst).size(), 10u) << "At Lp writes no per-section notes";
 }
 

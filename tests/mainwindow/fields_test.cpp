@@ -110,9 +110,12 @@ TEST_F(KeyField, AnEmptyListSwitchesTheFilterOff)
 {
     f().FilterOff->setChecked(false);
     f().Mode->setCaption("Filter Mode On");
+    Generate->FilterLabel->setCaption("Filter On");
     f().inclastcheck->setChecked(true);
     f().KeyfieldChange(f().keyfield);
     EXPECT_TRUE(f().FilterOff->Checked());
+    EXPECT_EQ(Generate->FilterLabel->Caption(), "Filter Off");
+    EXPECT_FALSE(Generate->Includelast->Checked());
     EXPECT_EQ(f().Mode->Caption(), "Filter Mode Off");
     EXPECT_FALSE(f().inclastcheck->Checked());
     EXPECT_FALSE(inclast);
@@ -159,7 +162,8 @@ TEST_F(KeyField, WithTheGeneratorShownCalculatedChoosesTheSpellingAndRunsTheList
         EXPECT_EQ(listflats, c.flatsAfter);
         EXPECT_EQ(f().edset, c.set);
         EXPECT_FALSE(f().MultipleKeys->Checked());
-        EXPECT_EQ(Generate->alset, 0);
+        // The run cleared the old union before the generator filled it anew.
+        EXPECT_NE(Generate->alset, 99);
         EXPECT_FALSE(f().Librarys->Enabled());  // "Run List" ran
     }
     // Without "Calculated" the spelling stays.

@@ -71,6 +71,10 @@ inline void resetMainWindow()
     Generate->panum = 0;
     Generate->alset = 0;
     Generate->filtermd = false;
+    Generate->FilterLabel->setCaption("Filter Off");
+    Generate->KeyfieldLab->setCaption("");
+    Generate->Includelast->setChecked(false);
+    Generate->ExcludeLast->setChecked(false);
     // The window's own start values: spelling, library, options of input 1, "Filter OFF".
     f.FormCreate();
 }

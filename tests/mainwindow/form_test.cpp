@@ -66,7 +66,8 @@ TEST_F(MainForm, RunListStoresAndParsesThePageAndLocksTheLibrary)
         EXPECT_EQ(chordpages[1].restrict, "E  ");
         EXPECT_EQ(inputnum, run + 1);
         EXPECT_EQ(inputrecs[2].sixset, pcs({1, 4, 8}));
-        EXPECT_EQ(Generate->alset, 0);
+        // The run cleared the old union before the generator filled it anew.
+        EXPECT_NE(Generate->alset, 77);
         EXPECT_TRUE(Generate->Visible());
         put(5, "B  D  F  ");
         EXPECT_EQ(parseerr, 0);
@@ -82,8 +83,10 @@ TEST_F(MainForm, AndLastRunAndExcludeLastRunExcludeEachOther)
 {
     f().exclastcheck->setChecked(true);
     EXPECT_TRUE(exclast);
+    EXPECT_TRUE(Generate->ExcludeLast->Checked());
     f().MultipleKeys->setChecked(true);
     f().inclastcheck->setChecked(true);
+    EXPECT_TRUE(Generate->Includelast->Checked());
     EXPECT_TRUE(f().inclastcheck->Checked());
     EXPECT_FALSE(f().exclastcheck->Checked());
     EXPECT_TRUE(inclast);
@@ -141,11 +144,34 @@ TEST_F(MainForm, UntickingFilterOffSelectsNormal)
     EXPECT_TRUE(f().keyfield->Visible());
     for (int k = 1; k <= 16; ++k)
         EXPECT_FALSE(inputrecs[k].leaveoutsix) << k;
+    EXPECT_FALSE(Generate->ComboBox1->Visible());
     Generate->filtermd = true;
     f().FilterOffMouseUp(f().FilterOff, mbLeft, {}, 1, 1);
     EXPECT_FALSE(Generate->filtermd);
+    EXPECT_EQ(Generate->FilterLabel->Caption(), "Filter On");
+    f().FilterOff->setChecked(true);
+    f().FilterOffMouseUp(f().FilterOff, mbLeft, {}, 1, 1);
+    EXPECT_EQ(Generate->FilterLabel->Caption(), "Filter Off");
     f().FilterOffMouseEnter(f().FilterOff);
     EXPECT_EQ(midiplayer->globhelpobj, f().FilterOff);
+}
+
+TEST_F(MainForm, ModeFollowsTheGeneratorsFilterLabel)
+{
+    Generate->FilterLabel->setCaption("Filter On");
+    Generate->KeyfieldLab->setCaption("C Major");
+    f().ModeMouseUp(f().Mode, mbLeft, {}, 5, 5);
+    EXPECT_FALSE(f().FilterOff->Checked());
+    EXPECT_EQ(f().Mode->Caption(), "Filter Mode On");
+    EXPECT_EQ(Generate->KeyfieldLab->Caption(), "");
+    for (int k = 1; k <= 16; ++k)
+        EXPECT_FALSE(inputrecs[k].leaveoutsix);
+    Generate->FilterLabel->setCaption("Filter Off");
+    f().ModeMouseUp(f().Mode, mbLeft, {}, 5, 5);
+    EXPECT_TRUE(f().FilterOff->Checked());
+    EXPECT_EQ(f().Mode->Caption(), "Filter Mode Off");
+    for (int k = 1; k <= 16; ++k)
+        EXPECT_TRUE(inputrecs[k].leaveoutsix);
 }
 
 TEST_F(MainForm, DeleteRemovesTheFirstEqualScale)
@@ -161,11 +187,13 @@ TEST_F(MainForm, DeleteRemovesTheFirstEqualScale)
         {{"a", "A", "C"}, "A", {"a", "C"}},               // equal means equal
     };
     for (const Case &c : cases) {
+        Generate->KeyfieldLab->setCaption("C Major");
         f().keyfield->Items().Clear();
         for (const std::string &i : c.items)
             f().keyfield->Items().Add(i);
         f().keyfield->setText(c.text);
         f().Deletev->Click();
+        EXPECT_EQ(Generate->KeyfieldLab->Caption(), "");
         EXPECT_EQ(f().keyfield->Items().lines(), c.after) << c.text;
         if (c.items.size() > 2) {
             EXPECT_EQ(f().keyfield->DropDownCount(), int(c.after.size()));
