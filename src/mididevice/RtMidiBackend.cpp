@@ -84,35 +84,6 @@ private:
     std::array<std::array<uint8_t, 128>, 16> counts_{};
 };
 
-// JACK output objects of backends that are gone, by client name (see dropOutput): a later
-// backend with the same name takes its object over instead of having JACK rename it.
-std::mutex parkingMutex;
-std::vector<std::pair<std::string, std::unique_ptr<RtMidiOut>>> &parkedJackOutputs()
-{
-    static auto *parked = new std::vector<std::pair<std::string, std::unique_ptr<RtMidiOut>>>; // never destroyed
-    return *parked;
-}
-
-void parkJackOutput(const std::string &clientName, std::unique_ptr<RtMidiOut> out)
-{
-    out->setErrorCallback(nullptr, nullptr);
-    std::lock_guard lock(parkingMutex);
-    parkedJackOutputs().emplace_back(clientName, std::move(out));
-}
-
-std::unique_ptr<RtMidiOut> unparkJackOutput(const std::string &clientName)
-{
-    std::lock_guard lock(parkingMutex);
-    auto &parked = parkedJackOutputs();
-    for (auto it = parked.begin(); it != parked.end(); ++it)
-        if (it->first == clientName) {
-            auto out = std::move(it->second);
-            parked.erase(it);
-            return out;
-        }
-    return nullptr;
-}
-
 // Takes messages from the GUI thread without waiting and hands them to RtMidi on its own
 // thread. Single producer, single consumer.
 class OutputSender {
@@ -266,8 +237,8 @@ public:
     ~RtMidiBackend() override
     {
         closeAll();
-        if (out_ && api_ == RtMidi::UNIX_JACK)
-            parkJackOutput(clientName_, std::move(out_)); // see dropOutput
+        std::lock_guard lock(outMutex_);
+        dropOutput();
     }
 
     std::string apiName() const override
@@ -304,12 +275,9 @@ protected:
         outLog_.clear();
         if (device < 0) {
             out->openVirtualPort(portName());
-        } else {
-            // RtMidi opens by position; ports come and go, so find the name again right now.
-            const unsigned index = portIndex(*out, wanted);
-            if (index == NoPort)
-                return midierr::BadDeviceId;
-            out->openPort(index, portName());
+        } else if (!openByName(*out, outLog_, wanted)) {
+            dropOutput();
+            return midierr::BadDeviceId;
         }
         if (outLog_.failed) {
             const std::string text = outLog_.text;
@@ -365,11 +333,9 @@ protected:
         inLog_.clear();
         if (device < 0) {
             in->openVirtualPort(portName());
-        } else {
-            const unsigned index = portIndex(*in, wanted);
-            if (index == NoPort)
-                return midierr::BadDeviceId;
-            in->openPort(index, portName());
+        } else if (!openByName(*in, inLog_, wanted)) {
+            in_.reset();
+            return midierr::BadDeviceId;
         }
         if (inLog_.failed) {
             const std::string text = inLog_.text;
@@ -387,15 +353,28 @@ protected:
 private:
     using Port = std::pair<unsigned, std::string>; // RtMidi's port number, name
 
-    static constexpr unsigned NoPort = ~0u;
-
-    static unsigned portIndex(RtMidi &midi, const std::string &name)
+    // Opens our port connected to the port called `name`; false when there is no such port
+    // (any other failure is in `log`). RtMidi opens by position, and ports come and go, so
+    // the position is looked up right before each try. Right after registering our port,
+    // JACK may briefly list no ports at all; a second try then succeeds.
+    template <class Midi>
+    bool openByName(Midi &midi, ErrorLog &log, const std::string &name)
     {
-        const unsigned count = midi.getPortCount();
-        for (unsigned i = 0; i < count; ++i)
-            if (midi.getPortName(i) == name)
-                return i;
-        return NoPort;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (attempt > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            unsigned index = 0;
+            const unsigned count = midi.getPortCount();
+            while (index < count && midi.getPortName(index) != name)
+                ++index;
+            if (index == count)
+                return false;
+            log.clear();
+            midi.openPort(index, portName());
+            if (!log.failed)
+                return true;
+        }
+        return true; // failed: the caller reports what is in `log`
     }
 
     // Our own clients, also when JACK renamed them ("Quorvantix-01").
@@ -446,19 +425,19 @@ private:
         return ports;
     }
 
-    // Closes our output port. RtMidi (5.0) frees a JACK output's buffer before it closes
-    // the JACK client, so destroying the object can crash a process callback still in
-    // flight: with JACK the object only closes its port and stays for reuse (and is left
-    // to the process exit when the backend goes). ALSA output has no callback: it is
-    // destroyed, which also removes a virtual port. Holds outMutex_.
+    // Closes our output port and removes it from the system. RtMidi (5.0) frees a JACK
+    // output's buffer before it closes the JACK client, and a process callback may still be
+    // reading it; its callback returns at once once the port is closed, so close the port,
+    // give a callback already under way time to finish, then destroy. Holds outMutex_.
     void dropOutput()
     {
         if (!out_)
             return;
-        if (api_ == RtMidi::UNIX_JACK)
+        if (api_ == RtMidi::UNIX_JACK) {
             out_->closePort();
-        else
-            out_.reset();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        out_.reset();
     }
 
     // The output object, made on first use. Holds outMutex_.
@@ -467,14 +446,7 @@ private:
         if (out_)
             return out_.get();
         std::string failure;
-        if (api_ == RtMidi::UNIX_JACK || api_ == RtMidi::UNSPECIFIED) {
-            out_ = unparkJackOutput(clientName_);
-            if (out_)
-                api_ = RtMidi::UNIX_JACK;
-        }
-        if (out_) {
-            // taken over from an earlier backend of this process
-        } else if (api_ != RtMidi::UNSPECIFIED) {
+        if (api_ != RtMidi::UNSPECIFIED) {
             out_ = makeOut(api_, failure);
         } else {
             // RtMidi's own choice; when that fails (e.g. no ALSA sequencer), the first
