@@ -7,6 +7,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -14,6 +15,9 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// How long the GUI side waits for the output object while the sender is using it.
+constexpr auto LockWait = std::chrono::seconds(1);
 
 // "MidiOutJack::openPort: JACK error creating port" -> "JACK error creating port".
 std::string withoutSource(const std::string &text)
@@ -53,6 +57,14 @@ void onRtMidiInput(double, std::vector<unsigned char> *message, void *user)
     if (message && !message->empty())
         static_cast<MidiInputPort *>(user)->receive(message->data(), message->size());
 }
+
+// The output object and what guards it, shared by the backend and its sender thread. Held
+// by a shared pointer, so that a sender stuck inside RtMidi can be left behind with it.
+struct OutputLink {
+    std::timed_mutex mutex;
+    ErrorLog log;
+    std::unique_ptr<RtMidiOut> out;
+};
 
 // Per note, how many note-ons this port has sent without a note-off.
 class WireNotes {
@@ -94,30 +106,35 @@ public:
     static constexpr auto RetryFor = std::chrono::seconds(1);
     static constexpr int IdleRounds = 200;
 
-    OutputSender(RtMidiOut &out, std::mutex &outMutex, ErrorLog &log)
-        : out_(out), outMutex_(outMutex), log_(log), ring_(new uint32_t[Capacity]),
+    // `hold`: keep what is sent for this long before the first message goes out.
+    OutputSender(std::shared_ptr<OutputLink> link, std::chrono::milliseconds hold)
+        : link_(std::move(link)), ring_(new uint32_t[Capacity]), holdUntil_(Clock::now() + hold),
           thread_([this] { run(); })
     {
     }
 
     ~OutputSender()
     {
-        stop_.store(true);
-        wake();
-        thread_.join();
+        if (thread_.joinable()) {
+            stop_.store(true);
+            wake();
+            thread_.join();
+        }
     }
 
     // All or nothing, so a reset is never cut in half.
     bool push(const uint32_t *messages, size_t count)
     {
         const uint32_t head = head_.load(std::memory_order_relaxed);
-        const uint32_t tail = tail_.load(std::memory_order_acquire);
-        if (Capacity - (head - tail) < count)
-            return false;
+        if (Capacity - (head - knownTail_) < count) { // look at the sender's side only when needed
+            knownTail_ = tail_.load(std::memory_order_acquire);
+            if (Capacity - (head - knownTail_) < count)
+                return false;
+        }
         for (size_t i = 0; i < count; ++i)
             ring_[(head + i) & (Capacity - 1)] = messages[i];
         head_.store(head + uint32_t(count)); // seq_cst: pairs with the sender's sleeping_ check
-        if (sleeping_.load())
+        if (sleeping_.exchange(false))      // one wake-up per sleep, not one per message
             wake();
         return true;
     }
@@ -130,6 +147,24 @@ public:
     // Drops what is still queued (a sink that does not take it).
     void discard() { discard_.store(true); }
 
+    // Stops the thread. False when it did not finish in time: RtMidi waits without end for
+    // room in its buffer once a JACK server is gone. The thread is then left running on its
+    // own (this object must then be left alive as well).
+    bool stopWithin(std::chrono::milliseconds limit)
+    {
+        stop_.store(true);
+        wake();
+        const auto end = Clock::now() + limit;
+        while (!finished_.load() && Clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (!finished_.load()) {
+            thread_.detach();
+            return false;
+        }
+        thread_.join();
+        return true;
+    }
+
 private:
     void wake()
     {
@@ -139,6 +174,8 @@ private:
 
     void run()
     {
+        while (Clock::now() < holdUntil_ && !stop_.load() && !discard_.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         auto windowStart = Clock::now();
         int inWindow = 0;
         int idleRounds = 0;
@@ -148,7 +185,7 @@ private:
             const uint32_t head = head_.load(std::memory_order_acquire);
             if (tail == head) {
                 if (stop_.load())
-                    return;
+                    break;
                 // A flood arrives one message at a time: look again for a while before
                 // sleeping, so the sender does not pay a wake-up for every message.
                 if (++idleRounds < IdleRounds) {
@@ -190,6 +227,7 @@ private:
             }
             tail_.store(tail + 1, std::memory_order_release);
         }
+        finished_.store(true);
     }
 
     bool sendOne(const uint8_t *bytes, int length)
@@ -197,10 +235,10 @@ private:
         const auto firstTry = Clock::now();
         for (;;) {
             {
-                std::lock_guard lock(outMutex_);
-                log_.clear();
-                out_.sendMessage(bytes, size_t(length));
-                if (!log_.failed)
+                std::lock_guard lock(link_->mutex);
+                link_->log.clear();
+                link_->out->sendMessage(bytes, size_t(length));
+                if (!link_->log.failed)
                     return true;
             }
             if (discard_.load() || Clock::now() - firstTry > RetryFor)
@@ -209,16 +247,17 @@ private:
         }
     }
 
-    RtMidiOut &out_;
-    std::mutex &outMutex_;
-    ErrorLog &log_;
+    std::shared_ptr<OutputLink> link_;
     std::unique_ptr<uint32_t[]> ring_;
-    std::atomic<uint32_t> head_{0};
-    std::atomic<uint32_t> tail_{0};
-    std::atomic<uint32_t> signal_{0};
+    alignas(64) std::atomic<uint32_t> head_{0}; // written by the caller
+    uint32_t knownTail_ = 0;                    // the caller's last look at tail_
+    alignas(64) std::atomic<uint32_t> tail_{0}; // written by the sender
+    alignas(64) std::atomic<uint32_t> signal_{0};
     std::atomic<bool> stop_{false};
     std::atomic<bool> discard_{false};
     std::atomic<bool> sleeping_{false}; // the sender waits on signal_
+    std::atomic<bool> finished_{false};
+    const Clock::time_point holdUntil_;
     WireNotes wire_; // sender thread only
     std::thread thread_; // last: starts when everything above is ready
 };
@@ -237,8 +276,9 @@ public:
     ~RtMidiBackend() override
     {
         closeAll();
-        std::lock_guard lock(outMutex_);
-        dropOutput();
+        std::unique_lock lock(link_->mutex, LockWait);
+        if (lock.owns_lock())
+            dropOutput();
     }
 
     std::string apiName() const override
@@ -267,24 +307,30 @@ protected:
                 return midierr::BadDeviceId;
             wanted = ports[size_t(device)].second;
         }
-        std::lock_guard lock(outMutex_);
+        std::unique_lock lock(link_->mutex, LockWait);
+        if (!lock.owns_lock())
+            return midierr::NotReady;
         int err = midierr::Ok;
         RtMidiOut *out = outObject(err);
         if (!out)
             return err;
-        outLog_.clear();
+        ErrorLog &log = link_->log;
+        log.clear();
         if (device < 0) {
             out->openVirtualPort(portName());
-        } else if (!openByName(*out, outLog_, wanted)) {
+        } else if (!openByName(*out, log, wanted)) {
             dropOutput();
             return midierr::BadDeviceId;
         }
-        if (outLog_.failed) {
-            const std::string text = outLog_.text;
+        if (log.failed) {
+            const std::string text = log.text;
             dropOutput(); // start clean next time
             return driverError(text);
         }
-        sender_ = std::make_unique<OutputSender>(*out, outMutex_, outLog_);
+        // JACK makes a new connection live only from its next period on: what is sent
+        // before would be lost, so the first messages wait a little.
+        const bool connectionPending = device >= 0 && api_ == RtMidi::UNIX_JACK;
+        sender_ = std::make_unique<OutputSender>(link_, std::chrono::milliseconds(connectionPending ? 50 : 0));
         return midierr::Ok;
     }
 
@@ -295,15 +341,25 @@ protected:
 
     void deviceCloseOutput() override
     {
-        // Let what is queued (usually a reset) reach the wire, but never hang on a dead sink.
-        const auto deadline = Clock::now() + std::chrono::milliseconds(500);
-        while (sender_ && !sender_->empty() && Clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        if (sender_)
+        if (sender_) {
+            // Let what is queued (usually a reset) reach the wire, but never hang on a sink
+            // that does not take it.
+            const auto deadline = Clock::now() + std::chrono::milliseconds(500);
+            while (!sender_->empty() && Clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             sender_->discard();
-        sender_.reset();
-        std::lock_guard lock(outMutex_);
-        dropOutput();
+            if (!sender_->stopWithin(std::chrono::milliseconds(1000))) {
+                // Stuck inside RtMidi (its JACK server is gone): leave the thread with its
+                // sender and output object to the process exit, and start afresh.
+                (void)sender_.release();
+                link_ = std::make_shared<OutputLink>();
+                return;
+            }
+            sender_.reset();
+        }
+        std::unique_lock lock(link_->mutex, LockWait);
+        if (lock.owns_lock())
+            dropOutput();
     }
 
     int deviceInputCount() override { return int(listInputs().size()); }
@@ -353,28 +409,45 @@ protected:
 private:
     using Port = std::pair<unsigned, std::string>; // RtMidi's port number, name
 
+    static constexpr unsigned NoPort = ~0u;
+
     // Opens our port connected to the port called `name`; false when there is no such port
-    // (any other failure is in `log`). RtMidi opens by position, and ports come and go, so
-    // the position is looked up right before each try. Right after registering our port,
-    // JACK may briefly list no ports at all; a second try then succeeds.
+    // (any other failure is in `log`). RtMidi connects by position, and other programs'
+    // ports come and go, so: our port is registered first (RtMidi would otherwise do it
+    // between looking the position up and connecting), the position is looked up right
+    // before connecting and checked again after; if the list moved meanwhile, the
+    // connection is dropped and made again. Right after registering a port, JACK may also
+    // briefly list no ports at all; the next try then succeeds.
     template <class Midi>
     bool openByName(Midi &midi, ErrorLog &log, const std::string &name)
     {
-        for (int attempt = 0; attempt < 3; ++attempt) {
+        for (int attempt = 0; attempt < 5; ++attempt) {
             if (attempt > 0)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            unsigned index = 0;
-            const unsigned count = midi.getPortCount();
-            while (index < count && midi.getPortName(index) != name)
-                ++index;
-            if (index == count)
+            log.clear();
+            midi.openVirtualPort(portName()); // registers our port, connects nothing
+            if (log.failed)
+                return true; // the caller reports it
+            const auto indexOf = [&] {
+                unsigned index = 0;
+                const unsigned count = midi.getPortCount();
+                while (index < count && midi.getPortName(index) != name)
+                    ++index;
+                return index < count ? index : NoPort;
+            };
+            const unsigned index = indexOf();
+            if (index == NoPort)
                 return false;
             log.clear();
             midi.openPort(index, portName());
-            if (!log.failed)
+            if (!log.failed && indexOf() == index)
                 return true;
+            midi.closePort(); // connected elsewhere, or not at all
         }
-        return true; // failed: the caller reports what is in `log`
+        if (!log.failed)
+            log.text = "the MIDI port list kept changing";
+        log.failed = true;
+        return true;
     }
 
     // Our own clients, also when JACK renamed them ("Quorvantix-01").
@@ -392,79 +465,75 @@ private:
         return false;
     }
 
-    std::vector<Port> listOutputs()
+    template <class Midi>
+    std::vector<Port> listPorts(Midi &midi) const
     {
         std::vector<Port> ports;
-        std::lock_guard lock(outMutex_);
-        int err = midierr::Ok;
-        RtMidiOut *out = outObject(err);
-        if (!out)
-            return ports;
-        const unsigned count = out->getPortCount();
+        const unsigned count = midi.getPortCount();
         for (unsigned i = 0; i < count; ++i) {
-            std::string name = out->getPortName(i);
+            std::string name = midi.getPortName(i);
             if (!name.empty() && !isOwnPort(name))
                 ports.emplace_back(i, std::move(name));
         }
         return ports;
     }
 
+    std::vector<Port> listOutputs()
+    {
+        std::unique_lock lock(link_->mutex, LockWait);
+        int err = midierr::Ok;
+        RtMidiOut *out = lock.owns_lock() ? outObject(err) : nullptr;
+        return out ? listPorts(*out) : std::vector<Port>{};
+    }
+
     std::vector<Port> listInputs()
     {
-        std::vector<Port> ports;
         int err = midierr::Ok;
         RtMidiIn *in = inObject(err);
-        if (!in)
-            return ports;
-        const unsigned count = in->getPortCount();
-        for (unsigned i = 0; i < count; ++i) {
-            std::string name = in->getPortName(i);
-            if (!name.empty() && !isOwnPort(name))
-                ports.emplace_back(i, std::move(name));
-        }
-        return ports;
+        return in ? listPorts(*in) : std::vector<Port>{};
     }
 
     // Closes our output port and removes it from the system. RtMidi (5.0) frees a JACK
     // output's buffer before it closes the JACK client, and a process callback may still be
     // reading it; its callback returns at once once the port is closed, so close the port,
-    // give a callback already under way time to finish, then destroy. Holds outMutex_.
+    // give a callback already under way time to finish, then destroy. Holds the link lock.
     void dropOutput()
     {
-        if (!out_)
+        if (!link_->out)
             return;
         if (api_ == RtMidi::UNIX_JACK) {
-            out_->closePort();
+            link_->out->closePort();
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        out_.reset();
+        link_->out.reset();
     }
 
-    // The output object, made on first use. Holds outMutex_.
+    // The output object, made on first use. Holds the link lock.
     RtMidiOut *outObject(int &err)
     {
-        if (out_)
-            return out_.get();
+        std::unique_ptr<RtMidiOut> &out = link_->out;
+        if (out)
+            return out.get();
         std::string failure;
         if (api_ != RtMidi::UNSPECIFIED) {
-            out_ = makeOut(api_, failure);
+            out = makeOut(api_, failure);
         } else {
             // RtMidi's own choice; when that fails (e.g. no ALSA sequencer), the first
             // compiled API that works.
-            out_ = makeOut(RtMidi::UNSPECIFIED, failure);
+            out = makeOut(RtMidi::UNSPECIFIED, failure);
             std::vector<RtMidi::Api> apis;
             RtMidi::getCompiledApi(apis);
-            for (size_t i = 0; !out_ && i < apis.size(); ++i)
-                out_ = makeOut(apis[i], failure);
-            if (out_)
-                api_ = out_->getCurrentApi();
+            for (size_t i = 0; !out && i < apis.size(); ++i)
+                out = makeOut(apis[i], failure);
+            if (out)
+                api_ = out->getCurrentApi();
         }
-        if (!out_) {
+        if (!out) {
             err = failure.empty() ? midierr::NoDriver : driverError(failure);
             return nullptr;
         }
-        out_->setErrorCallback(onRtMidiError, &outLog_);
-        return out_.get();
+        out->setErrorCallback(onRtMidiError, &link_->log);
+        return out.get();
     }
 
     std::unique_ptr<RtMidiOut> makeOut(RtMidi::Api api, std::string &failure)
@@ -483,7 +552,11 @@ private:
         if (in_)
             return in_.get();
         if (api_ == RtMidi::UNSPECIFIED) {
-            std::lock_guard lock(outMutex_);
+            std::unique_lock lock(link_->mutex, LockWait);
+            if (!lock.owns_lock()) {
+                err = midierr::NotReady;
+                return nullptr;
+            }
             if (!outObject(err)) // settles which API to use
                 return nullptr;
         }
@@ -503,9 +576,7 @@ private:
     const std::string inClientName_;
     RtMidi::Api api_ = RtMidi::UNSPECIFIED;
 
-    std::mutex outMutex_; // the output object is shared by this thread and the sender
-    ErrorLog outLog_;
-    std::unique_ptr<RtMidiOut> out_;
+    std::shared_ptr<OutputLink> link_ = std::make_shared<OutputLink>();
     std::unique_ptr<OutputSender> sender_;
 
     ErrorLog inLog_;

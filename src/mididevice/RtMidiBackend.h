@@ -14,6 +14,11 @@
 // not left sounding is skipped, so repeated all-notes-off floods cost nothing there.
 //
 // Input arrives on RtMidi's thread and goes straight to the open input's MidiInputPort.
+//
+// Devices 0..n-1 are looked up by name again right before opening, since RtMidi opens by
+// position and other programs' ports come and go. Closing an output takes about 50 ms with
+// JACK (see dropOutput). RtMidi does not report whether its connection to a chosen device
+// was made; a JACK server that is too busy to answer can leave the port unconnected.
 #pragma once
 
 #include "mididevice/MidiDevice.h"

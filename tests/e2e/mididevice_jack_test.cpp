@@ -151,6 +151,44 @@ private:
     pid_t pid_;
 };
 
+// Sets an environment variable for one scope.
+class EnvVar {
+public:
+    EnvVar(const char *name, const std::string &value) : name_(name)
+    {
+        if (const char *old = std::getenv(name)) {
+            had_ = true;
+            old_ = old;
+        }
+        setenv(name, value.c_str(), 1);
+    }
+    ~EnvVar()
+    {
+        if (had_)
+            setenv(name_, old_.c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+
+private:
+    const char *name_;
+    bool had_ = false;
+    std::string old_;
+};
+
+// A plain RtMidi JACK output standing for another program. RtMidi (5.0) may crash when a
+// JACK output is destroyed while its process callback runs; closing the port first and
+// waiting makes the callback return early.
+struct OutsideSender {
+    RtMidiOut out;
+    explicit OutsideSender(const std::string &client) : out(RtMidi::UNIX_JACK, client) { out.openVirtualPort("out"); }
+    ~OutsideSender()
+    {
+        out.closePort();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+};
+
 // Collects what our input callback gets (it runs on JACK's thread).
 struct Inbox {
     std::mutex mutex;
@@ -180,26 +218,17 @@ struct Inbox {
     }
 };
 
-// True when `got` is `expected` with messages missing, none added or moved: what a lost
-// JACK period leaves.
-template <class T>
-bool inOrderPart(const std::vector<T> &got, const std::vector<T> &expected)
-{
-    size_t e = 0;
-    for (const T &g : got) {
-        while (e < expected.size() && !(expected[e] == g))
-            ++e;
-        if (e == expected.size())
-            return false;
-        ++e;
-    }
-    return true;
-}
-
 // A loaded machine makes JACK drop whole periods (xruns), and with them every message of
-// the period; so each exchange gets a few attempts, and every attempt must at least be an
-// in-order part of what was sent.
+// the period, or deliver a period twice; so each exchange gets a few attempts, of which one
+// must deliver exactly what was sent. Disturbed attempts are reported.
 constexpr int Attempts = 3;
+
+template <class T>
+void report(int attempt, const std::vector<T> &got, const std::vector<T> &expected)
+{
+    if (got != expected)
+        std::fprintf(stderr, "attempt %d: %zu of %zu messages, not as sent\n", attempt, got.size(), expected.size());
+}
 
 class JackEndToEnd : public ::testing::Test {
 protected:
@@ -243,13 +272,14 @@ protected:
 
 } // namespace
 
+// The note-off for a note never played (3D) does not go on the wire.
 TEST_F(JackEndToEnd, OurPortReachesAnOutsideListener)
 {
     const std::vector<Bytes> expected{{0x90, 0x3C, 0x64}, {0x80, 0x3C, 0x00}, {0xC3, 0x05}};
     std::vector<Bytes> got;
     for (int attempt = 1; attempt <= Attempts && got != expected; ++attempt) {
-        got = exchangeWithListener(false, {0x00643C90, 0x00003C80, 0x000005C3}, false, attempt);
-        EXPECT_TRUE(inOrderPart(got, expected)) << "attempt " << attempt;
+        got = exchangeWithListener(false, {0x00643C90, 0x00003C80, 0x00003D80, 0x000005C3}, false, attempt);
+        report(attempt, got, expected);
     }
     EXPECT_EQ(got, expected);
 }
@@ -266,7 +296,7 @@ TEST_F(JackEndToEnd, ChosenDeviceGetsNotesAndTheReset)
     std::vector<Bytes> got;
     for (int attempt = 1; attempt <= Attempts && got != expected; ++attempt) {
         got = exchangeWithListener(true, {0x00503C91}, true, attempt);
-        EXPECT_TRUE(inOrderPart(got, expected)) << "attempt " << attempt;
+        report(attempt, got, expected);
     }
     EXPECT_EQ(got, expected);
 }
@@ -297,27 +327,24 @@ TEST_F(JackEndToEnd, OutsideSenderReachesOurPort)
         ASSERT_EQ(backend->startInput(h), midierr::Ok);
 
         const std::string senderClient = unique("qv-send") + "-" + std::to_string(attempt);
-        RtMidiOut sender(RtMidi::UNIX_JACK, senderClient);
-        sender.openVirtualPort("out");
+        OutsideSender sender(senderClient);
         ASSERT_TRUE(connect(senderClient + ":out", client + " In:Quorvantix"));
         const uint8_t note[] = {0x90, 0x40, 0x50};
-        sender.sendMessage(note, sizeof note);
-        sender.sendMessage(&sysex);
+        sender.out.sendMessage(note, sizeof note);
+        sender.out.sendMessage(&sysex);
         waitFor([&] { return inbox.shortCount() >= 1 && inbox.sysexCount() >= 3; }, std::chrono::milliseconds(2000));
         ASSERT_EQ(backend->closeInput(h), midierr::Ok); // no callback after this
 
-        EXPECT_TRUE(inOrderPart(inbox.shorts, {0x504090}));
         Bytes joined;
         std::vector<MidiInKind> gotKinds;
         for (const auto &[kind, bytes] : inbox.sysex) {
             gotKinds.push_back(kind);
             joined.insert(joined.end(), bytes.begin(), bytes.end());
         }
-        if (!joined.empty()) { // a JACK event arrives whole or not at all
-            EXPECT_EQ(gotKinds, kinds);
-            EXPECT_EQ(joined, sysex);
-        }
-        whole = inbox.shorts.size() == 1 && joined == sysex;
+        whole = inbox.shorts == std::vector<uint32_t>{0x504090} && gotKinds == kinds && joined == sysex;
+        if (!whole)
+            std::fprintf(stderr, "attempt %d: %zu short messages, %zu sysex buffers, %zu sysex bytes\n", attempt,
+                         inbox.shorts.size(), inbox.sysex.size(), joined.size());
     }
     EXPECT_TRUE(whole) << "every attempt lost messages";
 }
@@ -329,8 +356,7 @@ TEST_F(JackEndToEnd, ChosenInputDeviceIsConnectedForUs)
     for (int attempt = 1; attempt <= Attempts && got != expected; ++attempt) {
         SCOPED_TRACE("attempt " + std::to_string(attempt));
         const std::string senderClient = unique("qv-send") + "-" + std::to_string(attempt);
-        RtMidiOut sender(RtMidi::UNIX_JACK, senderClient);
-        sender.openVirtualPort("out");
+        OutsideSender sender(senderClient);
         int device = -2;
         ASSERT_TRUE(waitFor([&] { return (device = findInput(*backend, senderClient + ":out")) >= 0; }));
 
@@ -340,20 +366,18 @@ TEST_F(JackEndToEnd, ChosenInputDeviceIsConnectedForUs)
         ASSERT_EQ(backend->startInput(h), midierr::Ok);
         const uint8_t clock[] = {0xF8};
         const uint8_t note[] = {0x9A, 0x24, 0x7F};
-        sender.sendMessage(clock, 1);
-        sender.sendMessage(note, 3);
+        sender.out.sendMessage(clock, 1);
+        sender.out.sendMessage(note, 3);
         waitFor([&] { return inbox.shortCount() >= 2; }, std::chrono::milliseconds(2000));
         ASSERT_EQ(backend->closeInput(h), midierr::Ok);
         got = inbox.shorts;
-        EXPECT_TRUE(inOrderPart(got, expected));
+        report(attempt, got, expected);
     }
     EXPECT_EQ(got, expected);
 }
 
 // A burst far larger than JACK takes in one period arrives whole and in order, while
-// sending it costs the caller next to nothing (not asserted; see bench/). A loaded machine
-// can make JACK drop whole periods (xruns) whatever we do, so a delivery with a gap is
-// tried again; every attempt must still be in order and uncorrupted.
+// sending it costs the caller next to nothing (not asserted; see bench/).
 TEST_F(JackEndToEnd, FloodArrivesWholeAndInOrder)
 {
     constexpr int Notes = 12000;
@@ -393,17 +417,55 @@ TEST_F(JackEndToEnd, FloodArrivesWholeAndInOrder)
         receiver.closePort();
 
         const size_t count = received.count.load(std::memory_order_acquire);
-        // In order and uncorrupted: what arrived is a subsequence of what was sent.
-        size_t e = 0;
-        for (size_t i = 0; i < count; ++i) {
-            while (e < expected.size() && expected[e] != received.messages[i])
-                ++e;
-            ASSERT_LT(e, expected.size()) << "message " << i << " was not sent, or came out of order";
-            ++e;
-        }
-        whole = count == expected.size();
-        if (!whole)
-            std::fprintf(stderr, "attempt %d: %zu of %d messages arrived\n", attempt, count, Notes);
+        received.messages.resize(count);
+        whole = received.messages == expected;
+        report(attempt, received.messages, expected);
     }
     EXPECT_TRUE(whole) << "every attempt lost messages";
+}
+
+// A JACK server that goes away while we play never hangs the program: RtMidi then waits
+// without end for room in its buffer, but sends still return at once and closing gives
+// up on the stuck output.
+TEST_F(JackEndToEnd, ServerGoingAwayNeverHangsUs)
+{
+    const std::string server = unique("qv-going");
+    EnvVar serverName("JACK_DEFAULT_SERVER", server);
+    EnvVar noReservation("JACK_NO_AUDIO_RESERVATION", "1");
+    pid_t jackd = start({"jackd", "-n", server, "-r", "-d", "dummy", "-r", "48000", "-p", "256"});
+    ASSERT_GT(jackd, 0);
+    const auto stopServer = [&] {
+        if (jackd > 0) {
+            kill(jackd, SIGTERM);
+            waitpid(jackd, nullptr, 0);
+            jackd = -1;
+        }
+    };
+    if (!waitFor([] { return run({"jack_lsp"}) == 0; })) {
+        stopServer();
+        FAIL() << "the private JACK server did not start";
+    }
+    std::shared_ptr<MidiBackend> going = makeRtMidiBackend(MidiApiChoice::Jack, unique("qv-going-client"));
+    MidiHandle h = 0;
+    const int err = going->openOutput(-1, h);
+    if (err) {
+        stopServer();
+        FAIL() << going->errorText(err);
+    }
+    stopServer();
+
+    // The player owns what it uses, so that it can be left behind if it hangs.
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    std::thread player([going = std::move(going), h, done]() mutable {
+        for (int i = 0; i < 20000; ++i) // more than every buffer on the way holds
+            going->sendShort(h, uint32_t(0x90 | (i % 16)) | uint32_t(i % 128) << 8 | 0x400000u);
+        going->closeOutput(h);
+        going.reset();
+        *done = true;
+    });
+    if (!waitFor([&] { return done->load(); }, std::chrono::milliseconds(20000))) {
+        player.detach();
+        FAIL() << "sending or closing hung after the JACK server went away";
+    }
+    player.join();
 }
