@@ -1,4 +1,6 @@
 #pragma once
+// The six arpeggiator windows: "Arp1 ", "Arp2 ", "Arp3" and their Alt. windows. They are one
+// window kind; each class only names its member of the family.
 #include "controls/Controls.h"
 #include "shared/Shared.h"
 
@@ -15,93 +17,49 @@ struct arprectype {
     bool mute = false;
 };
 
-class TArpForm2 : public TForm {
+class TArpBase : public TForm {
 public:
-    TArpForm2();
+    TArpBase(const char *name, const char *caption);
     void FormCreate();
     // The chord the lists and the keyboard hand over.
     TCheckBox *ArpOn = nullptr;  // "List" (hidden): the window takes chords from the lists
-    int32_t arparcnt = 0;          // note records in use, 0..12
+    int32_t arparcnt = 0;        // note records in use, 0..12
     std::vector<arprectype> arprec, arprectemp;
     arprectype arptemp;
-    pcset setloaded = 0;         // pitch classes of the chord loaded
+    pcset setloaded = 0;  // pitch classes of the chord loaded
     // Rebuilds the playing order from arprec and starts the note window.
     void arpplay();
 };
-extern TArpForm2 *ArpForm2;
 
-class TArpF22 : public TForm {
-public:
-    TArpF22();
-    void FormCreate();
-    // The chord the lists and the keyboard hand over.
-    TCheckBox *ArpOn = nullptr;  // "List" (hidden): the window takes chords from the lists
-    int16_t arparcnt = 0;          // note records in use, 0..12
-    std::vector<arprectype> arprec, arprectemp;
-    arprectype arptemp;
-    pcset setloaded = 0;         // pitch classes of the chord loaded
-    // Rebuilds the playing order from arprec and starts the note window.
-    void arpplay();
-};
-extern TArpF22 *ArpF22;
-
-class TArpF32 : public TForm {
-public:
-    TArpF32();
-    void FormCreate();
-    // The chord the lists and the keyboard hand over.
-    TCheckBox *ArpOn = nullptr;  // "List" (hidden): the window takes chords from the lists
-    int16_t arparcnt = 0;          // note records in use, 0..12
-    std::vector<arprectype> arprec, arprectemp;
-    arprectype arptemp;
-    pcset setloaded = 0;         // pitch classes of the chord loaded
-    // Rebuilds the playing order from arprec and starts the note window.
-    void arpplay();
-};
-extern TArpF32 *ArpF32;
-
-class TArpForm : public TForm {
+class TArpForm : public TArpBase {
 public:
     TArpForm();
-    void FormCreate();
-    // The chord the lists and the keyboard hand over.
-    TCheckBox *ArpOn = nullptr;  // "List" (hidden): the window takes chords from the lists
     TCheckBox *Cycleonce = nullptr;  // "Mute"
-    int32_t arparcnt = 0;          // note records in use, 0..12
-    std::vector<arprectype> arprec, arprectemp;
-    arprectype arptemp;
-    pcset setloaded = 0;         // pitch classes of the chord loaded
-    // Rebuilds the playing order from arprec and starts the note window.
-    void arpplay();
 };
+class TArpF3 : public TArpBase {
+public:
+    TArpF3() : TArpBase("ArpF3", "Arp2 ") {}
+};
+class TArpF2 : public TArpBase {
+public:
+    TArpF2() : TArpBase("ArpF2", "Arp3") {}
+};
+class TArpForm2 : public TArpBase {
+public:
+    TArpForm2() : TArpBase("ArpForm2", "Arp1 Alt.") {}
+};
+class TArpF32 : public TArpBase {
+public:
+    TArpF32() : TArpBase("ArpF32", "Arp2 Alt.") {}
+};
+class TArpF22 : public TArpBase {
+public:
+    TArpF22() : TArpBase("ArpF22", "Arp3 Alt.") {}
+};
+
 extern TArpForm *ArpForm;
-
-class TArpF2 : public TForm {
-public:
-    TArpF2();
-    void FormCreate();
-    // The chord the lists and the keyboard hand over.
-    TCheckBox *ArpOn = nullptr;  // "List" (hidden): the window takes chords from the lists
-    int16_t arparcnt = 0;          // note records in use, 0..12
-    std::vector<arprectype> arprec, arprectemp;
-    arprectype arptemp;
-    pcset setloaded = 0;         // pitch classes of the chord loaded
-    // Rebuilds the playing order from arprec and starts the note window.
-    void arpplay();
-};
-extern TArpF2 *ArpF2;
-
-class TArpF3 : public TForm {
-public:
-    TArpF3();
-    void FormCreate();
-    // The chord the lists and the keyboard hand over.
-    TCheckBox *ArpOn = nullptr;  // "List" (hidden): the window takes chords from the lists
-    int16_t arparcnt = 0;          // note records in use, 0..12
-    std::vector<arprectype> arprec, arprectemp;
-    arprectype arptemp;
-    pcset setloaded = 0;         // pitch classes of the chord loaded
-    // Rebuilds the playing order from arprec and starts the note window.
-    void arpplay();
-};
 extern TArpF3 *ArpF3;
+extern TArpF2 *ArpF2;
+extern TArpForm2 *ArpForm2;
+extern TArpF32 *ArpF32;
+extern TArpF22 *ArpF22;

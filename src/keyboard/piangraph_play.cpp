@@ -37,8 +37,7 @@ int mixRow()
 
 // ---- arpeggiator hand-over, the same for the six windows
 
-template <typename A>
-void arpClear(A *w)
+void arpClear(TArpBase *w)
 {
     w->arparcnt = 0;
     w->setloaded = 0;
@@ -46,8 +45,7 @@ void arpClear(A *w)
     w->arprectemp.clear();
 }
 
-template <typename A>
-void arpAppend(A *w, int pc, int slot, int note)
+void arpAppend(TArpBase *w, int pc, int slot, int note)
 {
     // An arpeggiator holds at most 12 notes.
     if (w->arparcnt >= 12 || w->arparcnt < 0)
@@ -63,8 +61,7 @@ void arpAppend(A *w, int pc, int slot, int note)
     w->arprectemp.resize(static_cast<size_t>(w->arparcnt));
 }
 
-template <typename A>
-void arpHandOver(A *w, bool sortNotes)
+void arpHandOver(TArpBase *w, bool sortNotes)
 {
     if (!w->ArpOn->Checked())
         return;
@@ -100,7 +97,7 @@ void TPianoGraph::resetarps()
 {
     if (!(arp1run || arp2run || arp3run))
         return;
-    auto clear = [](auto *w) {
+    auto clear = [](TArpBase *w) {
         if (w->ArpOn->Checked())
             arpClear(w);
     };
@@ -115,7 +112,7 @@ void TPianoGraph::resetarps()
 void TPianoGraph::appendtoarps(int pc, int s, int note, bool spreadmode)
 {
     // Arp1, Arp2, Arp3 and their Alt windows; in Spread the first three take notes while hidden.
-    auto add = [&](auto *w, bool mustShow) {
+    auto add = [&](TArpBase *w, bool mustShow) {
         if (w->ArpOn->Checked() && (!mustShow || w->Showing()))
             arpAppend(w, pc, s, note);
     };
