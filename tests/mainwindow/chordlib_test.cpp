@@ -1,5 +1,6 @@
 // The name tables, degree codes and both built-in libraries against their published tables.
 #include "mainwindow/ChordLib.h"
+#include "mainwindow/vocab_fixture.h"
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -277,12 +278,10 @@ pcset expectedEntry(const std::vector<int> &intervals, int k)
 class ChordLibTest : public ::testing::Test {
 protected:
     void SetUp() override { resetSharedGlobals(); }
-    // Back to the tables start-up leaves: window tests may run later in this process.
     void TearDown() override
     {
         resetSharedGlobals();
-        fillNameTables();
-        loaddefault();
+        loadStartTables();
     }
 
     // Checks rows 1..122 of the loaded library against rows [from, from + 122) of the table.

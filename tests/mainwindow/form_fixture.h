@@ -9,6 +9,7 @@
 #include "keyboard/piangraph.h"
 #include "mainwindow/ChordLib.h"
 #include "mainwindow/MainInputs.h"
+#include "mainwindow/vocab_fixture.h"
 #include "mainwindow/SmallForms.h"
 
 #include <string>
@@ -105,10 +106,3 @@ protected:
 };
 
 // Pitch-class set from class numbers (1 = D .. 12 = C#).
-inline pcset pcs(std::initializer_list<int> classes)
-{
-    pcset s = 0;
-    for (int c : classes)
-        pcAdd(s, c);
-    return s;
-}

@@ -1,33 +1,13 @@
 // Reading chord and filter texts into sets, and naming the inputs.
 #include "mainwindow/ChordLib.h"
+#include "mainwindow/vocab_fixture.h"
 #include "mainwindow/ChordParse.h"
 #include <gtest/gtest.h>
 
 namespace {
 
-pcset pcs(std::initializer_list<int> classes)
-{
-    pcset s = 0;
-    for (int c : classes)
-        s = static_cast<pcset>(s | (1u << c));
-    return s;
-}
-
-class ChordParseTest : public ::testing::Test {
+class ChordParseTest : public VocabTest {
 protected:
-    void SetUp() override
-    {
-        resetSharedGlobals();
-        fillNameTables();
-        loaddefault();
-    }
-    // Back to the tables start-up leaves: window tests may run later in this process.
-    void TearDown() override
-    {
-        resetSharedGlobals();
-        fillNameTables();
-        loaddefault();
-    }
 
     int16_t err = -1, indx = -1;
     ParseSide side;

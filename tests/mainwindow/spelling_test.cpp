@@ -1,35 +1,15 @@
 // Respelling stored pages, the calculated spelling, and the option copies between pages and
 // parsed inputs.
 #include "mainwindow/ChordLib.h"
+#include "mainwindow/vocab_fixture.h"
 #include "mainwindow/ChordParse.h"
 #include "mainwindow/Spelling.h"
 #include <gtest/gtest.h>
 
 namespace {
 
-pcset pcs(std::initializer_list<int> classes)
-{
-    pcset s = 0;
-    for (int c : classes)
-        s = static_cast<pcset>(s | (1u << c));
-    return s;
-}
-
-class SpellingPagesTest : public ::testing::Test {
+class SpellingPagesTest : public VocabTest {
 protected:
-    void SetUp() override
-    {
-        resetSharedGlobals();
-        fillNameTables();
-        loaddefault();
-    }
-    // Back to the tables start-up leaves: window tests may run later in this process.
-    void TearDown() override
-    {
-        resetSharedGlobals();
-        fillNameTables();
-        loaddefault();
-    }
 };
 
 TEST_F(SpellingPagesTest, CalculatedSpelling)
