@@ -33,70 +33,42 @@ TPaintBox::TPaintBox(TControl *parent, const std::string &name) : TControl(paren
 {
     auto *w = new PaintBoxWidget(this, parentWidget());
     setWidget(w, 105, 105);
-    canvas_.OnDrawn = [this] {
-        if (!inPaint_)
+    surface_.setOnDrawn([this] {
+        if (!surface_.inPaint())
             widget()->update();
-    };
+    });
 }
 
 TPaintBox::~TPaintBox()
 {
-    canvas_.flush();
+    surface_.flush();
     if (widget())
         static_cast<PaintBoxWidget *>(widget())->owner = nullptr;
 }
 
 TCanvas &TPaintBox::Canvas()
 {
-    if (!inPaint_) {
-        QSize sz = widget()->size().expandedTo(QSize(1, 1));
-        if (!picture_ || picture_->size() != sz) {
-            canvas_.flush();
-            picture_ = std::make_unique<QImage>(sz, QImage::Format_ARGB32_Premultiplied);
-            picture_->fill(Qt::transparent);
-            canvas_.setImage(picture_.get());
-        }
-    }
-    return canvas_;
+    return surface_.canvas(widget()->width(), widget()->height());
 }
 
 void TPaintBox::paint(QPainter &p)
 {
-    // As the window's client area: the picture persists between repaints; OnPaint draws it
-    // anew after Invalidate/Repaint, a resize or showing.
-    QSize sz = widget()->size().expandedTo(QSize(1, 1));
-    if (!OnPaint && !picture_)
-        return;
-    bool resized = !picture_ || picture_->size() != sz;
-    if (resized) {
-        canvas_.flush();
-        picture_ = std::make_unique<QImage>(sz, QImage::Format_ARGB32_Premultiplied);
-        picture_->fill(Qt::transparent);
-        canvas_.setImage(picture_.get());
-    }
-    if (needFull_ || resized) {
-        needFull_ = false;
-        canvas_.flush();
-        picture_->fill(Qt::transparent);
-        if (OnPaint) {
-            inPaint_ = true;
-            OnPaint(this);
-            inPaint_ = false;
-        }
-    }
-    canvas_.flush();
-    p.drawImage(0, 0, *picture_);
+    // As the window's client area: the picture is kept between repaints.
+    std::function<void()> draw;
+    if (OnPaint)
+        draw = [this] { OnPaint(this); };
+    surface_.paint(p, widget()->width(), widget()->height(), draw);
 }
 
 void TPaintBox::Repaint()
 {
-    needFull_ = true;
+    surface_.invalidate();
     widget()->repaint();
 }
 
 void TPaintBox::Invalidate()
 {
-    needFull_ = true;
+    surface_.invalidate();
     widget()->update();
 }
 

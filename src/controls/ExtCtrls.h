@@ -20,10 +20,7 @@ public:
     void paint(QPainter &p);
 
 private:
-    std::unique_ptr<QImage> picture_;
-    TCanvas canvas_;
-    bool inPaint_ = false;
-    bool needFull_ = false;
+    PaintSurface surface_;
 };
 
 // Interval in ms (at least 1), Enabled (on at creation, as in the original library), OnTimer;

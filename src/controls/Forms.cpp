@@ -93,10 +93,10 @@ TForm::TForm(TControl *, const std::string &name) : TControl(nullptr, name)
     layoutClient();
     lastW_ = form_->width();
     lastH_ = form_->height();
-    canvas_.OnDrawn = [this] {
-        if (!inPaint_)
+    surface_.setOnDrawn([this] {
+        if (!surface_.inPaint())
             client_->update();
-    };
+    });
 }
 
 TForm::~TForm()
@@ -105,7 +105,7 @@ TForm::~TForm()
         Application.setMainForm(nullptr);
     if (menu_)
         menu_->setForm(nullptr);
-    canvas_.flush();
+    surface_.flush();
     if (form_) {
         static_cast<FormWidget *>(form_)->form = nullptr;
         static_cast<FormClient *>(client_)->form = nullptr;
@@ -137,7 +137,7 @@ std::string TForm::lookStyle() const
 void TForm::setColor(TColor c)
 {
     TControl::setColor(c);
-    needFull_ = true;
+    surface_.invalidate();
     client_->update();
 }
 
@@ -198,7 +198,7 @@ void TForm::setVisible(bool b)
 void TForm::shown()
 {
     layoutClient();
-    needFull_ = true;
+    surface_.invalidate();
     if (OnShow)
         OnShow(this);
 }
@@ -418,56 +418,28 @@ void TForm::setActiveControl(TControl *c)
 
 TCanvas &TForm::Canvas()
 {
-    if (!inPaint_) {
-        QSize sz = client_->size();
-        if (!picture_ || picture_->size() != sz) {
-            canvas_.flush();
-            picture_ = std::make_unique<QImage>(sz.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
-            picture_->fill(Qt::transparent);
-            canvas_.setImage(picture_.get());
-        }
-    }
-    return canvas_;
+    return surface_.canvas(client_->width(), client_->height());
 }
 
 void TForm::paintClient(QPainter &p)
 {
-    // The picture persists: repaints caused by children or the window system just show it;
-    // OnPaint draws it anew after Invalidate/Repaint, a resize or showing the window.
-    QSize sz = client_->size();
-    if (!OnPaint && !picture_)
-        return;
-    bool resized = !picture_ || picture_->size() != sz.expandedTo(QSize(1, 1));
-    if (resized) {
-        canvas_.flush();
-        picture_ = std::make_unique<QImage>(sz.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
-        picture_->fill(Qt::transparent);
-        canvas_.setImage(picture_.get());
-    }
-    if (needFull_ || resized) {
-        needFull_ = false;
-        canvas_.flush();
-        picture_->fill(Qt::transparent);
-        if (OnPaint) {
-            inPaint_ = true;
-            OnPaint(this);
-            inPaint_ = false;
-        }
-    }
-    canvas_.flush();
-    p.drawImage(0, 0, *picture_);
+    // Repaints caused by children or the window system just show the kept picture.
+    std::function<void()> draw;
+    if (OnPaint)
+        draw = [this] { OnPaint(this); };
+    surface_.paint(p, client_->width(), client_->height(), draw);
 }
 
 void TForm::Repaint()
 {
-    needFull_ = true;
+    surface_.invalidate();
     client_->repaint();
     form_->repaint();
 }
 
 void TForm::Invalidate()
 {
-    needFull_ = true;
+    surface_.invalidate();
     client_->update();
     form_->update();
 }

@@ -103,10 +103,7 @@ private:
     bool inClose_ = false;
     bool wasShown_ = false;
     int lastW_ = -1, lastH_ = -1;
-    std::unique_ptr<QImage> picture_;
-    TCanvas canvas_;
-    bool inPaint_ = false;
-    bool needFull_ = false;
+    PaintSurface surface_;
     QEventLoop *modalLoop_ = nullptr;
 };
 

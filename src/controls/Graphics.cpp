@@ -435,3 +435,46 @@ void TCanvas::StretchDraw(const TRect &r, const QImage &img)
     p->drawImage(QRect(r.Left, r.Top, r.Width(), r.Height()), img);
     drawn();
 }
+
+// ------------------------------------------------------------------ PaintSurface
+PaintSurface::PaintSurface() = default;
+
+PaintSurface::~PaintSurface() { canvas_.flush(); }
+
+bool PaintSurface::fit(int width, int height)
+{
+    const QSize sz = QSize(width, height).expandedTo(QSize(1, 1));
+    if (picture_ && picture_->size() == sz)
+        return false;
+    canvas_.flush();
+    picture_ = std::make_unique<QImage>(sz, QImage::Format_ARGB32_Premultiplied);
+    picture_->fill(Qt::transparent);
+    canvas_.setImage(picture_.get());
+    return true;
+}
+
+TCanvas &PaintSurface::canvas(int width, int height)
+{
+    if (!inPaint_)
+        fit(width, height);
+    return canvas_;
+}
+
+void PaintSurface::paint(QPainter &p, int width, int height, const std::function<void()> &onPaint)
+{
+    if (!onPaint && !picture_)
+        return;
+    const bool resized = fit(width, height);
+    if (needFull_ || resized) {
+        needFull_ = false;
+        canvas_.flush();
+        picture_->fill(Qt::transparent);
+        if (onPaint) {
+            inPaint_ = true;
+            onPaint();
+            inPaint_ = false;
+        }
+    }
+    canvas_.flush();
+    p.drawImage(0, 0, *picture_);
+}

@@ -145,3 +145,32 @@ private:
     QImage *image_ = nullptr;
     std::unique_ptr<QPainter> own_;
 };
+
+// The kept picture of a window's client area or a paint box: OnPaint draws it anew after an
+// invalidation, a resize or showing; other repaints just show it; drawing through the canvas
+// outside OnPaint lands on it and shows at once (as on the original).
+class PaintSurface {
+public:
+    PaintSurface();
+    ~PaintSurface();
+    PaintSurface(const PaintSurface &) = delete;
+    PaintSurface &operator=(const PaintSurface &) = delete;
+
+    // The canvas for drawing outside OnPaint, on a picture of the given size.
+    TCanvas &canvas(int width, int height);
+    // Shows the picture on p, running onPaint first when it must be drawn anew.
+    void paint(QPainter &p, int width, int height, const std::function<void()> &onPaint);
+    void invalidate() { needFull_ = true; }
+    bool inPaint() const { return inPaint_; }
+    // Told after drawing outside OnPaint, so the owner can schedule a repaint.
+    void setOnDrawn(std::function<void()> f) { canvas_.OnDrawn = std::move(f); }
+    void flush() { canvas_.flush(); }
+
+private:
+    bool fit(int width, int height);  // true when the picture was made anew
+
+    std::unique_ptr<QImage> picture_;
+    TCanvas canvas_;
+    bool inPaint_ = false;
+    bool needFull_ = false;
+};
