@@ -153,12 +153,9 @@ void TLayoutForm::cp(int instrnum, int chan)
 {
     if (FMIDIPort == 0)
         SelectMIDIPort();
-    if (FMIDIPortOk && chan >= 1 && chan <= 16) {
-        int program = instrnum & 0xFF;
-        if (program <= 127)
-            midiBackend().sendShort(FMIDIPort, static_cast<uint32_t>(0xC0 + chan - 1) |
-                                                   static_cast<uint32_t>(program) << 8);
-    }
+    // The low byte of the number is the program; a program change has one data byte.
+    if (FMIDIPortOk && chan >= 1 && chan <= 16)
+        sendShort(0xC0 + chan - 1, instrnum & 0xFF, 0);
 }
 
 void TLayoutForm::pitchbend(int pch1, int, int)
