@@ -2,6 +2,7 @@
 
 #include "converter/ScorvexDesk.h"
 #include "converter/ScorvexSettings.h"
+#include "mididevice/MidiDevice.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -11,6 +12,7 @@
 #include <QLockFile>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cstdio>
 #include <cctype>
 #include <cstdlib>
@@ -20,10 +22,23 @@ namespace scorvex {
 const char *const ProductVersion = "1.0.0";
 const char *const CopyrightLine = "Copyright (C) the Quorvantix authors";
 
+std::optional<std::string> SystemOutputDeviceName(unsigned port)
+{
+    // Asked only when a file holds a port event, so a conversion without one never opens a
+    // MIDI client.
+    MidiBackend &midi = midiBackend();
+    if (port >= unsigned(std::max(midi.outputCount(), 0)))
+        return std::nullopt;
+    std::string name = midi.outputName(int(port));
+    if (name.empty())
+        return std::nullopt;
+    return name;
+}
+
 namespace {
 OutputDeviceNameFn &deviceNames()
 {
-    static OutputDeviceNameFn fn;
+    static OutputDeviceNameFn fn = SystemOutputDeviceName;
     return fn;
 }
 } // namespace

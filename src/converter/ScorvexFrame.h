@@ -31,8 +31,12 @@ bool NoDisplay();
 
 enum class Direction { ToText, ToMidi };
 
-// Where MIDI-file-to-text conversions learn the names of this computer's MIDI output devices
-// ("Port #" events). Without it those events are left out, as for a port with no device.
+// The name of this computer's MIDI output device `port` (0 = the first), or none when there
+// is no such device.
+std::optional<std::string> SystemOutputDeviceName(unsigned port);
+
+// Where MIDI-file-to-text conversions learn the names of MIDI output devices ("Port #"
+// events); SystemOutputDeviceName unless replaced. An empty function leaves those events out.
 void SetOutputDeviceNames(OutputDeviceNameFn names);
 
 // One conversion as "Make &Text" / "Make &MIDI" run it: "Making the ... file...", the

@@ -76,6 +76,7 @@ protected:
     QTemporaryDir dir;
     QString program = QStringLiteral(QV_BINARY_DIR "/src/scorvex");
     std::string err;
+    QString midiApi = QStringLiteral("memory"); // two output devices: "Memory Out 0" and "1"
 
     void SetUp() override
     {
@@ -91,6 +92,7 @@ protected:
         env.remove("WAYLAND_DISPLAY");
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
+        env.insert("QUORVANTIX_MIDI_API", midiApi);
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(dir.path());
         p.start(program, args);
@@ -223,4 +225,19 @@ TEST(CliSingleInstance, ALaterStartBringsTheFirstToTheFront)
     // Another user's (or another name's) instance is no obstacle.
     SingleInstance other(dir.path().toStdString(), "Scorvexdesk-other");
     EXPECT_TRUE(other.Acquire());
+}
+
+TEST_F(CliRun, PortEventsNameTheComputersOutputDevice)
+{
+    // Port 1 exists, port 9 does not: its event is left out.
+    const std::string track("\0\xFF\x21\x01\x01\0\xFF\x21\x01\x09\0\xFF\x2F\0", 14);
+    write("ports.mid", std::string("MThd\0\0\0\6\0\0\0\1\0\x60MTrk\0\0\0\x0E", 22) + track);
+    ASSERT_EQ(run({"ports.mid"}), 0) << err;
+    const std::string text = read("ports.txt");
+    const size_t at = text.find("|Device Name | len=12");
+    ASSERT_NE(at, std::string::npos) << text;
+    // The name's twelve characters, eleven to a data line.
+    EXPECT_NE(text.find("0x74 0x20 <Memory Out >", at), std::string::npos) << text;
+    EXPECT_NE(text.find("0x31", at), std::string::npos) << text;
+    EXPECT_EQ(text.find("|Device Name", at + 1), std::string::npos) << "port 9 has no device:\n" << text;
 }
