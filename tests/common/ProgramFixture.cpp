@@ -20,10 +20,15 @@ MemoryBackend &memory()
     return *memoryBackend();
 }
 
-ScriptedDialogs &startProgram()
+ScriptedDialogs &startProgram() { return startProgramOn(nullptr); }
+
+ScriptedDialogs &startProgramOn(std::unique_ptr<MidiBackend> backend)
 {
     if (!scripted) {
-        memory();
+        if (backend)
+            setMidiBackend(std::move(backend));
+        else
+            memory();
         scripted = new ScriptedDialogs();
         setDialogs(scripted);
         clip = new MemoryClipboard();

@@ -7,8 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 // Starts the program once; returns the scripted dialogs it runs with.
 ScriptedDialogs &startProgram();
+// The same on a backend of the test's choice (the first start in the process decides).
+ScriptedDialogs &startProgramOn(std::unique_ptr<MidiBackend> backend);
 MemoryBackend &memory();
 // Runs the queued calls of the GUI thread (what the event loop would run next).
 void processEvents();

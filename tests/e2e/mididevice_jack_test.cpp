@@ -1,234 +1,17 @@
 // End to end through a running JACK server (scripts/test starts one with the dummy driver
-// and sets QUORVANTIX_E2E): our output heard by an outside listener (jack_midi_dump), and
-// an outside sender heard by our input. Every name carries the process id, so parallel
-// test processes never meet.
+// and sets QUORVANTIX_E2E), at the device layer: our output heard by an outside listener
+// (jack_midi_dump), and an outside sender heard by our input.
+#include "e2e/jack_support.h"
 #include "mididevice/RtMidiBackend.h"
 
-#include <RtMidi.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <mutex>
-#include <spawn.h>
-#include <sstream>
-#include <string>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
-#include <vector>
+#include <memory>
 
-extern char **environ;
-
-using Bytes = std::vector<uint8_t>;
-using Clock = std::chrono::steady_clock;
+using namespace e2e;
 
 namespace {
-
-std::string unique(const std::string &stem)
-{
-    return stem + "-" + std::to_string(getpid());
-}
-
-// Starts a program (found on PATH) with its output in `outFile`; returns its pid or -1.
-pid_t start(const std::vector<std::string> &args, const std::string &outFile = "/dev/null")
-{
-    std::vector<char *> argv;
-    for (const std::string &a : args)
-        argv.push_back(const_cast<char *>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-        pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
-int run(const std::vector<std::string> &args)
-{
-    const pid_t pid = start(args);
-    if (pid < 0)
-        return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-bool connect(const std::string &from, const std::string &to)
-{
-    return run({"jack_connect", from, to}) == 0;
-}
-
-template <class Pred>
-bool waitFor(Pred pred, std::chrono::milliseconds limit = std::chrono::milliseconds(5000))
-{
-    const auto end = Clock::now() + limit;
-    while (!pred()) {
-        if (Clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-
-// The device number under which `backend` lists `name`, or -2.
-int findOutput(MidiBackend &backend, const std::string &name)
-{
-    for (int d = 0; d < backend.outputCount(); ++d)
-        if (backend.outputName(d) == name)
-            return d;
-    return -2;
-}
-
-int findInput(MidiBackend &backend, const std::string &name)
-{
-    for (int d = 0; d < backend.inputCount(); ++d)
-        if (backend.inputName(d) == name)
-            return d;
-    return -2;
-}
-
-// jack_midi_dump as an outside listener; its port is `<name>:input`.
-class Listener {
-public:
-    explicit Listener(const std::string &name)
-        // Under `timeout`, so a crashed test leaves no listener behind; it passes our
-        // SIGTERM on to the listener.
-        : name_(name), file_("/tmp/" + name + ".dump"), pid_(start({"timeout", "120", "jack_midi_dump", name}, file_))
-    {
-    }
-    ~Listener()
-    {
-        stop();
-        std::remove(file_.c_str());
-    }
-    bool running() const { return pid_ > 0; }
-    std::string port() const { return name_ + ":input"; }
-
-    // Stops the listener and returns the messages it printed, as bytes.
-    std::vector<Bytes> stopAndRead()
-    {
-        stop();
-        std::vector<Bytes> messages;
-        std::ifstream in(file_);
-        std::string line;
-        while (std::getline(in, line)) {
-            const size_t colon = line.find(':');
-            if (colon == std::string::npos)
-                continue;
-            std::istringstream words(line.substr(colon + 1));
-            Bytes bytes;
-            std::string word;
-            while (words >> word && word.size() == 2 && isxdigit(word[0]) && isxdigit(word[1]))
-                bytes.push_back(uint8_t(std::stoi(word, nullptr, 16)));
-            if (!bytes.empty())
-                messages.push_back(bytes);
-        }
-        return messages;
-    }
-
-private:
-    void stop()
-    {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-            pid_ = -1;
-        }
-    }
-
-    std::string name_;
-    std::string file_;
-    pid_t pid_;
-};
-
-// Sets an environment variable for one scope.
-class EnvVar {
-public:
-    EnvVar(const char *name, const std::string &value) : name_(name)
-    {
-        if (const char *old = std::getenv(name)) {
-            had_ = true;
-            old_ = old;
-        }
-        setenv(name, value.c_str(), 1);
-    }
-    ~EnvVar()
-    {
-        if (had_)
-            setenv(name_, old_.c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-private:
-    const char *name_;
-    bool had_ = false;
-    std::string old_;
-};
-
-// A plain RtMidi JACK output standing for another program. RtMidi (5.0) may crash when a
-// JACK output is destroyed while its process callback runs; closing the port first and
-// waiting makes the callback return early.
-struct OutsideSender {
-    RtMidiOut out;
-    explicit OutsideSender(const std::string &client) : out(RtMidi::UNIX_JACK, client) { out.openVirtualPort("out"); }
-    ~OutsideSender()
-    {
-        out.closePort();
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-};
-
-// Collects what our input callback gets (it runs on JACK's thread).
-struct Inbox {
-    std::mutex mutex;
-    std::vector<uint32_t> shorts;
-    std::vector<std::pair<MidiInKind, Bytes>> sysex;
-
-    static void callback(MidiHandle, MidiInKind kind, void *user, uintptr_t p1, uint32_t)
-    {
-        auto *self = static_cast<Inbox *>(user);
-        std::lock_guard lock(self->mutex);
-        if (kind == MidiInKind::Data) {
-            self->shorts.push_back(uint32_t(p1));
-        } else if (kind == MidiInKind::LongData || kind == MidiInKind::LongError) {
-            const auto *hdr = reinterpret_cast<const MidiHdr *>(p1);
-            self->sysex.emplace_back(kind, Bytes(hdr->data, hdr->data + hdr->bytesRecorded));
-        }
-    }
-    size_t shortCount()
-    {
-        std::lock_guard lock(mutex);
-        return shorts.size();
-    }
-    size_t sysexCount()
-    {
-        std::lock_guard lock(mutex);
-        return sysex.size();
-    }
-};
-
-// A loaded machine makes JACK drop whole periods (xruns), and with them every message of
-// the period, or deliver a period twice; so each exchange gets a few attempts, of which one
-// must deliver exactly what was sent. Disturbed attempts are reported.
-constexpr int Attempts = 3;
-
-template <class T>
-void report(int attempt, const std::vector<T> &got, const std::vector<T> &expected)
-{
-    if (got != expected)
-        std::fprintf(stderr, "attempt %d: %zu of %zu messages, not as sent\n", attempt, got.size(), expected.size());
-}
 
 class JackEndToEnd : public ::testing::Test {
 protected:
@@ -246,6 +29,7 @@ protected:
     {
         Listener listener(unique("qv-dump") + "-" + std::to_string(attempt));
         EXPECT_TRUE(listener.running());
+        EXPECT_TRUE(listener.waitUntilReady());
         int device = -2;
         EXPECT_TRUE(waitFor([&] { return (device = findOutput(*backend, listener.port())) >= 0; }));
         MidiHandle h = 0;
