@@ -40,6 +40,21 @@ protected:
     }
 
     TMidiInput &in() { return *Form1->MidiInput1; }
+
+    // An outside sender, chosen in the "Midi In" menu; null when that failed.
+    std::unique_ptr<OutsideSender> chooseSender()
+    {
+        static int made = 0;  // a new name each time: JACK may not have let the last one go
+        const std::string senderClient = unique("qv-prog-send") + "-" + std::to_string(++made);
+        auto sender = std::make_unique<OutsideSender>(senderClient);
+        int device = -2;
+        if (!waitFor([&] { return (device = findInput(midiBackend(), senderClient + ":out")) >= 0; }))
+            return nullptr;
+        Form1->MidiInItemClick(device);
+        if (in().State() != misOpen || in().DeviceID() != device)
+            return nullptr;
+        return sender;
+    }
     std::string client;
 
     // Plays through the port chosen in the "Midi Out" menu: the listener's device, or our own
@@ -104,19 +119,14 @@ TEST_F(ProgramOnJack, AnOutsideSenderFillsTheInputQueue)
     bool whole = false;
     for (int attempt = 1; attempt <= Attempts && !whole; ++attempt) {
         SCOPED_TRACE("attempt " + std::to_string(attempt));
-        const std::string senderClient = unique("qv-prog-send") + "-" + std::to_string(attempt);
-        OutsideSender sender(senderClient);
-        int device = -2;
-        ASSERT_TRUE(waitFor([&] { return (device = findInput(midiBackend(), senderClient + ":out")) >= 0; }));
-        Form1->MidiInItemClick(device);
-        ASSERT_EQ(in().State(), misOpen);
-        ASSERT_EQ(in().DeviceID(), device);
+        const std::unique_ptr<OutsideSender> sender = chooseSender();
+        ASSERT_TRUE(sender);
 
         const uint8_t note[] = {0x92, 0x40, 0x50};
         const uint8_t clock[] = {0xF8};
-        sender.out.sendMessage(note, sizeof note);
-        sender.out.sendMessage(clock, sizeof clock);
-        sender.out.sendMessage(sysex.data(), sysex.size());
+        sender->out.sendMessage(note, sizeof note);
+        sender->out.sendMessage(clock, sizeof clock);
+        sender->out.sendMessage(sysex.data(), sysex.size());
         waitFor([&] { return in().MessageCount() >= 3; }, std::chrono::milliseconds(2000));
 
         std::vector<std::unique_ptr<TMyMidiEvent>> events;
@@ -140,11 +150,8 @@ TEST_F(ProgramOnJack, OutsideClockDrivesThePlayerWhileFollowing)
     bool whole = false;
     for (int attempt = 1; attempt <= Attempts && !whole; ++attempt) {
         SCOPED_TRACE("attempt " + std::to_string(attempt));
-        const std::string senderClient = unique("qv-prog-clock") + "-" + std::to_string(attempt);
-        OutsideSender sender(senderClient);
-        int device = -2;
-        ASSERT_TRUE(waitFor([&] { return (device = findInput(midiBackend(), senderClient + ":out")) >= 0; }));
-        Form1->MidiInItemClick(device);
+        const std::unique_ptr<OutsideSender> sender = chooseSender();
+        ASSERT_TRUE(sender);
         if (!Form1->Defain->Checked())
             Form1->DefainClick(nullptr);
         ASSERT_TRUE(Form1->Defain->Checked());
@@ -152,7 +159,7 @@ TEST_F(ProgramOnJack, OutsideClockDrivesThePlayerWhileFollowing)
         const int32_t ticks0 = midiplayer->mainsftim;
         const uint8_t clock[] = {0xF8};
         for (int i = 0; i < Clocks; ++i)
-            sender.out.sendMessage(clock, sizeof clock);
+            sender->out.sendMessage(clock, sizeof clock);
         waitFor(
             [&] {
                 processEvents();
