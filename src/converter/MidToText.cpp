@@ -89,14 +89,14 @@ public:
         cb_.MetaText = [this](MidiFile &mf) { return metaText(mf); };
         cb_.SysEx = [this](MidiFile &mf) { return sysex(mf); };
         cb_.Standard = [this](MidiFile &mf) { return channelEvent(mf); };
-        cb_.SeqNum = [this](MidiFile &mf) { return seqNum(mf); };
+        cb_.SeqNum = [this](MidiFile &mf) { return numberEvent(mf, EV_SEQNUM, mf.SeqNumber); };
         cb_.TimeSig = [this](MidiFile &mf) { return timeSig(mf); };
         cb_.KeySig = [this](MidiFile &mf) { return keySig(mf); };
         cb_.Tempo = [this](MidiFile &mf) { return tempo(mf); };
         cb_.Smpte = [this](MidiFile &mf) { return smpte(mf); };
         cb_.EndOfTrack = [this](MidiFile &mf) { return endOfTrack(mf); };
         cb_.Port = [this](MidiFile &mf) { return port(mf); };
-        cb_.ChanPrefix = [this](MidiFile &mf) { return chanPrefix(mf); };
+        cb_.ChanPrefix = [this](MidiFile &mf) { return numberEvent(mf, EV_CHANPREFIX, mf.Data[1]); };
         begin_ = uint64_t{opts.BeginMeasure} + 1;
         hasEnd_ = opts.EndMeasure != NO_END_MEASURE;
         end_ = opts.EndMeasure;
@@ -329,6 +329,16 @@ private:
 
     bool wanted(int type) const { return (opts_.EventMask >> type) & 1u; }
 
+    // Counts an event as `countAs` and, unless only counting or filtered out, starts its line
+    // in line_ named as `type`. False when no line follows; rc then holds any write error.
+    bool openLine(const MidiFile &mf, int countAs, int type, int &rc)
+    {
+        ++counts_[countAs];
+        rc = 0;
+        return !summary_ && wanted(countAs) && beginLine(line_, mf, type, rc);
+    }
+    bool openLine(const MidiFile &mf, int type, int &rc) { return openLine(mf, type, type, rc); }
+
     // ---- callbacks ----
     int header(MidiFile &mf)
     {
@@ -400,13 +410,10 @@ private:
     {
         const uint8_t t = mf.Data[0];
         const int type = t == 0x7F ? int{EV_SPECIFIC} : (t >= 1 && t <= 9) ? int{t} : int{EV_UNKNOWNMETA};
-        ++counts_[type];
-        if (summary_ || !wanted(type))
-            return 0;
-        std::string &l = line_;
         int rc;
-        if (!beginLine(l, mf, type, rc))
+        if (!openLine(mf, type, rc))
             return rc;
+        std::string &l = line_;
         lenField(l, mf.EventSize);
         l += '|';
         if (type == EV_UNKNOWNMETA) {
@@ -452,13 +459,10 @@ private:
             ++packet_;
         const bool sysexKind = type != EV_ESCAPE;
         const int countAs = sysexKind ? EV_SYSEX : EV_ESCAPE;
-        ++counts_[countAs];
-        if (summary_ || !wanted(countAs))
-            return 0;
-        std::string &l = line_;
         int rc;
-        if (!beginLine(l, mf, type, rc))
+        if (!openLine(mf, countAs, type, rc))
             return rc;
+        std::string &l = line_;
         std::vector<uint8_t> bytes;
         bytes.reserve(n + 1);
         const bool withF0 = status == 0xF0 && (type == EV_SYSEX || type == EV_FIRSTPACKET);
@@ -505,13 +509,10 @@ private:
         int type = static_cast<int>(hi) + 2;
         if (hi == 0x9 && mf.Data[1] == 0)
             type = EV_OFFNOTE0;
-        ++counts_[type];
-        if (summary_ || !wanted(type))
-            return 0;
-        std::string &l = line_;
         int rc;
-        if (!beginLine(l, mf, type, rc))
+        if (!openLine(mf, type, rc))
             return rc;
+        std::string &l = line_;
         channelPart(l, ch);
         switch (type) {
         case EV_ONNOTE:
@@ -572,17 +573,15 @@ private:
         return writeLine(l);
     }
 
-    int seqNum(MidiFile &mf)
+    // "Seq #" and "Chan #": one number in a ten-wide field.
+    int numberEvent(const MidiFile &mf, int type, unsigned value)
     {
-        ++counts_[EV_SEQNUM];
-        if (summary_ || !wanted(EV_SEQNUM))
-            return 0;
-        std::string &l = line_;
         int rc;
-        if (!beginLine(l, mf, EV_SEQNUM, rc))
+        if (!openLine(mf, type, rc))
             return rc;
+        std::string &l = line_;
         const size_t at = l.size();
-        appendNum(l, mf.SeqNumber);
+        appendNum(l, value);
         padFrom(l, at, 10);
         l += '|';
         return writeLine(l);
@@ -625,13 +624,10 @@ private:
         const unsigned mi = mf.Data[2];
         if (sf < -7 || sf > 7 || mi > 1) {
             // No name for such a key: kept as the bytes it has, which read back unchanged.
-            ++counts_[EV_UNKNOWNMETA];
-            if (summary_ || !wanted(EV_UNKNOWNMETA))
-                return 0;
-            std::string &l = line_;
             int rc;
-            if (!beginLine(l, mf, EV_UNKNOWNMETA, rc))
+            if (!openLine(mf, EV_UNKNOWNMETA, rc))
                 return rc;
+            std::string &l = line_;
             lenField(l, 2);
             l += "| type=0x59 |";
             if ((rc = writeLine(l)))
@@ -639,13 +635,10 @@ private:
             const uint8_t b[2] = {mf.Data[1], mf.Data[2]};
             return writeTextData(b, 2);
         }
-        ++counts_[EV_KEYSIG];
-        if (summary_ || !wanted(EV_KEYSIG))
-            return 0;
-        std::string &l = line_;
         int rc;
-        if (!beginLine(l, mf, EV_KEYSIG, rc))
+        if (!openLine(mf, EV_KEYSIG, rc))
             return rc;
+        std::string &l = line_;
         l += KeyNames.substr(static_cast<size_t>(2 * (sf + 7)), 2);
         l += ' ';
         appendLeft(l, mi ? "Minor" : "Major", 7);
@@ -672,34 +665,15 @@ private:
 
     int smpte(MidiFile &mf)
     {
-        ++counts_[EV_SMPTE];
-        if (summary_ || !wanted(EV_SMPTE))
-            return 0;
-        std::string &l = line_;
         int rc;
-        if (!beginLine(l, mf, EV_SMPTE, rc))
+        if (!openLine(mf, EV_SMPTE, rc))
             return rc;
+        std::string &l = line_;
         static constexpr const char *names[5] = {"hour=", " | min=", " | sec=", " | frame=", " | subs="};
         for (int k = 0; k < 5; ++k) {
             l += names[k];
             appendNum(l, mf.Data[1 + k]);
         }
-        return writeLine(l);
-    }
-
-    int chanPrefix(MidiFile &mf)
-    {
-        ++counts_[EV_CHANPREFIX];
-        if (summary_ || !wanted(EV_CHANPREFIX))
-            return 0;
-        std::string &l = line_;
-        int rc;
-        if (!beginLine(l, mf, EV_CHANPREFIX, rc))
-            return rc;
-        const size_t at = l.size();
-        appendNum(l, mf.Data[1]);
-        padFrom(l, at, 10);
-        l += '|';
         return writeLine(l);
     }
 
