@@ -20,20 +20,7 @@ enum TGridOption : uint32_t {
     goColSizing = 1u << 7, goRowMoving = 1u << 8, goColMoving = 1u << 9, goEditing = 1u << 10,
     goTabs = 1u << 11, goRowSelect = 1u << 12, goAlwaysShowEditor = 1u << 13, goThumbTracking = 1u << 14
 };
-struct TGridOptions {
-    uint32_t bits = 0;
-    constexpr TGridOptions() = default;
-    constexpr TGridOptions(TGridOption o) : bits(o) {}
-    constexpr TGridOptions(std::initializer_list<TGridOption> l)
-    {
-        for (auto o : l)
-            bits |= o;
-    }
-    constexpr bool has(TGridOption o) const { return (bits & o) != 0; }
-    constexpr TGridOptions &add(TGridOption o) { bits |= o; return *this; }
-    constexpr TGridOptions &remove(TGridOption o) { bits &= ~uint32_t(o); return *this; }
-    constexpr bool operator==(const TGridOptions &o) const = default;
-};
+using TGridOptions = FlagSet<TGridOption, uint32_t, false>;
 
 enum TGridDrawFlag : uint8_t { gdSelected = 1, gdFocused = 2, gdFixed = 4 };
 struct TGridDrawState {

@@ -86,21 +86,35 @@ enum TShiftFlag : uint8_t {
     ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16, ssMiddle = 32, ssDouble = 64
 };
 
-struct TShiftState {
-    uint8_t bits = 0;
-    constexpr TShiftState() = default;
-    constexpr TShiftState(TShiftFlag f) : bits(f) {}
-    constexpr TShiftState(std::initializer_list<TShiftFlag> l)
+// A set of flags, as the original library's `set of`. With `Ordinal` an element names a bit
+// number (fsBold = 0 is bit 0); otherwise it is the bit itself (ssShift = 1).
+template <class E, class Bits, bool Ordinal>
+struct FlagSet {
+    Bits bits = 0;
+    static constexpr Bits bit(E e)
     {
-        for (auto f : l)
-            bits |= f;
+        if constexpr (Ordinal)
+            return Bits(1u << e);
+        else
+            return Bits(e);
     }
-    constexpr bool has(TShiftFlag f) const { return (bits & f) != 0; }
+    constexpr FlagSet() = default;
+    constexpr FlagSet(E e) : bits(bit(e)) {}
+    constexpr FlagSet(std::initializer_list<E> l)
+    {
+        for (E e : l)
+            bits |= bit(e);
+    }
+    constexpr bool has(E e) const { return (bits & bit(e)) != 0; }
     constexpr bool empty() const { return bits == 0; }
-    constexpr TShiftState operator|(TShiftState o) const { TShiftState s; s.bits = bits | o.bits; return s; }
-    constexpr TShiftState &operator|=(TShiftState o) { bits |= o.bits; return *this; }
-    constexpr bool operator==(const TShiftState &o) const = default;
+    constexpr FlagSet &add(E e) { bits |= bit(e); return *this; }
+    constexpr FlagSet &remove(E e) { bits &= Bits(~bit(e)); return *this; }
+    constexpr FlagSet operator|(FlagSet o) const { FlagSet s; s.bits = Bits(bits | o.bits); return s; }
+    constexpr FlagSet &operator|=(FlagSet o) { bits |= o.bits; return *this; }
+    constexpr bool operator==(const FlagSet &o) const = default;
 };
+
+using TShiftState = FlagSet<TShiftFlag, uint8_t, false>;
 constexpr TShiftState operator|(TShiftFlag a, TShiftFlag b) { return TShiftState(a) | TShiftState(b); }
 
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
@@ -108,21 +122,7 @@ enum TMouseButton { mbLeft, mbRight, mbMiddle };
 // ---------------------------------------------------------------------------------------------
 enum TFontStyle : uint8_t { fsBold, fsItalic, fsUnderline, fsStrikeOut };
 
-struct TFontStyles {
-    uint8_t bits = 0;
-    constexpr TFontStyles() = default;
-    constexpr TFontStyles(std::initializer_list<TFontStyle> l)
-    {
-        for (auto f : l)
-            bits |= uint8_t(1u << f);
-    }
-    constexpr bool has(TFontStyle f) const { return (bits >> f) & 1u; }
-    constexpr bool empty() const { return bits == 0; }
-    constexpr TFontStyles &add(TFontStyle f) { bits |= uint8_t(1u << f); return *this; }
-    constexpr TFontStyles &remove(TFontStyle f) { bits &= uint8_t(~(1u << f)); return *this; }
-    constexpr TFontStyles operator|(TFontStyles o) const { TFontStyles s; s.bits = bits | o.bits; return s; }
-    constexpr bool operator==(const TFontStyles &o) const = default;
-};
+using TFontStyles = FlagSet<TFontStyle, uint8_t, true>;
 
 // ---------------------------------------------------------------------------------------------
 struct TPoint {
@@ -152,18 +152,7 @@ enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom }
 enum TMsgDlgBtn : uint16_t {
     mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll, mbNoToAll, mbYesToAll, mbHelp, mbClose
 };
-struct TMsgDlgButtons {
-    uint16_t bits = 0;
-    constexpr TMsgDlgButtons() = default;
-    constexpr TMsgDlgButtons(TMsgDlgBtn b) : bits(uint16_t(1u << b)) {}
-    constexpr TMsgDlgButtons(std::initializer_list<TMsgDlgBtn> l)
-    {
-        for (auto b : l)
-            bits |= uint16_t(1u << b);
-    }
-    constexpr bool has(TMsgDlgBtn b) const { return (bits >> b) & 1u; }
-    constexpr bool operator==(const TMsgDlgButtons &o) const = default;
-};
+using TMsgDlgButtons = FlagSet<TMsgDlgBtn, uint16_t, true>;
 constexpr TMsgDlgButtons mbYesNo{mbYes, mbNo};
 constexpr TMsgDlgButtons mbYesNoCancel{mbYes, mbNo, mbCancel};
 constexpr TMsgDlgButtons mbOKCancel{mbOK, mbCancel};
