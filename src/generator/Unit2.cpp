@@ -250,32 +250,12 @@ void TGenerate::openSideWindows()
 
 void TGenerate::ExcludeLastClick(TObject *)
 {
-    if (!ExcludeLast->Checked()) {
-        exclast = false;
-        return;
-    }
-    if (Form1 && Form1->MultipleKeys->Checked())
-        Form1->MultipleKeys->setChecked(false);
-    exclast = true;
-    Includelast->setChecked(false);
-    inclast = false;
-    if (Form1)
-        Form1->exclastcheck->setChecked(true);
+    takeLastRule(false, ExcludeLast, Includelast, Form1 ? Form1->exclastcheck : nullptr);
 }
 
 void TGenerate::IncludelastClick(TObject *)
 {
-    if (!Includelast->Checked()) {
-        inclast = false;
-        return;
-    }
-    if (Form1 && Form1->MultipleKeys->Checked())
-        Form1->MultipleKeys->setChecked(false);
-    inclast = true;
-    ExcludeLast->setChecked(false);
-    exclast = false;
-    if (Form1)
-        Form1->inclastcheck->setChecked(true);
+    takeLastRule(true, Includelast, ExcludeLast, Form1 ? Form1->inclastcheck : nullptr);
 }
 
 void TGenerate::outputrunClick(TObject *)

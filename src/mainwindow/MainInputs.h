@@ -229,3 +229,8 @@ extern TForm1 *Form1;
 
 // Shows a window, restoring it first when it is minimized.
 void showRestored(TForm *f);
+
+// "Include last" (AND) and "Exclude last" on the main window and the generator: ticking one
+// clears the other and "Multiple Keys", and ticks its twin on the other window. `box` is the
+// box that changed, `opposite` the other rule's box beside it.
+void takeLastRule(bool include, TCheckBox *box, TCheckBox *opposite, TCheckBox *twin);

@@ -49,32 +49,30 @@ void TForm1::inclastcheckMouseEnter(TObject *Sender) { midiplayer->globhelpobj =
 
 void TForm1::exclastcheckMouseEnter(TObject *Sender) { midiplayer->globhelpobj = dynamic_cast<TControl *>(Sender); }
 
-void TForm1::inclastcheckClick(TObject *)
+void takeLastRule(bool include, TCheckBox *box, TCheckBox *opposite, TCheckBox *twin)
 {
-    if (!inclastcheck->Checked()) {
-        inclast = false;
+    bool &rule = include ? inclast : exclast;
+    if (!box->Checked()) {
+        rule = false;
         return;
     }
-    if (MultipleKeys->Checked())
-        MultipleKeys->setChecked(false);
-    inclast = true;
-    exclastcheck->setChecked(false);
-    exclast = false;
-    Generate->Includelast->setChecked(true);
+    if (Form1 && Form1->MultipleKeys->Checked())
+        Form1->MultipleKeys->setChecked(false);
+    rule = true;
+    opposite->setChecked(false);
+    (include ? exclast : inclast) = false;
+    if (twin)
+        twin->setChecked(true);
+}
+
+void TForm1::inclastcheckClick(TObject *)
+{
+    takeLastRule(true, inclastcheck, exclastcheck, Generate->Includelast);
 }
 
 void TForm1::exclastcheckClick(TObject *)
 {
-    if (!exclastcheck->Checked()) {
-        exclast = false;
-        return;
-    }
-    if (MultipleKeys->Checked())
-        MultipleKeys->setChecked(false);
-    exclast = true;
-    inclastcheck->setChecked(false);
-    inclast = false;
-    Generate->ExcludeLast->setChecked(true);
+    takeLastRule(false, exclastcheck, inclastcheck, Generate->ExcludeLast);
 }
 
 void TForm1::MultipleKeysClick(TObject *)
