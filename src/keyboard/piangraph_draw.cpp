@@ -197,9 +197,7 @@ void TPianoGraph::setOctave(int offset)
     if (offset == 0)
         copyMarks();
     if (storeplay && (midiplayer->keyplaying->Checked() || kblink::player2Keybd())) {
-        for (int pc = 1; pc <= 12; ++pc)
-            for (int s = 3; s <= 6; ++s)
-                keypos[pc]->marked[s] = false;
+        clearMarks(keypos, 3, 6);
     } else if (storeplay && MoveVoiced->Enabled()) {
         copyMarks();
         for (int pc = 1; pc <= 12; ++pc) {

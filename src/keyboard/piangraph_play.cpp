@@ -286,9 +286,7 @@ void TPianoGraph::notplayeddn(int chn)
     if (distlist->Checked())
         chndx = 0;
     // 3.
-    for (int pc = 1; pc <= 12; ++pc)
-        for (int s = 3; s <= 6; ++s)
-            keypos[pc]->marked[s] = false;
+    clearMarks(keypos, 3, 6);
     graphplay = false;
     // 4. key window walk; at either end the display octave hands over
     if (pdir != 1 && pdir != -1)
@@ -471,9 +469,7 @@ void TPianoGraph::pplayButtMouseDown(TObject *, TMouseButton Button, TShiftState
     if (storeplay && kbfbon)
         Cop2chan();
     if (!graphclick && !keepplay)
-        for (int pc = 1; pc <= 12; ++pc)
-            for (int s = 1; s <= 6; ++s)
-                keypos[pc]->marked[s] = false;
+        clearMarks(keypos);
     if (Button != mbLeft)
         return;
     const bool running = !playpause || mp->repeatbool;

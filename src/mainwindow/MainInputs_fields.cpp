@@ -232,9 +232,7 @@ void TForm1::PianoRoll1Click(TObject *)
 // The "Keyboard" and "Fretboard" buttons show the selected input on a view.
 void TForm1::keyButtonClick(TObject *)
 {
-    for (int pc = 1; pc <= 12; ++pc)
-        for (int slot = 1; slot <= 6; ++slot)
-            keypos[pc]->marked[slot] = false;
+    clearMarks(keypos);
     graphset = cvttoset(Edit[selectedInput()]->Text());
     showRestored(PianoGraph);
     PianoGraph->loaddriv(0);
@@ -242,9 +240,7 @@ void TForm1::keyButtonClick(TObject *)
 
 void TForm1::fretButtonClick(TObject *)
 {
-    for (int pc = 1; pc <= 12; ++pc)
-        for (int slot = 1; slot <= 6; ++slot)
-            fretpos[pc]->marked[slot] = false;
+    clearMarks(fretpos);
     graphset = cvttoset(Edit[selectedInput()]->Text());
     showRestored(GuitarGraph);
     // PENDING(fretboard): GuitarGraph->loaddriv(0) draws graphset on the fretboard.

@@ -373,11 +373,8 @@ void TForm1::showChordOnViews()
 
 void TForm1::EditDblClick(const std::string &text)
 {
-    for (int pc = 1; pc <= 12; ++pc)
-        for (int slot = 1; slot <= 6; ++slot) {
-            keypos[pc]->marked[slot] = false;
-            fretpos[pc]->marked[slot] = false;
-        }
+    clearMarks(keypos);
+    clearMarks(fretpos);
     graphset = cvttoset(text);
     showChordOnViews();
     PianoGraph->setformname(1);

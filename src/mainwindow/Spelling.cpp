@@ -99,16 +99,9 @@ void setscreenData(const llTchord &page, Array1<llmusetrec, 16> &recs)
 {
     for (int k = 1; k <= 16; ++k) {
         llmusetrec &r = recs[k];
+        optionsToRecord(page, k, r);
         r.varibool = page.varianceord[k];
-        r.modsix = page.modord[k];
-        r.ExtSubsix = page.ExtSubord[k];
-        r.genkeysix = page.genkeyord[k];
         r.nearexcludesix = page.nearexcludeord[k];
-        r.integratesix = page.integrateord[k];
-        r.majoronlysix = page.majoronlyord[k];
-        r.nodefinesix = page.nodefineord[k];
-        r.overridenotessix = page.overridenotesord[k];
-        r.colorovrrdsix = page.colorovrrdord[k];
         r.normalsix = page.normalord[k] != 0;
         r.negatesix = page.negateord[k] != 0;
     }

@@ -75,3 +75,10 @@ void resetSharedGlobals()
     // keypos/keypos2/fretpos are allocated once and kept; their contents belong to posneck.
     tmpcnt = 0;
 }
+
+void clearMarks(Array1<keyposrec *, 12> &table, int first, int last)
+{
+    for (keyposrec *key : table)
+        for (int s = first; s <= last; ++s)
+            key->marked[s] = false;
+}

@@ -157,6 +157,8 @@ extern std::string copytext;
 extern pcset graphset, posclip;
 extern bool graphclick, graphplay, kbfbon;
 extern Array1<keyposrec *, 12> keypos, keypos2, fretpos;
+// Unmarks slots first..last of every pitch class of a position table.
+void clearMarks(Array1<keyposrec *, 12> &table, int first = 1, int last = 6);
 
 extern int16_t tmpcnt;
 
