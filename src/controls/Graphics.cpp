@@ -319,14 +319,20 @@ void TCanvas::Ellipse(int l, int t, int r, int b)
     drawn();
 }
 
+static QPolygon toPolygon(const std::vector<TPoint> &points)
+{
+    QPolygon poly;
+    for (const TPoint &pt : points)
+        poly << QPoint(pt.x, pt.y);
+    return poly;
+}
+
 void TCanvas::Polygon(const std::vector<TPoint> &points)
 {
     QPainter *p = painter();
     if (!p || points.size() < 2)
         return;
-    QPolygon poly;
-    for (auto &pt : points)
-        poly << QPoint(pt.x, pt.y);
+    const QPolygon poly = toPolygon(points);
     applyPen(p, true);
     applyBrush(p);
     p->drawPolygon(poly);
@@ -338,9 +344,7 @@ void TCanvas::Polyline(const std::vector<TPoint> &points)
     QPainter *p = painter();
     if (!p || points.size() < 2)
         return;
-    QPolygon poly;
-    for (auto &pt : points)
-        poly << QPoint(pt.x, pt.y);
+    const QPolygon poly = toPolygon(points);
     applyPen(p, false);
     p->drawPolyline(poly);
     penPos_ = points.back();

@@ -130,12 +130,6 @@ bool containsNoCase(std::string_view text, std::string_view part)
     return false;
 }
 
-static void skipBlanks(std::string_view s, size_t &pos)
-{
-    while (pos < s.size() && isBlank(s[pos]))
-        ++pos;
-}
-
 static int hexValue(char c)
 {
     if (c >= '0' && c <= '9')

@@ -66,6 +66,11 @@ private:
 // ---- characters and numbers
 inline bool isBlank(char c) { return c == ' ' || c == '\t'; }
 inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
+inline void skipBlanks(std::string_view s, size_t &pos)
+{
+    while (pos < s.size() && isBlank(s[pos]))
+        ++pos;
+}
 std::string_view trim(std::string_view s);
 bool startsWithNoCase(std::string_view text, std::string_view prefix);
 bool containsNoCase(std::string_view text, std::string_view part);

@@ -267,8 +267,7 @@ struct TextToMid::Impl {
             return;
         size_t p = bar + 1;
         while (p < l.size()) {
-            while (p < l.size() && isBlank(l[p]))
-                ++p;
+            skipBlanks(l, p);
             if (p >= l.size())
                 break;
             if (l[p] == '|') {
@@ -337,8 +336,7 @@ struct TextToMid::Impl {
     int64_t readOffset(std::string_view value)
     {
         size_t p = 0;
-        while (p < value.size() && isBlank(value[p]))
-            ++p;
+        skipBlanks(value, p);
         const bool neg = p < value.size() && value[p] == '-';
         uint64_t n[3] = {0, 0, 0};
         const int k = readTimeNumbers(value.substr(p), n);
@@ -364,8 +362,7 @@ struct TextToMid::Impl {
 
     static std::string readFileName(std::string_view l, size_t &p)
     {
-        while (p < l.size() && isBlank(l[p]))
-            ++p;
+        skipBlanks(l, p);
         std::string name;
         if (p < l.size() && l[p] == '"') {
             const size_t close = l.find('"', p + 1);
@@ -400,8 +397,7 @@ struct TextToMid::Impl {
             const int line = map.lineNumber();
             std::string_view l = ml;
             size_t p = 0;
-            while (p < l.size() && isBlank(l[p]))
-                ++p;
+            skipBlanks(l, p);
             int from = -1;
             if (p < l.size() && l[p] != '=') {
                 size_t end = 0;
@@ -412,8 +408,7 @@ struct TextToMid::Impl {
                     continue;
                 from = int(n);
                 p += end;
-                while (p < l.size() && isBlank(l[p]))
-                    ++p;
+                skipBlanks(l, p);
             }
             if (p >= l.size() || l[p] != '=')
                 continue;
@@ -625,8 +620,7 @@ struct TextToMid::Impl {
                     std::string_view v = f.Value;
                     if (!readSignedDecimal(v, p, num))
                         fail(MSG_BAD_TIMESIG);
-                    while (p < v.size() && isBlank(v[p]))
-                        ++p;
+                    skipBlanks(v, p);
                     if (p >= v.size() || v[p] != '/' || !readSignedDecimal(v, ++p, den))
                         fail(MSG_BAD_TIMESIG);
                 } else if (containsNoCase(f.Name, "click")) {
@@ -1060,8 +1054,7 @@ struct TextToMid::Impl {
                 size_t p = 0;
                 if (fieldIs(f.Name, "ID")) {
                     std::string_view v = f.Value;
-                    while (p < v.size() && isBlank(v[p]))
-                        ++p;
+                    skipBlanks(v, p);
                     if (p < v.size() && v[p] == '<')
                         ++p;
                     for (size_t i = 0; i < 4; ++i) {
