@@ -12,7 +12,6 @@
 #include <QLockFile>
 #include <QStandardPaths>
 
-#include <algorithm>
 #include <cstdio>
 #include <cctype>
 #include <cstdlib>
@@ -25,25 +24,12 @@ const char *const CopyrightLine = "Copyright (C) the Quorvantix authors";
 std::optional<std::string> SystemOutputDeviceName(unsigned port)
 {
     // Asked only when a file holds a port event, so a conversion without one never opens a
-    // MIDI client.
-    MidiBackend &midi = midiBackend();
-    if (port >= unsigned(std::max(midi.outputCount(), 0)))
-        return std::nullopt;
-    std::string name = midi.outputName(int(port));
+    // MIDI client. A device that is not there has no name.
+    std::string name = midiBackend().outputName(int(port));
     if (name.empty())
         return std::nullopt;
     return name;
 }
-
-namespace {
-OutputDeviceNameFn &deviceNames()
-{
-    static OutputDeviceNameFn fn = SystemOutputDeviceName;
-    return fn;
-}
-} // namespace
-
-void SetOutputDeviceNames(OutputDeviceNameFn names) { deviceNames() = std::move(names); }
 
 CommandLine ParseCommandLine(const std::vector<std::string> &args)
 {
@@ -104,7 +90,7 @@ int RunConversion(Direction dir, const std::string &path, ConvOptions &opts, con
         if (SameFile(path, ChangeExtension(path, ".txt")))
             rc = MSG_SAME_FILE;
         else
-            rc = MidiToText(path, opts, deviceNames());
+            rc = MidiToText(path, opts, SystemOutputDeviceName);
     } else {
         rc = TextToMidi(path, opts, sink, &line);
     }

@@ -32,12 +32,8 @@ bool NoDisplay();
 enum class Direction { ToText, ToMidi };
 
 // The name of this computer's MIDI output device `port` (0 = the first), or none when there
-// is no such device.
+// is no such device: what conversions write for "Port #" events.
 std::optional<std::string> SystemOutputDeviceName(unsigned port);
-
-// Where MIDI-file-to-text conversions learn the names of MIDI output devices ("Port #"
-// events); SystemOutputDeviceName unless replaced. An empty function leaves those events out.
-void SetOutputDeviceNames(OutputDeviceNameFn names);
 
 // One conversion as "Make &Text" / "Make &MIDI" run it: "Making the ... file...", the
 // warnings, then the final line, all given to `sink`. Returns 0 or the error number; the
