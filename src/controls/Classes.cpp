@@ -214,8 +214,7 @@ void TStrings::Assign(const TStrings &o)
         return;
     BeginUpdate();
     Clear();
-    for (int i = 0; i < o.Count(); ++i)
-        AddObject(o.items_[size_t(i)], o.objects_[size_t(i)]);
+    AddStrings(o);
     EndUpdate();
 }
 
@@ -356,10 +355,7 @@ int TStringList::insertPosition(const std::string &s, bool &skip) const
     if (!sorted_)
         return Count();
     int i;
-    if (Find(s, i) && duplicates_ != dupAccept) {
-        skip = true;
-        return i;
-    }
+    skip = Find(s, i) && duplicates_ != dupAccept;
     return i;
 }
 

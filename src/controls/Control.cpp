@@ -205,9 +205,7 @@ bool ControlBridge::keyEvent(QObject *obj, QKeyEvent *e, bool down)
     auto *ow = static_cast<QWidget *>(obj);
     if (fw && fw != ow && ow->isAncestorOf(fw) && (controlOf(fw) != ctl_ || watched(fw)))
         return false;
-    TForm *form = dynamic_cast<TForm *>(ctl_);
-    if (!form)
-        form = ctl_->ParentForm();
+    TForm *form = ctl_->ParentForm();
     TShiftState s = shiftOf(e->modifiers(), QApplication::mouseButtons());
     uint16_t key = keyCode(e);
     QPointer<ControlBridge> self(this);
@@ -250,7 +248,7 @@ bool ControlBridge::keyEvent(QObject *obj, QKeyEvent *e, bool down)
     return !go;
 }
 
-bool ControlBridge::contextMenu(QObject *obj, QPoint global, QPoint local)
+bool ControlBridge::contextMenu(QPoint global, QPoint local)
 {
     if (ctl_->OnContextPopup) {
         bool handled = false;
@@ -258,7 +256,6 @@ bool ControlBridge::contextMenu(QObject *obj, QPoint global, QPoint local)
         if (handled || !ctl_)
             return true;
     }
-    (void)obj;
     for (TControl *c = ctl_; c; c = c->Parent()) {
         TPopupMenu *m = c->PopupMenu();
         if (m && m->AutoPopup()) {
@@ -349,9 +346,7 @@ bool ControlBridge::eventFilter(QObject *obj, QEvent *ev)
         if (!self || !ctl_)
             return true;
         if (!handled) {
-            TForm *f = dynamic_cast<TForm *>(ctl_);
-            if (!f)
-                f = ctl_->ParentForm();
+            TForm *f = ctl_->ParentForm();
             if (f && f != ctl_)
                 handled = f->dispatchWheel(s, delta, g.x(), g.y());
         }
@@ -391,7 +386,7 @@ bool ControlBridge::eventFilter(QObject *obj, QEvent *ev)
         return false;
     case QEvent::ContextMenu: {
         auto *e = static_cast<QContextMenuEvent *>(ev);
-        return contextMenu(obj, e->globalPos(), clientPos(obj, e->pos()));
+        return contextMenu(e->globalPos(), clientPos(obj, e->pos()));
     }
     default:
         return false;
@@ -742,7 +737,7 @@ void TControl::SendToBack()
         widget()->lower();
 }
 
-static int mulDiv(int v, int m, int d)
+int mulDiv(int v, int m, int d)
 {
     if (d == 0)
         return v;
@@ -756,10 +751,8 @@ void TControl::scaleControl(int M, int D)
     int r = mulDiv(Left() + Width(), M, D), b = mulDiv(Top() + Height(), M, D);
     setBounds(l, t, r - l, b - t);
     if (!parentFont_ || !parent_) {
-        TFont f = font_;
-        f.setSize(std::max(1, mulDiv(font_.Size(), M, D)));
         bool pf = parentFont_;
-        font_ = f;
+        font_.setSize(std::max(1, mulDiv(font_.Size(), M, D)));
         parentFont_ = pf;
     } else {
         font_ = parent_->font_;
@@ -879,7 +872,12 @@ std::string TControl::lookSelector() const
     return "[qvid=\"" + std::to_string(holder_->id) + "\"]";
 }
 
-static std::string cssColor(TColor c)
+std::string TControl::lookRule(const std::string &rules, const char *sub) const
+{
+    return rules.empty() ? rules : lookSelector() + sub + " { " + rules + " }";
+}
+
+std::string cssOf(TColor c)
 {
     TColor v = ColorToRGB(c);
     char buf[16];
@@ -908,13 +906,8 @@ std::string colorRules(const TControl &c, bool background, bool text, TColor def
 {
     std::string r;
     if (background && c.Color() != clDefault && c.Color() != defBack)
-        r += "background-color: " + cssColor(c.Color()) + ";";
+        r += "background-color: " + cssOf(c.Color()) + ";";
     if (text && c.Font().Color() != clWindowText && c.Font().Color() != clDefault)
-        r += "color: " + cssColor(c.Font().Color()) + ";";
+        r += "color: " + cssOf(c.Font().Color()) + ";";
     return r;
-}
-
-std::string cssOf(TColor c)
-{
-    return cssColor(c);
 }

@@ -147,6 +147,8 @@ protected:
     // Extra style sheet text for this control (colour rules); empty = none.
     virtual std::string lookStyle() const;
     std::string lookSelector() const;
+    // rules wrapped in this control's selector (sub: a descendant selector); empty stays empty.
+    std::string lookRule(const std::string &rules, const char *sub = "") const;
     bool defaultColor() const { return color_ == clDefault || color_ == defaultColor_; }
     void setDefaultColor(TColor c) { color_ = defaultColor_ = c; }
     void runClick() { if (OnClick) OnClick(this); }

@@ -212,15 +212,21 @@ void Dialogs::queueMessage(const std::string &msg)
 }
 
 // ================================================================== scripted
+bool ScriptedDialogs::nextAnswer(int &r)
+{
+    if (answers.empty())
+        return false;
+    r = answers.front();
+    answers.pop_front();
+    return true;
+}
+
 int ScriptedDialogs::MessageDlg(const std::string &msg, TMsgDlgType type, TMsgDlgButtons buttons, int)
 {
     shown.push_back({"MessageDlg", msg, type, buttons});
     messages.push_back(msg);
-    if (!answers.empty()) {
-        int r = answers.front();
-        answers.pop_front();
+    if (int r; nextAnswer(r))
         return r;
-    }
     if (buttons.has(mbOK))
         return mrOk;
     if (buttons.has(mbYes))
@@ -283,11 +289,8 @@ int ScriptedDialogs::MessageBox(const std::string &text, const std::string &capt
     (void)caption;
     shown.push_back({"MessageBox", text, mtCustom, TMsgDlgButtons{}});
     messages.push_back(text);
-    if (!answers.empty()) {
-        int r = answers.front();
-        answers.pop_front();
+    if (int r; nextAnswer(r))
         return r;
-    }
     switch (flags & 0xF) {
     case MB_YESNO:
     case MB_YESNOCANCEL: return IDYES;
@@ -306,9 +309,8 @@ int ScriptedDialogs::ShowModal(TForm &form)
         auto act = std::move(modalActions.front());
         modalActions.pop_front();
         act(form);
-    } else if (!answers.empty()) {
-        form.setModalResult(answers.front());
-        answers.pop_front();
+    } else if (int r; nextAnswer(r)) {
+        form.setModalResult(r);
     }
     if (form.ModalResult() != mrNone)
         form.Hide();

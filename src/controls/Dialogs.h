@@ -77,6 +77,7 @@ public:
 
 private:
     bool file(const std::string &kind, const FileDialogSpec &spec, std::string &path);
+    bool nextAnswer(int &r);  // takes the front of answers; false when none is left
 };
 
 Dialogs &dialogs();

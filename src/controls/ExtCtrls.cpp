@@ -33,10 +33,7 @@ TPaintBox::TPaintBox(TControl *parent, const std::string &name) : TControl(paren
 {
     auto *w = new PaintBoxWidget(this, parentWidget());
     setWidget(w, 105, 105);
-    surface_.setOnDrawn([this] {
-        if (!surface_.inPaint())
-            widget()->update();
-    });
+    surface_.setOnDrawn([this] { widget()->update(); });
 }
 
 TPaintBox::~TPaintBox()

@@ -93,10 +93,7 @@ TForm::TForm(TControl *, const std::string &name) : TControl(nullptr, name)
     layoutClient();
     lastW_ = form_->width();
     lastH_ = form_->height();
-    surface_.setOnDrawn([this] {
-        if (!surface_.inPaint())
-            client_->update();
-    });
+    surface_.setOnDrawn([this] { client_->update(); });
 }
 
 TForm::~TForm()
@@ -131,7 +128,7 @@ std::string TForm::lookStyle() const
 {
     if (defaultColor())
         return std::string();
-    return lookSelector() + " { background-color: " + cssOf(color_) + "; }";
+    return lookRule("background-color: " + cssOf(color_) + ";");
 }
 
 void TForm::setColor(TColor c)
@@ -283,7 +280,6 @@ int TForm::runModal()
     if (wasVisible)
         form_->hide();
     form_->setWindowModality(Qt::ApplicationModal);
-    modalLoop_ = &loop;
     Show();
     for (;;) {
         if (form_->isVisible() && modalResult_ == mrNone)
@@ -444,57 +440,44 @@ void TForm::Invalidate()
     form_->update();
 }
 
-static int mulDivF(int v, int m, int d)
-{
-    long long r = (long long)v * m;
-    return int(r >= 0 ? (r + d / 2) / d : (r - d / 2) / d);
-}
-
 void TForm::ScaleBy(int M, int D)
 {
     if (M <= 0 || D <= 0)
         return;
-    TFont f = font_;
-    f.setSize(std::max(1, mulDivF(font_.Size(), M, D)));
-    font_ = f;
+    font_.setSize(std::max(1, mulDiv(font_.Size(), M, D)));
     TControl::ScaleBy(M, D);
-    int cw = mulDivF(ClientWidth(), M, D), ch = mulDivF(ClientHeight(), M, D);
+    int cw = mulDiv(ClientWidth(), M, D), ch = mulDiv(ClientHeight(), M, D);
     setBounds(Left(), Top(), cw, ch + menuHeight());
+}
+
+namespace {
+// With KeyPreview the window sees a control's key first; clearing it there stops the key.
+template <class Handler, class Key, class... Rest>
+bool passesPreview(TForm *form, bool preview, TControl *from, const Handler &handler, Key &key, Rest... rest)
+{
+    if (preview && from != form) {
+        if (handler)
+            handler(form, key, rest...);
+        if (key == 0)
+            return false;
+    }
+    return true;
+}
 }
 
 bool TForm::dispatchKeyDown(TControl *from, uint16_t &key, TShiftState s)
 {
-    if (keyPreview_ && from != this) {
-        if (OnKeyDown)
-            OnKeyDown(this, key, s);
-        if (key == 0)
-            return false;
-    }
-    if (!from->doKeyDown(key, s))
-        return false;
-    return true;
+    return passesPreview(this, keyPreview_, from, OnKeyDown, key, s) && from->doKeyDown(key, s);
 }
 
 bool TForm::dispatchKeyUp(TControl *from, uint16_t &key, TShiftState s)
 {
-    if (keyPreview_ && from != this) {
-        if (OnKeyUp)
-            OnKeyUp(this, key, s);
-        if (key == 0)
-            return false;
-    }
-    return from->doKeyUp(key, s);
+    return passesPreview(this, keyPreview_, from, OnKeyUp, key, s) && from->doKeyUp(key, s);
 }
 
 bool TForm::dispatchKeyPress(TControl *from, char &key)
 {
-    if (keyPreview_ && from != this) {
-        if (OnKeyPress)
-            OnKeyPress(this, key);
-        if (key == 0)
-            return false;
-    }
-    return from->doKeyPress(key);
+    return passesPreview(this, keyPreview_, from, OnKeyPress, key) && from->doKeyPress(key);
 }
 
 bool TForm::dispatchWheel(TShiftState s, int delta, int x, int y)

@@ -181,7 +181,7 @@ void TCanvas::drawn()
         OnDrawn();
 }
 
-void TCanvas::applyPen(QPainter *p, bool) const
+void TCanvas::applyPen(QPainter *p) const
 {
     if (pen_.Style() == psClear) {
         p->setPen(Qt::NoPen);
@@ -239,7 +239,7 @@ void TCanvas::LineTo(int x, int y)
     penPos_ = {x, y};
     if (!p)
         return;
-    applyPen(p, false);
+    applyPen(p);
     // The end point itself is not drawn; for straight lines that is exact.
     int ex = x, ey = y;
     if (from.y == y && x != from.x)
@@ -257,7 +257,7 @@ void TCanvas::Rectangle(int l, int t, int r, int b)
     QPainter *p = painter();
     if (!p || r <= l || b <= t)
         return;
-    applyPen(p, true);
+    applyPen(p);
     applyBrush(p);
     if (pen_.Style() == psClear) {
         if (brush_.Style() != bsClear)
@@ -302,7 +302,7 @@ void TCanvas::RoundRect(int l, int t, int r, int b, int w, int h)
     QPainter *p = painter();
     if (!p || r <= l || b <= t)
         return;
-    applyPen(p, true);
+    applyPen(p);
     applyBrush(p);
     p->drawRoundedRect(QRect(l, t, r - l - 1, b - t - 1), w / 2.0, h / 2.0);
     drawn();
@@ -313,7 +313,7 @@ void TCanvas::Ellipse(int l, int t, int r, int b)
     QPainter *p = painter();
     if (!p || r <= l || b <= t)
         return;
-    applyPen(p, true);
+    applyPen(p);
     applyBrush(p);
     p->drawEllipse(QRect(l, t, r - l - 1, b - t - 1));
     drawn();
@@ -333,7 +333,7 @@ void TCanvas::Polygon(const std::vector<TPoint> &points)
     if (!p || points.size() < 2)
         return;
     const QPolygon poly = toPolygon(points);
-    applyPen(p, true);
+    applyPen(p);
     applyBrush(p);
     p->drawPolygon(poly);
     drawn();
@@ -345,7 +345,7 @@ void TCanvas::Polyline(const std::vector<TPoint> &points)
     if (!p || points.size() < 2)
         return;
     const QPolygon poly = toPolygon(points);
-    applyPen(p, false);
+    applyPen(p);
     p->drawPolyline(poly);
     penPos_ = points.back();
     drawn();

@@ -133,7 +133,7 @@ public:
 
 private:
     QPainter *painter();
-    void applyPen(QPainter *p, bool forFill) const;
+    void applyPen(QPainter *p) const;
     void applyBrush(QPainter *p) const;
     void drawn();
 
@@ -161,9 +161,14 @@ public:
     // Shows the picture on p, running onPaint first when it must be drawn anew.
     void paint(QPainter &p, int width, int height, const std::function<void()> &onPaint);
     void invalidate() { needFull_ = true; }
-    bool inPaint() const { return inPaint_; }
     // Told after drawing outside OnPaint, so the owner can schedule a repaint.
-    void setOnDrawn(std::function<void()> f) { canvas_.OnDrawn = std::move(f); }
+    void setOnDrawn(std::function<void()> f)
+    {
+        canvas_.OnDrawn = [this, f = std::move(f)] {
+            if (!inPaint_)
+                f();
+        };
+    }
     void flush() { canvas_.flush(); }
 
 private:

@@ -9,6 +9,89 @@
 
 #include <algorithm>
 
+// One direction of the grid: the column widths across or the row heights down. The first
+// `fixed` cells never scroll; the scrolled ones are shown from `first` (LeftCol / TopRow).
+struct GridAxis {
+    const std::vector<int> &sizes;
+    int count, fixed, first, line, view;
+
+    bool hidden(int i) const { return i >= fixed && i < first; }
+    int fixedExtent() const
+    {
+        int e = 0;
+        for (int k = 0; k < fixed; ++k)
+            e += sizes[size_t(k)] + line;
+        return e;
+    }
+    // Where cell i starts in the view, or -1 when it is not shown.
+    int edge(int i) const
+    {
+        if (i < 0 || i >= count || hidden(i))
+            return -1;
+        int x = 0;
+        for (int k = 0; k < std::min(i, fixed); ++k)
+            x += sizes[size_t(k)] + line;
+        if (i >= fixed)
+            for (int k = first; k < i && x < view; ++k)
+                x += sizes[size_t(k)] + line;
+        return x < view ? x : -1;
+    }
+    // The cell at a view position (a grid line belongs to the cell before it), or -1.
+    int at(int pos) const
+    {
+        int x = 0;
+        for (int i = 0; i < count; ++i) {
+            if (hidden(i))
+                continue;
+            x += sizes[size_t(i)] + line;
+            if (pos < x)
+                return i;
+        }
+        return -1;
+    }
+    // Scrolled cells shown whole.
+    int visible() const
+    {
+        int x = fixedExtent(), n = 0;
+        for (int i = first; i < count; ++i) {
+            x += sizes[size_t(i)];
+            if (x > view)
+                break;
+            x += line;
+            ++n;
+        }
+        return n;
+    }
+    // The highest first cell that still fills the view.
+    int maxFirst() const
+    {
+        int room = view - fixedExtent();
+        int t = count - 1, acc = 0;
+        while (t >= fixed && acc + sizes[size_t(t)] <= room) {
+            acc += sizes[size_t(t)] + line;
+            --t;
+        }
+        return std::max(fixed, std::min(count - 1, t + 1));
+    }
+    // The first cell to show so that cell i is in view (first itself when it already is).
+    int firstShowing(int i) const
+    {
+        if (i < fixed)
+            return first;
+        if (i < first)
+            return i;
+        int fixedExt = fixedExtent();
+        // Smallest first that shows cell i whole.
+        int acc = sizes[size_t(i)];
+        int t = i;
+        while (t > first && fixedExt + acc + line + sizes[size_t(t - 1)] <= view) {
+            acc += line + sizes[size_t(t - 1)];
+            --t;
+        }
+        return fixedExt + acc > view || t > first ? t : first;
+    }
+};
+
 class GridWidget : public QAbstractScrollArea {
 public:
     GridWidget(TStringGrid *g, QWidget *parent) : QAbstractScrollArea(parent), grid(g)
@@ -78,14 +161,14 @@ std::string TStringGrid::Cells(int col, int row) const
 {
     if (!validCell(col, row))
         return std::string();
-    return cells_[size_t(row) * size_t(colCount_) + size_t(col)];
+    return cells_[at(col, row)];
 }
 
 void TStringGrid::setCells(int col, int row, const std::string &s)
 {
     if (!validCell(col, row))
         return;
-    std::string &c = cells_[size_t(row) * size_t(colCount_) + size_t(col)];
+    std::string &c = cells_[at(col, row)];
     if (c == s)
         return;
     c = s;
@@ -98,13 +181,13 @@ intptr_t TStringGrid::Objects(int col, int row) const
 {
     if (!validCell(col, row))
         return 0;
-    return objects_[size_t(row) * size_t(colCount_) + size_t(col)];
+    return objects_[at(col, row)];
 }
 
 void TStringGrid::setObjects(int col, int row, intptr_t o)
 {
     if (validCell(col, row))
-        objects_[size_t(row) * size_t(colCount_) + size_t(col)] = o;
+        objects_[at(col, row)] = o;
 }
 
 void TStringGrid::clearAll()
@@ -134,7 +217,7 @@ void TStringGrid::setColCount(int n)
     int keep = std::min(n, colCount_);
     for (int r = 0; r < rowCount_; ++r)
         for (int c = 0; c < keep; ++c) {
-            size_t from = size_t(r) * size_t(colCount_) + size_t(c), to = size_t(r) * size_t(n) + size_t(c);
+            size_t from = at(c, r), to = size_t(r) * size_t(n) + size_t(c);
             cells[to] = std::move(cells_[from]);
             objs[to] = objects_[from];
         }
@@ -268,37 +351,19 @@ void TStringGrid::setScrollBars(TScrollStyleGrid s)
 }
 
 // ------------------------------------------------------------------ geometry
-int TStringGrid::colX(int c) const
+GridAxis TStringGrid::across() const
 {
-    if (c < 0 || c >= colCount_ || (c >= fixedCols_ && c < leftCol_))
-        return -1;
-    int x = 0;
-    int vw = grid_->viewport()->width();
-    for (int k = 0; k < std::min(c, fixedCols_); ++k)
-        x += colWidths_[size_t(k)] + gridLineWidth_;
-    if (c >= fixedCols_)
-        for (int k = leftCol_; k < c && x < vw; ++k)
-            x += colWidths_[size_t(k)] + gridLineWidth_;
-    return x < vw ? x : -1;
+    return {colWidths_, colCount_, fixedCols_, leftCol_, gridLineWidth_, grid_->viewport()->width()};
 }
 
-int TStringGrid::rowY(int r) const
+GridAxis TStringGrid::down() const
 {
-    if (r < 0 || r >= rowCount_ || (r >= fixedRows_ && r < topRow_))
-        return -1;
-    int y = 0;
-    int vh = grid_->viewport()->height();
-    for (int k = 0; k < std::min(r, fixedRows_); ++k)
-        y += rowHeights_[size_t(k)] + gridLineWidth_;
-    if (r >= fixedRows_)
-        for (int k = topRow_; k < r && y < vh; ++k)
-            y += rowHeights_[size_t(k)] + gridLineWidth_;
-    return y < vh ? y : -1;
+    return {rowHeights_, rowCount_, fixedRows_, topRow_, gridLineWidth_, grid_->viewport()->height()};
 }
 
 TRect TStringGrid::CellRect(int col, int row) const
 {
-    int x = colX(col), y = rowY(row);
+    int x = across().edge(col), y = down().edge(row);
     if (x < 0 || y < 0)
         return TRect{};
     return Bounds(x, y, colWidths_[size_t(col)], rowHeights_[size_t(row)]);
@@ -309,33 +374,8 @@ void TStringGrid::MouseToCell(int x, int y, int &col, int &row) const
     col = row = -1;
     if (x < 0 || y < 0)
         return;
-    // A grid line belongs to the cell before it.
-    int pos = 0;
-    for (int c = 0; c < colCount_; ++c) {
-        if (c >= fixedCols_ && c < leftCol_)
-            continue;
-        int w = colWidths_[size_t(c)] + gridLineWidth_;
-        if (x < pos + w) {
-            col = c;
-            break;
-        }
-        pos += w;
-        if (pos > x)
-            break;
-    }
-    pos = 0;
-    for (int r = 0; r < rowCount_; ++r) {
-        if (r >= fixedRows_ && r < topRow_)
-            continue;
-        int h = rowHeights_[size_t(r)] + gridLineWidth_;
-        if (y < pos + h) {
-            row = r;
-            break;
-        }
-        pos += h;
-        if (pos > y)
-            break;
-    }
+    col = across().at(x);
+    row = down().at(y);
     if (col < 0 || row < 0)
         col = row = -1;
 }
@@ -349,57 +389,20 @@ TGridCoord TStringGrid::MouseCoord(int x, int y) const
 
 int TStringGrid::VisibleColCount() const
 {
-    int vw = grid_->viewport()->width();
-    int x = 0;
-    for (int k = 0; k < fixedCols_; ++k)
-        x += colWidths_[size_t(k)] + gridLineWidth_;
-    int n = 0;
-    for (int c = leftCol_; c < colCount_; ++c) {
-        x += colWidths_[size_t(c)];
-        if (x > vw)
-            break;
-        x += gridLineWidth_;
-        ++n;
-    }
-    return n;
+    return across().visible();
 }
 
 int TStringGrid::VisibleRowCount() const
 {
-    int vh = grid_->viewport()->height();
-    int y = 0;
-    for (int k = 0; k < fixedRows_; ++k)
-        y += rowHeights_[size_t(k)] + gridLineWidth_;
-    int n = 0;
-    for (int r = topRow_; r < rowCount_; ++r) {
-        y += rowHeights_[size_t(r)];
-        if (y > vh)
-            break;
-        y += gridLineWidth_;
-        ++n;
-    }
-    return n;
+    return down().visible();
 }
 
 void TStringGrid::updateScrollBars()
 {
     if (!grid_)
         return;
-    // The highest top row that still fills the view.
-    auto maxStart = [&](const std::vector<int> &sizes, int fixed, int count, int avail) {
-        int used = 0;
-        for (int k = 0; k < fixed; ++k)
-            used += sizes[size_t(k)] + gridLineWidth_;
-        int room = avail - used;
-        int t = count - 1, acc = 0;
-        while (t >= fixed && acc + sizes[size_t(t)] <= room) {
-            acc += sizes[size_t(t)] + gridLineWidth_;
-            --t;
-        }
-        return std::max(fixed, std::min(count - 1, t + 1));
-    };
-    int maxTop = maxStart(rowHeights_, fixedRows_, rowCount_, grid_->viewport()->height());
-    int maxLeft = maxStart(colWidths_, fixedCols_, colCount_, grid_->viewport()->width());
+    int maxTop = down().maxFirst();
+    int maxLeft = across().maxFirst();
     grid_->updatingBars = true;
     QScrollBar *v = grid_->verticalScrollBar(), *h = grid_->horizontalScrollBar();
     v->setRange(fixedRows_, maxTop);
@@ -439,10 +442,7 @@ void TStringGrid::setTopRow(int r)
     if (r == topRow_)
         return;
     topRow_ = r;
-    updateScrollBars();
-    grid_->viewport()->update();
-    if (OnTopLeftChanged)
-        OnTopLeftChanged(this);
+    topLeftMoved();
 }
 
 void TStringGrid::setLeftCol(int c)
@@ -451,60 +451,25 @@ void TStringGrid::setLeftCol(int c)
     if (c == leftCol_)
         return;
     leftCol_ = c;
-    updateScrollBars();
-    grid_->viewport()->update();
-    if (OnTopLeftChanged)
-        OnTopLeftChanged(this);
+    topLeftMoved();
 }
 
 void TStringGrid::scrollInView(int c, int r)
 {
-    int top = topRow_, left = leftCol_;
-    if (r >= fixedRows_) {
-        if (r < top) {
-            top = r;
-        } else {
-            int vh = grid_->viewport()->height();
-            int fixedH = 0;
-            for (int k = 0; k < fixedRows_; ++k)
-                fixedH += rowHeights_[size_t(k)] + gridLineWidth_;
-            // Smallest top that shows row r whole.
-            int acc = rowHeights_[size_t(r)];
-            int t = r;
-            while (t > top && fixedH + acc + gridLineWidth_ + rowHeights_[size_t(t - 1)] <= vh) {
-                acc += gridLineWidth_ + rowHeights_[size_t(t - 1)];
-                --t;
-            }
-            if (fixedH + acc > vh || t > top)
-                top = t;
-        }
-    }
-    if (c >= fixedCols_) {
-        if (c < left) {
-            left = c;
-        } else {
-            int vw = grid_->viewport()->width();
-            int fixedW = 0;
-            for (int k = 0; k < fixedCols_; ++k)
-                fixedW += colWidths_[size_t(k)] + gridLineWidth_;
-            int acc = colWidths_[size_t(c)];
-            int t = c;
-            while (t > left && fixedW + acc + gridLineWidth_ + colWidths_[size_t(t - 1)] <= vw) {
-                acc += gridLineWidth_ + colWidths_[size_t(t - 1)];
-                --t;
-            }
-            if (fixedW + acc > vw || t > left)
-                left = t;
-        }
-    }
+    int top = down().firstShowing(r), left = across().firstShowing(c);
     if (top != topRow_ || left != leftCol_) {
         topRow_ = top;
         leftCol_ = left;
-        updateScrollBars();
-        grid_->viewport()->update();
-        if (OnTopLeftChanged)
-            OnTopLeftChanged(this);
+        topLeftMoved();
     }
+}
+
+void TStringGrid::topLeftMoved()
+{
+    updateScrollBars();
+    grid_->viewport()->update();
+    if (OnTopLeftChanged)
+        OnTopLeftChanged(this);
 }
 
 // ------------------------------------------------------------------ current cell and selection
@@ -710,7 +675,7 @@ void TStringGrid::paintCells(QPainter &p, const TRect &dirty)
                 canvas_.Pen().setWidth(1);
                 canvas_.Pen().setStyle(psSolid);
                 if (defaultDrawing_) {
-                    canvas_.TextRect(cell, cell.Left + 2, cell.Top + 2, cells_[size_t(r) * size_t(colCount_) + size_t(c)]);
+                    canvas_.TextRect(cell, cell.Left + 2, cell.Top + 2, cells_[at(c, r)]);
                     if (st.has(gdFocused) && !options_.has(goRowSelect)) {
                         p.save();
                         QPen pen(toQColor(highlight ? clHighlightText : clWindowText));

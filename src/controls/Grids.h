@@ -4,6 +4,7 @@
 #include "controls/Control.h"
 
 class GridWidget;
+struct GridAxis;
 
 struct TGridRect {
     int Left = 0, Top = 0, Right = 0, Bottom = 0;
@@ -113,10 +114,12 @@ private:
     bool moveCurrent(int c, int r, bool moveAnchor, bool runClick);
     void scrollInView(int c, int r);
     void updateScrollBars();
-    int colX(int c) const;  // left edge in the view, or -1 when not shown
-    int rowY(int r) const;
+    GridAxis across() const;  // the columns
+    GridAxis down() const;    // the rows
     void resizeCells();
     bool validCell(int c, int r) const { return c >= 0 && c < colCount_ && r >= 0 && r < rowCount_; }
+    size_t at(int c, int r) const { return size_t(r) * size_t(colCount_) + size_t(c); }  // into cells_
+    void topLeftMoved();  // TopRow/LeftCol changed: bars, repaint, OnTopLeftChanged
 
     GridWidget *grid_ = nullptr;
     int colCount_ = 5, rowCount_ = 5, fixedCols_ = 1, fixedRows_ = 1;

@@ -11,6 +11,7 @@
 #include <vector>
 
 class QKeyEvent;
+class QLineEdit;
 class QMouseEvent;
 
 class ControlBridge : public QObject {
@@ -31,7 +32,7 @@ private:
     bool watched(QObject *o) const;
     QPoint clientPos(QObject *obj, QPointF pos) const;
     bool keyEvent(QObject *obj, QKeyEvent *e, bool down);
-    bool contextMenu(QObject *obj, QPoint global, QPoint local);
+    bool contextMenu(QPoint global, QPoint local);
 
     TControl *ctl_;
     QPointer<QWidget> main_;
@@ -51,3 +52,12 @@ TControl *controlOf(const QWidget *w);
 // the skin): background when Color differs from defBack, text when Font.Color is not default.
 std::string colorRules(const TControl &c, bool background, bool text, TColor defBack);
 std::string cssOf(TColor c);
+// v * m / d rounded to the nearest (window zoom); v itself when d is 0.
+int mulDiv(int v, int m, int d);
+
+// One-line edits (TEdit, TSpinEdit): text set only when it differs, and the selection as the
+// original reports it (the caret when nothing is selected), clamped to the text.
+void setLineText(QLineEdit *e, const std::string &s);
+int lineSelStart(const QLineEdit *e);
+void setLineSelStart(QLineEdit *e, int i);
+void setLineSelLength(QLineEdit *e, int n);

@@ -55,8 +55,6 @@ TSpinEdit::TSpinEdit(TControl *parent, const std::string &name) : TControl(paren
     QObject::connect(spin_->down, &QToolButton::clicked, spin_, [this] { DownClick(); });
 }
 
-void TSpinEdit::textEdited() {}
-
 std::string TSpinEdit::getText() const
 {
     return ss(spin_->edit->text());
@@ -64,10 +62,7 @@ std::string TSpinEdit::getText() const
 
 void TSpinEdit::setTextValue(const std::string &s)
 {
-    QString q = qs(s);
-    if (q == spin_->edit->text())
-        return;
-    spin_->edit->setText(q);
+    setLineText(spin_->edit, s);
 }
 
 int TSpinEdit::Value() const
@@ -91,18 +86,21 @@ int TSpinEdit::clamp(int v) const
     return v;
 }
 
-void TSpinEdit::UpClick()
+void TSpinEdit::step(long long delta)
 {
     if (ReadOnly())
         return;
-    setValue(clamp(int(std::clamp<long long>((long long)Value() + increment_, INT32_MIN, INT32_MAX))));
+    setValue(clamp(int(std::clamp<long long>(Value() + delta, INT32_MIN, INT32_MAX))));
+}
+
+void TSpinEdit::UpClick()
+{
+    step(increment_);
 }
 
 void TSpinEdit::DownClick()
 {
-    if (ReadOnly())
-        return;
-    setValue(clamp(int(std::clamp<long long>((long long)Value() - increment_, INT32_MIN, INT32_MAX))));
+    step(-(long long)increment_);
 }
 
 bool TSpinEdit::doKeyDown(uint16_t &key, TShiftState s)
@@ -149,12 +147,12 @@ void TSpinEdit::setEditorEnabled(bool b)
 
 int TSpinEdit::SelStart() const
 {
-    return spin_->edit->hasSelectedText() ? spin_->edit->selectionStart() : spin_->edit->cursorPosition();
+    return lineSelStart(spin_->edit);
 }
 
 void TSpinEdit::setSelStart(int i)
 {
-    spin_->edit->setCursorPosition(std::clamp(i, 0, int(spin_->edit->text().size())));
+    setLineSelStart(spin_->edit, i);
 }
 
 int TSpinEdit::SelLength() const
@@ -164,8 +162,7 @@ int TSpinEdit::SelLength() const
 
 void TSpinEdit::setSelLength(int n)
 {
-    int start = SelStart();
-    spin_->edit->setSelection(start, std::clamp(n, 0, int(spin_->edit->text().size()) - start));
+    setLineSelLength(spin_->edit, n);
 }
 
 void TSpinEdit::SelectAll()
@@ -173,15 +170,9 @@ void TSpinEdit::SelectAll()
     spin_->edit->selectAll();
 }
 
-void TSpinEdit::setBounds(int l, int t, int w, int h)
-{
-    TControl::setBounds(l, t, w, h);
-}
-
 std::string TSpinEdit::lookStyle() const
 {
-    std::string r = colorRules(*this, true, true, clWindow);
-    return r.empty() ? r : lookSelector() + " QLineEdit { " + r + " }";
+    return lookRule(colorRules(*this, true, true, clWindow), " QLineEdit");
 }
 
 // ================================================================== TUpDown
@@ -400,9 +391,4 @@ void TTrackBar::setTickStyle(TTickStyle t)
 {
     tickStyle_ = t;
     static_cast<QSlider *>(widget())->setTickPosition(t == tsNone ? QSlider::NoTicks : QSlider::TicksBelow);
-}
-
-std::string TTrackBar::lookStyle() const
-{
-    return std::string();
 }

@@ -28,13 +28,11 @@ public:
     int SelLength() const;
     void setSelLength(int n);
     void SelectAll();
-    void setBounds(int l, int t, int w, int h) override;
     void UpClick();    // a click on the up arrow
     void DownClick();  // a click on the down arrow
 
     TNotifyEvent OnChange;
 
-    void textEdited();
     bool doKeyDown(uint16_t &key, TShiftState s) override;
     bool doKeyPress(char &key) override;
 
@@ -45,6 +43,7 @@ protected:
 
 private:
     int clamp(int v) const;
+    void step(long long delta);  // the arrows: by delta, clamped
     SpinWidget *spin_ = nullptr;
     int minValue_ = 0;
     int maxValue_ = 100;
@@ -134,9 +133,6 @@ public:
     TNotifyEvent OnChange;
 
     void userMoved(int v);
-
-protected:
-    std::string lookStyle() const override;
 
 private:
     void showRange();

@@ -3,6 +3,7 @@
 #include "controls/Dialogs.h"
 #include "controls/Forms.h"
 #include "controls/Internal.h"
+#include "controls/Menus.h"
 
 #include <QAbstractListModel>
 #include <QApplication>
@@ -29,24 +30,18 @@
 
 #include <algorithm>
 
-namespace {
-std::string displayCaption(const std::string &s)
-{
-    // Captions mark a mnemonic with '&'; "&&" is a literal '&'.
-    std::string r;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '&') {
-            if (i + 1 < s.size() && s[i + 1] == '&') {
-                r += '&';
-                ++i;
-            }
-            continue;
-        }
-        r += s[i];
-    }
-    return r;
-}
 
+namespace {
+// Puts a shown list in order (case-insensitive, stable, duplicates kept).
+void sortItems(TStrings &items)
+{
+    if (items.Count() < 2)
+        return;
+    TStringList sorted;
+    sorted.Assign(items);
+    sorted.Sort();
+    items.Assign(sorted);
+}
 }
 
 // Shows a TStrings in a Qt list or combo box, following its changes.
@@ -125,11 +120,6 @@ void TButton::setDefault(bool b)
     static_cast<QPushButton *>(widget())->setDefault(b);
 }
 
-std::string TButton::getText() const
-{
-    return caption_;
-}
-
 void TButton::setTextValue(const std::string &s)
 {
     caption_ = s;
@@ -138,8 +128,7 @@ void TButton::setTextValue(const std::string &s)
 
 std::string TButton::lookStyle() const
 {
-    std::string r = colorRules(*this, false, true, clBtnFace);
-    return r.empty() ? r : lookSelector() + " { " + r + " }";
+    return lookRule(colorRules(*this, false, true, clBtnFace));
 }
 
 // ================================================================== TSpeedButton
@@ -202,11 +191,6 @@ void TSpeedButton::setFlat(bool b)
     static_cast<QToolButton *>(widget())->setAutoRaise(b);
 }
 
-std::string TSpeedButton::getText() const
-{
-    return caption_;
-}
-
 void TSpeedButton::setTextValue(const std::string &s)
 {
     caption_ = s;
@@ -215,8 +199,7 @@ void TSpeedButton::setTextValue(const std::string &s)
 
 std::string TSpeedButton::lookStyle() const
 {
-    std::string r = colorRules(*this, false, true, clBtnFace);
-    return r.empty() ? r : lookSelector() + " { " + r + " }";
+    return lookRule(colorRules(*this, false, true, clBtnFace));
 }
 
 // ================================================================== TCheckBox
@@ -273,11 +256,6 @@ void TCheckBox::setAlignment(TAlignment a)
     widget()->setLayoutDirection(a == taLeftJustify ? Qt::RightToLeft : Qt::LeftToRight);
 }
 
-std::string TCheckBox::getText() const
-{
-    return caption_;
-}
-
 void TCheckBox::setTextValue(const std::string &s)
 {
     caption_ = s;
@@ -286,8 +264,7 @@ void TCheckBox::setTextValue(const std::string &s)
 
 std::string TCheckBox::lookStyle() const
 {
-    std::string r = colorRules(*this, true, true, clBtnFace);
-    return r.empty() ? r : lookSelector() + " { " + r + " }";
+    return lookRule(colorRules(*this, true, true, clBtnFace));
 }
 
 // ================================================================== TRadioButton
@@ -363,11 +340,6 @@ void TRadioButton::Click()
     setChecked(true);
 }
 
-std::string TRadioButton::getText() const
-{
-    return caption_;
-}
-
 void TRadioButton::setTextValue(const std::string &s)
 {
     caption_ = s;
@@ -376,8 +348,7 @@ void TRadioButton::setTextValue(const std::string &s)
 
 std::string TRadioButton::lookStyle() const
 {
-    std::string r = colorRules(*this, true, true, clBtnFace);
-    return r.empty() ? r : lookSelector() + " { " + r + " }";
+    return lookRule(colorRules(*this, true, true, clBtnFace));
 }
 
 // ================================================================== TLabel
@@ -389,17 +360,12 @@ TLabel::TLabel(TControl *parent, const std::string &name) : TControl(parent, nam
     setWidget(l, 32, 13);
 }
 
-std::string TLabel::getText() const
-{
-    return caption_;
-}
-
 void TLabel::setTextValue(const std::string &s)
 {
     if (s == caption_ && !caption_.empty())
         return;
     caption_ = s;
-    static_cast<QLabel *>(widget())->setText(qs(displayCaption(s)));
+    static_cast<QLabel *>(widget())->setText(qs(StripHotkey(s)));
     adjust();
 }
 
@@ -481,17 +447,12 @@ void TLabel::setWordWrap(bool b)
     adjust();
 }
 
-void TLabel::setColor(TColor c)
-{
-    TControl::setColor(c);
-}
-
 std::string TLabel::lookStyle() const
 {
     std::string r = colorRules(*this, !transparent_, true, clBtnFace);
     if (transparent_)
         r += "background: transparent;";
-    return r.empty() ? r : lookSelector() + " { " + r + " }";
+    return lookRule(r);
 }
 
 // ================================================================== TEdit
@@ -517,13 +478,32 @@ std::string TEdit::getText() const
     return ss(static_cast<QLineEdit *>(widget())->text());
 }
 
+void setLineText(QLineEdit *e, const std::string &s)
+{
+    QString q = qs(s);
+    if (q != e->text())
+        e->setText(q);
+}
+
+int lineSelStart(const QLineEdit *e)
+{
+    return e->hasSelectedText() ? e->selectionStart() : e->cursorPosition();
+}
+
+void setLineSelStart(QLineEdit *e, int i)
+{
+    e->setCursorPosition(std::clamp(i, 0, int(e->text().size())));
+}
+
+void setLineSelLength(QLineEdit *e, int n)
+{
+    int start = lineSelStart(e);
+    e->setSelection(start, std::clamp(n, 0, int(e->text().size()) - start));
+}
+
 void TEdit::setTextValue(const std::string &s)
 {
-    auto *e = static_cast<QLineEdit *>(widget());
-    QString q = qs(s);
-    if (q == e->text())
-        return;
-    e->setText(q);
+    setLineText(static_cast<QLineEdit *>(widget()), s);
 }
 
 bool TEdit::ReadOnly() const
@@ -544,14 +524,12 @@ void TEdit::setMaxLength(int n)
 
 int TEdit::SelStart() const
 {
-    auto *e = static_cast<QLineEdit *>(widget());
-    return e->hasSelectedText() ? e->selectionStart() : e->cursorPosition();
+    return lineSelStart(static_cast<QLineEdit *>(widget()));
 }
 
 void TEdit::setSelStart(int i)
 {
-    auto *e = static_cast<QLineEdit *>(widget());
-    e->setCursorPosition(std::clamp(i, 0, int(e->text().size())));
+    setLineSelStart(static_cast<QLineEdit *>(widget()), i);
 }
 
 int TEdit::SelLength() const
@@ -561,9 +539,7 @@ int TEdit::SelLength() const
 
 void TEdit::setSelLength(int n)
 {
-    auto *e = static_cast<QLineEdit *>(widget());
-    int start = SelStart();
-    e->setSelection(start, std::clamp(n, 0, int(e->text().size()) - start));
+    setLineSelLength(static_cast<QLineEdit *>(widget()), n);
 }
 
 std::string TEdit::SelText() const
@@ -615,8 +591,7 @@ void TEdit::PasteFromClipboard()
 
 std::string TEdit::lookStyle() const
 {
-    std::string r = colorRules(*this, true, true, clWindow);
-    return r.empty() ? r : lookSelector() + " { " + r + " }";
+    return lookRule(colorRules(*this, true, true, clWindow));
 }
 
 // ================================================================== TMemo
@@ -795,8 +770,7 @@ void TMemo::ScrollToCaret()
 
 std::string TMemo::lookStyle() const
 {
-    std::string r = colorRules(*this, true, true, clWindow);
-    return r.empty() ? r : lookSelector() + " { " + r + " }";
+    return lookRule(colorRules(*this, true, true, clWindow));
 }
 
 // ================================================================== TListBox
@@ -989,13 +963,8 @@ void TListBox::setStyle(TListBoxStyle s)
 void TListBox::setSorted(bool b)
 {
     sorted_ = b;
-    if (!b || items_.Count() < 2)
-        return;
-    TStringList sorted;
-    sorted.Assign(items_);
-    sorted.setDuplicates(dupAccept);
-    sorted.Sort();
-    items_.Assign(sorted);
+    if (b)
+        sortItems(items_);
 }
 
 int TListBox::ItemAtPos(int x, int y, bool existing) const
@@ -1033,11 +1002,6 @@ void TListBox::drawItem(QPainter &p, int index, const TRect &r, bool selected, b
     canvas_.endPaint();
 }
 
-void TListBox::setColor(TColor c)
-{
-    TControl::setColor(c);
-}
-
 std::string TListBox::getText() const
 {
     return items_.Strings(ItemIndex());
@@ -1050,8 +1014,7 @@ void TListBox::setTextValue(const std::string &s)
 
 std::string TListBox::lookStyle() const
 {
-    std::string r = colorRules(*this, true, true, clWindow);
-    return r.empty() ? r : lookSelector() + " { " + r + " }";
+    return lookRule(colorRules(*this, true, true, clWindow));
 }
 
 // ================================================================== TComboBox
@@ -1144,12 +1107,8 @@ void TComboBox::setSorted(bool b)
     sorted_ = b;
     if (!b || items_.Count() < 2)
         return;
-    TStringList sorted;
-    sorted.Assign(items_);
-    sorted.setDuplicates(dupAccept);
-    sorted.Sort();
     std::string text = Text();
-    items_.Assign(sorted);
+    sortItems(items_);
     setTextValue(text);
 }
 
@@ -1203,8 +1162,7 @@ void TComboBox::setTextValue(const std::string &s)
 
 std::string TComboBox::lookStyle() const
 {
-    std::string r = colorRules(*this, true, true, clWindow);
-    return r.empty() ? r : lookSelector() + " { " + r + " }";
+    return lookRule(colorRules(*this, true, true, clWindow));
 }
 
 // ================================================================== TGroupBox
@@ -1221,11 +1179,6 @@ TRect TGroupBox::alignRect() const
     return Rect(2, fm.height() + 2, std::max(2, Width() - 2), std::max(fm.height() + 2, Height() - 2));
 }
 
-std::string TGroupBox::getText() const
-{
-    return caption_;
-}
-
 void TGroupBox::setTextValue(const std::string &s)
 {
     caption_ = s;
@@ -1234,8 +1187,7 @@ void TGroupBox::setTextValue(const std::string &s)
 
 std::string TGroupBox::lookStyle() const
 {
-    std::string r = colorRules(*this, true, true, clBtnFace);
-    return r.empty() ? r : lookSelector() + " { " + r + " }";
+    return lookRule(colorRules(*this, true, true, clBtnFace));
 }
 
 // ================================================================== TPanel, TBevel, TShape
@@ -1299,7 +1251,7 @@ void TPanel::paint(QPainter &p)
     if (!caption_.empty()) {
         p.setFont(font_.toQFont());
         p.setPen(font_.Color() == clWindowText ? w->palette().color(QPalette::WindowText) : toQColor(font_.Color()));
-        p.drawText(r.adjusted(2, 0, -2, 0), int(hAlign(alignment_) | Qt::AlignVCenter), qs(displayCaption(caption_)));
+        p.drawText(r.adjusted(2, 0, -2, 0), int(hAlign(alignment_) | Qt::AlignVCenter), qs(StripHotkey(caption_)));
     }
 }
 
@@ -1308,7 +1260,6 @@ void TPanel::setBevelInner(TPanelBevel b) { bevelInner_ = b; Invalidate(); }
 void TPanel::setBevelWidth(int w) { bevelWidth_ = std::max(1, w); Invalidate(); }
 void TPanel::setAlignment(TAlignment a) { alignment_ = a; Invalidate(); }
 void TPanel::setColor(TColor c) { TControl::setColor(c); Invalidate(); }
-std::string TPanel::getText() const { return caption_; }
 void TPanel::setTextValue(const std::string &s) { caption_ = s; Invalidate(); }
 
 TBevel::TBevel(TControl *parent, const std::string &name) : TControl(parent, name)
@@ -1516,12 +1467,17 @@ void TRadioGroup::rebuild()
         static_cast<QRadioButton *>(buttons_[size_t(i)])->setText(qs(items_.Strings(i)));
     if (itemIndex_ >= items_.Count())
         itemIndex_ = items_.Count() - 1;
+    showChecked();
+    arrange();
+}
+
+void TRadioGroup::showChecked()
+{
     for (int i = 0; i < int(buttons_.size()); ++i) {
         auto *b = static_cast<QRadioButton *>(buttons_[size_t(i)]);
         QSignalBlocker block(b);
         b->setChecked(i == itemIndex_);
     }
-    arrange();
 }
 
 void TRadioGroup::arrange()
@@ -1555,11 +1511,6 @@ void TRadioGroup::fontChanged()
     arrange();
 }
 
-void TRadioGroup::setEnabled(bool b)
-{
-    TControl::setEnabled(b);
-}
-
 void TRadioGroup::setColumns(int c)
 {
     columns_ = std::clamp(c, 1, 16);
@@ -1575,11 +1526,7 @@ void TRadioGroup::setItemIndex(int i)
     if (i == itemIndex_)
         return;
     itemIndex_ = i;
-    for (int k = 0; k < int(buttons_.size()); ++k) {
-        auto *b = static_cast<QRadioButton *>(buttons_[size_t(k)]);
-        QSignalBlocker block(b);
-        b->setChecked(k == itemIndex_);
-    }
+    showChecked();
     if (itemIndex_ >= 0)
         runClick();
 }
@@ -1596,11 +1543,6 @@ void TRadioGroup::buttonClicked(int i)
     setItemIndex(i);
 }
 
-std::string TRadioGroup::getText() const
-{
-    return caption_;
-}
-
 void TRadioGroup::setTextValue(const std::string &s)
 {
     caption_ = s;
@@ -1609,12 +1551,9 @@ void TRadioGroup::setTextValue(const std::string &s)
 
 std::string TRadioGroup::lookStyle() const
 {
-    std::string r = colorRules(*this, true, true, clBtnFace);
-    if (r.empty())
-        return r;
-    std::string text = colorRules(*this, false, true, clBtnFace);
-    std::string sheet = lookSelector() + " { " + r + " }";
-    if (!text.empty())
-        sheet += " " + lookSelector() + " QRadioButton { " + text + " }";
+    std::string sheet = lookRule(colorRules(*this, true, true, clBtnFace));
+    std::string text = lookRule(colorRules(*this, false, true, clBtnFace), " QRadioButton");
+    if (!sheet.empty() && !text.empty())
+        sheet += " " + text;
     return sheet;
 }

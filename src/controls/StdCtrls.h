@@ -23,7 +23,6 @@ public:
     bool ownClick() const override { return true; }
 
 protected:
-    std::string getText() const override;
     void setTextValue(const std::string &s) override;
     std::string lookStyle() const override;
 
@@ -56,7 +55,6 @@ public:
     bool ownClick() const override { return true; }
 
 protected:
-    std::string getText() const override;
     void setTextValue(const std::string &s) override;
     std::string lookStyle() const override;
 
@@ -89,7 +87,6 @@ public:
     void userToggled();  // the widget was clicked
 
 protected:
-    std::string getText() const override;
     void setTextValue(const std::string &s) override;
     std::string lookStyle() const override;
 
@@ -116,7 +113,6 @@ public:
     void uncheckQuietly();
 
 protected:
-    std::string getText() const override;
     void setTextValue(const std::string &s) override;
     std::string lookStyle() const override;
 
@@ -142,11 +138,9 @@ public:
     void setLayout(TTextLayout l);
     bool WordWrap() const { return wordWrap_; }
     void setWordWrap(bool b);
-    void setColor(TColor c) override;
     void setBounds(int l, int t, int w, int h) override;
 
 protected:
-    std::string getText() const override;
     void setTextValue(const std::string &s) override;
     void fontChanged() override;
     std::string lookStyle() const override;
@@ -244,7 +238,6 @@ protected:
     std::string lookStyle() const override;
 
 private:
-    void linesChanged();
     TStrings lines_;
     bool syncing_ = false;
     bool wordWrap_ = true;
@@ -291,7 +284,6 @@ public:
     int ItemAtPos(int x, int y, bool existing = true) const;
     TRect ItemRect(int index) const;
     TCanvas &Canvas() { return canvas_; }
-    void setColor(TColor c) override;
     bool ownClick() const override { return true; }
 
     TDrawItemEvent OnDrawItem;
@@ -300,7 +292,6 @@ public:
     void drawItem(QPainter &p, int index, const TRect &r, bool selected, bool focused);
     void userSelected();
     void userClicked();
-    bool settingFromCode() const { return fromCode_ > 0; }
 
 protected:
     std::string getText() const override;
@@ -373,7 +364,6 @@ public:
     TRect alignRect() const override;
 
 protected:
-    std::string getText() const override;
     void setTextValue(const std::string &s) override;
     std::string lookStyle() const override;
 };
@@ -398,7 +388,6 @@ public:
     void paint(QPainter &p);
 
 protected:
-    std::string getText() const override;
     void setTextValue(const std::string &s) override;
 
 private:
@@ -480,20 +469,19 @@ public:
     int Columns() const { return columns_; }
     void setColumns(int c);
     void setBounds(int l, int t, int w, int h) override;
-    void setEnabled(bool b) override;
     // The radio button widget of an item (layout and tests).
     QWidget *button(int i) const;
 
     void buttonClicked(int i);
 
 protected:
-    std::string getText() const override;
     void setTextValue(const std::string &s) override;
     std::string lookStyle() const override;
     void fontChanged() override;
 
 private:
     void rebuild();
+    void showChecked();
     void arrange();
     TStrings items_;
     std::vector<QWidget *> buttons_;
