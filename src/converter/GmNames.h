@@ -24,6 +24,23 @@ constexpr uint16_t BANK_NONE = 0x8080;         // no bank selected on the channe
 int MidiLock(int reserved, int mode);
 void MidiUnlock();
 
+// Holds the names database for a scope: MidiLock on entry, MidiUnlock on exit when it was taken.
+class NamesLock {
+public:
+    explicit NamesLock(int mode) : held_(MidiLock(0, mode) == 0) {}
+    ~NamesLock()
+    {
+        if (held_)
+            MidiUnlock();
+    }
+    NamesLock(const NamesLock &) = delete;
+    NamesLock &operator=(const NamesLock &) = delete;
+    bool held() const { return held_; }
+
+private:
+    bool held_;
+};
+
 // Note name of MIDI note 0..127 (begins with its letter). Empty for a number above 127.
 std::string MidiNumToPitch(unsigned note);
 // Reads a note name at the start of `text` (blanks before it skipped). Returns the note

@@ -1,5 +1,6 @@
 #include "converter/MidToText.h"
 #include "converter/TextReader.h"
+#include "converter/TextToMid.h"
 
 #include "converter/GmNames.h"
 #include "converter/SmfLib.h"
@@ -8,10 +9,10 @@
 #include <QSaveFile>
 #include <QString>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <charconv>
-#include <filesystem>
 #include <memory>
 #include <new>
 #include <vector>
@@ -136,11 +137,14 @@ private:
         return out_->WriteLine(line) ? 0 : MSG_TEXT_WRITE_ERROR;
     }
 
+    static constexpr size_t TEXT_PER_LINE = 11;    // bytes of a text data line
+    static constexpr size_t SYSEX_PER_LINE = 13;   // bytes of a sysex data line
+
     int writeTextData(MidiFile &mf)
     {
-        uint8_t buf[11];
+        uint8_t buf[TEXT_PER_LINE];
         while (mf.EventSize > 0) {
-            const uint32_t n = MidiReadBytes(mf, buf, 11);
+            const uint32_t n = MidiReadBytes(mf, buf, TEXT_PER_LINE);
             if (n == 0)
                 break;
             if (int rc = writeLine(TextDataLine(buf, n)))
@@ -149,23 +153,12 @@ private:
         return 0;
     }
 
-    int writeTextData(const uint8_t *p, size_t n)
+    // Bytes held in memory as data lines of `perLine` bytes, each made by `format`.
+    int writeDataLines(const uint8_t *p, size_t n, size_t perLine, std::string (*format)(const uint8_t *, size_t))
     {
-        for (size_t i = 0; i < n; i += 11) {
-            const size_t k = n - i < 11 ? n - i : 11;
-            if (int rc = writeLine(TextDataLine(p + i, k)))
+        for (size_t i = 0; i < n; i += perLine)
+            if (int rc = writeLine(format(p + i, std::min(perLine, n - i))))
                 return rc;
-        }
-        return 0;
-    }
-
-    int writeSysexData(const std::vector<uint8_t> &bytes)
-    {
-        for (size_t i = 0; i < bytes.size(); i += 13) {
-            const size_t k = bytes.size() - i < 13 ? bytes.size() - i : 13;
-            if (int rc = writeLine(SysexDataLine(bytes.data() + i, k)))
-                return rc;
-        }
         return 0;
     }
 
@@ -263,10 +256,15 @@ private:
             p.measure = p.measure >= begin_ ? p.measure - (begin_ - 1) : 1;
             appendTimeColumn(line, p);
         }
+        appendTypeColumn(line, type);
+        return true;
+    }
+
+    static void appendTypeColumn(std::string &line, int type)
+    {
         line += '|';
         appendLeft(line, EventTypeNames[type], 12);
         line += "| ";
-        return true;
     }
 
     // The signature and tempo in force, at the start of a range that begins after measure 1.
@@ -276,9 +274,7 @@ private:
         const Position first{1, 1, 0};
         if (type != EV_TIMESIG) {
             appendTimeColumn(l, first);
-            l += '|';
-            appendLeft(l, EventTypeNames[EV_TIMESIG], 12);
-            l += "| ";
+            appendTypeColumn(l, EV_TIMESIG);
             timeSigFields(l, cur_.num, static_cast<unsigned>(uint64_t{division_} * 4 / cur_.beatLen), cur_.clocks, cur_.n32);
             if (int rc = writeLine(l))
                 return rc;
@@ -286,9 +282,7 @@ private:
         if (type != EV_TEMPO) {
             l.clear();
             appendTimeColumn(l, first);
-            l += '|';
-            appendLeft(l, EventTypeNames[EV_TEMPO], 12);
-            l += "| ";
+            appendTypeColumn(l, EV_TEMPO);
             tempoFields(l, bpm_, micros_);
             if (int rc = writeLine(l))
                 return rc;
@@ -481,7 +475,7 @@ private:
         }
         if ((rc = writeLine(l)))
             return rc;
-        return writeSysexData(bytes);
+        return writeDataLines(bytes.data(), bytes.size(), SYSEX_PER_LINE, SysexDataLine);
     }
 
     void channelPart(std::string &l, unsigned ch)
@@ -549,10 +543,8 @@ private:
             l += "pgm #=";
             appendRight(l, mf.Data[0] + 1u, 3);
             std::string name;
-            if (MidiLock(0, -1) == 0) {
+            if (const NamesLock lock(-1); lock.held())
                 name = MidiGetPgmName(mf.Data[0], banks_[ch], instrument_);
-                MidiUnlock();
-            }
             if (!name.empty()) {
                 l += ' ';
                 l += name;
@@ -633,7 +625,7 @@ private:
             if ((rc = writeLine(l)))
                 return rc;
             const uint8_t b[2] = {mf.Data[1], mf.Data[2]};
-            return writeTextData(b, 2);
+            return writeDataLines(b, 2, TEXT_PER_LINE, TextDataLine);
         }
         int rc;
         if (!openLine(mf, EV_KEYSIG, rc))
@@ -693,7 +685,7 @@ private:
         l += '|';
         if ((rc = writeLine(l)))
             return rc;
-        return writeTextData(reinterpret_cast<const uint8_t *>(name->data()), name->size());
+        return writeDataLines(reinterpret_cast<const uint8_t *>(name->data()), name->size(), TEXT_PER_LINE, TextDataLine);
     }
 
     int endOfTrack(MidiFile &mf)
@@ -748,16 +740,6 @@ private:
     bool prevValid_ = false;
 };
 
-bool sameFile(const std::string &a, const std::string &b)
-{
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const fs::path pa = fs::u8path(a), pb = fs::u8path(b);
-    if (fs::exists(pa, ec) && fs::exists(pb, ec))
-        return fs::equivalent(pa, pb, ec);
-    return fs::absolute(pa, ec).lexically_normal() == fs::absolute(pb, ec).lexically_normal();
-}
-
 } // namespace
 
 MidToText::MidToText(const ConvOptions &opts, OutputDeviceNameFn deviceName)
@@ -784,7 +766,7 @@ int MidToText::ConvertBytes(const uint8_t *data, size_t size, std::string &text)
 
 int MidToText::ConvertFile(const std::string &midiPath, const std::string &textPath)
 {
-    if (sameFile(midiPath, textPath))
+    if (SameFile(midiPath, textPath))
         return MSG_SAME_FILE;
     // The text goes to a temporary file that replaces the old one only when complete.
     QSaveFile file(QString::fromStdString(textPath));
@@ -817,8 +799,6 @@ int MidToText::ConvertFile(const std::string &midiPath, const std::string &textP
 int MidiToText(const std::string &path, ConvOptions &opts, OutputDeviceNameFn deviceName)
 {
     const std::string out = ChangeExtension(path, ".txt");
-    if (sameFile(path, out))
-        return MSG_SAME_FILE;
     MidToText conv(opts, std::move(deviceName));
     const int rc = conv.ConvertFile(path, out);
     if (rc == 0)
@@ -828,10 +808,7 @@ int MidiToText(const std::string &path, ConvOptions &opts, OutputDeviceNameFn de
 
 std::string ConvErrorText(int number)
 {
-    std::string s = MidiGetErr(number);
-    if (s.empty())
-        s = MessageText(number);
-    return s;
+    return ConversionErrorText(number);
 }
 
 } // namespace scorvex

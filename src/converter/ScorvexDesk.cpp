@@ -484,28 +484,26 @@ void TScorvexDesk::FillControls()
     for (int n = 0; n < COUNTED_TYPES; ++n)
         if (TCheckBox *b = TypeBox(n))
             b->setChecked((opts_.EventMask >> n) & 1u);
-    SummaryBox.setChecked(opts_.Options & OPT_SUMMARY);
-    OffBox.setChecked(opts_.Options & OPT_OFFTOON);
-    MuteBox.setChecked(opts_.Options & OPT_MUTESTUCK);
-    PgmNameBox.setChecked(opts_.Options & OPT_PGMNAME);
+    for (const OptionBox &o : optionBoxes())
+        o.Box->setChecked(opts_.Options & o.Bit);
 
-    const bool locked = MidiLock(0, -2) == 0;
-    InstList.Items().Clear();
-    unsigned state = 0;
-    std::string name;
-    for (unsigned n = MidiNextInstrument(state, &name); n != INSTRUMENT_NONE; n = MidiNextInstrument(state, &name))
-        InstList.Items().Add(name);
-    int index = -1;
-    if (opts_.Instrument != NO_INSTRUMENT)
-        index = InstList.Items().IndexOf(MidiGetInstrumentName(opts_.Instrument));
-    if (index < 0 && InstList.Items().Count() > 0) {
-        index = 0;
-        const unsigned first = MidiGetInstrumentNum(InstList.Items()[0]);
-        opts_.Instrument = first > 254 ? NO_INSTRUMENT : uint8_t(first);
+    {
+        const NamesLock lock(-2);
+        InstList.Items().Clear();
+        unsigned state = 0;
+        std::string name;
+        for (unsigned n = MidiNextInstrument(state, &name); n != INSTRUMENT_NONE; n = MidiNextInstrument(state, &name))
+            InstList.Items().Add(name);
+        int index = -1;
+        if (opts_.Instrument != NO_INSTRUMENT)
+            index = InstList.Items().IndexOf(MidiGetInstrumentName(opts_.Instrument));
+        if (index < 0 && InstList.Items().Count() > 0) {
+            index = 0;
+            const unsigned first = MidiGetInstrumentNum(InstList.Items()[0]);
+            opts_.Instrument = first > 254 ? NO_INSTRUMENT : uint8_t(first);
+        }
+        InstList.setItemIndex(index);
     }
-    InstList.setItemIndex(index);
-    if (locked)
-        MidiUnlock();
 
     TabEdit.setText(std::to_string(opts_.TabWidth));
     TabUpDown.setPosition(opts_.TabWidth);
@@ -535,15 +533,20 @@ void TScorvexDesk::showError(const std::string &text, int number)
     dlg.ShowModal();
 }
 
+void TScorvexDesk::pickAndConvert(Direction dir, const FileDialogSpec &spec)
+{
+    std::string path;
+    if (dialogs().OpenFile(spec, path))
+        Convert(dir, path);
+}
+
 void TScorvexDesk::MakeTextClick(TObject *)
 {
     FileDialogSpec spec;
     spec.title = "MIDI file to convert to text:";
     spec.filter = "MIDI files (*.mid)|*.mid|All files (*.*)|*.*";
     spec.defaultExt = "mid";
-    std::string path;
-    if (dialogs().OpenFile(spec, path))
-        Convert(Direction::ToText, path);
+    pickAndConvert(Direction::ToText, spec);
 }
 
 void TScorvexDesk::MakeMidiClick(TObject *)
@@ -552,9 +555,7 @@ void TScorvexDesk::MakeMidiClick(TObject *)
     spec.title = "Text file to convert to MIDI:";
     spec.filter = "Text files (*.txt)|*.txt|All files (*.*)|*.*";
     spec.defaultExt = "txt";
-    std::string path;
-    if (dialogs().OpenFile(spec, path))
-        Convert(Direction::ToMidi, path);
+    pickAndConvert(Direction::ToMidi, spec);
 }
 
 void TScorvexDesk::EditorClick(TObject *)
@@ -570,6 +571,11 @@ void TScorvexDesk::EditorClick(TObject *)
         StartProgram(opts_.Editor, {opts_.LastTextFile});
 }
 
+std::array<TScorvexDesk::OptionBox, 4> TScorvexDesk::optionBoxes()
+{
+    return {{{&SummaryBox, OPT_SUMMARY}, {&OffBox, OPT_OFFTOON}, {&MuteBox, OPT_MUTESTUCK}, {&PgmNameBox, OPT_PGMNAME}}};
+}
+
 void TScorvexDesk::OptionClick(TObject *Sender)
 {
     if (filling_)
@@ -578,14 +584,9 @@ void TScorvexDesk::OptionClick(TObject *Sender)
     if (!box)
         return;
     uint8_t bit = 0;
-    if (box == &SummaryBox)
-        bit = OPT_SUMMARY;
-    else if (box == &OffBox)
-        bit = OPT_OFFTOON;
-    else if (box == &MuteBox)
-        bit = OPT_MUTESTUCK;
-    else if (box == &PgmNameBox)
-        bit = OPT_PGMNAME;
+    for (const OptionBox &o : optionBoxes())
+        if (o.Box == box)
+            bit = o.Bit;
     opts_.Options = box->Checked() ? uint8_t(opts_.Options | bit) : uint8_t(opts_.Options & ~bit);
 }
 
@@ -667,10 +668,10 @@ void TScorvexDesk::fixEndMeasure()
 
 void TScorvexDesk::InstrumentSelect(TObject *)
 {
-    const bool locked = MidiLock(0, -2) == 0;
-    const unsigned n = MidiGetInstrumentNum(InstList.Text());
-    if (locked)
-        MidiUnlock();
+    const unsigned n = [this] {
+        const NamesLock lock(-2);
+        return MidiGetInstrumentNum(InstList.Text());
+    }();
     if (n > 254) {
         opts_.Instrument = NO_INSTRUMENT;
         FillControls();

@@ -166,6 +166,12 @@ public:
     void FormKeyDown(TObject *, uint16_t &Key, TShiftState Shift);
 
 private:
+    struct OptionBox {
+        TCheckBox *Box;
+        uint8_t Bit;   // of ConvOptions::Options
+    };
+    std::array<OptionBox, 4> optionBoxes();
+    void pickAndConvert(Direction dir, const FileDialogSpec &spec);
     void fixEndMeasure();
     void editing(TEdit *e, bool on);
     void showError(const std::string &text, int number);

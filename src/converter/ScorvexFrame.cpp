@@ -85,15 +85,11 @@ int RunConversion(Direction dir, const std::string &path, ConvOptions &opts, con
     say(std::string(ConvMessageText(dir == Direction::ToText ? MSG_MAKING_TEXT : MSG_MAKING_MIDI)));
     int rc = 0;
     int line = 0;
-    if (dir == Direction::ToText) {
-        // A MIDI file whose name ends in ".txt" would be overwritten by its own text.
-        if (SameFile(path, ChangeExtension(path, ".txt")))
-            rc = MSG_SAME_FILE;
-        else
-            rc = MidiToText(path, opts, SystemOutputDeviceName);
-    } else {
+    // Both refuse a file whose output would overwrite it (MSG_SAME_FILE).
+    if (dir == Direction::ToText)
+        rc = MidiToText(path, opts, SystemOutputDeviceName);
+    else
         rc = TextToMidi(path, opts, sink, &line);
-    }
     const std::string last = rc == 0 ? std::string(ConvMessageText(dir == Direction::ToText ? MSG_TEXT_OK : MSG_MIDI_OK))
                                      : ConversionErrorText(rc, line);
     say(last);

@@ -141,10 +141,16 @@ static int hexValue(char c)
     return -1;
 }
 
-static uint64_t accumulate(uint64_t v, unsigned base, unsigned digit)
+// The digits of one base from `p` on (saturating at NUMBER_LIMIT); `p` ends past them.
+static uint64_t readDigits(std::string_view s, size_t &p, unsigned base)
 {
-    v = v * base + digit;
-    return v > NUMBER_LIMIT ? NUMBER_LIMIT : v;
+    uint64_t v = 0;
+    for (int d; p < s.size() && (d = hexValue(s[p])) >= 0 && unsigned(d) < base; ++p) {
+        v = v * base + unsigned(d);
+        if (v > NUMBER_LIMIT)
+            v = NUMBER_LIMIT;
+    }
+    return v;
 }
 
 bool readUnsigned(std::string_view s, size_t &pos, uint64_t &value)
@@ -153,20 +159,14 @@ bool readUnsigned(std::string_view s, size_t &pos, uint64_t &value)
     skipBlanks(s, p);
     if (p >= s.size() || !isDigit(s[p]))
         return false;
-    uint64_t v = 0;
+    unsigned base = 10;
     if (s[p] == '0' && p + 2 < s.size() && (s[p + 1] == 'x' || s[p + 1] == 'X') && hexValue(s[p + 2]) >= 0) {
         p += 2;
-        while (p < s.size() && hexValue(s[p]) >= 0)
-            v = accumulate(v, 16, unsigned(hexValue(s[p++])));
+        base = 16;
     } else if (s[p] == '0') {
-        ++p;
-        while (p < s.size() && s[p] >= '0' && s[p] <= '7')
-            v = accumulate(v, 8, unsigned(s[p++] - '0'));
-    } else {
-        while (p < s.size() && isDigit(s[p]))
-            v = accumulate(v, 10, unsigned(s[p++] - '0'));
+        base = 8;
     }
-    value = v;
+    value = readDigits(s, p, base);
     pos = p;
     return true;
 }
@@ -177,10 +177,7 @@ bool readDecimal(std::string_view s, size_t &pos, uint64_t &value)
     skipBlanks(s, p);
     if (p >= s.size() || !isDigit(s[p]))
         return false;
-    uint64_t v = 0;
-    while (p < s.size() && isDigit(s[p]))
-        v = accumulate(v, 10, unsigned(s[p++] - '0'));
-    value = v;
+    value = readDigits(s, p, 10);
     pos = p;
     return true;
 }
@@ -208,6 +205,15 @@ bool findUnsigned(std::string_view s, uint64_t &value)
         if (isDigit(s[p]))
             return readUnsigned(s, p, value);
     return false;
+}
+
+uint64_t readFieldValue(std::string_view value, uint64_t max, int lineNumber)
+{
+    size_t p = 0;
+    uint64_t v = 0;
+    if (!readUnsigned(value, p, v) || v > max)
+        throw ReadError{MSG_BAD_VALUE, lineNumber};
+    return v;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -292,15 +298,9 @@ void readHeaderLine(std::string_view line, int lineNumber, TextHeader &hdr, std:
         }
         size_t p = 0;
         if (fieldIs(f.Name, "Format")) {
-            uint64_t v = 0;
-            if (!readUnsigned(f.Value, p, v) || v > 2)
-                throw ReadError{MSG_BAD_VALUE, lineNumber};
-            hdr.Format = uint16_t(v);
+            hdr.Format = uint16_t(readFieldValue(f.Value, 2, lineNumber));
         } else if (fieldIs(f.Name, "# of Tracks")) {
-            uint64_t v = 0;
-            if (!readUnsigned(f.Value, p, v) || v > 0xFFFF)
-                throw ReadError{MSG_BAD_VALUE, lineNumber};
-            hdr.NumTracks = uint16_t(v);
+            hdr.NumTracks = uint16_t(readFieldValue(f.Value, 0xFFFF, lineNumber));
         } else if (fieldIs(f.Name, "Division")) {
             int64_t v = 0;
             if (!readSignedDecimal(f.Value, p, v))

@@ -87,6 +87,9 @@ bool readSignedDecimal(std::string_view s, size_t &pos, int64_t &value);
 bool readDecimal(std::string_view s, size_t &pos, uint64_t &value);
 // The first number of a text in any of the three notations, wherever it stands.
 bool findUnsigned(std::string_view s, uint64_t &value);
+// The number (any notation) a field's value begins with; none, or one above `max`, ends with
+// MSG_BAD_VALUE on line `lineNumber`.
+uint64_t readFieldValue(std::string_view value, uint64_t max, int lineNumber);
 
 // ---- event lines
 

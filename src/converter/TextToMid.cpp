@@ -292,10 +292,7 @@ struct TextToMid::Impl {
                     fail(MSG_BAD_CHANNEL);
                 tr.ChanOverride = int(c);
             } else if (fieldIs(name, "vol")) {
-                uint64_t pct = 0;
-                if (!readUnsigned(value, v, pct) || pct > 255)
-                    fail(MSG_BAD_VALUE);
-                tr.VolPercent = int(pct);
+                tr.VolPercent = int(readFieldValue(value, 255, ln()));
             } else if (fieldIs(name, "transpose")) {
                 int64_t tp = 0;
                 if (!readSignedDecimal(value, v, tp) || tp < -127 || tp > 127)
@@ -333,16 +330,23 @@ struct TextToMid::Impl {
         }
     }
 
+    // The numbers of a time column; none may lie beyond what a MIDI file can hold.
+    int timeNumbers(std::string_view text, uint64_t n[3]) const
+    {
+        const int k = readTimeNumbers(text, n);
+        for (int i = 0; i < k; ++i)
+            if (n[i] > uint64_t(MAX_TIME))
+                fail(MSG_TIME_TOO_LARGE);
+        return k;
+    }
+
     int64_t readOffset(std::string_view value)
     {
         size_t p = 0;
         skipBlanks(value, p);
         const bool neg = p < value.size() && value[p] == '-';
         uint64_t n[3] = {0, 0, 0};
-        const int k = readTimeNumbers(value.substr(p), n);
-        for (int i = 0; i < k; ++i)
-            if (n[i] > uint64_t(MAX_TIME))
-                fail(MSG_TIME_TOO_LARGE);
+        const int k = timeNumbers(value.substr(p), n);
         int64_t m = 0, b = 0, t = 0;
         if (hdr.Smpte) {
             t = k > 0 ? int64_t(n[0]) : 0;
@@ -448,10 +452,7 @@ struct TextToMid::Impl {
     int64_t readTime(std::string_view text)
     {
         uint64_t n[3] = {0, 0, 0};
-        const int k = readTimeNumbers(text, n);
-        for (int i = 0; i < k; ++i)
-            if (n[i] > uint64_t(MAX_TIME))
-                fail(MSG_TIME_TOO_LARGE);
+        const int k = timeNumbers(text, n);
         int64_t time = 0;
         if (hdr.Smpte) {
             if (k > 0)
@@ -591,13 +592,10 @@ struct TextToMid::Impl {
             for (const Field &f : fields) {
                 if (!f.HasEquals)
                     continue;   // "#2": the packet number
-                size_t p = 0;
-                if (fieldIs(f.Name, "len")) {
-                    if (!readUnsigned(f.Value, p, len) || len > MAX_EVENT_LEN)
-                        fail(MSG_BAD_VALUE);
-                } else {
+                if (fieldIs(f.Name, "len"))
+                    len = readFieldValue(f.Value, MAX_EVENT_LEN, ln());
+                else
                     warn(MSG_UNKNOWN_EVENT_FIELD);
-                }
             }
             const bool withF0 = type == EV_SYSEX || type == EV_FIRSTPACKET;
             const uint64_t count = withF0 ? (len > 0 ? len - 1 : 0) : len;
@@ -686,11 +684,7 @@ struct TextToMid::Impl {
                     warn(MSG_UNKNOWN_EVENT_FIELD);
                     continue;
                 }
-                size_t p = 0;
-                uint64_t v = 0;
-                if (!readUnsigned(f.Value, p, v) || v > 255)
-                    fail(MSG_BAD_VALUE);
-                tr.Smpte[size_t(which)] = uint8_t(v);
+                tr.Smpte[size_t(which)] = uint8_t(readFieldValue(f.Value, 255, ln()));
             }
             metaEvent(evs, time, 0x54, std::vector<uint8_t>(tr.Smpte.begin(), tr.Smpte.end()));
             return false;
@@ -785,17 +779,11 @@ struct TextToMid::Impl {
         for (const Field &f : fields) {
             if (!f.HasEquals)
                 continue;
-            size_t p = 0;
             if (fieldIs(f.Name, "len")) {
-                if (!readUnsigned(f.Value, p, len) || len > MAX_EVENT_LEN)
-                    fail(MSG_BAD_VALUE);
+                len = readFieldValue(f.Value, MAX_EVENT_LEN, ln());
             } else if (fieldIs(f.Name, "type")) {
-                uint64_t v = 0;
-                if (type == EV_UNKNOWNMETA) {
-                    if (!readUnsigned(f.Value, p, v) || v > 0x7F)
-                        fail(MSG_BAD_VALUE);
-                    metaType = v;
-                }
+                if (type == EV_UNKNOWNMETA)
+                    metaType = readFieldValue(f.Value, 0x7F, ln());
             } else {
                 warn(MSG_UNKNOWN_EVENT_FIELD);
             }
@@ -1062,8 +1050,7 @@ struct TextToMid::Impl {
                         c.ID[i] = in ? v[p++] : ' ';
                     }
                 } else if (fieldIs(f.Name, "len")) {
-                    if (!readUnsigned(f.Value, p, len) || len > 0xFFFFFFFFull)
-                        fail(MSG_BAD_VALUE);
+                    len = readFieldValue(f.Value, 0xFFFFFFFFull, ln());
                 } else {
                     warn(MSG_UNKNOWN_CHUNK_FIELD);
                 }
@@ -1099,15 +1086,14 @@ int TextToMid::ParseFile(const std::string &path, MidiOutFile &out)
     LineSource lines;
     if (!fs::is_regular_file(fs::path(path), ec) || !lines.open(path))
         return MSG_CANT_READ_TEXT;
-    const int rc = parse(std::move(lines), out);
-    return rc;
+    return parse(std::move(lines), out);
 }
 
 int TextToMid::parse(LineSource lines, MidiOutFile &out)
 {
     out = MidiOutFile{};
     errorLine_ = 0;
-    const bool locked = MidiLock(0, -1) == 0;
+    const NamesLock lock(-1);
     int rc = 0;
     try {
         Impl im(opts_, sink_, baseDir_, out, std::move(lines));
@@ -1122,8 +1108,6 @@ int TextToMid::parse(LineSource lines, MidiOutFile &out)
     } catch (const std::bad_alloc &) {
         rc = MSG_ALLOC_ERROR;
     }
-    if (locked)
-        MidiUnlock();
     return rc;
 }
 
@@ -1138,6 +1122,14 @@ int writeUnknownChunk(MidiFile &mf, const MidiOutChunk &c)
     if (!rc)
         rc = MidiCloseChunk(mf);
     return rc;
+}
+
+void putHeader(MidiFile &mf, uint16_t format, uint16_t numTracks, uint16_t division)
+{
+    mf.Format = format;
+    mf.NumTracks = numTracks;
+    mf.Division = division;
+    mf.Flags |= MIDI_FLAG_RUNSTATUS;
 }
 
 // Puts one event into the library's parameter block; its data stay with the event.
@@ -1171,10 +1163,7 @@ int TextToMid::Encode(const MidiOutFile &file, std::vector<uint8_t> &bytes)
 
     MidiCallbacks cb;
     cb.Header = [&](MidiFile &mf) {
-        mf.Format = file.Format;
-        mf.NumTracks = file.NumTracks;
-        mf.Division = file.Division;
-        mf.Flags |= MIDI_FLAG_RUNSTATUS;
+        putHeader(mf, file.Format, file.NumTracks, file.Division);
         return 0;
     };
     cb.TrackStart = [&](MidiFile &mf) {
@@ -1217,7 +1206,7 @@ int TextToMid::ConvertFile(const std::string &path, std::vector<uint8_t> &bytes)
     LineSource lines;
     if (!fs::is_regular_file(fs::path(path), ec) || !lines.open(path))
         return MSG_CANT_READ_TEXT;
-    const bool locked = MidiLock(0, -1) == 0;
+    const NamesLock lock(-1);
     MidiOutFile unused;
     Impl im(opts_, sink_, baseDir_, unused, std::move(lines));
 
@@ -1242,10 +1231,7 @@ int TextToMid::ConvertFile(const std::string &path, std::vector<uint8_t> &bytes)
     cb.Header = [&](MidiFile &mf) {
         return guarded([&] {
             im.readHeader();
-            mf.Format = im.hdr.Format;
-            mf.NumTracks = im.hdr.NumTracks;
-            mf.Division = im.hdr.Division;
-            mf.Flags |= MIDI_FLAG_RUNSTATUS;
+            putHeader(mf, im.hdr.Format, im.hdr.NumTracks, im.hdr.Division);
             return 0;
         });
     };
@@ -1283,8 +1269,6 @@ int TextToMid::ConvertFile(const std::string &path, std::vector<uint8_t> &bytes)
         errorLine_ = im.src.lineNumber();
         rc = MSG_CANT_READ_TEXT;
     }
-    if (locked)
-        MidiUnlock();
     return rc;
 }
 
