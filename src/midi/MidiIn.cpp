@@ -180,9 +180,8 @@ void TMidiInput::Open()
             PCtlInfo = std::make_unique<TMidiCtlInfo>();
         PCtlInfo->PBuffer = PBuffer.get();
         PCtlInfo->hWindow = this;
-        PCtlInfo->SysexOnly = FSysexOnly;
-        PCtlInfo->FilterMTC = (FMsgFilter & msgMidiTimeCode) != 0;
-        PCtlInfo->FilterAS = (FMsgFilter & msgActiveSensing) != 0;
+        setSysexOnly(FSysexOnly);  // the setters copy the settings into the callback information
+        setFilteredMessages(FMsgFilter);
         MidiHandle h = 0;
         int err = be.openInput(FDeviceID, &TMidiInput::callback, PCtlInfo.get(), h);
         if (err)

@@ -3,6 +3,7 @@
 #include "keyboard/piangraph.h"
 #include "mainwindow/MainInputs.h"
 #include "midi/MidiIn.h"
+#include "mididevice/MidiMessage.h"
 #include "player/PlayerUnit.h"
 #include "player2/ZPlayerUnit.h"
 
@@ -10,8 +11,7 @@ TLayoutForm *LayoutForm = nullptr;
 
 std::string midioutErrorString(int error)
 {
-    std::string t = midiBackend().errorText(error);
-    return t.empty() ? "Specified error number is out of range" : t;
+    return MidiInErrorString(error);  // the device layer keeps one text table for both directions
 }
 
 TLayoutForm::TLayoutForm()
@@ -123,8 +123,8 @@ void TLayoutForm::sendShort(int status, int data1, int data2)
     // A data byte above 127 would read as a status byte on the wire.
     if (data1 < 0 || data1 > 127 || data2 < 0 || data2 > 127)
         return;
-    midiBackend().sendShort(FMIDIPort, static_cast<uint32_t>(status) | static_cast<uint32_t>(data1) << 8 |
-                                           static_cast<uint32_t>(data2) << 16);
+    midiBackend().sendShort(FMIDIPort, packShortMessage(static_cast<uint8_t>(status), static_cast<uint8_t>(data1),
+                                                        static_cast<uint8_t>(data2)));
 }
 
 void TLayoutForm::NoteOnNorva(int note, int velocity, int Chan)

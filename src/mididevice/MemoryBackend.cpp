@@ -106,8 +106,7 @@ int MemoryBackend::deviceSend(const uint32_t *messages, size_t count, bool reset
         Sent s;
         s.device = openOutputDevice_;
         s.reset = reset;
-        s.bytes = {uint8_t(messages[i]), uint8_t(messages[i] >> 8), uint8_t(messages[i] >> 16)};
-        s.length = uint8_t(shortMessageLength(s.bytes[0]));
+        s.length = uint8_t(unpackShortMessage(messages[i], s.bytes.data()));
         s.time = now;
         sent_.push_back(s);
     }

@@ -246,22 +246,10 @@ void MidiInputPort::clearParser()
     sysexLost_ = false;
 }
 
-bool MidiInputPort::isOpen() const
-{
-    std::lock_guard lock(mutex_);
-    return open_;
-}
-
 bool MidiInputPort::isStarted() const
 {
     std::lock_guard lock(mutex_);
     return started_;
-}
-
-MidiHandle MidiInputPort::handle() const
-{
-    std::lock_guard lock(mutex_);
-    return handle_;
 }
 
 size_t MidiInputPort::queuedBuffers() const

@@ -26,9 +26,7 @@ public:
     // sysex. Returns false when nothing can be delivered (closed or not started).
     bool receive(const uint8_t *bytes, size_t length);
 
-    bool isOpen() const;
     bool isStarted() const;
-    MidiHandle handle() const;
     size_t queuedBuffers() const;
 
 private:

@@ -30,6 +30,12 @@ PortBackend::PortBackend()
 
 PortBackend::~PortBackend() = default;
 
+bool PortBackend::knownDevice(int device, int (PortBackend::*count)())
+{
+    // Our own port always exists; the system's list (slow to read on some) is not needed then.
+    return device == -1 || (device >= 0 && device < (this->*count)());
+}
+
 MidiHandle PortBackend::newHandle()
 {
     MidiHandle handle = nextHandle_++;
@@ -48,7 +54,7 @@ int PortBackend::outputCount()
 int PortBackend::outputCaps(int device, MidiCaps &caps)
 {
     caps = MidiCaps{};
-    if (device != -1 && (device < -1 || device >= deviceOutputCount()))
+    if (!knownDevice(device, &PortBackend::deviceOutputCount))
         return midierr::BadDeviceId;
     if (int fault = simulatedFault(MidiOp::OutputCaps, device))
         return fault;
@@ -64,7 +70,7 @@ int PortBackend::openOutput(int device, MidiHandle &handle)
     handle = 0;
     if (outHandle_)
         return midierr::Allocated;
-    if (device != -1 && (device < -1 || device >= deviceOutputCount()))
+    if (!knownDevice(device, &PortBackend::deviceOutputCount))
         return midierr::BadDeviceId;
     if (int fault = simulatedFault(MidiOp::OutputOpen, device))
         return fault;
@@ -125,7 +131,7 @@ int PortBackend::inputCount()
 int PortBackend::inputCaps(int device, MidiCaps &caps)
 {
     caps = MidiCaps{};
-    if (device != -1 && (device < -1 || device >= deviceInputCount()))
+    if (!knownDevice(device, &PortBackend::deviceInputCount))
         return midierr::BadDeviceId;
     if (int fault = simulatedFault(MidiOp::InputCaps, device))
         return fault;
@@ -141,7 +147,7 @@ int PortBackend::openInput(int device, MidiInCallback callback, void *user, Midi
     handle = 0;
     if (inHandle_)
         return midierr::Allocated;
-    if (device != -1 && (device < -1 || device >= deviceInputCount()))
+    if (!knownDevice(device, &PortBackend::deviceInputCount))
         return midierr::BadDeviceId;
     if (int fault = simulatedFault(MidiOp::InputOpen, device))
         return fault;

@@ -78,6 +78,8 @@ protected:
 
 private:
     MidiHandle newHandle();
+    // -1 or one of 0..count-1, `count` being deviceOutputCount or deviceInputCount.
+    bool knownDevice(int device, int (PortBackend::*count)());
     bool isOutput(MidiHandle handle) const { return handle != 0 && handle == outHandle_; }
     bool isInput(MidiHandle handle) const { return handle != 0 && handle == inHandle_; }
 

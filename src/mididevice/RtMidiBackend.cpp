@@ -205,8 +205,8 @@ private:
                 continue;
             }
             const uint32_t message = ring_[tail & (Capacity - 1)];
-            const uint8_t bytes[3] = {uint8_t(message), uint8_t(message >> 8), uint8_t(message >> 16)};
-            const int length = shortMessageLength(bytes[0]);
+            uint8_t bytes[3];
+            const int length = unpackShortMessage(message, bytes);
             if (wire_.wanted(bytes, length)) {
                 const auto now = Clock::now();
                 if (now - windowStart >= BurstWindow) {
@@ -291,22 +291,15 @@ protected:
 
     int deviceOutputCaps(int device, MidiCaps &caps) override
     {
-        const auto ports = listOutputs();
-        if (size_t(device) >= ports.size())
-            return midierr::BadDeviceId; // the list changed since it was counted
-        caps.productName = ports[size_t(device)].second;
-        return midierr::Ok;
+        caps.productName = nameAt(listOutputs(), device);
+        return caps.productName.empty() ? midierr::BadDeviceId : midierr::Ok;
     }
 
     int deviceOpenOutput(int device) override
     {
         std::string wanted;
-        if (device >= 0) {
-            const auto ports = listOutputs();
-            if (size_t(device) >= ports.size())
-                return midierr::BadDeviceId;
-            wanted = ports[size_t(device)].second;
-        }
+        if (device >= 0 && (wanted = nameAt(listOutputs(), device)).empty())
+            return midierr::BadDeviceId;
         std::unique_lock lock(link_->mutex, LockWait);
         if (!lock.owns_lock())
             return midierr::NotReady;
@@ -366,22 +359,15 @@ protected:
 
     int deviceInputCaps(int device, MidiCaps &caps) override
     {
-        const auto ports = listInputs();
-        if (size_t(device) >= ports.size())
-            return midierr::BadDeviceId;
-        caps.productName = ports[size_t(device)].second;
-        return midierr::Ok;
+        caps.productName = nameAt(listInputs(), device);
+        return caps.productName.empty() ? midierr::BadDeviceId : midierr::Ok;
     }
 
     int deviceOpenInput(int device) override
     {
         std::string wanted;
-        if (device >= 0) {
-            const auto ports = listInputs();
-            if (size_t(device) >= ports.size())
-                return midierr::BadDeviceId;
-            wanted = ports[size_t(device)].second;
-        }
+        if (device >= 0 && (wanted = nameAt(listInputs(), device)).empty())
+            return midierr::BadDeviceId;
         int err = midierr::Ok;
         RtMidiIn *in = inObject(err);
         if (!in)
@@ -407,8 +393,6 @@ protected:
     }
 
 private:
-    using Port = std::pair<unsigned, std::string>; // RtMidi's port number, name
-
     static constexpr unsigned NoPort = ~0u;
 
     // Opens our port connected to the port called `name`; false when there is no such port
@@ -465,32 +449,39 @@ private:
         return false;
     }
 
+    // The names of the system's ports, ours left out (never empty names).
     template <class Midi>
-    std::vector<Port> listPorts(Midi &midi) const
+    std::vector<std::string> listPorts(Midi &midi) const
     {
-        std::vector<Port> ports;
+        std::vector<std::string> ports;
         const unsigned count = midi.getPortCount();
         for (unsigned i = 0; i < count; ++i) {
             std::string name = midi.getPortName(i);
             if (!name.empty() && !isOwnPort(name))
-                ports.emplace_back(i, std::move(name));
+                ports.push_back(std::move(name));
         }
         return ports;
     }
 
-    std::vector<Port> listOutputs()
+    // Device `device`'s name, or "" when the list changed since it was counted.
+    static std::string nameAt(std::vector<std::string> ports, int device)
+    {
+        return size_t(device) < ports.size() ? std::move(ports[size_t(device)]) : std::string();
+    }
+
+    std::vector<std::string> listOutputs()
     {
         std::unique_lock lock(link_->mutex, LockWait);
         int err = midierr::Ok;
         RtMidiOut *out = lock.owns_lock() ? outObject(err) : nullptr;
-        return out ? listPorts(*out) : std::vector<Port>{};
+        return out ? listPorts(*out) : std::vector<std::string>{};
     }
 
-    std::vector<Port> listInputs()
+    std::vector<std::string> listInputs()
     {
         int err = midierr::Ok;
         RtMidiIn *in = inObject(err);
-        return in ? listPorts(*in) : std::vector<Port>{};
+        return in ? listPorts(*in) : std::vector<std::string>{};
     }
 
     // Closes our output port and removes it from the system. RtMidi (5.0) frees a JACK
