@@ -36,6 +36,14 @@ bool inlibrow(int r, pcset c)
     return false;
 }
 
+// The "Having Notes" and "Not Having Notes" fields, when given, pass s.
+bool havingok(pcset s)
+{
+    if (havegiven && !inside(havenotes, s))
+        return false;
+    return !(nothavegiven && (s & nothavenotes & ALLCLASSES) != 0);
+}
+
 const std::string &notename(int p) { return useflats ? flatnames[p] : sharpnames[p]; }
 
 constexpr int DEGCODES[12] = {10, 15, 20, 25, 30, 40, 45, 50, 55, 60, 65, 70};
@@ -417,9 +425,7 @@ void GenEngine::getcatkeys()
             continue;
         for (int k = 1; k <= 12; ++k) {
             pcset s = chordlib[j].majorset[k];
-            if (havegiven && !inside(havenotes, s))
-                continue;
-            if (nothavegiven && (s & nothavenotes & ALLCLASSES) != 0)
+            if (!havingok(s))
                 continue;
             pcset u = 0;
             if (inside(alloutset, s))
@@ -495,12 +501,8 @@ bool GenEngine::checkmr1(pcset c)
             ok = !inlibrow(1, c) && inside(c, inscale);
     }
     // 7. Having / Not Having notes.
-    if (ok && m == 1) {
-        if (havegiven && !inside(havenotes, c))
-            ok = false;
-        if (ok && nothavegiven && (c & nothavenotes & ALLCLASSES) != 0)
-            ok = false;
-    }
+    if (ok && m == 1)
+        ok = havingok(c);
     return ok;
 }
 
@@ -706,9 +708,7 @@ void GenEngine::filllistfornoinput()
                 continue;
             for (int t = 1; t <= 12 && ComboBox1Items.size() < LISTMAX; ++t) {
                 pcset s = chordlib[r].majorset[t];
-                if (havegiven && !inside(havenotes, s))
-                    continue;
-                if (nothavegiven && (s & nothavenotes & ALLCLASSES) != 0)
+                if (!havingok(s))
                     continue;
                 int n = static_cast<int>(ComboBox1Items.size()) + 1;
                 tempstring.clear();

@@ -238,6 +238,7 @@ private:
     pcset shownclasses() const;
     int nextdistchan();
     void soundkey(int pc, int s, int note, int chan);
+    bool markchosen(int chan);
     void recordkey(int pc, int note, int chan);
     void recordsections(int pc, int note, int chan, bool on);
     void releasekeptnotes(int chan);

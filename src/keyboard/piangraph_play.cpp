@@ -145,6 +145,19 @@ void TPianoGraph::soundkey(int pc, int s, int note, int chan)
     recordrow(velocity(), pc, s, note, true, chan);
 }
 
+// A key about to be recorded on chan: the Mix window marks the channel in the chosen list's
+// row and the Grid re-reads the playing slot. False when the chosen list does not exist.
+bool TPianoGraph::markchosen(int chan)
+{
+    if (!chosenlist())
+        return false;
+    kblink::mixMark(mixRow(), chan);
+    Tmidiplayer *mp = midiplayer;
+    if (mp->linkms.inRange(mp->buttnon))
+        mp->linkms[mp->buttnon] = true;
+    return true;
+}
+
 // The generator's chord recording of one key into the chosen list, at the current step of
 // every section (or of the chosen one).
 void TPianoGraph::recordkey(int pc, int note, int chan)
@@ -153,11 +166,8 @@ void TPianoGraph::recordkey(int pc, int note, int chan)
     if (p2active || !kblink::genRec() || !(kblink::genPlay() || kblink::genStrum()) ||
         !storeplay || mp->repeatbool)
         return;
-    if (!chosenlist())
+    if (!markchosen(chan))
         return;
-    kblink::mixMark(mixRow(), chan);
-    if (mp->buttnon >= mp->linkms.low() && mp->buttnon <= mp->linkms.high())
-        mp->linkms[mp->buttnon] = true;
     midiftype node;
     node.vol = mp->vollast;
     node.midinum = static_cast<int16_t>(note);
@@ -213,11 +223,8 @@ void TPianoGraph::recordkey(int pc, int note, int chan)
 void TPianoGraph::recordsections(int pc, int note, int chan, bool on)
 {
     Tmidiplayer *mp = midiplayer;
-    if (!chosenlist())
+    if (!markchosen(chan))
         return;
-    kblink::mixMark(mixRow(), chan);
-    if (mp->buttnon >= mp->linkms.low() && mp->buttnon <= mp->linkms.high())
-        mp->linkms[mp->buttnon] = true;
     const int n = mp->numinloop > 0 ? mp->numinloop : 1;
     int off = mp->mtimercnt % n;
     if (off == 0 && mp->mtimercnt >= n)

@@ -495,8 +495,7 @@ void resetPairing(midifpointer head, int32_t looplen)
                 p->match = false;
         }
     }
-    if (!Form1->Defain->Checked())
-        midiplayer->Timer1->setEnabled(true);
+    midiplayer->resumeClock();
 }
 }  // namespace
 

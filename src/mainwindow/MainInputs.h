@@ -221,6 +221,8 @@ private:
     void buildOptions();
     void buildFields();
     void selectNormalMode();
+    // Every input's leave-out flag follows "Filter OFF"; unticked, the Mode box is usable again.
+    void applyFilterOff();
     void showOptionsOf(int k);
     void showChordOnViews();
     void spellingCommand(bool flats);

@@ -11,16 +11,6 @@ namespace {
 bool validInput(int k) { return k >= 1 && k <= 16; }
 bool validPage(int p) { return p >= 1 && p <= 4; }
 
-// "Filter OFF" ticked: no input takes part in filtering the list.
-void leaveOutFromFilterOff(TForm1 &f)
-{
-    const bool off = f.FilterOff->Checked();
-    for (llmusetrec &r : inputrecs)
-        r.leaveoutsix = off;
-    if (!off)
-        f.Mode->setEnabled(true);
-}
-
 // Fills the option boxes from code: their click handlers must not write the boxes back into
 // the page and the records while they only mirror a record.
 class FillingBoxes {
@@ -35,6 +25,16 @@ private:
     bool saved_;
 };
 }  // namespace
+
+// "Filter OFF" ticked: no input takes part in filtering the list.
+void TForm1::applyFilterOff()
+{
+    const bool off = FilterOff->Checked();
+    for (llmusetrec &r : inputrecs)
+        r.leaveoutsix = off;
+    if (!off)
+        Mode->setEnabled(true);
+}
 
 int16_t TForm1::selectedInput() const
 {
@@ -298,7 +298,7 @@ void TForm1::ModeClick(TObject *)
         rec.normalsix = rec.leaveoutsix = rec.nearexcludesix = false;
         rec.negatesix = item == "Negate";
     }
-    leaveOutFromFilterOff(*this);
+    applyFilterOff();
 }
 
 void TForm1::ModeMouseUp(TObject *, TMouseButton, TShiftState, int, int)
@@ -314,7 +314,7 @@ void TForm1::ModeMouseUp(TObject *, TMouseButton, TShiftState, int, int)
         Mode->setCaption("Filter Mode On");
         Generate->KeyfieldLab->setCaption("");
     }
-    leaveOutFromFilterOff(*this);
+    applyFilterOff();
 }
 
 void TForm1::ClearallClick(TObject *)

@@ -23,16 +23,10 @@ void TForm1::run2Click(TObject *)
 
 void TForm1::FilterOffClick(TObject *)
 {
-    if (FilterOff->Checked()) {
-        for (llmusetrec &r : inputrecs)
-            r.leaveoutsix = true;
+    applyFilterOff();
+    if (FilterOff->Checked())
         return;
-    }
-    for (llmusetrec &r : inputrecs)
-        r.leaveoutsix = false;
-    Mode->setEnabled(true);
-    Mode->setItemIndex(0);
-    Mode->Items().setStrings(0, "Normal");
+    selectNormalMode();
     Generate->ComboBox1->setVisible(false);
     keyfield->setVisible(true);
 }

@@ -55,6 +55,12 @@ void Tmidiplayer::Timer1Timer(TObject *)
         mainsftim = 1;
 }
 
+void Tmidiplayer::resumeClock()
+{
+    if (!Form1->Defain->Checked())
+        Timer1->setEnabled(true);
+}
+
 // PENDING(player): chord-tone note set Tpianoroll.orig and the keyboard's numsset/allnumsset.
 void Tmidiplayer::setorig() {}
 

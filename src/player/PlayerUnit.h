@@ -13,6 +13,8 @@ public:
     void Timer1Timer(TObject *Sender);
     // Takes the queued MIDI input events while MIDI clock is followed.
     void Timer1midiinput();
+    // Starts the clock again after it was held, unless MIDI clock drives the ticks.
+    void resumeClock();
 
     // Tick divisors: a loop acts on every n-th tick.
     int16_t mainsfv = 2, accsfv = 1, acc2sfv = 1;

@@ -1,6 +1,5 @@
 #include "player/RecordUnit.h"
 
-#include "mainwindow/MainInputs.h"
 #include "player/PlayerUnit.h"
 #include "shared/NoteList.h"
 
@@ -102,8 +101,7 @@ void Tmiditextform::StartresetClick(TObject *)
         // PENDING(player): clear Player 1's playbool.
         numtracks = 0;
     }
-    if (!Form1->Defain->Checked())
-        midiplayer->Timer1->setEnabled(true);
+    midiplayer->resumeClock();
 }
 
 void Tmiditextform::PauserecordClick(TObject *)
@@ -115,8 +113,7 @@ void Tmiditextform::PauserecordClick(TObject *)
     } else {
         Pauserecord->setCaption("Pause");
         recmidi->setCaption("Recording");
-        if (!Form1->Defain->Checked())
-            midiplayer->Timer1->setEnabled(true);
+        midiplayer->resumeClock();
     }
 }
 
