@@ -169,8 +169,9 @@ public:
          displayundo = false, midiinq = false, strtmidiinq = false, usevolsetting = false,
          MouseD = false, MouseD2 = false;
 
-    // The all-notes-off runs once per clock tick: the tick it last ran in.
-    uint32_t resettick = 0;
+    // The all-notes-off of one clock tick goes out again only after a note-on: the tick and the
+    // port's note-on count of the last sweep.
+    uint32_t resettick = 0, resetnoteons = 0;
 
     // ---------------------------------------------------------------- drawing
     // Redraws the keyboard from graphset: 0 first clears the shown flags, 3 maps graphset to

@@ -536,11 +536,13 @@ void TPianoGraph::pplayButtMouseUp(TObject *, TMouseButton, TShiftState, int, in
 
 void TPianoGraph::newmidioutreset()
 {
-    // Many routines of one clock tick may ask for it; the wire gets it once per tick.
+    // Many routines of one clock tick may ask for it; within a tick it goes out again only
+    // when a note was started since the last sweep.
     if (midiplayer && midiplayer->intick) {
-        if (resettick == midiplayer->tickcount)
+        if (resettick == midiplayer->tickcount && resetnoteons == LayoutForm->noteOnsSent)
             return;
         resettick = midiplayer->tickcount;
+        resetnoteons = LayoutForm->noteOnsSent;
     }
     for (int note = 20; note <= 120; ++note)
         for (int chan = 1; chan <= 16; ++chan)

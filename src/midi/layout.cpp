@@ -118,13 +118,14 @@ void TLayoutForm::closePort()
     FMIDIPortOk = false;
 }
 
-void TLayoutForm::sendShort(int status, int data1, int data2)
+bool TLayoutForm::sendShort(int status, int data1, int data2)
 {
     // A data byte above 127 would read as a status byte on the wire.
     if (data1 < 0 || data1 > 127 || data2 < 0 || data2 > 127)
-        return;
-    midiBackend().sendShort(FMIDIPort, packShortMessage(static_cast<uint8_t>(status), static_cast<uint8_t>(data1),
-                                                        static_cast<uint8_t>(data2)));
+        return false;
+    return midiBackend().sendShort(FMIDIPort, packShortMessage(static_cast<uint8_t>(status),
+                                                               static_cast<uint8_t>(data1),
+                                                               static_cast<uint8_t>(data2))) == midierr::Ok;
 }
 
 void TLayoutForm::NoteOnNorva(int note, int velocity, int Chan)
@@ -133,8 +134,8 @@ void TLayoutForm::NoteOnNorva(int note, int velocity, int Chan)
         return;
     if (!chanHas(midiplayer->midiinchans, Chan) && FMIDIPort == 0)
         SelectMIDIPort();
-    if (FMIDIPortOk)
-        sendShort(0x90 + Chan - 1, note, velocity);
+    if (FMIDIPortOk && sendShort(0x90 + Chan - 1, note, velocity) && velocity > 0)
+        ++noteOnsSent;
 }
 
 void TLayoutForm::NoteOff(int note, int, int Chan)

@@ -37,6 +37,7 @@ public:
     int32_t mididev = 0;     // chosen output device; -1 = our own "Quorvantix" port
     int32_t mididevin = -1;  // chosen input device
     bool mdevin = false;     // the last device chosen in the menus was an input
+    uint32_t noteOnsSent = 0;  // note-ons that went out (wraps); tells whether a sweep is due
 
     void SelectMIDIPort();
     void NoteOnNorva(int note, int velocity, int Chan);
@@ -61,7 +62,7 @@ public:
     void fillVoicingTables();
 
 private:
-    void sendShort(int status, int data1, int data2);
+    bool sendShort(int status, int data1, int data2);  // false: not sent
     void listDevices();
 };
 extern TLayoutForm *LayoutForm;

@@ -293,7 +293,7 @@ TEST_F(KeyboardTest, AllNotesOffSends1515NoteOffsNeverOnChannel10)
     EXPECT_EQ(msgs, expect);
 }
 
-TEST_F(KeyboardTest, AllNotesOffGoesOutOncePerClockTick)
+TEST_F(KeyboardTest, AllNotesOffGoesOutOncePerClockTickUnlessANoteStarted)
 {
     {
         Tmidiplayer::TickScope tick(*mp);
@@ -308,6 +308,19 @@ TEST_F(KeyboardTest, AllNotesOffGoesOutOncePerClockTick)
         pg->newmidioutreset();
     }
     EXPECT_EQ(sent().size(), 1515u) << "the next tick sends it again";
+    mem->clearSent();
+    {
+        // A note started between two sweeps of one tick is cut by the second.
+        Tmidiplayer::TickScope tick(*mp);
+        pg->newmidioutreset();
+        LayoutForm->NoteOnNorva(60, 100, 1);
+        pg->newmidioutreset();
+        pg->newmidioutreset();
+    }
+    const auto swept = sent();
+    ASSERT_EQ(swept.size(), 2 * 1515u + 1);
+    EXPECT_EQ(swept[1515], (Bytes{0x90, 60, 100}));
+    EXPECT_EQ(swept.back(), off(16, 120));
     mem->clearSent();
     pg->newmidioutreset();
     pg->newmidioutreset();
