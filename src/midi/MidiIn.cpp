@@ -172,6 +172,9 @@ void TMidiInput::freeBuffers()
 
 void TMidiInput::Open()
 {
+    // Opening again would fail on the device and, in the clean-up, close the running input.
+    if (FState == misOpen)
+        return;
     MidiBackend &be = midiBackend();
     try {
         if (!PBuffer)

@@ -158,6 +158,17 @@ TEST_F(MidiInput, ClosingDiscardsQueuedEventsAndReopeningStartsEmpty)
     EXPECT_EQ(in().MessageCount(), 0);
 }
 
+TEST_F(MidiInput, OpeningAnOpenInputKeepsItRunningWithItsQueue)
+{
+    openDevice0();
+    ASSERT_TRUE(mem->injectInput({0x90, 60, 1}));
+    in().Open();
+    EXPECT_EQ(in().State(), misOpen);
+    EXPECT_EQ(in().MessageCount(), 1);
+    ASSERT_TRUE(mem->injectInput({0x90, 62, 2}));
+    EXPECT_EQ(drain().size(), 2u);
+}
+
 TEST_F(MidiInput, ChangeDeviceToTheCurrentDeviceDoesNothing)
 {
     in().ChangeDevice(0, false);
