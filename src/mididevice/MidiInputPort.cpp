@@ -159,9 +159,10 @@ void MidiInputPort::takeByte(uint8_t byte)
     }
     if (byte >= 0x80) {
         const int length = shortMessageLength(byte);
-        if (length == 0) { // a lone end-of-exclusive
+        if (length == 0) { // a lone end-of-exclusive: still a system common status
             deliver(MidiInKind::Error, byte);
             have_ = 0;
+            running_ = 0;
             return;
         }
         running_ = byte < 0xF0 ? byte : 0; // system common cancels running status

@@ -128,6 +128,9 @@ TEST_F(MemoryInput, ShortMessagesArrivePacked)
          {shortEvent(0x643C90), shortEvent(0xF6), errorEvent(0x3E)}},
         {"stray data byte", {0x3C}, {errorEvent(0x3C)}},
         {"lone end of exclusive", {0xF7}, {errorEvent(0xF7)}},
+        {"lone end of exclusive ends running status",
+         {0x90, 0x3C, 0x64, 0xF7, 0x3E, 0x50},
+         {shortEvent(0x643C90), errorEvent(0xF7), errorEvent(0x3E), errorEvent(0x50)}},
         {"active sensing passes (the owner filters)", {0xFE}, {shortEvent(0xFE)}},
     };
     for (const Case &c : cases) {
