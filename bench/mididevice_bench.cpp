@@ -29,20 +29,26 @@ std::unique_ptr<MidiBackend> openBackend(const char *api, MidiHandle &h, benchma
     return b;
 }
 
+// Between timed rounds: forget what the memory backend logged, or give a real sender time to
+// empty its queue.
+void drain(MidiBackend &b, int ms)
+{
+    if (auto *mem = dynamic_cast<MemoryBackend *>(&b))
+        mem->clearSent();
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
 void BM_1515NoteOffs(benchmark::State &state, const char *api)
 {
     MidiHandle h = 0;
     auto b = openBackend(api, h, state);
     if (!b)
         return;
-    auto *mem = dynamic_cast<MemoryBackend *>(b.get());
     for (auto _ : state) {
         send1515NoteOffs(*b, h);
         state.PauseTiming();
-        if (mem)
-            mem->clearSent();
-        else
-            std::this_thread::sleep_for(std::chrono::milliseconds(5)); // let the sender drain
+        drain(*b, 5);
         state.ResumeTiming();
     }
     b->closeOutput(h);
@@ -54,16 +60,12 @@ void BM_OneNote(benchmark::State &state, const char *api)
     auto b = openBackend(api, h, state);
     if (!b)
         return;
-    auto *mem = dynamic_cast<MemoryBackend *>(b.get());
     int i = 0;
     for (auto _ : state) {
         b->sendShort(h, packShortMessage(0x90, uint8_t(i++ & 127), 100));
         if ((i & 1023) == 0) {
             state.PauseTiming();
-            if (mem)
-                mem->clearSent();
-            else
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            drain(*b, 20);
             state.ResumeTiming();
         }
     }
@@ -77,16 +79,12 @@ void BM_FullReset(benchmark::State &state, const char *api)
     auto b = openBackend(api, h, state);
     if (!b)
         return;
-    auto *mem = dynamic_cast<MemoryBackend *>(b.get());
     for (auto _ : state) {
         state.PauseTiming();
         for (int ch = 0; ch < 16; ++ch)
             for (int note = 0; note < 128; ++note)
                 b->sendShort(h, packShortMessage(uint8_t(0x90 | ch), uint8_t(note), 1));
-        if (mem)
-            mem->clearSent();
-        else
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        drain(*b, 100);
         state.ResumeTiming();
         b->resetOutput(h);
     }
