@@ -18,16 +18,11 @@ struct KbStandIns {
     // Scale list window
     bool klistplayed = false;  // the last chord came from the scale list
     bool kplay = false;        // its "Play" box
-    // Main window: "Spread" under "Keyboard Auto Voicing"
-    bool Spread1 = false;
     // Mix window: "Rec" and the channels of its Main, Acc and Acc2 rows
     bool mixrec = false;
     chanset32 mixchns = 0, mixchns2 = 0, mixchns3 = 0;
     // Player 2
     bool p2keyplaying = false;  // "Keybd "
-    // Instrument window
-    bool okins = false;
-    int chanSpin = 0;
 };
 extern KbStandIns kbstandin;
 

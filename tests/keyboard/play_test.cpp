@@ -114,7 +114,7 @@ TEST_F(SoundingTest, OctaveHandOverSoundsTheNewOctave)
 
 TEST_F(SoundingTest, SpreadTakesOneKeyPerClassSpreadAcrossTheWindow)
 {
-    kbstandin.Spread1 = true;
+    Form1->Spread1->setChecked(true);
     wholeKeyboard();
     struct Case {
         const char *what;
@@ -139,7 +139,7 @@ TEST_F(SoundingTest, SpreadTakesOneKeyPerClassSpreadAcrossTheWindow)
 
 TEST_F(SoundingTest, SpreadWithTrigCheckedSoundsNothing)
 {
-    kbstandin.Spread1 = true;
+    Form1->Spread1->setChecked(true);
     wholeKeyboard();
     pg->onptchan->setChecked(true);
     show(classes({D}));
@@ -357,7 +357,8 @@ TEST_F(KeyboardTest, InstrOpensTheInstrumentWindowForTheKeyboardChannel)
     pg->Button2->Click();
     EXPECT_EQ(Instrumentform->Caption(), "Keyboard Instrument");
     EXPECT_TRUE(Instrumentform->Visible());
-    EXPECT_EQ(kbstandin.chanSpin, 7);
+    EXPECT_EQ(Instrumentform->chanSpin->Value(), 7);
+    EXPECT_FALSE(Instrumentform->okins);
     Instrumentform->Hide();
 }
 

@@ -1,0 +1,72 @@
+#include "mainwindow/ShellLinks.h"
+
+#include "generator/Unit2.h"
+#include "keyboard/piangraph.h"
+
+ShellStandIns shellstandin;
+
+namespace shelllink {
+// PENDING(player): midiplayer->dotimer := on
+void setDotimer(bool on) { shellstandin.dotimer = on; }
+// PENDING(player): midiplayer->stopstoreplayClick(nullptr) stops the stored loop or repeat
+void stopstoreplayClick() { ++shellstandin.stopstoreplay; }
+// PENDING(player): midiplayer->setlabelcolor() colours the section, channel and arrow labels
+void setlabelcolor() { ++shellstandin.setlabelcolor; }
+// PENDING(player): midiplayer->arpseqtim
+int32_t arpseqtim() { return shellstandin.arpseqtim; }
+// PENDING(player): midiplayer->lastarpseqtim
+int32_t &lastarpseqtim() { return shellstandin.lastarpseqtim; }
+// PENDING(player): midiplayer->StartPos := pos
+void setPlayerStartPos(int32_t pos) { shellstandin.StartPos = pos; }
+// PENDING(player): SessionForm->initbut() refreshes the Assembly grids
+void initbut() { ++shellstandin.initbut; }
+// PENDING(fretboard): GuitarGraph->fretdis := v
+void setFretdis(int16_t v) { shellstandin.fretdis = v; }
+// PENDING(fretboard): GuitarGraph->stplay[string] := on
+void setStplay(int string, bool on)
+{
+    if (string >= 1 && string <= 6)
+        shellstandin.stplay[string] = on;
+}
+// PENDING(fretboard): GuitarGraph->loaddriv(0) draws graphset on the fretboard
+void fretLoaddriv() { ++shellstandin.fretloaddriv; }
+// PENDING(arps): ArpForm->moved := false and ArpForm->sortar[i] := i
+void resetArp1Order()
+{
+    shellstandin.arp1moved = false;
+    for (int i = 1; i <= 12; ++i)
+        shellstandin.sortar[i] = static_cast<uint8_t>(i);
+}
+// PENDING(generator): Generate->Strum and Generate->contstrumcb unticked
+void untickStrum() { shellstandin.genStrum = shellstandin.contstrumcb = false; }
+
+void setTargetProgram(int target, int16_t program)
+{
+    switch (target) {
+    case 1: shellstandin.keyinstrnum = program; break;     // PENDING(keyboard): PianoGraph->instrnum
+    case 2: shellstandin.guitarinstrnum = program; break;  // PENDING(fretboard): GuitarGraph->instrnum
+    case 3: case 4: case 5:
+        shellstandin.arpinstrnum[target - 2] = program;    // PENDING(arps): ArpForm/ArpF3/ArpF2->instrnum
+        break;
+    case 6: shellstandin.geninstrnum = program; break;     // PENDING(generator): Generate->instrnum
+    default: break;
+    }
+}
+
+void setTargetChannel(int target, int chan)
+{
+    const auto c = static_cast<uint8_t>(chan);
+    switch (target) {
+    case 1: PianoGraph->pianochan = c; break;
+    case 2: shellstandin.guitarchan = c; break;            // PENDING(fretboard): GuitarGraph->guitarchan
+    case 3: case 4: case 5:
+        shellstandin.arpgchn[target - 2] = c;               // PENDING(arps): ArpForm/ArpF3/ArpF2->arpgchn
+        break;
+    case 6: Generate->outputchan = chan; break;
+    default: break;
+    }
+}
+
+// PENDING(chordlists): extsubchords->extsublist / Varianceform->varsublist lines 1..extsubnums
+std::vector<std::string> listLines(bool ext) { return ext ? shellstandin.extlines : shellstandin.varlines; }
+}  // namespace shelllink
