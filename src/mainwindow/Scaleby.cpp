@@ -31,8 +31,5 @@ void TForm6::FormCreate() {}
 
 void TForm6::excscaleClick(TObject *)
 {
-    // A size of nothing (or less) cannot be scaled back: such a value leaves the window as it is.
-    const int percent = doscale->Value();
-    if (percent > 0)
-        Form1->ScaleBy(percent, 100);
+    Form1->ScaleBy(doscale->Value(), 100);
 }

@@ -21,7 +21,7 @@ struct ShellStandIns {
     int32_t StartPos = 0;         // search start of the Player's context help
     int initbut = 0;              // times the Assembly window's grids were refreshed
     // Fretboard
-    int16_t fretdis = 270;        // "5 Frets"
+    int16_t fretdis = 220;        // "5 Frets"
     Array1<bool, 6> stplay{true, true, true, true, true, true};
     int fretloaddriv = 0;         // redraws asked of the fretboard
     int16_t guitarinstrnum = 0, guitarchan = 1;
