@@ -135,7 +135,7 @@ THelpForm::THelpForm()
     setName("HelpForm");
     setCaption("Help");
     setHint("Selecting or Double clicking a word sets up Search.");
-    setBounds(120, 80, 760, 560);
+    setBounds(120, 80, 800, 580);
     TabbedNotebook1 = new TPanel(this, "TabbedNotebook1");
     TabbedNotebook1->setBevelOuter(bvNone);
     for (int p = 1; p <= 12; ++p) {
@@ -191,12 +191,12 @@ THelpForm::THelpForm()
 void THelpForm::layoutPages()
 {
     const int w = std::max(200, ClientWidth()), h = std::max(200, ClientHeight());
-    constexpr int tabH = 24, rowW = 6;
+    constexpr int tabH = 24, rowW = 4;
     TabbedNotebook1->setBounds(0, 0, w, h - 36);
     const int tabW = (w - 8) / rowW;
     for (int p = 1; p <= 12; ++p)
         tabs[p]->setBounds(4 + ((p - 1) % rowW) * tabW, 4 + ((p - 1) / rowW) * tabH, tabW - 2, tabH - 2);
-    const int top = 4 + 2 * tabH + 2;
+    const int top = 4 + 3 * tabH + 2;
     for (int p = 1; p <= 12; ++p)
         pageText[p]->setBounds(4, top, w - 8, h - 36 - top - 4);
     search->setBounds(8, h - 32, 90, 26);

@@ -40,7 +40,7 @@ TAboutBox::TAboutBox()
     ProductName->Font().setSize(14);
     ProductName->Font().setStyle({fsBold});
     Version = label(this, "Version", "Version 1.0", 24, 56);
-    Comments = label(this, "Comments", "Real-time MIDI chords: lists, views, players and arpeggiators.", 24, 82);
+    Comments = label(this, "Comments", "A real-time MIDI chord tool.", 24, 82);
     OKButton = button(this, "OKButton", "OK", 132, 128);
     OKButton->OnClick = [this](TObject *s) { OKButtonClick(s); };
 }
