@@ -226,7 +226,7 @@ TEST_F(PlayerMidiIn, NotesRecordedWhileStoringWithMidiIn)
     send({0x90, 60, 0});    // velocity 0 counts as a note-on, recorded with 96
     send({0x90, 62, 90});   // a second note-on in the same clock: an "off" entry
     clocks(1);
-    send({0x90, 64, 150});  // velocity outside 21..139: 96
+    send({0x90, 64, 10});   // velocity outside 21..139: 96
     send({0x80, 62, 0});
     send({0x90, 10, 90});   // outside 21..99: not recorded
     send({0x99, 40, 90});   // channel 10: recorded, not in midinset
