@@ -256,3 +256,30 @@ TEST_F(PlayerControls, SpinsCopyIntoTheirCounters)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PlayerControls, KeyboardChannelKeepsTheLpChannelWhileMidiInPlyrDrivesIt)
+{
+    TPianoGraph *pg = PianoGraph;
+    pg->onptLp->setChecked(true);
+    pg->holdonptlp = false;
+    pg->KbdChanSpin->setValue(5);
+    ASSERT_EQ(pg->holdchnlp, 5);
+    mp->midiinchans = 1u << 3;
+    mp->miplyr->setChecked(true);
+    MidiinfoForm4->Hide();
+    pg->KbdChanSpin->setValue(3);  // a MIDI-in channel: the Lp channel stays
+    EXPECT_EQ(pg->pianochan, 3);
+    EXPECT_EQ(pg->holdchnlp, 5);
+    EXPECT_EQ(pg->holdchnlp2, 5);
+    pg->KbdChanSpin->setValue(6);
+    EXPECT_EQ(pg->holdchnlp, 6);
+    mp->miplyr->setChecked(false);
+    pg->KbdChanSpin->setValue(3);
+    EXPECT_EQ(pg->holdchnlp, 3);
+    pg->onptLp->setChecked(false);
+    pg->KbdChanSpin->setValue(4);
+}
+
+}  // namespace
