@@ -158,6 +158,7 @@ void TRelForm::push()
             items.Add(t);
     }
     list->setItemIndex(rl.itemIndex);
+    list->setColor(relListBackground(Form1 && Form1->drkskn));
     neglist->setVisible(rl.negVisible);
     neglab->setVisible(rl.negVisible);
     scale1->setVisible(rl.negVisible);
