@@ -1,6 +1,8 @@
 // The key field, the two note filter fields, the note spelling and the Display and View items
 // that go with them.
 #include "mainwindow/MainInputs.h"
+#include "chordlists/Extensions.h"
+#include "chordlists/VarUnit.h"
 
 #include "editors/pianorollUnit.h"
 #include "editors/voiceinfoUnit.h"
@@ -171,8 +173,8 @@ void TForm1::spellingCommand(bool flats)
         getnarfromsixar();
     }
     listflats = useflats;
-    // PENDING(chordlists): items 1, 3, 6, 8, 10 of extsubchords->neglist and Varianceform->neglist
-    // := "C#", "D#", "F#", "G#", "A#" (sharps) or "Db", "Eb", "Gb", "Ab", "Bb" (flats).
+    extsubchords->renameAxisItems(flats);
+    Varianceform->renameAxisItems(flats);
     // The Grid's note labels follow the spelling.
     pianoroll->FormCreate();
 }
