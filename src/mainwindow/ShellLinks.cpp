@@ -1,19 +1,20 @@
 #include "mainwindow/ShellLinks.h"
 
+#include "chordlists/Extensions.h"
+#include "chordlists/VarUnit.h"
 #include "generator/Unit2.h"
 #include "keyboard/piangraph.h"
+#include "player/PlayerUnit.h"
 
 ShellStandIns shellstandin;
 
 namespace shelllink {
-// PENDING(player): midiplayer->dotimer := on
-void setDotimer(bool on) { shellstandin.dotimer = on; }
+void setDotimer(bool on) { midiplayer->dotimer = on; }
 // PENDING(player): midiplayer->stopstoreplayClick(nullptr) stops the stored loop or repeat
 void stopstoreplayClick() { ++shellstandin.stopstoreplay; }
 // PENDING(player): midiplayer->setlabelcolor() colours the section, channel and arrow labels
 void setlabelcolor() { ++shellstandin.setlabelcolor; }
-// PENDING(player): midiplayer->arpseqtim
-int32_t arpseqtim() { return shellstandin.arpseqtim; }
+int32_t arpseqtim() { return midiplayer->arpseqtim; }
 // PENDING(player): midiplayer->lastarpseqtim
 int32_t &lastarpseqtim() { return shellstandin.lastarpseqtim; }
 // PENDING(player): midiplayer->StartPos := pos
@@ -67,6 +68,13 @@ void setTargetChannel(int target, int chan)
     }
 }
 
-// PENDING(chordlists): extsubchords->extsublist / Varianceform->varsublist lines 1..extsubnums
-std::vector<std::string> listLines(bool ext) { return ext ? shellstandin.extlines : shellstandin.varlines; }
+std::vector<std::string> listLines(bool ext)
+{
+    const TRelForm *w = ext ? static_cast<TRelForm *>(extsubchords) : static_cast<TRelForm *>(Varianceform);
+    std::vector<std::string> out;
+    const int n = std::min(w->rl.extsubnums, w->list->Items().Count());
+    for (int i = 0; i < n; ++i)
+        out.push_back(w->list->Items().Strings(i));
+    return out;
+}
 }  // namespace shelllink

@@ -1,8 +1,8 @@
 #pragma once
 // What the main window's commands, the instrument window and the help and text windows reach
 // in windows whose fields and controls are not built yet: Player 1's clock switches and label
-// colour, the fretboard's auto-voicing spans, Arp1's note order, the generator's strum boxes,
-// the program fields of the instrument targets and the Extensions and Variance lists. Until a
+// colour, the fretboard's auto-voicing spans, Arp1's note order, the generator's strum boxes
+// and the program fields of the instrument targets. Until a
 // window is built its values live in `shellstandin`, at their start values; each function
 // below is the one place that changes over to the real field or control.
 #include "controls/Controls.h"
@@ -13,10 +13,8 @@
 
 struct ShellStandIns {
     // Player 1
-    bool dotimer = false;
     int stopstoreplay = 0;        // times "Stop" was pressed by the main window's close
     int setlabelcolor = 0;        // times the label colour was applied
-    int32_t arpseqtim = 0;        // the arpeggiator clock count
     int32_t lastarpseqtim = -1;   // its count at the last window zoom
     int32_t StartPos = 0;         // search start of the Player's context help
     int initbut = 0;              // times the Assembly window's grids were refreshed
@@ -35,8 +33,6 @@ struct ShellStandIns {
     // Generator
     bool genStrum = false, contstrumcb = false;
     int16_t geninstrnum = 0;
-    // Extensions and Variance windows: their list lines
-    std::vector<std::string> extlines, varlines;
 };
 extern ShellStandIns shellstandin;
 

@@ -51,6 +51,9 @@ protected:
     void resetShell()
     {
         shellstandin = ShellStandIns{};
+        midiplayer->dotimer = false;
+        Varianceform->list->Items().Clear();
+        Varianceform->rl.extsubnums = 0;
         for (TForm *w : allWindows())
             w->Hide();
         GuitarGraph->setFormStyle(fsNormal);
@@ -126,6 +129,7 @@ TEST_F(ShellTest, ViewItemsOpenTheirWindowsRestoredWithTheirExtraStep)
         {"General Midi", Instrumentform, false, 0}};
     for (const Case &c : cases) {
         shellstandin = ShellStandIns{};
+        midiplayer->dotimer = false;
         TMenuItem *it = f().View1->Find(c.caption);
         ASSERT_NE(it, nullptr) << c.caption;
         c.window->Show();
@@ -133,7 +137,7 @@ TEST_F(ShellTest, ViewItemsOpenTheirWindowsRestoredWithTheirExtraStep)
         it->Click();
         EXPECT_TRUE(c.window->Showing()) << c.caption;
         EXPECT_EQ(c.window->WindowState(), wsNormal) << c.caption;
-        EXPECT_EQ(shellstandin.dotimer, c.dotimer) << c.caption;
+        EXPECT_EQ(midiplayer->dotimer, c.dotimer) << c.caption;
         EXPECT_EQ(shellstandin.initbut, c.initbut) << c.caption;
         EXPECT_FALSE(voiceinfo->Showing()) << c.caption;
         c.window->Hide();
@@ -146,7 +150,7 @@ TEST_F(ShellTest, ButtonsAndTheOtherMenus)
     f().Player1Button->Click();
     EXPECT_TRUE(midiplayer->Showing());
     EXPECT_TRUE(voiceinfo->Showing());  // the button also opens Mix
-    EXPECT_TRUE(shellstandin.dotimer);
+    EXPECT_TRUE(midiplayer->dotimer);
     f().AssemblyButton->Click();
     EXPECT_TRUE(SessionForm->Showing());
     EXPECT_EQ(shellstandin.initbut, 1);
@@ -447,7 +451,10 @@ TEST_F(ShellTest, PasteAppendsAndNeverClears)
     EXPECT_EQ(memo().back(), "Inputs:");
     f().extlist->Click();
     EXPECT_EQ(memo().back(), extsubchords->Caption());
-    shellstandin.varlines = {"v1", "v2"};
+    Varianceform->list->Items().Clear();
+    for (const char *line : {"v1", "v2", "beyond the count"})
+        Varianceform->list->Items().Add(line);
+    Varianceform->rl.extsubnums = 2;
     f().VarList->Click();
     EXPECT_EQ(memo().back(), "v2");
     EXPECT_EQ(memo()[memo().size() - 3], Varianceform->Caption());
@@ -631,11 +638,11 @@ TEST_F(ShellTest, TextWindowStartsWithTheInstructionAndZoomsOncePerClockCount)
     bool handled = false;
     TextForm->FormMouseWheelUp(TextForm, TShiftState{}, 0, 0, handled);
     EXPECT_EQ(TextForm->ClientWidth(), w);  // no Shift: nothing
-    shellstandin.arpseqtim = 5;
+    midiplayer->arpseqtim = 5;
     for (int i = 0; i < 3; ++i)
         TextForm->FormMouseWheelUp(TextForm, TShiftState{ssShift}, 0, 0, handled);
     EXPECT_EQ(TextForm->ClientWidth(), w * 105 / 100);
-    shellstandin.arpseqtim = 6;
+    midiplayer->arpseqtim = 6;
     TextForm->FormMouseWheelDown(TextForm, TShiftState{ssShift}, 0, 0, handled);
     EXPECT_EQ(TextForm->ClientWidth(), (w * 105 / 100) * 95 / 100);
     TextForm->setClientWidth(w);
