@@ -382,6 +382,29 @@ TEST_F(ShellTest, SkinWhileASkinIsActiveClosesNothing)
     EXPECT_TRUE(dlg->messages.empty());
 }
 
+TEST_F(ShellTest, EverySkinItemSetsItsFlagsAndShowsTheThreeWindows)
+{
+    for (int i = 1; i < skinItemCount; ++i) {
+        const SkinItem &skin = skinItems()[static_cast<size_t>(i)];
+        shellstandin.setlabelcolor = 0;
+        for (TForm *w : allWindows())
+            w->Hide();
+        Generate->Show();
+        f().drkskn = !skin.dark;
+        midiplayer->labcolor = skin.label == clBlack ? clWhite : clBlack;
+        f().skinMenu[static_cast<size_t>(i)]->Click();
+        EXPECT_EQ(f().skinMenu[static_cast<size_t>(i)]->Caption(), skin.caption);
+        EXPECT_EQ(f().sSkinManager1->SkinName(), skin.skin);
+        EXPECT_TRUE(f().sSkinManager1->Active()) << skin.caption;
+        EXPECT_EQ(f().drkskn, skin.dark) << skin.caption;
+        EXPECT_EQ(midiplayer->labcolor, skin.label) << skin.caption;
+        EXPECT_EQ(shellstandin.setlabelcolor, 1) << skin.caption;
+        EXPECT_TRUE(Generate->Showing()) << skin.caption;  // a skin was active: nothing closed
+        EXPECT_TRUE(midiplayer->Showing() && voiceinfo->Showing() && PianoGraph->Showing()) << skin.caption;
+        EXPECT_FALSE(f().skinMenu[static_cast<size_t>(i)]->Checked());  // plain items
+    }
+}
+
 TEST_F(ShellTest, NoSkinThenASkin)
 {
     for (TForm *w : allWindows())
