@@ -25,6 +25,7 @@ TGuitarGraph::TGuitarGraph()
 {
     setName("GuitarGraph");
     setCaption("GuitarGraph");
+    onpt.fill(30);  // every trigger entry empty
     buildControls();
 }
 

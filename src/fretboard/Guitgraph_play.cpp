@@ -315,8 +315,11 @@ void TGuitarGraph::notplayedup(int chn)
                     }
                     PianoGraph->closechosen();
                 }
-                appendRecEvent(0, pc, s, note, false, chn);
-                LayoutForm->NoteOff(note, 0, chn);
+                // Released above already; while recording the cell's own release is written.
+                if (miditextform->recording()) {
+                    appendRecEvent(0, pc, s, note, false, chn);
+                    LayoutForm->NoteOff(note, 0, chn);
+                }
             }
     }
     // 4.
