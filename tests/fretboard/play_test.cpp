@@ -369,3 +369,105 @@ TEST_F(ChordPlayTest, RecordingEventsOfSoundingAndRelease)
     EXPECT_EQ(rows[2].midioct, 1);
     EXPECT_EQ(sent(), (Sent{on(4, 74), off(4, 74), off(4, 74)}));
 }
+
+TEST_F(ChordPlayTest, ReleaseWithTrigFillsThePatternFromTheVoicedCells)
+{
+    gg->onptchan->setChecked(true);
+    show(classes({D, Fs, A}));
+    gg->notplayeddn(4);
+    gg->nmset.add(70);
+    mem->clearSent();
+    gg->notplayedup(4);
+    EXPECT_EQ(sent(), (Sent{off(4, 50), off(4, 54), off(4, 57), off(4, 62), off(4, 66), off(4, 74),
+                            off(4, 70)}));
+    EXPECT_TRUE(gg->nmset.empty());
+    // The last voiced cell of each class holds its entry.
+    EXPECT_EQ(gg->onpt[D], 50);
+    EXPECT_EQ(gg->onpt[Fs], 54);
+    EXPECT_EQ(gg->onpt[A], 57);
+    EXPECT_EQ(gg->onpt[E], 30);
+    noteset expect;
+    for (int n : {50, 54, 57, 62, 66, 74})
+        expect.add(n);
+    EXPECT_EQ(gg->trigacc2, expect);
+
+    // With Arp1 taking list chords and no loop playing, the cells are left alone.
+    ArpForm->ArpOn->setChecked(true);
+    gg->onpt.fill(30);
+    gg->notplayeddn(4);
+    gg->notplayedup(4);
+    EXPECT_EQ(gg->onpt[D], 30);
+}
+
+TEST_F(ChordPlayTest, MixRecWritesTheReleaseIntoEverySection)
+{
+    kbstandin.mixrec = true;
+    for (int s = 2; s <= 6; ++s)
+        gg->strs[s]->setChecked(false);  // D on string 1 only: 74 at "L"
+    struct Case {
+        const char *what;
+        int clock;
+        bool time2;
+        std::vector<int> times;
+    };
+    const std::vector<Case> cases = {
+        {"7 steps into a section", 40, false, {7, 40, 73, 106}},
+        {"at a section's end", 66, false, {33, 66, 99, 132}},
+        {"time2 writes nothing", 40, true, {}},
+    };
+    for (const Case &c : cases) {
+        playMain({}, 200);
+        mp->mtimercnt = static_cast<uint16_t>(c.clock);
+        fbstandin.time2 = c.time2;
+        fretwinlo = 300;
+        fretwinhi = 520;
+        gg->octRadio3->setChecked(true);
+        show(classes({D}));
+        gg->notplayeddn(4);
+        gg->notplayedup(4);
+        std::vector<int> times;
+        midifpointer p = mainst;
+        for (; p->link; p = p->link) {
+            times.push_back(p->miditime);
+            EXPECT_FALSE(p->midion) << c.what;
+            EXPECT_EQ(p->vol, 97) << c.what;
+            EXPECT_EQ(p->midinum, 74) << c.what;
+            EXPECT_EQ(p->midinote, D) << c.what;
+            EXPECT_EQ(p->midichan, 4) << c.what;
+        }
+        EXPECT_EQ(times, c.times) << c.what;
+        EXPECT_EQ(p->miditime, 5200) << c.what;
+        freelist(ownedMain);
+        ownedMain = mainst = nullptr;
+    }
+}
+
+TEST_F(ChordPlayTest, EveryDataByteStaysWithin0To127)
+{
+    for (int s = 2; s <= 6; ++s)
+        gg->strs[s]->setChecked(false);
+    struct Case {
+        int vollast, sentVelocity;
+    };
+    for (const Case c : {Case{200, 127}, Case{-5, 0}, Case{100, 100}}) {
+        mp->vollast = static_cast<int16_t>(c.vollast);
+        fretwinlo = 300;
+        fretwinhi = 520;
+        gg->octRadio3->setChecked(true);
+        show(classes({D}));
+        mem->clearSent();
+        gg->notplayeddn(4);
+        EXPECT_EQ(sent(), (Sent{on(4, 74, c.sentVelocity)})) << c.vollast;
+        gg->notplayedup(4);
+    }
+    // A retuned table note above the port's range is not sent.
+    mp->vollast = 80;
+    LayoutForm->lonums[D][1].note = 110;
+    gg->octRadio1->setChecked(true);
+    show(classes({D}));
+    mem->clearSent();
+    gg->notplayeddn(4);
+    gg->notplayedup(4);
+    EXPECT_TRUE(sent().empty());
+    LayoutForm->lonums[D][1].note = 74;
+}
