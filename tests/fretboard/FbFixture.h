@@ -31,6 +31,16 @@ inline pcset classes(std::initializer_list<int> l)
     return s;
 }
 
+// The cells of the classes on all six strings, in the order of FretboardTest::flags.
+inline std::vector<std::pair<int, int>> allStrings(std::initializer_list<int> pcs)
+{
+    std::vector<std::pair<int, int>> v;
+    for (int pc : pcs)
+        for (int s = 1; s <= 6; ++s)
+            v.emplace_back(pc, s);
+    return v;
+}
+
 inline Bytes on(int chan, int note, int vel = 80)
 {
     return {uint8_t(0x90 + chan - 1), uint8_t(note), uint8_t(vel)};
@@ -170,6 +180,21 @@ protected:
     void startRecording() { miditextform->StartresetClick(nullptr); mp->Timer1->setEnabled(false); }
 
     std::vector<Bytes> sent() { return mem->sentBytes(); }
+
+    // One recording row: on/off, pitch class, string, note, velocity, channel.
+    struct Row {
+        bool on;
+        int note, oct, num, vol, chan;
+    };
+    static void expectRow(const rectype &r, const Row &e, const std::string &what)
+    {
+        EXPECT_EQ(r.midion, e.on) << what;
+        EXPECT_EQ(r.midinote, e.note) << what;
+        EXPECT_EQ(r.midioct, e.oct) << what;
+        EXPECT_EQ(r.midinum, e.num) << what;
+        EXPECT_EQ(r.vol, e.vol) << what;
+        EXPECT_EQ(r.midichan, e.chan) << what;
+    }
 
     // Cells with the flag set: {pitch class, string} in order pc 1..12, string 1..6.
     static std::vector<std::pair<int, int>> flags(bool marked)

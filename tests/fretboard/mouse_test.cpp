@@ -5,17 +5,6 @@
 using Sent = std::vector<Bytes>;
 using Cells = std::vector<std::pair<int, int>>;
 
-namespace {
-Cells allStrings(std::initializer_list<int> pcs)
-{
-    Cells v;
-    for (int pc : pcs)
-        for (int s = 1; s <= 6; ++s)
-            v.emplace_back(pc, s);
-    return v;
-}
-}  // namespace
-
 class ClickTest : public FretboardTest {
 protected:
     void press(TMouseButton b, int X, int Y) { gg->FormMouseDown(nullptr, b, TShiftState(), X, Y); }
@@ -185,14 +174,8 @@ TEST_F(ClickTest, OnClickRecordsItsNotes)
     release(mbLeft, 498, 25);
     const std::vector<rectype> rows = recorded();
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_TRUE(rows[0].midion);
-    EXPECT_EQ(rows[0].midinote, D);
-    EXPECT_EQ(rows[0].midioct, 1);
-    EXPECT_EQ(rows[0].midinum, 86);
-    EXPECT_EQ(rows[0].vol, 80);
-    EXPECT_EQ(rows[0].midichan, 4);
-    EXPECT_FALSE(rows[1].midion);
-    EXPECT_EQ(rows[1].midinum, 86);
+    expectRow(rows[0], {true, D, 1, 86, 80, 4}, "press");
+    expectRow(rows[1], {false, D, 1, 86, 0, 4}, "release");
 }
 
 TEST_F(ClickTest, WheelStepsTriggerNotesOncePerClockStep)

@@ -200,18 +200,10 @@ TEST_F(OnPointTest, RecordingEvents)
     move(481, 140);
     const std::vector<rectype> rows = recorded();
     ASSERT_EQ(rows.size(), 8u);
-    struct Row {
-        bool on;
-        int note, num, vol;
-    };
-    const Row expect[8] = {{true, D, 86, 80}, {true, D, 86, 80},  {true, A, 81, 80},
-                           {true, D, 62, 80}, {false, D, 86, 0},  {false, D, 86, 0},
-                           {false, A, 81, 0}, {false, D, 62, 0}};
-    for (int k = 0; k < 8; ++k) {
-        EXPECT_EQ(rows[k].midion, expect[k].on) << k;
-        EXPECT_EQ(rows[k].midinote, expect[k].note) << k;
-        EXPECT_EQ(rows[k].midinum, expect[k].num) << k;
-        EXPECT_EQ(rows[k].vol, expect[k].vol) << k;
-        EXPECT_EQ(rows[k].midichan, 4) << k;
-    }
+    // The pointers' events carry no string.
+    const Row expect[8] = {{true, D, 0, 86, 80, 4},  {true, D, 0, 86, 80, 4},  {true, A, 0, 81, 80, 4},
+                           {true, D, 0, 62, 80, 4},  {false, D, 0, 86, 0, 4},  {false, D, 0, 86, 0, 4},
+                           {false, A, 0, 81, 0, 4},  {false, D, 0, 62, 0, 4}};
+    for (int k = 0; k < 8; ++k)
+        expectRow(rows[k], expect[k], std::to_string(k));
 }

@@ -13,6 +13,20 @@ protected:
         FretboardTest::SetUp();
         kbstandin.PlayonClick = true;
     }
+    // Only string 1 may sound: D there is 74 at "L".
+    void onlyString1()
+    {
+        for (int s = 2; s <= 6; ++s)
+            gg->strs[s]->setChecked(false);
+    }
+    // Shows a chord where the first chord leaves the board: octave "L", window 300..520.
+    void showAtL(pcset chord)
+    {
+        fretwinlo = 300;
+        fretwinhi = 520;
+        gg->octRadio3->setChecked(true);
+        show(chord);
+    }
 };
 
 // The first chord meets the window at 0..0: octave "L", x 300..520 (see the model tests):
@@ -85,10 +99,7 @@ TEST_F(ChordPlayTest, SpreadAndSilentStrings)
             gg->strs[c.unchecked]->setChecked(false);
         if (c.noplay)
             gg->stplay[c.noplay] = false;
-        fretwinlo = 300;
-        fretwinhi = 520;
-        gg->octRadio3->setChecked(true);
-        show(classes({D, Fs, A}));
+        showAtL(classes({D, Fs, A}));
         mem->clearSent();  // the string box's all-notes-off
         gg->notplayeddn(4);
         EXPECT_EQ(sent(), c.bytes) << c.what;
@@ -262,8 +273,7 @@ TEST_F(ChordPlayTest, ArpeggiatorsTakeAtMostTwelveNotesAndArp1IsSorted)
 TEST_F(ChordPlayTest, RecWritesTheNoteIntoTheListByStyle)
 {
     kbstandin.rec = true;
-    for (int s = 2; s <= 6; ++s)
-        gg->strs[s]->setChecked(false);  // only D on string 1 (74 at "L")
+    onlyString1();  // only D on string 1 (74 at "L")
     struct Case {
         const char *what;
         int style, section;
@@ -281,10 +291,7 @@ TEST_F(ChordPlayTest, RecWritesTheNoteIntoTheListByStyle)
         mp->mtimercnt = 40;  // 7 steps into a section of 33
         kbstandin.recstyle = c.style;
         mp->atloopSpin->setValue(c.section);
-        fretwinlo = 300;
-        fretwinhi = 520;
-        gg->octRadio3->setChecked(true);
-        show(classes({D}));
+        showAtL(classes({D}));
         gg->notplayeddn(4);
         std::vector<int> times;
         midifpointer p = mainst->link;
@@ -309,8 +316,7 @@ TEST_F(ChordPlayTest, RecSnapsToTheLpPatternAtEveryClock)
 {
     kbstandin.rec = true;
     kbstandin.K1 = true;
-    for (int s = 2; s <= 6; ++s)
-        gg->strs[s]->setChecked(false);
+    onlyString1();
     PianoGraph->tmonlyset.set(5);
     PianoGraph->tmonlyset.set(20);
     struct Case {
@@ -320,10 +326,7 @@ TEST_F(ChordPlayTest, RecSnapsToTheLpPatternAtEveryClock)
                          Case{500, 0, -1}}) {
         playMain({}, 200);
         mp->mtimercnt = static_cast<uint16_t>(c.clock);
-        fretwinlo = 300;
-        fretwinhi = 520;
-        gg->octRadio3->setChecked(true);
-        show(classes({D}));
+        showAtL(classes({D}));
         gg->notplayeddn(4);
         EXPECT_EQ(mp->labcnt, c.labcnt) << c.clock;
         std::vector<std::pair<int, bool>> nodes;
@@ -343,30 +346,17 @@ TEST_F(ChordPlayTest, RecSnapsToTheLpPatternAtEveryClock)
 TEST_F(ChordPlayTest, RecordingEventsOfSoundingAndRelease)
 {
     startRecording();
-    for (int s = 2; s <= 6; ++s)
-        gg->strs[s]->setChecked(false);
+    onlyString1();
     mem->clearSent();
-    fretwinlo = 300;
-    fretwinhi = 520;
-    gg->octRadio3->setChecked(true);
-    show(classes({D}));
+    showAtL(classes({D}));
     gg->notplayeddn(4);
     gg->notplayedup(4);
     const std::vector<rectype> rows = recorded();
     ASSERT_EQ(rows.size(), 3u);
-    EXPECT_TRUE(rows[0].midion);
-    EXPECT_EQ(rows[0].midinote, D);
-    EXPECT_EQ(rows[0].midioct, 1);
-    EXPECT_EQ(rows[0].midinum, 74);
-    EXPECT_EQ(rows[0].vol, 80);
-    EXPECT_EQ(rows[0].midichan, 4);
+    expectRow(rows[0], {true, D, 1, 74, 80, 4}, "sounding");
     // The release set's off (class 1, string 1), then the marked cell's own.
-    EXPECT_FALSE(rows[1].midion);
-    EXPECT_EQ(rows[1].midinote, 1);
-    EXPECT_EQ(rows[1].midioct, 1);
-    EXPECT_EQ(rows[1].midinum, 74);
-    EXPECT_FALSE(rows[2].midion);
-    EXPECT_EQ(rows[2].midioct, 1);
+    expectRow(rows[1], {false, 1, 1, 74, 0, 4}, "release set");
+    expectRow(rows[2], {false, D, 1, 74, 0, 4}, "marked cell");
     EXPECT_EQ(sent(), (Sent{on(4, 74), off(4, 74), off(4, 74)}));
 }
 
@@ -402,8 +392,7 @@ TEST_F(ChordPlayTest, ReleaseWithTrigFillsThePatternFromTheVoicedCells)
 TEST_F(ChordPlayTest, MixRecWritesTheReleaseIntoEverySection)
 {
     kbstandin.mixrec = true;
-    for (int s = 2; s <= 6; ++s)
-        gg->strs[s]->setChecked(false);  // D on string 1 only: 74 at "L"
+    onlyString1();  // D on string 1 only: 74 at "L"
     struct Case {
         const char *what;
         int clock;
@@ -419,10 +408,7 @@ TEST_F(ChordPlayTest, MixRecWritesTheReleaseIntoEverySection)
         playMain({}, 200);
         mp->mtimercnt = static_cast<uint16_t>(c.clock);
         fbstandin.time2 = c.time2;
-        fretwinlo = 300;
-        fretwinhi = 520;
-        gg->octRadio3->setChecked(true);
-        show(classes({D}));
+        showAtL(classes({D}));
         gg->notplayeddn(4);
         gg->notplayedup(4);
         std::vector<int> times;
@@ -444,17 +430,13 @@ TEST_F(ChordPlayTest, MixRecWritesTheReleaseIntoEverySection)
 
 TEST_F(ChordPlayTest, EveryDataByteStaysWithin0To127)
 {
-    for (int s = 2; s <= 6; ++s)
-        gg->strs[s]->setChecked(false);
+    onlyString1();
     struct Case {
         int vollast, sentVelocity;
     };
     for (const Case c : {Case{200, 127}, Case{-5, 0}, Case{100, 100}}) {
         mp->vollast = static_cast<int16_t>(c.vollast);
-        fretwinlo = 300;
-        fretwinhi = 520;
-        gg->octRadio3->setChecked(true);
-        show(classes({D}));
+        showAtL(classes({D}));
         mem->clearSent();
         gg->notplayeddn(4);
         EXPECT_EQ(sent(), (Sent{on(4, 74, c.sentVelocity)})) << c.vollast;

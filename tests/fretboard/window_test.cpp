@@ -6,17 +6,6 @@
 
 using Cells = std::vector<std::pair<int, int>>;
 
-namespace {
-Cells allStrings(std::initializer_list<int> pcs)
-{
-    Cells v;
-    for (int pc : pcs)
-        for (int s = 1; s <= 6; ++s)
-            v.emplace_back(pc, s);
-    return v;
-}
-}  // namespace
-
 TEST_F(FretboardTest, CreationSetsTheStartValuesAndStartsTheClock)
 {
     gg->guitarchan = 9;
