@@ -207,10 +207,10 @@ bool pointerHits(int pointer, int x, int y, int X, int Y)
     if (pointer < 0 || pointer >= Pointers)
         return false;
     // Each string pointer's window lies 3 px further left than the one above it.
-    const int shift = 3 * pointer;
+    const int lo = pointer == 0 ? 22 : 21 - 3 * pointer;
+    const int hi = 70 - 3 * pointer;
     const int py = pointer == 0 ? Y : pointerRowY[pointer];
-    return x + 22 - (pointer == 0 ? 0 : shift + 1) <= X && X <= x + 70 - shift &&
-           y + 16 <= py && py <= y + 34;
+    return x + lo <= X && X <= x + hi && y + 16 <= py && py <= y + 34;
 }
 
 bool editHits(int x, int y, int X, int Y)

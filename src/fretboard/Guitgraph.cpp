@@ -36,7 +36,7 @@ void TGuitarGraph::buildControls()
     board = new TPaintBox(this, "board");
     board->setBounds(0, 0, 634, 141);
     board->OnPaint = [this](TObject *s) { FormPaint(s); };
-    // The board covers the window's drawn part: its pointer events are the window's.
+    // The board covers the drawn neck: its pointer events are the window's.
     for (TControl *c : {static_cast<TControl *>(this), static_cast<TControl *>(board)}) {
         c->OnMouseDown = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) {
             FormMouseDown(s, b, sh, x, y);

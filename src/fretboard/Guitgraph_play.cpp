@@ -220,9 +220,11 @@ void TGuitarGraph::notplayeddn(int chn)
     // 11.
     if ((storeplay || mp->repeatbool) && kbfbon)
         AllChannel();
+    // The voicing bars show at the next paint.
+    board->Invalidate();
 }
 
-// PENDING(fretboard): replace the player's channel notes with the fretboard voicing (Part of the channel replace).
+// PENDING(fretboard): replace the notes of the player's selected channels with this voicing.
 void TGuitarGraph::AllChannel() {}
 
 // ------------------------------------------------------------------ release
