@@ -453,3 +453,32 @@ TEST_F(ChordPlayTest, EveryDataByteStaysWithin0To127)
     EXPECT_TRUE(sent().empty());
     LayoutForm->lonums[D][1].note = 74;
 }
+
+TEST_F(ChordPlayTest, RecWithEmptySectionsOrLoopStaysDefined)
+{
+    kbstandin.rec = true;
+    onlyString1();
+    // A section length of 0 reads as 1: the four sections start at 0, 1, 2, 3.
+    playMain({}, 200);
+    mp->numinloop = 0;
+    mp->mtimercnt = 40;
+    showAtL(classes({D}));
+    gg->notplayeddn(4);
+    std::vector<int> times;
+    for (midifpointer p = mainst; p->link; p = p->link)
+        times.push_back(p->miditime);
+    EXPECT_EQ(times, (std::vector<int>{0, 1, 2, 3}));
+    gg->notplayedup(4);
+    freelist(ownedMain);
+    ownedMain = mainst = nullptr;
+
+    // "Kb Lp Snap to" in a loop of length 0 writes at time 0.
+    kbstandin.K1 = true;
+    PianoGraph->tmonlyset.set(20);
+    playMain({}, 0);
+    mp->mtimercnt = 30;
+    gg->notplayeddn(4);
+    ASSERT_NE(mainst->link, nullptr);
+    EXPECT_EQ(mainst->miditime, 0);
+    EXPECT_EQ(mainst->link->miditime, 0);
+}
