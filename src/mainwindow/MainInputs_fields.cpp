@@ -207,7 +207,7 @@ void TForm1::gmselectClick(TObject *)
     gmselect->setChecked(on);
     // PENDING(arps): ArpF2->arp3instr and ArpF3->arp2instr ("Instr.") enabled := on.
     // PENDING(generator): Generate->Instroutput enabled := on.
-    // PENDING(fretboard): GuitarGraph->Button1 ("Instr") enabled := on.
+    GuitarGraph->Button1->setEnabled(on);
     // PENDING(player): midiplayer's "Instr" button enabled := on.
     // PENDING(keyboard): PianoGraph's "Instr" button enabled := on.
     // PENDING(player2): zmidiplayer->Button1 ("Instr") enabled := on.
@@ -245,5 +245,6 @@ void TForm1::fretButtonClick(TObject *)
     clearMarks(fretpos);
     graphset = cvttoset(Edit[selectedInput()]->Text());
     showRestored(GuitarGraph);
-    // PENDING(fretboard): GuitarGraph->loaddriv(0) draws graphset on the fretboard.
+    GuitarGraph->gmr2set = graphset;
+    GuitarGraph->loaddriv(0);
 }
