@@ -2,6 +2,7 @@
 
 #include "chordlists/Extensions.h"
 #include "chordlists/VarUnit.h"
+#include "fretboard/Guitgraph.h"
 #include "generator/Unit2.h"
 #include "keyboard/piangraph.h"
 #include "player/PlayerUnit.h"
@@ -21,16 +22,13 @@ int32_t &lastarpseqtim() { return shellstandin.lastarpseqtim; }
 void setPlayerStartPos(int32_t pos) { shellstandin.StartPos = pos; }
 // PENDING(player): SessionForm->initbut() refreshes the Assembly grids
 void initbut() { ++shellstandin.initbut; }
-// PENDING(fretboard): GuitarGraph->fretdis := v
-void setFretdis(int16_t v) { shellstandin.fretdis = v; }
-// PENDING(fretboard): GuitarGraph->stplay[string] := on
+void setFretdis(int16_t v) { GuitarGraph->fretdis = static_cast<uint16_t>(v); }
 void setStplay(int string, bool on)
 {
     if (string >= 1 && string <= 6)
-        shellstandin.stplay[string] = on;
+        GuitarGraph->stplay[string] = on;
 }
-// PENDING(fretboard): GuitarGraph->loaddriv(0) draws graphset on the fretboard
-void fretLoaddriv() { ++shellstandin.fretloaddriv; }
+void fretLoaddriv() { GuitarGraph->loaddriv(0); }
 // PENDING(arps): ArpForm->moved := false and ArpForm->sortar[i] := i
 void resetArp1Order()
 {
@@ -59,7 +57,7 @@ void setTargetChannel(int target, int chan)
     const auto c = static_cast<uint8_t>(chan);
     switch (target) {
     case 1: PianoGraph->pianochan = c; break;
-    case 2: shellstandin.guitarchan = c; break;            // PENDING(fretboard): GuitarGraph->guitarchan
+    case 2: GuitarGraph->guitarchan = static_cast<int16_t>(chan); break;
     case 3: case 4: case 5:
         shellstandin.arpgchn[target - 2] = c;               // PENDING(arps): ArpForm/ArpF3/ArpF2->arpgchn
         break;

@@ -1,9 +1,8 @@
 #pragma once
 // What the main window's commands, the instrument window and the help and text windows reach
 // in windows whose fields and controls are not built yet: Player 1's clock switches and label
-// colour, the fretboard's auto-voicing spans, Arp1's note order, the generator's strum boxes
-// and the program fields of the instrument targets. Until a
-// window is built its values live in `shellstandin`, at their start values; each function
+// colour, Arp1's note order, the generator's strum boxes and the program fields of the
+// instrument targets. Until a window is built its values live in `shellstandin`, at their start values; each function
 // below is the one place that changes over to the real field or control.
 #include "controls/Controls.h"
 #include "shared/Shared.h"
@@ -19,10 +18,7 @@ struct ShellStandIns {
     int32_t StartPos = 0;         // search start of the Player's context help
     int initbut = 0;              // times the Assembly window's grids were refreshed
     // Fretboard
-    int16_t fretdis = 220;        // "5 Frets"
-    Array1<bool, 6> stplay{true, true, true, true, true, true};
-    int fretloaddriv = 0;         // redraws asked of the fretboard
-    int16_t guitarinstrnum = 0, guitarchan = 1;
+    int16_t guitarinstrnum = 0;
     // Keyboard
     int16_t keyinstrnum = 0;
     // Arpeggiators: Arp1's note order, and the program and channel of Arp1..Arp3

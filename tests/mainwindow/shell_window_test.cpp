@@ -69,8 +69,11 @@ protected:
         f().Spread1->setChecked(false);
         PianoGraph->lastneckpos = 180;
         f().fretItemClick(4);
-        for (int s = 1; s <= 6; ++s)
+        for (int s = 1; s <= 6; ++s) {
             f().stringItems[s]->setChecked(true);
+            GuitarGraph->stplay[s] = true;
+        }
+        graphclick = false;
         TextForm->FormCreate();
         Instrumentform->setCaption("Instrument");
         Instrumentform->FormCreate();
@@ -202,7 +205,7 @@ TEST_F(ShellTest, FretsStringsAndKeyboardSpans)
     EXPECT_TRUE(f().fretItems[4]->Checked());  // "5 Frets" at design
     for (auto [tag, span] : std::vector<std::pair<int, int>>{{1, 70}, {11, 570}, {6, 320}}) {
         f().fretItems[tag]->Click();
-        EXPECT_EQ(shellstandin.fretdis, span) << tag;
+        EXPECT_EQ(GuitarGraph->fretdis, span) << tag;
         for (int t = 1; t <= 11; ++t)
             EXPECT_EQ(f().fretItems[t]->Checked(), t == tag);
     }
@@ -211,10 +214,10 @@ TEST_F(ShellTest, FretsStringsAndKeyboardSpans)
 
     f().stringItems[3]->Click();
     EXPECT_FALSE(f().stringItems[3]->Checked());
-    EXPECT_FALSE(shellstandin.stplay[3]);
-    EXPECT_TRUE(shellstandin.stplay[2]);
+    EXPECT_FALSE(GuitarGraph->stplay[3]);
+    EXPECT_TRUE(GuitarGraph->stplay[2]);
     f().stringItems[3]->Click();
-    EXPECT_TRUE(shellstandin.stplay[3]);
+    EXPECT_TRUE(GuitarGraph->stplay[3]);
 
     PianoGraph->lastneckpos = 100;
     struct Case {
@@ -564,7 +567,7 @@ TEST_F(ShellTest, OkWritesTheCaptionTargetAndSendsNothing)
     };
     const std::vector<Case> cases{
         {"Keyboard Instrument", [] { return std::pair<int, int>{shellstandin.keyinstrnum, PianoGraph->pianochan}; }},
-        {"GuitarGraph Instrument", [] { return std::pair<int, int>{shellstandin.guitarinstrnum, shellstandin.guitarchan}; }},
+        {"GuitarGraph Instrument", [] { return std::pair<int, int>{shellstandin.guitarinstrnum, GuitarGraph->guitarchan}; }},
         {"Arp1 Instrument", [] { return std::pair<int, int>{shellstandin.arpinstrnum[1], shellstandin.arpgchn[1]}; }},
         {"Arp2 Instrument", [] { return std::pair<int, int>{shellstandin.arpinstrnum[2], shellstandin.arpgchn[2]}; }},
         {"Arp3 Instrument", [] { return std::pair<int, int>{shellstandin.arpinstrnum[3], shellstandin.arpgchn[3]}; }},
@@ -572,6 +575,7 @@ TEST_F(ShellTest, OkWritesTheCaptionTargetAndSendsNothing)
     };
     const uint8_t pianochan = PianoGraph->pianochan;
     const int outputchan = Generate->outputchan;
+    const int16_t guitarchan = GuitarGraph->guitarchan;
     for (const Case &c : cases) {
         Instrumentform->setCaption(c.caption);
         Instrumentform->Show();
@@ -589,6 +593,7 @@ TEST_F(ShellTest, OkWritesTheCaptionTargetAndSendsNothing)
     }
     PianoGraph->pianochan = pianochan;
     Generate->outputchan = outputchan;
+    GuitarGraph->guitarchan = guitarchan;
     for (const char *caption : {"Arp1 Alt Instrument", "Arp2 Alt Instrument", "Arp3 Alt Instrument",
                                 "Player Instruments", "Sequencer Instrument"}) {
         shellstandin = ShellStandIns{};
@@ -598,7 +603,7 @@ TEST_F(ShellTest, OkWritesTheCaptionTargetAndSendsNothing)
         Instrumentform->okinstr->Click();
         EXPECT_FALSE(Instrumentform->Showing()) << caption;
         EXPECT_EQ(PianoGraph->pianochan, pianochan) << caption;
-        EXPECT_EQ(shellstandin.guitarchan, 1) << caption;
+        EXPECT_EQ(GuitarGraph->guitarchan, guitarchan) << caption;
         EXPECT_EQ(shellstandin.arpgchn[1], 1) << caption;
         EXPECT_EQ(shellstandin.keyinstrnum, 0) << caption;
         EXPECT_EQ(Generate->outputchan, outputchan) << caption;
@@ -639,13 +644,13 @@ TEST_F(ShellTest, InfoOkShowsTheTickedView)
         f().Fretboard1->setChecked(c.fretboard);
         PianoGraph->Hide();
         GuitarGraph->Hide();
-        shellstandin.fretloaddriv = 0;
+        graphclick = true;  // a redraw of the fretboard clears it
         Inputinfo->Show();
         Inputinfo->OK->Click();
         EXPECT_FALSE(Inputinfo->Showing());
         EXPECT_EQ(PianoGraph->Showing(), c.keyboard);
         EXPECT_EQ(GuitarGraph->Showing(), c.fretboard);
-        EXPECT_EQ(shellstandin.fretloaddriv, c.fretboard ? 1 : 0);
+        EXPECT_EQ(graphclick, !c.fretboard && !c.keyboard);
     }
     EXPECT_EQ(Inputinfo->Label1->Caption(), "Enter notes on the fretboard or keyboard");
     EXPECT_EQ(Inputinfo->Label2->Caption(), "And right-click on line to select 'Paste'.");
