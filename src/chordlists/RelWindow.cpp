@@ -211,6 +211,19 @@ RelEnv TRelForm::env()
     return e;
 }
 
+void TRelForm::build(const std::function<void(RelList &, RelList &, const RelEnv &)> &f)
+{
+    TRelForm *ext = extsubchords;
+    pull();
+    if (ext && ext != this)
+        ext->pull();
+    RelList none(RelKind::Extensions);
+    f(rl, ext ? ext->rl : none, env());
+    push();
+    if (ext && ext != this)
+        ext->push();
+}
+
 bool TRelForm::selectedChord(pcset &chord)
 {
     pull();

@@ -5,6 +5,8 @@
 #include "chordlists/RelList.h"
 #include "controls/Controls.h"
 
+#include <functional>
+
 class TRelForm : public TForm {
 public:
     explicit TRelForm(RelKind k);
@@ -29,6 +31,9 @@ public:
     void push();
     // The other windows' state a build reads now.
     static RelEnv env();
+    // Runs a build on this window's content and the Extensions window's (the same list for
+    // the Extensions window itself), taken from the controls and put back after.
+    void build(const std::function<void(RelList &self, RelList &ext, const RelEnv &e)> &f);
 
     // ---- window events
     void FormClose(TObject *Sender);

@@ -342,8 +342,9 @@ TEST_F(RelWindows, RunNegativeHarmonyPlacesTheWindowAndNeedsAnAxisAGeneratorAndF
         EXPECT_EQ(x.Caption(), "Negative Harmony") << c.what;
         EXPECT_TRUE(x.Visible());
         EXPECT_EQ(x.list->Count(), c.want) << c.what;
-        if (c.axis <= 0)
+        if (c.axis <= 0) {
             EXPECT_EQ(Form1->negh, neghFor(0)) << "the first key resets the axis";
+        }
     }
     Generate->Show();
     EXPECT_EQ(x.Left(), Generate->Left() + 276);
