@@ -24,6 +24,7 @@ namespace rellink {
 ListSelector &selector(bool player2);
 // Clicks Player 1's store button with this caption ("1".."16", "21".."36").
 void storeButton(const std::string &caption);
+void tickStoreRealTime();     // ticks Player 1's "Store Real Time"
 void stopStoring();           // Player 1 "Stop SRT"
 void invertList(int which);   // Tmidiplayer.Invertlist (1), Invertlist2, Invertlist3
 void gridInvertSelect();      // Tpianoroll "Invert Select"

@@ -337,7 +337,7 @@ void TRelForm::listContextPopup(int X, int Y)
 
 void TRelForm::listKeyPress(char Key)
 {
-    (void)relstandin.LinearStore;  // "Store Real Time" is looked at first, whatever the key
+    rellink::tickStoreRealTime();  // every key press stores in real time
     static const struct { char key; const char *caption; } table[] = {
         {'1', "1"},  {'2', "2"},  {'3', "3"},  {'4', "4"},  {'5', "5"},  {'6', "6"},  {'7', "7"},
         {'8', "8"},  {'9', "9"},  {'0', "10"}, {'q', "11"}, {'w', "12"}, {'e', "13"}, {'r', "14"},

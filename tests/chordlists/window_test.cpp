@@ -145,7 +145,9 @@ TEST_F(RelWindows, ListKeysClickStoreButtonsAndEndStoring)
     };
     for (const Case &c : cases) {
         relstandin.calls.clear();
+        relstandin.LinearStore = false;
         c.w->listKeyPress(c.key);
+        EXPECT_TRUE(relstandin.LinearStore) << "every key ticks Store Real Time first: " << c.key;
         const std::vector<std::string> want = *c.call ? std::vector<std::string>{c.call} : std::vector<std::string>{};
         EXPECT_EQ(relstandin.calls, want) << c.key;
     }
