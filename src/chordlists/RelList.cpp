@@ -39,6 +39,7 @@ void RelList::create(bool dark)
             extcolorar[r][i] = c;
     if (kind == RelKind::Var2)
         return;
+    m = 1;
     for (RelPage &p : hispages) {
         p.pairs.fill(RelPair{});
         p.mainList = false;

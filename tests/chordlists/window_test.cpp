@@ -78,6 +78,85 @@ protected:
     }
 };
 
+TEST_F(RelWindows, FamilyTableAtCreation)
+{
+    struct Case {
+        TRelForm *w;
+        const char *list, *label, *nh, *lcf;
+        bool onTop;
+    } cases[] = {
+        {Varianceform, "varsublist", "Left List", "negh3", "LCF", false},
+        {var2form, "varsublist2", "Left List", nullptr, nullptr, false},
+        {extsubchords, "extsublist", "Select Key", "negh2", "Large Chords First", true},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(c.w->list->Name(), c.list);
+        EXPECT_EQ(c.w->neglab->Caption(), c.label);
+        EXPECT_EQ(c.w->list->ItemHeight(), 17);
+        EXPECT_EQ(c.w->neglist->Items().Count(), 12);
+        EXPECT_EQ(c.w->FormStyle() == fsStayOnTop, c.onTop);
+        if (c.nh) {
+            EXPECT_EQ(c.w->nhButton->Name(), c.nh);
+            EXPECT_EQ(c.w->nhButton->Caption(), "N.H.");
+            EXPECT_EQ(c.w->LargeCF->Caption(), c.lcf);
+            EXPECT_FALSE(c.w->LargeCF->Visible());
+        } else {
+            EXPECT_EQ(c.w->nhButton, nullptr);
+            EXPECT_EQ(c.w->LargeCF, nullptr);
+        }
+    }
+    EXPECT_FALSE(extsubchords->LargeCF->Enabled());
+    EXPECT_EQ(extsubchords->rl.m, 1);
+}
+
+TEST_F(RelWindows, ResizeFollowsTheWindowHeightOutsideTheNegativeHarmonyModes)
+{
+    Varianceform->setHeight(600);
+    Varianceform->FormResize(nullptr);
+    EXPECT_EQ(Varianceform->list->Height(), 536);
+    Textsubchords &x = *extsubchords;
+    x.setHeight(600);
+    x.FormResize(nullptr);
+    EXPECT_EQ(x.list->Height(), 529);
+    x.setCaption("Negative Harmony");
+    x.setHeight(650);
+    x.FormResize(nullptr);
+    EXPECT_EQ(x.list->Height(), 529);
+    x.setCaption("");
+    x.setHeight(506);
+    x.FormResize(nullptr);
+    EXPECT_EQ(x.list->Height(), 529);
+}
+
+TEST_F(RelWindows, RowCellsTakeNoteColoursUntilTheDash)
+{
+    TVarianceform &v = *Varianceform;
+    Form1->drkskn = false;
+    v.rl.items = {"A# C   - C  7"};
+    v.rl.extcolorar[1][1] = clRed;
+    v.rl.extcolorar[1][2] = clBlue;
+    for (int c = 3; c <= 5; ++c)
+        v.rl.extcolorar[1][c] = clRed;  // cells past the dash: never used
+    v.rl.itemIndex = -1;
+    v.push();
+    v.Show();
+    const QImage img = grabForm(v);
+    const TRect r = v.list->ItemRect(0);
+    // Count the pixels of one colour between two character positions of the row.
+    auto count = [&](int c1, int c2, QColor colour) {
+        int n = 0;
+        for (int y = v.list->Top() + r.Top; y < v.list->Top() + r.Bottom; ++y)
+            for (int xx = v.list->Left() + r.Left + 10 * c1; xx < v.list->Left() + r.Left + 10 * c2; ++xx)
+                n += img.pixelColor(xx, y) == colour;
+        return n;
+    };
+    EXPECT_GT(count(1, 3, QColor(255, 0, 0)), 5) << "A# in the first cell's colour";
+    EXPECT_GT(count(4, 6, QColor(0, 0, 255)), 5) << "C in the second cell's colour";
+    EXPECT_EQ(count(7, 15, QColor(255, 0, 0)), 0) << "from the dash on the text is black";
+    EXPECT_GT(count(7, 15, QColor(0, 0, 0)), 5);
+    Form1->drkskn = true;
+}
+
 TEST_F(RelWindows, GeneratorRunOpensTheVarOfList)
 {
     inputnum = 1;
