@@ -176,6 +176,83 @@ TEST_F(RelWindows, GeneratorRunOpensTheVarOfList)
     }
 }
 
+TEST_F(RelWindows, GeneratorRunWithExtSubInputsOpensTheExtensionsList)
+{
+    inputnum = 1;
+    inputrecs[1] = llmusetrec{};
+    inputrecs[1].sixset = pcs("C E G");
+    inputrecs[1].normalsix = true;
+    inputrecs[1].ExtSubsix = true;
+    curpage.chnms[1] = "C";
+    inscale = pcs("C D E F G A B");
+    Generate->runList();
+    Textsubchords &x = *extsubchords;
+    EXPECT_TRUE(x.Visible());
+    EXPECT_EQ(x.rl.procdr, 4);
+    ASSERT_GT(x.list->Count(), 0);
+    // Generator mode: chords of three or more notes hold C E G, smaller ones lie inside it.
+    for (int i = 0; i < x.list->Count(); ++i) {
+        const RelPair p = x.rl.modindx[i + 1];
+        const pcset t = libChord(p.row, p.trans);
+        EXPECT_TRUE(chordlib[p.row].setnum < 3 ? inside(t, pcs("C E G")) : inside(pcs("C E G"), t))
+            << x.list->Items().Strings(i);
+    }
+    EXPECT_FALSE(Generate->engine.ExtSubbool);
+}
+
+TEST_F(RelWindows, LargeChordsFirstBoxRebuildsByTheLastBuilder)
+{
+    Textsubchords &x = *extsubchords;
+    extscale = ALLCLASSES;
+    graphset = pcs("C E G");
+    x.findlabext();
+    ASSERT_GT(x.list->Count(), 2);
+    const RelPair first = x.rl.modindx[1];
+    x.LargeCF->setChecked(true);
+    EXPECT_EQ(x.rl.lrgint, 93);
+    EXPECT_GT(x.rl.modindx[1].row, first.row) << "larger chord types first";
+    EXPECT_EQ(x.rl.procdr, 1);
+    x.LargeCF->setChecked(false);
+    EXPECT_EQ(x.rl.modindx[1], first);
+    x.rl.procdr = 3;
+    relstandin.calls.clear();
+    const std::vector<std::string> before = rows(x);
+    x.LargeCFClick(nullptr);
+    EXPECT_EQ(rows(x), before);
+}
+
+TEST_F(RelWindows, ExtensionsClickWithPlayer2ActiveReplacesChannelsOrSounds)
+{
+    Textsubchords &x = *extsubchords;
+    extscale = ALLCLASSES;
+    graphset = pcs("C E G");
+    x.findlabext();
+    x.list->setItemIndex(1);
+    p2active = true;
+    relstandin.p2RepClick = true;
+    Generate->docopchan = true;
+    graphset = pcs("D");
+    x.listClick(nullptr);
+    EXPECT_EQ(relstandin.calls, std::vector<std::string>{"all channels"});
+    EXPECT_FALSE(Generate->docopchan);
+    EXPECT_EQ(graphset, pcs("D"));
+    // Without "Chan Replace on Click" the row becomes the shown chord; the Variance window
+    // takes nothing while Player 2 is active.
+    relstandin.p2RepClick = false;
+    x.listClick(nullptr);
+    EXPECT_EQ(graphset, libChord(x.rl.modindx[2].row, x.rl.modindx[2].trans));
+    Varianceform->rl.items = {"r"};
+    Varianceform->rl.modindx[1] = {8, 6};
+    Varianceform->rl.itemIndex = 0;
+    Varianceform->push();
+    graphset = pcs("D");
+    Varianceform->listClick(nullptr);
+    EXPECT_EQ(graphset, pcs("D"));
+    p2active = false;
+    Varianceform->listClick(nullptr);
+    EXPECT_EQ(graphset, pcs("A C E"));
+}
+
 TEST_F(RelWindows, LibraryChangeClearsTheExtensionsHistory)
 {
     Textsubchords &x = *extsubchords;
