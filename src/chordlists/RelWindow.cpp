@@ -64,7 +64,11 @@ void TRelForm::buildControls()
 
         LargeCF = new TCheckBox(this, "LargeCF");
         LargeCF->setCaption(isExt() ? "Large Chords First" : "LCF");
-        LargeCF->setBounds(222, 6, isExt() ? 120 : 44, 17);
+        // The Extensions box shares the place of the axis controls: the two are never shown together.
+        if (isExt())
+            LargeCF->setBounds(8, 6, 150, 17);
+        else
+            LargeCF->setBounds(222, 6, 44, 17);
         LargeCF->setVisible(false);
         if (isExt()) {
             LargeCF->setEnabled(false);
@@ -76,11 +80,11 @@ void TRelForm::buildControls()
 
         Label1 = new TLabel(this, "Label1");
         Label1->setCaption("History");
-        Label1->setBounds(isExt() ? 272 : 300, 8, 44, 15);
+        Label1->setBounds(isExt() ? 226 : 300, 8, 44, 15);
         histUpDown = new TUpDown(this, isExt() ? "exhistUpDown" : "histUpDown");
         histUpDown->setMin(1);
         histUpDown->setMax(10);
-        histUpDown->setBounds(isExt() ? 318 : 346, 3, 17, 24);
+        histUpDown->setBounds(isExt() ? 272 : 346, 3, 17, 24);
         histUpDown->OnClick = [this](TObject *, TUDBtnType b) { histClick(b == btNext); };
         if (isExt())
             histUpDown->setHint("Only chords from scales are added to History - menu item 'Chord List 2'.");
@@ -88,7 +92,7 @@ void TRelForm::buildControls()
     if (isExt()) {
         clearh = new TButton(this, "clearh");
         clearh->setCaption("Clear H.");
-        clearh->setBounds(340, 4, 62, 22);
+        clearh->setBounds(296, 4, 62, 22);
         clearh->OnClick = [this](TObject *) {
             if (extsubchords == this)
                 extsubchords->clearhClick(nullptr);
@@ -127,6 +131,7 @@ void TRelForm::buildControls()
 
 void TRelForm::FormCreate()
 {
+    rl.caption = Caption();
     rl.create(Form1 && Form1->drkskn);
     rl.historyVisible = !isExt();
     rl.clearhVisible = false;

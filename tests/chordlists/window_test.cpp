@@ -109,6 +109,49 @@ TEST_F(RelWindows, FamilyTableAtCreation)
     EXPECT_EQ(extsubchords->rl.m, 1);
 }
 
+// No two visible controls of a window overlap, whatever the builders showed or hid.
+TEST_F(RelWindows, ControlsNeverCoverEachOther)
+{
+    auto check = [](TRelForm &w, const char *state) {
+        std::vector<TControl *> shown;
+        for (TControl *c : w.Controls())
+            if (c->Visible())
+                shown.push_back(c);
+        EXPECT_GE(shown.size(), 2u) << state;
+        for (size_t i = 0; i < shown.size(); ++i) {
+            const TControl *a = shown[i];
+            EXPECT_LE(a->Left() + a->Width(), w.ClientWidth()) << state << " " << a->Name();
+            for (size_t j = i + 1; j < shown.size(); ++j) {
+                const TControl *b = shown[j];
+                const bool apart = a->Left() + a->Width() <= b->Left() || b->Left() + b->Width() <= a->Left() ||
+                                   a->Top() + a->Height() <= b->Top() || b->Top() + b->Height() <= a->Top();
+                EXPECT_TRUE(apart) << state << ": " << a->Name() << " and " << b->Name();
+            }
+        }
+    };
+    Textsubchords &x = *extsubchords;
+    for (TRelForm *w : {static_cast<TRelForm *>(Varianceform), static_cast<TRelForm *>(var2form),
+                        static_cast<TRelForm *>(extsubchords)})
+        check(*w, "created");
+    inscale = pcs("C D E F G A B");
+    setMainList({{"C E G", "C"}, {"A C E", "Am"}, {"D F A", "Dm"}, {"G B D", "G"}});
+    x.findext();
+    check(x, "Extensions list");
+    extscale = ALLCLASSES;
+    graphset = pcs("C E G");
+    x.findlabext();
+    x.exhistUpDownClick(true);
+    check(x, "history view");
+    x.neglist->setItemIndex(0);
+    Generate->Show();
+    Form1->updatenhClick(nullptr);
+    check(x, "negative harmony");
+    Varianceform->findext(1, true);
+    check(*Varianceform, "Variance list");
+    Form1->updatenh2();
+    check(*Varianceform, "negative harmony 2");
+}
+
 TEST_F(RelWindows, ResizeFollowsTheWindowHeightOutsideTheNegativeHarmonyModes)
 {
     Varianceform->setHeight(600);
@@ -565,6 +608,11 @@ TEST_F(RelWindows, ScreenshotsOfColouredRowsInBothSkins)
                          QString(s.name).replace(' ', '_') + ".png");
             }
         }
+        // The Extensions list with its own box, history arrows and "Clear H." shown.
+        setMainList({{"C E G", "C"}, {"A C E", "Am"}, {"D F A", "Dm"}, {"G B D", "G"}});
+        extsubchords->findext();
+        if (!dir.isEmpty())
+            grabForm(*extsubchords).save(dir + "/extensions-list-" + QString(s.name).replace(' ', '_') + ".png");
     }
     Form1->sSkinManager1->setSkinName("Fluent Night");
     Form1->drkskn = true;
