@@ -566,7 +566,7 @@ TEST_F(RelWindows, RunNegativeHarmonyPlacesTheWindowAndNeedsAnAxisAGeneratorAndF
     EXPECT_EQ(nhlist2[1].rowset, pcs("D F# A"));
 }
 
-// Renders both windows with coloured rows in a dark and a light skin.
+// Renders both windows with coloured rows in every skin, dark and light.
 TEST_F(RelWindows, ScreenshotsOfColouredRowsInBothSkins)
 {
     const char *dirEnv = std::getenv("QV_SCREENSHOTS");
@@ -574,9 +574,13 @@ TEST_F(RelWindows, ScreenshotsOfColouredRowsInBothSkins)
     struct Skin {
         const char *name;
         bool dark;
-    } skins[] = {{"Fluent Night", true}, {"Air", false}};
+    } skins[] = {{"Fluent Night", true}, {"Air", false}, {"DeepPurple", false}, {"Emerald", true},
+                 {"Material Dark", true}};
+    const std::string oldDir = Form1->sSkinManager1->SkinDirectory();
+    Form1->sSkinManager1->setSkinDirectory(std::string(QV_SOURCE_DIR) + "/Skins/");
     for (const Skin &s : skins) {
         Form1->sSkinManager1->setSkinName(s.name);
+        EXPECT_TRUE(Form1->sSkinManager1->SkinLoaded()) << s.name;
         Form1->drkskn = s.dark;
         inscale = pcs("C D E F G A B");
         graphset = pcs("C E G");
@@ -614,6 +618,7 @@ TEST_F(RelWindows, ScreenshotsOfColouredRowsInBothSkins)
         if (!dir.isEmpty())
             grabForm(*extsubchords).save(dir + "/extensions-list-" + QString(s.name).replace(' ', '_') + ".png");
     }
+    Form1->sSkinManager1->setSkinDirectory(oldDir);
     Form1->sSkinManager1->setSkinName("Fluent Night");
     Form1->drkskn = true;
 }
