@@ -229,6 +229,18 @@ void TRelForm::build(const std::function<void(RelList &, RelList &, const RelEnv
         ext->push();
 }
 
+void TRelForm::defextcolorar(pcset set, int row)
+{
+    ::defextcolorar(rl, env(), set, row);
+    list->Invalidate();
+}
+
+void TRelForm::defextcolormod(pcset accent, pcset set, int row)
+{
+    ::defextcolormod(rl, env(), accent, set, row);
+    list->Invalidate();
+}
+
 bool TRelForm::selectedChord(pcset &chord)
 {
     pull();

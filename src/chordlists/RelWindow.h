@@ -59,6 +59,10 @@ public:
     // Renames the five sharp/flat items of the axis box.
     void renameAxisItems(bool flats);
 
+    // Note colours of a row, for the builders of other windows (inverted lists, scale list).
+    void defextcolorar(pcset set, int row);
+    void defextcolormod(pcset accent, pcset set, int row);
+
     // The chord of the selected row; false when none is selected.
     bool selectedChord(pcset &chord);
 

@@ -152,6 +152,19 @@ TEST_F(RelWindows, ControlsNeverCoverEachOther)
     check(*Varianceform, "negative harmony 2");
 }
 
+TEST_F(RelWindows, WindowColourRoutinesFollowTheSkinFlag)
+{
+    inscale = pcs("C D E F G A B");
+    Form1->drkskn = false;
+    var2form->defextcolormod(pcs("F#"), pcs("D F# A"), 4);
+    EXPECT_EQ(var2form->rl.extcolorar[4][1], clBlack);    // A
+    EXPECT_EQ(var2form->rl.extcolorar[4][3], clFuchsia);  // F#
+    Form1->drkskn = true;
+    var2form->defextcolorar(pcs("D F# A"), 4);
+    EXPECT_EQ(var2form->rl.extcolorar[4][1], clWhite);
+    EXPECT_EQ(var2form->rl.extcolorar[4][3], clAqua);
+}
+
 TEST_F(RelWindows, ResizeFollowsTheWindowHeightOutsideTheNegativeHarmonyModes)
 {
     Varianceform->setHeight(600);
