@@ -260,6 +260,9 @@ public:
     void storemidiinClick(TObject *Sender);
     void resetmiMouseDown(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void midioffbutClick(TObject *Sender);
+    // The right-click cycle of "Midi In Trig" and "Midi In Plyr": plain, mode 2, mode 3.
+    static void cyclemode(TCheckBox *box, const std::string &base, TSpinEdit *spin, int16_t &var,
+                          bool &mode2, bool &mode3);
     void listspinClick(TObject *Sender);
     void taddspinChange(TObject *Sender);
 
@@ -337,6 +340,7 @@ private:
     void notemessage(uint8_t status, uint8_t data1, uint8_t data2);
     void runtick();
     void delayedrepeats();
+    void mitrigstep();
     static void micounter(bool mode2, bool mode3, int16_t &var, bool &gate, int spin);
     void resetoutput();
 };
