@@ -316,7 +316,8 @@ public:
     // Step-indexed flags (Acc filter, fretboard filter): out of range reads false and a write
     // there is dropped.
     using stepflags = ArrayR<bool, 0, 520>;
-    stepflags accnegar{}, fretfilter{};
+    stepflags accnegar{}, fretfilter{}, revaccnegar{};
+    int32_t tcnttmp = 0;  // the Acc step the Acc filters index
     static bool stepflag(const stepflags &a, int i) { return a.inRange(i) && a[i]; }
     static void setstepflag(stepflags &a, int i) { if (a.inRange(i)) a[i] = true; }
     noteset repeatvnum;

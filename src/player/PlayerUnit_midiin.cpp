@@ -266,7 +266,7 @@ void Tmidiplayer::trigformidiin(bool midon, int16_t midchn, int midnum)
     // 2. Accex filter.
     bool playing = true;
     if (midon) {
-        const bool neg = stepflag(accnegar, k.trigaccfi);  // PENDING(player): revaccnegar at the Acc step
+        const bool neg = stepflag(revaccnegar, tcnttmp);
         if ((k.revacc || k.revacc2) && k.Accex && (k.accneg || k.accharm)) {
             if ((k.accexr && !neg) || (!k.accexr && neg))
                 playing = false;
