@@ -64,7 +64,7 @@ int main(int argc, char **argv)
     clk->setInterval(22);
     clk->setEnabled(true);
     const bool rt = requestRealtimeClock();
-    QTimer::singleShot(seconds * 1000, &app, [&] { app.quit(); });
+    QTimer::singleShot(seconds * 1000, Qt::PreciseTimer, &app, [&] { app.quit(); });
     app.exec();
     clk->setEnabled(false);
 
@@ -73,14 +73,18 @@ int main(int argc, char **argv)
     for (pid_t p : children)
         waitpid(p, nullptr, 0);
 
+    const size_t worst = size_t(std::max_element(late.begin(), late.end()) - late.begin());
+    const long over1 = long(std::count_if(late.begin(), late.end(), [](double l) { return l > 1.0; }));
     std::vector<double> s = late;
     std::sort(s.begin(), s.end());
     auto pct = [&](double q) { return s.empty() ? 0.0 : s[size_t(q * double(s.size() - 1))]; };
     const double drift = duration<double, std::milli>(last - first).count() - double(ticks - 1) * 22.0;
     std::printf("real-time scheduling: %s, busy processes: %d, cores: %u\n", rt ? "on" : "off", busy,
                 std::thread::hardware_concurrency());
-    std::printf("ticks: %ld in %d s (expected %ld), schedule restarts: %u\n", ticks, seconds,
-                long(seconds * 1000 / 22), clk->restarts());
+    const double elapsed = duration<double, std::milli>(last - first).count();
+    std::printf("ticks: %ld over %.1f ms from the first (%.1f intervals), schedule restarts: %u\n", ticks,
+                elapsed, elapsed / 22.0 + 1, clk->restarts());
+    std::printf("worst tick: number %zu of %ld; ticks later than 1 ms: %ld\n", worst + 1, ticks, over1);
     std::printf("lateness ms: p50 %.3f  p99 %.3f  max %.3f  min %.3f\n", pct(0.5), pct(0.99),
                 s.empty() ? 0.0 : s.back(), s.empty() ? 0.0 : s.front());
     std::printf("drift of the last tick from first + n x 22 ms: %.3f ms\n", drift);

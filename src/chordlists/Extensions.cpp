@@ -4,20 +4,13 @@ Textsubchords *extsubchords = nullptr;
 
 Textsubchords::Textsubchords() : TRelForm(RelKind::Extensions) { setCaption("Extensions/Subchords"); }
 
-namespace {
-template <typename F>
-void build(Textsubchords &x, F f)
+void Textsubchords::findext() { build([](RelList &x, RelList &, const RelEnv &e) { extFindext(x, e); }); }
+void Textsubchords::modfindext() { build([](RelList &x, RelList &, const RelEnv &e) { extModfindext(x, e); }); }
+void Textsubchords::findlabext() { build([](RelList &x, RelList &, const RelEnv &e) { extFindlabext(x, e); }); }
+void Textsubchords::modfindlabext()
 {
-    x.pull();
-    f(x.rl, TRelForm::env());
-    x.push();
+    build([](RelList &x, RelList &, const RelEnv &e) { extModfindlabext(x, e); });
 }
-}  // namespace
-
-void Textsubchords::findext() { build(*this, extFindext); }
-void Textsubchords::modfindext() { build(*this, extModfindext); }
-void Textsubchords::findlabext() { build(*this, extFindlabext); }
-void Textsubchords::modfindlabext() { build(*this, extModfindlabext); }
 
 void Textsubchords::write_set(pcset set, int row)
 {

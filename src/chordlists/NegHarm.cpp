@@ -2,21 +2,9 @@
 // named by the first library chord of its size that it holds.
 #include "chordlists/RelList.h"
 
-#include <algorithm>
+#include "mainwindow/Spelling.h"
 
-namespace {
-// "Calculated" spelling after a library row: avoid one letter written twice.
-void spellingFromAlset(pcset alset)
-{
-    auto both = [alset](int a, int b) { return pcHas(alset, a) && pcHas(alset, b); };
-    if (useflats) {
-        if (both(2, 3) || both(5, 6) || both(7, 8) || both(9, 10) || both(1, 12))
-            useflats = false;
-    } else if (both(1, 2) || both(4, 5) || both(6, 7) || both(8, 9) || both(11, 12)) {
-        useflats = true;
-    }
-}
-}  // namespace
+#include <algorithm>
 
 void nhPrepare(RelList &w, const RelEnv &e)
 {
@@ -85,8 +73,9 @@ void nhRows(RelList &w, const RelEnv &e, const Array1<listrowtype, 200> &src,
                     defextcolorar(w, e, m, w.extsubnums);
                 }
             }
+            // "Calculated": a name set that would write one letter twice turns the spelling.
             if (added < 6 && e.Cal)
-                spellingFromAlset(w.alset);
+                useflats = calculatedFlats(w.alset, useflats);
         }
         if (!matched) {
             w.temps.clear();

@@ -11,6 +11,9 @@ ListSelector &selector(bool player2) { return player2 ? relstandin.p2 : relstand
 // PENDING(player): click Player 1's store button of that caption (store1Click .. store16Click, store1732Click).
 void storeButton(const std::string &caption) { relstandin.calls.push_back("store " + caption); }
 
+// PENDING(player): tick Player 1's LinearStore box; its click enables "Midi In" and "Stop SRT".
+void tickStoreRealTime() { relstandin.LinearStore = true; }
+
 // PENDING(player): Player 1's StopStoringClick ends storing in real time.
 void stopStoring() { relstandin.calls.push_back("stop SRT"); }
 

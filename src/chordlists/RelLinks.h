@@ -7,12 +7,12 @@
 struct RelStandIns {
     // Player 1 and Player 2 list selectors ("combchans", "List/Transpose", TransSpin, chglb)
     ListSelector p1, p2;
-    bool LinearStore = false;     // Player 1 "Store Real Time"
-    bool kb1on = false;           // Player 1 one note per channel
-    pcset accumset = 0;           // Player 1's accumulated chord
-    bool p2RepClick = false;      // Player 2 "Chan Replace on Click"
-    uint32_t arpseqtim = 0, lastarpseqtim = 0;  // Player 1 clock counter and zoom stamp
-    bool UseReplace = false;      // keyboard view "Use Replace"
+    bool LinearStore = false;     // PENDING(player): Player 1's "Store Real Time" box
+    bool kb1on = false;           // PENDING(player): the global kb1on ("KB1", one note per channel)
+    pcset accumset = 0;           // PENDING(player): Player 1's accumulated chord accumset
+    bool p2RepClick = false;      // PENDING(player2): Player 2's "Chan Replace on Click" box
+    uint32_t lastarpseqtim = 0;   // PENDING(player): Player 1's zoom stamp lastarpseqtim
+    bool UseReplace = false;      // PENDING(keyboard): the keyboard view's "Use Replace" item
     pcset gmr2set = 0;            // fretboard's shown chord
     pcset modarpset = 0;          // generator's Modulate set
     // Calls made through the links, in order (what the stand-ins were asked to do).
@@ -24,6 +24,7 @@ namespace rellink {
 ListSelector &selector(bool player2);
 // Clicks Player 1's store button with this caption ("1".."16", "21".."36").
 void storeButton(const std::string &caption);
+void tickStoreRealTime();     // ticks Player 1's "Store Real Time"
 void stopStoring();           // Player 1 "Stop SRT"
 void invertList(int which);   // Tmidiplayer.Invertlist (1), Invertlist2, Invertlist3
 void gridInvertSelect();      // Tpianoroll "Invert Select"

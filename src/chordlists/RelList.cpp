@@ -1,5 +1,7 @@
 #include "chordlists/RelList.h"
 
+#include "mainwindow/Spelling.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -37,6 +39,7 @@ void RelList::create(bool dark)
             extcolorar[r][i] = c;
     if (kind == RelKind::Var2)
         return;
+    m = 1;
     for (RelPage &p : hispages) {
         p.pairs.fill(RelPair{});
         p.mainList = false;
@@ -242,6 +245,22 @@ std::string pageText(const RelPage &pg, const RelPair &p)
     return letterCells(s) + " - " + rootAndName(p.row, p.trans);
 }
 
+// Each pair of a page that names a chord, in order; the rows' pairs become the window's pairs.
+template <typename F>
+void eachPagePair(RelList &w, const RelPage &pg, F f)
+{
+    const int last = w.tr().sourcePair;
+    for (int j = 1; j <= last; ++j) {
+        const RelPair p = pg.pairs[j];
+        const pcset s = pageChord(pg, p);
+        if (p.row == 0 || s == 0)
+            continue;
+        if (j != last)
+            w.modindx[j] = p;
+        f(j, p, s);
+    }
+}
+
 void movePosition(int &pos, bool next) { pos = next ? std::min(pos + 1, 10) : std::max(pos - 1, 1); }
 
 void startView(RelList &w)
@@ -259,22 +278,16 @@ void histUpDownClick(RelList &w, const RelEnv &e, bool next)
     const RelPage &pg = w.hispages[w.histPosition];
     w.modvarused = !pg.mainList;
     w.mr2sel = pageChord(pg, pg.pairs[91]);
-    for (int j = 1; j <= 91; ++j) {
-        const RelPair p = pg.pairs[j];
-        const pcset s = pageChord(pg, p);
-        if (p.row == 0 || s == 0)
-            continue;
-        if (j != 91)
-            w.modindx[j] = p;
+    eachPagePair(w, pg, [&](int j, RelPair p, pcset s) {
         const std::string text = pageText(pg, p);
         if (j == 91) {
             w.caption = "Var. of " + text;
-            continue;
+            return;
         }
         w.items.push_back(text + blanks(19));
         ++w.extsubnums;
         defextcolorar(w, e, s, w.extsubnums);
-    }
+    });
     if (!w.items.empty())
         w.itemIndex = 0;
 }
@@ -296,22 +309,9 @@ void exhistUpDownClick(RelList &w, const RelEnv &e, bool next)
         src = pg.pairs[61];
     const pcset x = pageChord(pg, src);
     w.mr2sel = x;
-    if (e.Cal && x) {
-        auto both = [x](int a, int b) { return pcHas(x, a) && pcHas(x, b); };
-        if (!useflats) {
-            if (both(1, 2) || both(4, 5) || both(6, 7) || both(8, 9) || both(11, 12))
-                useflats = true;
-        } else if (both(2, 3) || both(5, 6) || both(7, 8) || both(9, 10) || both(12, 1)) {
-            useflats = false;
-        }
-    }
-    for (int j = 1; j <= 61; ++j) {
-        const RelPair p = pg.pairs[j];
-        const pcset s = pageChord(pg, p);
-        if (p.row == 0 || s == 0)
-            continue;
-        if (j != 61)
-            w.modindx[j] = p;
+    if (e.Cal && x)
+        useflats = calculatedFlats(x, useflats);
+    eachPagePair(w, pg, [&](int, RelPair p, pcset s) {
         w.fromscale = true;
         const std::string text = pageText(pg, p);
         ++w.extsubnums;
@@ -325,7 +325,7 @@ void exhistUpDownClick(RelList &w, const RelEnv &e, bool next)
             w.items.push_back(text + blanks(25));
             defextcolorar(w, e, s, w.extsubnums);
         }
-    }
+    });
     if (!w.items.empty())
         w.itemIndex = 0;
 }

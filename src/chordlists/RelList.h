@@ -103,6 +103,7 @@ struct RelList {
     pcset alset = 0;
     int idd = 0;
     int lastindx = 0;
+    int16_t m = 1;  // direction sign of the channel replacement
 
     // ---- Extensions window only
     bool fromext = false, fromscale = false, extfromvari = false;

@@ -64,7 +64,11 @@ void TRelForm::buildControls()
 
         LargeCF = new TCheckBox(this, "LargeCF");
         LargeCF->setCaption(isExt() ? "Large Chords First" : "LCF");
-        LargeCF->setBounds(222, 6, isExt() ? 120 : 44, 17);
+        // The Extensions box shares the place of the axis controls: the two are never shown together.
+        if (isExt())
+            LargeCF->setBounds(8, 6, 150, 17);
+        else
+            LargeCF->setBounds(222, 6, 44, 17);
         LargeCF->setVisible(false);
         if (isExt()) {
             LargeCF->setEnabled(false);
@@ -76,11 +80,11 @@ void TRelForm::buildControls()
 
         Label1 = new TLabel(this, "Label1");
         Label1->setCaption("History");
-        Label1->setBounds(isExt() ? 272 : 300, 8, 44, 15);
+        Label1->setBounds(isExt() ? 226 : 300, 8, 44, 15);
         histUpDown = new TUpDown(this, isExt() ? "exhistUpDown" : "histUpDown");
         histUpDown->setMin(1);
         histUpDown->setMax(10);
-        histUpDown->setBounds(isExt() ? 318 : 346, 3, 17, 24);
+        histUpDown->setBounds(isExt() ? 272 : 346, 3, 17, 24);
         histUpDown->OnClick = [this](TObject *, TUDBtnType b) { histClick(b == btNext); };
         if (isExt())
             histUpDown->setHint("Only chords from scales are added to History - menu item 'Chord List 2'.");
@@ -88,7 +92,7 @@ void TRelForm::buildControls()
     if (isExt()) {
         clearh = new TButton(this, "clearh");
         clearh->setCaption("Clear H.");
-        clearh->setBounds(340, 4, 62, 22);
+        clearh->setBounds(296, 4, 62, 22);
         clearh->OnClick = [this](TObject *) {
             if (extsubchords == this)
                 extsubchords->clearhClick(nullptr);
@@ -127,6 +131,7 @@ void TRelForm::buildControls()
 
 void TRelForm::FormCreate()
 {
+    rl.caption = Caption();
     rl.create(Form1 && Form1->drkskn);
     rl.historyVisible = !isExt();
     rl.clearhVisible = false;
@@ -209,6 +214,31 @@ RelEnv TRelForm::env()
     e.p1 = &rellink::selector(false);
     e.p2 = &rellink::selector(true);
     return e;
+}
+
+void TRelForm::build(const std::function<void(RelList &, RelList &, const RelEnv &)> &f)
+{
+    TRelForm *ext = extsubchords;
+    pull();
+    if (ext && ext != this)
+        ext->pull();
+    RelList none(RelKind::Extensions);
+    f(rl, ext ? ext->rl : none, env());
+    push();
+    if (ext && ext != this)
+        ext->push();
+}
+
+void TRelForm::defextcolorar(pcset set, int row)
+{
+    ::defextcolorar(rl, env(), set, row);
+    list->Invalidate();
+}
+
+void TRelForm::defextcolormod(pcset accent, pcset set, int row)
+{
+    ::defextcolormod(rl, env(), accent, set, row);
+    list->Invalidate();
 }
 
 bool TRelForm::selectedChord(pcset &chord)
@@ -324,7 +354,7 @@ void TRelForm::listContextPopup(int X, int Y)
 
 void TRelForm::listKeyPress(char Key)
 {
-    (void)relstandin.LinearStore;  // "Store Real Time" is looked at first, whatever the key
+    rellink::tickStoreRealTime();  // every key press stores in real time
     static const struct { char key; const char *caption; } table[] = {
         {'1', "1"},  {'2', "2"},  {'3', "3"},  {'4', "4"},  {'5', "5"},  {'6', "6"},  {'7', "7"},
         {'8', "8"},  {'9', "9"},  {'0', "10"}, {'q', "11"}, {'w', "12"}, {'e', "13"}, {'r', "14"},

@@ -5,6 +5,8 @@
 #include "chordlists/RelList.h"
 #include "controls/Controls.h"
 
+#include <functional>
+
 class TRelForm : public TForm {
 public:
     explicit TRelForm(RelKind k);
@@ -29,6 +31,9 @@ public:
     void push();
     // The other windows' state a build reads now.
     static RelEnv env();
+    // Runs a build on this window's content and the Extensions window's (the same list for
+    // the Extensions window itself), taken from the controls and put back after.
+    void build(const std::function<void(RelList &self, RelList &ext, const RelEnv &e)> &f);
 
     // ---- window events
     void FormClose(TObject *Sender);
@@ -53,6 +58,10 @@ public:
     void scale1Click(TObject *Sender);
     // Renames the five sharp/flat items of the axis box.
     void renameAxisItems(bool flats);
+
+    // Note colours of a row, for the builders of other windows (inverted lists, scale list).
+    void defextcolorar(pcset set, int row);
+    void defextcolormod(pcset accent, pcset set, int row);
 
     // The chord of the selected row; false when none is selected.
     bool selectedChord(pcset &chord);

@@ -46,28 +46,28 @@ void TForm1::updatenhClick(TObject *)
     }, genlist, nhlist1);
 }
 
+namespace {
+// Lists 2 and 3: the window beside the one to its left, from that window's list ("Left List")
+// or from the main list.
+void chainedList(TForm1 &f, TRelForm &w, const TRelForm &left, int dx, const Array1<listrowtype, 200> &leftList,
+                 Array1<listrowtype, 200> &dst)
+{
+    const bool fromLeft = w.neglab->Caption() == "Left List";
+    buildNegativeHarmony(f, w, [&w, &left, dx] {
+        w.list->setHeight(left.list->Height());
+        w.setBounds(left.Left() + dx, left.Top(), w.Width(), left.Height());
+    }, fromLeft ? leftList : genlist, dst);
+}
+}  // namespace
+
 void TForm1::updatenh2()
 {
-    if (!Varianceform || !extsubchords)
-        return;
-    TVarianceform &w = *Varianceform;
-    const bool left = w.neglab->Caption() == "Left List";
-    buildNegativeHarmony(*this, w, [&w] {
-        const TRelForm &a = *extsubchords;
-        w.list->setHeight(a.list->Height());
-        w.setBounds(a.Left() + 455, a.Top(), w.Width(), a.Height());
-    }, left ? nhlist1 : genlist, nhlist2);
+    if (Varianceform && extsubchords)
+        chainedList(*this, *Varianceform, *extsubchords, 455, nhlist1, nhlist2);
 }
 
 void TForm1::updatenh3()
 {
-    if (!var2form || !Varianceform)
-        return;
-    Tvar2form &w = *var2form;
-    const bool left = w.neglab->Caption() == "Left List";
-    buildNegativeHarmony(*this, w, [&w] {
-        const TRelForm &a = *Varianceform;
-        w.list->setHeight(a.list->Height());
-        w.setBounds(a.Left() + 433, a.Top(), w.Width(), a.Height());
-    }, left ? nhlist2 : genlist, nhlist3);
+    if (var2form && Varianceform)
+        chainedList(*this, *var2form, *Varianceform, 433, nhlist2, nhlist3);
 }

@@ -34,7 +34,6 @@ void TPlayerClock::setEnabled(bool b)
         return;
     enabled_ = b;
     if (b) {
-        requestRealtimeClock();
         deadline_ = clock::now() + milliseconds(interval_);
         arm();
     } else {
@@ -69,9 +68,12 @@ void TPlayerClock::due()
         arm();
         return;
     }
+    // The first tick the event loop runs asks for real-time scheduling (not a test's direct call).
+    requestRealtimeClock();
+    const auto was = deadline_;
     fire();
-    if (!enabled_)
-        return;  // the tick stopped the clock
+    if (!enabled_ || deadline_ != was)
+        return;  // the tick stopped the clock, or stopped and started it anew
     deadline_ += milliseconds(interval_);
     const auto now = clock::now();
     if (now - deadline_ > maxcatchup) {

@@ -260,6 +260,9 @@ public:
     void storemidiinClick(TObject *Sender);
     void resetmiMouseDown(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void midioffbutClick(TObject *Sender);
+    // The right-click cycle of "Midi In Trig" and "Midi In Plyr": plain, mode 2, mode 3.
+    static void cyclemode(TCheckBox *box, const std::string &base, TSpinEdit *spin, int16_t &var,
+                          bool &mode2, bool &mode3);
     void listspinClick(TObject *Sender);
     void taddspinChange(TObject *Sender);
 
@@ -313,7 +316,8 @@ public:
     // Step-indexed flags (Acc filter, fretboard filter): out of range reads false and a write
     // there is dropped.
     using stepflags = ArrayR<bool, 0, 520>;
-    stepflags accnegar{}, fretfilter{};
+    stepflags accnegar{}, fretfilter{}, revaccnegar{};
+    int32_t tcnttmp = 0;  // the Acc step the Acc filters index
     static bool stepflag(const stepflags &a, int i) { return a.inRange(i) && a[i]; }
     static void setstepflag(stepflags &a, int i) { if (a.inRange(i)) a[i] = true; }
     noteset repeatvnum;
@@ -337,6 +341,7 @@ private:
     void notemessage(uint8_t status, uint8_t data1, uint8_t data2);
     void runtick();
     void delayedrepeats();
+    void mitrigstep();
     static void micounter(bool mode2, bool mode3, int16_t &var, bool &gate, int spin);
     void resetoutput();
 };

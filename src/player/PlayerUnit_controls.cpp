@@ -190,19 +190,25 @@ void Tmidiplayer::miaccMouseUp(TObject *, TMouseButton Button, TShiftState, int,
     if (Button == mbMiddle) {
         miaccmid = !miaccmid;
     } else if (Button == mbRight) {
-        const std::string c = miacc->Caption();
-        if (c == "MI Trig" || c == "MI Trig2") {
-            const bool two = c == "MI Trig";
-            miacc->setCaption(two ? "MI Trig2" : "MI Trig3");
-            miSpin2->setVisible(true);
-            mispinvar2 = static_cast<int16_t>(miSpin2->Value());
-            mitrignat = two;
-            mitrignat2 = !two;
-        } else {
-            miacc->setCaption("MI Trig");
-            miSpin2->setVisible(false);
-            mitrignat = mitrignat2 = false;
-        }
+        cyclemode(miacc, "MI Trig", miSpin2, mispinvar2, mitrignat, mitrignat2);
+    }
+}
+
+void Tmidiplayer::cyclemode(TCheckBox *box, const std::string &base, TSpinEdit *spin, int16_t &var,
+                            bool &mode2, bool &mode3)
+{
+    const std::string c = box->Caption();
+    if (c == base || c == base + "2") {
+        const bool two = c == base;
+        box->setCaption(base + (two ? "2" : "3"));
+        spin->setVisible(true);
+        var = static_cast<int16_t>(spin->Value());
+        mode2 = two;
+        mode3 = !two;
+    } else {
+        box->setCaption(base);
+        spin->setVisible(false);
+        mode2 = mode3 = false;
     }
 }
 
@@ -231,19 +237,7 @@ void Tmidiplayer::miplyrMouseUp(TObject *, TMouseButton Button, TShiftState, int
             if (miplyronly || miplyronly2)
                 miplyr->Font().setStyle(miplyrmid ? TFontStyles{fsBold, fsUnderline} : TFontStyles{fsUnderline});
         } else if (Button == mbRight) {
-            const std::string c = miplyr->Caption();
-            if (c == "MI Plyr" || c == "MI Plyr2") {
-                const bool two = c == "MI Plyr";
-                miplyr->setCaption(two ? "MI Plyr2" : "MI Plyr3");
-                mispin->setVisible(true);
-                mispinvar = static_cast<int16_t>(mispin->Value());
-                miplyronly = two;
-                miplyronly2 = !two;
-            } else {
-                miplyr->setCaption("MI Plyr");
-                mispin->setVisible(false);
-                miplyronly = miplyronly2 = false;
-            }
+            cyclemode(miplyr, "MI Plyr", mispin, mispinvar, miplyronly, miplyronly2);
         }
     }
     if (!miplyr->Checked())

@@ -49,6 +49,19 @@ void Tmidiplayer::Timer1midiinput()
     }
 }
 
+// The keyboard's Trig fired by MIDI input: the pattern for the last note, or with
+// "On-Point Trig=/#" the armed repeats.
+void Tmidiplayer::mitrigstep()
+{
+    if (!trigtrig->Checked()) {
+        trigformidiin(midiinon, chnmidiin, nummidiin);
+    } else if (playd) {
+        trigformidiinplyd = true;
+        if (!(sltdelay && !sltdelayeco))
+            delayedrepeats();
+    }
+}
+
 void Tmidiplayer::delayedrepeats()
 {
     for (int k = 0; k < reptrigspin->Value(); ++k) {
@@ -95,19 +108,7 @@ void Tmidiplayer::clockmessage()
     // 3. "Acc1/2" counter.
     const int m3 = mispin3->Value();
     if (!repeatbool || (miacc2only2 && !miacc2only)) {
-        if (miacc2only) {
-            if (!acc2mitrignatvar && --acc2mispinvar <= 0)
-                acc2mitrignatvar = true;
-        } else if (miacc2only2) {
-            if (!acc2mitrignatvar)
-                --acc2mispinvar;
-            if (acc2mispinvar <= 0) {
-                acc2mitrignatvar = true;
-                acc2mispinvar = static_cast<int16_t>(m3);
-            } else {
-                acc2mitrignatvar = false;
-            }
-        }
+        micounter(miacc2only, miacc2only2, acc2mispinvar, acc2mitrignatvar, m3);
     } else if (miacc2only) {
         if (!acc2mitrignatvar)
             ++acc2mispinvar;
@@ -132,13 +133,7 @@ void Tmidiplayer::clockmessage()
     }
     // 6. Clock-paced Trig.
     if ((mitrignat || mitrignat2) && mitrignatvar2 && midiintrig && PianoGraph->onptchan->Checked()) {
-        if (!trigtrig->Checked()) {
-            trigformidiin(midiinon, chnmidiin, nummidiin);
-        } else if (playd) {
-            trigformidiinplyd = true;
-            if (!(sltdelay && !sltdelayeco))
-                delayedrepeats();
-        }
+        mitrigstep();
     }
     // 7., 8. Mode counters.
     micounter(miplyronly, miplyronly2, mispinvar, mitrignatvar, mispin->Value());
@@ -233,13 +228,7 @@ void Tmidiplayer::notemessage(uint8_t status, uint8_t note, uint8_t vel)
         arpforrepeat();
     // 10. Trig.
     if (midiintrig && !mitrignat && !mitrignat2 && PianoGraph->onptchan->Checked()) {
-        if (!trigtrig->Checked()) {
-            trigformidiin(midiinon, chnmidiin, nummidiin);
-        } else if (playd) {
-            trigformidiinplyd = true;
-            if (!(sltdelay && !sltdelayeco))
-                delayedrepeats();
-        }
+        mitrigstep();
     }
     // 11. "Keybd3" lighting.
     if (keyplaying->Checked() && keyplaying->Caption() == "Keybd3") {
@@ -277,7 +266,7 @@ void Tmidiplayer::trigformidiin(bool midon, int16_t midchn, int midnum)
     // 2. Accex filter.
     bool playing = true;
     if (midon) {
-        const bool neg = stepflag(accnegar, k.trigaccfi);  // PENDING(player): revaccnegar at the Acc step
+        const bool neg = stepflag(revaccnegar, tcnttmp);
         if ((k.revacc || k.revacc2) && k.Accex && (k.accneg || k.accharm)) {
             if ((k.accexr && !neg) || (!k.accexr && neg))
                 playing = false;

@@ -1,8 +1,9 @@
 #pragma once
 // Shared set-up of the relation-list tests: fresh globals and name tables, a small library
-// whose rows 6.. are chord types written out here (or the built-in library 1), a main list,
-// and note-name helpers.
+// whose rows 6.. are chord types written out here (or the built-in library 1) and a main list;
+// note names and libraries are written as in the generator tests.
 #include "chordlists/RelList.h"
+#include "generator/gen_fixture.h"
 #include "mainwindow/ChordLib.h"
 
 #include <gtest/gtest.h>
@@ -12,46 +13,13 @@
 #include <string>
 #include <vector>
 
-// Set of note names written like "C E G" or "Bb C#".
-inline pcset pcs(const std::string &text)
+// Library rows 6, 7, ... := the given chord types in all twelve transpositions; rows 1..5 are
+// empty.
+inline void chordRowsFrom6(const std::vector<LibRowDef> &rows)
 {
-    std::istringstream in(text);
-    std::string tok;
-    pcset s = 0;
-    while (in >> tok) {
-        static const int letter[7] = {8, 10, 11, 1, 3, 4, 6};  // A B C D E F G
-        int p = letter[tok[0] - 'A'];
-        if (tok.size() > 1 && tok[1] == '#')
-            ++p;
-        if (tok.size() > 1 && tok[1] == 'b')
-            --p;
-        p = (p + 11) % 12 + 1;
-        pcAdd(s, p);
-    }
-    return s;
-}
-
-struct ChordDef {
-    const char *name;
-    std::vector<int> intervals;  // semitones above the root
-};
-
-// Library rows 6, 7, ... := the given chord types in all twelve transpositions; every other
-// row is empty.
-inline void chordRowsFrom6(const std::vector<ChordDef> &rows)
-{
-    chordlib = {};
-    int r = 5;
-    for (const ChordDef &d : rows) {
-        ++r;
-        chordlib[r].majorid = d.name;
-        pcset s = 0;
-        for (int iv : d.intervals)
-            pcAdd(s, iv + 1);
-        chordlib[r].majorset[1] = s;
-        rotateLibRow(chordlib[r]);
-    }
-    libnum = libnum2 = static_cast<int16_t>(r);
+    std::vector<LibRowDef> all(5, LibRowDef{"", {}});
+    all.insert(all.end(), rows.begin(), rows.end());
+    setLibrary(all);
 }
 
 // Five chord types: rows 6 "M ", 7 "sus4 ", 8 "m ", 9 "7 ", 10 "5 ".

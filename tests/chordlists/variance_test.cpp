@@ -253,6 +253,23 @@ TEST_F(RelTest, VarianceOfShownChordSetsCaptionFromTheSourceRow)
     EXPECT_EQ(v.caption, "Var.1 of " + row("A  C  E   - A  m ", 26));
 }
 
+TEST_F(RelTest, VarianceModulateOneOfCMajorTriadOnTheSmallLibrary)
+{
+    inscale = CMAJ;
+    setMainList({{"C E G", "C"}});
+    e.outlistSel = 0;
+    sel1.listspin = true;
+    varModfindext(v, x, e, 1);
+    // Three-note chords first: C m leaves C major by Eb and keeps C and G. Then the others:
+    // C7 leaves it by Bb. Chords inside the scale, or with in-scale notes the triad lacks, are absent.
+    EXPECT_EQ(v.items, (std::vector<std::string>{row("C  D# G   - C  m ", 24), row("A# C  E  G   - C  7 ", 20)}));
+    EXPECT_EQ(v.modindx[1], (RelPair{8, 3}));
+    EXPECT_EQ(v.modindx[2], (RelPair{9, 3}));
+    EXPECT_EQ(v.hispages[1].pairs[91], (RelPair{6, 3}));
+    EXPECT_EQ(sel1.TransValue, 3);
+    EXPECT_TRUE(v.modvarbool);
+}
+
 TEST_F(RelTest, VarianceModulateTakesSameSizeChordsFirstAndKeepsTheSourceNotes)
 {
     loaddefault();
@@ -320,6 +337,22 @@ TEST_F(RelTest, VarianceModulateChainFlagsAreConsumed)
     EXPECT_FALSE(v.chainvar);
     EXPECT_FALSE(x.extchainvar);
     EXPECT_FALSE(x.chainextmod);
+}
+
+TEST_F(RelTest, VarianceModulateOneOfShownTriadOnTheSmallLibrary)
+{
+    inscale = CMAJ;
+    graphset = pcs("C E G");
+    e.generatorShowing = true;
+    sel1.listspin = true;
+    varModfindlabext(v, e, 1);
+    EXPECT_EQ(inscale, CMAJ);
+    const std::vector<std::string> want = {row("C  E  G   - C  M ", 21), row("C  D# G   - C  m ", 21),
+                                           row("A# C  E  G   - C  7 ", 21)};
+    EXPECT_EQ(v.items, want);
+    EXPECT_EQ(v.caption, "Var.Mod.1 of " + want[0]);
+    EXPECT_EQ(v.hispages[1].pairs[91], (RelPair{6, 3}));
+    EXPECT_EQ(sel1.TransValue, 0) << "the shown-chord lists leave the players alone";
 }
 
 TEST_F(RelTest, VarianceModulateOfShownChordReplacesAnOpenInputScale)

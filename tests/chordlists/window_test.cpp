@@ -78,6 +78,141 @@ protected:
     }
 };
 
+TEST_F(RelWindows, FamilyTableAtCreation)
+{
+    struct Case {
+        TRelForm *w;
+        const char *list, *label, *nh, *lcf;
+        bool onTop;
+    } cases[] = {
+        {Varianceform, "varsublist", "Left List", "negh3", "LCF", false},
+        {var2form, "varsublist2", "Left List", nullptr, nullptr, false},
+        {extsubchords, "extsublist", "Select Key", "negh2", "Large Chords First", true},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(c.w->list->Name(), c.list);
+        EXPECT_EQ(c.w->neglab->Caption(), c.label);
+        EXPECT_EQ(c.w->list->ItemHeight(), 17);
+        EXPECT_EQ(c.w->neglist->Items().Count(), 12);
+        EXPECT_EQ(c.w->FormStyle() == fsStayOnTop, c.onTop);
+        if (c.nh) {
+            EXPECT_EQ(c.w->nhButton->Name(), c.nh);
+            EXPECT_EQ(c.w->nhButton->Caption(), "N.H.");
+            EXPECT_EQ(c.w->LargeCF->Caption(), c.lcf);
+            EXPECT_FALSE(c.w->LargeCF->Visible());
+        } else {
+            EXPECT_EQ(c.w->nhButton, nullptr);
+            EXPECT_EQ(c.w->LargeCF, nullptr);
+        }
+    }
+    EXPECT_FALSE(extsubchords->LargeCF->Enabled());
+    EXPECT_EQ(extsubchords->rl.m, 1);
+}
+
+// No two visible controls of a window overlap, whatever the builders showed or hid.
+TEST_F(RelWindows, ControlsNeverCoverEachOther)
+{
+    auto check = [](TRelForm &w, const char *state) {
+        std::vector<TControl *> shown;
+        for (TControl *c : w.Controls())
+            if (c->Visible())
+                shown.push_back(c);
+        EXPECT_GE(shown.size(), 2u) << state;
+        for (size_t i = 0; i < shown.size(); ++i) {
+            const TControl *a = shown[i];
+            EXPECT_LE(a->Left() + a->Width(), w.ClientWidth()) << state << " " << a->Name();
+            for (size_t j = i + 1; j < shown.size(); ++j) {
+                const TControl *b = shown[j];
+                const bool apart = a->Left() + a->Width() <= b->Left() || b->Left() + b->Width() <= a->Left() ||
+                                   a->Top() + a->Height() <= b->Top() || b->Top() + b->Height() <= a->Top();
+                EXPECT_TRUE(apart) << state << ": " << a->Name() << " and " << b->Name();
+            }
+        }
+    };
+    Textsubchords &x = *extsubchords;
+    for (TRelForm *w : {static_cast<TRelForm *>(Varianceform), static_cast<TRelForm *>(var2form),
+                        static_cast<TRelForm *>(extsubchords)})
+        check(*w, "created");
+    inscale = pcs("C D E F G A B");
+    setMainList({{"C E G", "C"}, {"A C E", "Am"}, {"D F A", "Dm"}, {"G B D", "G"}});
+    x.findext();
+    check(x, "Extensions list");
+    extscale = ALLCLASSES;
+    graphset = pcs("C E G");
+    x.findlabext();
+    x.exhistUpDownClick(true);
+    check(x, "history view");
+    x.neglist->setItemIndex(0);
+    Generate->Show();
+    Form1->updatenhClick(nullptr);
+    check(x, "negative harmony");
+    Varianceform->findext(1, true);
+    check(*Varianceform, "Variance list");
+    Form1->updatenh2();
+    check(*Varianceform, "negative harmony 2");
+}
+
+TEST_F(RelWindows, WindowColourRoutinesFollowTheSkinFlag)
+{
+    inscale = pcs("C D E F G A B");
+    Form1->drkskn = false;
+    var2form->defextcolormod(pcs("F#"), pcs("D F# A"), 4);
+    EXPECT_EQ(var2form->rl.extcolorar[4][1], clBlack);    // A
+    EXPECT_EQ(var2form->rl.extcolorar[4][3], clFuchsia);  // F#
+    Form1->drkskn = true;
+    var2form->defextcolorar(pcs("D F# A"), 4);
+    EXPECT_EQ(var2form->rl.extcolorar[4][1], clWhite);
+    EXPECT_EQ(var2form->rl.extcolorar[4][3], clAqua);
+}
+
+TEST_F(RelWindows, ResizeFollowsTheWindowHeightOutsideTheNegativeHarmonyModes)
+{
+    Varianceform->setHeight(600);
+    Varianceform->FormResize(nullptr);
+    EXPECT_EQ(Varianceform->list->Height(), 536);
+    Textsubchords &x = *extsubchords;
+    x.setHeight(600);
+    x.FormResize(nullptr);
+    EXPECT_EQ(x.list->Height(), 529);
+    x.setCaption("Negative Harmony");
+    x.setHeight(650);
+    x.FormResize(nullptr);
+    EXPECT_EQ(x.list->Height(), 529);
+    x.setCaption("");
+    x.setHeight(506);
+    x.FormResize(nullptr);
+    EXPECT_EQ(x.list->Height(), 529);
+}
+
+TEST_F(RelWindows, RowCellsTakeNoteColoursUntilTheDash)
+{
+    TVarianceform &v = *Varianceform;
+    Form1->drkskn = false;
+    v.rl.items = {"A# C   - C  7"};
+    v.rl.extcolorar[1][1] = clRed;
+    v.rl.extcolorar[1][2] = clBlue;
+    for (int c = 3; c <= 5; ++c)
+        v.rl.extcolorar[1][c] = clRed;  // cells past the dash: never used
+    v.rl.itemIndex = -1;
+    v.push();
+    v.Show();
+    const QImage img = grabForm(v);
+    const TRect r = v.list->ItemRect(0);
+    // Count the pixels of one colour between two character positions of the row.
+    auto count = [&](int c1, int c2, QColor colour) {
+        int n = 0;
+        for (int y = v.list->Top() + r.Top; y < v.list->Top() + r.Bottom; ++y)
+            for (int xx = v.list->Left() + r.Left + 10 * c1; xx < v.list->Left() + r.Left + 10 * c2; ++xx)
+                n += img.pixelColor(xx, y) == colour;
+        return n;
+    };
+    EXPECT_GT(count(1, 3, QColor(255, 0, 0)), 5) << "A# in the first cell's colour";
+    EXPECT_GT(count(4, 6, QColor(0, 0, 255)), 5) << "C in the second cell's colour";
+    EXPECT_EQ(count(7, 15, QColor(255, 0, 0)), 0) << "from the dash on the text is black";
+    EXPECT_GT(count(7, 15, QColor(0, 0, 0)), 5);
+    Form1->drkskn = true;
+}
+
 TEST_F(RelWindows, GeneratorRunOpensTheVarOfList)
 {
     inputnum = 1;
@@ -95,6 +230,83 @@ TEST_F(RelWindows, GeneratorRunOpensTheVarOfList)
         const RelPair p = Varianceform->rl.modindx[i + 1];
         EXPECT_EQ(popcount12(static_cast<pcset>(libChord(p.row, p.trans) & ~pcs("C E G"))), 1);
     }
+}
+
+TEST_F(RelWindows, GeneratorRunWithExtSubInputsOpensTheExtensionsList)
+{
+    inputnum = 1;
+    inputrecs[1] = llmusetrec{};
+    inputrecs[1].sixset = pcs("C E G");
+    inputrecs[1].normalsix = true;
+    inputrecs[1].ExtSubsix = true;
+    curpage.chnms[1] = "C";
+    inscale = pcs("C D E F G A B");
+    Generate->runList();
+    Textsubchords &x = *extsubchords;
+    EXPECT_TRUE(x.Visible());
+    EXPECT_EQ(x.rl.procdr, 4);
+    ASSERT_GT(x.list->Count(), 0);
+    // Generator mode: chords of three or more notes hold C E G, smaller ones lie inside it.
+    for (int i = 0; i < x.list->Count(); ++i) {
+        const RelPair p = x.rl.modindx[i + 1];
+        const pcset t = libChord(p.row, p.trans);
+        EXPECT_TRUE(chordlib[p.row].setnum < 3 ? inside(t, pcs("C E G")) : inside(pcs("C E G"), t))
+            << x.list->Items().Strings(i);
+    }
+    EXPECT_FALSE(Generate->engine.ExtSubbool);
+}
+
+TEST_F(RelWindows, LargeChordsFirstBoxRebuildsByTheLastBuilder)
+{
+    Textsubchords &x = *extsubchords;
+    extscale = ALLCLASSES;
+    graphset = pcs("C E G");
+    x.findlabext();
+    ASSERT_GT(x.list->Count(), 2);
+    const RelPair first = x.rl.modindx[1];
+    x.LargeCF->setChecked(true);
+    EXPECT_EQ(x.rl.lrgint, 93);
+    EXPECT_GT(x.rl.modindx[1].row, first.row) << "larger chord types first";
+    EXPECT_EQ(x.rl.procdr, 1);
+    x.LargeCF->setChecked(false);
+    EXPECT_EQ(x.rl.modindx[1], first);
+    x.rl.procdr = 3;
+    relstandin.calls.clear();
+    const std::vector<std::string> before = rows(x);
+    x.LargeCFClick(nullptr);
+    EXPECT_EQ(rows(x), before);
+}
+
+TEST_F(RelWindows, ExtensionsClickWithPlayer2ActiveReplacesChannelsOrSounds)
+{
+    Textsubchords &x = *extsubchords;
+    extscale = ALLCLASSES;
+    graphset = pcs("C E G");
+    x.findlabext();
+    x.list->setItemIndex(1);
+    p2active = true;
+    relstandin.p2RepClick = true;
+    Generate->docopchan = true;
+    graphset = pcs("D");
+    x.listClick(nullptr);
+    EXPECT_EQ(relstandin.calls, std::vector<std::string>{"all channels"});
+    EXPECT_FALSE(Generate->docopchan);
+    EXPECT_EQ(graphset, pcs("D"));
+    // Without "Chan Replace on Click" the row becomes the shown chord; the Variance window
+    // takes nothing while Player 2 is active.
+    relstandin.p2RepClick = false;
+    x.listClick(nullptr);
+    EXPECT_EQ(graphset, libChord(x.rl.modindx[2].row, x.rl.modindx[2].trans));
+    Varianceform->rl.items = {"r"};
+    Varianceform->rl.modindx[1] = {8, 6};
+    Varianceform->rl.itemIndex = 0;
+    Varianceform->push();
+    graphset = pcs("D");
+    Varianceform->listClick(nullptr);
+    EXPECT_EQ(graphset, pcs("D"));
+    p2active = false;
+    Varianceform->listClick(nullptr);
+    EXPECT_EQ(graphset, pcs("A C E"));
 }
 
 TEST_F(RelWindows, LibraryChangeClearsTheExtensionsHistory)
@@ -145,7 +357,9 @@ TEST_F(RelWindows, ListKeysClickStoreButtonsAndEndStoring)
     };
     for (const Case &c : cases) {
         relstandin.calls.clear();
+        relstandin.LinearStore = false;
         c.w->listKeyPress(c.key);
+        EXPECT_TRUE(relstandin.LinearStore) << "every key ticks Store Real Time first: " << c.key;
         const std::vector<std::string> want = *c.call ? std::vector<std::string>{c.call} : std::vector<std::string>{};
         EXPECT_EQ(relstandin.calls, want) << c.key;
     }
@@ -342,8 +556,9 @@ TEST_F(RelWindows, RunNegativeHarmonyPlacesTheWindowAndNeedsAnAxisAGeneratorAndF
         EXPECT_EQ(x.Caption(), "Negative Harmony") << c.what;
         EXPECT_TRUE(x.Visible());
         EXPECT_EQ(x.list->Count(), c.want) << c.what;
-        if (c.axis <= 0)
+        if (c.axis <= 0) {
             EXPECT_EQ(Form1->negh, neghFor(0)) << "the first key resets the axis";
+        }
     }
     Generate->Show();
     EXPECT_EQ(x.Left(), Generate->Left() + 276);
@@ -364,7 +579,7 @@ TEST_F(RelWindows, RunNegativeHarmonyPlacesTheWindowAndNeedsAnAxisAGeneratorAndF
     EXPECT_EQ(nhlist2[1].rowset, pcs("D F# A"));
 }
 
-// Renders both windows with coloured rows in a dark and a light skin.
+// Renders both windows with coloured rows in every skin, dark and light.
 TEST_F(RelWindows, ScreenshotsOfColouredRowsInBothSkins)
 {
     const char *dirEnv = std::getenv("QV_SCREENSHOTS");
@@ -372,9 +587,13 @@ TEST_F(RelWindows, ScreenshotsOfColouredRowsInBothSkins)
     struct Skin {
         const char *name;
         bool dark;
-    } skins[] = {{"Fluent Night", true}, {"Air", false}};
+    } skins[] = {{"Fluent Night", true}, {"Air", false}, {"DeepPurple", false}, {"Emerald", true},
+                 {"Material Dark", true}};
+    const std::string oldDir = Form1->sSkinManager1->SkinDirectory();
+    Form1->sSkinManager1->setSkinDirectory(std::string(QV_SOURCE_DIR) + "/Skins/");
     for (const Skin &s : skins) {
         Form1->sSkinManager1->setSkinName(s.name);
+        EXPECT_TRUE(Form1->sSkinManager1->SkinLoaded()) << s.name;
         Form1->drkskn = s.dark;
         inscale = pcs("C D E F G A B");
         graphset = pcs("C E G");
@@ -406,7 +625,13 @@ TEST_F(RelWindows, ScreenshotsOfColouredRowsInBothSkins)
                          QString(s.name).replace(' ', '_') + ".png");
             }
         }
+        // The Extensions list with its own box, history arrows and "Clear H." shown.
+        setMainList({{"C E G", "C"}, {"A C E", "Am"}, {"D F A", "Dm"}, {"G B D", "G"}});
+        extsubchords->findext();
+        if (!dir.isEmpty())
+            grabForm(*extsubchords).save(dir + "/extensions-list-" + QString(s.name).replace(' ', '_') + ".png");
     }
+    Form1->sSkinManager1->setSkinDirectory(oldDir);
     Form1->sSkinManager1->setSkinName("Fluent Night");
     Form1->drkskn = true;
 }

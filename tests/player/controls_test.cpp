@@ -25,10 +25,12 @@ TEST_F(PlayerControls, CoarseTempoSteps)
         if (c.from == 12)
             mp->timeintspin->setValue(11);  // stepped up from 11
         mp->timeintspin->setValue(c.from);
-        if (c.from == 11)
+        if (c.from == 11) {
             ASSERT_EQ(mp->Timer1->Interval(), 82u);
-        if (c.from == 12)
+        }
+        if (c.from == 12) {
             ASSERT_EQ(mp->Timer1->Interval(), 81u);
+        }
         mp->timeintspin->setValue(c.to);
         EXPECT_EQ(mp->Timer1->Interval(), c.interval) << c.from << " -> " << c.to;
         EXPECT_EQ(mp->interv, int(c.interval));

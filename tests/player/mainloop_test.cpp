@@ -203,3 +203,48 @@ TEST_F(MainLoop, ZeroLoopLengthNeverCrashes)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MainLoop, StepFlagsOutOfRangeReadFalseAndDropWrites)
+{
+    // After the loop end the step is 65535 for one call: the fretboard filter reads false there
+    // (the note plays) and the Acc filter mark is not written anywhere.
+    plstandin.guitarfilter = true;
+    plstandin.accneg = true;
+    mp->fretfilter.fill(true);
+    playMain({{1, 60, 1}}, 10);
+    mp->mtimercnt = 1;
+    mp->lastsftim = 0;
+    tick();
+    EXPECT_TRUE(sent().empty()) << "step 1 is filtered";
+    EXPECT_TRUE(mp->accnegar.a == Tmidiplayer::stepflags{}.a);
+    EXPECT_FALSE(Tmidiplayer::stepflag(mp->fretfilter, 65535));
+    Tmidiplayer::setstepflag(mp->accnegar, 70000);
+    Tmidiplayer::setstepflag(mp->accnegar, -1);
+    EXPECT_TRUE(mp->accnegar.a == Tmidiplayer::stepflags{}.a);
+    // Unfiltered, the note marks its step for the Acc filters.
+    plstandin.guitarfilter = false;
+    mp->mtimercnt = 1;
+    mp->lastsftim = 0;
+    mem->clearSent();
+    tick();
+    EXPECT_EQ(sent(), (std::vector<Bytes>{on(1, 60, 90)}));
+    EXPECT_TRUE(mp->accnegar[1]);
+}
+
+TEST_F(MainLoop, ARunningStepIsNotEnteredAgain)
+{
+    playMain({{5, 60, 1}}, 20);
+    mp->mtimercnt = 5;
+    mp->lastsftim = 4;
+    mp->inplaystored = true;  // a step already running further up the call chain
+    mp->playstored();
+    EXPECT_TRUE(sent().empty());
+    EXPECT_EQ(mp->mtimercnt, 5);
+    mp->inplaystored = false;
+    mp->playstored();
+    EXPECT_EQ(sent(), (std::vector<Bytes>{on(1, 60, 90)}));
+}
+
+}  // namespace

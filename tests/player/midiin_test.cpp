@@ -285,3 +285,44 @@ TEST_F(PlayerMidiIn, IncomingNoteTriggersTheChordOnAnotherChannel)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PlayerMidiIn, TriggerSearchStopsAfterOneCycleOfEmptySlots)
+{
+    PianoGraph->onptchan->setChecked(true);
+    PianoGraph->onpointing = true;
+    PianoGraph->gotrigaccf = true;  // walk the slots for the next live note
+    PianoGraph->trigaccf = false;
+    PianoGraph->holdchn = 5;
+    PianoGraph->onpt.fill(20);      // no slot holds a note above 30
+    mp->miacc->setChecked(true);
+    mainloop = 16;
+    mem->clearSent();
+    send({0x90, 50, 90});
+    EXPECT_TRUE(sent().empty());
+    EXPECT_EQ(mp->nummidiin, 50);
+}
+
+TEST_F(PlayerMidiIn, MidiOffAndResetMidiIn)
+{
+    LayoutForm->NoteOn(70, 90, 2);
+    mem->clearSent();
+    mp->midioffbutClick(nullptr);
+    const auto afterOff = sent();
+    EXPECT_FALSE(afterOff.empty());
+    EXPECT_NE(std::find(afterOff.begin(), afterOff.end(), Bytes{0xB1, 123, 0}), afterOff.end());
+    // Reset Midi In restarts the input only while following the clock with a loop playing.
+    clocks(0);
+    mem->injectInput({0xF8});
+    mp->dotimer = false;
+    mp->resetmiMouseDown(nullptr, mbLeft, {}, 0, 0);  // nothing plays: left alone
+    EXPECT_EQ(Form1->MidiInput1->MessageCount(), 1);
+    storeplay = true;
+    mp->resetmiMouseDown(nullptr, mbLeft, {}, 0, 0);
+    EXPECT_EQ(Form1->MidiInput1->State(), misOpen);
+    EXPECT_EQ(Form1->MidiInput1->MessageCount(), 0) << "the restart empties the queue";
+    storeplay = false;
+}
+
+}  // namespace
