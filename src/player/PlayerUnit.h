@@ -242,7 +242,14 @@ public:
     TButton *Store1 = nullptr, *playstored1 = nullptr;
 
     // ---- handlers
-    void FormKeyDown(TObject *, uint16_t &, TShiftState) {}
+    void FormKeyDown(TObject *Sender, uint16_t &Key, TShiftState Shift);
+    void undoButKeyPress(TObject *Sender, char &Key);
+    void undoButKeyUp(TObject *Sender, uint16_t &Key, TShiftState Shift);
+    void FormMouseDown(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void FormMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void FormMouseWheelDown(TObject *Sender, TShiftState Shift, int X, int Y, bool &Handled);
+    void FormMouseWheelUp(TObject *Sender, TShiftState Shift, int X, int Y, bool &Handled);
+    void FormClose(TObject *Sender);
     void timeintSpinChange(TObject *Sender);
     void TmpoSpinChange(TObject *Sender);
     void SyncClick(TObject *Sender);
