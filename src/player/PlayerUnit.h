@@ -300,6 +300,8 @@ public:
     std::string reportederror;
     uint32_t player2ticks = 0;  // Player 2's ticks run from this one
     bool secdancemid = false, kblpleft = false;
+    bool secfilter = false, secfilter2 = false, srpt2plr = false;
+    int16_t mtrigslowt = 0, mtslowadd = 0;
 
     // Least forms of stages built by later issues.
     void player2tick(TObject *Sender);
