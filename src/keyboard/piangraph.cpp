@@ -360,6 +360,5 @@ bool TPianoGraph::appendchosen(const midiftype &node)
 
 void TPianoGraph::closechosen()
 {
-    if (midifpointer end = lastnode(chosenlist()))
-        end->miditime = mainloop + 5000;
+    closelist(chosenlist(), mainloop + 5000);
 }
