@@ -990,12 +990,16 @@ void TListBox::drawItem(QPainter &p, int index, const TRect &r, bool selected, b
 {
     canvas_.beginPaint(&p);
     canvas_.Font() = font_;
+    // System colours are the skin's: a list left at its default colour has the skin's base
+    // under it, and its rows stay readable on that.
+    const QWidget *w = widget();
     canvas_.Brush().setStyle(bsSolid);
-    canvas_.Brush().setColor(selected ? clHighlight : color_);
+    canvas_.Brush().setColor(skinColor(selected ? clHighlight : color_, w));
     if (selected)
-        canvas_.Font().setColor(clHighlightText);
+        canvas_.Font().setColor(skinColor(clHighlightText, w));
     else if (font_.Color() == clWindowText)
-        canvas_.Font().setColor(clBlack);
+        canvas_.Font().setColor(skinColor(clWindowText, w));
+    canvas_.setTextBackground(canvas_.Brush().Color());
     p.save();
     OnDrawItem(this, index, r, canvas_);
     p.restore();
