@@ -1022,10 +1022,43 @@ std::string TListBox::lookStyle() const
 }
 
 // ================================================================== TComboBox
+namespace {
+// Tells its control when the list opens and closes, from a user's click or from code.
+class DropComboBox : public QComboBox {
+public:
+    DropComboBox(TComboBox *box, QWidget *parent) : QComboBox(parent), box_(box) {}
+    void showPopup() override
+    {
+        if (box_)
+            box_->droppingDown();
+        QComboBox::showPopup();
+    }
+    void hidePopup() override
+    {
+        QComboBox::hidePopup();
+        if (box_)
+            box_->closedUp();
+    }
+    TComboBox *box_;
+};
+}  // namespace
+
+void TComboBox::droppingDown()
+{
+    if (OnDropDown)
+        OnDropDown(this);
+}
+
+void TComboBox::closedUp()
+{
+    if (OnCloseUp)
+        OnCloseUp(this);
+}
+
 TComboBox::TComboBox(TControl *parent, const std::string &name) : TControl(parent, name)
 {
     setDefaultColor(clWindow);
-    auto *c = new QComboBox(parentWidget());
+    auto *c = new DropComboBox(this, parentWidget());
     c->setInsertPolicy(QComboBox::NoInsert);
     model_ = new StringsModel(&items_, &fromCode_, c);
     c->setModel(model_);
@@ -1037,6 +1070,8 @@ TComboBox::TComboBox(TControl *parent, const std::string &name) : TControl(paren
 
 TComboBox::~TComboBox()
 {
+    if (auto *c = dynamic_cast<DropComboBox *>(widget()))
+        c->box_ = nullptr;
     items_.listener = nullptr;
     if (model_)
         model_->list = nullptr;

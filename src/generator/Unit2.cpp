@@ -1,5 +1,7 @@
 #include "generator/Unit2.h"
 
+#include "generator/Arp1Chan.h"
+
 #include "controls/Dialogs.h"
 #include "mainwindow/MainInputs.h"
 
@@ -84,11 +86,13 @@ void TGenerate::buildControls()
     Edit2->setBounds(675, 36, 150, 21);
 
     tonic2 = new TComboBox(this, "tonic2");
-    tonic2->setStyle(csDropDownList);
+    tonic2->setStyle(csDropDown);  // shows the chosen tonic as a 3-character text
     for (const std::string &t : tonicitems(false))
         tonic2->Items().Add(t);
     tonic2->setItemIndex(0);
     tonic2->setBounds(829, 36, 57, 21);
+    tonic2->OnDropDown = [this](TObject *s) { tonic2DropDown(s); };
+    tonic2->OnChange = [this](TObject *s) { tonic2Change(s); };
 
     tonic = new TEdit(this, "tonic");
     tonic->setVisible(false);
@@ -283,6 +287,13 @@ void TGenerate::ComboBox1Change(TObject *)
     // PENDING(player): the player's Label7 from the item text and listspinClick while a stored
     // loop plays on Player 1.
     uncheckLastRun();
+}
+
+void TGenerate::tonic2DropDown(TObject *) { tonicDropDown(*tonic2, dropped); }
+
+void TGenerate::tonic2Change(TObject *)
+{
+    tonicChosen(*tonic2, *Arp1Chan->tonic2, dropped, {&engine.romanindx});
 }
 
 void TGenerate::ComboBox1DropDown(TObject *)

@@ -64,6 +64,8 @@ public:
     // Scale picked (or text typed) in the selector.
     void ComboBox1Change(TObject *Sender);
     void ComboBox1DropDown(TObject *Sender);
+    void tonic2DropDown(TObject *Sender);
+    void tonic2Change(TObject *Sender);
     void outlistDrawItem(TControl *Control, int Index, TRect Rect, TCanvas &Canvas);
     void FormResize(TObject *Sender);
     void FormClose(TObject *Sender);
