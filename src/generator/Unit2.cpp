@@ -289,6 +289,16 @@ void TGenerate::ComboBox1Change(TObject *)
     uncheckLastRun();
 }
 
+// "Clear All": no input scale any more, every class allowed.
+void TGenerate::ClearInpurKey1Click(TObject *)
+{
+    if (Form1) {
+        Form1->keyfield->Items().Clear();
+        Form1->keyfield->setText("");
+    }
+    inscale = ALLCLASSES;
+}
+
 void TGenerate::tonic2DropDown(TObject *) { tonicDropDown(*tonic2, dropped); }
 
 void TGenerate::tonic2Change(TObject *)
