@@ -149,8 +149,9 @@ double luminance(const QColor &c)
     };
     return 0.2126 * lin(c.red()) + 0.7152 * lin(c.green()) + 0.0722 * lin(c.blue());
 }
-// Below this ratio small bold list text is hard to read; plain black on white is 21.
-constexpr double MinContrast = 3.0;
+// Below this ratio small text is hard to read (the usual guideline for body text); plain black
+// on white is 21.
+constexpr double MinContrast = 4.5;
 }  // namespace
 
 double contrastRatio(const QColor &a, const QColor &b)

@@ -219,7 +219,8 @@ void TGenerate::initlabels()
         colar[i] = plain;
     for (int i = 1; i <= 16; ++i) {
         Label[i]->setCaption(engine.labelarr[i]);
-        Label[i]->Font().setColor(colar[i]);
+        // The plain colour is the skin's own text colour, so the labels read on any skin.
+        Label[i]->Font().setColor(colar[i] == plain ? clWindowText : colar[i]);
         resultLabel[i]->setCaption("");
     }
 }
