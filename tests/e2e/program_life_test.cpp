@@ -6,6 +6,7 @@
 // selected (ProgramLifeChild), which runs the program's own start-up and main loop.
 #include "e2e/jack_support.h"
 #include "generator/Unit2.h"
+#include "keyboard/KbLinks.h"
 #include "keyboard/piangraph.h"
 #include "mainwindow/MainInputs.h"
 #include "mainwindow/Startup.h"
@@ -19,6 +20,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <set>
 #include <sys/wait.h>
 
 using namespace e2e;
@@ -27,6 +29,7 @@ namespace {
 
 constexpr const char *ChildFlag = "QUORVANTIX_E2E_LIFE_CHILD";
 constexpr const char *ListenerVar = "QUORVANTIX_E2E_LIFE_LISTENER";
+constexpr const char *ScriptVar = "QUORVANTIX_E2E_LIFE_SCRIPT";  // "close" or "chords"
 
 long long nowMs()
 {
@@ -58,8 +61,25 @@ void scriptTheMusician(const std::string &listenerPort)
         Form1->run2->Click();
         Form1->KeyboardButton->Click();
         midiplayer->Timer1->setEnabled(true);
-        for (int note : {60, 64, 67})
-            LayoutForm->NoteOnNorva(note, 100, 1);
+        const char *script = std::getenv(ScriptVar);
+        if (script && std::string(script) == "chords") {
+            // Chords from the keyboard view with the generator's "Play" ticked: the Play
+            // button pressed and let go, two chords that stay sounding and "Midi Off", a chord
+            // and the all-notes-off, a chord left sounding at the end.
+            kbstandin.PlayonClick = true;
+            PianoGraph->pplayButt->doMouseDown(mbLeft, {}, 5, 5);
+            PianoGraph->pplayButt->doMouseUp(mbLeft, {}, 5, 5);
+            PianoGraph->notplayeddn(4);
+            PianoGraph->notplayeddn(5);
+            PianoGraph->Button1Click(nullptr);
+            PianoGraph->notplayeddn(4);
+            PianoGraph->newmidioutreset();
+            PianoGraph->newmidioutreset();  // nothing sounds: nothing to put on the wire
+            PianoGraph->notplayeddn(6);
+        } else {
+            for (int note : {60, 64, 67})
+                LayoutForm->NoteOnNorva(note, 100, 1);
+        }
         QTimer::singleShot(300, [] {
             std::printf("views %d %d\n", PianoGraph->Visible() ? 1 : 0, Generate->Visible() ? 1 : 0);
             std::printf("closing %lld\n", nowMs());
@@ -83,26 +103,37 @@ TEST(ProgramLifeChild, RunsTheProgram)
     std::exit(rc);  // as returning from main does
 }
 
-TEST(ProgramLife, ClosingTheMainWindowEndsTheProgram)
-{
-    if (!std::getenv("QUORVANTIX_E2E"))
-        GTEST_SKIP() << "QUORVANTIX_E2E is not set (scripts/test starts a JACK server)";
-    Listener listener(unique("qv-life-dump"));
-    ASSERT_TRUE(listener.running());
-    ASSERT_TRUE(listener.waitUntilReady());
+namespace {
 
-    const std::string out = "/tmp/" + unique("qv-life") + ".out";
+struct ChildRun {
+    long long closedAt = -1, endedAt = -1;
+    int status = 0;
+    std::string views;
+    std::vector<Bytes> heard;
+};
+
+// Starts the program with the script, waits for it to close its main window and end, and
+// returns what the listener heard.
+ChildRun runChild(const std::string &script, const std::string &tag)
+{
+    ChildRun run;
+    Listener listener(unique("qv-life-dump-" + tag));
+    if (!listener.running() || !listener.waitUntilReady())
+        return run;
+    const std::string out = "/tmp/" + unique("qv-life-" + tag) + ".out";
     pid_t child = -1;
     {
         EnvVar flag(ChildFlag, "1"), port(ListenerVar, listener.port()), api("QUORVANTIX_MIDI_API", "jack"),
-            qpa("QT_QPA_PLATFORM", "offscreen");
+            qpa("QT_QPA_PLATFORM", "offscreen"), what(ScriptVar, script);
         child = start({"/proc/self/exe", "--gtest_filter=ProgramLifeChild.RunsTheProgram"}, out);
     }
-    ASSERT_GT(child, 0);
+    if (child <= 0)
+        return run;
+    long long &closedAt = run.closedAt, &endedAt = run.endedAt;
+    int &status = run.status;
+    std::string &views = run.views;
 
     // Wait for the close, then for the process to end.
-    long long closedAt = -1;
-    std::string views;
     waitFor(
         [&] {
             std::ifstream in(out);
@@ -116,8 +147,6 @@ TEST(ProgramLife, ClosingTheMainWindowEndsTheProgram)
             return closedAt >= 0;
         },
         std::chrono::milliseconds(20000));
-    int status = 0;
-    long long endedAt = -1;
     if (closedAt >= 0)
         waitFor([&] {
             if (waitpid(child, &status, WNOHANG) == child) {
@@ -131,8 +160,46 @@ TEST(ProgramLife, ClosingTheMainWindowEndsTheProgram)
         waitpid(child, &status, 0);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    const std::vector<Bytes> heard = listener.stopAndRead();
+    run.heard = listener.stopAndRead();
     std::remove(out.c_str());
+    return run;
+}
+
+// Notes still sounding after the messages, and note-offs that silenced nothing.
+struct Sounding {
+    std::set<std::pair<int, int>> left;
+    int needless = 0, noteOns = 0;
+};
+
+Sounding replay(const std::vector<Bytes> &heard)
+{
+    Sounding s;
+    for (const Bytes &m : heard) {
+        if (m.size() != 3)
+            continue;
+        const int kind = m[0] & 0xF0, chan = m[0] & 0x0F;
+        if (kind == 0x90 && m[2] > 0) {
+            s.left.insert({chan, m[1]});
+            ++s.noteOns;
+        } else if (kind == 0x80 || kind == 0x90) {
+            if (!s.left.erase({chan, m[1]}))
+                ++s.needless;
+        }
+    }
+    return s;
+}
+
+}  // namespace
+
+TEST(ProgramLife, ClosingTheMainWindowEndsTheProgram)
+{
+    if (!std::getenv("QUORVANTIX_E2E"))
+        GTEST_SKIP() << "QUORVANTIX_E2E is not set (scripts/test starts a JACK server)";
+    const ChildRun run = runChild("close", "close");
+    const long long closedAt = run.closedAt, endedAt = run.endedAt;
+    const int status = run.status;
+    const std::string &views = run.views;
+    const std::vector<Bytes> &heard = run.heard;
 
     ASSERT_GE(closedAt, 0) << "the program never got to close its main window";
     EXPECT_EQ(views, "1 1") << "the keyboard view and the generator were open";
@@ -146,3 +213,23 @@ TEST(ProgramLife, ClosingTheMainWindowEndsTheProgram)
         EXPECT_NE(std::find(heard.begin(), heard.end(), Bytes{0x80, note, 0}), heard.end()) << int(note);
     }
 }
+
+TEST(ProgramLife, NothingIsLeftSoundingAfterChordsAndResets)
+{
+    if (!std::getenv("QUORVANTIX_E2E"))
+        GTEST_SKIP() << "QUORVANTIX_E2E is not set (scripts/test starts a JACK server)";
+    const ChildRun run = runChild("chords", "chords");
+    ASSERT_GE(run.endedAt, 0) << "the program did not end";
+    const Sounding s = replay(run.heard);
+    EXPECT_GE(s.noteOns, 6) << "the chords were heard";
+    EXPECT_TRUE(s.left.empty()) << s.left.size() << " notes left sounding";
+    // The port sends no note-off for a note it is not sounding, so the sweeps of "Midi Off"
+    // and of the all-notes-off cost only what silences something.
+    EXPECT_EQ(s.needless, 0);
+    int resets = 0;
+    for (const Bytes &m : run.heard)
+        if (m.size() == 3 && (m[0] & 0xF0) == 0xB0 && m[1] == 123 && m[2] == 0)
+            ++resets;
+    EXPECT_GE(resets, 16) << "the controller resets of the all-notes-off";
+}
+
