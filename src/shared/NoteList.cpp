@@ -65,15 +65,24 @@ bool isemptynode(const midiftype &n)
            probe.match == zero.match && probe.proll == zero.proll;
 }
 
-midifpointer appendnode(midifpointer head, const midiftype &values)
+namespace {
+// The empty node at the end of the list, linked after the last node when that one carries values.
+midifpointer openend(midifpointer head)
 {
     midifpointer end = lastnode(head);
-    if (!end)
-        return nullptr;
-    if (!isemptynode(*end)) {
+    if (end && !isemptynode(*end)) {
         end->link = newnode();
         end = end->link;
     }
+    return end;
+}
+}  // namespace
+
+midifpointer appendnode(midifpointer head, const midiftype &values)
+{
+    midifpointer end = openend(head);
+    if (!end)
+        return nullptr;
     *end = values;
     end->link = newnode();
     return end;
@@ -81,14 +90,9 @@ midifpointer appendnode(midifpointer head, const midiftype &values)
 
 midifpointer closelist(midifpointer head, int32_t miditime)
 {
-    midifpointer end = lastnode(head);
-    if (!end)
-        return nullptr;
-    if (!isemptynode(*end)) {
-        end->link = newnode();
-        end = end->link;
-    }
-    end->miditime = miditime;
+    midifpointer end = openend(head);
+    if (end)
+        end->miditime = miditime;
     return end;
 }
 

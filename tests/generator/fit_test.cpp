@@ -325,13 +325,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(GenTest, UnionMarksTellCSharpApart)
 {
     // The list holds C M only; an input {C#} with it makes {C C# E G}, which is not listed.
-    genlistnum = 2;
-    genlist[1] = listrowtype{};
-    genlist[1].rowset = pcs("C E G");
-    genlist[1].rownum = 3;
-    genlist[2] = listrowtype{};
-    genlist[2].rowset = pcs("A C# E");
-    genlist[2].rownum = 3;
+    listRows({"C E G", "A C# E"});
     addInput(pcs("C#"));
     g.prepromr2();
     EXPECT_FALSE(genlist[1].unionin[1]) << "{C C# E G} is not in the list";

@@ -119,13 +119,7 @@ TEST_F(RomanTonic, TheNextNamingPassUsesTheTonic)
     fillNameTables();
     smallLibrary();
     choose(Generate->tonic2, 1);  // C
-    genlistnum = 2;
-    genlist[1] = listrowtype{};
-    genlist[1].rowset = pcs("C E G");
-    genlist[1].rownum = 3;
-    genlist[2] = listrowtype{};
-    genlist[2].rowset = pcs("G B D");
-    genlist[2].rownum = 3;
+    listRows({"C E G", "G B D"});
     Generate->engine.prepromr2();
     EXPECT_EQ(genlist[1].rowname.substr(0, 3), "I  ");
     EXPECT_EQ(genlist[2].rowname.substr(0, 3), "V  ");

@@ -148,13 +148,6 @@ TEST_P(Layout, EveryCaptionFitsAndNoControlCoversASibling)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Skins, Layout, ::testing::ValuesIn(ui::skins()),
-                         [](const auto &info) {
-                             std::string n;
-                             for (char ch : info.param)
-                                 if (std::isalnum(static_cast<unsigned char>(ch)))
-                                     n += ch;
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Skins, Layout, ::testing::ValuesIn(ui::skins()), ui::skinTestName);
 
 }  // namespace

@@ -146,12 +146,6 @@ TEST_P(Skins, DisabledMenuItemsLookDisabled)
     EXPECT_GE(contrastRatio(inkOff, back), 1.3) << GetParam();
 }
 
-INSTANTIATE_TEST_SUITE_P(EverySkin, Skins, ::testing::ValuesIn(ui::allSkins()), [](const auto &info) {
-    std::string n;
-    for (char ch : info.param)
-        if (std::isalnum(static_cast<unsigned char>(ch)))
-            n += ch;
-    return n;
-});
+INSTANTIATE_TEST_SUITE_P(EverySkin, Skins, ::testing::ValuesIn(ui::allSkins()), ui::skinTestName);
 
 }  // namespace

@@ -29,6 +29,9 @@
 
 #include "controls/Skins.h"
 
+#include <gtest/gtest.h>
+
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -75,6 +78,16 @@ inline std::vector<Window> windows()
         {"TForm4", Form4},           {"TForm5", Form5},               {"TSessionForm", SessionForm},
         {"Tpianoroll", pianoroll},   {"TGuitarGraph", GuitarGraph},
     };
+}
+
+// A test name made of the skin name's letters and digits.
+inline std::string skinTestName(const ::testing::TestParamInfo<std::string> &info)
+{
+    std::string n;
+    for (char ch : info.param)
+        if (std::isalnum(static_cast<unsigned char>(ch)))
+            n += ch;
+    return n;
 }
 
 // Puts the named skin from the source tree's Skins/ in force; false when it did not load.
