@@ -234,6 +234,7 @@ public:
 
 private:
     void buildControls();
+    void layoutRows();
     void setOctave(int offset);
     void drawKeys(int octave);
     pcset shownclasses() const;
