@@ -73,6 +73,15 @@ TEST(ShellSkins, TableOfEveryItem)
     EXPECT_EQ(skinIndex("Lunar base"), -1);  // items are found by their caption only
 }
 
+TEST(ShellSkins, EverySkinHasItsSheetInTheSkinsFolder)
+{
+    for (int i = 1; i < skinItemCount; ++i) {
+        const std::string file = std::string(QV_SOURCE_DIR) + "/Skins/" + skinItems()[static_cast<size_t>(i)].skin + ".qss";
+        std::ifstream in(file);
+        EXPECT_TRUE(in.good()) << file;
+    }
+}
+
 // ---------------------------------------------------------------- Paste to Text Win
 
 TEST(PasteText, RunListCutsAtTheMarkerAndPadsTo54)
