@@ -9,6 +9,7 @@
 #include "keyboard/KbLinks.h"
 #include "keyboard/piangraph.h"
 #include "mainwindow/MainInputs.h"
+#include "mainwindow/SmallForms.h"
 #include "mainwindow/Startup.h"
 #include "midi/layout.h"
 #include "player/PlayerUnit.h"
@@ -84,6 +85,11 @@ void scriptTheMusician(const std::string &listenerPort)
             std::printf("views %d %d\n", PianoGraph->Visible() ? 1 : 0, Generate->Visible() ? 1 : 0);
             std::printf("closing %lld\n", nowMs());
             std::fflush(stdout);
+            // The close question comes up first: the musician answers "Yes".
+            QTimer::singleShot(50, [] {
+                if (SaveForm->Showing())
+                    SaveForm->yes->Click();
+            });
             Form1->widget()->close();  // what the window's close box does
         });
     });
