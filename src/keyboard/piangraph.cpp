@@ -26,6 +26,7 @@ TPianoGraph::TPianoGraph()
     setName("PianoGraph");
     setCaption("-");
     buildControls();
+    buildArpControls();
 }
 
 TPianoGraph::~TPianoGraph()

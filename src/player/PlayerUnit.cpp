@@ -38,6 +38,7 @@ Tmidiplayer::Tmidiplayer()
     atloopSpin->setMinValue(0);
     atloopSpin->setMaxValue(4);
     atloopSpin->setValue(0);
+    arpcontrols();
 }
 
 void Tmidiplayer::FormCreate()

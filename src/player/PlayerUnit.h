@@ -71,5 +71,69 @@ public:
     TLabel *mlabfast = nullptr;  // "Fast" of the Main loop
     TLabel *labfast = nullptr;   // "Fast" of the Acc loop
     TLabel *sLabel6 = nullptr;   // "S      F" of the Acc2 loop
+
+    // ---- arpeggiator clocking
+    // The arpeggiator block of the clock tick (after the counter wraps): Main Dice Time, the
+    // choice between the main and the Alt. arpeggiators, and their steps.
+    void arpclockstage();
+    void swcharps();   // one tick of the main arpeggiators ("Arp1 ", "Arp2 ", "Arp3")
+    void swcharps2();  // the same for the Alt. arpeggiators
+    void arppulsepoll();  // the on-point pulses of an arpeggiator tick that stepped nothing
+    int32_t arpseqtim = 0, lastarpseqtim = 0;  // arpeggiator count; the wheel throttle's copy
+    int32_t arpftim = 0, arpftim2 = 0, arpftim3 = 0, altarpftim = 0, altarpftim2 = 0,
+            altarpftim3 = 0;
+    int16_t f1md = 0, f2md = 0, f3mod = 0, tf1md = 0, tf2md = 0, tf3mod = 0;  // phase flags
+    // Rotation state of the union switching modes: main windows [0], Alt. windows [1].
+    struct arprotation {
+        int32_t arpfreq = 3, fumd = 0, arptim3 = 0;
+        Array1<uint16_t, 3> ucnt{};  // steps in the current turn of Arp1, Arp2, Arp3
+    };
+    ArrayR<arprotation, 0, 1> arprot{};
+    bool swarp2 = false, swarp3 = false, swarp4 = false, swarp5 = false, swarp6 = false,
+         swarp7 = false, swarp77 = false;
+    bool tswarp5 = false, tswarp6 = false, tswarp7 = false, tswarp77 = false;
+    bool swarpflag = false, swtoalt = false, arp1dn = false, arp12dn = false, dooarps = false,
+         dooarps2 = false, arpedit = false, k1all = false;
+    int32_t taddcnt = 0;
+    int16_t tadd = 1, splrarp = 2;
+    TSpinEdit *taddspin = nullptr;    // Main Dice Time, 1..50
+    TSpinEdit *addmodspin = nullptr;  // dice modifier, 1..24
+    TSpinEdit *reptrigspin = nullptr, *repaccspin = nullptr;
+    TCheckBox *ChanRepeat = nullptr;   // "Chan Pulse"
+    TCheckBox *chanrepeat2 = nullptr;  // "Acc Pulse"
+    TCheckBox *miplyr = nullptr;       // "Midi In Plyr"
+    TCheckBox *LinearStore = nullptr;  // "Store Real Time"
+    // What the arpeggiator step reads and writes.
+    bool atplyr = false, atplyr2 = false, arptrigplyr = false, arptrigplyr2 = false,
+         arptrigplyr3 = false, mainpause = false, accpause = false, acc2pause = false,
+         repeatbooldub = false, repeatbooldub2 = false, jazzarp = false, afr1 = false,
+         lpmidiinarps = false, timein = false, arpplayed = false, arp1played = false,
+         secondloopovrd = false, seclpovrd = false, swgbplr = false, srpt2plr = false;
+    int16_t trigslowplr = 1, remainplr = 0, mos = 0, trigslowrem = 0, mtslowadd = 0, st = 0;
+    uint32_t trigslowset = 0;
+    int32_t secondloop = 0, storebox1 = 0, storebox2 = 0, storebox3 = 0;
+    int16_t bgn = 0, en = 1;          // the Mix window's High/Low range of moved notes
+    Array1<int16_t, 90> mainofs{};    // pending note-offs of the Main loop: chan x 1000 + note
+    pcset arpaccumset = 0;
+    uint32_t playstoredcalls = 0;     // calls of playstored so far
+    Array1<uint32_t, 4> pulsecalls{};  // calls of the four pulse routines so far
+    void arpcontrols();  // creates the controls above (constructor)
+    void playstored();
+    void closearps();
+    void StopStoringClick(TObject *Sender);
+    void trigforrepeat();
+    void repeatchanrepeat();
+    void Acctrigforrepeat();
+    void repeatchanrepeat2();
+    void dostrum();
+    void contxthelp(TControl *c);
+    void storekeyclick(int n);  // a left click on the store button of that number
+    void piangraph();  // redraws the keyboard view after the arpeggiator marked its keys
+    // Sets the box of that name in all six arpeggiator windows.
+    void arpplyfltrchecks(bool b);
+    void arpkbpntchecks(bool b);
+    void arpexpandchecks(bool b);
+    void arpapplyprchecks(bool b);
+    void arplistchecks(bool b);
 };
 extern Tmidiplayer *midiplayer;
