@@ -114,6 +114,8 @@ void TArpBase::buildControls()
                         4 + (i % 2) * 22, 54, 20);
         r->setTag(pats[i].code);
         r->setGroupName("pattern");
+        if (pats[i].code == 123)
+            r->setChecked(true);
         r->OnClick = [this](TObject *s) { ArpUpClick(s); };
         patterns.push_back(r);
     }
@@ -263,6 +265,14 @@ void TArpBase::buildControls()
     OnClose = [this](TObject *s) { FormClose(s); };
     OnMouseWheelDown = [this](TObject *s, TShiftState sh, int x, int y, bool &h) { FormMouseWheelDown(s, sh, x, y, h); };
     OnMouseWheelUp = [this](TObject *s, TShiftState sh, int x, int y, bool &h) { FormMouseWheelUp(s, sh, x, y, h); };
+}
+
+TRadioButton *TArpBase::pattern(int code) const
+{
+    for (TRadioButton *r : patterns)
+        if (r->Tag() == code)
+            return r;
+    return nullptr;
 }
 
 void TArpBase::FormCreate()

@@ -72,6 +72,7 @@ public:
     TSpinEdit *nlSpin1 = nullptr;       // note length 1..20
     std::vector<TRadioButton *> patterns;  // the 22 pattern buttons, Tag = code
     TRadioButton *arpone = nullptr, *Arpone2 = nullptr, *ArpUp = nullptr, *ArpDown = nullptr;
+    TRadioButton *pattern(int code) const;  // the pattern button of that code
     TCheckBox *cycleback = nullptr;     // "<-->"
     TLabel *cyclab = nullptr;           // "Cycle X"
     TSpinEdit *cycnum = nullptr;        // 1..16
