@@ -143,6 +143,11 @@ public:
     int32_t swcnt = 0, swrcnt = 0, swrrcnt = 0, swzzcnt = 0, swmutecnt = 0, swdelcnt = 0,
             swtmpcnt = 0, swrstscnt = 0;
     bool staypoptg = false;
+    // The colours the step gives the "I" labels; they are painted after the tick.
+    Array1<TColor, 12> labcolour{};
+    bool labdirty = false;
+    void setlabcolour(int i, TColor c);
+    void applylabcolours();
     bool stepping = false;  // a step runs: a trigger path inside it does not start another
 
     // ---------------------------------------------------------------- note loading (loader side)
@@ -195,7 +200,7 @@ private:
     TButton *kbbutton() const;   // the keyboard view's button of this window
     bool kbhighlight() const;    // the step shows its notes on the keyboard
     arprectype *atposition(int i);  // the record note position i plays; null beyond the chord
-    int nl() const { return nlSpin1->Value(); }
+    int curnl = 0, curtrig = 0;  // note length and triggers per note, read once per step
     void triggergate();
     void noteloop(int i);
     void cyclestart();

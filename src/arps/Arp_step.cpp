@@ -7,6 +7,9 @@
 #include "player/PlayerUnit.h"
 #include "player/RecordUnit.h"
 
+#include <QTimer>
+#include <QWidget>
+
 #include <algorithm>
 
 using arpcore::safemod;
@@ -22,6 +25,25 @@ bool hitrule(int /*code*/, int /*count*/) { return false; }
 
 int32_t wrap20000(int32_t v) { return v + 1 > 20000 ? 1 : v + 1; }
 }  // namespace
+
+void TArpBase::setlabcolour(int i, TColor c)
+{
+    if (labcolour[i] == c)
+        return;
+    labcolour[i] = c;
+    if (!labdirty) {
+        labdirty = true;
+        QTimer::singleShot(0, widget(), [this] { applylabcolours(); });
+    }
+}
+
+void TArpBase::applylabcolours()
+{
+    labdirty = false;
+    for (int i = 1; i <= 12; ++i)
+        if (sortlabs[i]->Font().Color() != labcolour[i])
+            sortlabs[i]->Font().setColor(labcolour[i]);
+}
 
 void TArpBase::sendoff(int note, int chan)
 {
@@ -94,6 +116,8 @@ arprectype *TArpBase::atposition(int i)
     return &arprec[size_t(r - 1)];
 }
 
+// PENDING(arps): Arp2's and Arp3's own step differences and the Alt. windows' step; until then
+// every window runs this one.
 void TArpBase::ArpTimer1Timer(TObject *)
 {
     if (stepping)
@@ -125,6 +149,8 @@ void TArpBase::ArpTimer1Timer(TObject *)
     if (++arp1tim == 40001)
         arp1tim = 1;
     const int nl = nlSpin1->Value();
+    curnl = nl;
+    curtrig = trigplyrspin->Value();
     // 4. note-off sweep
     if (grdo && !shutoff && nl != 0 && arp1tim % nl == 0)
         for (int r = 1; r <= 60; ++r) {
@@ -186,7 +212,7 @@ void TArpBase::ArpTimer1Timer(TObject *)
         // 12.
         if (valid)
             for (int i = begg; i <= enn; ++i)
-                sortlabs[i]->Font().setColor(clBlack);
+                setlabcolour(i, clBlack);
         // 13. advance
         if (!firstgo) {
             arpcore::Position pos{begg, enn, cktag};
@@ -338,7 +364,7 @@ void TArpBase::noteloop(int i)
     }
     if (!grdo)
         return;
-    sortlabs[i]->Font().setColor(aqua);
+    setlabcolour(i, aqua);
     if (rstchSpin->Value() > 0) {
         int16_t &f = mp->*tr.phase;
         if (i == begg && lastsel != 0)
@@ -377,7 +403,7 @@ void TArpBase::noteloop(int i)
                 mp->mainofs[s] = slot;
                 break;
             }
-    const int v = trigplyrspin->Value();
+    const int v = curtrig;
     if (tr.trigflag && mp->*tr.trigflag && !mp->repeatbool)
         for (int c = 0; c < v; ++c)
             mp->playstored();
@@ -395,7 +421,7 @@ void TArpBase::noteloop(int i)
             else
                 mp->Acctrigforrepeat();
         }
-    if (nl() > 0)
+    if (curnl > 0)
         arp1oned = true;
 }
 
@@ -409,7 +435,7 @@ void TArpBase::offmidi()
             arprectype *r = atposition(i);
             if (!r)
                 break;
-            sortlabs[i]->Font().setColor(clBlack);
+            setlabcolour(i, clBlack);
             if (rec)
                 recordoff(*r, withOct);
             sendoff(r->arpnotes + (withOct ? oct : 0), arpgchn);
