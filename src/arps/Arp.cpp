@@ -91,7 +91,7 @@ TArpBase::TArpBase(const ArpTraits &traits) : tr(traits)
 
 void TArpBase::buildControls()
 {
-    setClientWidth(600);
+    setClientWidth(742);
     setClientHeight(300);
     // The pattern buttons, in two rows: up patterns above, down patterns below.
     struct Pat {
@@ -110,8 +110,8 @@ void TArpBase::buildControls()
         {"arp121", tr.down12, 121},
     };
     for (int i = 0; i < 22; ++i) {
-        auto *r = place(new TRadioButton(this, pats[i].name), pats[i].caption, 4 + (i / 2) * 54,
-                        4 + (i % 2) * 22, 54, 20);
+        auto *r = place(new TRadioButton(this, pats[i].name), pats[i].caption, 4 + (i / 2) * 67,
+                        4 + (i % 2) * 22, 66, 20);
         r->setTag(pats[i].code);
         r->setGroupName("pattern");
         if (pats[i].code == 123)
@@ -126,13 +126,14 @@ void TArpBase::buildControls()
 
     // The "I" labels stand on a panel of their own colour: they draw in their own colours.
     auto *labpanel = new TPanel(this, "labpanel");
-    labpanel->setBounds(4, 50, 132, 64);
+    labpanel->setBounds(4, 50, 132, 76);
     labpanel->setColor(0x808080);
     for (int i = 1; i <= 12; ++i) {
         auto *l = new TLabel(labpanel, "i" + std::to_string(i));
         l->setCaption("I");
         l->setTag(i);
         l->setVisible(false);
+        l->setTransparent(true);
         sortlabs[i] = l;
     }
     vclab = place(new TLabel(this, "vclab"), "Vc", 144, 54, 18, 18);
@@ -222,11 +223,11 @@ void TArpBase::buildControls()
         arp2go = place(new TButton(this, "arp2go"), "Arp2", 88, by, 50, 24);
         arp3go = place(new TButton(this, "arp3go"), "Arp3", 142, by, 50, 24);
     } else if (tr.number == 2 && !tr.alt) {
-        Button1 = place(new TButton(this, "Button1"), "Sync/Chan...", 4, by, 90, 24);
+        Button1 = place(new TButton(this, "Button1"), "Sync/Chan...", 4, by, 104, 24);
         Button1->OnClick = [](TObject *) { syncarps->Show(); };
-        Button2 = place(new TButton(this, "Button2"), "Arp1", 98, by, 50, 24);
+        Button2 = place(new TButton(this, "Button2"), "Arp1", 112, by, 50, 24);
         Button2->OnClick = [](TObject *) { ArpForm->Show(); ArpForm->setWindowState(wsNormal); };
-        Button3 = place(new TButton(this, "Button3"), "Arp3", 152, by, 50, 24);
+        Button3 = place(new TButton(this, "Button3"), "Arp3", 166, by, 50, 24);
         Button3->OnClick = [](TObject *) { ArpF2->Show(); ArpF2->setWindowState(wsNormal); };
     } else if (tr.number == 3 && !tr.alt) {
         sync = place(new TButton(this, "Sync3"), "Sync/Chan", 4, by, 80, 24);
@@ -305,7 +306,7 @@ void TArpBase::FormCreate()
         TLabel *l = sortlabs[i];
         l->Font().setSize(fontSizes[i]);
         l->Font().setColor(clBlack);
-        l->setBounds(left, labelTops[i] + 8, 14, fontSizes[i] + 14);
+        l->setBounds(left + 6, labelTops[i] + 12, 10, fontSizes[i] + 16);
         left += 8;
         sorttemps[i] = {static_cast<int16_t>(fontSizes[i]), static_cast<int16_t>(labelTops[i])};
     }
@@ -430,7 +431,7 @@ void TArpBase::arpplay()
         }
         const int ord = std::clamp<int>(arprec[size_t(sortar[i] - 1)].ord, 1, 12);
         l->Font().setSize(sorttemps[ord].size);
-        l->setTop(sorttemps[ord].top + 8);
+        l->setTop(sorttemps[ord].top + 12);
         l->setVisible(true);
     }
     if (begg == 0) {

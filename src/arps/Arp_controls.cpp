@@ -85,7 +85,7 @@ void TArpBase::wheel(bool up, TShiftState Shift)
         mp->lastarpseqtim = mp->arpseqtim;
         for (int i = 1; i <= 12; ++i)
             sorttemps[i] = {static_cast<int16_t>(sortlabs[i]->Font().Size()),
-                            static_cast<int16_t>(sortlabs[i]->Top() - 8)};
+                            static_cast<int16_t>(sortlabs[i]->Top() - 12)};
         return;
     }
     if (playstoresbool && !recstore)
