@@ -18,68 +18,6 @@
 using namespace e2e;
 
 namespace {
-// A listener that also keeps each message's time (frames since it started).
-class TimedListener {
-public:
-    explicit TimedListener(const std::string &name)
-        : name_(name), file_("/tmp/" + name + ".dump"),
-          pid_(start({"timeout", "120", "jack_midi_dump", "-a", name}, file_))
-    {
-    }
-    ~TimedListener()
-    {
-        stop();
-        std::remove(file_.c_str());
-    }
-    std::string port() const { return name_ + ":input"; }
-    bool waitUntilReady()
-    {
-        OutsideSender probe(name_ + "-probe");
-        return waitFor([&] { return connect(name_ + "-probe:out", port()); });
-    }
-    struct Timed {
-        double frames;
-        Bytes bytes;
-    };
-    std::vector<Timed> stopAndRead()
-    {
-        stop();
-        std::vector<Timed> out;
-        std::ifstream in(file_);
-        std::string line;
-        while (std::getline(in, line)) {
-            const size_t colon = line.find(':');
-            if (colon == std::string::npos)
-                continue;
-            Timed t{};
-            try {
-                t.frames = std::stod(line.substr(0, colon));
-            } catch (...) {
-                continue;
-            }
-            std::istringstream words(line.substr(colon + 1));
-            std::string word;
-            while (words >> word && word.size() == 2 && isxdigit(word[0]) && isxdigit(word[1]))
-                t.bytes.push_back(uint8_t(std::stoi(word, nullptr, 16)));
-            if (!t.bytes.empty())
-                out.push_back(t);
-        }
-        return out;
-    }
-
-private:
-    void stop()
-    {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-            pid_ = -1;
-        }
-    }
-    std::string name_, file_;
-    pid_t pid_;
-};
-
 class ArpsOnJack : public ::testing::Test {
 protected:
     void SetUp() override
@@ -113,7 +51,7 @@ TEST_F(ArpsOnJack, ChordFromTheKeyboardArrivesArpeggiated)
     const std::vector<int> pattern = {55, 60, 64, 55, 60, 64};
     bool ok = false;
     for (int attempt = 1; attempt <= Attempts && !ok; ++attempt) {
-        TimedListener listener(unique("qv-arp-dump") + "-" + std::to_string(attempt));
+        Listener listener(unique("qv-arp-dump") + "-" + std::to_string(attempt), true);
         ASSERT_TRUE(listener.waitUntilReady());
         int device = -2;
         ASSERT_TRUE(waitFor([&] { return (device = findOutput(midiBackend(), listener.port())) >= 0; }));
@@ -156,7 +94,7 @@ TEST_F(ArpsOnJack, ChordFromTheKeyboardArrivesArpeggiated)
         w->offmidi();
         LayoutForm->closePort();
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        const auto got = listener.stopAndRead();
+        const auto got = listener.stopAndReadTimed();
 
         std::vector<int> notes;
         std::vector<double> times;
