@@ -285,3 +285,45 @@ TEST_F(ArpTest, MuteShutsTheWindowAtACycleStartButNotRightAfterALoad)
     EXPECT_TRUE(w->shutoff);
     EXPECT_TRUE(steps(w, 2).empty()) << "no note-on and no sweep while silenced";
 }
+
+TEST_F(ArpTest, AStepIsNotEnteredAgainFromInside)
+{
+    TArpBase *w = ArpForm;
+    load(w, {60, 64, 67});
+    w->z1->setChecked(true);
+    w->cycleback->setChecked(false);
+    int inner = 0;
+    // "Z" sets "<-->" from inside the step; its handler here tries to step the window again.
+    w->cycleback->OnClick = [w, &inner](TObject *) {
+        ++inner;
+        w->ArpTimer1Timer(nullptr);
+    };
+    w->ArpTimer1Timer(nullptr);  // at position 1: "Z" checks "<-->"
+    w->cycleback->OnClick = nullptr;
+    EXPECT_EQ(inner, 1);
+    EXPECT_EQ(w->arp1tim, 1) << "one step only";
+}
+
+TEST_F(ArpTest, SweepMidiInTestReadsTheWindowsChannelAndCounterWraps)
+{
+    TArpBase *w = ArpForm;
+    load(w, {60});
+    w->chanalt = true;
+    w->Chanspinalt->setValue(7);
+    EXPECT_EQ(steps(w, 1), (std::vector<Bytes>{on(7, 60)}));
+    // The window's channel is now 7; the slot holds channel 7. With channel 7 not a MIDI-in
+    // channel but channel 1 one, the sweep still sends (it tests the window's channel).
+    mp->miplyr->setChecked(true);
+    mp->midiinchans = chanset32{1} << 1;
+    w->chanalt = false;
+    w->arpgchn = 7;
+    w->arp1ofs.fill(0);
+    w->arp1ofs[1] = 1060;  // a note pending on channel 1
+    mem->clearSent();
+    w->ArpTimer1Timer(nullptr);  // arp1tim 2: sweep
+    EXPECT_EQ(sent().front(), off(1, 60));
+    // 40001 becomes 1.
+    w->arp1tim = 40000;
+    w->ArpTimer1Timer(nullptr);
+    EXPECT_EQ(w->arp1tim, 1);
+}
