@@ -405,3 +405,47 @@ TEST_F(ArpTest, ClosingArp1StopsEverythingClosingArp2OnlyItself)
     ASSERT_EQ(msgs.size(), 6u * 1515u);
     EXPECT_EQ(msgs[0], off(1, 20));
 }
+
+TEST_F(ArpTest, VcStepsTheChordTowardVcsetAndMarksThePlayedVoices)
+{
+    TArpBase *w = ArpF3;
+    load(w, {40, 40, 45});
+    bool allow = true;
+    // Empty vcset: nothing moves, the set and the marks are still rebuilt.
+    w->arp1voicemrkd[2][2] = true;
+    w->VcUpDownChangingEx(w->VcUpDown, allow, 0, updDown);
+    EXPECT_EQ(w->arprec[0].arpnotes, 40);
+    EXPECT_FALSE(w->arp1voicemrkd[2][2]);
+    for (int n : {38, 43})
+        w->vcset.add(n);
+    const bool kbPlayed = Form1->Keyboard1->Checked();
+    Form1->Keyboard1->setChecked(true);
+    w->VcUpDownChangingEx(w->VcUpDown, allow, 0, updDown);
+    std::vector<int> got;
+    for (const arprectype &r : w->arprec)
+        got.push_back(r.arpnotes);
+    EXPECT_EQ(got, (std::vector<int>{38, 40, 43}));
+    EXPECT_TRUE(w->curset.has(38) && w->curset.has(40) && w->curset.has(43));
+    // "Keyboard Voicings Played": a chord on the drawn keys is marked at its own keys.
+    load(w, {55, 60});
+    w->vcset.clear();
+    w->VcUpDownChangingEx(w->VcUpDown, allow, 0, updUp);
+    EXPECT_TRUE(w->arp1voicemrkd[noteClass(55)][5]);
+    EXPECT_TRUE(w->arp1voicemrkd[noteClass(60)][5]);
+    EXPECT_FALSE(w->arp1voicemrkd[noteClass(60)][4]);
+    // Arp1 does nothing while stored chords play; Arp2 keeps its notes but rebuilds its set.
+    w->playstoresbool = true;
+    w->vcset.add(57);
+    w->VcUpDownChangingEx(w->VcUpDown, allow, 0, updUp);
+    EXPECT_EQ(w->arprec[0].arpnotes, 55);
+    w->playstoresbool = false;
+    ArpForm->playstoresbool = true;
+    load(ArpForm, {55});
+    ArpForm->vcset.add(57);
+    ArpForm->playstoresbool = true;
+    ArpForm->curset.clear();
+    ArpForm->VcUpDownChangingEx(ArpForm->VcUpDown, allow, 0, updUp);
+    EXPECT_TRUE(ArpForm->curset.empty());
+    ArpForm->playstoresbool = false;
+    Form1->Keyboard1->setChecked(kbPlayed);
+}
