@@ -449,3 +449,49 @@ TEST_F(ArpTest, VcStepsTheChordTowardVcsetAndMarksThePlayedVoices)
     ArpForm->playstoresbool = false;
     Form1->Keyboard1->setChecked(kbPlayed);
 }
+
+TEST_F(ArpTest, ShiftWheelScalesOncePerCountAndRereadsTheLabelLooks)
+{
+    TArpBase *w = ArpF2;
+    w->Show();
+    const int width = w->Width();
+    bool handled = false;
+    TShiftState shift(ssShift);
+    w->FormMouseWheelUp(w, shift, 0, 0, handled);
+    EXPECT_EQ(w->Width(), width) << "the counter has not moved since start-up";
+    ++mp->arpseqtim;
+    w->FormMouseWheelUp(w, shift, 0, 0, handled);
+    const int grown = w->Width();
+    EXPECT_NEAR(grown, width * 105 / 100, 2);
+    w->FormMouseWheelUp(w, shift, 0, 0, handled);
+    EXPECT_EQ(w->Width(), grown) << "one scaling per count";
+    EXPECT_EQ(w->sorttemps[12].size, w->sortlabs[12]->Font().Size());
+    ++mp->arpseqtim;
+    w->FormMouseWheelDown(w, shift, 0, 0, handled);
+    EXPECT_NEAR(w->Width(), grown * 95 / 100, 2);
+    // A pointer over a spin: the wheel does nothing here.
+    w->spinused = true;
+    ++mp->arpseqtim;
+    w->FormMouseWheelUp(w, shift, 0, 0, handled);
+    EXPECT_NE(mp->lastarpseqtim, mp->arpseqtim);
+    w->spinused = false;
+}
+
+TEST_F(ArpTest, WindowButtonsShowTheOtherArpeggiators)
+{
+    ArpF2->setWindowState(wsMinimized);
+    ArpF3->Button3->Click();
+    EXPECT_TRUE(ArpF2->Showing());
+    EXPECT_EQ(ArpF2->WindowState(), wsNormal);
+    ArpF2->Button1->Click();
+    EXPECT_TRUE(ArpForm->Showing());
+    ArpF2->Button2->Click();
+    EXPECT_TRUE(ArpF3->Showing());
+    ArpF3->Button1->Click();
+    EXPECT_TRUE(syncarps->Showing());
+    EXPECT_EQ(ArpF3->Button1->Caption(), "Sync/Chan...");
+    EXPECT_EQ(ArpForm->arp2go->Caption(), "Arp2");
+    ArpForm->kb->Click();
+    EXPECT_TRUE(pg->Showing());
+    pg->Hide();
+}
