@@ -34,8 +34,8 @@ struct ArpTraits {
     bool captionAlways;      // the caption changes on every load (else not while stored chords play)
     bool *run;               // the run flag
     bool Tmidiplayer::*trigflag;    // "Trig Plyr" flag of the player; null: none
-    int32_t Tmidiplayer::*storebox; // stored-sequence position in the player
-    int16_t Tmidiplayer::*phase;    // phase flag the clock compares with
+    int16_t Tmidiplayer::*storebox; // stored-sequence position in the player
+    int32_t Tmidiplayer::*phase;    // phase flag the clock compares with
     const char *trigCaption;        // "Trig Plyr" / "Trig Player"
     bool movesRests;                // the rest boxes stand in two rows of 15
     bool hasKeys;                   // computer-keyboard keys and hover help

@@ -265,7 +265,7 @@ void TArpBase::fbClick(TObject *)
 
 void TArpBase::Play1Click(TObject *)
 {
-    int32_t &box = midiplayer->*tr.storebox;
+    int16_t &box = midiplayer->*tr.storebox;
     box = poptg;
     if (poptg <= 0)
         return;

@@ -286,7 +286,7 @@ void TArpBase::cyclestart()
     // PENDING(arps): the Z rate, Mute, Delay and Overlay effects (codes other than 2000).
     if (playstoresbool) {
         // PENDING(arps): re-record the stored chord of the box still playing (recorded chords).
-        int32_t &box = midiplayer->*tr.storebox;
+        int16_t &box = midiplayer->*tr.storebox;
         box = staypoptg ? poptg : box + 1;
         if (box > 0) {
             if (box > storelistcnt) {
@@ -366,7 +366,7 @@ void TArpBase::noteloop(int i)
         return;
     setlabcolour(i, aqua);
     if (rstchSpin->Value() > 0) {
-        int16_t &f = mp->*tr.phase;
+        int32_t &f = mp->*tr.phase;
         if (i == begg && lastsel != 0)
             f = sortlabs[i]->Tag() == lastsel ? (f == 0 ? ngp : 2) : 0;
         if (f == 0 && begg < enn && i == enn && lastsel != 0 && sortlabs[i]->Tag() == lastsel)

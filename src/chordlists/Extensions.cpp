@@ -2,10 +2,37 @@
 
 Textsubchords *extsubchords = nullptr;
 
-Textsubchords::Textsubchords()
+Textsubchords::Textsubchords() : TRelForm(RelKind::Extensions) { setCaption("Extensions/Subchords"); }
+
+void Textsubchords::findext() { build([](RelList &x, RelList &, const RelEnv &e) { extFindext(x, e); }); }
+void Textsubchords::modfindext() { build([](RelList &x, RelList &, const RelEnv &e) { extModfindext(x, e); }); }
+void Textsubchords::findlabext() { build([](RelList &x, RelList &, const RelEnv &e) { extFindlabext(x, e); }); }
+void Textsubchords::modfindlabext()
 {
-    setCaption("Extensions/Subchords");
+    build([](RelList &x, RelList &, const RelEnv &e) { extModfindlabext(x, e); });
 }
 
-// PENDING(chordlists): the window's own defaults and controls.
-void Textsubchords::FormCreate() {}
+void Textsubchords::write_set(pcset set, int row)
+{
+    ::write_set(rl, env(), set, row);
+    list->Invalidate();
+}
+
+void Textsubchords::LargeCFClick(TObject *)
+{
+    pull();
+    switch (rl.procdr) {
+    case 1: findlabext(); break;
+    case 2: modfindlabext(); break;
+    case 4: findext(); break;
+    case 5: modfindext(); break;
+    default: break;
+    }
+}
+
+void Textsubchords::clearhClick(TObject *)
+{
+    pull();
+    ::clearhClick(rl);
+    push();
+}

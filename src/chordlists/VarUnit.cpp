@@ -2,20 +2,33 @@
 
 Tvar2form *var2form = nullptr;
 
-Tvar2form::Tvar2form()
-{
-    setCaption("Variance 2");
-}
-
-// PENDING(chordlists): the window's own defaults and controls.
-void Tvar2form::FormCreate() {}
+Tvar2form::Tvar2form() : TRelForm(RelKind::Var2) { setCaption(""); }
 
 TVarianceform *Varianceform = nullptr;
 
-TVarianceform::TVarianceform()
+TVarianceform::TVarianceform() : TRelForm(RelKind::Variance) { setCaption("Variance of "); }
+
+void TVarianceform::findext(int vnum, bool inpt)
 {
-    setCaption("Variance");
+    build([&](RelList &v, RelList &x, const RelEnv &e) { varFindext(v, x, e, vnum, inpt); });
 }
 
-// PENDING(chordlists): the window's own defaults and controls.
-void TVarianceform::FormCreate() {}
+void TVarianceform::modfindext(int vnum)
+{
+    build([&](RelList &v, RelList &x, const RelEnv &e) { varModfindext(v, x, e, vnum); });
+}
+
+void TVarianceform::findvarrun()
+{
+    build([](RelList &v, RelList &, const RelEnv &e) { varFindvarrun(v, e); });
+}
+
+void TVarianceform::findlabext(int vnum)
+{
+    build([&](RelList &v, RelList &, const RelEnv &e) { varFindlabext(v, e, vnum); });
+}
+
+void TVarianceform::modfindlabext(int vnum)
+{
+    build([&](RelList &v, RelList &, const RelEnv &e) { varModfindlabext(v, e, vnum); });
+}

@@ -1,11 +1,152 @@
 #pragma once
+// The fretboard view: the chord the program is looking at, drawn as cells on a six-string neck
+// of twelve frets with its own tuning. It voices the chord inside a fret window that walks
+// along the neck, sounds and releases it, keeps 20 stored positions, edits the chord by click
+// and plays notes by click or by pointing.
 #include "controls/Controls.h"
+#include "fretboard/FretModel.h"
 #include "shared/Shared.h"
+
+class TArpBase;
+
+// The fret window of the chord play and the arpeggiator loads, in cell x units.
+extern int32_t fretwinlo, fretwinhi;
+// A stored position may be recalled (one recall per press of the arrows).
+extern bool fretready;
 
 class TGuitarGraph : public TForm {
 public:
     TGuitarGraph();
     void FormCreate();
-    int16_t mainsfv = 1;
+
+    // ---------------------------------------------------------------- controls
+    TPaintBox *board = nullptr;  // the drawn neck, x 0..640, y 0..140
+    TCheckBox *playonmouse = nullptr;   // "On Point"
+    TCheckBox *onptchan = nullptr;      // "Trig"
+    TCheckBox *gplayonclick = nullptr;  // "On Clk"
+    TCheckBox *Store = nullptr;         // "Add/Rmv"
+    TCheckBox *KeepPosition = nullptr;  // "Keep Pos"
+    TCheckBox *InvertNeck = nullptr;    // "Invert Neck"
+    TCheckBox *InvertStrings = nullptr; // "Inv.Strings"
+    TRadioButton *octRadio1 = nullptr, *octRadio2 = nullptr, *octRadio3 = nullptr;  // "H" "N" "L"
+    Array1<TCheckBox *, 6> strs{};      // str1..str6, no captions (Tag 1..6)
+    Array1<TEdit *, 6> Edits{};         // Edit1..Edit6: string names
+    Array1<TUpDown *, 6> UpDowns{};     // UpDown1..UpDown6: tuning steps 0..11
+    TButton *playButt = nullptr;        // "Store"
+    TUpDown *UpDownfret = nullptr;      // stored position arrows
+    TButton *fretclear = nullptr;       // "ClearV"
+    TButton *Button1 = nullptr;         // "Instr"
+
+    // ---------------------------------------------------------------- chord and drawing
+    pcset gmr2set = 0;  // the chord shown
+    int16_t moct = 12;  // octave offset: 24 "H", 12 "N", 0 "L"
+    bool fnd = false;   // the last naming found a library row
+    Array1<int16_t, 6> lastupdn{};  // tuning step of each string at its previous change
+
+    // ---------------------------------------------------------------- stored positions
+    Array1<pcset, 20> hislist{};
+    Array1<Array1<Array1<bool, 6>, 12>, 20> hislistint{};
+    uint16_t hisi = 1, sthisi = 1;
+    bool keepplay = false;
+
+    // ---------------------------------------------------------------- chord play
+    int16_t guitarchan = 4;
+    uint16_t fretdis = 220;
+    int16_t dir = 1;
+    bool firstpos = false;
+    Array1<bool, 6> stplay{};
+    int16_t voicecnt = 0;
+    int16_t chndx = 0;
+    noteset midnumset, tsetstrum;
+    int16_t globnum = 0, globchn = 0;
+    bool fretorigtmp = false;
+
+    // ---------------------------------------------------------------- clicks and wheel
+    bool keyplayingchecked = false, lftclk = false, rtclk = false;
+    int16_t numglob = 0;
+    uint16_t poncnote = 0;
+    uint32_t lastarpseqtim = 0;
+
+    // ---------------------------------------------------------------- on-point play
+    // Pointer 0 is the real pointer, 1..6 the string pointers; "On Clk" shares the real
+    // pointer's zglob and pglob.
+    struct Pointer {
+        int16_t zglob = 0, pglob = 0, lastzglob = 0, gnnum = 0, lastnnum = 0, lastoff = 0;
+    };
+    std::array<Pointer, fret::Pointers> ptr{};
+    Array1<uint8_t, 12> onpt{};
+    noteset trigacc2, nmset;
+    bool trigaccf = false, gotrigaccf = false, onpointing = false;
+
+    // ---------------------------------------------------------------- trigger settings
+    Array1<bool, 6> withstr{}, cntrstr{};
+    bool onpnt2 = false, filterfrets = false, main10 = false, main11 = false, acc10 = false,
+         markedpattern = false, uselength = false, filled = false, usefretnotes = true;
+    int16_t mainsfv = 2, trigslow = 1, trigslowrem = 0, accint = 12, withvar = 100, woct = 0,
+            gtmoffset = 0, cntrptvar = 316;
+    double xt = 0.59, accconst = 0.0;
+    chanset32 trigchans = ALLBUT10;
+
+    // ---------------------------------------------------------------- geometry and drawing
+    void loaddriv(int octave);
+    void FormPaint(TObject *Sender);
+    void setformname(int getset);
+    void normaltuning();
+    void inverttuning();
+    void InvertNeckClick(TObject *Sender);
+    // The change of string s's tuning up-down to position p.
+    void UpDownChanging(int s, int p);
+    // String s's cells back to the (mirrored) normal layout.
+    void posString(int s);
+
+    // ---------------------------------------------------------------- stored positions
+    void playButtClick(TObject *Sender);
+    void UpDownfretClick(TObject *Sender, TUDBtnType Button);
+    void UpDownfretMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void fretclearClick(TObject *Sender);
+    void fretclearMouseEnter(TObject *Sender);
+    void StoreMouseEnter(TObject *Sender);
+
+    // ---------------------------------------------------------------- chord play
+    void notplayeddn(int chn);
+    void notplayedup(int chn);
+    void noteperchn(int16_t vz, uint16_t vnum, int16_t vchn);
+    void AllChannel();
+
+    // ---------------------------------------------------------------- clicks, wheel, life
+    void FormMouseDown(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void FormMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void gplayonclikocmdown(int x, int y, int mark);
+    void FormMouseWheelDown(TObject *Sender, TShiftState Shift, int X, int Y, bool &Handled);
+    void FormMouseWheelUp(TObject *Sender, TShiftState Shift, int X, int Y, bool &Handled);
+    void FormClose(TObject *Sender);
+
+    // ---------------------------------------------------------------- on-point play
+    void FormMouseMove(TObject *Sender, TShiftState Shift, int X, int Y);
+
+    // ---------------------------------------------------------------- small controls
+    void octRadio1Click(TObject *Sender);
+    void octRadio2Click(TObject *Sender);
+    void octRadio3Click(TObject *Sender);
+    void playonmouseClick(TObject *Sender);
+    void str1Click(TObject *Sender);
+    void Button1Click(TObject *Sender);
+
+    // The table note of a cell plus the octave offset.
+    int cellnote(int pc, int s) const;
+
+private:
+    void buildControls();
+    void setOctave(int offset);
+    void drawBoard(int octave);
+    void wheel(int step, TShiftState Shift);
+    void recordRec(int pc, int note, int chn);
+    void appendRecEvent(int vol, int midinote, int midioct, int midinum, bool on, int chan);
+    void pointerMove(int k, int X, int Y);
+    void handToKbPnt(int k, int note, int pc);
+    void releaseTrigger(int k);
 };
 extern TGuitarGraph *GuitarGraph;
+
+// The player's velocity as a data byte.
+int fbVelocity();

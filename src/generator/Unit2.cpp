@@ -1,4 +1,6 @@
 #include "generator/Unit2.h"
+#include "chordlists/Extensions.h"
+#include "chordlists/VarUnit.h"
 
 #include "controls/Dialogs.h"
 #include "mainwindow/MainInputs.h"
@@ -239,11 +241,13 @@ void TGenerate::copyHighlightBack()
 void TGenerate::openSideWindows()
 {
     if (engine.ExtSubbool) {
-        // PENDING(chordlists): showRestored(extsubchords); extsubchords->findext();
+        showRestored(extsubchords);
+        extsubchords->findext();
         engine.ExtSubbool = false;
     }
     if (engine.variancebool) {
-        // PENDING(chordlists): showRestored(Varianceform); Varianceform->findvarrun();
+        showRestored(Varianceform);
+        Varianceform->findvarrun();
         engine.variancebool = false;
     }
 }

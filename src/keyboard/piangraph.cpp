@@ -310,8 +310,8 @@ void TPianoGraph::KbdChanSpinChange(TObject *)
         LayoutForm->NoteOff(n, 0, pianochan);
     pianochan = static_cast<uint8_t>(value);
     if (onptLp->Checked() && !holdonptlp) {
-        // PENDING(player): keep the Lp channel while "Midi In Plyr" drives this channel.
-        holdchnlp = pianochan;
+        if (!(midiplayer->miplyr->Checked() && chanHas(midiplayer->midiinchans, pianochan)))
+            holdchnlp = pianochan;
         holdchnlp2 = holdchnlp;
     }
     if (acctrig->Checked() && !holdacc && !accdistron)

@@ -203,6 +203,11 @@ public:
     void restrictfieldChange(TObject *Sender);
     void notrestrictfieldChange(TObject *Sender);
 
+    // ---- negative-harmony lists (MainInputs_negharm.cpp)
+    void updatenhClick(TObject *Sender);
+    void updatenh2();
+    void updatenh3();
+
     // ---- port menus
     void MidiOutItemClick(int device);  // device -1 = "Default"
     void MidiInItemClick(int device);

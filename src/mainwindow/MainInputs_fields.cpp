@@ -1,6 +1,8 @@
 // The key field, the two note filter fields, the note spelling and the Display and View items
 // that go with them.
 #include "mainwindow/MainInputs.h"
+#include "chordlists/Extensions.h"
+#include "chordlists/VarUnit.h"
 
 #include "editors/pianorollUnit.h"
 #include "editors/voiceinfoUnit.h"
@@ -171,8 +173,8 @@ void TForm1::spellingCommand(bool flats)
         getnarfromsixar();
     }
     listflats = useflats;
-    // PENDING(chordlists): items 1, 3, 6, 8, 10 of extsubchords->neglist and Varianceform->neglist
-    // := "C#", "D#", "F#", "G#", "A#" (sharps) or "Db", "Eb", "Gb", "Ab", "Bb" (flats).
+    extsubchords->renameAxisItems(flats);
+    Varianceform->renameAxisItems(flats);
     // The Grid's note labels follow the spelling.
     pianoroll->FormCreate();
 }
@@ -205,7 +207,7 @@ void TForm1::gmselectClick(TObject *)
     gmselect->setChecked(on);
     // The arpeggiators' hidden "Instr." buttons are never shown: nothing to enable there.
     // PENDING(generator): Generate->Instroutput enabled := on.
-    // PENDING(fretboard): GuitarGraph->Button1 ("Instr") enabled := on.
+    GuitarGraph->Button1->setEnabled(on);
     // PENDING(player): midiplayer's "Instr" button enabled := on.
     // PENDING(keyboard): PianoGraph's "Instr" button enabled := on.
     // PENDING(player2): zmidiplayer->Button1 ("Instr") enabled := on.
@@ -243,5 +245,6 @@ void TForm1::fretButtonClick(TObject *)
     clearMarks(fretpos);
     graphset = cvttoset(Edit[selectedInput()]->Text());
     showRestored(GuitarGraph);
-    // PENDING(fretboard): GuitarGraph->loaddriv(0) draws graphset on the fretboard.
+    GuitarGraph->gmr2set = graphset;
+    GuitarGraph->loaddriv(0);
 }

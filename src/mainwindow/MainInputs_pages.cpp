@@ -367,7 +367,8 @@ void TForm1::showChordOnViews()
     }
     if (Fretboard1->Checked()) {
         showRestored(GuitarGraph);
-        // PENDING(fretboard): GuitarGraph->loaddriv(0) redraws the fretboard for graphset.
+        GuitarGraph->gmr2set = graphset;
+        GuitarGraph->loaddriv(0);
     }
 }
 

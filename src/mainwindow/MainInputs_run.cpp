@@ -1,6 +1,7 @@
 // "Run List" and the controls around it that choose how the generated list is filtered,
 // combined and sorted.
 #include "mainwindow/MainInputs.h"
+#include "chordlists/Extensions.h"
 
 #include "generator/Unit2.h"
 #include "mainwindow/ChordLib.h"
@@ -107,7 +108,7 @@ void TForm1::DeletevClick(TObject *)
 
 void TForm1::LibrarysClick(TObject *)
 {
-    // PENDING(chordlists): extsubchords->clearhClick(nullptr) clears the Extensions history pages.
+    extsubchords->clearhClick(nullptr);
     if (Librarys->Items().Strings(Librarys->ItemIndex()) == "Library2")
         Loadlib2();
     else

@@ -75,7 +75,12 @@ TMidiinfoForm4 *MidiinfoForm4 = nullptr;
 TMidiinfoForm4::TMidiinfoForm4()
 {
     setCaption("Info");
+    setClientWidth(260);
+    setClientHeight(60);
+    setBorderStyle(bsDialog);
+    Label1 = new TLabel(this, "Label1");
+    Label1->setBounds(16, 20, 228, 20);
+    Label1->setCaption("Select Device (Main Menu)");
 }
 
-// PENDING(mainwindow): the window's own defaults and controls.
 void TMidiinfoForm4::FormCreate() {}

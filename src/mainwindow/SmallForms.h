@@ -50,9 +50,11 @@ public:
 };
 extern THelpForm *HelpForm;
 
+// A plain message window with one label: what MIDI input still needs.
 class TMidiinfoForm4 : public TForm {
 public:
     TMidiinfoForm4();
     void FormCreate();
+    TLabel *Label1 = nullptr;
 };
 extern TMidiinfoForm4 *MidiinfoForm4;

@@ -59,6 +59,7 @@ public:
     // ---- voicing tables
     voicetable plonums;  // keyboard: slot 6 the lowest octave .. slot 3 the highest drawn
     voicetable lonums;   // fretboard: slot = string 1 (high E) .. 6 (low E)
+    int16_t lgoct = 12;  // the fretboard's octave offset (its "H" "N" "L" radios set it)
     void fillVoicingTables();
 
 private:

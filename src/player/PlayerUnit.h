@@ -1,30 +1,146 @@
 #pragma once
 // Player 1: the clock tick and the stored-loop players.
 #include "controls/Controls.h"
+#include "player/PlayerClock.h"
 #include "shared/Shared.h"
+
+class TMidiinfoForm4;
+
+// A note-off queue: channel x 1000 + note per slot, 0 = free.
+template <int N>
+using offqueue = ArrayR<int16_t, 1, N>;
 
 class Tmidiplayer : public TForm {
 public:
     Tmidiplayer();
+    ~Tmidiplayer() override;
     void FormCreate();
 
-    // The one clock of the program (22 ms), off until something plays.
-    TTimer *Timer1 = nullptr;
+    // The one clock of the program (22 ms), off until something plays. It keeps an absolute
+    // schedule, so a late tick does not shift the ones after it.
+    TPlayerClock *Timer1 = nullptr;
+    FileDialogSpec Openmiditext;  // the import dialog
     void Timer1Timer(TObject *Sender);
     // Takes the queued MIDI input events while MIDI clock is followed.
     void Timer1midiinput();
     // Starts the clock again after it was held, unless MIDI clock drives the ticks.
     void resumeClock();
 
-    // Tick divisors: a loop acts on every n-th tick.
-    int16_t mainsfv = 2, accsfv = 1, acc2sfv = 1;
-    int32_t mainsftim = 0;
+    // ---- clock counters and divisors
+    int16_t mainsfv = 2, mainsfvtmp = 2, accsfv = 2, acc2sfv = 2;
+    int32_t mainsftim = 1, accsftim = 1, acc2sftim = 1, arpseqtim = 0, arpseqtim2 = 1,
+            arpseqtimrs = 0, acc1fltr = 0, repaddtim = 0, strumv = 0;
+    int16_t maincnst = 0;
+    int16_t durv2 = 4, durv3 = 4, durlast = 4;
+    // Starts at 1 or more: stage 17 divides by it before anything set it.
+    int16_t gdurv3 = 4;
+    int16_t secdance = 0, sect = 0, sectadd = 1, sect2 = 0, sectadd2 = 1, asect = 0;
+    int16_t interv = 22, lasttSpin = 55;
+    uint16_t ctime = 0, lastctime = 0;
+    uint8_t lastData1 = 0;
+    int32_t timerinc = 0;
+    uint16_t divsn = 192, sngdivsn = 192, fvar = 24, sngfvar = 24, bpm = 4, sngbpm = 4;
+    int32_t fvardiv2 = 12;
+
+    // ---- Main loop step
+    uint16_t mtimercnt = 0;  // Main play position
+    int32_t lastsftim = 0, ttmp2 = 0;
+    int16_t tadd = 1, tadd2 = 1;
+    int16_t ww10 = 0, ww = 0, wwtmp = 0, ww1 = 0;
+    bool wwbool = true, ww1bool = true;
+    int32_t mtimercnt2 = 0, mtimercnt3 = 0, mtimercntguit = 0;
+    int32_t taddcnt = 0;
+    bool stayin = false, goz = false, allgoo = false, ply = false, ply4 = false, dooff = false,
+         timein = false, nomute = true, nosilence = true, noteson = false, Pushrepeat = false,
+         onptrepeat = true, Pushplay = false, playd = false, playdacc = false, playdbool = false,
+         playdaccbool = false, rtclked = false, msustain = false, stayslice = false,
+         useslicelnth = false, repeatfadebool = false, mainpause = false, accpause = false,
+         acc2pause = false, seqplay = false, seqovrride = false, jazzarp = true,
+         jazzstrum = true, dooarps = false, accpunch = true, followmtvar = true,
+         lastbright = false, lastbrightacc = false;
+    int16_t accntnum = 0, restarindx = 0, spslow = 1, spslowtmp = 1, mtspv = 0;
+    uint8_t velocityfade = 100;
+    chanset32 chanset = ALLBUT10, chanset2 = 0, chansused = 126, chansused2 = 0, chans2used = 0;
     // Channels whose notes come from MIDI input; nothing else plays on them.
     chanset32 midiinchans = 0;
-    // Player 1's single chosen channel; pitch bend skips it.
-    int16_t mtspv = 0;
-    // Acc list head and loop lengths of the store slots (17 = the Acc slot).
-    midifpointer mfsustst = nullptr;
+    // Phase flags of the six arpeggiator windows and their invert flags.
+    int32_t f1md = 0, f2md = 0, f3mod = 0, tf1md = 0, tf2md = 0, tf3mod = 0;
+    bool f1md1 = false, f2md1 = false, f3mod1 = false, tf1md1 = false, tf2md1 = false,
+         tf3mod1 = false;
+    uint16_t fmdv = 0;
+
+    // ---- note-off queues and their flush scratch fields
+    offqueue<90> mainofs{}, accofs{}, lpofs{}, trigofs{}, guitofs{}, sliceofs{}, slice1ofs{},
+        slice2ofs{};
+    offqueue<60> repaccofs{};
+    uint8_t mainoffchn = 0, guitoffchn = 0;
+    int16_t mainoffnum = 0, guitoffnum = 0;
+
+    // ---- transport, Repeat Count and recording flags read by the tick
+    bool repeatbool = false;  // Repeat Count runs for the Main list
+    bool repeatbooldub = false, repeatbooldub2 = false, repeatboolacc = false,
+         repeatboolacc2 = false, dub2 = false, repeatforsection = false, repeatforacc = false,
+         repeatforacc2 = false, reptrigplyr = false, reptrigplyrboth = false,
+         accreptrigplyr = false, accreptrigplyrboth = false, trigplyrdub = false,
+         atplyr = false, atplyr2 = false, realing = false, storeplayb = false,
+         srtplayer2 = false, startmidiin = false, storeflag = false, playbool = false,
+         dotimer = false, togdice = true, pulsefilter = false, srpt2 = false;
+    int16_t midvar = 0, tvar = 0, addvar = 0;
+    int32_t miditimevarpos = 0, miditimevarpos2 = 0;
+    uint8_t fastcnt = 0;
+    ArrayR<uint8_t, 0, 50> repeatuptoar{};
+    ArrayR<uint8_t, 1, 16> repeatvar{}, timesftV2{}, qrepeatvar{};
+
+    // ---- MIDI input
+    bool midiinon = true, midiintrig = false, mitrignat = false, mitrignat2 = false,
+         miaccmid = false, miplyronly = false, miplyronly2 = false, miplyrmid = false,
+         mitrignatvar = false, mitrignatvar2 = false, acc2mitrignatvar = false,
+         miacc2only = false, miacc2only2 = false, midacc2only = false, lpmidiinarps = false,
+         keyplayingmi = false, trigformidiinplyd = false, accformidiinplyd = false,
+         midstop = false, kb2go = false, sltdelay = false, sltdelayeco = false,
+         playdboolgo = false;
+    int16_t chnmidiin = 20, mispinvar = 10, mispinvar2 = 10, acc2mispinvar = 0, reptrigvar = 0;
+    uint8_t nummidiin = 0;
+    noteset midinset;
+    chanset32 miset = 0;
+    uint16_t midiinqtime = 0, midicntstart = 0;
+    pcset accumset = 0;
+    int32_t mtimercntrep = 1, mtimercntaccrep = 1, arpcntrep = 1, lastsftimrep = 0;
+    int16_t volvartrig = 80, volsetting = 80, volvar = 80, volvarlp = 80;
+    int16_t vollast = 80;  // current velocity
+    // Trigger walk of an incoming note.
+    int16_t xlasttrignum = 0, xlasttrigaccfi = 0, trigone = 1, swg = 0;
+    uint8_t lasttrigchan = 0;
+    bool xtskip = false, xtgrtr = false, xtskipsw = false, xtskipgo = false;
+
+    // ---- start values of the window (the rest start at zero)
+    int32_t arpfreq = 3, tarpfreq = 3;
+    int16_t splr = 2, splrarp = 2, trigslowplr = 1, qtrigone = 1, trigonelp = 1, trigonegg = 1,
+            acctrigonegg = 1, mp = 1, srpt2num = 1, tspin = 1, en = 1, ngp = 1, ngp2 = 1,
+            secdancetmp = 1, secdancetmp2 = 1, lastl7 = 1, repeat1dub2 = 1, repeatpat = 2,
+            repeatpatdub = 2, repeatpatdub2 = 2, highnset = 87, ch = 4, vo = 124, lastch = 1,
+            lastch2 = 5, lastch3 = 8, Lp2chan = 4, currentsect = -1, pos3 = -100,
+            snapupdnv = -10;
+    int16_t storebox1 = -2, storebox2 = -2, storebox3 = -2, storebox12 = -2, storebox22 = -2,
+            storebox32 = -2;
+    uint8_t repeatv = 2, repeatvdub = 2, repeatv2 = 2, repeatvcr = 2, swngmod = 3;
+    uint8_t ArpFormchn = 1, ArpF3chn = 2, ArpF2chn = 3;
+    ArrayR<uint8_t, 0, 250> repeatar{}, repeatardub{}, repeatardub2{};
+    double xxt = 0.59, accxxt = 0.59, exc = 2.7, accexc = 2.7;
+    chanset32 allmain = 62, allmain2 = 62, allacc = 62;
+    bool storesaved = true, mainrep = true, upv = true, uselesacc = true, uselesacc2 = true,
+         sectionntrlonunison = true, mcrepup = true, mcrepupdn = true, play10 = true,
+         downrepdn = true, firstmv = true, nfirstmv = true, pushpl2stoped = true,
+         chnlength = true, allchn = true, chglb = true, onarpall = true;
+    ArrayR<char, 1, 12> nar{};
+    ArrayR<int16_t, 1, 16> leftar1{};
+    // Acc list head, other lists made at start, and loop lengths of the store slots
+    // (17 = the Acc slot).
+    midifpointer mfsustst = nullptr, mfsustc = nullptr, gmmf1st = nullptr, gmmf1c = nullptr,
+                 stnmf1st = nullptr, mfsust2st = nullptr, mfcopst = nullptr,
+                 mfcop2st = nullptr, accmfcop2st = nullptr, smfcopst = nullptr,
+                 smfcop2st = nullptr, stmfcop2st = nullptr, mfclipst = nullptr,
+                 mfclipc = nullptr, mf12st = nullptr, mf12c = nullptr;
     ArrayR<int32_t, 1, 80> loopnums{};
     int32_t accLoopLength() const { return loopnums[17]; }
 
@@ -35,15 +151,12 @@ public:
     TCheckBox *RepClick = nullptr;     // "On List click/drag"
     TSpinEdit *samSpin = nullptr;      // "Sections Div", 1..32
     TSpinEdit *atloopSpin = nullptr;   // section selector 0..4, 0 = all sections
-    bool repeatbool = false;           // Repeat Count runs for the Main list
-    uint16_t mtimercnt = 0;            // Main play position
     uint16_t numinloop = 33;           // steps per section
-    int16_t vollast = 80;              // current velocity
     int16_t buttnon = 0;               // the store slot playing (17 = the Acc slot)
     ArrayR<bool, 0, 80> linkms{};      // per slot: its list changed, the Grid re-reads it
     midifpointer ntrlst = nullptr;     // Acc2 list head
     chanset32 chanset3 = 0;            // Acc2 channels
-    uint16_t lastl = 0;                // current section number
+    uint16_t lastl = 1;                // current section number
     Array1<pcset, 32> lpsetsall{};     // per section: its pitch-class set ("Lp" display)
     Array1<noteset, 32> lporig{};      // per section: its notes
     int16_t strmvar = 0;               // strum position
@@ -67,10 +180,157 @@ public:
         Tmidiplayer &player;
     };
 
-    TColor labcolor = clWhite;
+    TColor labcolor = clSilver;
     TLabel *mlabfast = nullptr;  // "Fast" of the Main loop
     TLabel *labfast = nullptr;   // "Fast" of the Acc loop
     TLabel *sLabel6 = nullptr;   // "S      F" of the Acc2 loop
+
+    // ---- the window's groups and the controls built so far
+    TGroupBox *GroupBox8 = nullptr, *GroupBox11 = nullptr, *GroupBox2 = nullptr,
+              *GroupBox3 = nullptr, *GroupBox4 = nullptr, *GroupBox12 = nullptr,
+              *GroupBox1 = nullptr, *GroupBox6 = nullptr, *GroupBox5 = nullptr,
+              *GroupBox7 = nullptr, *sGroupBox3 = nullptr, *sGroupBox1 = nullptr,
+              *sGroupBox2 = nullptr, *GroupBox9 = nullptr, *GroupBox10 = nullptr;
+    TLabel *Label17 = nullptr;          // "Player 1"
+    TSpinEdit *timeintspin = nullptr;   // coarse tempo 0..92
+    TSpinEdit *tmpospin = nullptr;      // fine trim -20..20
+    TSpinEdit *addmodspin = nullptr, *addmodspin2 = nullptr;  // hidden, 1..24
+    TSpinEdit *taddspin = nullptr;      // Main dice count
+    TSpinEdit *jazzspin = nullptr, *jazzspin2 = nullptr;     // rests, 1..50
+    TSpinEdit *DurSpin = nullptr;       // note length
+    TSpinEdit *playchanspin = nullptr;
+    TSpinEdit *reptrigspin = nullptr, *repaccspin = nullptr;  // hidden, 1..10
+    TCheckBox *Silence = nullptr;       // "Mute "
+    TCheckBox *mutechan2 = nullptr;     // "Ch/Range Only"
+    TCheckBox *ChanRepeat = nullptr;    // "Chan Pulse"
+    TCheckBox *chanrepeat2 = nullptr;   // "Acc Pulse"
+    TCheckBox *trigonly2 = nullptr;     // "Kb Trig Only"
+    TCheckBox *StayAtLp = nullptr;      // "Stay At/Slice"
+    TCheckBox *allvcchan = nullptr;     // "All+Chan Vc"
+    TCheckBox *listspin = nullptr;      // "List/Transpose"
+    TLabel *snaplab = nullptr;          // "Snap Off" / "Snap On"
+    TButton *Sync = nullptr;            // "Sync"
+    TUpDown *slowfast = nullptr;
+    TLabel *slow = nullptr, *fast = nullptr;
+    TButton *pressoff = nullptr;        // "UP"
+    TLabel *Label1 = nullptr;           // "Step Pause" / "Slow | Fast"
+    TButton *fltr = nullptr;            // Kb Lp filter button, takes the focus back
+    TLabel *sLabel1 = nullptr;          // Acc counter label
+    TLabel *thrubut = nullptr, *andbut = nullptr;
+    TLabel *tvlab = nullptr, *tmlab2 = nullptr;
+    TUpDown *miditimevar = nullptr, *miditimevar2 = nullptr;
+    TCheckBox *miacc = nullptr;         // "Midi In Trig"
+    TSpinEdit *miSpin2 = nullptr;
+    TCheckBox *miplyr = nullptr;        // "Midi In Plyr"
+    TSpinEdit *mispin = nullptr, *mispin3 = nullptr;
+    TCheckBox *storemidiin = nullptr;   // "Midi In"
+    TButton *resetmi = nullptr;         // "Reset Midi In"
+    TButton *midioffbut = nullptr;      // "Midi Off"
+    TPopupMenu *counterPop = nullptr;
+    TMenuItem *PauseRepeat1 = nullptr;  // "Main Repeat Count"
+    TMenuItem *kpandacc = nullptr;      // "____Add Acc R. C."
+    TMenuItem *rtrn = nullptr;          // ".....Return Control To Main"
+    TMenuItem *trigtrig = nullptr;      // "On-Point Trig=/#"
+    TMenuItem *xtrigacc = nullptr;      // "On-Point Acc=/#"
+    Array1<TLabel *, 32> llabs{};       // section labels L1..L32
+    ArrayR<int, 1, 32> llabshelp{};     // their help contexts (Left x 1000 + Top)
+    Array1<TLabel *, 12> clabs{};       // channel labels; 10 stays empty
+    ArrayR<TLabel *, 0, 5> lengths{};   // section lengths "1" .. "3/4"
+    Array1<TLabel *, 3> mmcrep{};
+    TLabel *upp = nullptr, *dnn = nullptr, *swch = nullptr, *zz = nullptr;
+    TButton *lasTsButton = nullptr, *seqbutt = nullptr;
+    TButton *Store1 = nullptr, *playstored1 = nullptr;
+
+    // ---- handlers
+    void FormKeyDown(TObject *, uint16_t &, TShiftState) {}
+    void timeintSpinChange(TObject *Sender);
+    void TmpoSpinChange(TObject *Sender);
+    void SyncClick(TObject *Sender);
+    void slowfastChangingEx(TObject *Sender, bool &AllowChange, int NewValue,
+                            TUpDownDirection Direction);
+    void slowfastMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void pressoffMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void miaccClick(TObject *Sender);
+    void miaccMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void miplyrClick(TObject *Sender);
+    void miplyrMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void mispinChange(TObject *Sender);
+    void miSpin2Change(TObject *Sender);
+    void mispin3Change(TObject *Sender);
+    void storemidiinClick(TObject *Sender);
+    void resetmiMouseDown(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void midioffbutClick(TObject *Sender);
+    // The right-click cycle of "Midi In Trig" and "Midi In Plyr": plain, mode 2, mode 3.
+    static void cyclemode(TCheckBox *box, const std::string &base, TSpinEdit *spin, int16_t &var,
+                          bool &mode2, bool &mode3);
+    void listspinClick(TObject *Sender);
+    void taddspinChange(TObject *Sender);
+
+    // ---- the tick's stages and the players
+    void playstored();
+    void trigformidiin(bool midon, int16_t midchn, int midnum);
+    // Flushes slots 1..last of a queue: from slot 1 up to the first free (or negative) slot.
+    template <int N>
+    void flushqueue(offqueue<N> &q, int last, uint8_t &chn, int16_t &num, bool underlineacc = false);
+    // Queues channel x 1000 + note in the first free slot of 1..last; a full range drops it.
+    template <int N>
+    static bool queueoff(offqueue<N> &q, int last, int chan, int note);
+    // Appends a note-off row of a queue flush.
+    void recordqueueoff(int chan, int note);
+    // The song position one step on (bar, beat, tick and timerinc).
+    void songstep();
+    // Stage 9 for one window.
+    static int32_t phaseflag(int32_t flag, int R, int A, bool invert, int32_t arpseqtim);
+    // One jazz rest flag: advances its offset pair and tells whether this tick plays.
+    static bool jazzstep(int16_t &offset, bool &up, int32_t mainsftim, int spin);
+    // Output errors of a tick, shown once after it.
+    std::string tickerror;
+    bool inplaystored = false;
+    // Set while one tick is running; a second entry is refused.
+    bool tickrunning = false;
+    uint32_t refusedticks = 0;
+
+    std::string reportederror;
+    uint32_t player2ticks = 0;  // Player 2's ticks run from this one
+    bool secdancemid = false, kblpleft = false;
+
+    // Least forms of stages built by later issues.
+    void player2tick(TObject *Sender);
+    void accloopstage();
+    void midiinrepeatstage();
+    void pulsestages();
+    void fretslowstage();
+    void accsectionstage();
+    void repeatcountstage();
+    void repeatforguitar2();
+    void sectiondisplaystage();
+    void fileevents();
+    void dostrum();
+    void midi_in_ntrlon();
+    void playaccpunch();
+    void trigforrepeat();
+    void repeatchanrepeat();
+    void Acctrigforrepeat();
+    void repeatchanrepeat2();
+    // Calls so far of the four pulse steps above (trigforrepeat, repeatchanrepeat,
+    // Acctrigforrepeat, repeatchanrepeat2) while they have no body of their own.
+    Array1<uint32_t, 4> pulsecalls{};
+    void arpforrepeat();
+    void piangraphrep();
+
+    // Step-indexed flags (Acc filter, fretboard filter): out of range reads false and a write
+    // there is dropped.
+    using stepflags = ArrayR<bool, 0, 520>;
+    stepflags accnegar{}, fretfilter{}, revaccnegar{};
+    int32_t tcnttmp = 0;  // the Acc step the Acc filters index
+    static bool stepflag(const stepflags &a, int i) { return a.inRange(i) && a[i]; }
+    static void setstepflag(stepflags &a, int i) { if (a.inRange(i)) a[i] = true; }
+    noteset repeatvnum;
+    bool playdfillacc = false;
+    bool ntrlon = false, sectionntrlon = false, Acc2TrigArp1 = false;
+    // The note the chord mode of an incoming-note trigger sounded last.
+    int16_t lastchordnote = 0;
+    int32_t loopfromvar = 0, looptovar = 0, snapofset = 0;
 
     // ---- arpeggiator clocking
     // The arpeggiator block of the clock tick (after the counter wraps): Main Dice Time, the
@@ -79,53 +339,34 @@ public:
     void swcharps();   // one tick of the main arpeggiators ("Arp1 ", "Arp2 ", "Arp3")
     void swcharps2();  // the same for the Alt. arpeggiators
     void arppulsepoll();  // the on-point pulses of an arpeggiator tick that stepped nothing
-    int32_t arpseqtim = 0, lastarpseqtim = 0;  // arpeggiator count; the wheel throttle's copy
+    int32_t lastarpseqtim = 0;  // the wheel throttle's copy of arpseqtim
     int32_t arpftim = 0, arpftim2 = 0, arpftim3 = 0, altarpftim = 0, altarpftim2 = 0,
             altarpftim3 = 0;
-    int16_t f1md = 0, f2md = 0, f3mod = 0, tf1md = 0, tf2md = 0, tf3mod = 0;  // phase flags
-    // Rotation state of the union switching modes: main windows [0], Alt. windows [1].
+    // Rotation state of the union switching modes: main windows [0] (step length in arpfreq),
+    // Alt. windows [1] (in tarpfreq).
     struct arprotation {
-        int32_t arpfreq = 3, fumd = 0, arptim3 = 0;
+        int32_t fumd = 0, arptim3 = 0;
         Array1<uint16_t, 3> ucnt{};  // steps in the current turn of Arp1, Arp2, Arp3
     };
     ArrayR<arprotation, 0, 1> arprot{};
     bool swarp2 = false, swarp3 = false, swarp4 = false, swarp5 = false, swarp6 = false,
          swarp7 = false, swarp77 = false;
     bool tswarp5 = false, tswarp6 = false, tswarp7 = false, tswarp77 = false;
-    bool swarpflag = false, swtoalt = false, arp1dn = false, arp12dn = false, dooarps = false,
-         dooarps2 = false, arpedit = false, k1all = false;
-    int32_t taddcnt = 0;
-    int16_t tadd = 1, splrarp = 2;
-    TSpinEdit *taddspin = nullptr;    // Main Dice Time, 1..50
-    TSpinEdit *addmodspin = nullptr;  // dice modifier, 1..24
-    TSpinEdit *reptrigspin = nullptr, *repaccspin = nullptr;
-    TCheckBox *ChanRepeat = nullptr;   // "Chan Pulse"
-    TCheckBox *chanrepeat2 = nullptr;  // "Acc Pulse"
-    TCheckBox *miplyr = nullptr;       // "Midi In Plyr"
+    bool swarpflag = false, swtoalt = false, arp1dn = false, arp12dn = false, dooarps2 = false,
+         arpedit = false, k1all = false;
     TCheckBox *LinearStore = nullptr;  // "Store Real Time"
     // What the arpeggiator step reads and writes.
-    bool atplyr = false, atplyr2 = false, arptrigplyr = false, arptrigplyr2 = false,
-         arptrigplyr3 = false, mainpause = false, accpause = false, acc2pause = false,
-         repeatbooldub = false, repeatbooldub2 = false, jazzarp = false, afr1 = false,
-         lpmidiinarps = false, timein = false, arpplayed = false, arp1played = false,
-         secondloopovrd = false, seclpovrd = false, swgbplr = false, srpt2plr = false;
-    int16_t trigslowplr = 1, remainplr = 0, mos = 0, trigslowrem = 0, mtslowadd = 0, st = 0;
+    bool arptrigplyr = false, arptrigplyr2 = false, arptrigplyr3 = false, afr1 = false,
+         arpplayed = false, arp1played = false, secondloopovrd = false, seclpovrd = false,
+         swgbplr = false, srpt2plr = false;
+    int16_t remainplr = 0, mos = 0, trigslowrem = 0, mtslowadd = 0, st = 0;
     uint32_t trigslowset = 0;
-    int32_t secondloop = 0, storebox1 = 0, storebox2 = 0, storebox3 = 0;
-    int16_t bgn = 0, en = 1;          // the Mix window's High/Low range of moved notes
-    Array1<int16_t, 90> mainofs{};    // pending note-offs of the Main loop: chan x 1000 + note
+    int32_t secondloop = 0;
+    int16_t bgn = 0;  // the Mix window's High/Low range of moved notes (with en)
     pcset arpaccumset = 0;
-    uint32_t playstoredcalls = 0;     // calls of playstored so far
-    Array1<uint32_t, 4> pulsecalls{};  // calls of the four pulse routines so far
     void arpcontrols();  // creates the controls above (constructor)
-    void playstored();
     void closearps();
     void StopStoringClick(TObject *Sender);
-    void trigforrepeat();
-    void repeatchanrepeat();
-    void Acctrigforrepeat();
-    void repeatchanrepeat2();
-    void dostrum();
     void contxthelp(TControl *c);
     void storekeyclick(int n);  // a left click on the store button of that number
     void piangraph();  // redraws the keyboard view after the arpeggiator marked its keys
@@ -135,5 +376,23 @@ public:
     void arpexpandchecks(bool b);
     void arpapplyprchecks(bool b);
     void arplistchecks(bool b);
+
+private:
+    void buildControls();
+    void tickstages(TObject *Sender);
+    void mainloopcall(TObject *Sender);
+    void timedoffflush();
+    void walknode(midifpointer node, const struct MainReads &r);
+    void noteonsection(midifpointer node, const struct MainReads &r);
+    void noteoffevent(midifpointer node, const struct MainReads &r);
+    void loopend(const struct MainReads &r);
+    bool mixmutes(int chan, bool needShown) const;
+    void clockmessage();
+    void notemessage(uint8_t status, uint8_t data1, uint8_t data2);
+    void runtick();
+    void delayedrepeats();
+    void mitrigstep();
+    static void micounter(bool mode2, bool mode3, int16_t &var, bool &gate, int spin);
+    void resetoutput();
 };
 extern Tmidiplayer *midiplayer;

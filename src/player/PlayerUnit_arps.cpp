@@ -18,6 +18,7 @@ struct ArpGroup {
     Array1<int32_t *, 3> counter;   // their phase counters
     TSyncBase *sync;
     Tmidiplayer::arprotation &rot;
+    int32_t &arpfreq;               // the step length the rotation waits for
     bool f77, f7, f6, f5;
     bool &dn;                       // arp1dn / arp12dn
 
@@ -108,10 +109,10 @@ struct ArpGroup {
                           : f5 ? running(2) || running(3)
                                : running(1) || running(2) || running(3);
         if (f5)
-            rot.arpfreq = w[2]->arptempoval;
+            arpfreq = w[2]->arptempoval;
         if (need) {
             const int32_t c = f5 ? *counter[3] : *counter[1];
-            if (safemod(c, rot.arpfreq) == rot.fumd) {
+            if (safemod(c, arpfreq) == rot.fumd) {
                 ++rot.arptim3;
                 const int64_t k = safemod(rot.arptim3, len);
                 const int X = turns[k], Y = turns[(k + 1) % len];
@@ -121,7 +122,7 @@ struct ArpGroup {
                     --rot.arptim3;
                 else
                     rot.ucnt[X] = 0;
-                rot.arpfreq = w[X]->arptempoval;
+                arpfreq = w[X]->arptempoval;
                 step(X);
                 if ((f7 || f6) && X == 1)
                     afterArp1Step();
@@ -167,7 +168,7 @@ struct ArpGroup {
 
 void Tmidiplayer::swcharps()
 {
-    ArpGroup g{*this, false, {}, {}, syncarps, arprot[0], swarp77, swarp7, swarp6, swarp5, arp1dn};
+    ArpGroup g{*this, false, {}, {}, syncarps, arprot[0], arpfreq, swarp77, swarp7, swarp6, swarp5, arp1dn};
     g.w[1] = ArpForm;
     g.w[2] = ArpF3;
     g.w[3] = ArpF2;
@@ -179,7 +180,7 @@ void Tmidiplayer::swcharps()
 
 void Tmidiplayer::swcharps2()
 {
-    ArpGroup g{*this, true, {}, {}, syncarpsalt, arprot[1], tswarp77, tswarp7, tswarp6, tswarp5, arp12dn};
+    ArpGroup g{*this, true, {}, {}, syncarpsalt, arprot[1], tarpfreq, tswarp77, tswarp7, tswarp6, tswarp5, arp12dn};
     g.w[1] = ArpForm2;
     g.w[2] = ArpF32;
     g.w[3] = ArpF22;
@@ -281,20 +282,8 @@ void Tmidiplayer::piangraph()
         PianoGraph->kbbox->Invalidate();
 }
 
-// PENDING(player): play the stored loops' next events (stepping "Arp1 " per Main note with "trig").
-void Tmidiplayer::playstored() { ++playstoredcalls; }
 // PENDING(player): end the Store Real Time take.
 void Tmidiplayer::StopStoringClick(TObject *) { LinearStore->setChecked(false); }
-// PENDING(player): the keyboard view's Trig pulse of the Main list.
-void Tmidiplayer::trigforrepeat() { ++pulsecalls[1]; }
-// PENDING(player): the per-channel "Chan Pulse" of the Trig trigger.
-void Tmidiplayer::repeatchanrepeat() { ++pulsecalls[2]; }
-// PENDING(player): the keyboard view's Acc pulse.
-void Tmidiplayer::Acctrigforrepeat() { ++pulsecalls[3]; }
-// PENDING(player): the per-channel "Acc Pulse" of the Acc trigger.
-void Tmidiplayer::repeatchanrepeat2() { ++pulsecalls[4]; }
-// PENDING(player): the strum generator.
-void Tmidiplayer::dostrum() {}
 // PENDING(player): open the help at that control.
 void Tmidiplayer::contxthelp(TControl *) {}
 // PENDING(player): a left click on the store button of that number.
@@ -302,26 +291,8 @@ void Tmidiplayer::storekeyclick(int) {}
 
 void Tmidiplayer::arpcontrols()
 {
-    auto box = [this](TCheckBox *&b, const char *name, const char *caption) {
-        b = new TCheckBox(this, name);
-        b->setCaption(caption);
-        b->setVisible(false);
-    };
-    auto spin = [this](TSpinEdit *&s, const char *name, int lo, int hi, int v, const char *hint) {
-        s = new TSpinEdit(this, name);
-        s->setMinValue(lo);
-        s->setMaxValue(hi);
-        s->setValue(v);
-        s->setHint(hint);
-        s->setVisible(false);
-    };
-    // PENDING(player): the player window places these among its own controls.
-    box(ChanRepeat, "ChanRepeat", "Chan Pulse");
-    box(chanrepeat2, "chanrepeat2", "Acc Pulse");
-    box(miplyr, "miplyr", "Midi In Plyr");
-    box(LinearStore, "LinearStore", "Store Real Time");
-    spin(taddspin, "taddspin", 1, 50, 1, "Plays only every 3rd,4th,5th... count given number selected.");
-    spin(addmodspin, "addmodspin", 1, 24, 1, "Modifies dice results.");
-    spin(reptrigspin, "reptrigspin", 0, 100, 0, "");
-    spin(repaccspin, "repaccspin", 0, 100, 0, "");
+    // PENDING(player): the player window places "Store Real Time" among its own controls.
+    LinearStore = new TCheckBox(this, "LinearStore");
+    LinearStore->setCaption("Store Real Time");
+    LinearStore->setVisible(false);
 }

@@ -109,7 +109,8 @@ protected:
         mp->splrarp = 2;
         mp->taddspin->setValue(1);
         mp->addmodspin->setValue(1);
-        mp->playstoredcalls = 0;
+        mp->mainsfv = 2;
+        mp->lastsftim = 0;
         mp->pulsecalls.fill(0);
         mp->mainofs.fill(0);
         mp->arpaccumset = 0;

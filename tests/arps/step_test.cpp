@@ -116,6 +116,10 @@ TEST_F(ArpTest, ChannelRulesOverrideAndDistribRotation)
 
 TEST_F(ArpTest, TrigPlyrCallsPlaystoredPerNoteAlsoWhileMuted)
 {
+    // Each Main loop step moves its play position by one (step divisor 1, dice step 1, a loop
+    // long enough not to wrap), so the position counts the steps "Trig Plyr" ran.
+    mp->mainsfv = 1;
+    mainloop = 1000;
     TArpBase *w = ArpForm;
     w->trigplyr->setChecked(true);
     w->pattern(1)->setChecked(true);  // all notes at one position
@@ -128,27 +132,27 @@ TEST_F(ArpTest, TrigPlyrCallsPlaystoredPerNoteAlsoWhileMuted)
     };
     const Case cases[] = {{3, false, false, 6}, {0, false, false, 0}, {3, true, false, 6}, {3, false, true, 0}};
     for (const Case &c : cases) {
-        mp->playstoredcalls = 0;
+        mp->mtimercnt = 0;
         w->trigplyrspin->setValue(c.count);
         w->shutoff = c.muted;
         w->rests[w->timnum3 + 1 <= 30 ? w->timnum3 + 1 : 1]->setChecked(c.rest);
         w->ArpTimer1Timer(nullptr);
-        EXPECT_EQ(mp->playstoredcalls, c.calls) << c.count << c.muted << c.rest;
+        EXPECT_EQ(mp->mtimercnt, c.calls) << c.count << c.muted << c.rest;
         w->rests[w->timnum3 >= 1 && w->timnum3 <= 30 ? w->timnum3 : 1]->setChecked(false);
     }
     // A muted record triggers nothing.
-    mp->playstoredcalls = 0;
+    mp->mtimercnt = 0;
     w->shutoff = false;
     for (arprectype &r : w->arprec)
         r.mute = true;
     w->ArpTimer1Timer(nullptr);
-    EXPECT_EQ(mp->playstoredcalls, 0u);
+    EXPECT_EQ(mp->mtimercnt, 0u);
     // Repeat Count on: no trigger from the step.
     for (arprectype &r : w->arprec)
         r.mute = false;
     mp->repeatbool = true;
     w->ArpTimer1Timer(nullptr);
-    EXPECT_EQ(mp->playstoredcalls, 0u);
+    EXPECT_EQ(mp->mtimercnt, 0u);
 }
 
 TEST_F(ArpTest, PlayerTimeGateAndTriggerGate)

@@ -156,6 +156,7 @@ TEST_F(ProgramOnJack, OutsideClockDrivesThePlayerWhileFollowing)
             Form1->DefainClick(nullptr);
         ASSERT_TRUE(Form1->Defain->Checked());
 
+        midiplayer->dotimer = true;  // a play has started: the clock may tick the player
         const int32_t ticks0 = midiplayer->mainsftim;
         const uint8_t clock[] = {0xF8};
         for (int i = 0; i < Clocks; ++i)

@@ -222,9 +222,11 @@ TEST_F(MidiInput, FollowingMidiClockRunsOneTickPerClockMessage)
     EXPECT_EQ(in().MessageCount(), 0) << "the restart empties the queue";
 
     int32_t ticks = midiplayer->mainsftim;
+    midiplayer->dotimer = true;  // a play has started: the clock may tick the player
     mem->injectInput({0xF8});
     mem->injectInput({0xF8});
     processEvents();
+    midiplayer->dotimer = false;
     EXPECT_EQ(midiplayer->mainsftim, ticks + 2);
     EXPECT_EQ(in().MessageCount(), 0);
 

@@ -1,0 +1,56 @@
+#pragma once
+// The program started offscreen on the memory backend, with a Main loop of n notes playing:
+// what the player's benchmarks measure against.
+#include "controls/Controls.h"
+#include "mainwindow/Startup.h"
+#include "mididevice/MemoryBackend.h"
+#include "midi/layout.h"
+#include "player/PlayerUnit.h"
+#include "shared/NoteList.h"
+
+#include <memory>
+
+namespace playerbench {
+
+inline void startProgram()
+{
+    static bool started = false;
+    if (started)
+        return;
+    started = true;
+    setMidiBackend(std::make_unique<MemoryBackend>());
+    setDialogs(new ScriptedDialogs());
+    setClipboard(new MemoryClipboard());
+    createAllWindows();
+    LayoutForm->NoteOn(60, 0, 1);  // opens the port
+}
+
+// A Main loop of `notes` events (half note-ons, half note-offs) over 250 steps on channels
+// 1..9, playing from step 0.
+inline void playBigLoop(int notes)
+{
+    midifpointer l = newlist();
+    const int pairs = notes / 2;
+    for (int i = 0; i < pairs; ++i) {
+        const int t = (i * 250) / pairs;
+        midiftype v;
+        v.midinum = static_cast<int16_t>(30 + i % 60);
+        v.midichan = static_cast<uint8_t>(1 + i % 9);
+        v.vol = 80;
+        v.miditime = t;
+        v.midion = true;
+        appendnode(l, v);
+        v.miditime = t + 1;
+        v.midion = false;
+        appendnode(l, v);
+    }
+    mainst = l;
+    mainloop = 250;
+    storeplay = true;
+    midiplayer->mtimercnt = 0;
+    midiplayer->lastsftim = 0;
+}
+
+inline MemoryBackend &memory() { return *memoryBackend(); }
+
+}  // namespace playerbench

@@ -1,0 +1,38 @@
+#pragma once
+// What the relation-list windows read and call of windows whose controls are not built yet.
+// Until a window is built its values live in `relstandin` at their design defaults; each
+// function in `rellink` is the one place that changes over to the real control.
+#include "chordlists/RelList.h"
+
+struct RelStandIns {
+    // Player 1 and Player 2 list selectors ("combchans", "List/Transpose", TransSpin, chglb)
+    ListSelector p1, p2;
+    bool LinearStore = false;     // PENDING(player): Player 1's "Store Real Time" box
+    bool kb1on = false;           // PENDING(player): the global kb1on ("KB1", one note per channel)
+    pcset accumset = 0;           // PENDING(player): Player 1's accumulated chord accumset
+    bool p2RepClick = false;      // PENDING(player2): Player 2's "Chan Replace on Click" box
+    uint32_t lastarpseqtim = 0;   // PENDING(player): Player 1's zoom stamp lastarpseqtim
+    bool UseReplace = false;      // PENDING(keyboard): the keyboard view's "Use Replace" item
+    pcset gmr2set = 0;            // fretboard's shown chord
+    pcset modarpset = 0;          // generator's Modulate set
+    // Calls made through the links, in order (what the stand-ins were asked to do).
+    std::vector<std::string> calls;
+};
+extern RelStandIns relstandin;
+
+namespace rellink {
+ListSelector &selector(bool player2);
+// Clicks Player 1's store button with this caption ("1".."16", "21".."36").
+void storeButton(const std::string &caption);
+void tickStoreRealTime();     // ticks Player 1's "Store Real Time"
+void stopStoring();           // Player 1 "Stop SRT"
+void invertList(int which);   // Tmidiplayer.Invertlist (1), Invertlist2, Invertlist3
+void gridInvertSelect();      // Tpianoroll "Invert Select"
+void scaleList();             // keyboard view "Scale List" on graphset
+void fretLoaddriv();          // fretboard redraw
+void keyboardLoaddriv();      // keyboard redraw
+void allChannels();           // Extensions "Replace Chan Selected" while Player 2 owns the tick
+void notplayeddn(bool fretboard, int channel);
+pcset gmr2set();
+pcset modarpset();
+}  // namespace rellink

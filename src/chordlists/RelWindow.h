@@ -1,0 +1,76 @@
+#pragma once
+// The relation-list window family: the Variance, Var2 and Extensions windows are one design
+// over RelTraits. This class holds the controls, moves the list content (RelList) to and from
+// them and runs the handlers they share; the builders and rules are in RelList.h.
+#include "chordlists/RelList.h"
+#include "controls/Controls.h"
+
+#include <functional>
+
+class TRelForm : public TForm {
+public:
+    explicit TRelForm(RelKind k);
+    RelList rl;
+    RelKind kind() const { return rl.kind; }
+
+    TListBox *list = nullptr;         // varsublist / varsublist2 / extsublist
+    TComboBox *neglist = nullptr;     // axis key
+    TLabel *neglab = nullptr;         // "Left List" / "Main List" / "Select Key"
+    TButton *scale1 = nullptr;        // "Scale"
+    TButton *nhButton = nullptr;      // "N.H." (negh3 / negh2); none in Var2
+    TCheckBox *LargeCF = nullptr;     // "LCF" / "Large Chords First"; none in Var2
+    TLabel *Label1 = nullptr;         // "History"
+    TUpDown *histUpDown = nullptr;    // history arrows
+    TButton *clearh = nullptr;        // "Clear H." (Extensions)
+    TPopupMenu *listPopup = nullptr;
+    TMenuItem *StoretoChannel1 = nullptr;  // "Replace Chan Selected"
+
+    void FormCreate();
+    // Caption and selected row from the controls into the content, and back.
+    void pull();
+    void push();
+    // The other windows' state a build reads now.
+    static RelEnv env();
+    // Runs a build on this window's content and the Extensions window's (the same list for
+    // the Extensions window itself), taken from the controls and put back after.
+    void build(const std::function<void(RelList &self, RelList &ext, const RelEnv &e)> &f);
+
+    // ---- window events
+    void FormClose(TObject *Sender);
+    void FormResize(TObject *Sender);
+    void FormMouseDown(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void FormMouseWheel(bool up, TShiftState Shift);
+    // ---- list events
+    void listClick(TObject *Sender);
+    void listDblClick(TObject *Sender);
+    void listContextPopup(int X, int Y);
+    void listKeyPress(char Key);
+    void listKeyUp(uint16_t Key);
+    void listDrawItem(TControl *Control, int Index, TRect Rect, TCanvas &Canvas);
+    // ---- history
+    void histClick(bool next);
+    // ---- axis key and list chain
+    void neglistChange(TObject *Sender);
+    void neglistDropDown(TObject *Sender);
+    void neglabMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void nhButtonClick(TObject *Sender);
+    void nhButtonMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void scale1Click(TObject *Sender);
+    // Renames the five sharp/flat items of the axis box.
+    void renameAxisItems(bool flats);
+
+    // Note colours of a row, for the builders of other windows (inverted lists, scale list).
+    void defextcolorar(pcset set, int row);
+    void defextcolormod(pcset accent, pcset set, int row);
+
+    // The chord of the selected row; false when none is selected.
+    bool selectedChord(pcset &chord);
+
+private:
+    void buildControls();
+    bool isExt() const { return rl.kind == RelKind::Extensions; }
+    bool isVar2() const { return rl.kind == RelKind::Var2; }
+};
+
+// List row colours on the list's own background (dark skin or light).
+TColor relListBackground(bool dark);

@@ -1,0 +1,67 @@
+#pragma once
+// What the fretboard reads and writes of windows whose fields are not built yet: Player 1's
+// channel sets, options and click-replace fields, Player 2's "Fretbd " and click pick, the
+// generator's shown-chord copy, the arpeggiators' "KB Pnt" boxes. Until a window is built its
+// values live in `fbstandin` at their design defaults; each function below is the one place
+// that changes over to the real field.
+#include "shared/Shared.h"
+
+class TArpBase;
+
+// The click-replace fields each player keeps (Player 1 and Player 2 alike).
+struct FbPlayerPick {
+    int16_t toreplace = 0;
+    int32_t totime = 0;
+    int32_t mtimercntbu = 0;
+    int16_t replacemidinotez = 0;
+    int16_t replacewith = 0;
+    bool cuthole = false;
+    int undoSnapshots = 0;  // Cop2chan calls
+    int replaces = 0;       // changemmf1c calls (Player 1)
+};
+
+struct FbStandIns {
+    // Player 1
+    chanset32 chanset = ALLBUT10;  // the selected channels
+    chanset32 chansused = 0;       // channels holding notes in the Main loop
+    bool kb1on = false;            // one note per channel
+    bool modeSpined = false;       // a mode step is pending
+    bool time2 = false;            // its "time2" box
+    bool LpRep = false;            // "Lp"
+    int32_t loopfromvar = 0, looptovar = 0;
+    midifpointer gmmf1st = nullptr;  // the fretboard trigger list
+    FbPlayerPick p1;
+    // Player 2
+    bool p2fretplaying = false;  // "Fretbd "
+    FbPlayerPick p2;
+    // Generator
+    pcset globmr2set = 0;
+    // "KB Pnt" of Arp1, Arp2, Arp3, Arp1 Alt., Arp2 Alt., Arp3 Alt.
+    bool kbpnt[6] = {};
+};
+extern FbStandIns fbstandin;
+
+namespace fblink {
+chanset32 playerChanset();
+chanset32 playerChansUsed();
+bool kb1on();
+bool modeSpined();
+bool time2();
+bool loopRep();
+int32_t &loopfromvar();
+int32_t &looptovar();
+midifpointer gmmf1st();
+// The click pick fields of the active player (Player 2 while it is active).
+FbPlayerPick &activePick();
+// The "Fretbd" box of the active player.
+bool activeFretbd();
+// Undo snapshot of the active player's list.
+void activeCop2chan();
+// Player 1's replace of the picked note in its list.
+void changemmf1c();
+void setGlobmr2set(pcset s);
+// The arpeggiator window's "KB Pnt" box.
+bool kbPnt(TArpBase *w);
+// Player 1's clock step the wheel is throttled by.
+uint32_t arpseqtim();
+}  // namespace fblink

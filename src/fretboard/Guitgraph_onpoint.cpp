@@ -1,0 +1,131 @@
+// Playing by pointing: the real pointer and six string pointers that follow it along the rows.
+#include "fretboard/Guitgraph.h"
+
+#include "arps/Arp.h"
+#include "fretboard/FbLinks.h"
+#include "keyboard/piangraph.h"
+#include "midi/layout.h"
+#include "player/PlayerUnit.h"
+
+namespace {
+// Pointer k's sound box: the real pointer str1, string pointers 1..6 str2, str3, str3, str4,
+// str5, str6.
+constexpr int soundBox[fret::Pointers] = {1, 2, 3, 3, 4, 5, 6};
+
+bool playable(int note) { return note > 40 && note < 85; }
+}  // namespace
+
+void TGuitarGraph::FormMouseMove(TObject *, TShiftState, int X, int Y)
+{
+    if (!playonmouse->Checked())
+        return;
+    for (int k = 0; k < fret::Pointers; ++k)
+        pointerMove(k, X, Y);
+}
+
+void TGuitarGraph::pointerMove(int k, int X, int Y)
+{
+    Pointer &p = ptr[static_cast<size_t>(k)];
+    graphplay = true;
+    if (!fret::inBand(Y)) {
+        // Leaving the band ends the pointer's note once, always on the fretboard channel.
+        if (p.lastoff != p.lastnnum) {
+            if (playable(p.lastnnum)) {
+                LayoutForm->NoteOff(p.lastnnum + moct, 0, guitarchan);
+                appendRecEvent(0, p.lastzglob, 0, p.lastnnum + moct, false, guitarchan);
+            }
+            p.lastoff = p.lastnnum;
+        }
+        return;
+    }
+    const bool trig = onptchan->Checked();
+    for (int i = 1; i <= 12; ++i)
+        for (int j = 1; j <= 6; ++j) {
+            const TPointS &cell = fretpos[i]->pos[j];
+            if (!fret::pointerHits(k, cell.x, cell.y, X, Y))
+                continue;
+            if (k == 0 && trig)
+                onpointing = true;
+            if (!fretpos[i]->shown[j])
+                continue;
+            // Bookkeeping.
+            p.lastzglob = p.zglob;
+            p.zglob = static_cast<int16_t>(i);
+            p.pglob = static_cast<int16_t>(j);
+            p.lastnnum = p.gnnum;
+            p.lastoff = 0;
+            p.gnnum = LayoutForm->lonums[i][j].note;
+            const bool isNew = p.gnnum != p.lastnnum;
+            // Sounding.
+            if (!trig && isNew && playable(p.gnnum) && strs[soundBox[k]]->Checked()) {
+                if (playable(p.lastnnum))
+                    appendRecEvent(0, p.lastzglob, 0, p.lastnnum + moct, false, guitarchan);
+                appendRecEvent(midiplayer->vollast & 0xFF, p.zglob, 0, p.gnnum + moct, true,
+                               guitarchan);
+                int chan = guitarchan;
+                if (PianoGraph->Distarp1->Checked() && k >= 1 && k <= 5)
+                    chan = PianoGraph->distar3[k];
+                LayoutForm->NoteOff(p.lastnnum + moct, 0, chan);
+                if (!chanHas(midiplayer->midiinchans, guitarchan))
+                    LayoutForm->NoteOnNorva(p.gnnum + moct, fbVelocity(), chan);
+                handToKbPnt(k, p.gnnum + moct, p.zglob);
+            }
+            // Releasing the trigger note of the previous class.
+            if (storeplay && trig && p.lastzglob != 0)
+                releaseTrigger(k);
+            // Trigger update.
+            const bool trigCondition = k == 0 ? trigaccf : strs[k]->Checked();
+            if (p.gnnum + moct >= 30 && isNew && trig && trigCondition) {
+                const int note = p.gnnum + moct;
+                if (trigaccf && note >= 16 && note <= 127)
+                    trigacc2.add(note);
+                if (p.lastzglob != 0)
+                    onpt[p.lastzglob] = 30;
+                onpt[p.zglob] = static_cast<uint8_t>(note);
+                gotrigaccf = true;
+            }
+        }
+}
+
+void TGuitarGraph::releaseTrigger(int k)
+{
+    const Pointer &p = ptr[static_cast<size_t>(k)];
+    const int held = onpt[p.lastzglob];
+    appendRecEvent(0, p.lastzglob, 0, held, false, guitarchan);
+    LayoutForm->NoteOff(held, 0, guitarchan);
+    if (!trigaccf)
+        return;
+    for (int n = 31; n <= 120; ++n) {
+        if (!nmset.has(n))
+            continue;
+        LayoutForm->NoteOff(n, 0, guitarchan);
+        int cls = 0;
+        for (int q = 1; q <= 12 && cls == 0; ++q)
+            for (int col = 3; col <= 6; ++col)
+                if (LayoutForm->plonums[q][col].note + moct == n)
+                    cls = q;
+        appendRecEvent(0, cls, 0, n, false, guitarchan);
+    }
+}
+
+// The pointed note replaces note record k + 1 of the arpeggiators with "KB Pnt" checked.
+void TGuitarGraph::handToKbPnt(int k, int note, int pc)
+{
+    struct Hand {
+        TArpBase *w;
+        const bool *run;  // null: no run flag needed
+    };
+    const Hand order[6] = {{ArpForm, nullptr}, {ArpForm2, nullptr}, {ArpF2, &arp3run},
+                           {ArpF3, &arp2run},  {ArpF22, &arp3altrun}, {ArpF32, &arp2altrun}};
+    const int record = k + 1;
+    for (const Hand &h : order) {
+        TArpBase *w = h.w;
+        if (!fblink::kbPnt(w) || w->WindowState() != wsNormal || (h.run && !*h.run))
+            continue;
+        // Only a record the window holds is written (the real pointer's too).
+        if (w->arparcnt < record || static_cast<int>(w->arprec.size()) < record)
+            continue;
+        w->arprec[static_cast<size_t>(record - 1)].arpnotes = static_cast<int16_t>(note);
+        w->arprec[static_cast<size_t>(record - 1)].zz = static_cast<int16_t>(pc);
+    }
+}

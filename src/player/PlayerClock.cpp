@@ -1,0 +1,102 @@
+#include "player/PlayerClock.h"
+
+#include <QTimer>
+
+#include <cstdlib>
+#include <cstring>
+
+#if defined(__linux__)
+#include <pthread.h>
+#include <sched.h>
+#endif
+
+using namespace std::chrono;
+
+TPlayerClock::TPlayerClock(TControl *, const std::string &name) : TComponent(name)
+{
+    timer_ = new QTimer();
+    timer_->setTimerType(Qt::PreciseTimer);
+    timer_->setSingleShot(true);
+    QObject::connect(timer_, &QTimer::timeout, timer_, [this] { due(); });
+}
+
+TPlayerClock::~TPlayerClock() { delete timer_; }
+
+void TPlayerClock::setInterval(unsigned ms)
+{
+    // The next wait takes it; the schedule goes on from the last deadline.
+    interval_ = ms < 1 ? 1 : (ms > 0x7FFFFFFFu ? 0x7FFFFFFFu : ms);
+}
+
+void TPlayerClock::setEnabled(bool b)
+{
+    if (b == enabled_)
+        return;
+    enabled_ = b;
+    if (b) {
+        deadline_ = clock::now() + milliseconds(interval_);
+        arm();
+    } else {
+        timer_->stop();
+    }
+}
+
+bool TPlayerClock::running() const { return timer_->isActive(); }
+
+void TPlayerClock::fire()
+{
+    if (OnTimer)
+        OnTimer(this);
+}
+
+void TPlayerClock::arm()
+{
+    const auto left = deadline_ - clock::now();
+    // The event loop wakes on whole milliseconds: wake just before, wait out the rest in due().
+    const auto ms = left > 0ns ? duration_cast<milliseconds>(left) : 0ms;
+    timer_->start(int(ms.count()));
+}
+
+void TPlayerClock::due()
+{
+    if (!enabled_)
+        return;
+    // Less than a millisecond early: wait it out here, so the tick starts on its deadline.
+    while (clock::now() < deadline_ && deadline_ - clock::now() < 2ms) {
+    }
+    if (clock::now() < deadline_) {
+        arm();
+        return;
+    }
+    // The first tick the event loop runs asks for real-time scheduling (not a test's direct call).
+    requestRealtimeClock();
+    const auto was = deadline_;
+    fire();
+    if (!enabled_ || deadline_ != was)
+        return;  // the tick stopped the clock, or stopped and started it anew
+    deadline_ += milliseconds(interval_);
+    const auto now = clock::now();
+    if (now - deadline_ > maxcatchup) {
+        deadline_ = now + milliseconds(interval_);
+        ++restarts_;
+    }
+    arm();
+}
+
+bool requestRealtimeClock()
+{
+    static int state = -1;  // -1 not asked yet, 0 no, 1 yes
+    if (state >= 0)
+        return state == 1;
+    state = 0;
+    const char *env = std::getenv("QUORVANTIX_REALTIME");
+    if (env && std::strcmp(env, "0") == 0)
+        return false;
+#if defined(__linux__)
+    sched_param sp{};
+    sp.sched_priority = 10;
+    if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &sp) == 0)
+        state = 1;
+#endif
+    return state == 1;
+}

@@ -1,0 +1,51 @@
+#pragma once
+// The player's clock: a timer with the interface of the window timer that keeps an absolute
+// schedule. Deadline n+1 is deadline n plus the interval in force after tick n, whatever the
+// time tick n really ran, so a late tick is not carried into the tempo. A tick that comes
+// more than a few hundred milliseconds late (a stalled machine) starts the schedule anew
+// instead of firing a burst of missed ticks.
+#include "controls/Controls.h"
+
+#include <chrono>
+#include <cstdint>
+
+class QTimer;
+
+class TPlayerClock : public TComponent {
+public:
+    using clock = std::chrono::steady_clock;
+    explicit TPlayerClock(TControl *owner = nullptr, const std::string &name = "");
+    ~TPlayerClock() override;
+    TPlayerClock(const TPlayerClock &) = delete;
+    TPlayerClock &operator=(const TPlayerClock &) = delete;
+
+    unsigned Interval() const { return interval_; }
+    void setInterval(unsigned ms);  // at least 1 ms
+    bool Enabled() const { return enabled_; }
+    void setEnabled(bool b);
+    bool running() const;
+    TNotifyEvent OnTimer;
+    void fire();  // runs OnTimer (what one tick does), as a test calls it
+
+    // The deadline of the tick now running (or the last one), for the timing bench.
+    clock::time_point deadline() const { return deadline_; }
+    uint32_t restarts() const { return restarts_; }  // schedules started anew after a stall
+
+    // Longest lateness after which the schedule starts anew.
+    static constexpr std::chrono::milliseconds maxcatchup{250};
+
+private:
+    void arm();
+    void due();
+    QTimer *timer_ = nullptr;
+    unsigned interval_ = 22;
+    bool enabled_ = false;
+    clock::time_point deadline_{};
+    uint32_t restarts_ = 0;
+};
+
+// Asks the real-time scheduler for the calling thread (the GUI thread that runs the ticks) at
+// a modest priority, when the system allows it; silently leaves it as it is otherwise, and
+// when QUORVANTIX_REALTIME=0. Returns whether the thread now runs real-time. Asks once; the
+// clock asks on its first tick from the event loop.
+bool requestRealtimeClock();

@@ -1,0 +1,56 @@
+#pragma once
+// What the player reads of windows whose controls are not built yet: the Mix window's mute
+// switch and shown state, the Grid's play modes, the fretboard view's trigger boxes. Until a
+// window is built its values live in `plstandin` at their design defaults; each is read in one
+// place of the player.
+#include "shared/Shared.h"
+
+#include <bitset>
+
+struct PlStandIns {
+    // Mix window (its channel rows are the keyboard view's stand-ins, kbstandin.mixchns..)
+    bool mixShown = false;  // the window is showing
+    bool mutev = true;      // "Mute Blue Channels"
+    bool mixf1 = false, mixf2 = false;  // show Main / Acc activity on the channel labels
+    // Grid window
+    bool StayAt1 = false;      // "Chop"
+    bool mutesel = false;      // "Solo Select"
+    bool invrtsolo = false;
+    bool popused = false;      // re-strike before each note-on
+    bool gostat = false;       // the Grid runs its own stepping
+    bool subLoopChan = false;  // "Sub Loop Chan"
+    // Fretboard view
+    bool fretTrig = false;     // "Trig"
+    bool fretTrigAcc = false;  // "Trig Acc"
+    bool guitarfilter = false; // "Filter Main"
+    int cntrptSpin = 1;
+    bool main10 = false, acc10 = false, fretonpointing = false;
+    int16_t fretmainsfv = 2;       // the fretboard's step divisor
+    // Acc section slicer: its Stay At holds the Acc filter counter
+    bool accstayslice = false;
+    // Assembly window: MIDI-in note times and its recording of Main notes
+    bool usemidiin = false;
+    // Player controls of later groups: "Trig Arps", the dice variant box, "accneg"/"accharm"
+    bool trigArps = false, taddvar = false, accneg = false, accharm = false;
+};
+extern PlStandIns plstandin;
+
+// Keyboard-view trigger state that the keyboard view does not hold yet (its trigger settings
+// build them); read by the trigger of an incoming note.
+struct KbTrigStandIns {
+    int16_t trg = 0;                  // pattern offset
+    std::bitset<64> trigslowset;      // extra trigger positions
+    bool swgb = false;                // swing of the pattern
+    bool trigexact = false, dotrigexact = false;
+    noteset inexactset;
+    bool uselength = false;           // triggered notes get their length from trigofs
+    bool Accex = false, accexr = false, accneg = false, accharm = false;
+    bool revacc = false, revacc2 = false;
+    int16_t trigaccfi = 1, trigaccnum = 0, lasttrigaccnum = 0, repttrigcnt = 0;
+    noteset replfortrig;
+    // Main-loop filters of the keyboard view
+    bool ChanOnly = false;  // "Chan"
+    noteset vconlyset;      // "Vc Only" notes
+    bool filldown = false;  // Fill
+};
+extern KbTrigStandIns kbtrigstandin;

@@ -1,0 +1,365 @@
+// The Main loop step: the step counter, the walk over the Main list, the play-now decision, the
+// loop end, and what a node that plays sends and records.
+#include "player/PlayerUnit.h"
+
+#include "keyboard/KbLinks.h"
+#include "keyboard/piangraph.h"
+#include "midi/layout.h"
+#include "player/PlayerLinks.h"
+#include "player/RecordUnit.h"
+
+// The control states one call of the step reads, taken once at its start.
+struct MainReads {
+    bool snapOn, chanPulse, accPulse, kbTrigOnly, stayAt, chop, chopRuns, mutechan2, silence,
+        subLoop, mutesel, setmain, invrtsolo, playtmonly, chanOnly, playvconly, fretTrig,
+        popused, trigArps, guitarfilter, accnegharm;
+    int taddspin, playchanspin;
+};
+
+namespace {
+void noteOff(int note, int chan)
+{
+    if (chan == 10)
+        LayoutForm->NoteOff10(note, 0, chan);
+    else
+        LayoutForm->NoteOffMain(note, 0, chan);
+}
+
+void noteOn(int note, int vel, int chan)
+{
+    if (chan == 10)
+        LayoutForm->NoteOn10(note, vel, chan);
+    else
+        LayoutForm->NoteOnMain(note, vel, chan);
+}
+
+// A recording row of a stored node (the node's letter and octave).
+void noderow(const midiftype &n, int vol, bool on)
+{
+    recordrow(vol, n.midinote, n.midioct, n.midinum, on, n.midichan);
+}
+}  // namespace
+
+bool Tmidiplayer::mixmutes(int chan, bool needShown) const
+{
+    if (needShown && !plstandin.mixShown)
+        return false;
+    if (chanHas(kbstandin.mixchns, chan))
+        return false;
+    if (!rtclked)
+        return plstandin.mutev && !(chan >= 1 && chan <= 16 && chan != 10 && !chanHas(chansused2, chan));
+    return plstandin.mutev;
+}
+
+void Tmidiplayer::playstored()
+{
+    // A step is never entered again from inside itself (an arpeggiator's "Trig Plyr").
+    if (inplaystored)
+        return;
+    inplaystored = true;
+    const MainReads r{snaplab->Caption() == "Snap On",
+                      ChanRepeat->Checked(),
+                      chanrepeat2->Checked(),
+                      trigonly2->Checked(),
+                      StayAtLp->Checked(),
+                      plstandin.StayAt1,
+                      plstandin.StayAt1 && plstandin.gostat,
+                      mutechan2->Checked(),
+                      Silence->Checked(),
+                      plstandin.subLoopChan,
+                      plstandin.mutesel,
+                      PianoGraph->setmain->Checked(),
+                      plstandin.invrtsolo,
+                      PianoGraph->playtmonly->Checked(),
+                      kbtrigstandin.ChanOnly,
+                      PianoGraph->playvconly->Checked(),
+                      plstandin.fretTrig,
+                      plstandin.popused,
+                      plstandin.trigArps,
+                      plstandin.guitarfilter,
+                      plstandin.accneg || plstandin.accharm,
+                      taddspin->Value(),
+                      playchanspin->Value()};
+    // 1. MIDI-in repeats.
+    // PENDING(player): the Trig repeats asked for by MIDI input.
+    playd = playdbool;
+    playdacc = playdaccbool;
+    // 2.
+    ttmp2 = mtimercnt;
+    // 3.-5. PENDING(player): section trigger sets, section work of a new step, Lp pattern playback.
+    // 6. Fretboard trigger counter.
+    if (plstandin.fretTrig || plstandin.fretTrigAcc)
+        mtimercntguit += plstandin.cntrptSpin;
+    // 7. Dice slow-down: the step moves back before the walk.
+    const int addmod = addmodspin->Value();
+    if (addmod > 1 && r.taddspin > 1 && tadd > 0 && mainsfv >= 1 && mainsftim % mainsfv == 0) {
+        ++taddcnt;
+        const bool back = plstandin.taddvar ? taddcnt % addmod != 0 : (taddcnt + splr) % addmod == 0;
+        if (back)
+            mtimercnt = static_cast<uint16_t>(mtimercnt + 1 - tadd);
+    }
+    // 8. PENDING(player): real-time storing blink, section chord display, key/fret mark reset.
+    // 9. Resets of every call.
+    noteson = false;
+    nomute = true;
+    chanset2 = allvcchan->Checked() ? ALLBUT10 : chanset;
+    Pushrepeat = false;
+    onptrepeat = true;
+    accntnum = 0;
+    if (r.chanPulse)
+        repeatvnum.clear();
+    // 10. Timed note-offs.
+    timedoffflush();
+    // 11. PENDING(player): the fretboard copy-list trigger.
+    // 12. The walk.
+    for (mainc = mainst; mainc && mainc->link; mainc = mainc->link)
+        walknode(mainc, r);
+    // 13. PENDING(player): On-Point series, Lp/Trig/fretboard flushes, key marks, Fill, second sustain list.
+    // 14. End of step.
+    if (mtimercnt != lastsftim) {
+        if ((PianoGraph->trigsectionset || PianoGraph->qtrigsectionset) && mtimercnt3 >= mainloop)
+            mtimercnt3 = 1;
+        if (!accpunch && !followmtvar && mtimercnt2 >= mainloop)
+            mtimercnt2 = 1;
+        if (mtimercntguit >= mainloop)
+            mtimercntguit = 1;
+        // PENDING(player): the Grid's "Loop Select" range check and its Sub Loop / Chop stepping.
+        if (!r.stayAt) {
+            loopend(r);
+            for (midifpointer p = mainst; p && p->link; p = p->link)
+                p->pld = false;
+        } else {
+            // PENDING(player): Stay At holds the section instead of the loop end.
+        }
+    }
+    // 15. Advance.
+    if (!(r.subLoop || r.chopRuns)) {
+        lastsftim = mtimercnt;
+        if (mainsfv < 2 || mainsftim % mainsfv == maincnst)
+            mtimercnt = static_cast<uint16_t>(mtimercnt + tadd);
+    }
+    // 16. Section-trigger counter.
+    if (PianoGraph->trigsectionset || PianoGraph->qtrigsectionset)
+        if (mainsfv < 2 || mainsftim % mainsfv == 0)
+            ++mtimercnt3;
+    // 17. PENDING(player): the Grid's "Skip Marked" jump.
+    // 18. Acc Fill.
+    if (kbtrigstandin.filldown && !playdfillacc && PianoGraph->acctrig->Checked()) {
+        if (r.accPulse)
+            repeatchanrepeat2();
+        else
+            Acctrigforrepeat();
+        playdfillacc = false;
+    }
+    inplaystored = false;
+}
+
+void Tmidiplayer::loopend(const MainReads &r)
+{
+    if (tadd < 1 || mtimercnt < mainloop)
+        return;
+    stayin = !stayin;
+    mtimercnt = static_cast<uint16_t>(ww10 - 1);
+    if (lastbright && r.taddspin == 1)
+        mtimercnt2 = 1;
+    sect = sect2 = asect = 0;
+    PianoGraph->trigslowacct = 0;
+    PianoGraph->trigslowt = 0;
+    if (!accpunch && followmtvar)
+        mtimercnt2 = 1;
+    if (!r.chanPulse && !r.accPulse)
+        arpseqtim = wwtmp;
+    ww = wwtmp;
+    wwbool = true;
+}
+
+void Tmidiplayer::timedoffflush()
+{
+    if (!(timein || ChanRepeat->Checked() || Pushplay))
+        return;
+    if (durv2 < 1 || mainsfv < 1 || mainsftim % mainsfv != 0)
+        return;
+    const int m = mtimercnt % durv2;
+    if (m <= 2)
+        flushqueue(mainofs, 90, mainoffchn, mainoffnum);
+}
+
+void Tmidiplayer::walknode(midifpointer n, const MainReads &r)
+{
+    const int chan = n->midichan;
+    // 1. Mute flags.
+    if (plstandin.mixShown && (rtclked || plstandin.mutev))
+        nomute = !mixmutes(chan, true);
+    if (r.mutechan2)
+        nomute = chanHas(chanset, chan);
+    if (r.mutesel && r.setmain && chan != 10)
+        nomute = r.invrtsolo ? !n->proll : n->proll;
+    nosilence = true;
+    if (!r.subLoop && !r.mutechan2 && r.silence && chanHas(chanset, chan))
+        nosilence = false;
+    // 2. PENDING(player): the channel pulse of the node.
+    // 3. Play now?
+    goz = false;
+    if (!n->pld || playpause || tadd > 1) {
+        allgoo = true;
+        if (r.playtmonly) {
+            const int t = n->miditime;
+            if (t >= 0 && t <= 250)
+                allgoo = PianoGraph->tmonlyset.test(size_t(t));
+            else if (t > 250 && t <= 500)
+                allgoo = PianoGraph->tm5onlyset.test(size_t(t - 250));
+            if (t <= 500 && !PianoGraph->playtmonlyflg)
+                allgoo = !allgoo;
+            if (!allgoo && r.chanOnly && !chanHas(chanset, chan))
+                allgoo = true;
+        }
+        if (allgoo) {
+            if (!r.snapOn) {
+                if (n->miditime == mtimercnt && n->miditime <= mainloop && mtimercnt != lastsftim) {
+                    goz = true;
+                    n->pld = true;
+                }
+                // A node between mainloop + 6000 and + 8000 is a trigger mark: it never sounds.
+                // PENDING(player): trigger marks fire the keyboard triggers at their midij.
+            } else if (mtimercnt == loopfromvar - snapofset && loopfromvar - snapupdnv <= n->miditime &&
+                       n->miditime <= looptovar + snapupdnv) {
+                goz = true;
+            }
+            // PENDING(player): the Grid's Sub Loop test, On-Point flags and Grid cell tests.
+        }
+    }
+    // 4. A pulsed channel plays through its pulse.
+    if (r.chanPulse && !r.kbTrigOnly && chan >= 1 && chan <= 16 && repeatvar[chan] > 1)
+        goz = false;
+    // 5. Note-on section.
+    if (n->miditime <= mainloop && goz && n->midion)
+        noteonsection(n, r);
+    // 6. Note-off section.
+    if (n->miditime <= mainloop && !timein)
+        dooff = false;
+    // PENDING(player): the Grid's "Skip Marked" sets dooff.
+    if (!n->midion && !r.chopRuns && mtimercnt != lastsftim && (mtimercnt == n->miditime || dooff))
+        noteoffevent(n, r);
+}
+
+void Tmidiplayer::noteonsection(midifpointer n, const MainReads &r)
+{
+    const int chan = n->midichan, note = n->midinum;
+    // PENDING(player): Acc hand-off with Main notes.
+    // Re-strike.
+    if (r.popused) {
+        if (r.chopRuns) {
+            queueoff(mainofs, 90, chan, note);
+        } else if (note > 10 && !mixmutes(chan, false) && !useslicelnth) {
+            noteOff(note, chan);
+            noderow(*n, 0, false);
+        }
+    }
+    // Channels that have played.
+    if (chan >= 1 && chan <= 16 && (chan != 10 || r.playchanspin == 10))
+        chansused |= chanset32{1} << chan;
+    // PENDING(player): fretboard Trig, step number and section dance of the note.
+    // Play filter.
+    allgoo = nosilence && nomute && chan != mtspv;
+    if (r.playvconly && PianoGraph->playvconlyflg) {
+        allgoo = kbtrigstandin.vconlyset.has(note);
+        if (!allgoo && r.chanOnly && !chanHas(chanset, chan))
+            allgoo = true;
+    }
+    if (!msustain && r.mutechan2 && r.silence)
+        allgoo = false;
+    // PENDING(player): player syncopation, Trig Arps and "Trigger Acc" hand-offs, keyboard Trig.
+    // Cut-off of a filtered note.
+    if (!allgoo && mtimercnt != lastsftim && r.taddspin > 1) {
+        noderow(*n, 0, false);
+        noteOff(note, chan);
+    }
+    if (note > 10 && note < 120 && allgoo) {
+        ply = true;
+        if (!r.trigArps && r.guitarfilter && stepflag(fretfilter, ttmp2))
+            ply = false;
+        // PENDING(player): the reverse Acc filter (revacc with accneg/accharm).
+        ply4 = ply;
+        if (ply) {
+            if (!repeatfadebool)
+                noderow(*n, n->vol, true);
+            // MIDI-in quantize: the stored note moves to the time of the incoming note.
+            if (!plstandin.usemidiin && PianoGraph->midiinq && !PianoGraph->mbelow && midiinchans != 0 &&
+                n->midion && chanHas(chanset, chan) && (!selfilter || n->proll) &&
+                midiinqtime != n->miditime && !n->match) {
+                n->miditime = midiinqtime;
+                n->match = true;
+            }
+            if (repeatfadebool) {
+                if (!chanHas(midiinchans, chan)) {
+                    if (r.stayAt && !useslicelnth) {
+                        noteOff(note, chan);
+                        noderow(*n, 0, false);
+                    }
+                    noderow(*n, velocityfade, true);
+                    noteOn(note, velocityfade, chan);
+                }
+                if (repeatbool && !repeatforsection)
+                    queueoff(mainofs, 60, chan, note);
+            } else {
+                // PENDING(player): section dance and syncopation counters, Expand, Assembly marks.
+                if (!chanHas(midiinchans, chan)) {
+                    if (!useslicelnth && (r.stayAt || r.chop)) {
+                        noteOff(note, chan);
+                        noderow(*n, 0, false);
+                    }
+                    noteOn(note, n->vol, chan);
+                    // PENDING(editors): the Mix window marks the channel's label.
+                    if (stayslice && useslicelnth)
+                        queueoff(sliceofs, 60, chan, note);
+                }
+                if (repeatbool && !repeatforsection)
+                    queueoff(mainofs, 60, chan, note);
+                // PENDING(player): addnearest time and the fretboard's trigplayed2.
+                if (chan != 10) {
+                    if (timein)
+                        queueoff(mainofs, 90, chan, note);
+                    if (followmtvar && r.accnegharm && !chanHas(PianoGraph->mixbset, chan))
+                        setstepflag(accnegar, ttmp2);
+                }
+            }
+            if (chan >= 1 && chan <= 16 && note >= 10 && note <= 120)
+                chanon[chan].add(note);
+        }
+    }
+    if (timein)
+        queueoff(mainofs, 90, chan, note);
+}
+
+void Tmidiplayer::noteoffevent(midifpointer n, const MainReads &)
+{
+    const int chan = n->midichan, note = n->midinum;
+    if (mixmutes(chan, true) || note < 11)
+        return;
+    noderow(*n, n->vol, false);
+    // PENDING(player): while the Assembly window records Main notes, midimoveud := false.
+    if (!useslicelnth)
+        noteOff(note, chan);
+    // PENDING(editors): with the Mix window's f1 the Main label of the channel loses its underline.
+    if (chan >= 1 && chan <= 16)
+        chanon[chan].remove(note);
+}
+
+// PENDING(player): the Acc2 loop step over the Acc2 list.
+void Tmidiplayer::midi_in_ntrlon() {}
+// PENDING(player): the Acc loop step over the Acc list.
+void Tmidiplayer::playaccpunch() {}
+// PENDING(player): the Main-list On-Point Trig step.
+void Tmidiplayer::trigforrepeat() { ++pulsecalls[1]; }
+// PENDING(player): the Chan Pulse step.
+void Tmidiplayer::repeatchanrepeat() { ++pulsecalls[2]; }
+// PENDING(player): the keyboard view's Acc pulse.
+void Tmidiplayer::Acctrigforrepeat() { ++pulsecalls[3]; }
+// PENDING(player): the per-channel "Acc Pulse" of the Acc trigger.
+void Tmidiplayer::repeatchanrepeat2() { ++pulsecalls[4]; }
+// PENDING(player): stored notes trigger the arpeggiators.
+void Tmidiplayer::arpforrepeat() {}
+// PENDING(player): redraw of the keyboard picture with the keys the Repeat Count set.
+void Tmidiplayer::piangraphrep() {}
+// PENDING(player): strum steps of the strum generator.
+void Tmidiplayer::dostrum() {}

@@ -1,0 +1,411 @@
+// MIDI input to the player: clock messages tick it, incoming notes drive it, trigger the
+// keyboard view's pattern, are recorded while storing and light the keyboard.
+#include "player/PlayerUnit.h"
+
+#include "keyboard/piangraph.h"
+#include "mainwindow/MainInputs.h"
+#include "midi/MidiIn.h"
+#include "midi/layout.h"
+#include "player/PlayerLinks.h"
+#include "player/RecordUnit.h"
+
+KbTrigStandIns kbtrigstandin;
+
+namespace {
+bool isNote(uint8_t status) { return status >= 0x80 && status <= 0x9F; }
+int channelOf(uint8_t status) { return (status & 15) + 1; }
+}  // namespace
+
+void Tmidiplayer::runtick()
+{
+    if (p2active)
+        player2tick(this);
+    else
+        Timer1Timer(this);
+}
+
+void Tmidiplayer::Timer1midiinput()
+{
+    TMidiInput *in = Form1->MidiInput1;
+    // Only what was queued when this call began: a flood cannot hold the GUI thread here, and
+    // what comes meanwhile has its own call on the way.
+    const uint16_t count = in->MessageCount();
+    const bool onclock = Form1->Defain->Checked();
+    const bool enter = onclock || startmidiin || midiintrig || lpmidiinarps;
+    for (uint16_t i = 0; i < count; ++i) {
+        TMyMidiEvent *ev = in->GetMidiEvent();
+        if (!ev)
+            continue;
+        const uint8_t status = ev->MidiMessage, d1 = ev->Data1, d2 = ev->Data2;
+        delete ev;
+        if (!enter)
+            continue;  // nothing follows the input: the event is dropped
+        if (status == 0xF8) {
+            if (onclock)
+                clockmessage();
+        } else if (status != 0xF0) {
+            notemessage(status, d1, d2);
+        }
+    }
+}
+
+// The keyboard's Trig fired by MIDI input: the pattern for the last note, or with
+// "On-Point Trig=/#" the armed repeats.
+void Tmidiplayer::mitrigstep()
+{
+    if (!trigtrig->Checked()) {
+        trigformidiin(midiinon, chnmidiin, nummidiin);
+    } else if (playd) {
+        trigformidiinplyd = true;
+        if (!(sltdelay && !sltdelayeco))
+            delayedrepeats();
+    }
+}
+
+void Tmidiplayer::delayedrepeats()
+{
+    for (int k = 0; k < reptrigspin->Value(); ++k) {
+        if (ChanRepeat->Checked())
+            repeatchanrepeat();
+        else
+            trigforrepeat();
+    }
+}
+
+// One counter of the "MI Plyr" or "MI Trig" modes: mode 2 waits `spin` clocks after a note-on,
+// then lets every clock through; mode 3 lets one clock in spin + 1 through.
+void Tmidiplayer::micounter(bool mode2, bool mode3, int16_t &var, bool &gate, int spin)
+{
+    if (mode2) {
+        if (!gate && --var <= 0)
+            gate = true;
+    } else if (mode3) {
+        if (!gate)
+            --var;
+        if (var > 0) {
+            gate = false;
+        } else {
+            gate = true;
+            var = static_cast<int16_t>(spin);
+        }
+    }
+}
+
+void Tmidiplayer::clockmessage()
+{
+    // 1. Acc2 step.
+    if (!lastbrightacc && (ntrlon || sectionntrlon || Acc2TrigArp1) && (!repeatboolacc2 || repeatboolacc) &&
+        (storeplay || repeatbool)) {
+        ++acc2sftim;
+        if (acc2sfv >= 1 && acc2sftim % acc2sfv == 0)
+            midi_in_ntrlon();
+    }
+    // 2. Acc step.
+    if ((storeplay || repeatbool) && accpunch && !accpause && !lastbright && !repeatbooldub && !repeatforacc &&
+        buttnon != 17 && accsfv >= 1 && accsftim % accsfv == 0) {
+        // PENDING(player): the Acc sources that let the Acc step run per clock, then playaccpunch.
+    }
+    // 3. "Acc1/2" counter.
+    const int m3 = mispin3->Value();
+    if (!repeatbool || (miacc2only2 && !miacc2only)) {
+        micounter(miacc2only, miacc2only2, acc2mispinvar, acc2mitrignatvar, m3);
+    } else if (miacc2only) {
+        if (!acc2mitrignatvar)
+            ++acc2mispinvar;
+        if (acc2mispinvar > m3) {
+            acc2mitrignatvar = true;
+            acc2mispinvar = 0;
+        } else {
+            acc2mitrignatvar = false;
+        }
+    }
+    // 4. Recording clock while storing.
+    if (startmidiin && (miplyr->Checked() || (!storeplay && !repeatbool))) {
+        ++ctime;
+        miditextform->timercnt = ctime;
+    }
+    // 5. Player tick.
+    if (miplyr->Checked()) {
+        if ((miplyronly || miplyronly2) && mitrignatvar)
+            runtick();
+    } else if (dotimer) {
+        runtick();
+    }
+    // 6. Clock-paced Trig.
+    if ((mitrignat || mitrignat2) && mitrignatvar2 && midiintrig && PianoGraph->onptchan->Checked()) {
+        mitrigstep();
+    }
+    // 7., 8. Mode counters.
+    micounter(miplyronly, miplyronly2, mispinvar, mitrignatvar, mispin->Value());
+    micounter(mitrignat, mitrignat2, mispinvar2, mitrignatvar2, miSpin2->Value());
+    // 9. Delayed repeats on the beat.
+    if (repeatbool && midiintrig && !mitrignat && !mitrignat2 && PianoGraph->onptchan->Checked() &&
+        trigtrig->Checked() && (sltdelay || sltdelayeco) && !trigformidiinplyd && playd) {
+        delayedrepeats();
+        if (playdbool) {
+            playd = false;
+            trigformidiinplyd = true;
+        }
+    }
+}
+
+void Tmidiplayer::notemessage(uint8_t status, uint8_t note, uint8_t vel)
+{
+    const int chan = channelOf(status);
+    // 1. Recording while storing with "Midi In".
+    if (storemidiin->Checked() && startmidiin && isNote(status)) {
+        midiinon = status >= 0x90;
+        if (note >= 21 && note <= 99) {
+            if (midiinon && chan != 10)
+                midinset.add(note);
+            const bool on = midiinon && ctime != lastctime && note != lastData1;
+            if (on) {
+                lastctime = ctime;
+                lastData1 = note;
+            }
+            rectype row;
+            row.midinote = 13;
+            row.midinum = note;
+            row.vol = on ? (vel >= 21 && vel <= 139 ? vel : 96) : 0;
+            row.midichan = static_cast<uint8_t>(chan);
+            row.midion = on;
+            recpointer filled = miditextform->mr1c;
+            miditextform->appendrow(row);
+            if (filled) {
+                filled->miditime = ctime;
+                filled->match = true;
+            }
+        }
+    }
+    // 2. Does anything take incoming notes?
+    if (!(keyplayingmi || midacc2only || miplyr->Checked() || midiintrig || lpmidiinarps || PianoGraph->midiinq))
+        return;
+    // 3., 4. Chosen channels, notes 21..99.
+    if (!chanHas(miset, chan) || !isNote(status) || note < 21 || note > 99)
+        return;
+    midiinon = false;
+    if (status < 0x90) {
+        // 5. Note-off.
+        if (storemidiin->Enabled())
+            storemidiin->Font().setStyle(TFontStyles{});
+        return;
+    }
+    // 6. Note-on, whatever its velocity.
+    trigformidiinplyd = false;
+    accformidiinplyd = false;
+    midiinon = true;
+    if (storemidiin->Enabled())
+        storemidiin->Font().setStyle(TFontStyles{fsItalic});
+    mitrignatvar = mitrignatvar2 = false;
+    if (!miplyronly2)
+        mispinvar = static_cast<int16_t>(mispin->Value());
+    if (!(mitrignat2 && !miaccmid))
+        mispinvar2 = static_cast<int16_t>(miSpin2->Value());
+    // 7. Note-time capture for the keyboard view and the Assembly window.
+    if (PianoGraph->midiinq || plstandin.usemidiin) {
+        midiinqtime = mtimercnt;
+        if (PianoGraph->tmonlyset.none())
+            midicntstart = static_cast<uint16_t>(mtimercnt - 1);
+        if (mtimercnt == midicntstart)
+            midstop = true;
+        if (!midstop) {
+            if (mtimercnt <= 249)
+                PianoGraph->tmonlyset.set(mtimercnt);
+            else if (mtimercnt <= 499)
+                PianoGraph->tm5onlyset.set(mtimercnt - 250);
+        }
+        if (PianoGraph->tmonlyset.any() && plstandin.usemidiin && midstop) {
+            // PENDING(editors): the Assembly window's sestmonlyset and sestm5onlyset take tmonlyset.
+            PianoGraph->midiinq = false;
+            plstandin.usemidiin = false;
+        }
+    }
+    // 8.
+    chnmidiin = static_cast<int16_t>(chan);
+    nummidiin = note;
+    // 9.
+    if (lpmidiinarps)
+        arpforrepeat();
+    // 10. Trig.
+    if (midiintrig && !mitrignat && !mitrignat2 && PianoGraph->onptchan->Checked()) {
+        mitrigstep();
+    }
+    // 11. "Keybd3" lighting.
+    if (keyplaying->Checked() && keyplaying->Caption() == "Keybd3") {
+        kb2go = false;
+        for (int i = 1; i <= 12; ++i)
+            for (int s = 3; s <= 6; ++s) {
+                if (LayoutForm->plonums[i][s].note + PianoGraph->moct == note) {
+                    keypos[i]->shown[s] = keypos[i]->marked[s] = true;
+                    pcAdd(accumset, i);
+                    kb2go = true;
+                } else {
+                    keypos[i]->shown[s] = false;
+                }
+            }
+        if (kb2go)
+            piangraphrep();
+    }
+    // 12. One tick per note.
+    if (miplyr->Checked() && (!(miplyronly || miplyronly2) || miplyrmid) && dotimer)
+        runtick();
+    // 13. Acc per note.
+    if (!accpause && mispin3->Visible() && accsfv > 1 && accsftim % accsfv == 0)
+        playaccpunch();
+}
+
+void Tmidiplayer::trigformidiin(bool midon, int16_t midchn, int midnum)
+{
+    TPianoGraph *pg = PianoGraph;
+    KbTrigStandIns &k = kbtrigstandin;
+    // 1.
+    if (!pg->onpointing)
+        return;
+    if (++mtimercntrep > mainloop)
+        mtimercntrep = 1;
+    // 2. Accex filter.
+    bool playing = true;
+    if (midon) {
+        const bool neg = stepflag(revaccnegar, tcnttmp);
+        if ((k.revacc || k.revacc2) && k.Accex && (k.accneg || k.accharm)) {
+            if ((k.accexr && !neg) || (!k.accexr && neg))
+                playing = false;
+        } else if (!k.revacc && !k.revacc2 && k.Accex && k.accexr && !neg) {
+            playing = false;
+        }
+    }
+    // 3. Delayed-repeat gate.
+    if (trigtrig->Checked() && playing && repeatbool && playdbool && sltdelay && playdboolgo) {
+        playing = false;
+        if (++reptrigvar >= reptrigspin->Value())
+            playdboolgo = false;
+    }
+    // 4.
+    if (!midon || !playing || midnum < 31 || midnum > 111 || pg->stoptrig)
+        return;
+    // 5. Next entry, one full cycle at most.
+    if (pg->gotrigaccf && (!pg->repttrig || k.repttrigcnt <= 0)) {
+        for (int tries = 0; tries < 12; ++tries) {
+            k.trigaccfi = static_cast<int16_t>(k.trigaccfi % 12 + 1);
+            if (pg->onpt[k.trigaccfi] > 30)
+                break;
+        }
+    }
+    if (k.trigaccfi < 1 || k.trigaccfi > 12)
+        k.trigaccfi = 1;
+    // 6. Swing.
+    swg = (k.swgb && (mtimercntrep % 3 == pg->remain || mtimercntrep % 4 == pg->remain)) ? 1 : 0;
+    const int vol = volsetting;
+    auto sendtrig = [&](int n, int ch) {
+        if (!chanHas(midiinchans, ch))
+            LayoutForm->NoteOn(n, volvartrig, ch);
+        if (k.uselength)
+            queueoff(trigofs, 90, ch, n);
+    };
+    if (pg->trigaccf && !pg->trigacc2.empty()) {
+        // 7. Pattern mode.
+        const int d = pg->trigslow + pg->trigslowt + swg;
+        if (d < 1)
+            return;
+        const int t = (mtimercntrep + k.trg) % d;
+        if (!(t == pg->trigslowrem + pg->trigslowt || (t >= 0 && t < 64 && k.trigslowset.test(size_t(t)))))
+            return;
+        if (pg->repttrig && k.repttrigcnt > 0) {
+            if (++k.repttrigcnt > pg->repttrigvar)
+                k.repttrigcnt = pg->repttrigconst;
+        } else {
+            k.trigaccnum = pg->onpt[k.trigaccfi];
+            pg->xo = pg->xt;
+            pg->xt = pg->accconst * pg->xo * (1 - pg->xo);
+            if (k.trigexact && k.dotrigexact) {
+                if (!k.inexactset.has(pg->onpt[k.trigaccfi]))
+                    pg->onpt[k.trigaccfi] = static_cast<uint8_t>(std::clamp(midnum + pg->moct, 0, 127));
+            } else if (pg->xt != pg->xo) {
+                const bool upward = pg->xo < pg->xt;
+                // The walk stops at a pattern note or when it leaves 31..87.
+                do {
+                    k.trigaccnum = static_cast<int16_t>(k.trigaccnum + (upward ? trigone : -trigone));
+                    if (pg->accint != 3 && (xtskipsw || xtskipgo)) {
+                        if (upward)
+                            xtskip = (pg->accint % 2 == 1) ? (!xtgrtr ? true : xtskip) : false;
+                        else
+                            xtskip = (pg->accint % 2 == 1) ? false : (xtgrtr ? true : xtskip);
+                    }
+                    xtgrtr = upward;
+                } while (trigone != 0 && k.trigaccnum >= 31 && k.trigaccnum <= 87 &&
+                         !pg->trigacc2.has(k.trigaccnum));
+                if (k.trigaccnum < 31 || k.trigaccnum > 87) {
+                    if (k.trigaccnum == k.lasttrigaccnum)
+                        trigone = static_cast<int16_t>(-trigone);
+                    k.lasttrigaccnum = k.trigaccnum;
+                    k.trigaccnum = pg->onpt[k.trigaccfi];
+                } else {
+                    pg->onpt[k.trigaccfi] = static_cast<uint8_t>(k.trigaccnum);
+                }
+            }
+            if (!pg->trigchano)
+                pg->holdchn = static_cast<uint8_t>(midchn);
+            else if (pg->distron) {
+                const int di = pg->distonpt[k.trigaccfi];
+                if (di >= 1 && di <= 5)
+                    pg->holdchn = pg->distar[di];
+            }
+            pg->nmset.add(k.trigaccnum);
+            if (pg->repttrig)
+                ++k.repttrigcnt;
+        }
+        // 8. Sound; a note never re-triggers its own channel.
+        if (pg->holdchn == midchn)
+            return;
+        if (!k.uselength)
+            LayoutForm->NoteOff(xlasttrignum, 0, lasttrigchan);
+        const int n = pg->onpt[k.trigaccfi];
+        if (n > 30 && n < 120) {
+            volvartrig = static_cast<int16_t>(vol);
+            if (srpt2)
+                pg->trigslowt = pg->trigslowt == 0 ? pg->tslowadd : 0;
+            if (xtskip) {
+                xtskip = false;
+            } else {
+                sendtrig(n, pg->holdchn);
+                if (pg->mr2setcnt > 7)
+                    k.replfortrig.add(n);
+                if (pg->chanonlyplus)
+                    sendtrig(n, pg->pianochan);
+                lastsftimrep = mtimercntrep;
+                if (!chanHas(midiinchans, pg->holdchn)) {
+                    if (!k.uselength)
+                        recordrow(0, xlasttrigaccfi, 0, xlasttrignum, false, lasttrigchan);
+                    recordrow(volvartrig, k.trigaccfi, 0, n, true, pg->holdchn);
+                }
+            }
+        }
+        xlasttrignum = static_cast<int16_t>(n);
+        xlasttrigaccfi = k.trigaccfi;
+        lasttrigchan = pg->holdchn;
+        return;
+    }
+    // 9. Chord mode: each note releases the note sounded before it.
+    if (pg->holdchn == midchn)
+        return;
+    const int d = pg->trigslow + swg;
+    if (d < 1)
+        return;
+    const int t = mtimercntrep % d;
+    if (!(t == pg->trigslowrem || (t >= 0 && t < 64 && k.trigslowset.test(size_t(t)))))
+        return;
+    for (int i = 1; i <= 12; ++i) {
+        const int n = pg->onpt[i];
+        if (n <= 30)
+            continue;
+        LayoutForm->NoteOff(lastchordnote, 0, lasttrigchan);
+        sendtrig(n, pg->holdchn);
+        if (!chanHas(midiinchans, pg->holdchn)) {
+            recordrow(0, i, 0, lastchordnote, false, lasttrigchan);
+            recordrow(volvartrig, i, 0, n, true, pg->holdchn);
+        }
+        lastchordnote = static_cast<int16_t>(n);
+        xlasttrigaccfi = static_cast<int16_t>(n);
+        lasttrigchan = pg->holdchn;
+    }
+}

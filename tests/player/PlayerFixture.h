@@ -1,0 +1,201 @@
+#pragma once
+// Player 1 on the running program, put back to its start state before each test.
+#include "common/ProgramFixture.h"
+
+#include "arps/Arp.h"
+#include "keyboard/KbLinks.h"
+#include "keyboard/piangraph.h"
+#include "mainwindow/MainInputs.h"
+#include "midi/MidiIn.h"
+#include "midi/layout.h"
+#include "player/PlayerLinks.h"
+#include "player/PlayerUnit.h"
+#include "player/RecordUnit.h"
+#include "shared/NoteList.h"
+
+#include <array>
+#include <initializer_list>
+#include <vector>
+
+using Bytes = std::vector<uint8_t>;
+
+struct Row {
+    int note, chan, vol;
+    bool on;
+    unsigned time;
+    int letter = 0;
+    bool operator==(const Row &) const = default;
+};
+
+inline std::ostream &operator<<(std::ostream &o, const Row &r)
+{
+    return o << "{n" << r.note << " ch" << r.chan << " v" << r.vol << (r.on ? " on" : " off") << " t"
+             << r.time << " l" << r.letter << "}";
+}
+
+class PlayerTest : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        mp = midiplayer;
+        reset();
+        LayoutForm->NoteOn(60, 0, 1);  // opens the port
+        mem->clearSent();
+    }
+    void TearDown() override
+    {
+        reset();
+        ProgramTest::TearDown();
+    }
+
+    void reset()
+    {
+        plstandin = PlStandIns{};
+        kbstandin = KbStandIns{};
+        kbtrigstandin = KbTrigStandIns{};
+        if (miditextform->Pauserecord->Enabled())
+            miditextform->FormClose(nullptr);
+        mp->Timer1->setEnabled(false);
+        mp->Timer1->setInterval(22);
+        for (TCheckBox *b : {mp->Silence, mp->mutechan2, mp->ChanRepeat, mp->chanrepeat2, mp->trigonly2,
+                             mp->StayAtLp, mp->allvcchan, mp->miacc, mp->miplyr, mp->storemidiin,
+                             mp->keyplaying, mp->Showloop})
+            b->setChecked(false);
+        mp->keyplaying->setCaption("Keybd");
+        mp->miplyr->setCaption("Midi In Plyr");
+        mp->miacc->setCaption("Midi In Trig");
+        mp->trigtrig->setChecked(false);
+        mp->rtrn->setChecked(false);
+        for (TSpinEdit *s : {mp->tmpospin, mp->playchanspin})
+            s->setValue(0);
+        for (TSpinEdit *s : {mp->addmodspin, mp->addmodspin2, mp->taddspin, mp->jazzspin, mp->jazzspin2,
+                             mp->reptrigspin})
+            s->setValue(1);
+        mp->mispin->setValue(10);
+        mp->miSpin2->setValue(10);
+        mp->mispin3->setValue(8);
+        mp->mispin3->setVisible(false);
+        mp->timeintspin->setValue(55);
+        mp->snaplab->setCaption("Snap Off");
+        PianoGraph->onptchan->setChecked(false);
+        PianoGraph->playtmonly->setChecked(false);
+        PianoGraph->playvconly->setChecked(false);
+        PianoGraph->midiinq = false;
+        PianoGraph->onpointing = false;
+        PianoGraph->moct = 0;
+        for (int pc = 1; pc <= 12; ++pc)
+            for (int s = 1; s <= 6; ++s)
+                keypos[pc]->shown[s] = keypos[pc]->marked[s] = false;
+        ArpForm->Hide();
+        mainst = nullptr;
+        mp->FormCreate();  // start values and the lists made at start
+        mp->Timer1->setInterval(22);
+        mp->interv = 22;
+        mp->lasttSpin = 55;
+        mp->mtimercnt = 0;
+        mp->lastsftim = mp->ttmp2 = 0;
+        mp->ww = mp->wwtmp = mp->ww1 = mp->ww10 = 0;
+        mp->mtimercnt2 = mp->mtimercnt3 = mp->mtimercntguit = 0;
+        mp->arpseqtimrs = mp->acc1fltr = mp->repaddtim = mp->strumv = 0;
+        mp->restarindx = 0;
+        mp->f1md = mp->f2md = mp->f3mod = mp->tf1md = mp->tf2md = mp->tf3mod = 0;
+        mp->f1md1 = mp->f2md1 = mp->f3mod1 = mp->tf1md1 = mp->tf2md1 = mp->tf3mod1 = false;
+        for (auto *q : {&mp->mainofs, &mp->accofs, &mp->lpofs, &mp->trigofs, &mp->guitofs, &mp->sliceofs})
+            q->fill(0);
+        mp->repaccofs.fill(0);
+        mp->timein = mp->mainpause = mp->repeatfadebool = mp->msustain = mp->rtclked = false;
+        mp->repeatbooldub = mp->repeatbooldub2 = mp->repeatboolacc = mp->repeatboolacc2 = mp->dub2 = false;
+        mp->reptrigplyr = mp->reptrigplyrboth = mp->accreptrigplyr = mp->accreptrigplyrboth = false;
+        mp->trigplyrdub = mp->atplyr = mp->atplyr2 = mp->realing = mp->storeplayb = mp->srtplayer2 = false;
+        mp->startmidiin = mp->playbool = mp->dotimer = mp->stayslice = mp->useslicelnth = false;
+        mp->midiinchans = mp->miset = 0;
+        mp->chansused2 = 0;
+        mp->mtspv = 0;
+        mp->ctime = mp->lastctime = 0;
+        mp->lastData1 = 0;
+        mp->midiintrig = mp->mitrignat = mp->mitrignat2 = mp->miaccmid = false;
+        mp->miplyronly = mp->miplyronly2 = mp->miplyrmid = false;
+        mp->mitrignatvar = mp->mitrignatvar2 = false;
+        mp->keyplayingmi = mp->lpmidiinarps = mp->midacc2only = false;
+        mp->miacc2only = mp->miacc2only2 = mp->acc2mitrignatvar = false;
+        mp->acc2mispinvar = 0;
+        mp->player2ticks = 0;
+        mp->refusedticks = 0;
+        mp->accnegar.fill(false);
+        mp->fretfilter.fill(false);
+        mp->accumset = 0;
+        mp->midinset.clear();
+        mp->seqplay = mp->seqovrride = false;
+        mp->spslow = mp->spslowtmp = 1;
+        mp->fastcnt = 0;
+        mp->repeatuptoar.fill(0);
+        mp->srpt2 = mp->pulsefilter = false;
+        mp->midvar = mp->tvar = mp->addvar = 0;
+        mp->reportederror.clear();
+        miditextform->timercnt = 0;
+        for (auto &s : chanon)
+            s.clear();
+        posbar = posbeat = postick = 0;
+        storeplay = playpause = p2active = false;
+    }
+
+    // A Main list of {time, note, on} nodes on the given channel, playing, loop length `loop`.
+    void playMain(std::initializer_list<std::array<int, 3>> nodes, int loop, int chan = 1, int vol = 90)
+    {
+        midifpointer l = mp->mf12st;
+        for (const auto &n : nodes)
+            add(l, n[0], n[1], n[2] != 0, chan, vol);
+        mainst = l;
+        mainloop = loop;
+        storeplay = true;
+    }
+    static midifpointer add(midifpointer l, int time, int note, bool on, int chan, int vol = 90)
+    {
+        midiftype v;
+        v.miditime = time;
+        v.midinum = static_cast<int16_t>(note);
+        v.midion = on;
+        v.midichan = static_cast<uint8_t>(chan);
+        v.vol = static_cast<int16_t>(vol);
+        v.midinote = 5;
+        v.midioct = 3;
+        return appendnode(l, v);
+    }
+
+    void tick(int n = 1)
+    {
+        for (int i = 0; i < n; ++i)
+            mp->Timer1Timer(mp->Timer1);
+    }
+    std::vector<Bytes> sent() { return mem->sentBytes(); }
+    // Messages sent by each of n ticks, one list per tick.
+    std::vector<std::vector<Bytes>> perTick(int n)
+    {
+        std::vector<std::vector<Bytes>> v;
+        for (int i = 0; i < n; ++i) {
+            mem->clearSent();
+            tick();
+            v.push_back(sent());
+        }
+        return v;
+    }
+
+    void startRecording()
+    {
+        miditextform->StartresetClick(nullptr);
+        mp->Timer1->setEnabled(false);
+    }
+    static std::vector<Row> rows()
+    {
+        std::vector<Row> v;
+        for (recpointer p = miditextform->mr1st; p && p->link; p = p->link)
+            v.push_back({p->midinum, p->midichan, p->vol, p->midion, p->miditime, p->midinote});
+        return v;
+    }
+
+    Tmidiplayer *mp = nullptr;
+};
+
+inline Bytes on(int ch, int n, int v) { return {uint8_t(0x90 + ch - 1), uint8_t(n), uint8_t(v)}; }
+inline Bytes off(int ch, int n) { return {uint8_t(0x80 + ch - 1), uint8_t(n), 0}; }
