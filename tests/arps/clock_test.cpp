@@ -321,3 +321,51 @@ TEST_F(ArpClockTest, PulsePollOncePerRunningWindowOffPhase)
     pg->onptchan->setChecked(false);
     pg->acctrig->setChecked(false);
 }
+
+// The player's own clock tick steps a running "Arp1 ": the counter moves before the arpeggiator
+// stage, so with a step length of 2 the window steps on the even counts.
+TEST_F(ArpTest, PlayerTickStepsARunningArpeggiator)
+{
+    using Msgs = std::vector<Bytes>;
+    struct Case {
+        const char *name;
+        bool showing;
+        int shift;       // Shift Time of "Arp1" on Sync Arps
+        int length;      // the window's step length
+        bool diceTime;   // "Apply Player Time" with Main Dice Time 2
+        std::vector<Msgs> perTick;
+    };
+    const Case cases[] = {
+        {"step length 2: counts 2, 4, 6", true, 0, 2, false,
+         {{}, {on(1, 60)}, {}, {off(1, 60), on(1, 64)}, {}, {on(1, 67)}}},
+        {"Shift Time 1: counts 1, 3, 5", true, 1, 2, false,
+         {{on(1, 60)}, {}, {off(1, 60), on(1, 64)}, {}, {on(1, 67)}, {}}},
+        {"not showing: nothing steps", false, 0, 1, false, {{}, {}, {}, {}, {}, {}}},
+        // The dice moves the Main position one per tick; every third position skips the tick.
+        {"Main Dice Time skips positions 3 and 6", true, 0, 1, true,
+         {{on(1, 60)}, {off(1, 60), on(1, 64)}, {}, {on(1, 67)}, {off(1, 64), off(1, 67), on(1, 64)}, {}}},
+    };
+    for (const Case &c : cases) {
+        resetArps();
+        TArpBase *w = ArpForm;
+        if (c.showing)
+            w->Show();
+        syncarps->arp1chan->setValue(c.shift);
+        w->PlayerFilters->setChecked(c.diceTime);
+        mp->taddspin->setValue(c.diceTime ? 2 : 1);
+        load(w, {67, 60, 64});  // "1 2 3", "<-->", note length 2, channel 1
+        w->arptempoval = c.length;
+        ASSERT_TRUE(arp1run) << "a load sets the window running";
+        mp->mainsftim = 0;
+        mp->mtimercnt = 0;
+        mem->clearSent();
+        std::vector<Msgs> got;
+        for (size_t t = 0; t < c.perTick.size(); ++t) {
+            mem->clearSent();
+            mp->Timer1Timer(nullptr);
+            got.push_back(sent());
+        }
+        EXPECT_EQ(got, c.perTick) << c.name;
+        EXPECT_EQ(mp->mainsftim, int32_t(c.perTick.size())) << c.name;
+    }
+}

@@ -33,7 +33,6 @@ protected:
         if (!Form1)
             return;
         midiplayer->Timer1->setEnabled(false);
-        midiplayer->Timer1->OnTimer = [](TObject *s) { midiplayer->Timer1Timer(s); };
         arp1run = false;
         ArpForm->Hide();
         Form1->shutdownPorts();
@@ -58,12 +57,8 @@ TEST_F(ArpsOnJack, ChordFromTheKeyboardArrivesArpeggiated)
         Form1->MidiOutItemClick(device);
         ASSERT_TRUE(LayoutForm->FMIDIPortOk);
 
-        // Stage 22 of the tick runs the arpeggiator block after the counter moves.
+        // The player's own tick steps the arpeggiator.
         midiplayer->Timer1->setInterval(int(TickMs));
-        midiplayer->Timer1->OnTimer = [](TObject *s) {
-            midiplayer->Timer1Timer(s);
-            midiplayer->arpclockstage();
-        };
         TArpBase *w = ArpForm;
         w->Show();
         w->cycleback->setChecked(false);

@@ -131,6 +131,7 @@ protected:
         for (TArpBase *a : arps()) {
             a->Hide();
             a->ArpOn->setChecked(false);
+            a->KBPnt->setChecked(false);
             a->arparcnt = 0;
             a->arprec.clear();
             a->arprectemp.clear();
