@@ -1,34 +1,17 @@
 // One clock tick's arpeggiator block with all six arpeggiators running twelve-note chords, each
 // stepping on every tick (all twelve notes at one position: twelve note-ons and, every second
 // step, twelve note-offs per window), on the memory MIDI backend.
+#include "player_common.h"
+
 #include "arps/Arp.h"
 #include "arps/SyncUnit.h"
-#include "controls/Controls.h"
-#include "controls/Dialogs.h"
-#include "mainwindow/Startup.h"
-#include "midi/layout.h"
-#include "mididevice/MemoryBackend.h"
-#include "player/PlayerUnit.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <memory>
 
 namespace {
-void startProgram()
-{
-    static bool started = false;
-    if (started)
-        return;
-    started = true;
-    setMidiBackend(std::make_unique<MemoryBackend>());
-    setDialogs(new ScriptedDialogs());
-    setClipboard(new MemoryClipboard());
-    createAllWindows();
-}
-
 void loadTwelve(TArpBase *w, int base)
 {
     w->pattern(1)->setChecked(true);
@@ -48,15 +31,20 @@ void loadTwelve(TArpBase *w, int base)
     w->arptempoval = 1;
 }
 
-void BM_ArpTickSixWindows(benchmark::State &state)
+void startSixWindows()
 {
-    startProgram();
-    LayoutForm->NoteOn(60, 0, 1);  // opens the port
+    playerbench::startProgram();
     ArpForm->Show();
     for (int i = 1; i <= 6; ++i)
         loadTwelve(arpwindow(i), 36 + 3 * i);
     arp1run = arp2run = arp3run = arp1altrun = arp2altrun = arp3altrun = true;
     midiplayer->Timer1->setEnabled(false);
+}
+
+// The arpeggiator block alone.
+void BM_ArpTickSixWindows(benchmark::State &state)
+{
+    startSixWindows();
     auto *mem = memoryBackend();
     int32_t t = 0;
     for (auto _ : state) {
@@ -70,9 +58,27 @@ void BM_ArpTickSixWindows(benchmark::State &state)
     }
     state.counters["steps_per_tick"] = 6;
 }
+
+// The player's whole tick, which runs the block after its counters move.
+void BM_PlayerTickSixArps(benchmark::State &state)
+{
+    startSixWindows();
+    auto *mem = memoryBackend();
+    int32_t t = 0;
+    for (auto _ : state) {
+        midiplayer->Timer1Timer(nullptr);
+        if ((++t & 1023) == 0) {
+            state.PauseTiming();
+            mem->clearSent();
+            state.ResumeTiming();
+        }
+    }
+    state.counters["steps_per_tick"] = 6;
+}
 }  // namespace
 
 BENCHMARK(BM_ArpTickSixWindows)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlayerTickSixArps)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
