@@ -32,6 +32,12 @@ struct PlStandIns {
     bool usemidiin = false;
     // Player controls of later groups: "Trig Arps", the dice variant box, "accneg"/"accharm"
     bool trigArps = false, taddvar = false, accneg = false, accharm = false;
+    bool sectionacc = false;  // the section "Acc" box
+    bool lpnew = false;       // "Lp2"
+    // Assembly window records Main notes ("Rec" with its "Main" choice)
+    bool asmRecMain = false;
+    // The fretboard's notes played under its "Trig" (notes 16..127)
+    noteset trigplayed2;
 };
 extern PlStandIns plstandin;
 
@@ -52,5 +58,6 @@ struct KbTrigStandIns {
     bool ChanOnly = false;  // "Chan"
     noteset vconlyset;      // "Vc Only" notes
     bool filldown = false;  // Fill
+    int32_t addnearestm = 0;  // time of the last Main note for "add nearest"
 };
 extern KbTrigStandIns kbtrigstandin;

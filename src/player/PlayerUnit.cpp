@@ -62,6 +62,16 @@ void Tmidiplayer::buildControls()
     setColor(cl3DLight);
     Font().setName("MS Sans Serif");
     Font().setHeight(-11);
+    OnKeyDown = [this](TObject *s, uint16_t &k, TShiftState sh) { FormKeyDown(s, k, sh); };
+    OnKeyPress = [this](TObject *s, char &k) { undoButKeyPress(s, k); };
+    OnKeyUp = [this](TObject *s, uint16_t &k, TShiftState sh) { undoButKeyUp(s, k, sh); };
+    OnMouseDown = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) { FormMouseDown(s, b, sh, x, y); };
+    OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) { FormMouseUp(s, b, sh, x, y); };
+    OnMouseWheelDown = [this](TObject *s, TShiftState sh, int x, int y, bool &h) { FormMouseWheelDown(s, sh, x, y, h); };
+    OnMouseWheelUp = [this](TObject *s, TShiftState sh, int x, int y, bool &h) { FormMouseWheelUp(s, sh, x, y, h); };
+    OnResize = [](TObject *) {};  // the controls keep their places
+    OnCanResize = [](TObject *, int &, int &, bool &resize) { resize = true; };
+    OnClose = [this](TObject *s) { FormClose(s); };
     Timer1 = new TPlayerClock(this, "Timer1");
     Timer1->setInterval(22);
     Timer1->setEnabled(false);
@@ -392,6 +402,23 @@ void Tmidiplayer::resumeClock()
     if (!Form1->Defain->Checked())
         Timer1->setEnabled(true);
 }
+
+// PENDING(player): the computer-keyboard map of the player.
+void Tmidiplayer::FormKeyDown(TObject *, uint16_t &, TShiftState) {}
+// PENDING(player): key presses that reach the window (undo and the key map).
+void Tmidiplayer::undoButKeyPress(TObject *, char &) {}
+// PENDING(player): key releases that reach the window (the key map's note-offs).
+void Tmidiplayer::undoButKeyUp(TObject *, uint16_t &, TShiftState) {}
+// PENDING(player): the window's mouse-down (focus and label colours).
+void Tmidiplayer::FormMouseDown(TObject *, TMouseButton, TShiftState, int, int) {}
+// PENDING(player): the window's mouse-up (the follow walker's hand-over while the Repeat Count runs).
+void Tmidiplayer::FormMouseUp(TObject *, TMouseButton, TShiftState, int, int) {}
+// PENDING(player): the wheel steps the section chooser.
+void Tmidiplayer::FormMouseWheelDown(TObject *, TShiftState, int, int, bool &) {}
+// PENDING(player): the wheel steps the section chooser.
+void Tmidiplayer::FormMouseWheelUp(TObject *, TShiftState, int, int, bool &) {}
+// PENDING(player): Stop while the timer runs, then the stored-loop stop; the window only hides.
+void Tmidiplayer::FormClose(TObject *) {}
 
 // PENDING(player): chord-tone note set Tpianoroll.orig and the keyboard's numsset/allnumsset.
 void Tmidiplayer::setorig() {}

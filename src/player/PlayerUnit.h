@@ -242,7 +242,14 @@ public:
     TButton *Store1 = nullptr, *playstored1 = nullptr;
 
     // ---- handlers
-    void FormKeyDown(TObject *, uint16_t &, TShiftState) {}
+    void FormKeyDown(TObject *Sender, uint16_t &Key, TShiftState Shift);
+    void undoButKeyPress(TObject *Sender, char &Key);
+    void undoButKeyUp(TObject *Sender, uint16_t &Key, TShiftState Shift);
+    void FormMouseDown(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void FormMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void FormMouseWheelDown(TObject *Sender, TShiftState Shift, int X, int Y, bool &Handled);
+    void FormMouseWheelUp(TObject *Sender, TShiftState Shift, int X, int Y, bool &Handled);
+    void FormClose(TObject *Sender);
     void timeintSpinChange(TObject *Sender);
     void TmpoSpinChange(TObject *Sender);
     void SyncClick(TObject *Sender);
@@ -293,6 +300,8 @@ public:
     std::string reportederror;
     uint32_t player2ticks = 0;  // Player 2's ticks run from this one
     bool secdancemid = false, kblpleft = false;
+    bool secfilter = false, secfilter2 = false, srpt2plr = false;
+    int16_t mtrigslowt = 0, mtslowadd = 0;
 
     // Least forms of stages built by later issues.
     void player2tick(TObject *Sender);
@@ -358,8 +367,8 @@ public:
     // What the arpeggiator step reads and writes.
     bool arptrigplyr = false, arptrigplyr2 = false, arptrigplyr3 = false, afr1 = false,
          arpplayed = false, arp1played = false, secondloopovrd = false, seclpovrd = false,
-         swgbplr = false, srpt2plr = false;
-    int16_t remainplr = 0, mos = 0, trigslowrem = 0, mtslowadd = 0, st = 0;
+         swgbplr = false;
+    int16_t remainplr = 0, mos = 0, trigslowrem = 0, st = 0;
     uint32_t trigslowset = 0;
     int32_t secondloop = 0;
     int16_t bgn = 0;  // the Mix window's High/Low range of moved notes (with en)

@@ -302,7 +302,15 @@ void Tmidiplayer::noteonsection(midifpointer n, const MainReads &r)
                 if (repeatbool && !repeatforsection)
                     queueoff(mainofs, 60, chan, note);
             } else {
-                // PENDING(player): section dance and syncopation counters, Expand, Assembly marks.
+                if (secfilter && !plstandin.sectionacc)
+                    sect = sect == 0 ? sectadd : 0;
+                if (plstandin.lpnew && secfilter2)
+                    sect2 = sect2 == 0 ? sectadd2 : 0;
+                if (srpt2plr)
+                    mtrigslowt = mtrigslowt == 0 ? mtslowadd : 0;
+                // PENDING(player): Expand may move the note; the Assembly grid marks.
+                if (plstandin.asmRecMain)
+                    n->midimoveud = false;
                 if (!chanHas(midiinchans, chan)) {
                     if (!useslicelnth && (r.stayAt || r.chop)) {
                         noteOff(note, chan);
@@ -315,7 +323,10 @@ void Tmidiplayer::noteonsection(midifpointer n, const MainReads &r)
                 }
                 if (repeatbool && !repeatforsection)
                     queueoff(mainofs, 60, chan, note);
-                // PENDING(player): addnearest time and the fretboard's trigplayed2.
+                if (PianoGraph->addnearest && chanHas(chanset, chan))
+                    kbtrigstandin.addnearestm = n->miditime;
+                if (r.fretTrig && note >= 16)
+                    plstandin.trigplayed2.add(note);
                 if (chan != 10) {
                     if (timein)
                         queueoff(mainofs, 90, chan, note);
@@ -337,7 +348,8 @@ void Tmidiplayer::noteoffevent(midifpointer n, const MainReads &)
     if (mixmutes(chan, true) || note < 11)
         return;
     noderow(*n, n->vol, false);
-    // PENDING(player): while the Assembly window records Main notes, midimoveud := false.
+    if (plstandin.asmRecMain)
+        n->midimoveud = false;
     if (!useslicelnth)
         noteOff(note, chan);
     // PENDING(editors): with the Mix window's f1 the Main label of the channel loses its underline.

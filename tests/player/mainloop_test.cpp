@@ -248,3 +248,41 @@ TEST_F(MainLoop, ARunningStepIsNotEnteredAgain)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MainLoop, PlayedNotesStepTheSectionAndSyncopationPhases)
+{
+    playMain({{1, 60, 1}, {2, 62, 1}, {3, 64, 1}}, 10);
+    mp->secfilter = true;
+    mp->sectadd = 3;
+    mp->srpt2plr = true;
+    mp->mtslowadd = 2;
+    mp->secfilter2 = true;
+    plstandin.lpnew = true;
+    mp->sectadd2 = 5;
+    plstandin.fretTrig = true;
+    plstandin.asmRecMain = true;
+    mainst->midimoveud = true;
+    PianoGraph->addnearest = true;
+    std::vector<int> sect, sect2, slow;
+    for (int i = 0; i < 3; ++i) {
+        tick(2);
+        sect.push_back(mp->sect);
+        sect2.push_back(mp->sect2);
+        slow.push_back(mp->mtrigslowt);
+    }
+    PianoGraph->addnearest = false;
+    EXPECT_EQ(sect, (std::vector<int>{3, 0, 3}));
+    EXPECT_EQ(sect2, (std::vector<int>{5, 0, 5}));
+    EXPECT_EQ(slow, (std::vector<int>{2, 0, 2}));
+    EXPECT_TRUE(plstandin.trigplayed2.has(62));
+    EXPECT_FALSE(mainst->midimoveud);
+    EXPECT_EQ(kbtrigstandin.addnearestm, 3);
+    // With the section "Acc" box the Main notes leave the section phase alone.
+    plstandin.sectionacc = true;
+    tick(2 * 9);
+    EXPECT_EQ(mp->sect, 0) << "the loop end set it to 0";
+}
+
+}  // namespace
