@@ -57,7 +57,10 @@ TEST_F(ArpsOnJack, ChordFromTheKeyboardArrivesArpeggiated)
         Form1->MidiOutItemClick(device);
         ASSERT_TRUE(LayoutForm->FMIDIPortOk);
 
-        // The player's own tick steps the arpeggiator.
+        // The player's own tick steps the arpeggiator. The clock runs from start-up; stopped here,
+        // the load must start it, on a fresh schedule (a running clock would catch up at once the
+        // ticks missed while this set-up kept the event loop busy).
+        midiplayer->Timer1->setEnabled(false);
         midiplayer->Timer1->setInterval(int(TickMs));
         TArpBase *w = ArpForm;
         w->Show();
