@@ -38,6 +38,7 @@ Tmidiplayer::Tmidiplayer()
     setName("midiplayer");
     setCaption("Player");
     buildControls();
+    arpcontrols();
 }
 
 Tmidiplayer::~Tmidiplayer()
@@ -159,6 +160,7 @@ void Tmidiplayer::buildControls()
     taddspin->setHint("Plays only every 3rd,4th,5th... count given number selected.");
     taddspin->OnChange = [this](TObject *s) { taddspinChange(s); };
     addmodspin = spin(GroupBox2, "addmodspin", 8, 48, 1, 24, 1);
+    addmodspin->setHint("Modifies dice results.");
     addmodspin->setVisible(false);
     tvlab = place(new TLabel(GroupBox2, "tvlab"), "0", 60, 26, 30, 16);
     miditimevar = new TUpDown(GroupBox2, "miditimevar");
