@@ -204,7 +204,7 @@ void TArpBase::buildControls()
     swshift = spin(this, "swshift", 0, 2, 0, 134, 160);
     swshift->setHint("Used for arp shuffle selected below");
 
-    Feel = place(new TLabel(this, "Feel"), "/Rests/", 4, 192, 60, 18);
+    Feel = place(new TLabel(this, "Feel"), "/Rests/", 4, 192, 46, 18);
     for (int k = 1; k <= 30; ++k) {
         const int row = (k - 1) / 15, col = (k - 1) % 15;
         auto *b = new TCheckBox(this, "rest" + std::to_string(k));

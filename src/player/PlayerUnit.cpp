@@ -81,7 +81,7 @@ void Tmidiplayer::buildControls()
 
     Label17 = place(new TLabel(this, "Label17"), "Player 1", 8, 4, 60, 16);
     Store1 = place(new TButton(this, "Store1"), "1", 72, 2, 30, 20);
-    playstored1 = place(new TButton(this, "playstored1"), ">", 104, 2, 22, 20);
+    playstored1 = place(new TButton(this, "playstored1"), ">", 104, 2, 26, 20);
 
     // Sections / Slicer / Repeater
     GroupBox8 = group(this, "GroupBox8", "Sections / Slicer / Repeater", 8, 28, 440, 176);
