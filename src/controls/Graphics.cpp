@@ -149,9 +149,9 @@ double luminance(const QColor &c)
     };
     return 0.2126 * lin(c.red()) + 0.7152 * lin(c.green()) + 0.0722 * lin(c.blue());
 }
-// Below this ratio small text is hard to read (the usual guideline for body text); plain black
-// on white is 21.
-constexpr double MinContrast = 4.5;
+// Below this ratio coloured note names are hard to read; plain black on white is 21. Kept low
+// enough that the program's own pure red and blue on a white list keep their colour.
+constexpr double MinContrast = 3.0;
 }  // namespace
 
 double contrastRatio(const QColor &a, const QColor &b)

@@ -185,7 +185,7 @@ private:
 };
 
 // The text colour to draw on `back`: `text` itself when it stands out enough (luminance ratio
-// 4.5 or more), otherwise `text`
+// 3 or more), otherwise `text`
 // moved towards black or white (whichever lies farther from the background) until it does,
 // so a colour keeps its hue where it can. Contrast as the luminance ratio of the two colours.
 double contrastRatio(const QColor &a, const QColor &b);

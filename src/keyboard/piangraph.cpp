@@ -43,6 +43,7 @@ TPianoGraph::TPianoGraph()
     setName("PianoGraph");
     setCaption("-");
     buildControls();
+    buildArpControls();
 }
 
 TPianoGraph::~TPianoGraph()

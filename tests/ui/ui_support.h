@@ -56,7 +56,7 @@ struct Window {
 // them instead of failing. Take a window off this list once its issue places its controls.
 inline const std::vector<std::string> &layoutOwed()
 {
-    static const std::vector<std::string> owed{"Tmidiplayer"};
+    static const std::vector<std::string> owed{};
     return owed;
 }
 
