@@ -1,5 +1,6 @@
 #include "mainwindow/ShellLinks.h"
 
+#include "arps/Arp.h"
 #include "chordlists/Extensions.h"
 #include "chordlists/VarUnit.h"
 #include "fretboard/Guitgraph.h"
@@ -16,8 +17,7 @@ void stopstoreplayClick() { ++shellstandin.stopstoreplay; }
 // PENDING(player): midiplayer->setlabelcolor() colours the section, channel and arrow labels
 void setlabelcolor() { ++shellstandin.setlabelcolor; }
 int32_t arpseqtim() { return midiplayer->arpseqtim; }
-// PENDING(player): midiplayer->lastarpseqtim
-int32_t &lastarpseqtim() { return shellstandin.lastarpseqtim; }
+int32_t &lastarpseqtim() { return midiplayer->lastarpseqtim; }
 // PENDING(player): midiplayer->StartPos := pos
 void setPlayerStartPos(int32_t pos) { shellstandin.StartPos = pos; }
 // PENDING(player): SessionForm->initbut() refreshes the Assembly grids
@@ -29,12 +29,11 @@ void setStplay(int string, bool on)
         GuitarGraph->stplay[string] = on;
 }
 void fretLoaddriv() { GuitarGraph->loaddriv(0); }
-// PENDING(arps): ArpForm->moved := false and ArpForm->sortar[i] := i
 void resetArp1Order()
 {
-    shellstandin.arp1moved = false;
+    shellstandin.arp1moved = false;  // PENDING(arps): ArpForm->moved := false
     for (int i = 1; i <= 12; ++i)
-        shellstandin.sortar[i] = static_cast<uint8_t>(i);
+        ArpForm->sortar[i] = static_cast<uint8_t>(i);
 }
 // PENDING(generator): Generate->Strum and Generate->contstrumcb unticked
 void untickStrum() { shellstandin.genStrum = shellstandin.contstrumcb = false; }
@@ -54,13 +53,12 @@ void setTargetProgram(int target, int16_t program)
 
 void setTargetChannel(int target, int chan)
 {
-    const auto c = static_cast<uint8_t>(chan);
     switch (target) {
-    case 1: PianoGraph->pianochan = c; break;
+    case 1: PianoGraph->pianochan = static_cast<uint8_t>(chan); break;
     case 2: GuitarGraph->guitarchan = static_cast<int16_t>(chan); break;
-    case 3: case 4: case 5:
-        shellstandin.arpgchn[target - 2] = c;               // PENDING(arps): ArpForm/ArpF3/ArpF2->arpgchn
-        break;
+    case 3: ArpForm->arpgchn = chan; break;
+    case 4: ArpF3->arpgchn = chan; break;
+    case 5: ArpF2->arpgchn = chan; break;
     case 6: Generate->outputchan = chan; break;
     default: break;
     }

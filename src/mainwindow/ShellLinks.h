@@ -14,18 +14,15 @@ struct ShellStandIns {
     // Player 1
     int stopstoreplay = 0;        // times "Stop" was pressed by the main window's close
     int setlabelcolor = 0;        // times the label colour was applied
-    int32_t lastarpseqtim = -1;   // its count at the last window zoom
     int32_t StartPos = 0;         // search start of the Player's context help
     int initbut = 0;              // times the Assembly window's grids were refreshed
     // Fretboard
     int16_t guitarinstrnum = 0;
     // Keyboard
     int16_t keyinstrnum = 0;
-    // Arpeggiators: Arp1's note order, and the program and channel of Arp1..Arp3
+    // Arpeggiators: Arp1's moved flag, the programs of Arp1..Arp3
     bool arp1moved = false;
-    Array1<uint8_t, 12> sortar{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
     Array1<int16_t, 3> arpinstrnum{};
-    Array1<uint8_t, 3> arpgchn{1, 1, 1};
     // Generator
     bool genStrum = false, contstrumcb = false;
     int16_t geninstrnum = 0;

@@ -176,13 +176,13 @@ TEST_F(ShellTest, VoicingsPlayedChooseTheViewAndResetArp1)
         shellstandin.genStrum = shellstandin.contstrumcb = true;
         shellstandin.arp1moved = true;
         for (int i = 1; i <= 12; ++i)
-            shellstandin.sortar[i] = static_cast<uint8_t>(13 - i);
+            ArpForm->sortar[i] = static_cast<uint8_t>(13 - i);
     };
     auto resetDone = [] {
         EXPECT_FALSE(shellstandin.genStrum || shellstandin.contstrumcb);
         EXPECT_FALSE(shellstandin.arp1moved);
         for (int i = 1; i <= 12; ++i)
-            EXPECT_EQ(shellstandin.sortar[i], i);
+            EXPECT_EQ(ArpForm->sortar[i], i);
     };
     EXPECT_TRUE(f().Keyboard1->Checked());  // at start
     scramble();
@@ -420,7 +420,9 @@ TEST_F(ShellTest, NoSkinThenASkin)
     // Closed and left closed: Player 2, generator, Sequencer, fretboard, Grid, Arp1..3, Sync Arps.
     for (TForm *w : std::vector<TForm *>{zmidiplayer, Generate, LayoutForm, GuitarGraph, pianoroll, ArpForm, ArpF3, ArpF2, syncarps})
         EXPECT_FALSE(w->Showing()) << w->Name();
-    for (TForm *w : std::vector<TForm *>{midiplayer, PianoGraph, voiceinfo, ArpForm2, HelpForm})
+    // Windows outside the list stay as they were (Arp1's own close also closes the Alt
+    // arpeggiators, so those are not asked about here).
+    for (TForm *w : std::vector<TForm *>{midiplayer, PianoGraph, voiceinfo, TextForm, HelpForm})
         EXPECT_TRUE(w->Showing()) << w->Name();
 
     for (TForm *w : allWindows())
@@ -568,14 +570,15 @@ TEST_F(ShellTest, OkWritesTheCaptionTargetAndSendsNothing)
     const std::vector<Case> cases{
         {"Keyboard Instrument", [] { return std::pair<int, int>{shellstandin.keyinstrnum, PianoGraph->pianochan}; }},
         {"GuitarGraph Instrument", [] { return std::pair<int, int>{shellstandin.guitarinstrnum, GuitarGraph->guitarchan}; }},
-        {"Arp1 Instrument", [] { return std::pair<int, int>{shellstandin.arpinstrnum[1], shellstandin.arpgchn[1]}; }},
-        {"Arp2 Instrument", [] { return std::pair<int, int>{shellstandin.arpinstrnum[2], shellstandin.arpgchn[2]}; }},
-        {"Arp3 Instrument", [] { return std::pair<int, int>{shellstandin.arpinstrnum[3], shellstandin.arpgchn[3]}; }},
+        {"Arp1 Instrument", [] { return std::pair<int, int>{shellstandin.arpinstrnum[1], ArpForm->arpgchn}; }},
+        {"Arp2 Instrument", [] { return std::pair<int, int>{shellstandin.arpinstrnum[2], ArpF3->arpgchn}; }},
+        {"Arp3 Instrument", [] { return std::pair<int, int>{shellstandin.arpinstrnum[3], ArpF2->arpgchn}; }},
         {"List Instrument", [] { return std::pair<int, int>{shellstandin.geninstrnum, Generate->outputchan}; }},
     };
     const uint8_t pianochan = PianoGraph->pianochan;
     const int outputchan = Generate->outputchan;
     const int16_t guitarchan = GuitarGraph->guitarchan;
+    const int32_t arpchans[3] = {ArpForm->arpgchn, ArpF3->arpgchn, ArpF2->arpgchn};
     for (const Case &c : cases) {
         Instrumentform->setCaption(c.caption);
         Instrumentform->Show();
@@ -594,6 +597,9 @@ TEST_F(ShellTest, OkWritesTheCaptionTargetAndSendsNothing)
     PianoGraph->pianochan = pianochan;
     Generate->outputchan = outputchan;
     GuitarGraph->guitarchan = guitarchan;
+    ArpForm->arpgchn = arpchans[0];
+    ArpF3->arpgchn = arpchans[1];
+    ArpF2->arpgchn = arpchans[2];
     for (const char *caption : {"Arp1 Alt Instrument", "Arp2 Alt Instrument", "Arp3 Alt Instrument",
                                 "Player Instruments", "Sequencer Instrument"}) {
         shellstandin = ShellStandIns{};
@@ -604,7 +610,8 @@ TEST_F(ShellTest, OkWritesTheCaptionTargetAndSendsNothing)
         EXPECT_FALSE(Instrumentform->Showing()) << caption;
         EXPECT_EQ(PianoGraph->pianochan, pianochan) << caption;
         EXPECT_EQ(GuitarGraph->guitarchan, guitarchan) << caption;
-        EXPECT_EQ(shellstandin.arpgchn[1], 1) << caption;
+        EXPECT_EQ(ArpForm->arpgchn, arpchans[0]) << caption;
+        EXPECT_EQ(ArpF2->arpgchn, arpchans[2]) << caption;
         EXPECT_EQ(shellstandin.keyinstrnum, 0) << caption;
         EXPECT_EQ(Generate->outputchan, outputchan) << caption;
     }
@@ -666,6 +673,8 @@ TEST_F(ShellTest, TextWindowStartsWithTheInstructionAndZoomsOncePerClockCount)
     bool handled = false;
     TextForm->FormMouseWheelUp(TextForm, TShiftState{}, 0, 0, handled);
     EXPECT_EQ(TextForm->ClientWidth(), w);  // no Shift: nothing
+    const int32_t clock = midiplayer->arpseqtim;
+    midiplayer->lastarpseqtim = 4;
     midiplayer->arpseqtim = 5;
     for (int i = 0; i < 3; ++i)
         TextForm->FormMouseWheelUp(TextForm, TShiftState{ssShift}, 0, 0, handled);
@@ -674,6 +683,7 @@ TEST_F(ShellTest, TextWindowStartsWithTheInstructionAndZoomsOncePerClockCount)
     TextForm->FormMouseWheelDown(TextForm, TShiftState{ssShift}, 0, 0, handled);
     EXPECT_EQ(TextForm->ClientWidth(), (w * 105 / 100) * 95 / 100);
     TextForm->setClientWidth(w);
+    midiplayer->arpseqtim = clock;
 }
 
 TEST_F(ShellTest, DoScaleScalesTheMainWindow)
