@@ -6,8 +6,7 @@
 #include "converter/SmfLib.h"
 #include "converter/TextWriter.h"
 
-#include <QSaveFile>
-#include <QString>
+#include "converter/FileIo.h"
 
 #include <algorithm>
 #include <array>
@@ -487,13 +486,13 @@ private:
 
     void pitchPart(std::string &l, unsigned note, bool lower)
     {
-        const size_t at = l.size();
         l += "pitch=";
+        const size_t at = l.size();
         std::string name = MidiNumToPitch(note);
         if (lower && !name.empty())
             name[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[0])));
         l += name;
-        padFrom(l, at, 12);
+        padFrom(l, at, 12);   // the name in a field of twelve
         l += "| ";
     }
 
@@ -769,13 +768,11 @@ int MidToText::ConvertFile(const std::string &midiPath, const std::string &textP
     if (SameFile(midiPath, textPath))
         return MSG_SAME_FILE;
     // The text goes to a temporary file that replaces the old one only when complete.
-    QSaveFile file(QString::fromStdString(textPath));
+    SaveFile file;
     bool opened = false;
     Conversion conv(
-        opts_, deviceName_, [&] { return opened = file.open(QIODevice::WriteOnly); },
-        [&](std::string_view s) {
-            return file.write(s.data(), static_cast<qint64>(s.size())) == static_cast<qint64>(s.size());
-        });
+        opts_, deviceName_, [&] { return opened = file.Open(textPath); },
+        [&](std::string_view s) { return file.Write(s.data(), s.size()); });
     if (!conv.reserve())
         return MSG_NO_MEMORY;
     MidiFile mf;
@@ -787,13 +784,12 @@ int MidToText::ConvertFile(const std::string &midiPath, const std::string &textP
     if (!rc)
         rc = frc;
     if (rc) {
-        if (opened)
-            file.cancelWriting();
+        file.Cancel();
         return rc;
     }
     if (!opened)
         return MSG_CANT_CREATE_TEXT;
-    return file.commit() ? 0 : MSG_TEXT_WRITE_ERROR;
+    return file.Commit() ? 0 : MSG_TEXT_WRITE_ERROR;
 }
 
 int MidiToText(const std::string &path, ConvOptions &opts, OutputDeviceNameFn deviceName)

@@ -1,8 +1,6 @@
 #include "converter/SmfLib.h"
 
-#include <QFile>
-#include <QSaveFile>
-#include <QString>
+#include "converter/FileIo.h"
 
 #include <cstring>
 #include <new>
@@ -560,21 +558,15 @@ int MidiReadMemory(MidiFile &mf, const uint8_t *data, size_t size)
 
 int MidiReadFile(MidiFile &mf)
 {
-    QFile f(QString::fromStdString(mf.FileName));
-    if (!f.open(QIODevice::ReadOnly))
+    FileBytes bytes;
+    switch (bytes.Load(mf.FileName, MAX_FILE)) {
+    case FileBytes::Ok:
+        return MidiReadMemory(mf, bytes.data(), bytes.size());
+    case FileBytes::CantOpen:
         return MIDIERR_OPEN;
-    const qint64 size = f.size();
-    if (size < 0 || static_cast<uint64_t>(size) > MAX_FILE)
-        return MIDIERR_READ;
-    std::vector<uint8_t> bytes;
-    try {
-        bytes.resize(static_cast<size_t>(size));
-    } catch (const std::bad_alloc &) {
+    default:
         return MIDIERR_READ;
     }
-    if (size > 0 && f.read(reinterpret_cast<char *>(bytes.data()), size) != size)
-        return MIDIERR_READ;
-    return MidiReadMemory(mf, bytes.data(), bytes.size());
 }
 
 int MidiWriteMemory(MidiFile &mf, std::vector<uint8_t> &out)
@@ -594,13 +586,10 @@ int MidiWriteFile(MidiFile &mf)
     if (rc)
         return rc;
     // The old file is replaced only by a complete new one.
-    QSaveFile f(QString::fromStdString(mf.FileName));
-    if (!f.open(QIODevice::WriteOnly))
+    SaveFile f;
+    if (!f.Open(mf.FileName))
         return MIDIERR_CREATE;
-    if (f.write(reinterpret_cast<const char *>(out.data()), static_cast<qint64>(out.size())) !=
-        static_cast<qint64>(out.size()))
-        return MIDIERR_WRITE;
-    if (!f.commit())
+    if (!f.Write(out.data(), out.size()) || !f.Commit())
         return MIDIERR_WRITE;
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "converter/TextReader.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace scorvex {
 
@@ -16,85 +17,141 @@ std::string MessageText(int number)
 }
 
 // ---------------------------------------------------------------------------------------------
-LineSource::LineSource(LineSource &&o) noexcept
-    : data_(std::move(o.data_)), pos_(o.pos_), maxLine_(o.maxLine_), line_(o.line_), file_(o.file_), error_(o.error_)
+namespace {
+
+constexpr size_t READ_BLOCK = size_t{1} << 20;
+
+// Tabs become blanks, eight bytes at a time: the reader takes both alike everywhere.
+void tabsToBlanks(char *p, size_t n)
 {
-    o.file_ = nullptr;
+    constexpr uint64_t ones = 0x0101010101010101ull, tabs = ones * '\t', low7 = ones * 0x7F, high = ones * 0x80;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        const uint64_t t = w ^ tabs;                          // 0 where a tab stands
+        const uint64_t zero = ~(((t & low7) + low7) | t) & high;
+        if (zero) {
+            w ^= (zero >> 7) * uint64_t(' ' ^ '\t');
+            std::memcpy(p + i, &w, 8);
+        }
+    }
+    for (; i < n; ++i)
+        if (p[i] == '\t')
+            p[i] = ' ';
+}
+
+} // namespace
+
+LineSource::LineSource(std::string data, size_t maxLine)
+    : data_(std::move(data)), end_(data_.size()), maxLine_(maxLine), eof_(true)
+{
+    tabsToBlanks(data_.data(), data_.size());
+}
+
+LineSource::LineSource(LineSource &&o) noexcept
+    : data_(std::move(o.data_)), buf_(std::move(o.buf_)), file_(std::move(o.file_)), pos_(o.pos_), end_(o.end_),
+      maxLine_(o.maxLine_), line_(o.line_), eof_(o.eof_)
+{
+    o.pos_ = o.end_ = 0;
 }
 
 LineSource &LineSource::operator=(LineSource &&o) noexcept
 {
     if (this != &o) {
-        if (file_)
-            std::fclose(file_);
         data_ = std::move(o.data_);
+        buf_ = std::move(o.buf_);
+        file_ = std::move(o.file_);
         pos_ = o.pos_;
+        end_ = o.end_;
         maxLine_ = o.maxLine_;
         line_ = o.line_;
-        file_ = o.file_;
-        error_ = o.error_;
-        o.file_ = nullptr;
+        eof_ = o.eof_;
+        o.pos_ = o.end_ = 0;
     }
     return *this;
 }
 
-LineSource::~LineSource()
-{
-    if (file_)
-        std::fclose(file_);
-}
+LineSource::~LineSource() = default;
 
 bool LineSource::open(const std::string &path, size_t maxLine)
 {
-    if (file_)
-        std::fclose(file_);
     data_.clear();
-    pos_ = 0;
+    pos_ = end_ = 0;
     line_ = 0;
-    error_ = false;
     maxLine_ = maxLine;
-    file_ = std::fopen(path.c_str(), "rb");
-    return file_ != nullptr;
+    file_ = std::make_unique<FileReader>();
+    if (!file_->Open(path)) {
+        file_.reset();
+        eof_ = true;
+        return false;
+    }
+    if (!buf_)
+        buf_.reset(new char[READ_BLOCK + MAX_TEXT_LINE + 8]);
+    eof_ = false;
+    return true;
 }
 
-bool LineSource::fill(size_t k)
+bool LineSource::readError() const
 {
-    constexpr size_t Chunk = 1 << 16;
-    while (file_ && pos_ + k >= data_.size()) {
-        // Keep only what is not read yet, then append the next block of the file.
-        data_.erase(0, pos_);
-        pos_ = 0;
-        const size_t old = data_.size();
-        data_.resize(old + Chunk);
-        const size_t got = std::fread(data_.data() + old, 1, Chunk, file_);
-        data_.resize(old + got);
-        if (got < Chunk) {
-            error_ = std::ferror(file_) != 0;
-            std::fclose(file_);
-            file_ = nullptr;
+    return file_ && file_->Failed();
+}
+
+void LineSource::fill()
+{
+    // Keep only what is not read yet, then read the next block behind it.
+    char *b = buf_.get();
+    const size_t left = end_ - pos_;
+    if (pos_ > 0 && left > 0)
+        std::memmove(b, b + pos_, left);
+    pos_ = 0;
+    end_ = left;
+    while (!eof_ && end_ < READ_BLOCK) {
+        const size_t got = file_->Read(b + end_, READ_BLOCK - end_);
+        if (got == 0) {
+            eof_ = true;
+            break;
         }
+        tabsToBlanks(b + end_, got);
+        end_ += got;
     }
-    return pos_ + k < data_.size();
+}
+
+bool LineSource::next(std::string_view &line)
+{
+    // A whole line and the two characters of its end must be at hand.
+    if (!eof_ && end_ - pos_ < maxLine_ + 2)
+        fill();
+    if (pos_ >= end_) {
+        line = {};
+        return false;
+    }
+    const char *p = base() + pos_;
+    const size_t lim = std::min(end_ - pos_, maxLine_);
+    const char *stop = static_cast<const char *>(std::memchr(p, '\n', lim));
+    if (!stop)
+        stop = p + lim;
+    if (const void *cr = std::memchr(p, '\r', size_t(stop - p)))
+        stop = static_cast<const char *>(cr);
+    const size_t n = size_t(stop - p);
+    line = std::string_view(p, n);
+    pos_ += n;
+    // A line that fills the buffer exactly still owns the line end that follows it.
+    const char *b = base();
+    if (pos_ < end_ && b[pos_] == '\r')
+        ++pos_;
+    if (pos_ < end_ && b[pos_] == '\n')
+        ++pos_;
+    ++line_;
+    return true;
 }
 
 bool LineSource::next(std::string &line)
 {
-    line.clear();
-    if (!have(0))
-        return false;
-    size_t n = 0;
-    while (n < maxLine_ && have(n) && data_[pos_ + n] != '\n' && data_[pos_ + n] != '\r')
-        ++n;
-    line.assign(data_, pos_, n);
-    pos_ += n;
-    // A line that fills the buffer exactly still owns the line end that follows it.
-    if (have(0) && data_[pos_] == '\r')
-        ++pos_;
-    if (have(0) && data_[pos_] == '\n')
-        ++pos_;
-    ++line_;
-    std::replace(line.begin(), line.end(), '\t', ' ');
-    return true;
+    std::string_view v;
+    const bool ok = next(v);
+    line.assign(v);
+    return ok;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -3,9 +3,11 @@
 // event type names, fields, key pairs and data lines. Nothing here knows about MIDI files;
 // TextToMid combines them.
 #include "converter/ConvOptions.h"
+#include "converter/FileIo.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,8 +37,7 @@ constexpr size_t MAX_TEXT_LINE = 259;   // longer lines are read as several line
 class LineSource {
 public:
     LineSource() = default;
-    explicit LineSource(std::string data, size_t maxLine = MAX_TEXT_LINE)
-        : data_(std::move(data)), maxLine_(maxLine) {}
+    explicit LineSource(std::string data, size_t maxLine = MAX_TEXT_LINE);
     LineSource(LineSource &&o) noexcept;
     LineSource &operator=(LineSource &&o) noexcept;
     LineSource(const LineSource &) = delete;
@@ -45,22 +46,24 @@ public:
 
     // Reads the file from its start; false when it cannot be opened.
     bool open(const std::string &path, size_t maxLine = MAX_TEXT_LINE);
-    // The next line; false at the end of the text.
+    // The next line; false at the end of the text. The view stays valid until the next call.
+    bool next(std::string_view &line);
     bool next(std::string &line);
     int lineNumber() const { return line_; }   // number of the line last given, from 1
-    bool readError() const { return error_; }
+    bool readError() const;
 
 private:
-    // True when the character at pos_ + k is there (reading more of the file if need be).
-    bool have(size_t k) { return pos_ + k < data_.size() || fill(k); }
-    bool fill(size_t k);
+    const char *base() const { return file_ ? buf_.get() : data_.data(); }
+    // Reads on from the file until a whole line (with its line end) or the file's end is there.
+    void fill();
 
-    std::string data_;
-    size_t pos_ = 0;
+    std::string data_;                // a text held in memory
+    std::unique_ptr<char[]> buf_;     // the part of a file read so far
+    std::unique_ptr<FileReader> file_;
+    size_t pos_ = 0, end_ = 0;
     size_t maxLine_ = MAX_TEXT_LINE;
     int line_ = 0;
-    std::FILE *file_ = nullptr;
-    bool error_ = false;
+    bool eof_ = true;
 };
 
 // ---- characters and numbers

@@ -3,8 +3,7 @@
 #include "converter/GmNames.h"
 #include "converter/SmfLib.h"
 
-#include <QFile>
-#include <QSaveFile>
+#include "converter/FileIo.h"
 
 #include <filesystem>
 #include <new>
@@ -19,8 +18,8 @@ namespace {
 constexpr size_t MAX_TIMESIGS = 4096;
 constexpr int64_t MAX_TIME = 0x0FFFFFFF;        // a MIDI file's times are 28-bit numbers
 constexpr uint64_t MAX_EVENT_LEN = 0x0FFFFFFF;
-constexpr qint64 MAX_TEXT_FILE = 512LL << 20;    // larger texts are not MIDI text files
-constexpr qint64 MAX_SIDE_FILE = 16LL << 20;     // map and filter files
+constexpr uint64_t MAX_TEXT_FILE = uint64_t{512} << 20;    // larger texts are not MIDI text files
+constexpr uint64_t MAX_SIDE_FILE = uint64_t{16} << 20;    // map and filter files
 constexpr size_t MAX_MAP_LINE = 255;
 
 struct Position {
@@ -69,20 +68,12 @@ std::string formatU(std::string_view text, unsigned v)
     return s;
 }
 
-bool readRegularFile(const std::string &path, qint64 limit, std::string &data)
+bool readRegularFile(const std::string &path, uint64_t limit, std::string &data)
 {
-    std::error_code ec;
-    if (!fs::is_regular_file(fs::path(path), ec))
+    FileBytes f;
+    if (f.Load(path, limit) != FileBytes::Ok)
         return false;
-    QFile f(QString::fromStdString(path));
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    if (f.size() > limit)
-        return false;
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        return false;
-    data.assign(bytes.constData(), size_t(bytes.size()));
+    data.assign(reinterpret_cast<const char *>(f.data()), f.size());
     return true;
 }
 
@@ -95,9 +86,10 @@ struct TextToMid::Impl {
     MidiOutFile &out;
 
     LineSource src;
-    std::string line;
+    std::string_view line;
     TextHeader hdr;
     std::vector<TimeSigEntry> table;
+    size_t sigLines = 0;       // "Time Sig" lines counted against the table's room
     size_t nextEntry = 0;
     TimeSigEntry cur;
     Position lastPos;          // position of the event line being read (measure mode)
@@ -198,8 +190,10 @@ struct TextToMid::Impl {
         tr.Number = number;
         for (int n = 0; n < 128; ++n)
             tr.Map[size_t(n)] = uint8_t(n);
-        if (hdr.Format == 2)
+        if (hdr.Format == 2) {
             table.clear();
+            sigLines = 0;
+        }
         nextEntry = 0;
         cur = TimeSigEntry{0, 4, hdr.Division, {}};
         queue.clear();
@@ -499,13 +493,15 @@ struct TextToMid::Impl {
 
     void addTimeSig(int64_t num, int64_t beatLen)
     {
+        // Every "Time Sig" line takes a place in the table, also one that repeats the
+        // signature in force (which adds nothing to the measures).
+        if (++sigLines > MAX_TIMESIGS)
+            fail(MSG_TOO_MANY_TIMESIGS);
         if (hdr.Smpte)
             return;   // absolute times need no measures
         TimeSigEntry e{lastMusical, num, beatLen, lastPos};
         if (e == cur)
             return;   // the same signature repeated in another track
-        if (table.size() >= MAX_TIMESIGS)
-            fail(MSG_TOO_MANY_TIMESIGS);
         // Entries stay in position order: every entry before nextEntry lies at or before this line.
         table.insert(table.begin() + std::ptrdiff_t(nextEntry), e);
         cur = e;
@@ -1032,7 +1028,7 @@ struct TextToMid::Impl {
         uint64_t len = 0;
         const size_t bar = line.find('|');
         if (bar != std::string::npos) {
-            const std::string head = line;
+            const std::string head(line);
             for (const Field &f : splitFields(std::string_view(head).substr(bar + 1))) {
                 if (!f.HasEquals) {
                     if (!trim(f.Value).empty())
@@ -1306,8 +1302,8 @@ int TextToMidi(const std::string &path, ConvOptions &opts, const MessageSink &si
         *errorLine = 0;
     std::error_code ec;
     // Only a regular file: a pipe or device would block the window for ever.
-    if (!fs::is_regular_file(fs::path(path), ec) || fs::file_size(fs::path(path), ec) > uint64_t(MAX_TEXT_FILE) ||
-        !QFile(QString::fromStdString(path)).open(QIODevice::ReadOnly))
+    uint64_t size = 0;
+    if (!IsRegularFile(path, &size) || size > MAX_TEXT_FILE || !FileReader().Open(path))
         return MSG_CANT_READ_TEXT;
     opts.LastTextFile = path;
     const std::string outPath = ChangeExtension(path, ".mid");
@@ -1323,11 +1319,10 @@ int TextToMidi(const std::string &path, ConvOptions &opts, const MessageSink &si
         return rc;
     }
     // The old file is replaced only by a complete new one.
-    QSaveFile f(QString::fromStdString(outPath));
-    if (!f.open(QIODevice::WriteOnly))
+    SaveFile f;
+    if (!f.Open(outPath))
         return MIDIERR_CREATE;
-    if (f.write(reinterpret_cast<const char *>(bytes.data()), qint64(bytes.size())) != qint64(bytes.size()) ||
-        !f.commit())
+    if (!f.Write(bytes.data(), bytes.size()) || !f.Commit())
         return MIDIERR_WRITE;
     return 0;
 }
