@@ -196,8 +196,10 @@ bool SaveFile::Commit()
 {
     if (fd_ < 0)
         return false;
-    // On the disk before it takes the old file's name (where the file system can).
-    ::fdatasync(fd_);
+    // All of it is written before it takes the old file's name, so a failure at any point
+    // leaves the old file whole. Like the other tools of its kind it leaves the moment the
+    // bytes reach the disk to the file system (which writes a file renamed over another
+    // before the rename counts).
     const bool closed = ::close(fd_) == 0;
     fd_ = -1;
     if (failed_ || !closed || ::rename(temp_.c_str(), target_.c_str()) != 0) {

@@ -1,10 +1,11 @@
 #include "converter/TextWriter.h"
 
+#include <cstring>
+
 namespace scorvex {
 
 namespace {
 constexpr char Hex[] = "0123456789ABCDEF";
-constexpr size_t FLUSH_AT = 1 << 18;
 
 void appendHex(std::string &s, uint8_t b)
 {
@@ -75,36 +76,92 @@ std::string SysexDataLine(const uint8_t *bytes, size_t n)
     return s;
 }
 
-TextWriter::TextWriter(Sink sink, unsigned tabWidth) : sink_(std::move(sink)), tab_(tabWidth)
+TextWriter::TextWriter(Sink sink, unsigned tabWidth)
+    : sink_(std::move(sink)), tab_(tabWidth > 16 ? 16 : tabWidth), buf_(new char[BLOCK + LineBuf::CAPACITY + 64])
 {
-    buf_.reserve(FLUSH_AT + 512);
+}
+
+namespace {
+
+// The line and its CR LF at `out`, tab compressed (width 1 to 16); returns the end. The cells
+// that hold the CR or LF end in no blank, so only the cells within the line are compressed.
+// Cells are moved as two words: the line has readable room behind it, and what lands behind
+// the written part is written over by what follows.
+char *compressLine(char *out, const char *line, size_t n, unsigned w)
+{
+    size_t i = 0;
+    for (; i + w <= n; i += w) {
+        const char *cell = line + i;
+        uint64_t a, b;
+        std::memcpy(&a, cell, 8);
+        std::memcpy(&b, cell + 8, 8);
+        std::memcpy(out, &a, 8);
+        std::memcpy(out + 8, &b, 8);
+        size_t keep = w;
+        while (keep > 0 && cell[keep - 1] == ' ')
+            --keep;
+        if (w - keep >= 2) {
+            out += keep;
+            *out++ = '\t';
+        } else {
+            out += w;
+        }
+    }
+    std::memcpy(out, line + i, n - i);
+    out += n - i;
+    *out++ = '\r';
+    *out++ = '\n';
+    return out;
+}
+
+} // namespace
+
+bool TextWriter::WriteLine(const LineBuf &line)
+{
+    if (failed_)
+        return false;
+    const size_t n = line.size();
+    if (used_ + n + 2 > BLOCK && !Flush())
+        return false;
+    char *out = buf_.get() + used_;
+    if (tab_ == 0) {
+        std::memcpy(out, line.data(), n);
+        out[n] = '\r';
+        out[n + 1] = '\n';
+        used_ += n + 2;
+    } else {
+        used_ = size_t(compressLine(out, line.data(), n, tab_) - buf_.get());
+    }
+    return true;
 }
 
 bool TextWriter::WriteLine(std::string_view line)
 {
     if (failed_)
         return false;
-    if (tab_ == 0) {
-        buf_.append(line);
-        buf_ += "\r\n";
-    } else {
-        line_.assign(line);
-        line_ += "\r\n";
-        TabCompressInto(buf_, line_, tab_);
+    if (line.size() > LineBuf::CAPACITY) {
+        // Not a line this writer makes; kept whole all the same.
+        if (!Flush())
+            return false;
+        std::string l(line);
+        l += "\r\n";
+        if (!sink_ || !sink_(TabCompress(l, tab_)))
+            failed_ = true;
+        return !failed_;
     }
-    if (buf_.size() >= FLUSH_AT)
-        return Flush();
-    return true;
+    copy_.clear();
+    copy_ += line;
+    return WriteLine(copy_);
 }
 
 bool TextWriter::Flush()
 {
     if (failed_)
         return false;
-    if (!buf_.empty()) {
-        if (!sink_ || !sink_(buf_))
+    if (used_ > 0) {
+        if (!sink_ || !sink_(std::string_view(buf_.get(), used_)))
             failed_ = true;
-        buf_.clear();
+        used_ = 0;
     }
     return !failed_;
 }
