@@ -379,12 +379,22 @@ int putEvent(MidiFile &mf)
         for (int k = 0; k < n; ++k)
             if (mf.Data[k] > 0x7F)
                 return MIDIERR_BAD_EVENT;
-        putVlq(o, delta);
+        // The whole event at once: delta time, status unless running, data.
+        uint8_t b[8];
+        int k = 0;
+        uint8_t vlq[5];
+        int nv = 0;
+        vlq[nv++] = delta & 0x7F;
+        for (uint32_t v = delta >> 7; v; v >>= 7)
+            vlq[nv++] = uint8_t((v & 0x7F) | 0x80);
+        while (nv)
+            b[k++] = vlq[--nv];
         if (!((mf.Flags & MIDI_FLAG_RUNSTATUS) && st.running == status))
-            put8(o, status);
+            b[k++] = status;
         st.running = status;
-        for (int k = 0; k < n; ++k)
-            put8(o, mf.Data[k]);
+        for (int d = 0; d < n; ++d)
+            b[k++] = mf.Data[d];
+        o.insert(o.end(), b, b + k);
     } else if (status == 0xFF) {
         const uint8_t type = mf.Data[0];   // any type byte a read file had is written back
         st.running = 0;   // meta events end running status

@@ -1,6 +1,7 @@
 #include "converter/TextReader.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace scorvex {
@@ -155,28 +156,6 @@ bool LineSource::next(std::string &line)
 }
 
 // ---------------------------------------------------------------------------------------------
-std::string_view trim(std::string_view s)
-{
-    size_t b = 0, e = s.size();
-    while (b < e && isBlank(s[b]))
-        ++b;
-    while (e > b && isBlank(s[e - 1]))
-        --e;
-    return s.substr(b, e - b);
-}
-
-static char lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
-bool startsWithNoCase(std::string_view text, std::string_view prefix)
-{
-    if (prefix.size() > text.size())
-        return false;
-    for (size_t i = 0; i < prefix.size(); ++i)
-        if (lower(text[i]) != lower(prefix[i]))
-            return false;
-    return true;
-}
-
 bool containsNoCase(std::string_view text, std::string_view part)
 {
     if (part.empty())
@@ -274,13 +253,45 @@ uint64_t readFieldValue(std::string_view value, uint64_t max, int lineNumber)
 }
 
 // ---------------------------------------------------------------------------------------------
+namespace {
+
+// For each first letter (case ignored), the event types whose name begins with it, in table
+// order; made once.
+struct TypesByLetter {
+    std::array<std::array<int8_t, EVENT_TYPES + 1>, 256> list{};
+    TypesByLetter()
+    {
+        for (auto &l : list)
+            l.fill(-1);
+        std::array<int, 256> n{};
+        for (int i = 0; i < EVENT_TYPES; ++i) {
+            const auto c = static_cast<unsigned char>(lowerAscii(EventTypeNames[size_t(i)][0]));
+            list[c][size_t(n[c]++)] = int8_t(i);
+        }
+    }
+};
+
+const TypesByLetter &typesByLetter()
+{
+    static const TypesByLetter t;
+    return t;
+}
+
+} // namespace
+
 int findEventType(std::string_view name, int count)
 {
     name = trim(name);
     count = std::min(count, EVENT_TYPES);
-    for (int i = 0; i < count; ++i)
+    if (name.empty())
+        return count > 0 ? 0 : -1;   // every name begins with nothing
+    const auto &cands = typesByLetter().list[static_cast<unsigned char>(lowerAscii(name[0]))];
+    for (int8_t i : cands) {
+        if (i < 0 || i >= count)
+            break;
         if (startsWithNoCase(EventTypeNames[size_t(i)], name))
             return i;
+    }
     return -1;
 }
 
@@ -318,6 +329,13 @@ int readTimeNumbers(std::string_view text, uint64_t nums[3])
 std::vector<Field> splitFields(std::string_view text)
 {
     std::vector<Field> out;
+    splitFields(text, out);
+    return out;
+}
+
+void splitFields(std::string_view text, std::vector<Field> &out)
+{
+    out.clear();
     size_t start = 0;
     while (start <= text.size()) {
         size_t bar = text.find('|', start);
@@ -336,7 +354,6 @@ std::vector<Field> splitFields(std::string_view text)
         out.push_back(f);
         start = bar + 1;
     }
-    return out;
 }
 
 // ---------------------------------------------------------------------------------------------

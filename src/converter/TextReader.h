@@ -74,8 +74,25 @@ inline void skipBlanks(std::string_view s, size_t &pos)
     while (pos < s.size() && isBlank(s[pos]))
         ++pos;
 }
-std::string_view trim(std::string_view s);
-bool startsWithNoCase(std::string_view text, std::string_view prefix);
+inline std::string_view trim(std::string_view s)
+{
+    size_t b = 0, e = s.size();
+    while (b < e && isBlank(s[b]))
+        ++b;
+    while (e > b && isBlank(s[e - 1]))
+        --e;
+    return s.substr(b, e - b);
+}
+inline char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+inline bool startsWithNoCase(std::string_view text, std::string_view prefix)
+{
+    if (prefix.size() > text.size())
+        return false;
+    for (size_t i = 0; i < prefix.size(); ++i)
+        if (lowerAscii(text[i]) != lowerAscii(prefix[i]))
+            return false;
+    return true;
+}
 bool containsNoCase(std::string_view text, std::string_view part);
 
 // Numbers saturate at this value so that no input overflows; callers range-check.
@@ -120,6 +137,7 @@ struct Field {
     bool HasEquals = false;
 };
 std::vector<Field> splitFields(std::string_view text);
+void splitFields(std::string_view text, std::vector<Field> &out);   // into `out`, whose room is kept
 
 // A field name matches a key when it begins with it, case ignored.
 inline bool fieldIs(std::string_view name, std::string_view key) { return startsWithNoCase(name, key); }

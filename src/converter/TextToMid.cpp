@@ -98,6 +98,7 @@ struct TextToMid::Impl {
     unsigned instrument = 0;
     bool noWarnings = false;
     TrackState tr;
+    std::vector<Field> fieldsOfLine;       // the fields of the event line being read
     std::vector<MidiOutEvent> queue;       // events of the line being read
     size_t queuePos = 0;
     bool trackDone = false;
@@ -577,7 +578,8 @@ struct TextToMid::Impl {
     // ---- one event line; true at the end of the track
     bool event(int type, std::string_view fieldsText, uint32_t time, bool filtered, std::vector<MidiOutEvent> &evs)
     {
-        const std::vector<Field> fields = splitFields(fieldsText);
+        std::vector<Field> &fields = fieldsOfLine;
+        splitFields(fieldsText, fields);
         if (type >= EV_OFFNOTE && type <= EV_OFFNOTE0) {
             channelEvent(type, fields, time, evs);
             return false;
@@ -1257,6 +1259,11 @@ int TextToMid::ConvertFile(const std::string &path, std::vector<uint8_t> &bytes)
     mf.Flags = MIDI_FLAG_INIT;
     int rc = 0;
     try {
+        // A text file takes some ten times the room of its MIDI file: room for the MIDI file
+        // is taken once (and only what is written is used).
+        uint64_t textSize = 0;
+        if (IsRegularFile(path, &textSize))
+            bytes.reserve(size_t(std::min<uint64_t>(textSize / 6 + 4096, MAX_TEXT_FILE)));
         rc = MidiWriteMemory(mf, bytes);
     } catch (const std::bad_alloc &) {
         rc = MSG_ALLOC_ERROR;
