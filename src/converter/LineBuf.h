@@ -35,7 +35,8 @@ public:
     void append(std::string_view s)
     {
         const size_t k = s.size() < CAPACITY - n_ ? s.size() : CAPACITY - n_;
-        std::memcpy(b_ + n_, s.data(), k);
+        if (k)   // an empty view may have no data at all
+            std::memcpy(b_ + n_, s.data(), k);
         n_ += k;
     }
     void append(size_t k, char c)
