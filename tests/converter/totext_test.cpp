@@ -354,6 +354,34 @@ TEST(ToText, TabCompression)
     EXPECT_EQ(eventLines({0, 0x90, 0x3C, 0x40}, o), "   1: 1:  0 |On Note\t | chan= 1   | pitch=C 3\t | vol=64\r\n");
 }
 
+TEST(ToText, TheWriterCompressesEveryLineAsTheRuleSays)
+{
+    // The writer compresses while it copies each line into its output; the rule itself is
+    // TabCompress, cell by cell over the line with its CR LF.
+    const std::vector<std::string> lines = {
+        "", " ", "  ", "x", "   1: 1:  0 |On Note     | chan= 1   | pitch=C 3         | vol=100",
+        "            0x54 0x65 0x73 0x74                                    <Test>",
+        "ab              ", "a b c d e f g h i j k l m n o p", std::string(40, ' '), "abcdefghijklmnopq   ",
+        "               x", "x               ", "  x  x  x  x  x  x  x  x  x  x",
+        std::string(2000, 'a') + "     b",   // longer than any line the converter makes
+    };
+    for (unsigned width = 0; width <= 16; ++width) {
+        std::string written, expected;
+        TextWriter w([&](std::string_view s) { written.append(s); return true; }, width);
+        for (const std::string &l : lines) {
+            ASSERT_TRUE(w.WriteLine(l));
+            expected += TabCompress(l + "\r\n", width);
+        }
+        ASSERT_TRUE(w.Flush());
+        EXPECT_EQ(written, expected) << "tab width " << width;
+    }
+    // A failed sink ends the writing.
+    TextWriter broken([](std::string_view) { return false; }, 8);
+    broken.WriteLine("x");
+    EXPECT_FALSE(broken.Flush());
+    EXPECT_FALSE(broken.WriteLine("y"));
+}
+
 TEST(ToText, WideNumbersPushTheColumnsRight)
 {
     // Division 1920: a tick above 999 takes four columns; the line stays readable.
