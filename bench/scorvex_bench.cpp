@@ -1,18 +1,16 @@
-// Scorvex speed: a large generated MIDI file converted to text, beside midicsv on the same
-// file; the MIDI file reader and writer alone.
+// Scorvex speed in process: a large generated MIDI file converted to text and its text back
+// to MIDI, both from and to files; the MIDI file reader alone. The whole program against
+// midicsv and csvmidi is in scorvex_peers_bench.
 #include "converter/MidToText.h"
 #include "converter/SmfLib.h"
+#include "converter/TextToMid.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
-
+#include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <unistd.h>
 
 using namespace scorvex;
 
@@ -87,15 +85,25 @@ const std::vector<uint8_t> &bigFile()
 }
 
 struct Files {
-    QTemporaryDir dir;
-    std::string mid, txt, csv;
+    std::string dir, mid, txt, mid2;
     Files()
     {
-        mid = dir.filePath("big.mid").toStdString();
-        txt = dir.filePath("big.txt").toStdString();
-        csv = dir.filePath("big.csv").toStdString();
+        char tmpl[] = "/tmp/scorvex-bench-XXXXXX";
+        dir = mkdtemp(tmpl);
+        mid = dir + "/big.mid";
+        txt = dir + "/big.txt";
+        mid2 = dir + "/back.mid";
         const auto &b = bigFile();
         std::ofstream(mid, std::ios::binary).write(reinterpret_cast<const char *>(b.data()), std::streamsize(b.size()));
+        ConvOptions o;
+        if (MidToText(o).ConvertFile(mid, txt) != 0)
+            std::abort();
+    }
+    ~Files()
+    {
+        for (const std::string &f : {mid, txt, mid2})
+            unlink(f.c_str());
+        rmdir(dir.c_str());
     }
 };
 
@@ -123,23 +131,19 @@ void BM_MidiToTextFile(benchmark::State &state)
 }
 BENCHMARK(BM_MidiToTextFile)->Arg(0)->Arg(8)->Unit(benchmark::kMillisecond);
 
-// The outside tool on the same file, for comparison (process start included).
-void BM_Midicsv(benchmark::State &state)
+void BM_TextToMidiFile(benchmark::State &state)
 {
-    const QString tool = QStandardPaths::findExecutable("midicsv");
-    if (tool.isEmpty()) {
-        state.SkipWithError("midicsv is not installed");
-        return;
-    }
+    ConvOptions o;
     for (auto _ : state) {
-        QProcess p;
-        p.start(tool, {QString::fromStdString(files().mid), QString::fromStdString(files().csv)});
-        if (!p.waitForFinished(120000) || p.exitCode() != 0)
-            state.SkipWithError("midicsv failed");
+        TextToMid conv(o, {});
+        std::vector<uint8_t> bytes;
+        if (conv.ConvertFile(files().txt, bytes) != 0)
+            state.SkipWithError("conversion failed");
+        benchmark::DoNotOptimize(bytes.data());
     }
     setCounters(state);
 }
-BENCHMARK(BM_Midicsv)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextToMidiFile)->Unit(benchmark::kMillisecond);
 
 void BM_SmfReadOnly(benchmark::State &state)
 {
@@ -161,13 +165,4 @@ BENCHMARK(BM_SmfReadOnly)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+BENCHMARK_MAIN();
