@@ -130,17 +130,6 @@ int RunConversion(Direction dir, const std::string &path, ConvOptions &opts, con
 // an "@" before a value of a special kind.
 namespace {
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 void appendUtf8(std::string &s, unsigned c)
 {
     if (c < 0x80) {
@@ -162,14 +151,14 @@ std::string iniKey(std::string_view k)
         const char c = k[i];
         if (c == '\\') {
             out += '/';
-        } else if (c == '%' && i + 2 < k.size() && hexDigit(k[i + 1]) >= 0 && hexDigit(k[i + 2]) >= 0) {
-            out += char(hexDigit(k[i + 1]) * 16 + hexDigit(k[i + 2]));
+        } else if (c == '%' && i + 2 < k.size() && hexValue(k[i + 1]) >= 0 && hexValue(k[i + 2]) >= 0) {
+            out += char(hexValue(k[i + 1]) * 16 + hexValue(k[i + 2]));
             i += 2;
-        } else if (c == '%' && i + 5 < k.size() && k[i + 1] == 'U' && hexDigit(k[i + 2]) >= 0 &&
-                   hexDigit(k[i + 3]) >= 0 && hexDigit(k[i + 4]) >= 0 && hexDigit(k[i + 5]) >= 0) {
+        } else if (c == '%' && i + 5 < k.size() && k[i + 1] == 'U' && hexValue(k[i + 2]) >= 0 &&
+                   hexValue(k[i + 3]) >= 0 && hexValue(k[i + 4]) >= 0 && hexValue(k[i + 5]) >= 0) {
             unsigned v = 0;
             for (int d = 2; d <= 5; ++d)
-                v = v * 16 + unsigned(hexDigit(k[i + size_t(d)]));
+                v = v * 16 + unsigned(hexValue(k[i + size_t(d)]));
             appendUtf8(out, v);
             i += 5;
         } else {
@@ -203,8 +192,8 @@ std::optional<std::string> iniValue(std::string_view v)
             case 'v': out += '\v'; break;
             case 'x': {
                 unsigned x = 0;
-                while (i + 1 < v.size() && hexDigit(v[i + 1]) >= 0)
-                    x = x * 16 + unsigned(hexDigit(v[++i]));
+                while (i + 1 < v.size() && hexValue(v[i + 1]) >= 0)
+                    x = x * 16 + unsigned(hexValue(v[++i]));
                 appendUtf8(out, x & 0xFFFF);
                 break;
             }

@@ -42,6 +42,25 @@ void tabsToBlanks(char *p, size_t n)
             p[i] = ' ';
 }
 
+// The first CR or LF among the n characters at p, eight at a time; p + n when there is none.
+const char *lineEnd(const char *p, size_t n)
+{
+    constexpr uint64_t ones = 0x0101010101010101ull, low7 = ones * 0x7F, high = ones * 0x80;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        const uint64_t cr = w ^ (ones * '\r'), lf = w ^ (ones * '\n');
+        const uint64_t found = (~(((cr & low7) + low7) | cr) | ~(((lf & low7) + low7) | lf)) & high;
+        if (found)
+            return p + i + size_t(__builtin_ctzll(found) / 8);
+    }
+    for (; i < n; ++i)
+        if (p[i] == '\r' || p[i] == '\n')
+            return p + i;
+    return p + n;
+}
+
 } // namespace
 
 LineSource::LineSource(std::string data, size_t maxLine)
@@ -129,11 +148,7 @@ bool LineSource::next(std::string_view &line)
     }
     const char *p = base() + pos_;
     const size_t lim = std::min(end_ - pos_, maxLine_);
-    const char *stop = static_cast<const char *>(std::memchr(p, '\n', lim));
-    if (!stop)
-        stop = p + lim;
-    if (const void *cr = std::memchr(p, '\r', size_t(stop - p)))
-        stop = static_cast<const char *>(cr);
+    const char *stop = lineEnd(p, lim);
     const size_t n = size_t(stop - p);
     line = std::string_view(p, n);
     pos_ += n;
@@ -164,17 +179,6 @@ bool containsNoCase(std::string_view text, std::string_view part)
         if (startsWithNoCase(text.substr(i), part))
             return true;
     return false;
-}
-
-static int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 // The digits of one base from `p` on (saturating at NUMBER_LIMIT); `p` ends past them.

@@ -69,6 +69,17 @@ private:
 // ---- characters and numbers
 inline bool isBlank(char c) { return c == ' ' || c == '\t'; }
 inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
+// The value of a hexadecimal digit; -1 for any other character.
+inline int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
 inline void skipBlanks(std::string_view s, size_t &pos)
 {
     while (pos < s.size() && isBlank(s[pos]))
