@@ -162,7 +162,15 @@ bool SaveFile::Open(const std::string &target)
 {
     Cancel();
     target_ = target;
-    temp_ = target + ".XXXXXX";
+    // A link keeps pointing where it did: the file it leads to is the one replaced.
+    struct stat lst;
+    if (::lstat(target.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
+        if (char *real = ::realpath(target.c_str(), nullptr)) {
+            target_ = real;
+            std::free(real);
+        }
+    }
+    temp_ = target_ + ".XXXXXX";
     fd_ = ::mkostemp(temp_.data(), O_CLOEXEC);
     if (fd_ < 0) {
         temp_.clear();
@@ -171,7 +179,7 @@ bool SaveFile::Open(const std::string &target)
     // The new file gets the old one's permissions, or those of any new file.
     struct stat st;
     mode_t mode;
-    if (::stat(target.c_str(), &st) == 0) {
+    if (::stat(target_.c_str(), &st) == 0) {
         mode = st.st_mode & 07777;
     } else {
         const mode_t mask = ::umask(0);

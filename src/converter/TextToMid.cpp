@@ -73,7 +73,10 @@ bool readRegularFile(const std::string &path, uint64_t limit, std::string &data)
     FileBytes f;
     if (f.Load(path, limit) != FileBytes::Ok)
         return false;
-    data.assign(reinterpret_cast<const char *>(f.data()), f.size());
+    if (f.size())
+        data.assign(reinterpret_cast<const char *>(f.data()), f.size());
+    else
+        data.clear();
     return true;
 }
 
