@@ -339,24 +339,28 @@ std::vector<Field> splitFields(std::string_view text)
 
 void splitFields(std::string_view text, std::vector<Field> &out)
 {
+    // One pass: each part ends at a bar or the end, its name at its first "=".
     out.clear();
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t bar = text.find('|', start);
-        if (bar == std::string_view::npos)
-            bar = text.size();
-        const std::string_view part = text.substr(start, bar - start);
-        Field f;
-        const size_t eq = part.find('=');
-        if (eq != std::string_view::npos) {
-            f.HasEquals = true;
-            f.Name = trim(part.substr(0, eq));
-            f.Value = part.substr(eq + 1);
-        } else {
-            f.Value = part;
+    const char *p = text.data(), *const end = p + text.size();
+    const char *start = p, *eq = nullptr;
+    for (;; ++p) {
+        if (p == end || *p == '|') {
+            Field f;
+            if (eq) {
+                f.HasEquals = true;
+                f.Name = trim(std::string_view(start, size_t(eq - start)));
+                f.Value = std::string_view(eq + 1, size_t(p - eq - 1));
+            } else {
+                f.Value = std::string_view(start, size_t(p - start));
+            }
+            out.push_back(f);
+            if (p == end)
+                break;
+            start = p + 1;
+            eq = nullptr;
+        } else if (*p == '=' && !eq) {
+            eq = p;
         }
-        out.push_back(f);
-        start = bar + 1;
     }
 }
 
