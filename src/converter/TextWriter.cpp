@@ -83,23 +83,54 @@ TextWriter::TextWriter(Sink sink, unsigned tabWidth)
 
 namespace {
 
+// Bytes of a word that are blanks: the high bit of each such byte set.
+inline uint64_t blankBytes(uint64_t w)
+{
+    constexpr uint64_t ones = 0x0101010101010101ull, low7 = ones * 0x7F, high = ones * 0x80;
+    const uint64_t t = w ^ (ones * ' ');
+    return ~(((t & low7) + low7) | t) & high;
+}
+
+// How many of the first k bytes of a word (k 1 to 8) stand before its trailing blanks.
+inline size_t keptBytes(uint64_t w, size_t k)
+{
+    constexpr uint64_t high = 0x8080808080808080ull;
+    uint64_t other = ~blankBytes(w) & high;
+    if (k < 8)
+        other &= (uint64_t{1} << (8 * k)) - 1;
+    return other ? size_t(63 - __builtin_clzll(other)) / 8 + 1 : 0;
+}
+
+// 16 bytes from src to dst (both with room for them).
+inline void copy16(char *dst, const char *src)
+{
+    uint64_t a, b;
+    std::memcpy(&a, src, 8);
+    std::memcpy(&b, src + 8, 8);
+    std::memcpy(dst, &a, 8);
+    std::memcpy(dst + 8, &b, 8);
+}
+
 // The line and its CR LF at `out`, tab compressed (width 1 to 16); returns the end. The cells
 // that hold the CR or LF end in no blank, so only the cells within the line are compressed.
-// Cells are moved as two words: the line has readable room behind it, and what lands behind
+// Bytes are moved 16 at a time: the line has readable room behind it, and what lands behind
 // the written part is written over by what follows.
 char *compressLine(char *out, const char *line, size_t n, unsigned w)
 {
     size_t i = 0;
     for (; i + w <= n; i += w) {
         const char *cell = line + i;
+        copy16(out, cell);
         uint64_t a, b;
         std::memcpy(&a, cell, 8);
-        std::memcpy(&b, cell + 8, 8);
-        std::memcpy(out, &a, 8);
-        std::memcpy(out + 8, &b, 8);
-        size_t keep = w;
-        while (keep > 0 && cell[keep - 1] == ' ')
-            --keep;
+        size_t keep;
+        if (w > 8) {
+            std::memcpy(&b, cell + 8, 8);
+            const size_t kb = keptBytes(b, w - 8);
+            keep = kb ? 8 + kb : keptBytes(a, 8);
+        } else {
+            keep = keptBytes(a, w);
+        }
         if (w - keep >= 2) {
             out += keep;
             *out++ = '\t';
@@ -107,7 +138,8 @@ char *compressLine(char *out, const char *line, size_t n, unsigned w)
             out += w;
         }
     }
-    std::memcpy(out, line + i, n - i);
+    for (size_t k = i; k < n; k += 16)
+        copy16(out + (k - i), line + k);
     out += n - i;
     *out++ = '\r';
     *out++ = '\n';
@@ -125,7 +157,8 @@ bool TextWriter::WriteLine(const LineBuf &line)
         return false;
     char *out = buf_.get() + used_;
     if (tab_ == 0) {
-        std::memcpy(out, line.data(), n);
+        for (size_t k = 0; k < n; k += 16)
+            copy16(out + k, line.data() + k);
         out[n] = '\r';
         out[n + 1] = '\n';
         used_ += n + 2;
