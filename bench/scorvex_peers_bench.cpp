@@ -4,8 +4,8 @@
 //
 // Every benchmark runs the two programs in turns on the same files and reports the medians
 // of the wall time of each and their ratio (scorvex / peer), and the peak memory of each
-// (maximum resident set size of the process). The time shown by the benchmark itself is
-// Scorvex's median.
+// (maximum resident set size of one more run, through /usr/bin/time). The time shown by the
+// benchmark itself is Scorvex's median.
 #include "converter/FileIo.h"
 #include "converter/MidToText.h"
 #include "converter/SmfLib.h"
@@ -25,7 +25,6 @@
 
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,7 +36,6 @@ namespace {
 
 struct Run {
     double seconds = 0;
-    long maxRssKb = 0;
     int status = -1;
 };
 
@@ -72,15 +70,34 @@ Run runProgram(const std::vector<std::string> &argv, const std::vector<std::stri
     pid_t pid;
     if (posix_spawn(&pid, args[0], &fa, nullptr, args.data(), envp.data()) == 0) {
         int st = 0;
-        struct rusage ru {};
-        if (wait4(pid, &st, 0, &ru) == pid) {
+        if (waitpid(pid, &st, 0) == pid)
             r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-            r.maxRssKb = ru.ru_maxrss;
-        }
     }
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     posix_spawn_file_actions_destroy(&fa);
     return r;
+}
+
+// Peak memory of one run in KB: the maximum resident set size as /usr/bin/time reports it
+// (the size a process reports of itself after being started by a large one counts its
+// starter's pages too); -1 without that tool.
+long peakKb(const std::string &dir, const std::vector<std::string> &argv, const std::vector<std::string> &unset = {},
+            const std::map<std::string, std::string> &set = {})
+{
+    if (access("/usr/bin/time", X_OK) != 0)
+        return -1;
+    const std::string out = dir + "/peak";
+    std::vector<std::string> a = {"/usr/bin/time", "-f", "%M", "-o", out};
+    a.insert(a.end(), argv.begin(), argv.end());
+    if (runProgram(a, unset, set).status != 0)
+        return -1;
+    long kb = -1;
+    if (FILE *f = std::fopen(out.c_str(), "r")) {
+        if (std::fscanf(f, "%ld", &kb) != 1)
+            kb = -1;
+        std::fclose(f);
+    }
+    return kb;
 }
 
 double median(std::vector<double> v)
@@ -179,11 +196,12 @@ void sideBySide(benchmark::State &state, bool toText)
             ok = ok && a.status == 0 && b.status == 0;
             mine.push_back(a.seconds);
             theirs.push_back(b.seconds);
-            myRss = std::max(myRss, a.maxRssKb);
-            peerRss = std::max(peerRss, b.maxRssKb);
         }
         state.SetIterationTime(median(mine));
     }
+    myRss = peakKb(s.dir, {s.scorvex, toText ? in : ":" + in}, unset, env);
+    peerRss = toText ? peakKb(s.dir, {peer, base + ".mid", base + ".peer.csv"})
+                     : peakKb(s.dir, {peer, base + ".csv", base + ".peer.mid"});
     if (!ok)
         state.SkipWithError("a conversion failed");
     state.counters["scorvex_ms"] = median(mine) * 1e3;
@@ -232,12 +250,13 @@ void BM_StartUp1KB(benchmark::State &state)
                                      {{"XDG_CONFIG_HOME", s.dir}, {"QUORVANTIX_MIDI_API", "memory"}});
             ok = ok && a.status == 0;
             mine.push_back(a.seconds);
-            rss = std::max(rss, a.maxRssKb);
             if (!s.midicsv.empty())
                 peer.push_back(runProgram({s.midicsv, path, path + ".csv"}).seconds);
         }
         state.SetIterationTime(median(mine));
     }
+    rss = peakKb(s.dir, {s.scorvex, path}, {"DISPLAY", "WAYLAND_DISPLAY"},
+                 {{"XDG_CONFIG_HOME", s.dir}, {"QUORVANTIX_MIDI_API", "memory"}});
     if (!ok)
         state.SkipWithError("a conversion failed");
     state.counters["scorvex_ms"] = median(mine) * 1e3;

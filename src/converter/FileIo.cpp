@@ -188,6 +188,7 @@ bool SaveFile::Open(const std::string &target)
     }
     ::fchmod(fd_, mode);
     failed_ = false;
+    written_ = 0;
     return true;
 }
 
@@ -195,9 +196,17 @@ bool SaveFile::Write(const void *bytes, size_t n)
 {
     if (fd_ < 0 || failed_)
         return false;
-    if (!writeAll(fd_, static_cast<const char *>(bytes), n))
+    if (!writeAll(fd_, static_cast<const char *>(bytes), n)) {
         failed_ = true;
-    return !failed_;
+        return false;
+    }
+#ifdef __linux__
+    // Start writing what is there to the disk while the rest is made: a file renamed over
+    // another is written out by the file system before the rename ends.
+    ::sync_file_range(fd_, off_t(written_), off_t(n), SYNC_FILE_RANGE_WRITE);
+#endif
+    written_ += n;
+    return true;
 }
 
 bool SaveFile::Commit()
