@@ -252,11 +252,23 @@ private:
     {
         p.tick += d;
         if (p.tick >= cur_.beatLen) {
-            p.beat += p.tick / cur_.beatLen;
-            p.tick %= cur_.beatLen;
+            // Mostly into the next beat, and from the last beat into the next measure: no
+            // division needed then.
+            if (p.tick < 2 * cur_.beatLen) {
+                p.tick -= cur_.beatLen;
+                ++p.beat;
+            } else {
+                p.beat += p.tick / cur_.beatLen;
+                p.tick %= cur_.beatLen;
+            }
             if (p.beat >= cur_.num) {
-                p.measure += p.beat / cur_.num;
-                p.beat %= cur_.num;
+                if (p.beat < 2 * uint64_t{cur_.num}) {
+                    p.beat -= cur_.num;
+                    ++p.measure;
+                } else {
+                    p.measure += p.beat / cur_.num;
+                    p.beat %= cur_.num;
+                }
             }
         }
         return p;
