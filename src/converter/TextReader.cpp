@@ -22,42 +22,29 @@ namespace {
 
 constexpr size_t READ_BLOCK = size_t{1} << 20;
 
-// Tabs become blanks, eight bytes at a time: the reader takes both alike everywhere.
-void tabsToBlanks(char *p, size_t n)
-{
-    constexpr uint64_t ones = 0x0101010101010101ull, tabs = ones * '\t', low7 = ones * 0x7F, high = ones * 0x80;
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t w;
-        std::memcpy(&w, p + i, 8);
-        const uint64_t t = w ^ tabs;                          // 0 where a tab stands
-        const uint64_t zero = ~(((t & low7) + low7) | t) & high;
-        if (zero) {
-            w ^= (zero >> 7) * uint64_t(' ' ^ '\t');
-            std::memcpy(p + i, &w, 8);
-        }
-    }
-    for (; i < n; ++i)
-        if (p[i] == '\t')
-            p[i] = ' ';
-}
-
 // The first CR or LF among the n characters at p, eight at a time; p + n when there is none.
-const char *lineEnd(const char *p, size_t n)
+// Tabs before it become blanks on the way: the reader takes both alike everywhere.
+char *lineEnd(char *p, size_t n)
 {
     constexpr uint64_t ones = 0x0101010101010101ull, low7 = ones * 0x7F, high = ones * 0x80;
+    auto zeroBytes = [](uint64_t t) { return ~(((t & low7) + low7) | t) & high; };
     size_t i = 0;
     for (; i + 8 <= n; i += 8) {
         uint64_t w;
         std::memcpy(&w, p + i, 8);
-        const uint64_t cr = w ^ (ones * '\r'), lf = w ^ (ones * '\n');
-        const uint64_t found = (~(((cr & low7) + low7) | cr) | ~(((lf & low7) + low7) | lf)) & high;
-        if (found)
+        if (const uint64_t tabs = zeroBytes(w ^ (ones * '\t'))) {
+            w ^= (tabs >> 7) * uint64_t(' ' ^ '\t');
+            std::memcpy(p + i, &w, 8);
+        }
+        if (const uint64_t found = zeroBytes(w ^ (ones * '\r')) | zeroBytes(w ^ (ones * '\n')))
             return p + i + size_t(__builtin_ctzll(found) / 8);
     }
-    for (; i < n; ++i)
+    for (; i < n; ++i) {
         if (p[i] == '\r' || p[i] == '\n')
             return p + i;
+        if (p[i] == '\t')
+            p[i] = ' ';
+    }
     return p + n;
 }
 
@@ -66,7 +53,6 @@ const char *lineEnd(const char *p, size_t n)
 LineSource::LineSource(std::string data, size_t maxLine)
     : data_(std::move(data)), end_(data_.size()), maxLine_(maxLine), eof_(true)
 {
-    tabsToBlanks(data_.data(), data_.size());
 }
 
 LineSource::LineSource(LineSource &&o) noexcept
@@ -132,7 +118,6 @@ void LineSource::fill()
             eof_ = true;
             break;
         }
-        tabsToBlanks(b + end_, got);
         end_ += got;
     }
 }
@@ -146,7 +131,7 @@ bool LineSource::next(std::string_view &line)
         line = {};
         return false;
     }
-    const char *p = base() + pos_;
+    char *p = base() + pos_;
     const size_t lim = std::min(end_ - pos_, maxLine_);
     const char *stop = lineEnd(p, lim);
     const size_t n = size_t(stop - p);

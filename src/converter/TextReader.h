@@ -53,7 +53,7 @@ public:
     bool readError() const;
 
 private:
-    const char *base() const { return file_ ? buf_.get() : data_.data(); }
+    char *base() { return file_ ? buf_.get() : data_.data(); }
     // Reads on from the file until a whole line (with its line end) or the file's end is there.
     void fill();
 
