@@ -322,30 +322,53 @@ std::vector<Field> splitFields(std::string_view text)
     return out;
 }
 
+namespace {
+
+// The first '|' or '=' from p on (eight characters at a time), or end.
+inline const char *barOrEquals(const char *p, const char *end)
+{
+    constexpr uint64_t ones = 0x0101010101010101ull, low7 = ones * 0x7F, high = ones * 0x80;
+    auto zeroBytes = [](uint64_t t) { return ~(((t & low7) + low7) | t) & high; };
+    for (; end - p >= 8; p += 8) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        if (const uint64_t hit = zeroBytes(w ^ (ones * '|')) | zeroBytes(w ^ (ones * '=')))
+            return p + __builtin_ctzll(hit) / 8;
+    }
+    while (p < end && *p != '|' && *p != '=')
+        ++p;
+    return p;
+}
+
+} // namespace
+
 void splitFields(std::string_view text, std::vector<Field> &out)
 {
     // One pass: each part ends at a bar or the end, its name at its first "=".
     out.clear();
     const char *p = text.data(), *const end = p + text.size();
     const char *start = p, *eq = nullptr;
-    for (;; ++p) {
-        if (p == end || *p == '|') {
-            Field f;
-            if (eq) {
-                f.HasEquals = true;
-                f.Name = trim(std::string_view(start, size_t(eq - start)));
-                f.Value = std::string_view(eq + 1, size_t(p - eq - 1));
-            } else {
-                f.Value = std::string_view(start, size_t(p - start));
-            }
-            out.push_back(f);
-            if (p == end)
-                break;
-            start = p + 1;
-            eq = nullptr;
-        } else if (*p == '=' && !eq) {
-            eq = p;
+    for (;;) {
+        p = eq ? static_cast<const char *>(std::memchr(p, '|', size_t(end - p))) : barOrEquals(p, end);
+        if (!p)
+            p = end;
+        if (p < end && *p == '=') {
+            eq = p++;
+            continue;
         }
+        Field f;
+        if (eq) {
+            f.HasEquals = true;
+            f.Name = trim(std::string_view(start, size_t(eq - start)));
+            f.Value = std::string_view(eq + 1, size_t(p - eq - 1));
+        } else {
+            f.Value = std::string_view(start, size_t(p - start));
+        }
+        out.push_back(f);
+        if (p == end)
+            break;
+        start = ++p;
+        eq = nullptr;
     }
 }
 
