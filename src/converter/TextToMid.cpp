@@ -810,23 +810,25 @@ struct TextToMid::Impl {
                 continue;   // text after a value, such as the program's name
             size_t p = 0;
             uint64_t v = 0;
-            if (fieldIs(f.Name, "chan")) {
+            // Names told apart by their first letter before they are compared.
+            const char c0 = f.Name.empty() ? '\0' : lowerAscii(f.Name[0]);
+            if (c0 == 'c' && fieldIs(f.Name, "chan")) {
                 int64_t c = 0;
                 if (!readSignedDecimal(f.Value, p, c) || c < 1 || c > 16)
                     fail(MSG_BAD_CHANNEL);
                 tr.Chan = int(c);
-            } else if (noteLike && fieldIs(f.Name, "pitch")) {
+            } else if (c0 == 'p' && noteLike && fieldIs(f.Name, "pitch")) {
                 const unsigned n = readPitch(f.Value);
                 if (n > 127)
                     fail(MSG_PITCH_RANGE);
                 pitch = n;
-            } else if (noteLike && fieldIs(f.Name, "vol")) {
+            } else if (c0 == 'v' && noteLike && fieldIs(f.Name, "vol")) {
                 if (readUnsigned(f.Value, p, v))
                     vol = mod128(v);
-            } else if ((noteLike || type == EV_POLYPRESS) && fieldIs(f.Name, "press")) {
+            } else if (c0 == 'p' && (noteLike || type == EV_POLYPRESS) && fieldIs(f.Name, "press")) {
                 if (readUnsigned(f.Value, p, v))
                     press = mod128(v);
-            } else if (type == EV_CONTROLLER && fieldIs(f.Name, "contr")) {
+            } else if (c0 == 'c' && type == EV_CONTROLLER && fieldIs(f.Name, "contr")) {
                 const std::string_view c = trim(f.Value);
                 if (c.empty())
                     continue;
@@ -839,12 +841,12 @@ struct TextToMid::Impl {
                         fail(MSG_CTL_NAME_UNKNOWN);
                     contr = uint8_t(n);
                 }
-            } else if (type == EV_CONTROLLER && fieldIs(f.Name, "value")) {
+            } else if (c0 == 'v' && type == EV_CONTROLLER && fieldIs(f.Name, "value")) {
                 if (readUnsigned(f.Value, p, v))
                     value = mod128(v);
-            } else if (type == EV_PROGRAM && fieldIs(f.Name, "pgm #")) {
+            } else if (c0 == 'p' && type == EV_PROGRAM && fieldIs(f.Name, "pgm #")) {
                 pgm = trim(f.Value);
-            } else if (type == EV_PITCHWHEEL && fieldIs(f.Name, "bend")) {
+            } else if (c0 == 'b' && type == EV_PITCHWHEEL && fieldIs(f.Name, "bend")) {
                 int64_t b = 0;
                 if (!readSignedDecimal(f.Value, p, b) || b < -8192 || b > 8191)
                     fail(MSG_BAD_VALUE);
