@@ -35,8 +35,13 @@ public:
     void append(std::string_view s)
     {
         const size_t k = s.size() < CAPACITY - n_ ? s.size() : CAPACITY - n_;
-        if (k)   // an empty view may have no data at all
+        // Short pieces (most are) copied in place; a call costs more than the copy.
+        if (k <= 16) {
+            for (size_t i = 0; i < k; ++i)
+                b_[n_ + i] = s[i];
+        } else {
             std::memcpy(b_ + n_, s.data(), k);
+        }
         n_ += k;
     }
     void append(size_t k, char c)

@@ -26,6 +26,14 @@ constexpr size_t MAX_TIMESIGS = 4096;
 
 void appendNum(LineBuf &s, uint64_t v)
 {
+    if (v < 1000) {
+        // Data bytes and most counts: written in place.
+        const size_t n = v < 10 ? 1 : v < 100 ? 2 : 3;
+        char *o = s.extend(n);
+        for (size_t i = n; i-- > 0; v /= 10)
+            o[i] = char('0' + v % 10);
+        return;
+    }
     char b[24];
     auto r = std::to_chars(b, b + sizeof b, v);
     s.append(std::string_view(b, size_t(r.ptr - b)));
@@ -33,9 +41,12 @@ void appendNum(LineBuf &s, uint64_t v)
 
 void appendInt(LineBuf &s, int64_t v)
 {
-    char b[24];
-    auto r = std::to_chars(b, b + sizeof b, v);
-    s.append(std::string_view(b, size_t(r.ptr - b)));
+    if (v < 0) {
+        s += '-';
+        appendNum(s, uint64_t(0) - uint64_t(v));
+    } else {
+        appendNum(s, uint64_t(v));
+    }
 }
 
 // Number right-aligned in `width` columns (at most 11; wider numbers take the room they need).
@@ -89,6 +100,17 @@ struct Position {
     bool operator==(const Position &) const = default;
 };
 
+// Positions are copied field by field: a copy in one wide move right after the fields were
+// written one by one waits for the writes to land (it is made for every event).
+inline void copyPosition(Position &to, const Position &from)
+{
+    uint64_t m = from.measure, b = from.beat, t = from.tick;
+    asm("" : "+r"(m), "+r"(b), "+r"(t));   // kept apart, not joined into one wide move
+    to.measure = m;
+    to.beat = b;
+    to.tick = t;
+}
+
 // One conversion: the state the reader's callbacks share.
 class Conversion {
 public:
@@ -115,6 +137,8 @@ public:
         hasEnd_ = opts.EndMeasure != NO_END_MEASURE;
         end_ = opts.EndMeasure;
         summary_ = (opts.Options & OPT_SUMMARY) != 0;
+        for (unsigned v = 0; v < 1000; ++v)
+            putRight(digits3_[v].data(), v, 3);
         // The parts that most lines share, made once (and kept with room behind them for
         // copies of fixed size).
         for (int t = 0; t < EVENT_TYPES; ++t) {
@@ -240,7 +264,7 @@ private:
         // Events come in time order: most lie in the beat of the one before.
         Position p = lastValid_ && t >= lastTime_ ? step(last_, t - lastTime_) : advance(t);
         lastTime_ = t;
-        last_ = p;
+        copyPosition(last_, p);
         lastValid_ = true;
         ++p.measure;
         ++p.beat;
@@ -304,16 +328,20 @@ private:
             std::memcpy(o, "    :  :    ", 12);
             const bool sameMeasure = prevValid_ && p.measure == prev_.measure;
             const bool sameBeat = sameMeasure && p.beat == prev_.beat;
-            if (!sameMeasure)
-                putRight(o, p.measure, 4);
-            else
+            if (!sameMeasure) {
+                if (p.measure < 1000)
+                    std::memcpy(o + 1, digits3_[p.measure].data(), 3);
+                else
+                    putRight(o, p.measure, 4);
+            } else {
                 o[4] = ' ';
+            }
             if (!sameBeat)
-                putRight(o + 5, p.beat, 2);
+                std::memcpy(o + 5, digits3_[p.beat].data() + 1, 2);
             else
                 o[7] = ' ';
             if (!(sameBeat && p.tick == prev_.tick))
-                putRight(o + 8, p.tick, 3);
+                std::memcpy(o + 8, digits3_[p.tick].data(), 3);
         } else if (prevValid_ && p == prev_) {
             line.append(12, ' ');
         } else {
@@ -332,7 +360,7 @@ private:
                     line[i] = ' ';
             }
         }
-        prev_ = p;
+        copyPosition(prev_, p);
         prevValid_ = true;
     }
 
@@ -847,6 +875,7 @@ private:
     std::array<Part, 16> channelPart_;           // "chan=", the channel, "   | "
     std::array<Part, 128> pitchPart_, pitchPartLower_;   // "pitch=", the name in twelve columns, "| "
     std::array<std::string, 128> controllers_;
+    std::array<std::array<char, 4>, 1000> digits3_{};   // 0..999 right-aligned in three columns
     std::vector<SigEntry> table_;
     SigEntry cur_{0, 4, 1, 24, 8};
     Position base_;
