@@ -181,7 +181,7 @@ void sideBySide(benchmark::State &state, bool toText)
     }
     const size_t size = size_t(state.range(0));
     const std::string base = s.files(size);
-    const int rounds = size >= (size_t{8} << 20) ? 5 : size >= (size_t{1} << 20) ? 9 : 21;
+    const int rounds = size >= (size_t{8} << 20) ? 7 : size >= (size_t{1} << 20) ? 15 : 41;
     const std::vector<std::string> unset = {"DISPLAY", "WAYLAND_DISPLAY"};
     const std::map<std::string, std::string> env = {{"XDG_CONFIG_HOME", s.dir}};
     const std::string in = base + (toText ? ".mid" : ".txt");
@@ -245,7 +245,7 @@ void BM_StartUp1KB(benchmark::State &state)
     long rss = 0;
     bool ok = true;
     for (auto _ : state) {
-        for (int r = 0; r < 31; ++r) {
+        for (int r = 0; r < 41; ++r) {
             const Run a = runProgram({s.scorvex, path}, {"DISPLAY", "WAYLAND_DISPLAY"},
                                      {{"XDG_CONFIG_HOME", s.dir}, {"QUORVANTIX_MIDI_API", "memory"}});
             ok = ok && a.status == 0;
