@@ -206,6 +206,11 @@ private:
     }
     int writeLine(const LineBuf &line)
     {
+        if (&line == &lines_[building_]) {
+            // An event line waits for the next line, which is built in the other buffer.
+            building_ ^= 1;
+            return out_->QueueLine(line) ? 0 : MSG_TEXT_WRITE_ERROR;
+        }
         return out_->WriteLine(line) ? 0 : MSG_TEXT_WRITE_ERROR;
     }
 
@@ -457,12 +462,12 @@ private:
     bool wanted(int type) const { return (opts_.EventMask >> type) & 1u; }
 
     // Counts an event as `countAs` and, unless only counting or filtered out, starts its line
-    // in line_ named as `type`. False when no line follows; rc then holds any write error.
+    // in lineBuf() named as `type`. False when no line follows; rc then holds any write error.
     bool openLine(const MidiFile &mf, int countAs, int type, int &rc)
     {
         ++counts_[countAs];
         rc = 0;
-        return !summary_ && wanted(countAs) && beginLine(line_, mf, type, rc);
+        return !summary_ && wanted(countAs) && beginLine(lineBuf(), mf, type, rc);
     }
     bool openLine(const MidiFile &mf, int type, int &rc) { return openLine(mf, type, type, rc); }
 
@@ -542,7 +547,7 @@ private:
         int rc;
         if (!openLine(mf, type, rc))
             return rc;
-        LineBuf &l = line_;
+        LineBuf &l = lineBuf();
         lenField(l, mf.EventSize);
         l += '|';
         if (type == EV_UNKNOWNMETA) {
@@ -591,7 +596,7 @@ private:
         int rc;
         if (!openLine(mf, countAs, type, rc))
             return rc;
-        LineBuf &l = line_;
+        LineBuf &l = lineBuf();
         std::vector<uint8_t> bytes;
         bytes.reserve(n + 1);
         const bool withF0 = status == 0xF0 && (type == EV_SYSEX || type == EV_FIRSTPACKET);
@@ -634,7 +639,7 @@ private:
         int rc;
         if (!openLine(mf, type, rc))
             return rc;
-        LineBuf &l = line_;
+        LineBuf &l = lineBuf();
         channelPart(l, ch);
         switch (type) {
         case EV_ONNOTE:
@@ -699,7 +704,7 @@ private:
         int rc;
         if (!openLine(mf, type, rc))
             return rc;
-        LineBuf &l = line_;
+        LineBuf &l = lineBuf();
         const size_t at = l.size();
         appendNum(l, value);
         padFrom(l, at, 10);
@@ -715,7 +720,7 @@ private:
         const unsigned num = mf.Data[1] ? mf.Data[1] : 1, den = mf.Data[2];
         // The line stands where the signature before it puts it (a reader checks it so);
         // every later line is measured under the new one.
-        LineBuf &l = line_;
+        LineBuf &l = lineBuf();
         int rc = 0;
         const bool show = wanted(EV_TIMESIG) && beginLine(l, mf, EV_TIMESIG, rc);
         if (rc)
@@ -747,7 +752,7 @@ private:
             int rc;
             if (!openLine(mf, EV_UNKNOWNMETA, rc))
                 return rc;
-            LineBuf &l = line_;
+            LineBuf &l = lineBuf();
             lenField(l, 2);
             l += "| type=0x59 |";
             if ((rc = writeLine(l)))
@@ -758,7 +763,7 @@ private:
         int rc;
         if (!openLine(mf, EV_KEYSIG, rc))
             return rc;
-        LineBuf &l = line_;
+        LineBuf &l = lineBuf();
         l += KeyNames.substr(static_cast<size_t>(2 * (sf + 7)), 2);
         l += ' ';
         appendLeft(l, mi ? "Minor" : "Major", 7);
@@ -775,7 +780,7 @@ private:
         bpm_ = mf.EventSize;
         if (!wanted(EV_TEMPO))
             return 0;
-        LineBuf &l = line_;
+        LineBuf &l = lineBuf();
         int rc;
         if (!beginLine(l, mf, EV_TEMPO, rc))
             return rc;
@@ -788,7 +793,7 @@ private:
         int rc;
         if (!openLine(mf, EV_SMPTE, rc))
             return rc;
-        LineBuf &l = line_;
+        LineBuf &l = lineBuf();
         static constexpr const char *names[5] = {"hour=", " | min=", " | sec=", " | frame=", " | subs="};
         for (int k = 0; k < 5; ++k) {
             l += names[k];
@@ -805,7 +810,7 @@ private:
         const std::optional<std::string> name = deviceName_(mf.Data[1]);
         if (!name || !wanted(EV_DEVICENAME))
             return 0;
-        LineBuf &l = line_;
+        LineBuf &l = lineBuf();
         int rc;
         if (!beginLine(l, mf, EV_DEVICENAME, rc))
             return rc;
@@ -833,7 +838,7 @@ private:
             return 0;
         }
         // Written whatever the event mask says: a track without its end cannot be read back.
-        LineBuf &l = line_;
+        LineBuf &l = lineBuf();
         int rc;
         if (!beginLine(l, mf, EV_ENDOFTRACK, rc))
             return rc;
@@ -859,7 +864,9 @@ private:
     std::array<uint32_t, COUNTED_TYPES> counts_{};
     unsigned packet_ = 0;
 
-    LineBuf line_;   // the event line being built
+    LineBuf lines_[2];       // the event line being built, and the one before it while it waits
+    unsigned building_ = 0;  // in the writer's queue
+    LineBuf &lineBuf() { return lines_[building_]; }
     // A part of a line that many lines share, with room behind it for a copy of fixed size.
     struct Part {
         static constexpr size_t SIZE = 24;

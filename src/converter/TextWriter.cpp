@@ -148,7 +148,27 @@ char *compressLine(char *out, const char *line, size_t n, unsigned w)
 
 } // namespace
 
+bool TextWriter::writeQueued()
+{
+    const LineBuf *q = queued_;
+    queued_ = nullptr;
+    return q ? putLine(*q) : !failed_;
+}
+
+bool TextWriter::QueueLine(const LineBuf &line)
+{
+    if (!writeQueued())
+        return false;
+    queued_ = &line;
+    return true;
+}
+
 bool TextWriter::WriteLine(const LineBuf &line)
+{
+    return writeQueued() && putLine(line);
+}
+
+bool TextWriter::putLine(const LineBuf &line)
 {
     if (failed_)
         return false;
@@ -172,6 +192,8 @@ bool TextWriter::WriteLine(std::string_view line)
 {
     if (failed_)
         return false;
+    if (!writeQueued())
+        return false;
     if (line.size() > LineBuf::CAPACITY) {
         // Not a line this writer makes; kept whole all the same.
         if (!Flush())
@@ -184,12 +206,12 @@ bool TextWriter::WriteLine(std::string_view line)
     }
     copy_.clear();
     copy_ += line;
-    return WriteLine(copy_);
+    return putLine(copy_);
 }
 
 bool TextWriter::Flush()
 {
-    if (failed_)
+    if (!writeQueued())
         return false;
     if (used_ > 0) {
         if (!sink_ || !sink_(std::string_view(buf_.get(), used_)))

@@ -32,6 +32,9 @@ public:
     // Appends CR LF, compresses and queues the line; false once the sink has failed.
     bool WriteLine(const LineBuf &line);
     bool WriteLine(std::string_view line);
+    // The same, done with the next call: the caller leaves the line as it is until then (and
+    // builds the next one elsewhere), so that the line is read when its writing has settled.
+    bool QueueLine(const LineBuf &line);
     // Hands everything queued to the sink; false when it failed.
     bool Flush();
     bool Failed() const { return failed_; }
@@ -42,7 +45,10 @@ private:
     unsigned tab_;
     std::unique_ptr<char[]> buf_;   // BLOCK and room for one more line
     size_t used_ = 0;
+    bool putLine(const LineBuf &line);
+    bool writeQueued();
     LineBuf copy_;
+    const LineBuf *queued_ = nullptr;
     bool failed_ = false;
 };
 
