@@ -32,6 +32,14 @@ public:
         append(s);
         return *this;
     }
+    // A literal: a copy of a size known when compiled, which needs no loop.
+    template <size_t N>
+    LineBuf &operator+=(const char (&literal)[N])
+    {
+        static_assert(N - 1 <= SLACK);
+        std::memcpy(extend(N - 1), literal, N - 1);
+        return *this;
+    }
     void append(std::string_view s)
     {
         const size_t k = s.size() < CAPACITY - n_ ? s.size() : CAPACITY - n_;
