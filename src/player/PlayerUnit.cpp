@@ -271,6 +271,7 @@ void Tmidiplayer::buildControls()
     xtrigacc->setCaption("On-Point Acc=/#");
     for (TMenuItem *m : {PauseRepeat1, kpandacc, rtrn, trigtrig, xtrigacc})
         counterPop->Items()->Add(m);
+    editcontrols();
 }
 
 void Tmidiplayer::FormCreate()

@@ -1,0 +1,610 @@
+#include "player/ListEdits.h"
+
+#include "shared/NoteList.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace edits {
+
+void copyfields(midiftype &d, const midiftype &s, Fields f)
+{
+    d.vol = s.vol;
+    d.midii = s.midii;
+    d.midij = s.midij;
+    d.midik = s.midik;
+    d.midinote = s.midinote;
+    d.midioct = s.midioct;
+    d.midinum = s.midinum;
+    d.miditime = s.miditime;
+    d.midichan = s.midichan;
+    d.midion = s.midion;
+    if (f == Fields::Slot)
+        return;
+    if (f == Fields::Full)
+        d.proll = s.proll;
+    d.but = s.but;
+    d.but2 = s.but2;
+    d.mmf1coff = s.mmf1coff;
+}
+
+midifpointer copyof(midifpointer src, Fields f)
+{
+    midifpointer head = newlist();
+    midifpointer cur = head;
+    for (midifpointer p = src; p && p->link; p = p->link) {
+        copyfields(*cur, *p, f);
+        cur->link = newnode();
+        cur = cur->link;
+    }
+    return head;
+}
+
+void retake(midifpointer &copy, midifpointer src, Fields f)
+{
+    midifpointer fresh = copyof(src, f);  // before the free: src may be copy
+    freelist(copy);
+    copy = fresh;
+}
+
+void resolveofflinks(midifpointer list)
+{
+    std::unordered_set<midifpointer> nodes;
+    for (midifpointer p = list; p; p = p->link)
+        nodes.insert(p);
+    for (midifpointer p = list; p && p->link; p = p->link)
+        if (p->mmf1coff && !nodes.count(p->mmf1coff))
+            p->mmf1coff = nullptr;
+}
+
+RestoreResult restore(midifpointer target, midifpointer snap, const RestoreOpts &o)
+{
+    RestoreResult r;
+    if (!target || !snap)
+        return r;
+    midifpointer t = target, s = snap;
+    for (; t->link && s->link; t = t->link, s = s->link) {
+        if (o.pass && !o.pass(*s))
+            continue;
+        if (t->midion && o.off)
+            o.off(t->midinum, t->midichan);
+        copyfields(*t, *s, o.fields);
+        if (o.setmove)
+            t->midimoveud = true;
+        ++r.written;
+    }
+    // t is the terminal when the snapshot is longer.
+    for (; s->link; s = s->link) {
+        if (o.pass && !o.pass(*s))
+            continue;
+        copyfields(*t, *s, o.fields);
+        t->link = newnode();
+        t = t->link;
+        ++r.appended;
+    }
+    if (t->link) {
+        if (o.pass) {
+            // A filtered restore keeps what it does not cover; nodes it covers are parked.
+            for (; t->link; t = t->link)
+                if (o.pass(*t)) {
+                    if (t->midion && o.off)
+                        o.off(t->midinum, t->midichan);
+                    t->midion = false;
+                    park(*t, o.loop);
+                    ++r.parked;
+                }
+        } else {
+            midifpointer rest = t->link;
+            *t = midiftype{};  // the new terminal
+            for (midifpointer p = rest; p; p = p->link)
+                r.freed.push_back(p);
+            r.cut = static_cast<int>(r.freed.size());  // the node that became the terminal was a note
+            freelist(rest);
+        }
+    }
+    resolveofflinks(target);
+    return r;
+}
+
+// ---------------------------------------------------------------- pairing
+
+bool applyselected(const midiftype &n, const Scope &s)
+{
+    return n.miditime <= s.loop && s.inwindow(n.miditime) && chanHas(s.chans, n.midichan) && n.midion &&
+           (!s.selfilter || n.proll) && s.vcpass(n.midinum);
+}
+
+void applyprepare(midifpointer head, const Scope &s, int16_t slot)
+{
+    for (midifpointer p = head; p && p->link; p = p->link) {
+        if (p->miditime <= s.loop && s.inwindow(p->miditime))
+            p->match = false;
+        p->but = slot;
+    }
+}
+
+void applyvelocity(midifpointer head, const ApplyOpts &o)
+{
+    for (midifpointer p = head; p && p->link; p = p->link) {
+        if (!applyselected(*p, o.s))
+            continue;
+        if (o.morethan && (o.onlylessthan ? !(p->vol < o.dur) : !(p->vol >= o.dur)))
+            continue;
+        p->vol = static_cast<int16_t>(o.dur);
+    }
+}
+
+bool findofff(midifpointer head, int p, int32_t t, int c, const ApplyOpts &o)
+{
+    const Scope &s = o.s;
+    int32_t e = s.loop + parkoffset;
+    int k = 0;
+    for (midifpointer n = head; n && n->link; n = n->link) {
+        if (n->miditime > s.loop || !s.inwindow(n->miditime) || !n->midion || n->midinum != p || n->midichan != c)
+            continue;
+        if (n->miditime > t) {
+            if (o.dovrlap && n->miditime < e)
+                e = n->miditime;
+        } else if (n->miditime == t && ++k > 1) {
+            park(*n, s.loop);
+        }
+    }
+    const int32_t d = (o.dovrlap && e - t < o.dur) ? e - t : o.dur;
+    for (midifpointer n = head; n && n->link; n = n->link) {
+        if (n->miditime > s.loop || !s.inwindow(n->miditime) || n->midion || n->midinum != p || n->midichan != c ||
+            n->match || n->miditime <= t)
+            continue;
+        int32_t nt = n->miditime;
+        if (o.onlylessthan) {
+            if (t + d > nt)
+                nt = t + d;
+        } else if (o.morethan) {
+            if (t + d < nt)
+                nt = t + d;
+        } else {
+            nt = t + d;
+        }
+        n->miditime = std::min(nt, s.loop);
+        n->match = true;
+        return true;
+    }
+    return false;
+}
+
+midifpointer makeofff(midifpointer terminal, int p, int disp, int32_t t, int c, int dur, int32_t loop)
+{
+    midiftype &n = *terminal;
+    n = midiftype{};
+    n.vol = 0;
+    n.midinum = static_cast<int16_t>(p);
+    n.midinote = static_cast<int16_t>(disp);
+    n.midion = false;
+    n.midichan = static_cast<uint8_t>(c);
+    n.match = true;
+    n.miditime = std::min(t + dur, loop);
+    n.link = newnode();
+    return n.link;
+}
+
+void applylength(midifpointer head, const ApplyOpts &o)
+{
+    if (!head)
+        return;
+    for (midifpointer n = head; n->link; n = n->link)
+        if (applyselected(*n, o.s) && findofff(head, n->midinum, n->miditime, n->midichan, o))
+            n->match = true;
+    midifpointer terminal = lastnode(head);
+    for (midifpointer n = head; n->link; n = n->link)
+        if (applyselected(*n, o.s) && !n->match)
+            terminal = makeofff(terminal, n->midinum, n->midinote, n->miditime, n->midichan, o.dur, o.s.loop);
+    for (midifpointer n = head; n->link; n = n->link)
+        if (chanHas(o.s.chans, n->midichan) && o.s.inwindow(n->miditime) && !n->midion && !n->match &&
+            (!o.s.selfilter || n->proll))
+            park(*n, o.s.loop);
+}
+
+midifpointer zerolist(midifpointer head, const ApplyOpts &o)
+{
+    const Scope &s = o.s;
+    midifpointer work = newlist();
+    midifpointer w = work;
+    auto put = [&](const midiftype &src, bool on, int32_t time) {
+        copyfields(*w, src, Fields::Slot);
+        w->midion = on;
+        w->miditime = time;
+        w->link = newnode();
+        w = w->link;
+    };
+    for (midifpointer n = head; n && n->link; n = n->link) {
+        if (n->midion && n->miditime <= s.loop)
+            put(*n, true, n->miditime);
+        else if (!n->midion && !chanHas(s.chans, n->midichan))
+            put(*n, false, n->miditime);
+    }
+    for (midifpointer n = head; n && n->link; n = n->link) {
+        if (!chanHas(s.chans, n->midichan) || chanHas(s.muted, n->midichan) || n->miditime > s.loop ||
+            (s.selfilter && !n->proll))
+            continue;
+        if (s.inwindow(n->miditime)) {
+            if (n->midion)
+                put(*n, false, n->miditime + (s.selfilter ? 1 : o.dur));
+        } else if (!n->midion) {
+            put(*n, false, n->miditime);
+        }
+    }
+    return work;
+}
+
+void writeback(midifpointer target, midifpointer work, int32_t loop, const NoteOff &off)
+{
+    midifpointer t = target, w = work;
+    for (; t->link && w->link; t = t->link, w = w->link) {
+        if (t->midion && off)
+            off(t->midinum, t->midichan);
+        copyfields(*t, *w, Fields::Slot);
+    }
+    for (; w->link; w = w->link) {
+        copyfields(*t, *w, Fields::Slot);
+        t->link = newnode();
+        t = t->link;
+    }
+    for (; t->link; t = t->link) {
+        if (t->midion && off)
+            off(t->midinum, t->midichan);
+        t->midion = false;
+        park(*t, loop);
+    }
+}
+
+bool profindoffmt(midifpointer head, int p, int c, int32_t t, bool extend, bool &rmvtim, int32_t loop)
+{
+    rmvtim = extend;
+    if (t < 0)
+        return false;
+    for (midifpointer n = head; n && n->link; n = n->link) {
+        if (n->midion || n->midinum != p || n->midichan != c || n->miditime != t)
+            continue;
+        if (extend) {
+            n->miditime += 6;
+            rmvtim = false;
+        } else {
+            park(*n, loop);
+            rmvtim = true;
+        }
+        return true;
+    }
+    return false;
+}
+
+void pairacc(midifpointer head, int32_t loop, int dur)
+{
+    if (!head)
+        return;
+    for (midifpointer n = head; n->link; n = n->link) {
+        if (!n->midion || n->miditime > loop || n->match)
+            continue;
+        for (midifpointer f = head; f->link; f = f->link)
+            if (!f->midion && f->midinum == n->midinum && f->midichan == n->midichan && f->miditime <= loop &&
+                !f->match && f->miditime > n->miditime) {
+                f->match = n->match = true;
+                break;
+            }
+    }
+    midifpointer terminal = lastnode(head);
+    for (midifpointer n = head; n->link; n = n->link)
+        if (n->midion && n->miditime <= loop && !n->match)
+            terminal = makeofff(terminal, n->midinum, n->midinote, n->miditime, n->midichan, dur, loop);
+    for (midifpointer n = head; n->link; n = n->link)
+        if (!n->midion && !n->match)
+            park(*n, loop);
+}
+
+// ---------------------------------------------------------------- shifts
+
+int32_t wrapshift(int32_t t, int32_t loop, int32_t change)
+{
+    if (loop < 1)
+        return t;
+    int32_t v = ((t + loop + change) % loop + loop) % loop;
+    return v == 0 ? loop : v;
+}
+
+bool swingpos(int32_t t, const ShiftOpts &o, int s)
+{
+    const int32_t start = s * o.numinloop;
+    if (t < start || t >= start + o.numinloop)
+        return false;
+    const uint16_t dist = static_cast<uint16_t>(t - start);
+    return o.swngmod > 0 && dist % o.swngmod == 0;
+}
+
+namespace {
+bool qualifies(const midiftype &n, int c, int32_t loop, const Pass &pass)
+{
+    return n.midichan == c && n.miditime <= loop && (!pass || pass(n));
+}
+bool atswing(int32_t t, const ShiftOpts &o)
+{
+    for (int s = 0; s < o.sections; ++s)
+        if (swingpos(t, o, s))
+            return true;
+    return false;
+}
+}  // namespace
+
+void timeshift(midifpointer head, int c, const ShiftOpts &o, const Pass &pass)
+{
+    for (midifpointer n = head; n && n->link; n = n->link) {
+        if (!qualifies(*n, c, o.loop, pass))
+            continue;
+        if (!o.swing) {
+            n->miditime = wrapshift(n->miditime, o.loop, o.change);
+            continue;
+        }
+        for (int s = 0; s < o.sections; ++s)
+            if (swingpos(n->miditime, o, s))
+                n->miditime = wrapshift(n->miditime, o.loop, o.change);
+    }
+}
+
+void rotatetimes(midifpointer head, int c, const ShiftOpts &o, const Pass &pass)
+{
+    std::vector<midifpointer> nodes;
+    for (midifpointer n = head; n && n->link; n = n->link)
+        if (qualifies(*n, c, o.loop, pass) && (!o.swing || atswing(n->miditime, o)))
+            nodes.push_back(n);
+    if (nodes.empty() || o.change == 0)
+        return;
+    if (o.bylp) {
+        for (midifpointer n : nodes)
+            n->miditime = wrapshift(n->miditime, o.loop, o.change > 0 ? o.numinloop : -o.numinloop);
+        return;
+    }
+    std::vector<int32_t> times;
+    for (midifpointer n : nodes)
+        times.push_back(n->miditime);
+    const size_t m = times.size();
+    for (size_t k = 0; k < m; ++k)
+        nodes[k]->miditime = o.change > 0 ? times[(k + 1) % m] : times[(k + m - 1) % m];
+}
+
+void rotatecontent(midifpointer head, int c, bool forward, const Pass &pass)
+{
+    std::vector<midifpointer> nodes;
+    for (midifpointer n = head; n && n->link; n = n->link)
+        if (n->midichan == c && (!pass || pass(*n)))
+            nodes.push_back(n);
+    struct content {
+        uint8_t note, oct, chan, num, vol;
+        bool on;
+    };
+    std::vector<content> v;
+    for (midifpointer n : nodes)
+        v.push_back({uint8_t(n->midinote), n->midioct, n->midichan, uint8_t(n->midinum), uint8_t(n->vol), n->midion});
+    const size_t m = v.size();
+    for (size_t k = 0; k < m; ++k) {
+        const content &src = forward ? v[(k + 1) % m] : v[(k + m - 1) % m];
+        midiftype &n = *nodes[k];
+        n.midinote = src.note;
+        n.midioct = src.oct;
+        n.midichan = src.chan;
+        n.midinum = src.num;
+        n.vol = src.vol;
+        n.midion = src.on;
+    }
+}
+
+void parkbeyond(midifpointer head, int32_t loop, bool addstyle)
+{
+    for (midifpointer n = head; n && n->link; n = n->link)
+        if (n->miditime > loop) {
+            n->miditime = addstyle ? n->miditime + parkoffset : loop + parkoffset;
+            n->midinum = 0;
+        }
+}
+
+// ---------------------------------------------------------------- stretch
+
+int32_t stretchtime(int32_t t, int sections, bool compress)
+{
+    t = static_cast<uint16_t>(t);
+    if (compress)
+        return sections == 1 ? t - t / 2 - t / 6 : t - t / std::max(sections, 1);
+    return t + t / std::max(sections - 2, 1);
+}
+
+int32_t stretch(midifpointer head, const StretchOpts &o)
+{
+    std::vector<std::pair<midifpointer, int32_t>> moved;
+    for (midifpointer n = head; n && n->link; n = n->link) {
+        n->pld = false;
+        if (chanHas(o.chans, n->midichan) && n->miditime > o.from && n->miditime <= o.to && (!o.selonly || n->proll))
+            moved.push_back({n, stretchtime(n->miditime, o.sections, o.compress)});
+    }
+    int32_t m = 0;
+    for (auto &[n, t] : moved) {
+        n->miditime = t;
+        n->midii = 0;
+        m = std::max(m, int32_t(uint16_t(t)));
+    }
+    return m;
+}
+
+// ---------------------------------------------------------------- sort
+
+void quicksort(std::vector<sortentry> &a, int start, int finish, bool bytime)
+{
+    auto key = [&](int k) { return bytime ? a[k].miditime : int32_t(a[k].midinum); };
+    const int32_t pivot = key((start + finish) / 2);
+    int i = start, j = finish;
+    do {
+        while (key(i) < pivot)
+            ++i;
+        while (pivot < key(j))
+            --j;
+        if (i <= j) {
+            std::swap(a[i].midinum, a[j].midinum);
+            std::swap(a[i].midinote, a[j].midinote);
+            std::swap(a[i].midichan, a[j].midichan);
+            std::swap(a[i].miditime, a[j].miditime);
+            ++i;
+            --j;
+        }
+    } while (i < j);
+    if (start < j)
+        quicksort(a, start, j, bytime);
+    if (i < finish)
+        quicksort(a, i, finish, bytime);
+}
+
+chanset32 sortchannels(midifpointer head, int32_t loop, chanset32 chans, std::vector<sortentry> &table)
+{
+    for (midifpointer n = head; n && n->link; n = n->link)
+        if (n->miditime > loop) {
+            n->midinum = 0;
+            n->midion = false;
+        }
+    chanset32 mset = 0;
+    table.assign(501, sortentry{});
+    std::vector<midifpointer> nodes;
+    for (int c = 1; c <= 16; ++c) {
+        if (c == 10 || !chanHas(chans, c))
+            continue;
+        for (bool on : {true, false}) {
+            nodes.clear();
+            for (midifpointer n = head; n && n->link && nodes.size() < 500; n = n->link)
+                if (n->midion == on && n->midichan == c && n->miditime <= loop && n->midinum > 20) {
+                    nodes.push_back(n);
+                    table[nodes.size()] = {n->midinum, n->vol, uint8_t(n->midinote), n->midichan, n->miditime, n->midion};
+                    if (on)
+                        mset |= chanset32{1} << c;
+                }
+            const int cnt = static_cast<int>(nodes.size());
+            if (cnt > 1)
+                quicksort(table, 1, cnt, true);
+            for (int j = 1; j <= cnt; ++j) {
+                midiftype &n = *nodes[j - 1];
+                n.vol = table[j].vol;
+                n.midinum = table[j].midinum;
+                n.midinote = table[j].midinote;
+                n.midichan = table[j].midichan;
+                n.miditime = table[j].miditime;
+            }
+        }
+    }
+    return mset;
+}
+
+// ---------------------------------------------------------------- note-off follow
+
+namespace {
+bool candidate(const midiftype &n, int oldnum, int ch) { return !n.midion && n.midichan == ch && n.midinum == oldnum; }
+}  // namespace
+
+void findoff(midifpointer head, int oldnum, int newnum, int ch, int32_t tim, int32_t loop, const NoteOff &off)
+{
+    bool proll = false;
+    for (midifpointer n = head; n && n->link; n = n->link) {
+        if (n->miditime > loop)
+            continue;
+        if (n->midion && n->midichan == ch && n->midinum == oldnum) {
+            if (off)
+                off(n->midinum, n->midichan);
+            proll = n->proll;
+        }
+        if (candidate(*n, oldnum, ch) && n->miditime > tim && n->miditime <= tim + 20) {
+            n->midinum = static_cast<int16_t>(newnum);
+            n->proll = proll;
+            return;
+        }
+    }
+    for (midifpointer n = head; n && n->link; n = n->link)
+        if (candidate(*n, oldnum, ch) && n->miditime > tim + 20 && n->miditime <= loop) {
+            n->midinum = static_cast<int16_t>(newnum);
+            return;
+        }
+}
+
+void findoffti(midifpointer head, int oldnum, int ch, int32_t oldtim, int32_t newtim, int32_t loop)
+{
+    auto shift = [&](midiftype &n) {
+        n.miditime = loop != 0 ? (n.miditime + newtim - oldtim) % loop : n.miditime;
+    };
+    for (midifpointer n = head; n && n->link; n = n->link)
+        if (candidate(*n, oldnum, ch) && n->miditime > oldtim && n->miditime <= oldtim + 20) {
+            shift(*n);
+            return;
+        }
+    for (midifpointer n = head; n && n->link; n = n->link)
+        if (candidate(*n, oldnum, ch) && n->miditime > oldtim + 20 && n->miditime <= loop) {
+            shift(*n);
+            return;
+        }
+}
+
+// ---------------------------------------------------------------- reversal
+
+namespace {
+std::vector<midifpointer> reversible(midifpointer head, const ReverseOpts &o, bool loopbound)
+{
+    std::vector<midifpointer> v;
+    for (midifpointer n = head; n && n->link; n = n->link)
+        if (n->midion && chanHas(o.chans, n->midichan) && (!loopbound || n->miditime <= o.loop) &&
+            (!o.selfilter || n->proll) && (!o.usewindow || (n->miditime >= o.from && n->miditime <= o.to)))
+            v.push_back(n);
+    return v;
+}
+}  // namespace
+
+void reversepitches(midifpointer head, const ReverseOpts &o, const NoteOff &off)
+{
+    const auto v = reversible(head, o, true);
+    std::vector<std::pair<int16_t, int16_t>> pitches;
+    for (midifpointer n : v)
+        pitches.push_back({n->midinote, n->midinum});
+    const size_t m = v.size();
+    for (size_t k = 0; k < m; ++k) {
+        midiftype &n = *v[k];
+        const auto [disp, num] = pitches[m - 1 - k];
+        findoff(head, n.midinum, num, n.midichan, n.miditime, o.loop, off);
+        n.midinote = disp;
+        n.midinum = num;
+    }
+}
+
+void reversetimes(midifpointer head, midifpointer offlist, const ReverseOpts &o)
+{
+    const auto v = reversible(head, o, false);
+    std::vector<int32_t> times;
+    for (midifpointer n : v)
+        times.push_back(uint16_t(n->miditime));
+    const size_t m = v.size();
+    for (size_t k = 0; k < m; ++k) {
+        midiftype &n = *v[k];
+        const int32_t nt = times[m - 1 - k];
+        findoffti(offlist, n.midinum, n.midichan, n.miditime, nt, o.loop);
+        n.miditime = nt;
+    }
+}
+
+void mirrortimes(midifpointer head, midifpointer offlist, const ReverseOpts &o)
+{
+    ReverseOpts w = o;
+    w.usewindow = true;
+    for (midifpointer n : reversible(head, w, false)) {
+        const int32_t nt = o.loop - n->miditime;
+        findoffti(offlist, n->midinum, n->midichan, n->miditime, nt, o.loop);
+        n->miditime = nt;
+    }
+}
+
+int offclass(int p, const std::function<int(int pc, int col)> &table)
+{
+    for (int pc = 1; pc <= 12; ++pc)
+        for (int col = 3; col <= 6; ++col)
+            if (table(pc, col) == p)
+                return pc;
+    return ((p + 10) % 12) + 1;
+}
+
+}  // namespace edits
