@@ -3,6 +3,7 @@
 #include "shared/NoteList.h"
 
 #include <algorithm>
+#include <span>
 #include <unordered_set>
 
 namespace edits {
@@ -134,13 +135,16 @@ void applyvelocity(midifpointer head, const ApplyOpts &o)
     }
 }
 
-bool findofff(midifpointer head, int p, int32_t t, int c, const ApplyOpts &o)
+namespace {
+// The off search over the nodes of one pitch and channel, in list order.
+bool findoffin(midifpointer const *first, midifpointer const *last, int p, int c, int32_t t, const ApplyOpts &o)
 {
+    const std::span<midifpointer const> group(first, last);
     const Scope &s = o.s;
     int32_t e = s.loop + parkoffset;
     int k = 0;
-    for (midifpointer n = head; n && n->link; n = n->link) {
-        if (n->miditime > s.loop || !s.inwindow(n->miditime) || !n->midion || n->midinum != p || n->midichan != c)
+    for (midifpointer n : group) {
+        if (n->midinum != p || n->midichan != c || n->miditime > s.loop || !s.inwindow(n->miditime) || !n->midion)
             continue;
         if (n->miditime > t) {
             if (o.dovrlap && n->miditime < e)
@@ -150,8 +154,8 @@ bool findofff(midifpointer head, int p, int32_t t, int c, const ApplyOpts &o)
         }
     }
     const int32_t d = (o.dovrlap && e - t < o.dur) ? e - t : o.dur;
-    for (midifpointer n = head; n && n->link; n = n->link) {
-        if (n->miditime > s.loop || !s.inwindow(n->miditime) || n->midion || n->midinum != p || n->midichan != c ||
+    for (midifpointer n : group) {
+        if (n->midinum != p || n->midichan != c || n->miditime > s.loop || !s.inwindow(n->miditime) || n->midion ||
             n->match || n->miditime <= t)
             continue;
         int32_t nt = n->miditime;
@@ -169,6 +173,20 @@ bool findofff(midifpointer head, int p, int32_t t, int c, const ApplyOpts &o)
         return true;
     }
     return false;
+}
+
+// Buckets of one channel and pitch (pitches outside 0..127 share one bucket per channel).
+constexpr int bucketcount = 256 * 129;
+int bucket(const midiftype &n) { return n.midichan * 129 + (n.midinum >= 0 && n.midinum <= 127 ? n.midinum : 128); }
+}  // namespace
+
+bool findofff(midifpointer head, int p, int32_t t, int c, const ApplyOpts &o)
+{
+    std::vector<midifpointer> group;
+    for (midifpointer n = head; n && n->link; n = n->link)
+        if (n->midinum == p && n->midichan == c)
+            group.push_back(n);
+    return findoffin(group.data(), group.data() + group.size(), p, c, t, o);
 }
 
 midifpointer makeofff(midifpointer terminal, int p, int disp, int32_t t, int c, int dur, int32_t loop)
@@ -190,9 +208,29 @@ void applylength(midifpointer head, const ApplyOpts &o)
 {
     if (!head)
         return;
+    // The search only ever looks at nodes of the note's own pitch and channel: bucket them once
+    // in list order (pitches and channels do not change during the pass).
+    std::vector<midifpointer> nodes;
     for (midifpointer n = head; n->link; n = n->link)
-        if (applyselected(*n, o.s) && findofff(head, n->midinum, n->miditime, n->midichan, o))
+        nodes.push_back(n);
+    std::vector<int> start(bucketcount + 1, 0);
+    for (midifpointer n : nodes)
+        ++start[bucket(*n) + 1];
+    for (int b = 0; b < bucketcount; ++b)
+        start[b + 1] += start[b];
+    std::vector<midifpointer> sorted(nodes.size());
+    {
+        std::vector<int> fill(start.begin(), start.end() - 1);
+        for (midifpointer n : nodes)
+            sorted[fill[bucket(*n)]++] = n;
+    }
+    for (midifpointer n : nodes) {
+        if (!applyselected(*n, o.s))
+            continue;
+        const int b = bucket(*n);
+        if (findoffin(sorted.data() + start[b], sorted.data() + start[b + 1], n->midinum, n->midichan, n->miditime, o))
             n->match = true;
+    }
     midifpointer terminal = lastnode(head);
     for (midifpointer n = head; n->link; n = n->link)
         if (applyselected(*n, o.s) && !n->match)
