@@ -636,6 +636,119 @@ void mirrortimes(midifpointer head, midifpointer offlist, const ReverseOpts &o)
     }
 }
 
+chanset32 copynodes(midifpointer head, midifpointer copy, const Pass &pass, int32_t offset, bool keepslots)
+{
+    chanset32 chans = 0;
+    midifpointer w = lastnode(copy);
+    if (!w)
+        return 0;
+    for (midifpointer n = head; n && n->link; n = n->link) {
+        if (pass && !pass(*n))
+            continue;
+        *w = midiftype{};
+        copyfields(*w, *n, Fields::Slot);
+        if (keepslots) {
+            w->but = n->but;
+            w->but2 = n->but2;
+        }
+        w->miditime = n->miditime - offset;
+        if (n->midion && n->midichan < 32)
+            chans |= chanset32{1} << n->midichan;
+        w->link = newnode();
+        w = w->link;
+    }
+    return chans;
+}
+
+std::array<int, 17> channelmap(chanset32 selected, chanset32 copied)
+{
+    std::array<int, 17> map{};
+    std::array<bool, 17> used{};
+    for (int i = 1; i <= 16; ++i) {
+        if (!chanHas(selected, i) || chanHas(copied, i))
+            continue;
+        for (int c = 1; c <= 16; ++c)
+            if (chanHas(copied, c) && !used[c]) {
+                used[c] = true;
+                map[c] = i;
+                break;
+            }
+    }
+    return map;
+}
+
+std::pair<int, int> blendin(midifpointer target, midifpointer copy, int32_t loop, const std::function<int(int)> &chan,
+                            const NoteOff &off)
+{
+    int reused = 0, appended = 0;
+    if (!target || !copy)
+        return {0, 0};
+    midifpointer t = target, c = copy;
+    auto fill = [&](midiftype &d, const midiftype &s) {
+        d.vol = s.vol;
+        d.midii = s.midii;
+        d.midij = s.midij;
+        d.midik = s.midik;
+        d.midioct = s.midioct;
+        d.midinote = s.midinote;
+        d.midinum = s.midinum;
+        d.miditime = s.miditime;
+        d.midichan = static_cast<uint8_t>(chan(s.midichan));
+        d.midion = s.midion;
+    };
+    while (t->link && c->link && c->midinum > 20) {
+        if (t->miditime <= loop) {
+            t = t->link;
+            continue;
+        }
+        if (t->midion && off)
+            off(t->midinum, t->midichan);
+        fill(*t, *c);
+        ++reused;
+        t = t->link;
+        c = c->link;
+    }
+    midifpointer end = lastnode(target);
+    for (; c->link; c = c->link) {
+        if (c->midinum <= 20)
+            continue;
+        *end = midiftype{};
+        fill(*end, *c);
+        end->link = newnode();
+        end = end->link;
+        ++appended;
+    }
+    return {reused, appended};
+}
+
+void pasteat(midifpointer target, midifpointer copy, int32_t start, const std::function<int(int)> &chan)
+{
+    midifpointer end = lastnode(target);
+    if (!end)
+        return;
+    for (midifpointer c = copy; c && c->link; c = c->link) {
+        *end = midiftype{};
+        copyfields(*end, *c, Fields::Slot);
+        end->miditime = start + c->miditime;
+        end->midichan = static_cast<uint8_t>(chan(c->midichan));
+        end->link = newnode();
+        end = end->link;
+    }
+}
+
+int parkwhere(midifpointer head, int32_t loop, const Pass &pass, const NoteOff &off)
+{
+    int k = 0;
+    for (midifpointer n = head; n && n->link; n = n->link)
+        if (n->miditime <= loop && pass(*n)) {
+            if (n->midion && off)
+                off(n->midinum, n->midichan);
+            park(*n, loop);
+            ++k;
+        }
+    return k;
+}
+
 int offclass(int p, const std::function<int(int pc, int col)> &table)
 {
     for (int pc = 1; pc <= 12; ++pc)

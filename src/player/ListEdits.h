@@ -5,6 +5,7 @@
 // structs below and call these.
 #include "shared/Shared.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -174,6 +175,24 @@ void reversepitches(midifpointer head, const ReverseOpts &o, const NoteOff &off)
 void reversetimes(midifpointer head, midifpointer offlist, const ReverseOpts &o);
 // Mirrors the note-ons in the window at the loop end; offs in offlist follow.
 void mirrortimes(midifpointer head, midifpointer offlist, const ReverseOpts &o);
+
+// ---------------------------------------------------------------- channel copy and paste
+
+// Appends to copy (at its terminal) the nodes of head that pass, with time - offset; returns
+// the channels of the copied note-ons. Full copies keep the slot numbers, section copies not.
+chanset32 copynodes(midifpointer head, midifpointer copy, const Pass &pass, int32_t offset, bool keepslots);
+// For each selected channel without copied notes, ascending, the lowest copied channel not yet
+// mapped: map[copied] = selected (0 = unmapped).
+std::array<int, 17> channelmap(chanset32 selected, chanset32 copied);
+// The blend phase (parked nodes beyond loop reused, up to the first copy node of pitch 20 or
+// less) and the append phase (copy nodes above pitch 20). chan gives a pasted note's channel.
+// Returns the number of nodes reused and appended.
+std::pair<int, int> blendin(midifpointer target, midifpointer copy, int32_t loop, const std::function<int(int)> &chan,
+                            const NoteOff &off);
+// Appends every copy node at start + its time, on chan(copied channel).
+void pasteat(midifpointer target, midifpointer copy, int32_t start, const std::function<int(int)> &chan);
+// Parks the nodes that pass: a sounding note-on gets its note-off, time loop + 5000.
+int parkwhere(midifpointer head, int32_t loop, const Pass &pass, const NoteOff &off);
 
 // ---------------------------------------------------------------- paused position
 

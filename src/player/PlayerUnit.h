@@ -448,6 +448,38 @@ public:
     void accsfMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void likemipyrMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void playmiddle(bool on);
+    // Channel and section copy, paste, delete, insert, blend and switch.
+    chanset32 chanscopied = 0;
+    int32_t coploopnum = 0;
+    bool copedto = false, copedfrom = false, copytoused = false;
+    uint16_t copfromvar = 0, coptovar = 0, pastefromvar = 0, pastetovar = 0;
+    TSpinEdit *targetchan = nullptr;  // the channel "at the right" of the channel group
+    TButton *swith = nullptr, *copyto = nullptr;  // "Switch" "Copy"
+    TPopupMenu *copyPopup = nullptr;
+    TMenuItem *Copchan = nullptr, *copto = nullptr, *PasteChan = nullptr, *PasteFrom = nullptr,
+              *BlendIn = nullptr, *BlendInatloop = nullptr, *InsertBeforeLoop = nullptr,
+              *DeleteChan1 = nullptr, *DeleteChanatLoop1 = nullptr, *DeleteCutHole = nullptr,
+              *Switch1 = nullptr;
+    // The Mix window's voice mute. PENDING(editors): the Mix window's own Vmute.
+    bool Vmute = false;
+    void CopchanClick(TObject *Sender);
+    void coptoClick(TObject *Sender);
+    void PasteChanClick(TObject *Sender);
+    void PasteFromClick(TObject *Sender);
+    void BlendInClick(TObject *Sender);
+    void BlendInatloopClick(TObject *Sender);
+    void InsertBeforeLoopClick(TObject *Sender);
+    void DeleteChan1Click(TObject *Sender);
+    void DeleteChanatLoop1Click(TObject *Sender);
+    void DeleteCutHoleClick(TObject *Sender);
+    void SwitchClick(TObject *Sender);
+    void swithClick(TObject *Sender);
+    void swithMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void copytoClick(TObject *Sender);
+    void copytoMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void lengthx2Click(TObject *Sender);
+    // The window of the section commands: the chosen section, else the last clicked one.
+    void copywindow(int32_t &from, int32_t &to) const;
     // Creates the controls of the edit groups that the window did not have yet.
     void editcontrols();
     // The clock held while a reversal button is down.

@@ -121,10 +121,39 @@ void Tmidiplayer::editcontrols()
         "Insert Chan Note Offs at Paused", [this](TObject *s) { InsertChanNoteOffsatPaused1Click(s); });
     Undo2 = counterPop->Items()->AddNew("Undo", [this](TObject *s) { Undo2Click(s); });
     Label1->setPopupMenu(counterPop);
-    Undo1 = new TMenuItem(this, "Undo1");
-    Undo1->setCaption("Undo");
+
+    // The store buttons' menu.
+    copyPopup = new TPopupMenu(this, "copyPopup");
+    TMenuItem *root = copyPopup->Items();
+    Copchan = root->AddNew("Copy Chan", [this](TObject *s) { CopchanClick(s); });
+    copto = root->AddNew("Copy Chan at Section", [this](TObject *s) { coptoClick(s); });
+    PasteChan = root->AddNew("Paste Chan", [this](TObject *s) { PasteChanClick(s); });
+    PasteFrom = root->AddNew("Paste Chan at Section", [this](TObject *s) { PasteFromClick(s); });
+    BlendIn = root->AddNew("Paste Chan Blend In", [this](TObject *) { BlendInClick(BlendIn); });
+    BlendIn->setTag(2);
+    BlendInatloop = root->AddNew("Paste Chan at Section  Blend In", [this](TObject *s) { BlendInatloopClick(s); });
+    InsertBeforeLoop = root->AddNew("Insert Chan Before Section", [this](TObject *s) { InsertBeforeLoopClick(s); });
+    DeleteChan1 = root->AddNew("Delete Chan", [this](TObject *s) { DeleteChan1Click(s); });
+    DeleteChanatLoop1 = root->AddNew("Delete Chan at Section", [this](TObject *s) { DeleteChanatLoop1Click(s); });
+    DeleteCutHole = root->AddNew("Delete All at Section Cut Hole", [this](TObject *s) { DeleteCutHoleClick(s); });
+    Switch1 = root->AddNew("Switch Copied Section With", [this](TObject *s) { SwitchClick(s); });
+    Undo1 = root->AddNew("Undo", [this](TObject *s) { undoButClick(s); });
     Undo1->setEnabled(false);
-    Undo1->OnClick = [this](TObject *s) { undoButClick(s); };
+    Store1->setPopupMenu(copyPopup);
+
+    targetchan = new TSpinEdit(GroupBox6, "targetchan");
+    targetchan->setBounds(300, 46, 46, 22);
+    targetchan->setMinValue(1);
+    targetchan->setMaxValue(16);
+    targetchan->setValue(1);
+    targetchan->OnChange = [this](TObject *) { tspin = static_cast<int16_t>(targetchan->Value()); };
+    swith = at(new TButton(GroupBox6, "swith"), "Switch", 350, 46, 42, 24);
+    swith->OnClick = [this](TObject *s) { swithClick(s); };
+    swith->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) { swithMouseUp(s, b, sh, x, y); };
+    copyto = at(new TButton(GroupBox6, "copyto"), "Copy", 394, 46, 38, 24);
+    copyto->OnClick = [this](TObject *s) { copytoClick(s); };
+    copyto->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) { copytoMouseUp(s, b, sh, x, y); };
+    lengthx2->OnClick = [this](TObject *s) { lengthx2Click(s); };
 }
 
 // ------------------------------------------------------------------ Apply

@@ -495,4 +495,169 @@ TEST_F(Edits, SectionAuditionOnPressAndRelease)
     EXPECT_FALSE(r[1].on);
 }
 
+// ---------------------------------------------------------------- channel and section copy
+
+class CopyEdits : public Edits {
+protected:
+    void SetUp() override
+    {
+        Edits::SetUp();
+        mp->playchanspin->setValue(0);
+        mp->targetchan->setValue(1);
+        mp->taddspin->setValue(1);
+        mp->copytoused = false;
+        mp->msustain = false;
+        mp->lastl = 1;
+        mp->chansused = ALLBUT10;
+        freelist(mp->mfcopst);
+        mp->mfcopst = newlist();
+    }
+    void section(int n, int32_t from, int32_t to)
+    {
+        mp->atloopSpin->setValue(n);
+        mp->loopfromvar = from;
+        mp->looptovar = to;
+    }
+};
+
+TEST_F(CopyEdits, SectionCopyPastesRelativeToTheChosenSection)
+{
+    play({{100, 60, true}, {10, 62, true}}, 384);
+    mp->numinloop = 96;
+    mp->lastl = 2;  // no section chosen: the last clicked one, [96, 192]
+    mp->coptoClick(nullptr);
+    EXPECT_EQ(list(mp->mfcopst), (std::vector<E>{{4, 60, true}}));
+    EXPECT_TRUE(mp->copedto);
+    section(4, 3 * 96, 384);
+    mp->PasteFromClick(nullptr);
+    EXPECT_EQ(list(mainst), (std::vector<E>{{100, 60, true}, {10, 62, true}, {3 * 96 + 4, 60, true}}));
+    EXPECT_TRUE(mp->Timer1->Enabled());
+}
+
+TEST_F(CopyEdits, InsertBeforeSectionGrowsTheLoop)
+{
+    play({{50, 60, true}, {100, 62, true}, {200, 64, true}}, 384);
+    mp->numinloop = 97;
+    mp->lastl = 2;  // [97, 194]
+    mp->coptoClick(nullptr);
+    mp->InsertBeforeLoopClick(nullptr);
+    EXPECT_EQ(mainloop, 481);
+    EXPECT_EQ(mp->loopnums[1], 481);
+    EXPECT_EQ(mp->numinloop, 481 / 4 + 1);
+    EXPECT_EQ(list(mainst), (std::vector<E>{{50, 60, true}, {197, 62, true}, {297, 64, true}, {100, 62, true}}));
+    EXPECT_TRUE(storeplay);
+    // Refused when the loop would pass 65535 ticks.
+    mainloop = 65500;
+    const auto before = list(mainst);
+    mp->InsertBeforeLoopClick(nullptr);
+    EXPECT_EQ(mainloop, 65500);
+    EXPECT_EQ(list(mainst), before);
+}
+
+TEST_F(CopyEdits, CutHoleOnTheLastSectionLeavesNoParkedNoteInsideTheLoop)
+{
+    play({{10, 60, true}, {300, 62, true}, {384, 62, false}, {5384, 64, false}}, 384);
+    mp->numinloop = 96;
+    mp->lastl = 4;  // [288, 384]
+    mp->DeleteCutHoleClick(nullptr);
+    EXPECT_EQ(mainloop, 288);
+    for (const E &e : list(mainst))
+        EXPECT_TRUE(e.t <= mainloop || e.t >= mainloop + 5000) << e;
+    EXPECT_EQ(list(mainst)[0], (E{10, 60, true}));
+    EXPECT_TRUE(storeplay);
+    // A cut that would leave no loop is refused.
+    mainloop = 96;
+    mp->numinloop = 96;
+    mp->DeleteCutHoleClick(nullptr);
+    EXPECT_EQ(mainloop, 96);
+}
+
+TEST_F(CopyEdits, SwitchSwapsTwoChannelsInsideTheWindowOnly)
+{
+    play({{10, 60, true, 2}, {20, 64, true, 5}, {80, 62, true, 2}}, 96);
+    section(1, 0, 50);
+    mp->playchanspin->setValue(2);
+    mp->targetchan->setValue(5);
+    mp->swithClick(nullptr);
+    EXPECT_EQ(list(mainst), (std::vector<E>{{10, 60, true, 5}, {20, 64, true, 2}, {80, 62, true, 2}}));
+    EXPECT_TRUE(mp->linkms[1]);
+    // Not both channels in Main: nothing.
+    mp->chansused = chanset32{1} << 2;
+    mp->swithClick(nullptr);
+    EXPECT_EQ(list(mainst)[0], (E{10, 60, true, 5}));
+}
+
+TEST_F(CopyEdits, BlendInReusesParkedNodesThenAppends)
+{
+    play({{10, 60, true}, {5096, 62, true}, {5096, 64, false}}, 96);
+    add(mp->mfcopst, 20, 70, true, 1);
+    add(mp->mfcopst, 30, 70, false, 1);
+    add(mp->mfcopst, 40, 72, true, 1);
+    mp->chanscopied = mp->chanset;
+    const std::vector<Bytes> reset = resetBlock();
+    mp->BlendInClick(mp->BlendIn);
+    EXPECT_EQ(list(mainst), (std::vector<E>{{10, 60, true}, {20, 70, true}, {30, 70, false}, {40, 72, true}}));
+    std::vector<Bytes> want = reset;
+    want.push_back(off(1, 62));  // the reused parked note-on
+    EXPECT_EQ(sent(), want);
+    EXPECT_EQ(listcount(mp->mfcop2st), 3);  // the menu item takes the snapshot
+}
+
+TEST_F(CopyEdits, PasteChannelMapAndFallbackChannel15)
+{
+    play({}, 96);
+    add(mp->mfcopst, 10, 60, true, 1);
+    add(mp->mfcopst, 11, 61, true, 2);
+    add(mp->mfcopst, 12, 62, true, 5);
+    mp->chanscopied = (1u << 1) | (1u << 2) | (1u << 5);
+    mp->chanset = (1u << 3) | (1u << 4);
+    mp->playchanspin->setValue(7);
+    mp->BlendInClick(nullptr);
+    EXPECT_EQ(list(mainst), (std::vector<E>{{10, 60, true, 3}, {11, 61, true, 4}, {12, 62, true, 15}}));
+}
+
+TEST_F(CopyEdits, CopyChanEmptyUnlessEveryCountPlays)
+{
+    play({{10, 60, true, 1}, {20, 62, true, 3}}, 96);
+    mp->taddspin->setValue(2);
+    mp->CopchanClick(nullptr);
+    EXPECT_EQ(listcount(mp->mfcopst), 0);
+    mp->taddspin->setValue(1);
+    mp->CopchanClick(nullptr);  // channel spin 0: every channel qualifies
+    EXPECT_EQ(list(mp->mfcopst), (std::vector<E>{{10, 60, true, 1}, {20, 62, true, 3}}));
+    EXPECT_EQ(mp->chanscopied, (1u << 1) | (1u << 3));
+    EXPECT_EQ(mp->coploopnum, 96);
+}
+
+TEST_F(CopyEdits, DeleteChanWithoutChannelSpinLeavesPlaybackOff)
+{
+    play({{10, 60, true, 1}, {20, 62, true, 3}}, 96);
+    mp->chanset = 1u << 1;
+    mp->DeleteChan1Click(nullptr);
+    EXPECT_EQ(list(mainst), (std::vector<E>{{5096, 60, true, 1}, {20, 62, true, 3}}));
+    EXPECT_FALSE(storeplay);
+    EXPECT_FALSE(chanHas(mp->chansused, 1));
+    EXPECT_TRUE(mp->Timer1->Enabled());
+}
+
+TEST_F(CopyEdits, CopyButtonPutsEveryCopiedNoteOnTheTargetChannel)
+{
+    play({{10, 60, true, 1}, {20, 62, true, 3}, {5096, 0, false}, {5096, 0, false}}, 96);
+    mp->targetchan->setValue(6);
+    mp->copytoClick(nullptr);
+    EXPECT_EQ(list(mainst), (std::vector<E>{{10, 60, true, 1}, {20, 62, true, 3}, {10, 60, true, 6}, {20, 62, true, 6}}));
+    EXPECT_EQ(mp->chanset, ALLBUT10);
+    EXPECT_FALSE(mp->copytoused);
+}
+
+TEST_F(CopyEdits, DoublingAppendsTheLoopBehindItself)
+{
+    play({{10, 60, true}, {20, 60, false}}, 96);
+    mp->lengthx2Click(nullptr);
+    EXPECT_EQ(mainloop, 192);
+    EXPECT_EQ(list(mainst), (std::vector<E>{{10, 60, true}, {20, 60, false}, {106, 60, true}, {116, 60, false}}));
+    EXPECT_EQ(mp->looptovar, 192);
+    EXPECT_EQ(mp->chanset, ALLBUT10);
+}
+
 }  // namespace
