@@ -448,6 +448,7 @@ public:
     void accsfMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void likemipyrMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void playmiddle(bool on);
+    void accsliceClick(TObject *Sender);
     // Channel and section copy, paste, delete, insert, blend and switch.
     chanset32 chanscopied = 0;
     int32_t coploopnum = 0;

@@ -113,6 +113,7 @@ void Tmidiplayer::editcontrols()
     mitrig = at(new TLabel(this, "mitrig"), "MI Trig", 72, 456, 60, 16);
     mitrig->setVisible(false);
     accslice = at(new TButton(this, "accslice"), "Acc Slice", 136, 452, 80, 24);
+    accslice->OnClick = [this](TObject *s) { accsliceClick(s); };
     Panel1 = at(new TLabel(GroupBox8, "Panel1"), "", 10, 170, 130, 4);
     Panel1->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) { Panel1MouseUp(s, b, sh, x, y); };
 

@@ -8,6 +8,7 @@
 #include "mainwindow/MainInputs.h"
 #include "midi/layout.h"
 #include "player/ListEdits.h"
+#include "player/PlayerLinks.h"
 #include "player/RecordUnit.h"
 #include "shared/NoteList.h"
 
@@ -361,8 +362,26 @@ void Tmidiplayer::accsfMouseUp(TObject *, TMouseButton Button, TShiftState, int,
         resetoutput();
 }
 
+void Tmidiplayer::accsliceClick(TObject *)
+{
+    if (!plstandin.accstayslice) {
+        if (!accpunch) {
+            accstim = 20;
+            if (msustinit && (storeplay || repeatbool)) {
+                accpunch = true;
+                sLabel1->setCaption("Counter On");
+                mtimercnt2 = 0;
+                accpunchvar = stayslice ? 0 : mtimercnt;
+            }
+        }
+        // PENDING(editors): TForm4.init, the Acc slicer's initialisation.
+    }
+    // PENDING(editors): the Acc slicer window shows, restored if minimised.
+}
+
 void Tmidiplayer::likemipyrMouseUp(TObject *, TMouseButton Button, TShiftState, int, int)
 {
+    // PENDING(player): while the Acc play button reads "On", msustain is set first.
     if (Button == mbLeft) {
         midacc2only = false;
         mitrig->setVisible(false);

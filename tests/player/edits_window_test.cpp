@@ -472,6 +472,21 @@ TEST_F(Edits, AccTriggerLabelCycle)
     EXPECT_FALSE(mp->mispin3->Visible());
 }
 
+TEST_F(Edits, AccSliceSwitchesTheAccCounterOn)
+{
+    play({{10, 60, true}}, 96);
+    mp->accpunch = false;
+    mp->msustinit = true;
+    mp->mtimercnt = 33;
+    mp->accsliceClick(nullptr);
+    EXPECT_TRUE(mp->accpunch);
+    EXPECT_EQ(mp->accstim, 20);
+    EXPECT_EQ(mp->accpunchvar, 33);
+    EXPECT_EQ(mp->sLabel1->Caption(), "Counter On");
+    mp->sLabel1->setCaption("Counter Off");
+    mp->accpunch = true;
+}
+
 TEST_F(Edits, SectionAuditionOnPressAndRelease)
 {
     play({{10, 60, true}, {10, 64, true, 2}, {30, 67, true}}, 96);
