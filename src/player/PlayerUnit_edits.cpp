@@ -51,18 +51,18 @@ void Tmidiplayer::editcontrols()
     sncrep = at(new TButton(this, "sncrep"), "Repl Tm/Vc", 136, 392, 90, 24);
     sncrep->setEnabled(false);
     trigchange = at(new TCheckBox(this, "trigchange"), "Trig/Acc/Lp", 232, 394, 100, 20);
-    Length = at(new TButton(GroupBox1, "Length"), "Length", 60, 22, 46, 22);
+    Length = at(new TButton(GroupBox1, "Length"), "Length", 58, 22, 52, 22);
     Length->OnClick = [this](TObject *) { chnlength = true; };
-    Volume = at(new TButton(GroupBox1, "Volume"), "Velocity", 108, 22, 56, 22);
+    Volume = at(new TButton(GroupBox1, "Volume"), "Velocity", 112, 22, 60, 22);
     Volume->OnClick = [this](TObject *) { chnlength = false; };
-    morethan = at(new TCheckBox(GroupBox1, "morethan"), "", 168, 24, 18, 18);
+    morethan = at(new TCheckBox(GroupBox1, "morethan"), "", 174, 24, 16, 18);
     morethan->OnMouseUp = [this](TObject *, TMouseButton b, TShiftState, int, int) {
         if (b == mbRight && morethan->Checked())
             onlylessthan = !onlylessthan;
         else if (b == mbLeft)
             onlylessthan = false;
     };
-    dovrlap = at(new TCheckBox(GroupBox1, "dovrlap"), "", 188, 24, 18, 18);
+    dovrlap = at(new TCheckBox(GroupBox1, "dovrlap"), "", 190, 24, 16, 18);
     fixoffs = at(new TButton(this, "fixoffs"), "Apply", 340, 392, 60, 24);
     fixoffs->OnClick = [this](TObject *s) { fixoffsClick(s); };
     fixoffs->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) { fixoffsMouseUp(s, b, sh, x, y); };
@@ -143,15 +143,15 @@ void Tmidiplayer::editcontrols()
     Store1->setPopupMenu(copyPopup);
 
     targetchan = new TSpinEdit(GroupBox6, "targetchan");
-    targetchan->setBounds(300, 46, 46, 22);
+    targetchan->setBounds(296, 46, 40, 22);
     targetchan->setMinValue(1);
     targetchan->setMaxValue(16);
     targetchan->setValue(1);
     targetchan->OnChange = [this](TObject *) { tspin = static_cast<int16_t>(targetchan->Value()); };
-    swith = at(new TButton(GroupBox6, "swith"), "Switch", 350, 46, 42, 24);
+    swith = at(new TButton(GroupBox6, "swith"), "Switch", 338, 46, 52, 24);
     swith->OnClick = [this](TObject *s) { swithClick(s); };
     swith->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) { swithMouseUp(s, b, sh, x, y); };
-    copyto = at(new TButton(GroupBox6, "copyto"), "Copy", 394, 46, 38, 24);
+    copyto = at(new TButton(GroupBox6, "copyto"), "Copy", 392, 46, 42, 24);
     copyto->OnClick = [this](TObject *s) { copytoClick(s); };
     copyto->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) { copytoMouseUp(s, b, sh, x, y); };
     lengthx2->OnClick = [this](TObject *s) { lengthx2Click(s); };
