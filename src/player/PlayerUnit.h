@@ -405,6 +405,13 @@ public:
     // nothing changed) when the length is outside 1..65535.
     bool setloop(int64_t len);
     void sendoff(int note, int chan);
+    // Swaps the loop length with one saved with a copy (0: none saved).
+    void swaploop(uint16_t &saved);
+    // Clears the Acc filters' per-tick flags while either filter is on.
+    void clearaccfilter();
+    // Start of a section command: false (nothing done) unless a stored loop plays or pauses;
+    // else the output reset, the undo snapshot and the window.
+    bool beginsectionedit(int32_t &from, int32_t &to);
     bool onmidiclock() const;
 
     void Cop2chan();
@@ -433,6 +440,8 @@ public:
     void StretchMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void StretchExCom(bool compress);
     void Cop2chansort();
+    // The two reversals: pitches or times handed out in reverse order.
+    void reverseby(bool times);
     void reverse2Click(TObject *Sender);
     void reversetmClick(TObject *Sender);
     void reversetmMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
@@ -481,6 +490,8 @@ public:
     void lengthx2Click(TObject *Sender);
     // The window of the section commands: the chosen section, else the last clicked one.
     void copywindow(int32_t &from, int32_t &to) const;
+    // The window of a section paste: the copied section's own while copedfrom.
+    void pastewindow(int32_t &from, int32_t &to) const;
     // Creates the controls of the edit groups that the window did not have yet.
     void editcontrols();
     // The clock held while a reversal button is down.

@@ -40,6 +40,16 @@ bool voicepass(const midiftype &n)
 bool muted(int chan) { return chanHas(PianoGraph->mixbset, chan); }
 }  // namespace
 
+void Tmidiplayer::pastewindow(int32_t &from, int32_t &to) const
+{
+    if (copedfrom) {
+        from = copfromvar;
+        to = coptovar;
+    } else {
+        copywindow(from, to);
+    }
+}
+
 void Tmidiplayer::copywindow(int32_t &from, int32_t &to) const
 {
     if (atloopSpin->Value() > 0) {
@@ -49,6 +59,16 @@ void Tmidiplayer::copywindow(int32_t &from, int32_t &to) const
         from = int32_t(numinloop) * (lastl - 1);
         to = int32_t(numinloop) * lastl;
     }
+}
+
+bool Tmidiplayer::beginsectionedit(int32_t &from, int32_t &to)
+{
+    if (!storeplay && !playpause)
+        return false;
+    resetoutput();
+    Cop2chan();
+    copywindow(from, to);
+    return true;
 }
 
 // ------------------------------------------------------------------ copies
@@ -163,12 +183,7 @@ void Tmidiplayer::PasteFromClick(TObject *)
     if (!copedfrom)
         Cop2chan();
     int32_t from = 0, to = 0;
-    if (copedfrom) {
-        from = copfromvar;
-        to = coptovar;
-    } else {
-        copywindow(from, to);
-    }
+    pastewindow(from, to);
     pastefromvar = static_cast<uint16_t>(from);
     pastetovar = static_cast<uint16_t>(to);
     ClockHold hold(Timer1, dotimer, onmidiclock());
@@ -182,27 +197,19 @@ void Tmidiplayer::PasteFromClick(TObject *)
 
 void Tmidiplayer::BlendInatloopClick(TObject *)
 {
-    if (!storeplay && !playpause)
-        return;
-    resetoutput();
-    Cop2chan();
     int32_t from = 0, to = 0;
-    copywindow(from, to);
+    if (!beginsectionedit(from, to))
+        return;
     ClockHold hold(Timer1, dotimer, onmidiclock());
     edits::pasteat(mainst, mfcopst, from, pastedchan(playchanspin->Value()));
 }
 
 void Tmidiplayer::InsertBeforeLoopClick(TObject *)
 {
-    if (!storeplay && !playpause)
-        return;
     // The loop would outgrow its 16-bit length: refused.
-    if (!edits::lengthok(int64_t(mainloop) + numinloop))
-        return;
-    resetoutput();
-    Cop2chan();
     int32_t from = 0, to = 0;
-    copywindow(from, to);
+    if (!edits::lengthok(int64_t(mainloop) + numinloop) || !beginsectionedit(from, to))
+        return;
     ClockHold hold(Timer1, dotimer, onmidiclock());
     storeplay = false;
     const int32_t width = numinloop;
@@ -221,12 +228,7 @@ void Tmidiplayer::SwitchClick(TObject *)
     resetoutput();
     Cop2chan();
     int32_t from = 0, to = 0;
-    if (copedfrom) {
-        from = copfromvar;
-        to = coptovar;
-    } else {
-        copywindow(from, to);
-    }
+    pastewindow(from, to);
     ClockHold hold(Timer1, dotimer, onmidiclock());
     const int spin = playchanspin->Value();
     const int32_t delta = int32_t(copfromvar) - from;
@@ -272,12 +274,9 @@ void Tmidiplayer::DeleteChan1Click(TObject *)
 
 void Tmidiplayer::DeleteChanatLoop1Click(TObject *)
 {
-    if (!storeplay && !playpause)
-        return;
-    resetoutput();
-    Cop2chan();
     int32_t from = 0, to = 0;
-    copywindow(from, to);
+    if (!beginsectionedit(from, to))
+        return;
     ClockHold hold(Timer1, dotimer, onmidiclock());
     const chanset32 chans = chanset;
     const bool sel = playchanspin->Value() == 0 && selfilter;
@@ -288,15 +287,11 @@ void Tmidiplayer::DeleteChanatLoop1Click(TObject *)
 
 void Tmidiplayer::DeleteCutHoleClick(TObject *)
 {
-    if ((!storeplay && !playpause) || playchanspin->Value() != 0)
-        return;
     // Cutting the whole loop away would leave a loop of length 0: refused.
-    if (!edits::lengthok(int64_t(mainloop) - numinloop))
-        return;
-    resetoutput();
-    Cop2chan();
     int32_t from = 0, to = 0;
-    copywindow(from, to);
+    if (playchanspin->Value() != 0 || !edits::lengthok(int64_t(mainloop) - numinloop) ||
+        !beginsectionedit(from, to))
+        return;
     ClockHold hold(Timer1, dotimer, onmidiclock());
     storeplay = false;
     const int32_t width = numinloop;

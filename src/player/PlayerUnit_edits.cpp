@@ -68,20 +68,21 @@ void Tmidiplayer::editcontrols()
     fixoffs->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) { fixoffsMouseUp(s, b, sh, x, y); };
     expand = at(new TCheckBox(this, "expand"), "Expand", 406, 394, 80, 20);
 
-    timesftSpin = new TSpinEdit(GroupBox9, "timesftSpin");
-    timesftSpin->setBounds(10, 22, 50, 22);
-    timesftSpin->setMinValue(-99);
-    timesftSpin->setMaxValue(99);
-    timesftSpin->setValue(0);
-    timesftSpin->setHint("Shifts stored note-times and may use option below.");
-    timesftSpin->OnChange = [this](TObject *s) { timesftSpinChange(s); };
-    notesftSpin = new TSpinEdit(GroupBox9, "notesftSpin");
-    notesftSpin->setBounds(66, 22, 50, 22);
-    notesftSpin->setMinValue(-99);
-    notesftSpin->setMaxValue(99);
-    notesftSpin->setValue(0);
-    notesftSpin->setHint("Shifts stored note-voices against note-times.");
-    notesftSpin->OnChange = [this](TObject *s) { notesftSpinChange(s); };
+    // The two shift spins: -99..99 until their first change sets the range from the loop.
+    auto shiftspin = [this](const char *name, int left, const char *hint, void (Tmidiplayer::*handler)(TObject *)) {
+        auto *sp = new TSpinEdit(GroupBox9, name);
+        sp->setBounds(left, 22, 50, 22);
+        sp->setMinValue(-99);
+        sp->setMaxValue(99);
+        sp->setValue(0);
+        sp->setHint(hint);
+        sp->OnChange = [this, handler](TObject *s) { (this->*handler)(s); };
+        return sp;
+    };
+    timesftSpin = shiftspin("timesftSpin", 10, "Shifts stored note-times and may use option below.",
+                            &Tmidiplayer::timesftSpinChange);
+    notesftSpin = shiftspin("notesftSpin", 66, "Shifts stored note-voices against note-times.",
+                            &Tmidiplayer::notesftSpinChange);
     Stretch = at(new TCheckBox(GroupBox9, "Stretch"), "Stretch", 122, 24, 90, 20);
     Stretch->OnClick = [this](TObject *s) { StretchClick(s); };
     Stretch->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) { StretchMouseUp(s, b, sh, x, y); };
@@ -155,6 +156,14 @@ void Tmidiplayer::editcontrols()
     copyto->OnClick = [this](TObject *s) { copytoClick(s); };
     copyto->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) { copytoMouseUp(s, b, sh, x, y); };
     lengthx2->OnClick = [this](TObject *s) { lengthx2Click(s); };
+}
+
+void Tmidiplayer::clearaccfilter()
+{
+    if (plstandin.accneg || plstandin.accharm)
+        for (int i = 0; i <= mainloop + 5; ++i)
+            if (accnegar.inRange(i))
+                accnegar[i] = false;
 }
 
 // ------------------------------------------------------------------ Apply
@@ -314,10 +323,7 @@ void shiftstart(TSpinEdit *spin, bool lower)
 
 void Tmidiplayer::timesftSpinChange(TObject *)
 {
-    if (plstandin.accneg || plstandin.accharm)
-        for (int i = 0; i <= mainloop + 5; ++i)
-            if (accnegar.inRange(i))
-                accnegar[i] = false;
+    clearaccfilter();
     resetoutput();
     shiftstart(timesftSpin, !Stretch->Checked());
     int32_t change = timesftSpin->Value() - timesftlast;
@@ -547,30 +553,7 @@ edits::ReverseOpts reverseopts(const Tmidiplayer &p, bool mirror)
 }
 }  // namespace
 
-void Tmidiplayer::reverse2Click(TObject *)
-{
-    if (plstandin.accneg || plstandin.accharm)
-        for (int i = 0; i <= mainloop + 5; ++i)
-            if (accnegar.inRange(i))
-                accnegar[i] = false;
-    midifpointer head = targetlist();
-    if (!head)
-        return;
-    ClockHold hold(Timer1, dotimer, onmidiclock());
-    const bool wasplaying = storeplay;
-    Cop2chan();
-    Cop2chansort();
-    const edits::ReverseOpts o = reverseopts(*this, false);
-    storeplay = false;
-    resetoutput();
-    if (dorvrs)
-        edits::reversepitches(head, o, [this](int n, int c) { sendoff(n, c); });
-    if (!playpause)
-        storeplay = wasplaying;
-    resetoutput();
-}
-
-void Tmidiplayer::reversetmClick(TObject *)
+void Tmidiplayer::reverseby(bool times)
 {
     midifpointer head = targetlist();
     if (!head)
@@ -583,11 +566,23 @@ void Tmidiplayer::reversetmClick(TObject *)
     o.loop = std::max(mainloop, 1);
     storeplay = false;
     resetoutput();
-    if (dorvrs)
+    if (dorvrs && times)
         edits::reversetimes(head, mainst, o);
+    else if (dorvrs)
+        edits::reversepitches(head, o, [this](int n, int c) { sendoff(n, c); });
+    // A loop that was not playing does not start here.
     if (!playpause)
         storeplay = wasplaying;
 }
+
+void Tmidiplayer::reverse2Click(TObject *)
+{
+    clearaccfilter();
+    reverseby(false);
+    resetoutput();
+}
+
+void Tmidiplayer::reversetmClick(TObject *) { reverseby(true); }
 
 void Tmidiplayer::reversetmMouseUp(TObject *, TMouseButton Button, TShiftState, int, int)
 {

@@ -54,6 +54,15 @@ bool Tmidiplayer::setloop(int64_t len)
 
 void Tmidiplayer::sendoff(int note, int chan) { LayoutForm->NoteOff(note, 0, chan); }
 
+void Tmidiplayer::swaploop(uint16_t &saved)
+{
+    if (saved == 0)
+        return;
+    const uint16_t old = static_cast<uint16_t>(mainloop);
+    if (setloop(saved))
+        saved = old;
+}
+
 bool Tmidiplayer::onmidiclock() const { return Form1 && Form1->Defain->Checked(); }
 
 namespace {
@@ -117,11 +126,7 @@ void Tmidiplayer::Undo1Click()
     edits::RestoreOpts o;
     o.off = [this](int n, int c) { sendoff(n, c); };
     forgetfreed(edits::restore(targetlist(), mfcop2st, o).freed);
-    if (loopnumbu != 0) {
-        const uint16_t old = static_cast<uint16_t>(mainloop);
-        if (setloop(loopnumbu))
-            loopnumbu = old;
-    }
+    swaploop(loopnumbu);
     storeplay = true;
 }
 
@@ -199,11 +204,7 @@ void Tmidiplayer::Undo1forchansClick()
     const chanset32 chans = chanset;
     o.pass = [=](const midiftype &n) { return chanundopass(n, chans, from, to); };
     edits::restore(mainst, mfcop2st, o);
-    if (loopnumbu != 0) {
-        const uint16_t old = static_cast<uint16_t>(mainloop);
-        if (setloop(loopnumbu))
-            loopnumbu = old;
-    }
+    swaploop(loopnumbu);
     storeplay = true;
 }
 
@@ -235,11 +236,7 @@ void Tmidiplayer::sUndo1Click()
     o.setmove = false;
     o.off = [this](int n, int c) { sendoff(n, c); };
     forgetfreed(edits::restore(mainst, smfcop2st, o).freed);
-    if (sloopnumbu != 0) {
-        const uint16_t old = static_cast<uint16_t>(mainloop);
-        if (setloop(sloopnumbu))
-            sloopnumbu = old;
-    }
+    swaploop(sloopnumbu);
     storeplay = true;
 }
 
