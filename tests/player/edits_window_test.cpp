@@ -3,6 +3,7 @@
 #include "PlayerFixture.h"
 
 #include "generator/Unit2.h"
+#include "player/RecordUnit.h"
 #include "player/ListEdits.h"
 
 namespace {
@@ -508,6 +509,74 @@ TEST_F(Edits, SectionAuditionOnPressAndRelease)
     EXPECT_EQ(r[0].note, 60);
     EXPECT_TRUE(r[0].on);
     EXPECT_FALSE(r[1].on);
+}
+
+// ---------------------------------------------------------------- keyboard view and recording list
+
+TEST_F(Edits, KeyboardFollowsNoteOffsAndSortsItsTable)
+{
+    play({{10, 60, true}, {15, 60, false}}, 96);
+    add(mp->mfsustst, 10, 60, true, 1);
+    add(mp->mfsustst, 15, 60, false, 1);
+    PianoGraph->setacc->setChecked(true);
+    // The time follow works on Main whatever the radios say.
+    PianoGraph->findoffti(60, 1, 10, 30);
+    EXPECT_EQ(list(mainst)[1], (E{35, 60, false}));
+    EXPECT_EQ(list(mp->mfsustst)[1], (E{15, 60, false}));
+    // The pitch follow works on the chosen list and silences the old note first.
+    mem->clearSent();
+    PianoGraph->findoff(60, 64, 1, 10);
+    EXPECT_EQ(list(mp->mfsustst)[1], (E{15, 64, false}));
+    EXPECT_EQ(sent(), (std::vector<Bytes>{off(1, 60)}));
+
+    auto &t = PianoGraph->sortvar;
+    const int times[] = {30, 10, 20};
+    for (int k = 1; k <= 3; ++k) {
+        t[k] = {};
+        t[k].miditime = times[k - 1];
+        t[k].midinum = int16_t(60 + k);
+        t[k].vol = int16_t(k);
+    }
+    PianoGraph->syncnotes = true;
+    PianoGraph->quicksort(1, 3);
+    EXPECT_EQ(t[1].miditime, 10);
+    EXPECT_EQ(t[1].midinum, 62);
+    EXPECT_EQ(t[1].vol, 1);  // velocities stay in their slots
+    EXPECT_EQ(t[3].miditime, 30);
+    PianoGraph->syncnotes = false;
+}
+
+TEST_F(Edits, RecordedZeroLengthNoteOffIsNeutralised)
+{
+    startRecording();
+    miditextform->timercnt = 40;
+    recordrow(90, 1, 3, 60, true, 2);
+    recordrow(0, 1, 3, 60, false, 2);
+    int32_t end = 500;
+    mp->profindoffmtSRT(60, 2, end, 40);
+    EXPECT_TRUE(mp->rmvtim);
+    const auto r = rows();
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[1].time, 600u);
+    EXPECT_EQ(r[1].note, 0);
+    mp->profindoffmtSRT(60, 2, end, -1);  // a time below 0 matches nothing
+    EXPECT_FALSE(mp->rmvtim);
+}
+
+TEST_F(Edits, TimeReversalAndSortOnTheTarget)
+{
+    play({{30, 64, true}, {33, 64, false}, {10, 60, true}, {15, 60, false}}, 96);
+    mp->reversetmMouseDown(nullptr, mbLeft, {}, 0, 0);
+    mp->reversetmClick(nullptr);
+    mp->reversetmMouseUp(nullptr, mbLeft, {}, 0, 0);
+    // Sorted first (list order = time order), then the times handed out in reverse.
+    EXPECT_EQ(list(mainst), (std::vector<E>{{30, 60, true}, {35, 60, false}, {10, 64, true}, {13, 64, false}}));
+    EXPECT_TRUE(mp->Timer1->Enabled());
+    EXPECT_TRUE(storeplay);
+    // Not playing: the reversal does not start the loop.
+    storeplay = false;
+    mp->reverse2Click(nullptr);
+    EXPECT_FALSE(storeplay);
 }
 
 // ---------------------------------------------------------------- channel and section copy
