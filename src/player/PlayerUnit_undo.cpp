@@ -78,6 +78,8 @@ void forgetfreed(const std::vector<midifpointer> &freed)
         mainc = nullptr;
     if (gone.count(mainn))
         mainn = nullptr;
+    if (gone.count(midiplayer->mfsustc))
+        midiplayer->mfsustc = midiplayer->mfsustst;
 }
 }  // namespace
 
