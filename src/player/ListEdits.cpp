@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <span>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace edits {
@@ -594,19 +595,91 @@ std::vector<midifpointer> reversible(midifpointer head, const ReverseOpts &o, bo
 }
 }  // namespace
 
+namespace {
+// The nodes of one pitch and channel, as list positions in list order; pitches change during a
+// reversal, so nodes move between buckets.
+class PitchBuckets {
+public:
+    explicit PitchBuckets(const std::vector<midifpointer> &nodes) : nodes_(nodes)
+    {
+        for (int i = 0; i < int(nodes.size()); ++i)
+            buckets_[key(*nodes[i])].push_back(i);
+    }
+    std::vector<int> &of(int num, int chan) { return buckets_[key(num, chan)]; }
+    void repitch(int i, int newnum)
+    {
+        midiftype &n = *nodes_[i];
+        std::vector<int> &from = of(n.midinum, n.midichan);
+        from.erase(std::lower_bound(from.begin(), from.end(), i));
+        n.midinum = static_cast<int16_t>(newnum);
+        std::vector<int> &to = of(n.midinum, n.midichan);
+        to.insert(std::lower_bound(to.begin(), to.end(), i), i);
+    }
+
+private:
+    static int64_t key(int num, int chan) { return int64_t(chan) * 65536 + (num & 0xFFFF); }
+    static int64_t key(const midiftype &n) { return key(n.midinum, n.midichan); }
+    const std::vector<midifpointer> &nodes_;
+    std::unordered_map<int64_t, std::vector<int>> buckets_;
+};
+
+// findoff over the bucket of the old pitch: it only ever looks at nodes of that pitch and
+// channel. Returns the position of the note-off it found, -1 for none.
+int findoffin(const std::vector<midifpointer> &nodes, const std::vector<int> &bucket, int32_t tim, int32_t loop,
+              const NoteOff &off, bool &proll, bool &firstpass)
+{
+    firstpass = true;
+    for (int i : bucket) {
+        const midiftype &n = *nodes[i];
+        if (n.miditime > loop)
+            continue;
+        if (n.midion) {
+            if (off)
+                off(n.midinum, n.midichan);
+            proll = n.proll;
+        } else if (n.miditime > tim && n.miditime <= tim + 20) {
+            return i;
+        }
+    }
+    firstpass = false;
+    for (int i : bucket) {
+        const midiftype &n = *nodes[i];
+        if (!n.midion && n.miditime > tim + 20 && n.miditime <= loop)
+            return i;
+    }
+    return -1;
+}
+}  // namespace
+
 void reversepitches(midifpointer head, const ReverseOpts &o, const NoteOff &off)
 {
-    const auto v = reversible(head, o, true);
+    std::vector<midifpointer> nodes;
+    for (midifpointer n = head; n && n->link; n = n->link)
+        nodes.push_back(n);
+    std::vector<int> v;
+    for (int i = 0; i < int(nodes.size()); ++i) {
+        const midiftype &n = *nodes[i];
+        if (n.midion && chanHas(o.chans, n.midichan) && n.miditime <= o.loop && (!o.selfilter || n.proll) &&
+            (!o.usewindow || (n.miditime >= o.from && n.miditime <= o.to)))
+            v.push_back(i);
+    }
     std::vector<std::pair<int16_t, int16_t>> pitches;
-    for (midifpointer n : v)
-        pitches.push_back({n->midinote, n->midinum});
+    for (int i : v)
+        pitches.push_back({nodes[i]->midinote, nodes[i]->midinum});
+    PitchBuckets buckets(nodes);
     const size_t m = v.size();
     for (size_t k = 0; k < m; ++k) {
-        midiftype &n = *v[k];
+        midiftype &n = *nodes[v[k]];
         const auto [disp, num] = pitches[m - 1 - k];
-        findoff(head, n.midinum, num, n.midichan, n.miditime, o.loop, off);
+        bool proll = false, firstpass = false;
+        const int f = findoffin(nodes, buckets.of(n.midinum, n.midichan), n.miditime, o.loop, off, proll, firstpass);
+        if (f >= 0) {
+            if (firstpass)
+                nodes[f]->proll = proll;
+            buckets.repitch(f, num);
+        }
         n.midinote = disp;
-        n.midinum = num;
+        buckets.repitch(v[k], num);
     }
 }
 

@@ -434,6 +434,52 @@ TEST(Reverse, PitchesReverseWithTheirNoteOffs)
                                          {50, 60, true}, {60, 60, false}}));
 }
 
+TEST(Reverse, PitchReversalMatchesTheNoteByNoteFollowOnRandomLoops)
+{
+    // The reversal keeps its note-offs in buckets by pitch; it must do exactly what handing the
+    // pitches out one by one with the plain note-off follow does.
+    unsigned seed = 7;
+    auto rnd = [&](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 16) % unsigned(n));
+    };
+    for (int round = 0; round < 40; ++round) {
+        List a{}, b{};
+        const int count = 5 + rnd(60);
+        for (int i = 0; i < count; ++i) {
+            const N n{rnd(120), 60 + rnd(4), rnd(2) == 0, 1 + rnd(2)};
+            a.add(n);
+            b.add(n);
+        }
+        for (int i = 0; i < count; ++i)
+            a.at(i)->proll = b.at(i)->proll = rnd(2) == 0;
+        ReverseOpts o;
+        o.loop = 96;
+        o.chans = ch(1) | ch(2);
+        std::vector<std::pair<int, int>> offa, offb;
+        reversepitches(a.head, o, [&](int n, int c) { offa.emplace_back(n, c); });
+        // the reference: collect, then follow note by note over the whole list
+        std::vector<midifpointer> ons;
+        for (midifpointer p = b.head; p->link; p = p->link)
+            if (p->midion && p->miditime <= 96)
+                ons.push_back(p);
+        std::vector<std::pair<int16_t, int16_t>> pitches;
+        for (midifpointer p : ons)
+            pitches.push_back({p->midinote, p->midinum});
+        for (size_t k = 0; k < ons.size(); ++k) {
+            const auto [disp, num] = pitches[ons.size() - 1 - k];
+            findoff(b.head, ons[k]->midinum, num, ons[k]->midichan, ons[k]->miditime, 96,
+                    [&](int n, int c) { offb.emplace_back(n, c); });
+            ons[k]->midinote = disp;
+            ons[k]->midinum = num;
+        }
+        ASSERT_EQ(a.nodes(), b.nodes()) << "round " << round;
+        ASSERT_EQ(offa, offb) << "round " << round;
+        for (int i = 0; i < count; ++i)
+            ASSERT_EQ(a.at(i)->proll, b.at(i)->proll) << "round " << round << " node " << i;
+    }
+}
+
 TEST(Reverse, TimesAndMirror)
 {
     List l{{10, 60, true}, {15, 60, false}, {30, 64, true}, {33, 64, false}};
