@@ -138,13 +138,14 @@ void applyvelocity(midifpointer head, const ApplyOpts &o)
 
 namespace {
 // The off search over the nodes of one pitch and channel, in list order.
-bool findoffin(midifpointer const *first, midifpointer const *last, int p, int c, int32_t t, const ApplyOpts &o)
+// ons and offs: the note-ons and the note-offs among them, each in list order.
+bool findoffin(std::span<midifpointer const> ons, std::span<midifpointer const> offs, int p, int c, int32_t t,
+               const ApplyOpts &o)
 {
-    const std::span<midifpointer const> group(first, last);
     const Scope &s = o.s;
     int32_t e = s.loop + parkoffset;
     int k = 0;
-    for (midifpointer n : group) {
+    for (midifpointer n : ons) {
         if (n->midinum != p || n->midichan != c || n->miditime > s.loop || !s.inwindow(n->miditime) || !n->midion)
             continue;
         if (n->miditime > t) {
@@ -155,7 +156,7 @@ bool findoffin(midifpointer const *first, midifpointer const *last, int p, int c
         }
     }
     const int32_t d = (o.dovrlap && e - t < o.dur) ? e - t : o.dur;
-    for (midifpointer n : group) {
+    for (midifpointer n : offs) {
         if (n->midinum != p || n->midichan != c || n->miditime > s.loop || !s.inwindow(n->miditime) || n->midion ||
             n->match || n->miditime <= t)
             continue;
@@ -176,18 +177,22 @@ bool findoffin(midifpointer const *first, midifpointer const *last, int p, int c
     return false;
 }
 
-// Buckets of one channel and pitch (pitches outside 0..127 share one bucket per channel).
-constexpr int bucketcount = 256 * 129;
-int bucket(const midiftype &n) { return n.midichan * 129 + (n.midinum >= 0 && n.midinum <= 127 ? n.midinum : 128); }
+// Buckets of the note-ons and of the note-offs of one channel and pitch (pitches outside
+// 0..127 share one bucket per channel); a note-on's offs are in the bucket after its own.
+constexpr int bucketcount = 256 * 129 * 2;
+int bucket(const midiftype &n)
+{
+    return (n.midichan * 129 + (n.midinum >= 0 && n.midinum <= 127 ? n.midinum : 128)) * 2 + (n.midion ? 0 : 1);
+}
 }  // namespace
 
 bool findofff(midifpointer head, int p, int32_t t, int c, const ApplyOpts &o)
 {
-    std::vector<midifpointer> group;
+    std::vector<midifpointer> ons, offs;
     for (midifpointer n = head; n && n->link; n = n->link)
         if (n->midinum == p && n->midichan == c)
-            group.push_back(n);
-    return findoffin(group.data(), group.data() + group.size(), p, c, t, o);
+            (n->midion ? ons : offs).push_back(n);
+    return findoffin(ons, offs, p, c, t, o);
 }
 
 midifpointer makeofff(midifpointer terminal, int p, int disp, int32_t t, int c, int dur, int32_t loop)
@@ -228,8 +233,10 @@ void applylength(midifpointer head, const ApplyOpts &o)
     for (midifpointer n : nodes) {
         if (!applyselected(*n, o.s))
             continue;
-        const int b = bucket(*n);
-        if (findoffin(sorted.data() + start[b], sorted.data() + start[b + 1], n->midinum, n->midichan, n->miditime, o))
+        const int b = bucket(*n);  // even: the note-ons; b + 1: the note-offs
+        const std::span<midifpointer const> all(sorted);
+        if (findoffin(all.subspan(start[b], start[b + 1] - start[b]), all.subspan(start[b + 1], start[b + 2] - start[b + 1]),
+                      n->midinum, n->midichan, n->miditime, o))
             n->match = true;
     }
     midifpointer terminal = lastnode(head);

@@ -230,6 +230,78 @@ TEST(Apply, LengthRules)
     }
 }
 
+// Apply in the plain words of its rules, walking the whole list each time: the reference the
+// bucketed pass must agree with.
+void applyreference(midifpointer head, const ApplyOpts &o)
+{
+    const Scope &s = o.s;
+    auto inloop = [&](const midiftype &n) { return n.miditime <= s.loop && s.inwindow(n.miditime); };
+    for (midifpointer x = head; x->link; x = x->link) {
+        if (!applyselected(*x, s))
+            continue;
+        const int p = x->midinum, c = x->midichan;
+        const int32_t t = x->miditime;
+        int32_t e = s.loop + parkoffset;
+        int k = 0;
+        for (midifpointer n = head; n->link; n = n->link)
+            if (inloop(*n) && n->midion && n->midinum == p && n->midichan == c) {
+                if (n->miditime > t && o.dovrlap && n->miditime < e)
+                    e = n->miditime;
+                else if (n->miditime == t && ++k > 1)
+                    n->miditime = s.loop + parkoffset;
+            }
+        const int32_t d = (o.dovrlap && e - t < o.dur) ? e - t : o.dur;
+        for (midifpointer n = head; n->link; n = n->link)
+            if (inloop(*n) && !n->midion && n->midinum == p && n->midichan == c && !n->match && n->miditime > t) {
+                int32_t nt = t + d;
+                if (o.onlylessthan)
+                    nt = std::max(nt, n->miditime);
+                else if (o.morethan)
+                    nt = std::min(nt, n->miditime);
+                n->miditime = std::min(nt, s.loop);
+                n->match = x->match = true;
+                break;
+            }
+    }
+    midifpointer end = lastnode(head);
+    for (midifpointer x = head; x->link; x = x->link)
+        if (applyselected(*x, s) && !x->match)
+            end = makeofff(end, x->midinum, x->midinote, x->miditime, x->midichan, o.dur, s.loop);
+    for (midifpointer n = head; n->link; n = n->link)
+        if (chanHas(s.chans, n->midichan) && s.inwindow(n->miditime) && !n->midion && !n->match)
+            n->miditime = s.loop + parkoffset;
+}
+
+TEST(Apply, BucketedPassAgreesWithThePlainRulesOnRandomLoops)
+{
+    unsigned seed = 11;
+    auto rnd = [&](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 16) % unsigned(n));
+    };
+    for (int round = 0; round < 60; ++round) {
+        List a{}, b{};
+        const int count = 4 + rnd(50);
+        for (int i = 0; i < count; ++i) {
+            const N n{rnd(110), 60 + rnd(3), rnd(2) == 0, 1 + rnd(2)};
+            a.add(n);
+            b.add(n);
+        }
+        ApplyOpts o = applyopts(1 + rnd(12), 96);
+        o.s.chans = ch(1) | ch(2);
+        o.s.from = rnd(20);
+        o.s.to = 60 + rnd(40);
+        o.dovrlap = rnd(2) == 0;
+        o.morethan = rnd(3) == 0;
+        o.onlylessthan = o.morethan && rnd(2) == 0;
+        applyprepare(a.head, o.s, 1);
+        applyprepare(b.head, o.s, 1);
+        applylength(a.head, o);
+        applyreference(b.head, o);
+        ASSERT_EQ(a.nodes(), b.nodes()) << "round " << round;
+    }
+}
+
 TEST(Apply, VelocityModeWithThresholds)
 {
     List l{};
