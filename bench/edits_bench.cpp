@@ -1,5 +1,5 @@
 // Player 1's loop edits on a 10,000-node loop: an undo restore, Apply (length mode) and the
-// pitch reversal with its note-off follow.
+// pitch and time reversals with their note-off follow.
 #include "player/ListEdits.h"
 #include "shared/NoteList.h"
 
@@ -70,6 +70,18 @@ void BM_ReversePitches(benchmark::State &state)
     freelist(target);
 }
 BENCHMARK(BM_ReversePitches)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_ReverseTimes(benchmark::State &state)
+{
+    midifpointer target = bigloop(int(state.range(0)));
+    edits::ReverseOpts o;
+    o.loop = loop;
+    o.chans = 0x1FFFE;
+    for (auto _ : state)
+        edits::reversetimes(target, target, o);
+    freelist(target);
+}
+BENCHMARK(BM_ReverseTimes)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -690,17 +690,54 @@ void reversepitches(midifpointer head, const ReverseOpts &o, const NoteOff &off)
     }
 }
 
+namespace {
+// The note-offs of offlist by pitch and channel, in list order: the time follow only ever
+// looks at those of the note's own pitch and channel, and it changes times only.
+class OffIndex {
+public:
+    explicit OffIndex(midifpointer offlist)
+    {
+        for (midifpointer n = offlist; n && n->link; n = n->link)
+            if (!n->midion)
+                offs_[key(n->midinum, n->midichan)].push_back(n);
+    }
+    // findoffti over the offs of (oldnum, ch).
+    void follow(int oldnum, int ch, int32_t oldtim, int32_t newtim, int32_t loop)
+    {
+        const auto it = offs_.find(key(oldnum, ch));
+        if (it == offs_.end())
+            return;
+        auto shift = [&](midiftype &n) { n.miditime = loop != 0 ? (n.miditime + newtim - oldtim) % loop : n.miditime; };
+        for (midifpointer n : it->second)
+            if (n->miditime > oldtim && n->miditime <= oldtim + 20) {
+                shift(*n);
+                return;
+            }
+        for (midifpointer n : it->second)
+            if (n->miditime > oldtim + 20 && n->miditime <= loop) {
+                shift(*n);
+                return;
+            }
+    }
+
+private:
+    static int64_t key(int num, int chan) { return int64_t(chan) * 65536 + (num & 0xFFFF); }
+    std::unordered_map<int64_t, std::vector<midifpointer>> offs_;
+};
+}  // namespace
+
 void reversetimes(midifpointer head, midifpointer offlist, const ReverseOpts &o)
 {
     const auto v = reversible(head, o, false);
     std::vector<int32_t> times;
     for (midifpointer n : v)
         times.push_back(uint16_t(n->miditime));
+    OffIndex offs(offlist);
     const size_t m = v.size();
     for (size_t k = 0; k < m; ++k) {
         midiftype &n = *v[k];
         const int32_t nt = times[m - 1 - k];
-        findoffti(offlist, n.midinum, n.midichan, n.miditime, nt, o.loop);
+        offs.follow(n.midinum, n.midichan, n.miditime, nt, o.loop);
         n.miditime = nt;
     }
 }
@@ -709,9 +746,10 @@ void mirrortimes(midifpointer head, midifpointer offlist, const ReverseOpts &o)
 {
     ReverseOpts w = o;
     w.usewindow = true;
+    OffIndex offs(offlist);
     for (midifpointer n : reversible(head, w, false)) {
         const int32_t nt = o.loop - n->miditime;
-        findoffti(offlist, n->midinum, n->midichan, n->miditime, nt, o.loop);
+        offs.follow(n->midinum, n->midichan, n->miditime, nt, o.loop);
         n->miditime = nt;
     }
 }

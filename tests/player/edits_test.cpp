@@ -552,6 +552,41 @@ TEST(Reverse, PitchReversalMatchesTheNoteByNoteFollowOnRandomLoops)
     }
 }
 
+TEST(Reverse, TimeReversalMatchesTheNoteByNoteFollowOnRandomLoops)
+{
+    unsigned seed = 5;
+    auto rnd = [&](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 16) % unsigned(n));
+    };
+    for (int round = 0; round < 40; ++round) {
+        List a{}, b{};
+        const int count = 5 + rnd(60);
+        for (int i = 0; i < count; ++i) {
+            const N n{rnd(120), 60 + rnd(3), rnd(2) == 0, 1 + rnd(2)};
+            a.add(n);
+            b.add(n);
+        }
+        ReverseOpts o;
+        o.loop = 96;
+        o.chans = ch(1) | ch(2);
+        reversetimes(a.head, a.head, o);
+        std::vector<midifpointer> ons;
+        for (midifpointer p = b.head; p->link; p = p->link)
+            if (p->midion)
+                ons.push_back(p);
+        std::vector<int32_t> times;
+        for (midifpointer p : ons)
+            times.push_back(p->miditime);
+        for (size_t k = 0; k < ons.size(); ++k) {
+            const int32_t nt = times[ons.size() - 1 - k];
+            findoffti(b.head, ons[k]->midinum, ons[k]->midichan, ons[k]->miditime, nt, 96);
+            ons[k]->miditime = nt;
+        }
+        ASSERT_EQ(a.nodes(), b.nodes()) << "round " << round;
+    }
+}
+
 TEST(Reverse, TimesAndMirror)
 {
     List l{{10, 60, true}, {15, 60, false}, {30, 64, true}, {33, 64, false}};
