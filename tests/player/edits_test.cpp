@@ -69,6 +69,28 @@ struct List {
 
 constexpr chanset32 ch(int c) { return chanset32{1} << c; }
 
+// A small seeded generator and twin random loops for the checks against plain references.
+struct Rng {
+    unsigned seed;
+    int operator()(int n)
+    {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 16) % unsigned(n));
+    }
+};
+// Fills a and b alike with mincount + 0..maxextra-1 random nodes (times 0..span-1, `pitches`
+// pitches from 60, channels 1..2); returns the count.
+int twinloops(List &a, List &b, Rng &rnd, int mincount, int maxextra, int pitches, int span = 120)
+{
+    const int count = mincount + rnd(maxextra);
+    for (int i = 0; i < count; ++i) {
+        const N n{rnd(span), 60 + rnd(pitches), rnd(2) == 0, 1 + rnd(2)};
+        a.add(n);
+        b.add(n);
+    }
+    return count;
+}
+
 // ---------------------------------------------------------------- copies and restore
 
 TEST(ListCopies, SnapshotCarriesItsFieldsAndEndsInOneTerminal)
@@ -274,19 +296,10 @@ void applyreference(midifpointer head, const ApplyOpts &o)
 
 TEST(Apply, BucketedPassAgreesWithThePlainRulesOnRandomLoops)
 {
-    unsigned seed = 11;
-    auto rnd = [&](int n) {
-        seed = seed * 1103515245u + 12345u;
-        return int((seed >> 16) % unsigned(n));
-    };
+    Rng rnd{11};
     for (int round = 0; round < 60; ++round) {
         List a{}, b{};
-        const int count = 4 + rnd(50);
-        for (int i = 0; i < count; ++i) {
-            const N n{rnd(110), 60 + rnd(3), rnd(2) == 0, 1 + rnd(2)};
-            a.add(n);
-            b.add(n);
-        }
+        twinloops(a, b, rnd, 4, 50, 3, 110);
         ApplyOpts o = applyopts(1 + rnd(12), 96);
         o.s.chans = ch(1) | ch(2);
         o.s.from = rnd(20);
@@ -510,19 +523,10 @@ TEST(Reverse, PitchReversalMatchesTheNoteByNoteFollowOnRandomLoops)
 {
     // The reversal keeps its note-offs in buckets by pitch; it must do exactly what handing the
     // pitches out one by one with the plain note-off follow does.
-    unsigned seed = 7;
-    auto rnd = [&](int n) {
-        seed = seed * 1103515245u + 12345u;
-        return int((seed >> 16) % unsigned(n));
-    };
+    Rng rnd{7};
     for (int round = 0; round < 40; ++round) {
         List a{}, b{};
-        const int count = 5 + rnd(60);
-        for (int i = 0; i < count; ++i) {
-            const N n{rnd(120), 60 + rnd(4), rnd(2) == 0, 1 + rnd(2)};
-            a.add(n);
-            b.add(n);
-        }
+        const int count = twinloops(a, b, rnd, 5, 60, 4);
         for (int i = 0; i < count; ++i)
             a.at(i)->proll = b.at(i)->proll = rnd(2) == 0;
         ReverseOpts o;
@@ -554,19 +558,10 @@ TEST(Reverse, PitchReversalMatchesTheNoteByNoteFollowOnRandomLoops)
 
 TEST(Reverse, TimeReversalMatchesTheNoteByNoteFollowOnRandomLoops)
 {
-    unsigned seed = 5;
-    auto rnd = [&](int n) {
-        seed = seed * 1103515245u + 12345u;
-        return int((seed >> 16) % unsigned(n));
-    };
+    Rng rnd{5};
     for (int round = 0; round < 40; ++round) {
         List a{}, b{};
-        const int count = 5 + rnd(60);
-        for (int i = 0; i < count; ++i) {
-            const N n{rnd(120), 60 + rnd(3), rnd(2) == 0, 1 + rnd(2)};
-            a.add(n);
-            b.add(n);
-        }
+        twinloops(a, b, rnd, 5, 60, 3);
         ReverseOpts o;
         o.loop = 96;
         o.chans = ch(1) | ch(2);
