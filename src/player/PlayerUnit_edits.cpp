@@ -51,7 +51,7 @@ void Tmidiplayer::editcontrols()
     sncrep = at(new TButton(this, "sncrep"), "Repl Tm/Vc", 136, 392, 90, 24);
     sncrep->setEnabled(false);
     trigchange = at(new TCheckBox(this, "trigchange"), "Trig/Acc/Lp", 232, 394, 100, 20);
-    Length = at(new TButton(GroupBox1, "Length"), "Length", 58, 22, 52, 22);
+    Length = at(new TButton(GroupBox1, "Length"), "Length", 56, 22, 55, 22);
     Length->OnClick = [this](TObject *) { chnlength = true; };
     Volume = at(new TButton(GroupBox1, "Volume"), "Velocity", 112, 22, 60, 22);
     Volume->OnClick = [this](TObject *) { chnlength = false; };
@@ -149,10 +149,10 @@ void Tmidiplayer::editcontrols()
     targetchan->setMaxValue(16);
     targetchan->setValue(1);
     targetchan->OnChange = [this](TObject *) { tspin = static_cast<int16_t>(targetchan->Value()); };
-    swith = at(new TButton(GroupBox6, "swith"), "Switch", 338, 46, 52, 24);
+    swith = at(new TButton(GroupBox6, "swith"), "Switch", 336, 46, 52, 24);
     swith->OnClick = [this](TObject *s) { swithClick(s); };
     swith->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) { swithMouseUp(s, b, sh, x, y); };
-    copyto = at(new TButton(GroupBox6, "copyto"), "Copy", 392, 46, 42, 24);
+    copyto = at(new TButton(GroupBox6, "copyto"), "Copy", 390, 46, 46, 24);
     copyto->OnClick = [this](TObject *s) { copytoClick(s); };
     copyto->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) { copytoMouseUp(s, b, sh, x, y); };
     lengthx2->OnClick = [this](TObject *s) { lengthx2Click(s); };
