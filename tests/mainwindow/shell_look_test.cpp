@@ -164,8 +164,9 @@ TEST_F(ShellLook, EveryWindowReadableInEverySkin)
     for (int i = 0; i < skinItemCount; ++i) {
         const SkinItem &skin = skinItems()[static_cast<size_t>(i)];
         Form1->skinItemClick(i);
-        if (i > 0)
+        if (i > 0) {
             ASSERT_TRUE(Form1->sSkinManager1->SkinLoaded()) << skin.skin;
+        }
         for (TForm *w : windows()) {
             w->Show();
             QApplication::processEvents();
