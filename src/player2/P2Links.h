@@ -1,0 +1,53 @@
+#pragma once
+// What Player 2 reads of windows whose controls are not built yet: the Grid window's play
+// modes and column marks, the Mix window's mute rows and the arpeggiators' note-off sweeps and
+// steps. Until a window is built its values live in `p2standin` at their design defaults; each
+// is read in one place of Player 2.
+#include "shared/Shared.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+struct P2StandIns {
+    // Grid window
+    bool gridShown = false;
+    int gridSource = 0;           // RadioGroup1: 0 "Main", 1 "Acc", 2 "Acc2"
+    bool gridStayAt = false;      // its own "Stay At" box
+    bool Mute1 = false;           // "Mute Marked"
+    bool StayAtInverse1 = false;  // "Stay At (Inverse)"
+    int16_t lastltmp = 0;         // the section chosen for "Chop"
+    std::array<std::string, 520> header{};  // StringGrid1 row 0, by column
+    uint32_t gridCellsCleared = 0;  // times the grid's cells were emptied
+    int32_t gfromvar = 0, gtovar = 0;
+    chanset32 chansetpr = 0;      // Player 1's Grid channel filter
+    bool Usechans = false;        // Player 1's "Select All"
+    // Mix window
+    bool Vmute = false;
+    bool syncop = false;
+    bool selchans = false, selchans2 = false;
+    // Generator window
+    int16_t curmax = 41;
+    bool docopchan = false;
+    // Assembly window's channel label
+    std::string chn;
+    // Player 1's store state and its "Store Real Time" box
+    bool arpstoring = false;
+    bool p1LinearStore = false;
+    // "Arp1"'s counted store
+    bool stpstoring = false, gooo2 = false;
+    int secondloop = 0;
+    // Arpeggiators in tick order: 1 "Arp1" (TArpForm), 2 "Arp2" (TArpF3), 3 "Arp3" (TArpF2).
+    std::array<bool, 4> oned{};    // notes sounding
+    std::array<int, 4> nlSpin{};   // note-length spins
+    std::vector<std::string> arpcalls;  // sweeps and steps asked for, in order
+};
+extern P2StandIns p2standin;
+
+namespace p2link {
+// The note-off sweep and one step of an arpeggiator ("Arp1", "Arp2", "Arp3").
+void nloff(int arp);
+void ArpTimer1Timer(int arp);
+const std::string &headerCell(int col);
+void clearGridCells();
+}  // namespace p2link
