@@ -140,6 +140,12 @@ public:
     void storebody(int tag, TObject *Sender);
     void copymain(int tag);
     void playslot(int tag, bool bank);
+    // Makes a built list the slot's list; the old one goes unless it still plays.
+    void installslot(int n, midifpointer head, midifpointer end, int32_t loop, midifpointer old);
+    // The "P" caption moves to the play button pressed.
+    void markplayed(TButton *b);
+    // A play press takes the clock: sounding notes released, Player 1 stopped.
+    void handover(TObject *Sender);
     void row1ChangingEx(TObject *Sender, bool &AllowChange, int NewValue, TUpDownDirection Direction);
     void rrow2ChangingEx(TObject *Sender, bool &AllowChange, int NewValue, TUpDownDirection Direction);
 

@@ -193,29 +193,44 @@ void Tzmidiplayer::copymain(int n)
         cur->link = newnode();
         cur = cur->link;
     }
+    installslot(n, head, cur, mainloop, old);
+}
+
+void Tzmidiplayer::installslot(int n, midifpointer head, midifpointer end, int32_t loop, midifpointer old)
+{
+    p2slotrec &slot = slotrecs[n];
     slot.st = head;
-    slot.c = cur;
+    slot.c = end;
     slot.saved = true;
-    loopnums[n] = static_cast<uint16_t>(mainloop);
+    loopnums[n] = static_cast<uint16_t>(loop);
     releaseslot(old);
 }
 
-// ------------------------------------------------------------------ play buttons
-
-void Tzmidiplayer::playstoredClick(TObject *Sender)
+void Tzmidiplayer::markplayed(TButton *b)
 {
-    auto *b = dynamic_cast<TButton *>(Sender);
     if (lasTsButton && !lasTsButton->Caption().empty())
         lasTsButton->setCaption("");
     if (b) {
         b->setCaption("P");
         lasTsButton = b;
     }
+}
+
+void Tzmidiplayer::handover(TObject *Sender)
+{
     if (storeplay || playpause)
         finishoffs();
     if (!p2active)
         player1stop(Sender);
     p2active = p2play = true;
+}
+
+// ------------------------------------------------------------------ play buttons
+
+void Tzmidiplayer::playstoredClick(TObject *Sender)
+{
+    markplayed(dynamic_cast<TButton *>(Sender));
+    handover(Sender);
     if (Store1->Caption() == "41") {
         playstored41(Sender);
         return;
@@ -225,11 +240,7 @@ void Tzmidiplayer::playstoredClick(TObject *Sender)
 
 void Tzmidiplayer::playstored1732Click(TObject *Sender)
 {
-    if (storeplay || playpause)
-        finishoffs();
-    if (!p2active)
-        player1stop(Sender);
-    p2active = p2play = true;
+    handover(Sender);
     if (Store18->Caption() == "61") {
         playstored61(Sender);
         return;
@@ -296,12 +307,8 @@ void Tzmidiplayer::playstored1MouseUp(TObject *Sender, TMouseButton Button, TShi
 {
     midiplayer->dotimer = true;
     auto *b = dynamic_cast<TButton *>(Sender);
-    if (b && b->Tag() > 17) {
-        if (lasTsButton && !lasTsButton->Caption().empty())
-            lasTsButton->setCaption("");
-        b->setCaption("P");
-        lasTsButton = b;
-    }
+    if (b && b->Tag() > 17)
+        markplayed(b);
     // PENDING(editors): Tvoiceinfo.voiceinfookClick when the Mix window shows.
     repeatbool = repeatfadebool = ChanRepeatbool = false;
     mainsftim = 0;

@@ -210,11 +210,7 @@ void Tzmidiplayer::takecopy(int n)
         cur->link = newnode();
         cur = cur->link;
     });
-    slot.st = head;
-    slot.c = cur;
-    slot.saved = true;
-    loopnums[n] = static_cast<uint16_t>(curtime);
-    releaseslot(old);
+    installslot(n, head, cur, curtime, old);
 }
 
 void Tzmidiplayer::storearp(int n)

@@ -222,8 +222,8 @@ TEST_F(P2Slots, PagingTheRows)
     play(22);
     EXPECT_EQ(zp->Label15->Caption(), "Play25");
     EXPECT_EQ(zp->playbut[22]->Caption(), "P");
-    if (before)
-        EXPECT_EQ(before->Caption(), "");
+    ASSERT_NE(before, nullptr);
+    EXPECT_EQ(before->Caption(), "");
     EXPECT_EQ(zp->mtimercnt, 0);
 }
 
