@@ -181,4 +181,21 @@ TEST_F(P2Window, KeyboardDrawingLabelsAndScreenshots)
     zp->Hide();
 }
 
+TEST_F(P2Window, ScreenshotsInEverySkin)
+{
+    const std::string oldDir = Form1->sSkinManager1->SkinDirectory();
+    const std::string oldName = Form1->sSkinManager1->SkinName();
+    Form1->sSkinManager1->setSkinDirectory(std::string(QV_SOURCE_DIR) + "/Skins/");
+    for (const char *skin : {"Fluent Night", "Air", "DeepPurple", "Emerald", "Material Dark"}) {
+        Form1->sSkinManager1->setSkinName(skin);
+        EXPECT_TRUE(Form1->sSkinManager1->SkinLoaded()) << skin;
+        zp->Show();
+        const QImage img = grabForm(*zp);
+        EXPECT_TRUE(img.save(shotDir() + "/player2_" + QString(skin).replace(' ', '_') + ".png")) << skin;
+        zp->Hide();
+    }
+    Form1->sSkinManager1->setSkinDirectory(oldDir);
+    Form1->sSkinManager1->setSkinName(oldName);
+}
+
 }  // namespace
