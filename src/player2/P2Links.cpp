@@ -4,18 +4,18 @@ P2StandIns p2standin;
 
 namespace p2link {
 namespace {
-const char *arpname(int arp) { return arp == 1 ? "Arp1" : arp == 2 ? "Arp2" : "Arp3"; }
+void note(int code) { p2standin.arpcalls[p2standin.narpcalls++ % p2standin.arpcalls.size()] = code; }
 }  // namespace
 
 // PENDING(arps): TArpForm/TArpF3/TArpF2.nloff, the arpeggiator's note-off sweep; clears its oned flag.
 void nloff(int arp)
 {
-    p2standin.arpcalls.push_back(std::string("nloff ") + arpname(arp));
+    note(10 + arp);
     p2standin.oned[static_cast<size_t>(arp)] = false;
 }
 
 // PENDING(arps): TArpForm/TArpF3/TArpF2.ArpTimer1Timer, one step of the arpeggiator.
-void ArpTimer1Timer(int arp) { p2standin.arpcalls.push_back(std::string("step ") + arpname(arp)); }
+void ArpTimer1Timer(int arp) { note(20 + arp); }
 
 const std::string &headerCell(int col)
 {

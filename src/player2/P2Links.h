@@ -7,7 +7,6 @@
 
 #include <array>
 #include <string>
-#include <vector>
 
 struct P2StandIns {
     // Grid window
@@ -40,7 +39,9 @@ struct P2StandIns {
     // Arpeggiators in tick order: 1 "Arp1" (TArpForm), 2 "Arp2" (TArpF3), 3 "Arp3" (TArpF2).
     std::array<bool, 4> oned{};    // notes sounding
     std::array<int, 4> nlSpin{};   // note-length spins
-    std::vector<std::string> arpcalls;  // sweeps and steps asked for, in order
+    // The last sweeps (10 + arp) and steps (20 + arp) asked for, in a ring of 8.
+    std::array<int, 8> arpcalls{};
+    uint32_t narpcalls = 0;
 };
 extern P2StandIns p2standin;
 

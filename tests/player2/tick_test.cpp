@@ -154,12 +154,14 @@ TEST_F(P2Tick, ArpeggiatorSweepsAndStepsInTheirOrder)
     zp->arpseqtim = 24;  // a multiple of 12 (Arp1), 4 (Arp2) and 8 (Arp3)
     zp->f1md = zp->f2md = zp->f3mod = 1;  // 25 mod 4 = 1
     tick();
-    EXPECT_EQ(p2standin.arpcalls, (std::vector<std::string>{"nloff Arp3", "nloff Arp1", "nloff Arp2", "step Arp2", "step Arp3", "step Arp1"}));
+    // Sweeps (10 + n) of "Arp3", "Arp1", "Arp2", then steps (20 + n) of "Arp2", "Arp3", "Arp1".
+    ASSERT_EQ(p2standin.narpcalls, 6u);
+    EXPECT_EQ(std::vector<int>(p2standin.arpcalls.begin(), p2standin.arpcalls.begin() + 6),
+              (std::vector<int>{13, 11, 12, 22, 23, 21}));
     // A step length of 0 never steps and never divides.
-    p2standin.arpcalls.clear();
     plstandin.arptempoval = {0, 0, 0, 1, 1, 1};
     tick();
-    EXPECT_TRUE(p2standin.arpcalls.empty());
+    EXPECT_EQ(p2standin.narpcalls, 6u);
     arp1run = arp2run = arp3run = false;
 }
 

@@ -185,7 +185,8 @@ TEST_F(P2Window, ScreenshotsInEverySkin)
 {
     const std::string oldDir = Form1->sSkinManager1->SkinDirectory();
     const std::string oldName = Form1->sSkinManager1->SkinName();
-    Form1->sSkinManager1->setSkinDirectory(std::string(QV_SOURCE_DIR) + "/Skins/");
+    const QString skins = QString(QV_SOURCE_DIR) + "/Skins/";
+    Form1->sSkinManager1->setSkinDirectory(skins.toStdString());
     for (const char *skin : {"Fluent Night", "Air", "DeepPurple", "Emerald", "Material Dark"}) {
         Form1->sSkinManager1->setSkinName(skin);
         EXPECT_TRUE(Form1->sSkinManager1->SkinLoaded()) << skin;
