@@ -78,6 +78,19 @@ TEST_F(P2Tick, ArpseqtimWrapsAbove40000)
     EXPECT_EQ(got, (std::vector<int32_t>{40000, 1, 2}));
 }
 
+TEST_F(P2Tick, MainDivisorBelowOneStepsEveryTick)
+{
+    playing();
+    mp->mainsfv = 0;
+    std::vector<int32_t> pos;
+    for (int i = 0; i < 3; ++i) {
+        tick();
+        pos.push_back(zp->mtimercnt);
+    }
+    EXPECT_EQ(pos, (std::vector<int32_t>{1, 2, 3}));
+    mp->mainsfv = 2;
+}
+
 TEST_F(P2Tick, RepeatPauseRestartsAtZero)
 {
     fill(1, {{0, 60, true}, {1, 60, false}, {5, 64, true}}, 8);
