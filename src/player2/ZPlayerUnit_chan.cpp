@@ -153,11 +153,105 @@ std::string Tzmidiplayer::keylabel(int pc, int box)
     return label;
 }
 
-// PENDING(player2): Cop2chan, the edit snapshot of the Main list with its loop length.
-void Tzmidiplayer::Cop2chan() {}
+namespace {
+// The ten fields a store snapshot keeps.
+void copyten(midiftype &d, const midiftype &s)
+{
+    d.vol = s.vol;
+    d.midii = s.midii;
+    d.midij = s.midij;
+    d.midik = s.midik;
+    d.midinote = s.midinote;
+    d.midioct = s.midioct;
+    d.midinum = s.midinum;
+    d.miditime = s.miditime;
+    d.midichan = s.midichan;
+    d.midion = s.midion;
+}
 
-// PENDING(player2): Cop2chanstore, the "Store Undo" copy of the list at stmfcop2st.
-void Tzmidiplayer::Cop2chanstore() {}
+// A fresh copy of the events of `from` (the ten fields), ending in a fresh empty node.
+midifpointer copyofTen(midifpointer from)
+{
+    const midifpointer head = newlist();
+    midifpointer cur = head;
+    for (midifpointer n = from; n && n->link; n = n->link) {
+        copyten(*cur, *n);
+        cur->link = newnode();
+        cur = cur->link;
+    }
+    return head;
+}
+}  // namespace
 
-// PENDING(player2): "Store Undo", swapping the playing list with the store snapshot.
-void Tzmidiplayer::undostoreClick(TObject *) {}
+void Tzmidiplayer::Cop2chan()
+{
+    if (!storeplay && !playpause)
+        return;
+    loopnumbu = static_cast<uint16_t>(mainloop);
+    freelist(mfcop2st);
+    mfcop2st = newlist();
+    midifpointer cur = mfcop2st;
+    for (mainc = mainst; mainc && mainc->link; mainc = mainc->link) {
+        copyten(*cur, *mainc);
+        cur->but = mainc->but;
+        cur->mmf1coff = mainc->mmf1coff;
+        cur->link = newnode();
+        cur = cur->link;
+    }
+}
+
+void Tzmidiplayer::Cop2chanstore()
+{
+    if (!storeplay && !playpause)
+        return;
+    freelist(smfcop2st);
+    smfcop2st = copyofTen(stmfcop2st);
+}
+
+void Tzmidiplayer::undostoreClick(TObject *)
+{
+    // Player 1 plays: nothing.
+    if (!p2active && (storeplay || playpause))
+        return;
+    PianoGraph->newmidioutreset();
+    if (storeplay) {
+        freelist(smfcopst);
+        smfcopst = copyofTen(mainst);
+    }
+    if (!storeplay && !playpause)
+        return;
+    if (!mainst)
+        return;
+    storeplay = false;
+    // The Main list is overwritten in place from the store snapshot.
+    midifpointer m = mainst, s = smfcop2st;
+    while (m->link && s && s->link) {
+        copyten(*m, *s);
+        m = m->link;
+        s = s->link;
+    }
+    if (m->link) {
+        // Snapshot shorter: m ends the list; the nodes behind it stay alive until the Main
+        // list changes, as a cursor may still stand on them.
+        retired.push_back(m->link);
+        *m = midiftype{};
+    } else {
+        for (; s && s->link; s = s->link) {
+            copyten(*m, *s);
+            m->link = newnode();
+            m = m->link;
+        }
+    }
+    if (sloopnumbu != 0) {
+        const uint16_t old = static_cast<uint16_t>(mainloop);
+        mainloop = sloopnumbu;
+        sloopnumbu = old;
+        if (p2slot::valid(buttnon))
+            loopnums[buttnon] = static_cast<uint16_t>(mainloop);
+        const int div = samSpin->Value() >= 1 ? samSpin->Value() : 1;
+        numinloop = static_cast<uint16_t>(mainloop / div + 1);
+    }
+    storeplay = true;
+    freelist(smfcop2st);
+    smfcop2st = copyofTen(smfcopst);
+}

@@ -228,3 +228,65 @@ TEST_F(P2Slots, PagingTheRows)
 }
 
 }  // namespace
+
+namespace {
+
+class P2Undo : public P2Test {};
+
+TEST_F(P2Undo, StoreUndoSwapsThePlayingListWithTheStoreSnapshot)
+{
+    struct Case {
+        const char *what;
+        int snapshot;  // events the stored-over slot held
+    };
+    for (const Case &c : {Case{"a longer snapshot", 8}, Case{"a shorter snapshot", 3}}) {
+        reset2();
+        std::vector<Node> five, old;
+        midifpointer l2 = newlist();
+        for (int i = 0; i < c.snapshot; ++i) {
+            add(l2, i, 40 + i, true, 2);
+            old.push_back({i, 40 + i, true, 2});
+        }
+        zp->slotrecs[2] = p2slotrec{l2, lastnode(l2), true};
+        zp->loopnums[2] = 48;
+        fill(1, {{0, 60, true}, {1, 61, true}, {2, 62, true}, {3, 63, true}, {4, 64, true}}, 16);
+        for (int i = 0; i < 5; ++i)
+            five.push_back({i, 60 + i, true, 1});
+        p2active = true;
+        play(1);
+        store(2);  // slot 2's old list becomes the store snapshot
+        ASSERT_EQ(nodes(zp->slotrecs[2].st), five) << c.what;
+        zp->undostore->Click();
+        EXPECT_EQ(nodes(mainst), old) << c.what;
+        EXPECT_EQ(mainloop, 48) << c.what;
+        EXPECT_EQ(zp->loopnums[1], 48) << c.what;
+        EXPECT_EQ(zp->numinloop, 48 / 4 + 1) << c.what;
+        EXPECT_TRUE(storeplay) << c.what;
+        zp->undostore->Click();
+        EXPECT_EQ(nodes(mainst), five) << c.what;
+        EXPECT_EQ(mainloop, 16) << c.what;
+    }
+}
+
+TEST_F(P2Undo, NothingWhilePlayer1PlaysAndTheSnapshotsNeedAPlayingLoop)
+{
+    fill(1, {{0, 60, true}}, 4);
+    p2active = true;
+    play(1);
+    p2active = false;  // Player 1 took the clock
+    mem->clearSent();
+    zp->undostore->Click();
+    EXPECT_TRUE(sent().empty());
+    EXPECT_EQ(nodes(mainst), (std::vector<Node>{{0, 60, true, 1}}));
+    // Cop2chan copies the Main list only while a loop plays or is paused.
+    storeplay = playpause = false;
+    const midifpointer before = zp->mfcop2st;
+    zp->Cop2chan();
+    EXPECT_EQ(zp->mfcop2st, before);
+    storeplay = true;
+    zp->Cop2chan();
+    EXPECT_EQ(nodes(zp->mfcop2st), (std::vector<Node>{{0, 60, true, 1}}));
+    EXPECT_EQ(zp->loopnumbu, 4);
+}
+
+}  // namespace
