@@ -75,6 +75,8 @@ void Tzmidiplayer::buildControls()
     OnClose = [this](TObject *s) { FormClose(s); };
     OnMouseWheelDown = [this](TObject *s, TShiftState sh, int x, int y, bool &h) { FormMouseWheelDown(s, sh, x, y, h); };
     OnMouseWheelUp = [this](TObject *s, TShiftState sh, int x, int y, bool &h) { FormMouseWheelUp(s, sh, x, y, h); };
+    OnKeyDown = [this](TObject *s, uint16_t &k, TShiftState sh) { FormKeyDown(s, k, sh); };
+    OnKeyUp = [this](TObject *s, uint16_t &k, TShiftState sh) { FormKeyUp(s, k, sh); };
 
     Label17 = place(new TLabel(this, "Label17"), "Player 2", 8, 4, 60, 16);
     Label17->Font().setStyle(TFontStyles{fsBold});
@@ -254,6 +256,11 @@ void wheelscale(TForm *f, TShiftState Shift, int num)
 
 void Tzmidiplayer::FormMouseWheelDown(TObject *, TShiftState Shift, int, int, bool &) { wheelscale(this, Shift, 95); }
 void Tzmidiplayer::FormMouseWheelUp(TObject *, TShiftState Shift, int, int, bool &) { wheelscale(this, Shift, 105); }
+
+// PENDING(player2): the key map, each key storing into its slot (with "Store Real Time" for held keys).
+void Tzmidiplayer::FormKeyDown(TObject *, uint16_t &, TShiftState) {}
+// PENDING(player2): the key map's key-up, which ends a real-time store started by a key.
+void Tzmidiplayer::FormKeyUp(TObject *, uint16_t &, TShiftState) {}
 
 void Tzmidiplayer::releaseslot(midifpointer old)
 {

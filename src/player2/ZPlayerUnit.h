@@ -32,6 +32,8 @@ public:
     void FormClose(TObject *Sender);
     void FormMouseWheelDown(TObject *Sender, TShiftState Shift, int X, int Y, bool &Handled);
     void FormMouseWheelUp(TObject *Sender, TShiftState Shift, int X, int Y, bool &Handled);
+    void FormKeyDown(TObject *Sender, uint16_t &Key, TShiftState Shift);
+    void FormKeyUp(TObject *Sender, uint16_t &Key, TShiftState Shift);
 
     // ---- position and loop state
     int32_t mtimercnt = 0, lastsftim = 0, ttmp2 = 0;
