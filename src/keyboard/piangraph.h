@@ -232,8 +232,38 @@ public:
     // note-ons on that key, each once, at most 4 characters.
     std::string channelLabel(int k, int s);
 
+
+    // ---------------------------------------------------------------- arpeggiator hand-off
+    TCheckBox *Distarp2 = nullptr, *Distarp3 = nullptr;  // "2", "3" (hidden)
+    TCheckBox *Dist = nullptr;  // "Distrib Chan" / "Distrib Chans"
+    TButton *arp1play = nullptr, *arp2play = nullptr, *playarp2 = nullptr;  // "Arp1" "Arp2" "Arp3"
+    TButton *sButton2 = nullptr;  // "Close Arps"
+    uint8_t voicecnt = 0;
+    bool alt1 = false, alt2 = false, alt3 = false;
+    // Hands the shown chord to one arpeggiator: Arp1, "Arp2 " (arp3...), "Arp3" (arp2...) and
+    // the Alt. windows in the same order.
+    void arp1notplayeddn();
+    void arp3notplayeddn();
+    void arp2notplayeddn();
+    void arp12notplayeddn();
+    void arp32notplayeddn();
+    void arp22notplayeddn();
+    void arp1playMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void arp2playMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void playarp2MouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void sButton2Click(TObject *Sender);
+    void sButton2MouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void Distarp1Click(TObject *Sender);
+    void Distarp1MouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void show1Click(TObject *Sender);
+    void Show2Click(TObject *Sender);
+    void show3Click(TObject *Sender);
+    void RefreshClick(TObject *Sender);
+    void buildArpControls();  // called once by the constructor
+
 private:
     void buildControls();
+    void layoutRows();
     void setOctave(int offset);
     void drawKeys(int octave);
     pcset shownclasses() const;

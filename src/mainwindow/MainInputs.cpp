@@ -195,6 +195,7 @@ void TForm1::buildControls()
     buildFields();
     buildInputs();
     buildOptions();
+    buildNegHarmButton();
 }
 
 void TForm1::buildFields()

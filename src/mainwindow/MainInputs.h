@@ -205,6 +205,8 @@ public:
 
     // ---- negative-harmony lists (MainInputs_negharm.cpp)
     void updatenhClick(TObject *Sender);
+    TButton *updatenh = nullptr;  // "Run Negative H."
+    void buildNegHarmButton();
     void updatenh2();
     void updatenh3();
 

@@ -38,6 +38,7 @@ Tmidiplayer::Tmidiplayer()
     setName("midiplayer");
     setCaption("Player");
     buildControls();
+    arpcontrols();
 }
 
 Tmidiplayer::~Tmidiplayer()
@@ -80,7 +81,7 @@ void Tmidiplayer::buildControls()
 
     Label17 = place(new TLabel(this, "Label17"), "Player 1", 8, 4, 60, 16);
     Store1 = place(new TButton(this, "Store1"), "1", 72, 2, 30, 20);
-    playstored1 = place(new TButton(this, "playstored1"), ">", 104, 2, 22, 20);
+    playstored1 = place(new TButton(this, "playstored1"), ">", 104, 2, 26, 20);
 
     // Sections / Slicer / Repeater
     GroupBox8 = group(this, "GroupBox8", "Sections / Slicer / Repeater", 8, 28, 440, 176);
@@ -159,6 +160,7 @@ void Tmidiplayer::buildControls()
     taddspin->setHint("Plays only every 3rd,4th,5th... count given number selected.");
     taddspin->OnChange = [this](TObject *s) { taddspinChange(s); };
     addmodspin = spin(GroupBox2, "addmodspin", 8, 48, 1, 24, 1);
+    addmodspin->setHint("Modifies dice results.");
     addmodspin->setVisible(false);
     tvlab = place(new TLabel(GroupBox2, "tvlab"), "0", 60, 26, 30, 16);
     miditimevar = new TUpDown(GroupBox2, "miditimevar");

@@ -319,6 +319,11 @@ public:
     void playaccpunch();
     void trigforrepeat();
     void repeatchanrepeat();
+    void Acctrigforrepeat();
+    void repeatchanrepeat2();
+    // Calls so far of the four pulse steps above (trigforrepeat, repeatchanrepeat,
+    // Acctrigforrepeat, repeatchanrepeat2) while they have no body of their own.
+    Array1<uint32_t, 4> pulsecalls{};
     void arpforrepeat();
     void piangraphrep();
 
@@ -335,6 +340,51 @@ public:
     // The note the chord mode of an incoming-note trigger sounded last.
     int16_t lastchordnote = 0;
     int32_t loopfromvar = 0, looptovar = 0, snapofset = 0;
+
+    // ---- arpeggiator clocking
+    // The arpeggiator block of the clock tick (after the counter wraps): Main Dice Time, the
+    // choice between the main and the Alt. arpeggiators, and their steps.
+    void arpclockstage();
+    void swcharps();   // one tick of the main arpeggiators ("Arp1 ", "Arp2 ", "Arp3")
+    void swcharps2();  // the same for the Alt. arpeggiators
+    void arppulsepoll();  // the on-point pulses of an arpeggiator tick that stepped nothing
+    int32_t lastarpseqtim = 0;  // the wheel throttle's copy of arpseqtim
+    int32_t arpftim = 0, arpftim2 = 0, arpftim3 = 0, altarpftim = 0, altarpftim2 = 0,
+            altarpftim3 = 0;
+    // Rotation state of the union switching modes: main windows [0] (step length in arpfreq),
+    // Alt. windows [1] (in tarpfreq).
+    struct arprotation {
+        int32_t fumd = 0, arptim3 = 0;
+        Array1<uint16_t, 3> ucnt{};  // steps in the current turn of Arp1, Arp2, Arp3
+    };
+    ArrayR<arprotation, 0, 1> arprot{};
+    bool swarp2 = false, swarp3 = false, swarp4 = false, swarp5 = false, swarp6 = false,
+         swarp7 = false, swarp77 = false;
+    bool tswarp5 = false, tswarp6 = false, tswarp7 = false, tswarp77 = false;
+    bool swarpflag = false, swtoalt = false, arp1dn = false, arp12dn = false, dooarps2 = false,
+         arpedit = false, k1all = false;
+    TCheckBox *LinearStore = nullptr;  // "Store Real Time"
+    // What the arpeggiator step reads and writes.
+    bool arptrigplyr = false, arptrigplyr2 = false, arptrigplyr3 = false, afr1 = false,
+         arpplayed = false, arp1played = false, secondloopovrd = false, seclpovrd = false,
+         swgbplr = false;
+    int16_t remainplr = 0, mos = 0, trigslowrem = 0, st = 0;
+    uint32_t trigslowset = 0;
+    int32_t secondloop = 0;
+    int16_t bgn = 0;  // the Mix window's High/Low range of moved notes (with en)
+    pcset arpaccumset = 0;
+    void arpcontrols();  // creates the controls above (constructor)
+    void closearps();
+    void StopStoringClick(TObject *Sender);
+    void contxthelp(TControl *c);
+    void storekeyclick(int n);  // a left click on the store button of that number
+    void piangraph();  // redraws the keyboard view after the arpeggiator marked its keys
+    // Sets the box of that name in all six arpeggiator windows.
+    void arpplyfltrchecks(bool b);
+    void arpkbpntchecks(bool b);
+    void arpexpandchecks(bool b);
+    void arpapplyprchecks(bool b);
+    void arplistchecks(bool b);
 
 private:
     void buildControls();

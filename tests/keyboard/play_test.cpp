@@ -269,6 +269,8 @@ TEST_F(SoundingTest, ArpeggiatorsGetTheKeysSorted)
     EXPECT_EQ(ArpF3->arparcnt, 0);
 
     // At most 12 notes; a running arpeggiator starts from an empty list.
+    EXPECT_TRUE(arp1run) << "a load sets the window running";
+    arp1run = arp2run = arp3run = arp1altrun = arp2altrun = arp3altrun = false;
     show(classes({D, A}));
     pg->notplayeddn(4);
     EXPECT_EQ(ArpForm->arparcnt, 12);

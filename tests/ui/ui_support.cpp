@@ -1,0 +1,26 @@
+#include "ui/ui_support.h"
+
+#include <QDir>
+
+namespace ui {
+
+std::vector<std::string> allSkins()
+{
+    std::vector<std::string> out;
+    const QDir dir(QString::fromUtf8(QV_SOURCE_DIR "/Skins"));
+    for (const QString &f : dir.entryList({"*.qss"}, QDir::Files, QDir::Name))
+        out.push_back(f.chopped(4).toStdString());
+    return out;
+}
+
+bool useSkin(const std::string &name)
+{
+    TsSkinManager &sm = *Form1->sSkinManager1;
+    sm.setSkinDirectory(QV_SOURCE_DIR "/Skins/");
+    sm.setSkinName(name);
+    sm.setActive(true);
+    processEvents();
+    return sm.SkinLoaded();
+}
+
+}  // namespace ui
