@@ -1,7 +1,7 @@
 #pragma once
 // What Player 2 reads of windows whose controls are not built yet: the Grid window's play
-// modes and column marks, the Mix window's mute rows and the arpeggiators' note-off sweeps and
-// steps. Until a window is built its values live in `p2standin` at their design defaults; each
+// modes and column marks, the Mix window's mute rows and Player 1's arpeggiator store state.
+// Until a window is built its values live in `p2standin` at their design defaults; each
 // is read in one place of Player 2.
 #include "shared/Shared.h"
 
@@ -30,25 +30,12 @@ struct P2StandIns {
     bool docopchan = false;
     // Assembly window's channel label
     std::string chn;
-    // Player 1's store state and its "Store Real Time" box
+    // Player 1's arpeggiator-synchronised store is armed
     bool arpstoring = false;
-    bool p1LinearStore = false;
-    // "Arp1"'s counted store
-    bool stpstoring = false, gooo2 = false;
-    int secondloop = 0;
-    // Arpeggiators in tick order: 1 "Arp1" (TArpForm), 2 "Arp2" (TArpF3), 3 "Arp3" (TArpF2).
-    std::array<bool, 4> oned{};    // notes sounding
-    std::array<int, 4> nlSpin{};   // note-length spins
-    // The last sweeps (10 + arp) and steps (20 + arp) asked for, in a ring of 8.
-    std::array<int, 8> arpcalls{};
-    uint32_t narpcalls = 0;
 };
 extern P2StandIns p2standin;
 
 namespace p2link {
-// The note-off sweep and one step of an arpeggiator ("Arp1", "Arp2", "Arp3").
-void nloff(int arp);
-void ArpTimer1Timer(int arp);
 const std::string &headerCell(int col);
 void clearGridCells();
 }  // namespace p2link

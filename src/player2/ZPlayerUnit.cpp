@@ -37,7 +37,7 @@ TCheckBox *hiddenbox(TControl *parent, const char *name, const std::string &capt
     return b;
 }
 
-constexpr int ButtonLeft = 74, ButtonStep = 30;
+constexpr int ButtonLeft = 74, ButtonStep = 32;
 }  // namespace
 
 Tzmidiplayer::Tzmidiplayer()
@@ -66,7 +66,7 @@ Tzmidiplayer::~Tzmidiplayer()
 
 void Tzmidiplayer::buildControls()
 {
-    setClientWidth(560);
+    setClientWidth(592);
     setClientHeight(160);
     setBorderStyle(bsSingle);
     setColor(cl3DLight);
@@ -102,10 +102,10 @@ void Tzmidiplayer::buildControls()
         const int y = top ? 28 : 78;
         const std::string sname = top ? (tag == 1 ? "Store1" : "store" + std::to_string(tag)) : "Store" + std::to_string(tag);
         const std::string pname = top ? "playstored" + std::to_string(tag) : "Bp" + std::to_string(tag);
-        auto *s = place(new TButton(this, sname), std::to_string(p2slot::shown(tag)), ButtonLeft + col * ButtonStep, y, 28, 20);
+        auto *s = place(new TButton(this, sname), std::to_string(p2slot::shown(tag)), ButtonLeft + col * ButtonStep, y, 30, 20);
         s->setTag(tag);
         s->OnClick = top ? TNotifyEvent([this](TObject *o) { storeClick(o); }) : TNotifyEvent([this](TObject *o) { store1732Click(o); });
-        auto *p = place(new TButton(this, pname), "", ButtonLeft + col * ButtonStep, y + 22, 28, 16);
+        auto *p = place(new TButton(this, pname), "", ButtonLeft + col * ButtonStep, y + 22, 30, 16);
         p->setTag(tag);
         p->OnClick = top ? TNotifyEvent([this](TObject *o) { playstoredClick(o); }) : TNotifyEvent([this](TObject *o) { playstored1732Click(o); });
         p->OnMouseUp = [this](TObject *o, TMouseButton b, TShiftState sh, int x, int yy) { playstored1MouseUp(o, b, sh, x, yy); };

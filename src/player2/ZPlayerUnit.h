@@ -51,6 +51,7 @@ public:
     uint8_t repeatv = 10;
     uint16_t repeatcnt = 0;
     bool realing = false;
+    int32_t secondloop = 0;  // "Arp1" cycles counted during an arpeggiator-synchronised store
     uint16_t divsn = 192, bpm = 4, fvar = 24, sngdivsn = 192, sngbpm = 4, sngfvar = 24;
     int16_t tadd = 1, ww = 0, wwtmp = 0, ww10 = 0;
     int16_t laststartspin = 0, durlast = 0;

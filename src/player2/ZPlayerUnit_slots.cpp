@@ -3,6 +3,8 @@
 // the paging of the two button rows.
 #include "player2/ZPlayerUnit.h"
 
+#include "arps/Arp.h"
+
 #include "fretboard/Guitgraph.h"
 #include "keyboard/piangraph.h"
 #include "mainwindow/MainInputs.h"
@@ -135,13 +137,13 @@ void Tzmidiplayer::Storecom(int16_t clk)
         if (storeplay)
             return;
         if (LinearStore->Checked()) {
-            p2standin.stpstoring = false;  // PENDING(arps): TArpForm.stpstoring
-            p2standin.gooo2 = true;        // PENDING(arps): TArpForm.gooo2
+            ArpForm->stpstoring = false;
+            ArpForm->gooo2 = true;
         } else {
-            p2standin.gooo2 = false;
+            ArpForm->gooo2 = false;
             LinearStore->setChecked(true);
-            p2standin.stpstoring = true;
-            p2standin.secondloop = 0;  // PENDING(arps): TArpForm.secondloop
+            ArpForm->stpstoring = true;
+            secondloop = 0;
         }
     }
 }

@@ -2,6 +2,8 @@
 // recording list into a slot's list (the song-file reader's per-slot takes included).
 #include "player2/ZPlayerUnit.h"
 
+#include "arps/Arp.h"
+
 #include "keyboard/piangraph.h"
 #include "midi/layout.h"
 #include "player/PlayerUnit.h"
@@ -181,7 +183,7 @@ void Tzmidiplayer::StopStoringClick(TObject *)
     }
     if (!storeplay && (arp1run || arp2run || arp3run))
         LinearStore->setChecked(false);
-    p2standin.stpstoring = false;  // PENDING(arps): TArpForm.stpstoring
+    ArpForm->stpstoring = false;
     rec.recmidi->setVisible(false);
     freereclist(rec.mr1st);
     rec.mr1st = rec.mr1c = newrecnode();
@@ -279,10 +281,10 @@ void Tzmidiplayer::storearptake()
 void Tzmidiplayer::LinearStoreClick(TObject *)
 {
     if (LinearStore->Checked()) {
-        p2standin.p1LinearStore = true;  // PENDING(player): Tmidiplayer.LinearStore checked (its click runs)
+        midiplayer->LinearStore->setChecked(true);  // PENDING(player): Tmidiplayer.LinearStoreClick runs on the change
         StopStoring->setEnabled(true);
     } else {
-        p2standin.p1LinearStore = false;  // PENDING(player): Tmidiplayer.LinearStore unchecked (its click runs)
+        midiplayer->LinearStore->setChecked(false);  // PENDING(player): Tmidiplayer.LinearStoreClick runs on the change
         if (realing)
             StopStoringClick(this);
         StopStoring->setEnabled(false);

@@ -1,6 +1,7 @@
 // Player 2's clock tick, its stop routine and the stored-loop step.
 #include "player2/ZPlayerUnit.h"
 
+#include "arps/Arp.h"
 #include "keyboard/KbLinks.h"
 #include "keyboard/piangraph.h"
 #include "midi/layout.h"
@@ -10,6 +11,12 @@
 #include "player2/P2Links.h"
 
 namespace {
+// An arpeggiator window with the phase Player 2 keeps for it.
+struct Phase {
+    TArpBase *w;
+    int32_t *phase;
+};
+
 // Player 1's Main speed divisor, kept at 1 or more.
 int mainsfv() { return midiplayer->mainsfv >= 1 ? midiplayer->mainsfv : 1; }
 
@@ -28,23 +35,23 @@ void sendoff(int note, int chan)
 }
 }  // namespace
 
-void Tzmidiplayer::Timer2Timer(TObject *)
+void Tzmidiplayer::Timer2Timer(TObject *Sender)
 {
-    // 1. Arpeggiator note-off sweeps: "Arp3", "Arp1", "Arp2".
-    for (int arp : {3, 1, 2}) {
-        const int nl = p2standin.nlSpin[static_cast<size_t>(arp)];
-        if (p2standin.oned[static_cast<size_t>(arp)] && nl > 0 && arpseqtim % (4 * nl) == 0)
-            p2link::nloff(arp);
+    // 1. Note-off sweeps of "Arp3", "Arp1", "Arp2" while they have notes sounding.
+    for (TArpBase *w : {static_cast<TArpBase *>(ArpF2), static_cast<TArpBase *>(ArpForm), static_cast<TArpBase *>(ArpF3)}) {
+        const int nl = w->nlSpin1->Value();
+        if (w->arp1oned && nl > 0 && arpseqtim % (4 * nl) == 0)
+            w->nloff();
     }
     // 2. Counters.
     ++arpseqtim;
     ++mainsftim;
-    // 3. Phases of "Arp1", "Arp3", "Arp2" (Player 1's settings in that order).
-    int32_t *phases[3] = {&f1md, &f2md, &f3mod};
-    for (int i = 1; i <= 3; ++i) {
-        const int r = plstandin.rst2Spin[i], a = plstandin.arptempoval[i];
-        if (r != 1 && a > 1 && r >= 1)
-            *phases[i - 1] = arpseqtim % r == 0 ? 0 : 1;
+    // 3. Phases of "Arp1", "Arp3", "Arp2"; an empty merge spin (0) keeps the phase, as 1 does.
+    const Phase phases[3] = {{ArpForm, &f1md}, {ArpF2, &f2md}, {ArpF3, &f3mod}};
+    for (const Phase &p : phases) {
+        const int r = p.w->rst2Spin->Value();
+        if (r > 1 && p.w->arptempoval > 1)
+            *p.phase = arpseqtim % r == 0 ? 0 : 1;
     }
     const int sfv = mainsfv();
     const bool onstep = sfv <= 1 || mainsftim % sfv == 0;
@@ -82,12 +89,11 @@ void Tzmidiplayer::Timer2Timer(TObject *)
     if (arpseqtim > 40000)
         arpseqtim = 1;
     // 9. Arpeggiator steps "Arp2", "Arp3", "Arp1"; a step length below 1 never steps.
-    struct Step { bool run; int arp; int set; int32_t phase; };
-    const Step steps[3] = {{arp2run, 2, 3, f3mod}, {arp3run, 3, 2, f2md}, {arp1run, 1, 1, f1md}};
-    for (const Step &s : steps) {
-        const int a = plstandin.arptempoval[s.set];
-        if (s.run && a >= 1 && arpseqtim % a == s.phase)
-            p2link::ArpTimer1Timer(s.arp);
+    const Phase steps[3] = {{ArpF3, &f3mod}, {ArpF2, &f2md}, {ArpForm, &f1md}};
+    for (const Phase &p : steps) {
+        const int32_t a = p.w->arptempoval;
+        if (*p.w->tr.run && a >= 1 && arpseqtim % a == *p.phase)
+            p.w->ArpTimer1Timer(Sender);
     }
     // 10. Song position.
     if (mainsftim % sfv == 0) {

@@ -2,6 +2,8 @@
 // Player 2 on the running program, put back to its start state before each test.
 #include "player/PlayerFixture.h"
 
+#include "arps/ArpWindow.h"
+
 #include "fretboard/Guitgraph.h"
 #include "player2/P2Links.h"
 #include "player2/ZPlayerUnit.h"
@@ -75,6 +77,12 @@ protected:
         zp->Label14->setCaption("Store2-");
         zp->Label15->setCaption("Play2-");
         arp1run = arp2run = arp3run = false;
+        for (int i = 1; i <= 3; ++i)
+            arpwin::resetWindow(arpwindow(i));
+        ArpForm->gooo2 = false;
+        zp->secondloop = 0;
+        zp->f1md = zp->f2md = zp->f3mod = 0;
+        p2play = false;
         PianoGraph->setmain->setChecked(true);
     }
     static void page(TUpDown *u, TUpDownDirection d)

@@ -221,4 +221,85 @@ TEST_F(P2Takes, StopThenATakeNeverFreesThePlayingList)
     EXPECT_EQ(nodes(mainst), (std::vector<Node>{{0, 67, true, 1}}));
 }
 
+TEST_F(P2Takes, StoreWhileAnArpeggiatorRunsArmsTheCountedStore)
+{
+    struct Case {
+        const char *what;
+        bool *run;
+        bool boxBefore, playing;
+        bool stpBefore, gooBefore;
+        bool stp, goo;
+        int secondloop;
+        bool box, arpstoring;
+    };
+    const Case cases[] = {
+        {"Arp1 runs, Store Real Time unchecked", &arp1run, false, false, false, true, true, false, 0, true, true},
+        {"Arp2 runs, Store Real Time checked", &arp2run, true, false, true, false, false, true, 7, true, true},
+        {"Arp3 runs while a loop plays", &arp3run, false, true, true, false, true, false, 7, false, false},
+        {"no arpeggiator runs", nullptr, false, false, true, false, true, false, 7, false, false},
+    };
+    for (const Case &c : cases) {
+        reset2();
+        p2active = false;
+        if (c.run)
+            *c.run = true;
+        storeplay = c.playing;
+        zp->LinearStore->setChecked(c.boxBefore);
+        ArpForm->stpstoring = c.stpBefore;
+        ArpForm->gooo2 = c.gooBefore;
+        zp->secondloop = 7;
+        store(6);
+        EXPECT_EQ(ArpForm->stpstoring, c.stp) << c.what;
+        EXPECT_EQ(ArpForm->gooo2, c.goo) << c.what;
+        EXPECT_EQ(zp->secondloop, c.secondloop) << c.what;
+        EXPECT_EQ(zp->LinearStore->Checked(), c.box) << c.what;
+        EXPECT_EQ(midiplayer->LinearStore->Checked(), c.box) << c.what << ": Player 1's box follows";
+        EXPECT_EQ(p2standin.arpstoring, c.arpstoring) << c.what;
+        EXPECT_EQ(zp->realing, c.box) << c.what << ": the store starts a take";
+        if (zp->realing) {
+            rec({{10, 60, true}});
+            zp->StopStoring->Click();
+            EXPECT_FALSE(ArpForm->stpstoring) << c.what << ": the end of the take disarms it";
+            EXPECT_FALSE(zp->LinearStore->Checked()) << c.what << ": an arpeggiator still runs";
+        }
+        storeplay = false;
+        p2standin.arpstoring = false;
+    }
+}
+
+TEST_F(P2Takes, Arp1CyclesEndPlayer2sTakeAfterSectionsDiv)
+{
+    // A Player 2 take runs while its stored play runs and "Arp1 " counts its cycles.
+    TArpBase *w = ArpForm;
+    w->cycleback->setChecked(false);
+    w->ArpUpClick(w->ArpUp);
+    arpwin::load(w, {60, 64, 67});  // "1 2 3": a cycle of three steps
+    w->nlSpin1->setValue(1);
+    mp->Timer1->setEnabled(false);
+    zp->LinearStore->setChecked(true);
+    store(8);
+    ASSERT_TRUE(zp->realing);
+    ASSERT_EQ(zp->samSpin->Value(), 4);
+    p2play = true;
+    w->stpstoring = true;
+    zp->secondloop = 0;
+    mp->secondloop = 0;
+    miditextform->timercnt = 50;
+    w->ArpTimer1Timer(nullptr);
+    EXPECT_EQ(zp->secondloop, 1);
+    EXPECT_EQ(mp->secondloop, 1);
+    EXPECT_EQ(miditextform->timercnt, 0u) << "the first cycle restarts the record counter at 0";
+    for (int s = 2; s <= 12; ++s)
+        w->ArpTimer1Timer(nullptr);
+    EXPECT_EQ(zp->secondloop, 4);
+    EXPECT_TRUE(zp->realing) << "4 cycles do not exceed Sections Div- 4";
+    w->ArpTimer1Timer(nullptr);  // step 13: the fifth cycle starts
+    EXPECT_EQ(zp->secondloop, 5);
+    EXPECT_EQ(mp->secondloop, 5);
+    EXPECT_FALSE(zp->realing) << "Player 2's StopSRT ended the take";
+    EXPECT_FALSE(w->stpstoring);
+    EXPECT_TRUE(zp->slotrecs[8].saved) << "the arpeggiator's notes were taken into the slot";
+    arp1run = false;
+}
+
 }  // namespace

@@ -159,23 +159,103 @@ TEST_F(P2Tick, TakeEndsAt6000Counts)
 
 TEST_F(P2Tick, ArpeggiatorSweepsAndStepsInTheirOrder)
 {
-    playing();
-    p2standin.oned = {false, true, true, true};
-    p2standin.nlSpin = {0, 3, 1, 2};  // Arp1 3, Arp2 1, Arp3 2
-    arp1run = arp2run = arp3run = true;
-    plstandin.arptempoval = {4, 4, 4, 1, 1, 1};  // Arp1, Arp3, Arp2
-    zp->arpseqtim = 24;  // a multiple of 12 (Arp1), 4 (Arp2) and 8 (Arp3)
-    zp->f1md = zp->f2md = zp->f3mod = 1;  // 25 mod 4 = 1
+    // Each window sounds the first note of its chord; Player 2 holds the clock, no loop plays.
+    arpwin::load(ArpForm, {60, 64, 67});  // "Arp1 ", channel 1
+    arpwin::load(ArpF3, {62, 65, 69});    // "Arp2 ", channel 2
+    arpwin::load(ArpF2, {55, 59, 62});    // "Arp3", channel 3
+    const int nl[] = {3, 4, 5};           // no window's own sweep falls on its second step
+    int k = 0;
+    for (TArpBase *w : {static_cast<TArpBase *>(ArpForm), static_cast<TArpBase *>(ArpF3), static_cast<TArpBase *>(ArpF2)}) {
+        w->nlSpin1->setValue(nl[k++]);
+        w->arptempoval = 4;
+        w->ArpTimer1Timer(nullptr);
+        ASSERT_TRUE(w->arp1oned);
+    }
+    ASSERT_TRUE(arp1run && arp2run && arp3run);
+    mp->Timer1->setEnabled(false);
+    p2active = true;
+    zp->arpseqtim = 0;                    // 0 is a multiple of every sweep period
+    zp->f1md = zp->f2md = zp->f3mod = 1;  // 1 mod 4 = 1: all three step
+    mem->clearSent();
     tick();
-    // Sweeps (10 + n) of "Arp3", "Arp1", "Arp2", then steps (20 + n) of "Arp2", "Arp3", "Arp1".
-    ASSERT_EQ(p2standin.narpcalls, 6u);
-    EXPECT_EQ(std::vector<int>(p2standin.arpcalls.begin(), p2standin.arpcalls.begin() + 6),
-              (std::vector<int>{13, 11, 12, 22, 23, 21}));
+    // Sweeps of "Arp3", "Arp1", "Arp2", then steps of "Arp2", "Arp3", "Arp1".
+    EXPECT_EQ(sent(), (std::vector<Bytes>{off(3, 55), off(1, 60), off(2, 62), on(2, 65, 60), on(3, 59, 60),
+                                          on(1, 64, 60)}));
+    for (TArpBase *w : {static_cast<TArpBase *>(ArpForm), static_cast<TArpBase *>(ArpF3), static_cast<TArpBase *>(ArpF2)})
+        w->arptempoval = 0;
     // A step length of 0 never steps and never divides.
-    plstandin.arptempoval = {0, 0, 0, 1, 1, 1};
-    tick();
-    EXPECT_EQ(p2standin.narpcalls, 6u);
-    arp1run = arp2run = arp3run = false;
+    mem->clearSent();
+    tick(8);
+    EXPECT_EQ(sent(), std::vector<Bytes>{});
+    p2active = false;
+}
+
+TEST_F(P2Tick, ArpeggiatorSweepRunsEveryFourNoteLengthsWhileNotesSound)
+{
+    TArpBase *w = ArpForm;
+    w->cycleback->setChecked(false);
+    w->ArpUpClick(w->ArpUp);
+    arpwin::load(w, {60, 64, 67});
+    w->nlSpin1->setValue(3);
+    w->arptempoval = 4;
+    mp->Timer1->setEnabled(false);
+    p2active = true;
+    const auto got = p2ticks(26);
+    std::vector<std::vector<Bytes>> want(26);
+    // Steps on ticks 4, 8, 12, ...; the window's own sweep on its 3rd and 6th steps; Player 2's
+    // sweep on the ticks that start with arpseqtim 12 and 24 (not 0: nothing sounded yet).
+    want[4 - 1] = {on(1, 60, 60)};
+    want[8 - 1] = {on(1, 64, 60)};
+    want[12 - 1] = {off(1, 60), off(1, 64), on(1, 67, 60)};
+    want[13 - 1] = {off(1, 67)};
+    want[16 - 1] = {on(1, 60, 60)};
+    want[20 - 1] = {on(1, 64, 60)};
+    want[24 - 1] = {off(1, 67), off(1, 60), off(1, 64), on(1, 67, 60)};
+    want[25 - 1] = {off(1, 67)};
+    for (size_t i = 0; i < want.size(); ++i)
+        EXPECT_EQ(got[i], want[i]) << "tick " << i + 1;
+    EXPECT_FALSE(w->arp1oned) << "the sweep clears the sounding flag";
+    p2active = false;
+}
+
+TEST_F(P2Tick, ArpeggiatorPhaseFollowsTheMergeSpin)
+{
+    struct Case {
+        int rst2, tempo, phase;
+        std::vector<int> steps;  // ticks 1..12 on which "Arp1 " steps
+    };
+    const Case cases[] = {
+        {1, 4, 0, {4, 8, 12}},
+        {1, 4, 1, {1, 5, 9}},           // a merge of 1 keeps the phase
+        {2, 4, 0, {1, 4, 5, 8, 9, 12}},  // phase 0 on even ticks, 1 on odd ones
+        {3, 4, 0, {1, 5, 12}},
+        {2, 1, 1, {}},                   // a step length of 1 keeps the phase: never 0
+        {2, 1, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+    };
+    TArpBase *w = ArpForm;
+    for (const Case &c : cases) {
+        arpwin::resetWindow(w);
+        w->cycleback->setChecked(false);
+        w->ArpUpClick(w->ArpUp);
+        arpwin::load(w, {60});
+        w->nlSpin1->setValue(20);
+        w->rst2Spin->setValue(c.rst2);
+        w->arptempoval = c.tempo;
+        mp->Timer1->setEnabled(false);
+        p2active = true;
+        zp->arpseqtim = 0;
+        zp->f1md = c.phase;
+        const auto got = p2ticks(12);
+        std::vector<int> steps;
+        for (size_t i = 0; i < got.size(); ++i)
+            if (!got[i].empty()) {
+                EXPECT_EQ(got[i], std::vector<Bytes>{on(1, 60, 60)}) << "tick " << i + 1;
+                steps.push_back(int(i) + 1);
+            }
+        EXPECT_EQ(steps, c.steps) << "rst2Spin " << c.rst2 << " arptempoval " << c.tempo << " phase " << c.phase;
+        p2active = false;
+        arp1run = false;
+    }
 }
 
 TEST_F(P2Tick, PlayAndStopHandOver)
