@@ -4,6 +4,7 @@
 #include "mainwindow/Instrument.h"
 #include "mainwindow/MainInputs.h"
 #include "player/PlayerUnit.h"
+#include "player2/ZPlayerUnit.h"
 
 KbStandIns kbstandin;
 
@@ -46,8 +47,7 @@ void mixMark(int row, int chan)
     }
 }
 
-// PENDING(player2): zmidiplayer->keyplaying->Checked()
-bool player2Keybd() { return kbstandin.p2keyplaying; }
+bool player2Keybd() { return zmidiplayer && zmidiplayer->keyplaying->Checked(); }
 
 void showKeyboardInstrument(int chan)
 {
