@@ -120,11 +120,11 @@ TEST_F(GenPlayTest, NothingSoundsWithPlayAndStrumUnchecked)
 {
     list({classes({D, Fs, A})});
     press();
+    pg->setCaption("unnamed");
     release();
     EXPECT_TRUE(sent().empty());
     EXPECT_EQ(graphset, classes({D, Fs, A}));
-    // The release named the chord on the keyboard.
-    EXPECT_NE(pg->Caption().find("D"), std::string::npos);
+    EXPECT_NE(pg->Caption(), "unnamed") << "the release named the chord on the keyboard";
 }
 
 TEST_F(GenPlayTest, NoSelectedRowDoesNothing)
