@@ -130,6 +130,8 @@ public:
     int selectedRow() const;
     // A row's chord ends up on which view: the main window's "Fretboard Voicings Played".
     bool fretboardMode() const;
+    // The font colour an input label shows for its colour mark in the current skin.
+    TColor labelColour(TColor c) const;
 
     // 8.204 controls
     void PlayonClickClick(TObject *Sender);

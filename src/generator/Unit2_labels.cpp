@@ -460,7 +460,7 @@ void TGenerate::initlabsarps()
                 if (inputrecs[i].sixset == w->setloaded)
                     colar[i] = clWhite;
     for (int i = 1; i <= 16; ++i)
-        Label[i]->Font().setColor(colar[i] == clBlack ? clWindowText : colar[i]);
+        Label[i]->Font().setColor(labelColour(colar[i]));
 }
 
 // ------------------------------------------------------------------ label popup: page edits

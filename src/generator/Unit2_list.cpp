@@ -14,6 +14,9 @@
 #include "midi/layout.h"
 #include "player/PlayerUnit.h"
 
+#include <QPalette>
+#include <QWidget>
+
 #include <algorithm>
 
 namespace {
@@ -60,6 +63,16 @@ void keyboardLoad(int n)
 
 }  // namespace
 
+TColor TGenerate::labelColour(TColor c) const
+{
+    // Black is the skin's own text colour; a mark colour keeps its hue but stands out from the
+    // skin's background.
+    if (c == clBlack)
+        return clWindowText;
+    const QColor back = widget()->palette().color(QPalette::Window);
+    return fromQColor(readableOn(toQColor(c), back));
+}
+
 int TGenerate::selectedRow() const
 {
     const int r = outlist->ItemIndex() + 1;
@@ -95,7 +108,7 @@ void TGenerate::outlistClick(TObject *)
             colar[i] = RGBToColor(0, 0, 255);
     }
     for (int i = 1; i <= 16; ++i)
-        Label[i]->Font().setColor(colar[i] == clBlack ? clWindowText : colar[i]);
+        Label[i]->Font().setColor(labelColour(colar[i]));
     for (int k = 1; k <= n; ++k) {
         const int lib = genlist[row].inrow[k];
         if (!inputrecs[k].normalsix || lib == 0)

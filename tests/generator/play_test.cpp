@@ -9,6 +9,9 @@
 #include "generator/GenLinks.h"
 #include "generator/Unit2.h"
 
+#include <QDir>
+#include <QImage>
+
 namespace {
 Bytes on(int chan, int note, int vel = 80) { return {uint8_t(0x90 + chan - 1), uint8_t(note), uint8_t(vel)}; }
 Bytes off(int chan, int note) { return {uint8_t(0x80 + chan - 1), uint8_t(note), 0}; }
@@ -665,4 +668,42 @@ TEST_F(GenPlayTest, ReharmonisingPressCallsThePlayersRoutinesInOrder)
     EXPECT_TRUE(genstandin.calls.empty());
     p2active = false;
     release();
+}
+
+// ------------------------------------------------------------------ picture
+
+// Offscreen pictures of the window after a row click, in a dark and a light skin, written
+// outside the repository for a look by eye.
+TEST_F(GenPlayTest, ScreenshotsAfterARowClick)
+{
+    const QString dir = "/tmp/shots/genplay";
+    QDir().mkpath(dir);
+    TsSkinManager *skins = Form1->sSkinManager1;
+    const std::string skinDir = skins->SkinDirectory();
+    skins->setSkinDirectory(QV_SOURCE_DIR "/Skins/");
+    inputnum = 3;
+    const pcset sets[3] = {classes({D, Fs, A}), classes({D, A}), classes({E, G})};
+    for (int i = 1; i <= 3; ++i) {
+        inputrecs[i].sixset = sets[i - 1];
+        g->engine.labelarr[i] = i == 1 ? "D" : i == 2 ? "D5" : "Em";
+    }
+    g->initlabels();
+    list({classes({D, Fs, A}), classes({D, Fs, A, Cs}), classes({E, G, B})});
+    genswitch::play(true);
+    for (const char *skin : {"Fluent Night", "Air"}) {
+        skins->setSkinName(skin);
+        ASSERT_TRUE(skins->SkinLoaded()) << skin;
+        g->Show();
+        press();
+        release();
+        g->outlistClick(g->outlist);
+        processEvents();
+        const QImage img = grabForm(*g);
+        ASSERT_FALSE(img.isNull());
+        const QString name = QString("%1/generator-%2.png").arg(dir, QString(skin).replace(' ', '-'));
+        EXPECT_TRUE(img.save(name)) << name.toStdString();
+    }
+    g->Hide();
+    skins->setSkinDirectory(skinDir);
+    skins->setSkinName("Fluent Night");
 }
