@@ -226,6 +226,7 @@ private:
     void buildPopups();
     TArpBase *a3win() const;
     void buildPlayControls();
+    void wheel(bool up, TShiftState Shift);
     void playDefaults();
     void placePlayControls();
 };

@@ -375,29 +375,22 @@ void TGenerate::Edit2KeyDown(TObject *, uint16_t &Key, TShiftState)
     // PENDING(generator): chordarrow(Key == VK_UP ? 1 : -1), the chord-tone arrow of the player's loop.
 }
 
-void TGenerate::FormMouseWheelDown(TObject *, TShiftState Shift, int, int, bool &)
+// With Shift the window scales, at most once per step of the arpeggiator clock; without, the
+// wheel moves the player's arpeggiator step offset.
+void TGenerate::wheel(bool up, TShiftState Shift)
 {
     Tmidiplayer *mp = midiplayer;
     if (Shift.has(ssShift)) {
         if (mp->arpseqtim != mp->lastarpseqtim)
-            ScaleBy(95, 100);
+            ScaleBy(up ? 105 : 95, 100);
         mp->lastarpseqtim = mp->arpseqtim;
     } else {
-        ++mp->arpseqtim2;
+        mp->arpseqtim2 += up ? -1 : 1;
     }
 }
 
-void TGenerate::FormMouseWheelUp(TObject *, TShiftState Shift, int, int, bool &)
-{
-    Tmidiplayer *mp = midiplayer;
-    if (Shift.has(ssShift)) {
-        if (mp->arpseqtim != mp->lastarpseqtim)
-            ScaleBy(105, 100);
-        mp->lastarpseqtim = mp->arpseqtim;
-    } else {
-        --mp->arpseqtim2;
-    }
-}
+void TGenerate::FormMouseWheelDown(TObject *, TShiftState Shift, int, int, bool &) { wheel(false, Shift); }
+void TGenerate::FormMouseWheelUp(TObject *, TShiftState Shift, int, int, bool &) { wheel(true, Shift); }
 
 void TGenerate::Button1Click(TObject *) { showRestored(ArpForm); }
 void TGenerate::Arp3ButtClick(TObject *) { showRestored(ArpF3); }

@@ -707,3 +707,25 @@ TEST_F(GenPlayTest, ScreenshotsAfterARowClick)
     skins->setSkinDirectory(skinDir);
     skins->setSkinName("Fluent Night");
 }
+
+TEST_F(GenPlayTest, WheelScalesOncePerClockStepOrMovesTheStepOffset)
+{
+    bool handled = false;
+    const int w = g->Width();
+    mp->arpseqtim = 7;
+    mp->lastarpseqtim = 6;
+    for (int i = 0; i < 3; ++i)
+        g->FormMouseWheelUp(g, TShiftState(ssShift), 0, 0, handled);
+    EXPECT_EQ(g->Width(), w * 105 / 100) << "once within one clock step";
+    mp->arpseqtim = 8;
+    g->FormMouseWheelDown(g, TShiftState(ssShift), 0, 0, handled);
+    EXPECT_LT(g->Width(), w * 105 / 100);
+    g->ScaleBy(100, 95);  // back to the start size for the tests after this one
+    g->ScaleBy(100, 105);
+    g->setBounds(g->Left(), g->Top(), 920, 576);
+    const int32_t step = mp->arpseqtim2;
+    g->FormMouseWheelDown(g, {}, 0, 0, handled);
+    g->FormMouseWheelDown(g, {}, 0, 0, handled);
+    g->FormMouseWheelUp(g, {}, 0, 0, handled);
+    EXPECT_EQ(mp->arpseqtim2, step + 1);
+}
