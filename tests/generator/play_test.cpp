@@ -6,6 +6,7 @@
 #include "gen_fixture.h"
 
 #include "fretboard/Guitgraph.h"
+#include "generator/Arp1Chan.h"
 #include "generator/GenLinks.h"
 #include "generator/Unit2.h"
 
@@ -728,4 +729,33 @@ TEST_F(GenPlayTest, WheelScalesOncePerClockStepOrMovesTheStepOffset)
     g->FormMouseWheelDown(g, {}, 0, 0, handled);
     g->FormMouseWheelUp(g, {}, 0, 0, handled);
     EXPECT_EQ(mp->arpseqtim2, step + 1);
+}
+
+TEST_F(GenPlayTest, TonicWithAndWithoutOpeningTheList)
+{
+    useflats = false;
+    g->engine.romanindx = 5;
+    g->dropped = false;
+    g->tonic2->setItemIndex(3);
+    g->tonic2Change(g->tonic2);
+    EXPECT_EQ(g->engine.romanindx, 5) << "not opened: nothing changes";
+
+    g->tonic2DropDown(g->tonic2);
+    EXPECT_TRUE(g->dropped);
+    g->tonic2->setItemIndex(3);
+    g->tonic2Change(g->tonic2);
+    EXPECT_EQ(g->engine.romanindx, 3);
+    EXPECT_TRUE(romanon);
+    EXPECT_EQ(g->tonic2->Text(), "A# ");
+    EXPECT_EQ(Arp1Chan->tonic2->Text(), "A# ");
+    EXPECT_FALSE(g->dropped);
+
+    g->tonic2DropDown(g->tonic2);
+    g->tonic2->setItemIndex(0);
+    g->tonic2Change(g->tonic2);
+    EXPECT_EQ(g->engine.romanindx, 0);
+    EXPECT_FALSE(romanon);
+    EXPECT_FALSE(Form1->RomanNumerals->Checked());
+    EXPECT_TRUE(Arp1Chan->Showing());
+    Arp1Chan->Hide();
 }
