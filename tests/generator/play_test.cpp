@@ -759,3 +759,40 @@ TEST_F(GenPlayTest, TonicWithAndWithoutOpeningTheList)
     EXPECT_TRUE(Arp1Chan->Showing());
     Arp1Chan->Hide();
 }
+
+TEST_F(GenPlayTest, InputLabelClickLocatesItsChordInTheList)
+{
+    list({classes({E, G}), classes({D, Fs, A}), classes({D, Fs, A})});
+    inputnum = 2;
+    inputrecs[1].sixset = classes({E, G});
+    inputrecs[2].sixset = classes({D, Fs, A});
+    inputrecs[2].normalsix = true;
+    curpage.chordsets[2] = classes({D, Fs, A});
+    genlist[2].inrow[2] = 1;
+    genlist[2].inroot[2] = "D";
+    chordlib[1].majorid = "Major ";
+    g->Label[2]->setCaption("D Major");
+    g->resultLabel[1]->setCaption("kept");
+    g->Label1Click(g->Label[2]);
+    EXPECT_EQ(clipboard().AsText(), "D Major");
+    EXPECT_EQ(g->outlist->ItemIndex(), 1) << "the first row with the input's chord";
+    EXPECT_EQ(g->resultLabel[2]->Caption(), "D Major ");
+    EXPECT_EQ(g->labtag, 2);
+    EXPECT_EQ(graphset, classes({D, Fs, A}));
+
+    // With "Play" checked the click does nothing.
+    genswitch::play(true);
+    clipboard().setAsText("x");
+    g->Label1Click(g->Label[1]);
+    EXPECT_EQ(clipboard().AsText(), "x");
+
+    // A result label shows the union of the selected row and its input.
+    genswitch::play(false);
+    g->outlist->setItemIndex(0);
+    g->Label21Click(g->resultLabel[2]);
+    EXPECT_EQ(graphset, classes({E, G, D, Fs, A}));
+    g->outlist->setItemIndex(-1);
+    graphset = 0;
+    g->Label21Click(g->resultLabel[2]);
+    EXPECT_EQ(graphset, 0) << "no row selected: nothing";
+}
