@@ -5,6 +5,7 @@
 // The program runs in a child process: this test executable started again with one test
 // selected (ProgramLifeChild), which runs the program's own start-up and main loop.
 #include "e2e/jack_support.h"
+#include "common/GenSwitches.h"
 #include "generator/Unit2.h"
 #include "keyboard/KbLinks.h"
 #include "keyboard/piangraph.h"
@@ -67,7 +68,7 @@ void scriptTheMusician(const std::string &listenerPort)
             // Chords from the keyboard view with the generator's "Play" ticked: the Play
             // button pressed and let go, two chords that stay sounding and "Midi Off", a chord
             // and the all-notes-off, a chord left sounding at the end.
-            kbstandin.PlayonClick = true;
+            genswitch::play(true);
             PianoGraph->pplayButt->doMouseDown(mbLeft, {}, 5, 5);
             PianoGraph->pplayButt->doMouseUp(mbLeft, {}, 5, 5);
             PianoGraph->notplayeddn(4);

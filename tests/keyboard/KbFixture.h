@@ -1,6 +1,7 @@
 #pragma once
 // The keyboard view on the running program, put back to its start state before each test.
 #include "common/ProgramFixture.h"
+#include "common/GenSwitches.h"
 
 #include "arps/Arp.h"
 #include "keyboard/KbLinks.h"
@@ -49,6 +50,7 @@ protected:
     {
         kbstandin = KbStandIns{};
         Form1->Spread1->setChecked(false);
+        genswitch::reset();
         storeplay = playpause = p2active = false;
         graphset = 0;
         graphclick = graphplay = kbfbon = false;
