@@ -42,6 +42,7 @@ Tmidiplayer::Tmidiplayer()
 
 Tmidiplayer::~Tmidiplayer()
 {
+    resetslots();
     // The lists made at start; slot 1's list may be the Main list, which nobody else frees.
     for (midifpointer *l : {&gmmf1st, &ntrlst, &stnmf1st, &mfsustst, &mfsust2st, &mfcopst,
                             &mfcop2st, &accmfcop2st, &smfcopst, &smfcop2st, &stmfcop2st,
@@ -271,6 +272,7 @@ void Tmidiplayer::buildControls()
     xtrigacc->setCaption("On-Point Acc=/#");
     for (TMenuItem *m : {PauseRepeat1, kpandacc, rtrn, trigtrig, xtrigacc})
         counterPop->Items()->Add(m);
+    buildSlotControls();
 }
 
 void Tmidiplayer::FormCreate()
@@ -346,6 +348,7 @@ void Tmidiplayer::FormCreate()
     arpseqtim = 0;
     // 2. The Acc counter runs from the start.
     sLabel1->setCaption("Counter On");
+    resetslots();
     // 3. The lists: each starts empty; slot 1's list is the Main list.
     for (midifpointer *l : {&gmmf1st, &ntrlst, &stnmf1st, &mfsustst, &mfsust2st, &mfcopst,
                             &mfcop2st, &accmfcop2st, &smfcopst, &smfcop2st, &stmfcop2st,
