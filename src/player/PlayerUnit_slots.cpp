@@ -337,15 +337,14 @@ void Tmidiplayer::store1Click(TObject *Sender)
 {
     auto *b = dynamic_cast<TButton *>(Sender);
     const int n = b ? static_cast<int>(b->Tag()) : 0;
-    if (n < 1 || n > 16)
-        return;
     if (realing)
         StopStoringClick(Sender);
     if (Store1->Caption() == "41") {
         store41(Sender);
         return;
     }
-    storeslot(n, b);
+    if (n >= 1 && n <= 16)
+        storeslot(n, b);
 }
 
 void Tmidiplayer::store1732Click(TObject *Sender)
