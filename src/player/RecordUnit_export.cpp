@@ -54,7 +54,7 @@ void puttime(std::string &line, const rectype &r)
     line = extra + line;
 }
 
-std::string octavedigit(int note) { return note >= 12 && note <= 23 ? "-" : std::to_string(note / 12 - 2); }
+std::string octavedigit(int note) { return note >= 12 && note <= 23 ? "-1" : std::to_string(note / 12 - 2); }
 
 std::string padleft(const std::string &s, size_t w) { return s.size() >= w ? s : std::string(w - s.size(), ' ') + s; }
 

@@ -92,8 +92,8 @@ TEST_F(Export, TracksInOrderOfAppearanceWithTheirNoteLines)
         "  12: 4 : 5 |On Note" + T + " | chan= 3   | pitch=D 7  | vol=127 \n" +
         "  12: 4 : 10|(Off) Note  | chan= 3   | pitch=D 7  | vol=0   \n" + endtrack + trackhead(2, "1  ") +
         "   1: 2 : 24|On Note" + T + " | chan= 1   | pitch=C 3  | vol=7   \n" +
-        "   1: 4 : 0 |On Note" + T + " | chan= 1   | pitch=G#-  | vol=64  \n" +
-        "   1: 4 : 12|(Off) Note  | chan= 1   | pitch=G#-  | vol=0   \n" +
+        "   1: 4 : 0 |On Note" + T + " | chan= 1   | pitch=G#-1 | vol=64  \n" +
+        "   1: 4 : 12|(Off) Note  | chan= 1   | pitch=G#-1 | vol=0   \n" +
         "   2: 1 :120|(Off) Note  | chan= 1   | pitch=C 3  | vol=0   \n" + endtrack;
     EXPECT_EQ(readfile(p), expect);
     EXPECT_EQ(reccount(), 0) << "the recording is consumed";
