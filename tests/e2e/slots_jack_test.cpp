@@ -103,10 +103,18 @@ TEST_F(SlotsOnJack, RecordedLoopSavedConvertedAndReadBack)
     putslot(2, {{1, 60, 1, 1}, {3, 60, 0, 1}, {2, 67, 1, 2}, {6, 67, 0, 2}, {1, 48, 0, 3}, {4, 48, 1, 3},
                 {5, 48, 0, 3}, {5, 12, 1, 3}, {6, 12, 0, 3}},
             6);
+    if (Form1->Defain->Checked())
+        Form1->DefainClick(nullptr);
+    mp->mainsfv = 2;
+    mp->ww10 = mp->wwtmp = 0;
+    mp->taddspin->setValue(1);
+    mp->lastsftim = 0;
+    mp->mainsftim = 0;
     miditextform->Startreset->Click();
     mp->playbuts[2]->Click();
     mp->Timer1->setEnabled(false);  // the test runs the ticks itself
-    for (int i = 0; i < 40; ++i)
+    // Three whole passes (two ticks a step, steps 0..6): every note is released at the end.
+    for (int i = 0; i < 3 * 14; ++i)
         mp->Timer1Timer(mp->Timer1);
     mp->stopstoreplay->Click();
     // What the file must hold: the recording list after the export's pairing (a note-off
