@@ -419,10 +419,12 @@ void Tmidiplayer::storeslot(int n, TButton *sender)
             loopnums[n] = curtime;
         }
     }
-    if (linearbool)
+    // 7. Slots 1-16 end here after the recording is copied; the banks go on to step 9.
+    if (linearbool && first)
         return;
     // 8.
-    if (Stop->Enabled() && !LinearStore->Checked()) {
+    if (linearbool) {
+    } else if (Stop->Enabled() && !LinearStore->Checked()) {
         // Source B: the imported file becomes the slot and the Main list.
         if (slotsaved(n) && buttnon != n) {
             if (first) {
