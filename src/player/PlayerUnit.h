@@ -431,6 +431,7 @@ public:
     void Bp18MouseDown(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void playstored1MouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void playstored1KeyUp(TObject *Sender, uint16_t &Key, TShiftState Shift);
+    void playpress(TMouseButton Button);
     void butturnClick(TObject *Sender);
     void butturn2Click(TObject *Sender);
     // Least forms of services of other windows

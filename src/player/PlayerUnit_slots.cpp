@@ -97,30 +97,27 @@ void Tmidiplayer::resetslots()
     arp1storing = Arp1Storing{};
 }
 
+// The place of a slot's buttons: 1..16 in the first row, 18..33 in the second, whichever
+// page the row shows; 0 for a number that is no slot.
+static int rowplace(int tag)
+{
+    if ((tag >= 1 && tag <= 16) || (tag >= 18 && tag <= 33))
+        return tag;
+    if ((tag >= 41 && tag <= 56) || (tag >= 58 && tag <= 73))
+        return tag - 40;
+    return 0;
+}
+
 TButton *Tmidiplayer::storebutton(int tag) const
 {
-    if (tag >= 1 && tag <= 16)
-        return storebuts[tag];
-    if (tag >= 41 && tag <= 56)
-        return storebuts[tag - 40];
-    if (tag >= 18 && tag <= 33)
-        return bankstorebuts[tag];
-    if (tag >= 58 && tag <= 73)
-        return bankstorebuts[tag - 40];
-    return nullptr;
+    const int i = rowplace(tag);
+    return i == 0 ? nullptr : i <= 16 ? storebuts[i] : bankstorebuts[i];
 }
 
 TButton *Tmidiplayer::playbutton(int tag) const
 {
-    if (tag >= 1 && tag <= 16)
-        return playbuts[tag];
-    if (tag >= 41 && tag <= 56)
-        return playbuts[tag - 40];
-    if (tag >= 18 && tag <= 33)
-        return bankplaybuts[tag];
-    if (tag >= 58 && tag <= 73)
-        return bankplaybuts[tag - 40];
-    return nullptr;
+    const int i = rowplace(tag);
+    return i == 0 ? nullptr : i <= 16 ? playbuts[i] : bankplaybuts[i];
 }
 
 // ------------------------------------------------------------------ the controls
@@ -151,45 +148,39 @@ void Tmidiplayer::buildSlotControls()
                          "selected at once every click.";
     const char *phint2 = "Right-click to use only the previous channels of button left clicked not muted on the Mix "
                          "window. Or Middle click to use different channels - can also be used in Clip Mode.";
+    // One store button and its play button: the row decides the handlers and the place.
+    auto wire = [this](TButton *s, TButton *p, int tag, int left, int top, bool firstrow) {
+        s->setBounds(left, top, 30, 20);
+        p->setBounds(left, top + 22, 30, 20);
+        s->setTag(tag);
+        p->setTag(tag);
+        s->OnClick = [this, firstrow](TObject *o) { firstrow ? store1Click(o) : store1732Click(o); };
+        s->OnMouseUp = [this](TObject *o, TMouseButton b, TShiftState sh, int x, int y) { Store1MouseUp(o, b, sh, x, y); };
+        p->OnClick = [this, firstrow](TObject *o) { firstrow ? playstored1Click(o) : playstored1732Click(o); };
+        p->OnMouseDown = [this, firstrow](TObject *o, TMouseButton b, TShiftState sh, int x, int y) {
+            firstrow ? playstored1MouseDown(o, b, sh, x, y) : Bp18MouseDown(o, b, sh, x, y);
+        };
+        p->OnMouseUp = [this](TObject *o, TMouseButton b, TShiftState sh, int x, int y) {
+            playstored1MouseUp(o, b, sh, x, y);
+        };
+    };
     for (int n = 1; n <= 16; ++n) {
         TButton *s = n == 1 ? Store1 : button("store" + std::to_string(n), "", 0, 0, 0, 0);
         TButton *p = n == 1 ? playstored1 : button("playstored" + std::to_string(n), "", 0, 0, 0, 0);
         s->setCaption(std::to_string(n));
-        s->setBounds(x0 + (n - 1) * dx, 392, 30, 20);
         p->setCaption(n == 1 ? "P" : "");
-        p->setBounds(x0 + (n - 1) * dx, 414, 30, 20);
         p->setHint(n == 1 ? phint1 : phint2);
-        s->setTag(n);
-        p->setTag(n);
+        wire(s, p, n, x0 + (n - 1) * dx, 392, true);
         storebuts[n] = s;
         playbuts[n] = p;
-        s->OnClick = [this](TObject *o) { store1Click(o); };
-        s->OnMouseUp = [this](TObject *o, TMouseButton b, TShiftState sh, int x, int y) { Store1MouseUp(o, b, sh, x, y); };
-        p->OnClick = [this](TObject *o) { playstored1Click(o); };
-        p->OnMouseDown = [this](TObject *o, TMouseButton b, TShiftState sh, int x, int y) {
-            playstored1MouseDown(o, b, sh, x, y);
-        };
-        p->OnMouseUp = [this](TObject *o, TMouseButton b, TShiftState sh, int x, int y) {
-            playstored1MouseUp(o, b, sh, x, y);
-        };
     }
     store2 = storebuts[2];
     for (int n = 18; n <= 33; ++n) {
-        TButton *s = button("Store" + std::to_string(n), std::to_string(n + 3), x0 + (n - 18) * dx, 444, 30, 20);
-        TButton *p = button("Bp" + std::to_string(n), "", x0 + (n - 18) * dx, 466, 30, 20);
-        s->setTag(n);
-        p->setTag(n);
+        TButton *s = button("Store" + std::to_string(n), std::to_string(n + 3), 0, 0, 0, 0);
+        TButton *p = button("Bp" + std::to_string(n), "", 0, 0, 0, 0);
+        wire(s, p, n, x0 + (n - 18) * dx, 444, false);
         bankstorebuts[n] = s;
         bankplaybuts[n] = p;
-        s->OnClick = [this](TObject *o) { store1732Click(o); };
-        s->OnMouseUp = [this](TObject *o, TMouseButton b, TShiftState sh, int x, int y) { Store1MouseUp(o, b, sh, x, y); };
-        p->OnClick = [this](TObject *o) { playstored1732Click(o); };
-        p->OnMouseDown = [this](TObject *o, TMouseButton b, TShiftState sh, int x, int y) {
-            Bp18MouseDown(o, b, sh, x, y);
-        };
-        p->OnMouseUp = [this](TObject *o, TMouseButton b, TShiftState sh, int x, int y) {
-            playstored1MouseUp(o, b, sh, x, y);
-        };
     }
     Store18 = bankstorebuts[18];
     Bp18 = bankplaybuts[18];

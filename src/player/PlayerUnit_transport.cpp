@@ -552,23 +552,16 @@ void Tmidiplayer::playstored1MouseDown(TObject *, TMouseButton Button, TShiftSta
     // PENDING(editors): "Rec" of the Grid (keep) and of the Assembly window unchecked.
     // PENDING(player): the per-channel counters chanxnum and accchanxnum cleared.
     lastsftim = -1;
-    clkover17 = seqovrride = true;
     if (seqplay && seqset.none())
         plydn = true;
-    if (Button == mbMiddle) {
-        if (clip->Checked())
-            midcliped = true;
-        else
-            playmiddle(1);
-        return;
-    }
-    if (clip->Checked())
-        midcliped = false;
-    if (Button == mbRight && ntrlon)
-        keepntrlon = true;
+    playpress(Button);
 }
 
-void Tmidiplayer::Bp18MouseDown(TObject *, TMouseButton Button, TShiftState, int, int)
+void Tmidiplayer::Bp18MouseDown(TObject *, TMouseButton Button, TShiftState, int, int) { playpress(Button); }
+
+// What a press on any play button means: middle marks a clip part or auditions the section,
+// right keeps the Acc2 loop playing through the start.
+void Tmidiplayer::playpress(TMouseButton Button)
 {
     clkover17 = seqovrride = true;
     if (Button == mbMiddle) {

@@ -5,6 +5,15 @@ namespace {
 
 class Srt : public SlotTest {
 protected:
+    // The imported file plays with "Store Real Time" checked; store n arms a capture of it.
+    void armFilePlayCapture(int n)
+    {
+        mp->LinearStore->setChecked(true);
+        mp->Stop->setEnabled(true);
+        mp->Playfile->setCaption("Pause");
+        mp->playbool = true;
+        mp->storebuts[n]->Click();
+    }
     void startOn(int n)
     {
         mp->LinearStore->setChecked(true);
@@ -201,11 +210,7 @@ TEST_F(Srt, CaptureDispatchByPendingSlot)
 // The file player's Stop ends an armed take of the imported file into its slot.
 TEST_F(Srt, FilePlayerStopFinishesAnArmedCapture)
 {
-    mp->LinearStore->setChecked(true);
-    mp->Stop->setEnabled(true);
-    mp->Playfile->setCaption("Pause");
-    mp->playbool = true;
-    mp->storebuts[7]->Click();
+    armFilePlayCapture(7);
     EXPECT_TRUE(mp->storeflag);
     EXPECT_EQ(mp->storepat, 7);
     EXPECT_EQ(mp->Label3->Font().Color(), clBlue);
@@ -223,11 +228,7 @@ TEST_F(Srt, FilePlayerStopFinishesAnArmedCapture)
 
 TEST_F(Srt, NextStorePressFinishesTheArmedCaptureAndArmsItsOwn)
 {
-    mp->LinearStore->setChecked(true);
-    mp->Stop->setEnabled(true);
-    mp->Playfile->setCaption("Pause");
-    mp->playbool = true;
-    mp->storebuts[7]->Click();
+    armFilePlayCapture(7);
     rec(2, 60, true);
     mp->bankstorebuts[20]->Click();
     EXPECT_EQ(events(mp->slothead(7)), (std::vector<Ev>{{2, 60, true}}));
