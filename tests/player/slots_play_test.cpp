@@ -2,6 +2,10 @@
 // mouse and key handlers of the store and play buttons.
 #include "SlotFixture.h"
 
+#include <QApplication>
+#include <QMouseEvent>
+#include <QWidget>
+
 namespace {
 
 class Play : public SlotTest {};
@@ -359,6 +363,27 @@ TEST_F(Handlers, LeftReleaseCompletesTheStart)
         EXPECT_EQ(c->but2, 127);
         EXPECT_EQ(c->but, 2);
     }
+}
+
+// A user's left press and release: the click starts the slot, the release completes it; under
+// MIDI clock the timer stays off and the ticks are let through by dotimer.
+TEST_F(Handlers, LeftPressUnderMidiClockStartsAndCompletesTheSlot)
+{
+    putslot(6, {{1, 62, true, 4}, {5, 62, false, 4}}, 32);
+    Form1->Defain->setChecked(true);
+    QWidget *w = mp->playbuts[6]->widget();
+    const QPointF at(5, 5);
+    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+    EXPECT_EQ(mp->buttnon, 6);
+    EXPECT_TRUE(storeplay);
+    EXPECT_FALSE(mp->Timer1->Enabled());
+    EXPECT_TRUE(mp->dotimer);
+    EXPECT_EQ(mp->chanset, 1u << 4);
+    EXPECT_EQ(mp->lasttag, 6);
 }
 
 TEST_F(Handlers, SectionRangeOfTheChosenSectionWhileSlicing)
