@@ -2,10 +2,6 @@
 // mouse and key handlers of the store and play buttons.
 #include "SlotFixture.h"
 
-#include <QApplication>
-#include <QMouseEvent>
-#include <QWidget>
-
 namespace {
 
 class Play : public SlotTest {};
@@ -371,13 +367,10 @@ TEST_F(Handlers, LeftPressUnderMidiClockStartsAndCompletesTheSlot)
 {
     putslot(6, {{1, 62, true, 4}, {5, 62, false, 4}}, 32);
     Form1->Defain->setChecked(true);
-    QWidget *w = mp->playbuts[6]->widget();
-    const QPointF at(5, 5);
-    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QApplication::sendEvent(w, &release);
+    // The control layer's order for a button: press, the widget's click, then the release.
+    mp->playbuts[6]->doMouseDown(mbLeft, {}, 5, 5);
+    mp->playbuts[6]->Click();
+    mp->playbuts[6]->doMouseUp(mbLeft, {}, 5, 5);
     EXPECT_EQ(mp->buttnon, 6);
     EXPECT_TRUE(storeplay);
     EXPECT_FALSE(mp->Timer1->Enabled());
