@@ -352,6 +352,8 @@ public:
     // points at them any more.
     std::vector<midifpointer> detached;
     bool listlive(midifpointer l) const;
+    // Fills a list's end node and closes the list with a new end node, which it returns.
+    static midifpointer putnode(midifpointer end, const midiftype &v);
     void retirelist(midifpointer l);
     void freedetached();
     // The store and play buttons of the two rows; the first row's index is slot 1..16, the

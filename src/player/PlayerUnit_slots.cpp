@@ -262,6 +262,16 @@ void copyfields(midiftype &to, const From &from)
 bool arprunning() { return arp1run || arp3run || arp2run; }
 }  // namespace
 
+// Fills the end node of a list and closes the list with a new end node, which it returns:
+// appending through a cursor, so a long list is built in one pass.
+midifpointer Tmidiplayer::putnode(midifpointer end, const midiftype &v)
+{
+    midifpointer next = newnode();
+    *end = v;
+    end->link = next;
+    return next;
+}
+
 void Tmidiplayer::Cop2chanstore(midifpointer)
 {
     // PENDING(player): copy the slot list about to be overwritten (and sloopnumbu) for store undo.
@@ -390,6 +400,7 @@ void Tmidiplayer::storeslot(int n, TButton *sender)
         else if (linearbool) {
             // Source A: the real-time recording.
             midifpointer fresh = newlist();
+            midifpointer end = fresh;
             midifpointer prev = slothead(n);
             slothead(n) = fresh;
             slotsaved(n) = true;
@@ -404,9 +415,9 @@ void Tmidiplayer::storeslot(int n, TButton *sender)
                 midiftype v;
                 copyfields(v, *r);
                 curtime = static_cast<uint16_t>(std::max<uint32_t>(curtime, r->miditime));
-                appendnode(fresh, v);
+                end = putnode(end, v);
             }
-            slotcursor(n) = lastnode(fresh);
+            slotcursor(n) = end;
             loopnums[n] = curtime;
         }
     }
@@ -426,6 +437,7 @@ void Tmidiplayer::storeslot(int n, TButton *sender)
         }
         midifpointer prev = slothead(n);
         midifpointer fresh = newlist();
+        midifpointer end = fresh;
         slothead(n) = fresh;
         slotsaved(n) = true;
         retirelist(prev);
@@ -440,9 +452,9 @@ void Tmidiplayer::storeslot(int n, TButton *sender)
             midiftype v;
             copyfields(v, *src);
             curtime = static_cast<uint16_t>(std::max<int32_t>(curtime, src->miditime));
-            appendnode(fresh, v);
+            end = putnode(end, v);
         }
-        slotcursor(n) = lastnode(fresh);
+        slotcursor(n) = end;
         mainst = mainc = fresh;
         freedetached();
         saveimportime();
@@ -451,6 +463,7 @@ void Tmidiplayer::storeslot(int n, TButton *sender)
         // Source C: what plays now, through the player's filters.
         midifpointer prev = slothead(n);
         midifpointer fresh = newlist();
+        midifpointer end = fresh;
         const bool stayat = StayAtLp->Checked() && !stayslice;
         const bool chanonly = mutechan2->Checked();
         const bool muted = Silence->Checked();
@@ -498,7 +511,7 @@ void Tmidiplayer::storeslot(int n, TButton *sender)
                     v.miditime = c->miditime >= mtimercnt ? c->miditime - mtimercnt
                                                           : mainloop + c->miditime - mtimercnt;
             }
-            appendnode(fresh, v);
+            end = putnode(end, v);
         }
         if (ntrlon && mainloop > 0)
             for (midifpointer c = ntrlst; c && c->link; c = c->link)
@@ -507,7 +520,7 @@ void Tmidiplayer::storeslot(int n, TButton *sender)
                     midiftype v;
                     copyfields(v, *c);
                     v.miditime = c->miditime % mainloop;
-                    appendnode(fresh, v);
+                    end = putnode(end, v);
                 }
         if (msustain && mainloop > 0)
             for (midifpointer c = mfsustst; c && c->link; c = c->link)
@@ -516,10 +529,10 @@ void Tmidiplayer::storeslot(int n, TButton *sender)
                     midiftype v;
                     copyfields(v, *c);
                     v.miditime = (c->miditime + tmoffset) % mainloop;
-                    appendnode(fresh, v);
+                    end = putnode(end, v);
                 }
         slothead(n) = fresh;
-        slotcursor(n) = lastnode(fresh);
+        slotcursor(n) = end;
         slotsaved(n) = true;
         retirelist(prev);
         loopnums[n] = stayat ? numinloop : mainloop;
@@ -747,12 +760,13 @@ void Tmidiplayer::storearp(int n)
                     j = 7;
                 }
             }
+    midifpointer end = lastnode(list);
     for (recpointer r = rf->mr1st; r && r->link; r = r->link) {
         midiftype v;
         copyfields(v, *r);
-        appendnode(list, v);
+        end = putnode(end, v);
     }
-    slotcursor(n) = lastnode(list);
+    slotcursor(n) = end;
     freereclist(rf->mr1st);
     rf->mr1st = rf->mr1c = rf->mr1n = newrecnode();
     if (!storeplay)

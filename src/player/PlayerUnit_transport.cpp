@@ -431,6 +431,7 @@ void Tmidiplayer::clipfill(midifpointer source, int tg)
         clipset |= 1u << tg;
     ++clipsused;
     const int len = cliplength->Value();
+    midifpointer end = lastnode(mfclipst);
     for (midifpointer c = source; c && c->link; c = c->link) {
         if ((midcliped && chanHas(kbstandin.mixchns, c->midichan)) || c->miditime > len || c->midinum <= 10 ||
             (has10 && c->midichan == 10))
@@ -451,10 +452,10 @@ void Tmidiplayer::clipfill(midifpointer source, int tg)
         v.miditime = c->miditime;
         v.midichan = c->midichan;
         v.midion = c->midion;
-        appendnode(mfclipst, v);
+        end = putnode(end, v);
         part |= 1u << c->midichan;
     }
-    mfclipc = lastnode(mfclipst);
+    mfclipc = end;
     mainst = mainc = mfclipst;
     for (midifpointer c = mfclipst; c && c->link; c = c->link)
         if (!c->midion)

@@ -13,6 +13,9 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <deque>
+#include <map>
+#include <tuple>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -121,18 +124,25 @@ std::vector<rectype> Tmiditextform::exportrows(std::vector<int> &chans) const
                     r.midinote = static_cast<uint8_t>(i);
             }
     }
-    if (PianoGraph->acctrig->Checked() || PianoGraph->onptchan->Checked())
+    // Notes of no length: each note-on takes the first note-off of its channel, note and time
+    // that no earlier note-on took (one pass with a queue per key, not a search per note).
+    if (PianoGraph->acctrig->Checked() || PianoGraph->onptchan->Checked()) {
+        std::map<std::tuple<int, int, uint32_t>, std::deque<size_t>> offs;
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (!rows[i].midion)
+                offs[{rows[i].midichan, rows[i].midinum, rows[i].miditime}].push_back(i);
         for (rectype &on : rows) {
             if (!on.midion || on.midinum == 0)
                 continue;
-            for (rectype &off : rows)
-                if (!off.midion && off.midichan == on.midichan && off.midinum == on.midinum &&
-                    off.miditime == on.miditime) {
-                    on.midinum = off.midinum = 0;
-                    on.miditime = off.miditime = latest + 100;
-                    break;
-                }
+            auto it = offs.find({on.midichan, on.midinum, on.miditime});
+            if (it == offs.end() || it->second.empty())
+                continue;
+            rectype &off = rows[it->second.front()];
+            it->second.pop_front();
+            on.midinum = off.midinum = 0;
+            on.miditime = off.miditime = latest + 100;
         }
+    }
     // Counts per channel and note (all 128 notes, so high notes pair like the others).
     std::vector<int> count(17 * 128, 0);
     for (rectype &r : rows) {
