@@ -206,7 +206,7 @@ void Tmidiplayer::playbank(TObject *Sender, int page)
     // 12.-14.
     buttnon = static_cast<int16_t>(n);
     storeplay = true;
-    if (page == 41 ? !Form1->Defain->Checked() : clockbyplayer())
+    if (clockbyplayer())
         Timer1->setEnabled(true);
     if (page == 41)
         Label4->setCaption("Play" + std::to_string(buttnon));
@@ -730,6 +730,8 @@ void Tmidiplayer::playstored1MouseUp(TObject *Sender, TMouseButton Button, TShif
     }
     // 11.-12.
     // PENDING(player): dorvrs and the "Reverse Note" boxes; the Grid's undo snapshot (Cop2chan).
+    // The Acc2 loop was kept through this start only; the next press decides again.
+    keepntrlon = false;
 }
 
 void Tmidiplayer::mlabelcolor()

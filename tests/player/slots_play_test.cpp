@@ -402,7 +402,11 @@ TEST_F(Handlers, RightPressStartsTheSlotAndKeepsAcc2Playing)
     EXPECT_TRUE(storeplay);
     EXPECT_TRUE(mp->ntrlon);
     EXPECT_TRUE(mp->rtclked);
-    mp->ntrlon = false;
+    // A later left press stops the Acc2 loop: keeping it was for that one start.
+    mp->playstored1MouseDown(mp->playbuts[3], mbLeft, TShiftState{}, 0, 0);
+    mp->playbuts[3]->Click();
+    mp->playstored1MouseUp(mp->playbuts[3], mbLeft, TShiftState{}, 0, 0);
+    EXPECT_FALSE(mp->ntrlon);
 }
 
 TEST_F(Handlers, UpAndDownShiftTheAccList)
