@@ -712,9 +712,7 @@ void Tmidiplayer::playstored1MouseUp(TObject *Sender, TMouseButton Button, TShif
         durlast = 4;
         if (jazzspin->Value() > 2)
             arpseqtim = ww = wwtmp;
-        if (!accpunch)
-            ; // the Acc keeps its own counter while punched in
-        else
+        if (!accpunch)  // a punched-in Acc loop keeps its own counter
             mtimercnt2 = mtimercnt;
         chansused = 0;
         for (int i = 1; i <= 12; ++i)
@@ -725,8 +723,7 @@ void Tmidiplayer::playstored1MouseUp(TObject *Sender, TMouseButton Button, TShif
             llabs[lastl]->setVisible(false);
             lastl = 1;
         }
-        // PENDING(player): the generator's docopchan, ww from wwtmp under rests, the keyboard view's
-        // edit boxes, the Grid and the Stay At/Slice click that follow a slot start.
+        // PENDING(player): the generator's docopchan, ww under rests, the keyboard view's edit boxes, the Grid, Stay At/Slice.
     }
     // 11.-12.
     // PENDING(player): dorvrs and the "Reverse Note" boxes; the Grid's undo snapshot (Cop2chan).

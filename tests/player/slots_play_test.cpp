@@ -348,7 +348,10 @@ TEST_F(Handlers, LeftReleaseCompletesTheStart)
                 {5, 60, false, 6}},
             40);
     mp->playbuts[2]->Click();
+    mp->mtimercnt = 9;
+    mp->mtimercnt2 = 4;
     mp->playstored1MouseUp(mp->playbuts[2], mbLeft, TShiftState{}, 0, 0);
+    EXPECT_EQ(mp->mtimercnt2, 4) << "the Acc loop is punched in (as at start): it keeps its counter";
     EXPECT_EQ(mp->chanset, (1u << 3) | (1u << 7)) << "note-ons above 20 within the loop, not channel 10";
     EXPECT_EQ(mp->allmain, (1u << 3) | (1u << 7));
     EXPECT_EQ(mp->loopfromvar, 0);
