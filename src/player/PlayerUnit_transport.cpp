@@ -758,14 +758,17 @@ void Tmidiplayer::playstored1KeyUp(TObject *, uint16_t &Key, TShiftState)
 
 // ------------------------------------------------------------------ page switches
 
+// The page a row turns to, read from its first store button: +40 from the first page, -40
+// back from the second, 0 for any other caption.
+static int pagestep(const TButton *first, const char *firstpage, const char *secondpage)
+{
+    return first->Caption() == firstpage ? 40 : first->Caption() == secondpage ? -40 : 0;
+}
+
 void Tmidiplayer::butturnClick(TObject *)
 {
-    int d = 0;
-    if (Store1->Caption() == "1")
-        d = 40;
-    else if (Store1->Caption() == "41")
-        d = -40;
-    else
+    const int d = pagestep(Store1, "1", "41");
+    if (d == 0)
         return;
     for (int i = 1; i <= 16; ++i)
         for (TButton *b : {storebuts[i], playbuts[i]}) {
@@ -789,12 +792,8 @@ void Tmidiplayer::butturnClick(TObject *)
 
 void Tmidiplayer::butturn2Click(TObject *)
 {
-    int d = 0;
-    if (Store18->Caption() == "21")
-        d = 40;
-    else if (Store18->Caption() == "61")
-        d = -40;
-    else
+    const int d = pagestep(Store18, "21", "61");
+    if (d == 0)
         return;
     for (int i = 18; i <= 33; ++i)
         for (TButton *b : {bankstorebuts[i], bankplaybuts[i]}) {
