@@ -434,6 +434,7 @@ public:
     void playstored1MouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void playstored1KeyUp(TObject *Sender, uint16_t &Key, TShiftState Shift);
     void playpress(TMouseButton Button);
+    void slotstarted(int n, TLabel *label, int shown);
     void butturnClick(TObject *Sender);
     void butturn2Click(TObject *Sender);
     // Least forms of services of other windows

@@ -106,14 +106,19 @@ void Tmidiplayer::playslot(int n, TButton *button)
     mainst = mainc = clip->Checked() ? mfclipst : slothead(n);
     if (n >= 6)
         mtimercntbu = mtimercnt;
+    slotstarted(n, Label4, n);
+}
+
+// The end of every slot start: sections, the slot playing, the clock, its label.
+void Tmidiplayer::slotstarted(int n, TLabel *label, int shown)
+{
     nnumlps = 0;
     numinloop = static_cast<uint16_t>(mainloop / sectionsdiv() + 1);
-    // 20.-22.
     buttnon = static_cast<int16_t>(n);
     storeplay = true;
     if (clockbyplayer())
         Timer1->setEnabled(true);
-    Label4->setCaption("Play" + std::to_string(buttnon));
+    label->setCaption("Play" + std::to_string(shown));
     freedetached();
 }
 
@@ -201,18 +206,10 @@ void Tmidiplayer::playbank(TObject *Sender, int page)
         gooffs = false;
     mainst = mainc = clip->Checked() ? mfclipst : slothead(n);
     mtimercntbu = mtimercnt;
-    nnumlps = 0;
-    numinloop = static_cast<uint16_t>(mainloop / sectionsdiv() + 1);
-    // 12.-14.
-    buttnon = static_cast<int16_t>(n);
-    storeplay = true;
-    if (clockbyplayer())
-        Timer1->setEnabled(true);
     if (page == 41)
-        Label4->setCaption("Play" + std::to_string(buttnon));
+        slotstarted(n, Label4, n);
     else
-        Label15->setCaption("Play" + std::to_string(buttnon + 3));
-    freedetached();
+        slotstarted(n, Label15, n + 3);
 }
 
 // ------------------------------------------------------------------ note-off sweep and Stop
