@@ -1,4 +1,3 @@
-#include "mainwindow/MainInputs.h"
 #include "mainwindow/Startup.h"
 
 #include <QApplication>
@@ -6,9 +5,5 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    createAllWindows();
-    Form1->Show();
-    int rc = app.exec();
-    shutdownProgram();
-    return rc;
+    return runProgram();
 }

@@ -27,7 +27,7 @@ void TRelForm::buildControls()
 {
     neglab = new TLabel(this, "neglab");
     neglab->setCaption(isExt() ? "Select Key" : "Left List");
-    neglab->setBounds(8, 8, 58, 15);
+    neglab->setBounds(2, 8, 65, 15);
     neglab->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) {
         neglabMouseUp(s, b, sh, x, y);
     };
@@ -42,7 +42,7 @@ void TRelForm::buildControls()
 
     scale1 = new TButton(this, "scale1");
     scale1->setCaption("Scale");
-    scale1->setBounds(128, 4, 46, 22);
+    scale1->setBounds(128, 4, 49, 22);
     if (isExt())
         scale1->setHint("Shows overall scale(s) of list results.");
     scale1->OnClick = [this](TObject *s) { scale1Click(s); };
@@ -50,7 +50,7 @@ void TRelForm::buildControls()
     if (!isVar2()) {
         nhButton = new TButton(this, isExt() ? "negh2" : "negh3");
         nhButton->setCaption("N.H.");
-        nhButton->setBounds(178, 4, 40, 22);
+        nhButton->setBounds(178, 4, 43, 22);
         if (isExt()) {
             nhButton->Font().setStyle({fsUnderline});
             nhButton->setHint("Left click shows the Negative Harmony list from this list for the selected axis "

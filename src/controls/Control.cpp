@@ -5,6 +5,12 @@
 #include "controls/Menus.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QKeyEvent>
@@ -899,6 +905,44 @@ void TControl::applyLook()
     if (widget()->styleSheet() != sheet)
         widget()->setStyleSheet(sheet);
     widget()->update();
+}
+
+int TControl::CaptionFitWidth() const
+{
+    QWidget *w = widget();
+    if (!w)
+        return Width();
+    w->ensurePolished();
+    if (qobject_cast<QCheckBox *>(w) || qobject_cast<QRadioButton *>(w))
+        return static_cast<QAbstractButton *>(w)->text().isEmpty() ? Width() : w->sizeHint().width();
+    if (auto *b = qobject_cast<QPushButton *>(w)) {
+        if (b->text().isEmpty())
+            return Width();
+        QStyleOptionButton opt;
+        opt.initFrom(b);
+        opt.text = b->text();
+        const QRect contents = b->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, b);
+        const int text = QFontMetrics(b->font()).horizontalAdvance(QString(b->text()).remove('&'));
+        return w->width() - contents.width() + text + 2;
+    }
+    return Width();
+}
+
+TColor skinColor(TColor c, const QWidget *w)
+{
+    if (!w)
+        return c;
+    QPalette::ColorRole role;
+    switch (c) {
+    case clWindow: role = QPalette::Base; break;
+    case clWindowText: role = QPalette::Text; break;
+    case clHighlight: role = QPalette::Highlight; break;
+    case clHighlightText: role = QPalette::HighlightedText; break;
+    case clBtnFace: role = QPalette::Window; break;
+    default: return c;
+    }
+    const_cast<QWidget *>(w)->ensurePolished();
+    return fromQColor(w->palette().color(role));
 }
 
 // Colour rules shared by the controls: set colours win over the skin.

@@ -94,6 +94,9 @@ public:
     void SendToBack();
     // Scales position, size and font by M/D, children included (window zoom).
     virtual void ScaleBy(int M, int D);
+    // The width at which the control shows its whole caption under the skin in force (check
+    // mark or frame and padding included); its present width when it shows no caption.
+    int CaptionFitWidth() const;
 
     TNotifyEvent OnClick;
     TNotifyEvent OnDblClick;

@@ -517,7 +517,9 @@ void TApplication::ProcessMessages()
 void TApplication::Terminate()
 {
     terminated_ = true;
-    QCoreApplication::quit();
+    // quit() would first ask every window to close and give up while one stays open (our
+    // windows hide instead of closing); the program ends here whatever else is open.
+    QCoreApplication::exit(0);
 }
 
 void TApplication::Minimize()

@@ -1,5 +1,6 @@
 #include "controls/Graphics.h"
 
+#include <cmath>
 #include <QFont>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -136,6 +137,51 @@ void TCanvas::beginPaint(QPainter *p)
 {
     flush();
     external_ = p;
+    textBack_ = clNone;
+}
+
+namespace {
+double luminance(const QColor &c)
+{
+    auto lin = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(c.red()) + 0.7152 * lin(c.green()) + 0.0722 * lin(c.blue());
+}
+// Below this ratio coloured note names are hard to read; plain black on white is 21. Kept low
+// enough that the program's own pure red and blue on a white list keep their colour.
+constexpr double MinContrast = 3.0;
+}  // namespace
+
+double contrastRatio(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor readableOn(const QColor &text, const QColor &back)
+{
+    if (contrastRatio(text, back) >= MinContrast)
+        return text;
+    const QColor target =
+        contrastRatio(Qt::white, back) > contrastRatio(Qt::black, back) ? QColor(Qt::white) : QColor(Qt::black);
+    for (int step = 1; step < 10; ++step) {
+        const double t = step / 10.0;
+        QColor mixed(int(text.red() + (target.red() - text.red()) * t),
+                     int(text.green() + (target.green() - text.green()) * t),
+                     int(text.blue() + (target.blue() - text.blue()) * t));
+        if (contrastRatio(mixed, back) >= MinContrast)
+            return mixed;
+    }
+    return target;
+}
+
+QColor TCanvas::textColor() const
+{
+    const TColor back = brush_.Style() != bsClear ? brush_.Color() : textBack_;
+    const QColor text = toQColor(font_.Color());
+    return back == clNone ? text : readableOn(text, toQColor(back));
 }
 
 void TCanvas::endPaint()
@@ -364,7 +410,7 @@ void TCanvas::TextOut(int x, int y, const std::string &s)
     p->setCompositionMode(QPainter::CompositionMode_SourceOver);
     if (brush_.Style() != bsClear)
         p->fillRect(QRect(x, y, w, fm.height()), toQColor(brush_.Color()));
-    p->setPen(toQColor(font_.Color()));
+    p->setPen(textColor());
     p->drawText(x, y + fm.ascent(), text);
     penPos_ = {x + w, y};
     drawn();
@@ -384,7 +430,7 @@ void TCanvas::TextRect(const TRect &r, int x, int y, const std::string &s)
     p->setCompositionMode(QPainter::CompositionMode_SourceOver);
     if (brush_.Style() != bsClear)
         p->fillRect(clip, toQColor(brush_.Color()));
-    p->setPen(toQColor(font_.Color()));
+    p->setPen(textColor());
     p->drawText(x, y + fm.ascent(), QString::fromStdString(s));
     p->restore();
     drawn();

@@ -124,6 +124,8 @@ public:
     void StretchDraw(const TRect &r, const QImage &img);
 
     // Wiring used by the controls.
+    // Text drawn with a clear brush is kept readable against this colour (clNone: not known).
+    void setTextBackground(TColor c) { textBack_ = c; }
     void beginPaint(QPainter *p);  // draw through p until endPaint
     void endPaint();
     void setImage(QImage *image);  // draw on this image when no painter is given
@@ -133,6 +135,8 @@ public:
 
 private:
     QPainter *painter();
+    QColor textColor() const;
+    TColor textBack_ = clNone;
     void applyPen(QPainter *p) const;
     void applyBrush(QPainter *p) const;
     void drawn();
@@ -179,3 +183,11 @@ private:
     bool inPaint_ = false;
     bool needFull_ = false;
 };
+
+// The text colour to draw on `back`: `text` itself when it stands out enough (luminance ratio
+// 3 or more), otherwise `text`
+// moved towards black or white (whichever lies farther from the background) until it does,
+// so a colour keeps its hue where it can. Contrast as the luminance ratio of the two colours.
+double contrastRatio(const QColor &a, const QColor &b);
+QColor readableOn(const QColor &text, const QColor &back);
+

@@ -665,12 +665,15 @@ void TStringGrid::paintCells(QPainter &p, const TRect &dirty)
                                  (!st.has(gdFocused) || options_.has(goDrawFocusSelected) || options_.has(goRowSelect));
                 canvas_.Font() = font_;
                 canvas_.Brush().setStyle(bsSolid);
+                // System colours are the skin's, so default cells keep the skin's look.
                 if (highlight) {
-                    canvas_.Brush().setColor(clHighlight);
-                    canvas_.Font().setColor(clHighlightText);
+                    canvas_.Brush().setColor(skinColor(clHighlight, widget()));
+                    canvas_.Font().setColor(skinColor(clHighlightText, widget()));
                 } else {
-                    canvas_.Brush().setColor(fixed ? fixedColor_ : color_);
+                    canvas_.Brush().setColor(skinColor(fixed ? fixedColor_ : color_, widget()));
+                    canvas_.Font().setColor(skinColor(font_.Color(), widget()));
                 }
+                canvas_.setTextBackground(canvas_.Brush().Color());
                 canvas_.Pen().setColor(clBlack);
                 canvas_.Pen().setWidth(1);
                 canvas_.Pen().setStyle(psSolid);

@@ -61,3 +61,8 @@ void setLineText(QLineEdit *e, const std::string &s);
 int lineSelStart(const QLineEdit *e);
 void setLineSelStart(QLineEdit *e, int i);
 void setLineSelLength(QLineEdit *e, int n);
+
+// The colour a widget shows for one of the window system's colours under the skin in force
+// (the skin's base, text and selection colours); any other colour is returned as it is.
+TColor skinColor(TColor c, const QWidget *w);
+

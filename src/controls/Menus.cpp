@@ -288,11 +288,10 @@ TMenuItem *TMenuItem::Find(const std::string &caption) const
 
 void TMenuItem::Click()
 {
-    if (radioItem_) {
-        setChecked(true);
-    } else if (autoCheck_) {
-        setChecked(!checked_);
-    }
+    // Only AutoCheck items tick themselves; other items, radio items included, are ticked by
+    // their handler, which may fail before it gets there.
+    if (autoCheck_)
+        setChecked(radioItem_ ? true : !checked_);
     if (OnClick)
         OnClick(this);
 }

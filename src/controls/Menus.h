@@ -13,7 +13,8 @@ class TForm;
 
 // One menu item. Setting Checked from code runs nothing; ticking a RadioItem unticks the radio
 // items of the same GroupIndex under the same parent. Click() does what a user's click does:
-// a RadioItem ticks itself, an AutoCheck item toggles, then OnClick runs.
+// an AutoCheck item toggles (an AutoCheck RadioItem ticks), then OnClick runs; without
+// AutoCheck, radio items included, only the handler ticks the item.
 // Add() does not take ownership (items are usually members of their window); AddNew() makes an
 // item that belongs to its parent and is freed with it, by Delete() or by Clear().
 class TMenuItem : public TComponent {

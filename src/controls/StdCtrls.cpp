@@ -990,12 +990,16 @@ void TListBox::drawItem(QPainter &p, int index, const TRect &r, bool selected, b
 {
     canvas_.beginPaint(&p);
     canvas_.Font() = font_;
+    // System colours are the skin's: a list left at its default colour has the skin's base
+    // under it, and its rows stay readable on that.
+    const QWidget *w = widget();
     canvas_.Brush().setStyle(bsSolid);
-    canvas_.Brush().setColor(selected ? clHighlight : color_);
+    canvas_.Brush().setColor(skinColor(selected ? clHighlight : color_, w));
     if (selected)
-        canvas_.Font().setColor(clHighlightText);
+        canvas_.Font().setColor(skinColor(clHighlightText, w));
     else if (font_.Color() == clWindowText)
-        canvas_.Font().setColor(clBlack);
+        canvas_.Font().setColor(skinColor(clWindowText, w));
+    canvas_.setTextBackground(canvas_.Brush().Color());
     p.save();
     OnDrawItem(this, index, r, canvas_);
     p.restore();
@@ -1018,10 +1022,43 @@ std::string TListBox::lookStyle() const
 }
 
 // ================================================================== TComboBox
+namespace {
+// Tells its control when the list opens and closes, from a user's click or from code.
+class DropComboBox : public QComboBox {
+public:
+    DropComboBox(TComboBox *box, QWidget *parent) : QComboBox(parent), box_(box) {}
+    void showPopup() override
+    {
+        if (box_)
+            box_->droppingDown();
+        QComboBox::showPopup();
+    }
+    void hidePopup() override
+    {
+        QComboBox::hidePopup();
+        if (box_)
+            box_->closedUp();
+    }
+    TComboBox *box_;
+};
+}  // namespace
+
+void TComboBox::droppingDown()
+{
+    if (OnDropDown)
+        OnDropDown(this);
+}
+
+void TComboBox::closedUp()
+{
+    if (OnCloseUp)
+        OnCloseUp(this);
+}
+
 TComboBox::TComboBox(TControl *parent, const std::string &name) : TControl(parent, name)
 {
     setDefaultColor(clWindow);
-    auto *c = new QComboBox(parentWidget());
+    auto *c = new DropComboBox(this, parentWidget());
     c->setInsertPolicy(QComboBox::NoInsert);
     model_ = new StringsModel(&items_, &fromCode_, c);
     c->setModel(model_);
@@ -1033,6 +1070,8 @@ TComboBox::TComboBox(TControl *parent, const std::string &name) : TControl(paren
 
 TComboBox::~TComboBox()
 {
+    if (auto *c = dynamic_cast<DropComboBox *>(widget()))
+        c->box_ = nullptr;
     items_.listener = nullptr;
     if (model_)
         model_->list = nullptr;

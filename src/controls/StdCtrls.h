@@ -313,7 +313,8 @@ private:
 enum TComboBoxStyle { csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable };
 
 // A user's choice from the list runs OnClick, then OnSelect (or OnChange when OnSelect is empty);
-// typing runs OnChange. Changes from code run nothing.
+// typing runs OnChange. Changes from code run nothing. Opening the list, by the user or by
+// setDroppedDown, runs OnDropDown first; closing it runs OnCloseUp.
 class TComboBox : public TControl {
 public:
     explicit TComboBox(TControl *parent, const std::string &name = "");
@@ -341,6 +342,9 @@ public:
 
     void userChose(int index);
     void userTyped();
+    // The list is about to open (OnDropDown, which may still change the items) / has closed.
+    void droppingDown();
+    void closedUp();
 
 protected:
     std::string getText() const override;

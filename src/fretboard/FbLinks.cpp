@@ -36,15 +36,7 @@ void changemmf1c() { ++fbstandin.p1.replaces; }
 // PENDING(generator): Generate->globmr2set := s
 void setGlobmr2set(pcset s) { fbstandin.globmr2set = s; }
 
-bool kbPnt(TArpBase *w)
-{
-    TArpBase *const order[6] = {ArpForm, ArpF3, ArpF2, ArpForm2, ArpF32, ArpF22};
-    for (int k = 0; k < 6; ++k)
-        if (order[k] == w)
-            // PENDING(arps): the window's "KB Pnt" box (KBPnt->Checked()).
-            return fbstandin.kbpnt[k];
-    return false;
-}
+bool kbPnt(TArpBase *w) { return w && w->KBPnt->Checked(); }
 
 // PENDING(player): midiplayer->arpseqtim; the tick count steps alike, once per clock step.
 uint32_t arpseqtim() { return midiplayer->tickcount; }

@@ -36,8 +36,6 @@ struct FbStandIns {
     FbPlayerPick p2;
     // Generator
     pcset globmr2set = 0;
-    // "KB Pnt" of Arp1, Arp2, Arp3, Arp1 Alt., Arp2 Alt., Arp3 Alt.
-    bool kbpnt[6] = {};
 };
 extern FbStandIns fbstandin;
 

@@ -6,6 +6,9 @@
 namespace {
 
 constexpr int LISTMAX = 200;
+// Tables keyed by a whole pitch-class set: its classes sit in bits 1..12 (C# is bit 12), so no
+// narrower key may stand for a set.
+constexpr std::size_t SETKEYS = std::size_t{1} << 16;
 
 int members(pcset s) { return std::popcount(static_cast<unsigned>(s & ALLCLASSES)); }
 bool inside(pcset a, pcset b) { return (a & ~b & ALLCLASSES) == 0; }
@@ -139,7 +142,7 @@ std::string romanroot(int root, int romanindx)
 
 // ---------------------------------------------------------------- engine
 
-GenEngine::GenEngine() : fitcache(4096) {}
+GenEngine::GenEngine() : fitcache(SETKEYS) {}
 
 void GenEngine::accchain::add(pcset s, int n)
 {
@@ -508,7 +511,7 @@ bool GenEngine::checkmr1(pcset c)
 
 void GenEngine::findfit(pcset u, int hi, int16_t &row, int16_t &k)
 {
-    fitrec &f = fitcache[u & 0x0FFF];
+    fitrec &f = fitcache[u];
     if (f.stamp == fitstamp) {
         row = f.row;
         k = f.k;
@@ -637,9 +640,9 @@ void GenEngine::prepromr2()
     int rows = std::clamp<int>(genlistnum, 0, LISTMAX);
     TColor plain = opt.drkskn ? clWhite : clBlack;
     // Which sets the list holds, for the union marks.
-    std::vector<bool> listed(4096, false);
+    std::vector<bool> listed(SETKEYS, false);
     for (int r = 1; r <= rows; ++r)
-        listed[genlist[r].rowset & 0x0FFF] = true;
+        listed[genlist[r].rowset] = true;
     int top = inputtop();
     for (int r = 1; r <= rows; ++r) {
         listrowtype &row = genlist[r];
@@ -670,7 +673,7 @@ void GenEngine::prepromr2()
                         row.holdsin = true;
                 }
             }
-            if (!in.leaveoutsix && listed[(in.sixset | row.rowset) & 0x0FFF])
+            if (!in.leaveoutsix && listed[static_cast<pcset>(in.sixset | row.rowset)])
                 row.unionin[j] = true;
         }
     }

@@ -162,7 +162,7 @@ private:
     void addcomboitem(int row, int k, pcset s, const char *gap);
     bool scalerow(int row) const;
 
-    // Fitting results by union set (4096 entries), valid for one outpt55 call.
+    // Fitting results keyed by the whole union set, valid for one outpt55 call.
     struct fitrec {
         uint32_t stamp = 0;
         int16_t row = 0;

@@ -2,6 +2,8 @@
 #include "chordlists/Extensions.h"
 #include "chordlists/VarUnit.h"
 
+#include "generator/Arp1Chan.h"
+
 #include "controls/Dialogs.h"
 #include "mainwindow/MainInputs.h"
 
@@ -28,7 +30,8 @@ TGenerate::TGenerate()
 
 void TGenerate::buildControls()
 {
-    setBounds(0, 0, 768, 576);
+    // Wide enough that the Roman numeral boxes sit right of the sixteen input labels.
+    setBounds(0, 0, 920, 576);
 
     for (int i = 1; i <= 16; ++i) {
         const int col = (i - 1) % 8, row = (i - 1) / 8;
@@ -62,34 +65,36 @@ void TGenerate::buildControls()
 
     ExcludeLast = new TCheckBox(this, "ExcludeLast");
     ExcludeLast->setCaption("Excl");
-    ExcludeLast->setBounds(574, 64, 48, 17);
+    ExcludeLast->setBounds(574, 64, 56, 17);
     ExcludeLast->OnClick = [this](TObject *s) { ExcludeLastClick(s); };
 
     Includelast = new TCheckBox(this, "Includelast");
     Includelast->setCaption("AND");
-    Includelast->setBounds(624, 64, 48, 17);
+    Includelast->setBounds(632, 64, 58, 17);
     Includelast->OnClick = [this](TObject *s) { IncludelastClick(s); };
 
     FilterLabel = new TLabel(this, "FilterLabel");
     FilterLabel->setCaption("Filter Off");
     FilterLabel->Font().setStyle({fsBold, fsUnderline});
-    FilterLabel->setBounds(676, 66, 60, 13);
+    FilterLabel->setBounds(694, 66, 60, 13);
 
     outputrun = new TButton(this, "outputrun");
     outputrun->setCaption("Run");
-    outputrun->setBounds(654, 0, 49, 25);
+    outputrun->setBounds(806, 0, 49, 25);
     outputrun->OnClick = [this](TObject *s) { outputrunClick(s); };
 
     Edit2 = new TEdit(this, "Edit2");
     Edit2->setText("Roman Numerals (Run)");
-    Edit2->setBounds(452, 36, 129, 21);
+    Edit2->setBounds(675, 36, 150, 21);
 
     tonic2 = new TComboBox(this, "tonic2");
-    tonic2->setStyle(csDropDownList);
+    tonic2->setStyle(csDropDown);  // shows the chosen tonic as a 3-character text
     for (const std::string &t : tonicitems(false))
         tonic2->Items().Add(t);
     tonic2->setItemIndex(0);
-    tonic2->setBounds(581, 36, 57, 21);
+    tonic2->setBounds(829, 36, 57, 21);
+    tonic2->OnDropDown = [this](TObject *s) { tonic2DropDown(s); };
+    tonic2->OnChange = [this](TObject *s) { tonic2Change(s); };
 
     tonic = new TEdit(this, "tonic");
     tonic->setVisible(false);
@@ -100,7 +105,7 @@ void TGenerate::buildControls()
     outlist->Font().setHeight(12);
     outlist->Font().setStyle({fsBold});
     outlist->Font().setColor(LISTFONT);
-    outlist->setBounds(8, 93, 696, 435);
+    outlist->setBounds(8, 93, 878, 435);
     outlist->OnDrawItem = [this](TControl *c, int i, TRect r, TCanvas &cv) { outlistDrawItem(c, i, r, cv); };
 
     OnResize = [this](TObject *s) { FormResize(s); };
@@ -216,7 +221,8 @@ void TGenerate::initlabels()
         colar[i] = plain;
     for (int i = 1; i <= 16; ++i) {
         Label[i]->setCaption(engine.labelarr[i]);
-        Label[i]->Font().setColor(colar[i]);
+        // The plain colour is the skin's own text colour, so the labels read on any skin.
+        Label[i]->Font().setColor(colar[i] == plain ? clWindowText : colar[i]);
         resultLabel[i]->setCaption("");
     }
 }
@@ -288,6 +294,23 @@ void TGenerate::ComboBox1Change(TObject *)
     uncheckLastRun();
 }
 
+// "Clear All": no input scale any more, every class allowed.
+void TGenerate::ClearInpurKey1Click(TObject *)
+{
+    if (Form1) {
+        Form1->keyfield->Items().Clear();
+        Form1->keyfield->setText("");
+    }
+    inscale = ALLCLASSES;
+}
+
+void TGenerate::tonic2DropDown(TObject *) { tonicDropDown(*tonic2, dropped); }
+
+void TGenerate::tonic2Change(TObject *)
+{
+    tonicChosen(*tonic2, *Arp1Chan->tonic2, dropped, {&engine.romanindx});
+}
+
 void TGenerate::ComboBox1DropDown(TObject *)
 {
     if (Form1 && Form1->Catagorize->Checked())
@@ -327,14 +350,14 @@ void TGenerate::outlistDrawItem(TControl *, int Index, TRect Rect, TCanvas &Canv
 void TGenerate::FormResize(TObject *)
 {
     const int W = Width(), H = Height();
-    if (W != 768) {
-        outlist->setWidth(W - 42);
-        const int L = outlist->Width();
-        tonic2->setLeft(L - 127);
-        Edit2->setLeft(L - 202);
-        outputrun->setLeft(W - 114);
-        // PENDING(generator): "Keep<>", "<", ">", "N.H." and "MIDI OFF" follow when they exist.
-    }
+    // The list takes the width; the tonic box ends where the list ends, the Roman numeral box
+    // just left of it, both right of the input labels.
+    outlist->setWidth(W - 42);
+    const int right = outlist->Left() + outlist->Width();
+    tonic2->setLeft(right - tonic2->Width());
+    Edit2->setLeft(tonic2->Left() - 4 - Edit2->Width());
+    outputrun->setLeft(W - 114);
+    // PENDING(generator): "Keep<>", "<", ">", "N.H." and "MIDI OFF" follow when they exist.
     if (H < 576)
         outlist->setHeight(H - 90);
 }

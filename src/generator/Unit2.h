@@ -64,6 +64,9 @@ public:
     // Scale picked (or text typed) in the selector.
     void ComboBox1Change(TObject *Sender);
     void ComboBox1DropDown(TObject *Sender);
+    void tonic2DropDown(TObject *Sender);
+    void ClearInpurKey1Click(TObject *Sender);  // "Clear All" of the input-key popup
+    void tonic2Change(TObject *Sender);
     void outlistDrawItem(TControl *Control, int Index, TRect Rect, TCanvas &Canvas);
     void FormResize(TObject *Sender);
     void FormClose(TObject *Sender);

@@ -2,6 +2,7 @@
 
 #include "editors/voiceinfoUnit.h"
 #include "mainwindow/Instrument.h"
+#include "mainwindow/MainInputs.h"
 #include "player/PlayerUnit.h"
 
 KbStandIns kbstandin;
@@ -25,8 +26,7 @@ int genRecStyle() { return kbstandin.recstyle; }
 bool scalesPlayed() { return kbstandin.klistplayed; }
 // PENDING(generator): KeyPickForm->play->Checked()
 bool scalesPlay() { return kbstandin.kplay; }
-// PENDING(mainwindow): Form1->Spread1->Checked()
-bool spread() { return kbstandin.Spread1; }
+bool spread() { return Form1->Spread1->Checked(); }
 // PENDING(editors): voiceinfo->rec->Checked()
 bool mixRec() { return kbstandin.mixrec; }
 
@@ -52,9 +52,8 @@ bool player2Keybd() { return kbstandin.p2keyplaying; }
 void showKeyboardInstrument(int chan)
 {
     Instrumentform->setCaption("Keyboard Instrument");
-    // PENDING(mainwindow): Instrumentform->okins := false and its chanSpin := chan.
-    kbstandin.okins = false;
-    kbstandin.chanSpin = chan;
+    Instrumentform->okins = false;
+    Instrumentform->chanSpin->setValue(chan);
     if (Instrumentform->WindowState() == wsMinimized)
         Instrumentform->setWindowState(wsNormal);
     Instrumentform->Show();

@@ -1,8 +1,8 @@
 #pragma once
 // What the keyboard view reads of windows whose controls are not built yet: the generator's
-// play and record switches, the scale list's play state, the main window's "Spread", the Mix
-// window's record box and channel rows, Player 2's "Keybd " and the instrument window. Until a
-// window is built its values live in `kbstandin`, at their design defaults; each function below
+// play and record switches, the scale list's play state, the Mix window's record box and
+// channel rows and Player 2's "Keybd " (the main window's "Spread" and the instrument window
+// are read directly below). Until a window is built its values live in `kbstandin`, at their design defaults; each function below
 // is the one place that changes over to the real control.
 #include "shared/Shared.h"
 
@@ -18,16 +18,11 @@ struct KbStandIns {
     // Scale list window
     bool klistplayed = false;  // the last chord came from the scale list
     bool kplay = false;        // its "Play" box
-    // Main window: "Spread" under "Keyboard Auto Voicing"
-    bool Spread1 = false;
     // Mix window: "Rec" and the channels of its Main, Acc and Acc2 rows
     bool mixrec = false;
     chanset32 mixchns = 0, mixchns2 = 0, mixchns3 = 0;
     // Player 2
     bool p2keyplaying = false;  // "Keybd "
-    // Instrument window
-    bool okins = false;
-    int chanSpin = 0;
 };
 extern KbStandIns kbstandin;
 

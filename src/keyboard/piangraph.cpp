@@ -1,5 +1,8 @@
 #include "keyboard/piangraph.h"
 
+#include <algorithm>
+#include <initializer_list>
+
 #include "keyboard/KbLinks.h"
 #include "midi/layout.h"
 #include "player/PlayerUnit.h"
@@ -19,6 +22,20 @@ T *place(T *c, const std::string &caption, int l, int t, int w, int h)
     c->setBounds(l, t, w, h);
     return c;
 }
+
+// Lays a row out from the left: each control keeps its top and height and is widened where the
+// skin needs more room for its caption. Returns the right end of the row.
+int flowRow(std::initializer_list<TControl *> row, int x)
+{
+    for (TControl *c : row) {
+        if (!c->Visible())
+            continue;
+        const int w = std::max(c->Width(), c->CaptionFitWidth());
+        c->setBounds(x, c->Top(), w, c->Height());
+        x += w + 2;
+    }
+    return x;
+}
 }  // namespace
 
 TPianoGraph::TPianoGraph()
@@ -26,12 +43,30 @@ TPianoGraph::TPianoGraph()
     setName("PianoGraph");
     setCaption("-");
     buildControls();
+    buildArpControls();
 }
 
 TPianoGraph::~TPianoGraph()
 {
     freelist(mfcopst);
     freelist(mfcop2st);
+}
+
+// Captions take the room the skin needs; the window grows to the widest row.
+void TPianoGraph::layoutRows()
+{
+    int right = 704;
+    for (int end : {flowRow({octRadio1, octRadio2, octRadio3, setmain, setacc, setacc2, showchans,
+                             showchans10, pkeepposition, distlist, Distarp1}, 4),
+                    flowRow({pplayButt, StoreButt, UpDownkeyboard, menuBut, Button1, Button2,
+                             KbdChanLab, KbdChanSpin, Showchan, keyclear, MoveVoiced,
+                             MoveVoicedupdn, frtbd}, 4),
+                    flowRow({rec, patloop, keepshow, sustain, keepbend, PitchBend, xtpb,
+                             pplayonclick, Store, mvonpnt, show1}, 4),
+                    flowRow({onptchan, acctrig, onptLp, holdlp, fillbut, playvconly, playtmonly,
+                             hintskbd, allBut, Refresh, Show2, show3}, 4)})
+        right = std::max(right, end + 2);
+    setClientWidth(right);
 }
 
 void TPianoGraph::buildControls()
@@ -149,6 +184,10 @@ void TPianoGraph::buildControls()
     Refresh = place(new TButton(this, "Refresh"), "Refresh", 510, 196, 60, 24);
     Refresh->setVisible(false);
     Refresh->setEnabled(false);
+
+    layoutRows();
+    // The skin may have changed since: captions get their room again whenever the view shows.
+    OnShow = [this](TObject *) { layoutRows(); };
 
     pposPopup = new TPopupMenu(this, "pposPopup");
     TMenuItem *root = pposPopup->Items();
@@ -360,6 +399,5 @@ bool TPianoGraph::appendchosen(const midiftype &node)
 
 void TPianoGraph::closechosen()
 {
-    if (midifpointer end = lastnode(chosenlist()))
-        end->miditime = mainloop + 5000;
+    closelist(chosenlist(), mainloop + 5000);
 }

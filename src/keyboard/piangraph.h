@@ -3,10 +3,12 @@
 // chord the program is looking at (`graphset`), keeps a 20-chord history and holds the trigger
 // settings that the players read.
 #include "controls/Controls.h"
+#include "player/ListEdits.h"
 #include "shared/Shared.h"
 
 #include <bitset>
 #include <string>
+#include <vector>
 
 // Set by every redraw and paint, never cleared.
 extern bool kbdrawn;
@@ -232,8 +234,38 @@ public:
     // note-ons on that key, each once, at most 4 characters.
     std::string channelLabel(int k, int s);
 
+
+    // ---------------------------------------------------------------- arpeggiator hand-off
+    TCheckBox *Distarp2 = nullptr, *Distarp3 = nullptr;  // "2", "3" (hidden)
+    TCheckBox *Dist = nullptr;  // "Distrib Chan" / "Distrib Chans"
+    TButton *arp1play = nullptr, *arp2play = nullptr, *playarp2 = nullptr;  // "Arp1" "Arp2" "Arp3"
+    TButton *sButton2 = nullptr;  // "Close Arps"
+    uint8_t voicecnt = 0;
+    bool alt1 = false, alt2 = false, alt3 = false;
+    // Hands the shown chord to one arpeggiator: Arp1, "Arp2 " (arp3...), "Arp3" (arp2...) and
+    // the Alt. windows in the same order.
+    void arp1notplayeddn();
+    void arp3notplayeddn();
+    void arp2notplayeddn();
+    void arp12notplayeddn();
+    void arp32notplayeddn();
+    void arp22notplayeddn();
+    void arp1playMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void arp2playMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void playarp2MouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void sButton2Click(TObject *Sender);
+    void sButton2MouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void Distarp1Click(TObject *Sender);
+    void Distarp1MouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void show1Click(TObject *Sender);
+    void Show2Click(TObject *Sender);
+    void show3Click(TObject *Sender);
+    void RefreshClick(TObject *Sender);
+    void buildArpControls();  // called once by the constructor
+
 private:
     void buildControls();
+    void layoutRows();
     void setOctave(int offset);
     void drawKeys(int octave);
     pcset shownclasses() const;
@@ -246,5 +278,22 @@ private:
     void handtoarps();
     void resetarps();
     void appendtoarps(int pc, int s, int note, bool spreadmode);
+
+public:
+    // ---------------------------------------------------------------- note-off follow and sort
+    // The note-off of a note-on whose pitch changes from oldnum to newnum, in the chosen list.
+    void findoff(int16_t oldnum, int16_t newnum, int16_t ch, int32_t tim);
+    // The note-off of a Main note-on moving from oldtim to newtim, whatever the radios say.
+    void findoffti(int16_t oldnum, int16_t ch, int32_t oldtim, int32_t newtim);
+    // Sorts entries start..finish of sortvar by time (syncnotes) or pitch.
+    void quicksort(int start, int finish);
+    std::vector<edits::sortentry> sortvar = std::vector<edits::sortentry>(501);
+    bool shiftsort = false;
+    chanset32 mset = 0;
+    // The next up/down step takes its own snapshot first.
+    bool frststrch = false;
+    // Held Acc trigger pattern and its filled flag.
+    Array1<uint8_t, 16> chnopthold{};
+    bool qtrigaccf = false;
 };
 extern TPianoGraph *PianoGraph;

@@ -205,7 +205,7 @@ void TForm1::gmselectClick(TObject *)
 {
     const bool on = !gmselect->Checked();
     gmselect->setChecked(on);
-    // PENDING(arps): ArpF2->arp3instr and ArpF3->arp2instr ("Instr.") enabled := on.
+    // The arpeggiators' hidden "Instr." buttons are never shown: nothing to enable there.
     // PENDING(generator): Generate->Instroutput enabled := on.
     GuitarGraph->Button1->setEnabled(on);
     // PENDING(player): midiplayer's "Instr" button enabled := on.

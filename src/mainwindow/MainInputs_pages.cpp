@@ -140,6 +140,8 @@ void TForm1::setscreen()
 
 void TForm1::Clearchecks()
 {
+    // Clearing the boxes only empties the display: the page keeps what the boxes showed.
+    FillingBoxes clearing(locchange);
     Variancecheck->setChecked(false);
     varSpin->setValue(1);
     for (TCheckBox *c : {modcheck, extsubcheck, genkeycheck, nearexcludecheck, nodefinecheck,

@@ -11,7 +11,9 @@ void TForm1::run2Click(TObject *)
 {
     // Once a list exists the library it was named with stays.
     Librarys->setEnabled(false);
-    // PENDING(generator): with "Categorize Output Under Scales" ticked run Generate->ClearInpurKey1Click.
+    // Categorized lists are built over every scale: no input scale narrows them.
+    if (Catagorize->Checked())
+        Generate->ClearInpurKey1Click(nullptr);
     getscreen();
     if (curpagenum >= 1 && curpagenum <= 4)
         chordpages[curpagenum] = curpage;

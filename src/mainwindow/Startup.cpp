@@ -94,3 +94,12 @@ void shutdownProgram()
     midiplayer->Timer1->setEnabled(false);
     Form1->shutdownPorts();
 }
+
+int runProgram()
+{
+    createAllWindows();
+    Form1->Show();
+    const int rc = QApplication::exec();
+    shutdownProgram();
+    return rc;
+}

@@ -10,3 +10,7 @@ void createAllWindows();
 const std::vector<std::string> &creationOrder();
 // Program end: stop the clock, silence every channel, close both ports.
 void shutdownProgram();
+// The program's life inside a running QApplication: creates the windows, shows the main
+// window, runs until the main window closes, then ends as shutdownProgram says. Returns the
+// exit status.
+int runProgram();

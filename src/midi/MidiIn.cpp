@@ -73,13 +73,19 @@ TMidiInput::TMidiInput()
 
 TMidiInput::~TMidiInput()
 {
-    FState = misDestroying;
+    // The device must be closed before the callback information and the buffers it writes
+    // into are freed: Close works only on an open device, so it runs before the state changes.
     if (FMIDIHandle) {
+        try {
+            Stop();
+        } catch (const EMidiInputError &) {
+        }
         try {
             Close();
         } catch (const EMidiInputError &) {
         }
     }
+    FState = misDestroying;
     PCtlInfo.reset();
     delete Handle_;
 }
@@ -89,6 +95,12 @@ uint32_t TMidiInput::DeviceCount()
     int n = midiBackend().inputCount();
     FNumDevs = n > 0 ? static_cast<uint32_t>(n) : 0;
     return FNumDevs;
+}
+
+int TMidiInput::result(int err)
+{
+    FError = static_cast<uint16_t>(err);
+    return err;
 }
 
 void TMidiInput::raise(int err)
@@ -104,7 +116,7 @@ void TMidiInput::setDeviceID(int32_t id)
     if (id != -1 && (id < 0 || static_cast<uint32_t>(id) >= DeviceCount()))
         throw EMidiInputError("Invalid device ID");
     MidiCaps caps;
-    int err = midiBackend().inputCaps(id, caps);
+    int err = result(midiBackend().inputCaps(id, caps));
     if (err)
         raise(err);
     FDeviceID = id;
@@ -186,19 +198,19 @@ void TMidiInput::Open()
         setSysexOnly(FSysexOnly);  // the setters copy the settings into the callback information
         setFilteredMessages(FMsgFilter);
         MidiHandle h = 0;
-        int err = be.openInput(FDeviceID, &TMidiInput::callback, PCtlInfo.get(), h);
+        int err = result(be.openInput(FDeviceID, &TMidiInput::callback, PCtlInfo.get(), h));
         if (err)
             raise(err);
         FMIDIHandle = h;
         if (FSysexBufferCount > 0 && FSysexBufferSize > 0) {
             for (int i = 0; i < FSysexBufferCount; ++i) {
                 MidiHdrs.push_back(std::make_unique<TMyMidiHdr>(FSysexBufferSize));
-                err = be.prepareSysexBuffer(FMIDIHandle, &MidiHdrs.back()->hdr);
+                err = result(be.prepareSysexBuffer(FMIDIHandle, &MidiHdrs.back()->hdr));
                 if (err)
                     raise(err);
             }
             for (auto &hd : MidiHdrs) {
-                err = be.addSysexBuffer(FMIDIHandle, &hd->hdr);
+                err = result(be.addSysexBuffer(FMIDIHandle, &hd->hdr));
                 if (err)
                     raise(err);
             }
@@ -221,7 +233,7 @@ void TMidiInput::Start()
 {
     if (FState != misOpen)
         return;
-    int err = midiBackend().startInput(FMIDIHandle);
+    int err = result(midiBackend().startInput(FMIDIHandle));
     if (err)
         raise(err);
 }
@@ -230,7 +242,7 @@ void TMidiInput::Stop()
 {
     if (FState != misOpen)
         return;
-    int err = midiBackend().stopInput(FMIDIHandle);
+    int err = result(midiBackend().stopInput(FMIDIHandle));
     if (err)
         raise(err);
 }
@@ -241,13 +253,13 @@ void TMidiInput::Close()
         return;
     FState = misClosed;
     MidiBackend &be = midiBackend();
-    int first = be.resetInput(FMIDIHandle);
+    int first = result(be.resetInput(FMIDIHandle));
     for (auto &h : MidiHdrs) {
-        int err = be.unprepareSysexBuffer(FMIDIHandle, &h->hdr);
+        int err = result(be.unprepareSysexBuffer(FMIDIHandle, &h->hdr));
         if (!first)
             first = err;
     }
-    int err = be.closeInput(FMIDIHandle);
+    int err = result(be.closeInput(FMIDIHandle));
     if (!first)
         first = err;
     // Whatever failed, the handle and the buffers are gone: the device delivers nothing more.
@@ -299,9 +311,9 @@ TMyMidiEvent *TMidiInput::GetMidiEvent()
         }
         PBuffer->Remove();
         MidiBackend &be = midiBackend();
-        int err = be.prepareSysexBuffer(FMIDIHandle, h);
+        int err = result(be.prepareSysexBuffer(FMIDIHandle, h));
         if (!err)
-            err = be.addSysexBuffer(FMIDIHandle, h);
+            err = result(be.addSysexBuffer(FMIDIHandle, h));
         if (err) {
             delete ev;
             raise(err);

@@ -136,6 +136,8 @@ public:
 
 private:
     void post(unsigned msg);
+    // Keeps the result of a device call in Error, a success included; returns it.
+    int result(int err);
     void raise(int err);
     void freeBuffers();
 

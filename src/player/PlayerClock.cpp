@@ -76,7 +76,7 @@ void TPlayerClock::due()
         return;  // the tick stopped the clock, or stopped and started it anew
     deadline_ += milliseconds(interval_);
     const auto now = clock::now();
-    if (now - deadline_ > maxcatchup) {
+    if (now - deadline_ > maxcatchup()) {
         deadline_ = now + milliseconds(interval_);
         ++restarts_;
     }

@@ -6,6 +6,7 @@
 // instead of firing a burst of missed ticks.
 #include "controls/Controls.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 
@@ -31,8 +32,12 @@ public:
     clock::time_point deadline() const { return deadline_; }
     uint32_t restarts() const { return restarts_; }  // schedules started anew after a stall
 
-    // Longest lateness after which the schedule starts anew.
-    static constexpr std::chrono::milliseconds maxcatchup{250};
+    // Lateness after which the schedule starts anew: a short delay is made up by the next tick,
+    // but a stall is not played back as a burst of ticks (heard as notes bunched together).
+    std::chrono::milliseconds maxcatchup() const
+    {
+        return std::max(std::chrono::milliseconds(2 * interval_), std::chrono::milliseconds(10));
+    }
 
 private:
     void arm();

@@ -1,8 +1,8 @@
 #pragma once
 // What the player reads of windows whose controls are not built yet: the Mix window's mute
-// switch and shown state, the Grid's play modes, the arpeggiator windows' merge spin and tempo
-// value, the fretboard view's trigger boxes. Until a window is built its values live in
-// `plstandin` at their design defaults; each is read in one place of the player.
+// switch and shown state, the Grid's play modes, the fretboard view's trigger boxes. Until a
+// window is built its values live in `plstandin` at their design defaults; each is read in one
+// place of the player.
 #include "shared/Shared.h"
 
 #include <bitset>
@@ -19,10 +19,6 @@ struct PlStandIns {
     bool popused = false;      // re-strike before each note-on
     bool gostat = false;       // the Grid runs its own stepping
     bool subLoopChan = false;  // "Sub Loop Chan"
-    // Arpeggiator windows in the order "Arp1 ", "Arp3", "Arp2 ", "Arp1 Alt.", "Arp3 Alt.",
-    // "Arp2 Alt.": merge spin rst2Spin (1..20) and tempo value arptempoval.
-    Array1<int, 6> rst2Spin{1, 1, 1, 1, 1, 1};
-    Array1<int, 6> arptempoval{};
     // Fretboard view
     bool fretTrig = false;     // "Trig"
     bool fretTrigAcc = false;  // "Trig Acc"

@@ -57,7 +57,7 @@ Tmidiplayer::~Tmidiplayer()
 void Tmidiplayer::buildControls()
 {
     setClientWidth(901);
-    setClientHeight(505);
+    setClientHeight(560);  // room for the store rows and the edit strip under them
     setBorderStyle(bsSingle);
     setColor(cl3DLight);
     Font().setName("MS Sans Serif");
@@ -81,7 +81,7 @@ void Tmidiplayer::buildControls()
 
     Label17 = place(new TLabel(this, "Label17"), "Player 1", 8, 4, 60, 16);
     Store1 = place(new TButton(this, "Store1"), "1", 72, 2, 30, 20);
-    playstored1 = place(new TButton(this, "playstored1"), ">", 104, 2, 22, 20);
+    playstored1 = place(new TButton(this, "playstored1"), ">", 104, 2, 26, 20);
 
     // Sections / Slicer / Repeater
     GroupBox8 = group(this, "GroupBox8", "Sections / Slicer / Repeater", 8, 28, 440, 176);
@@ -160,6 +160,7 @@ void Tmidiplayer::buildControls()
     taddspin->setHint("Plays only every 3rd,4th,5th... count given number selected.");
     taddspin->OnChange = [this](TObject *s) { taddspinChange(s); };
     addmodspin = spin(GroupBox2, "addmodspin", 8, 48, 1, 24, 1);
+    addmodspin->setHint("Modifies dice results.");
     addmodspin->setVisible(false);
     tvlab = place(new TLabel(GroupBox2, "tvlab"), "0", 60, 26, 30, 16);
     miditimevar = new TUpDown(GroupBox2, "miditimevar");
@@ -273,6 +274,7 @@ void Tmidiplayer::buildControls()
     for (TMenuItem *m : {PauseRepeat1, kpandacc, rtrn, trigtrig, xtrigacc})
         counterPop->Items()->Add(m);
     buildSlotControls();
+    editcontrols();
 }
 
 void Tmidiplayer::FormCreate()

@@ -145,7 +145,10 @@ void Tmidiplayer::playstored()
     // 17. PENDING(player): the Grid's "Skip Marked" jump.
     // 18. Acc Fill.
     if (kbtrigstandin.filldown && !playdfillacc && PianoGraph->acctrig->Checked()) {
-        // PENDING(player): "Acc Pulse" runs repeatchanrepeat2, else Acctrigforrepeat.
+        if (r.accPulse)
+            repeatchanrepeat2();
+        else
+            Acctrigforrepeat();
         playdfillacc = false;
     }
     inplaystored = false;
@@ -359,9 +362,13 @@ void Tmidiplayer::midi_in_ntrlon() {}
 // PENDING(player): the Acc loop step over the Acc list.
 void Tmidiplayer::playaccpunch() {}
 // PENDING(player): the Main-list On-Point Trig step.
-void Tmidiplayer::trigforrepeat() {}
+void Tmidiplayer::trigforrepeat() { ++pulsecalls[1]; }
 // PENDING(player): the Chan Pulse step.
-void Tmidiplayer::repeatchanrepeat() {}
+void Tmidiplayer::repeatchanrepeat() { ++pulsecalls[2]; }
+// PENDING(player): the keyboard view's Acc pulse.
+void Tmidiplayer::Acctrigforrepeat() { ++pulsecalls[3]; }
+// PENDING(player): the per-channel "Acc Pulse" of the Acc trigger.
+void Tmidiplayer::repeatchanrepeat2() { ++pulsecalls[4]; }
 // PENDING(player): stored notes trigger the arpeggiators.
 void Tmidiplayer::arpforrepeat() {}
 // PENDING(player): redraw of the keyboard picture with the keys the Repeat Count set.

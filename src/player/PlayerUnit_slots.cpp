@@ -10,13 +10,11 @@
 #include "midi/layout.h"
 #include "player/PlayerLinks.h"
 #include "player/RecordUnit.h"
-#include "player/SlotLinks.h"
 #include "shared/NoteList.h"
 
 #include <algorithm>
 #include <cstdint>
 
-Arp1Storing arp1storing;
 
 // ------------------------------------------------------------------ slot model
 
@@ -94,7 +92,8 @@ void Tmidiplayer::resetslots()
     seqset.reset();
     clipchnsper.fill(0);
     midclipset = 0;
-    arp1storing = Arp1Storing{};
+    if (ArpForm)  // the player is made before the arpeggiator windows
+        ArpForm->stpstoring = ArpForm->gooo2 = false;
 }
 
 // The place of a slot's buttons: 1..16 in the first row, 18..33 in the second, whichever
@@ -272,16 +271,6 @@ midifpointer Tmidiplayer::putnode(midifpointer end, const midiftype &v)
     return next;
 }
 
-void Tmidiplayer::Cop2chanstore(midifpointer)
-{
-    // PENDING(player): copy the slot list about to be overwritten (and sloopnumbu) for store undo.
-}
-
-void Tmidiplayer::playmiddle(int)
-{
-    // PENDING(player): audition the chosen section at once (middle press on a play button).
-}
-
 void Tmidiplayer::Storecom(int clk)
 {
     // 1.-3.
@@ -322,12 +311,12 @@ void Tmidiplayer::Storecom(int clk)
         ctime = 0;
         if (!storeplay && !playpause) {
             if (LinearStore->Checked()) {
-                arp1storing.stpstoring = false;
-                arp1storing.gooo2 = true;
+                ArpForm->stpstoring = false;
+                ArpForm->gooo2 = true;
             } else {
-                arp1storing.gooo2 = false;
+                ArpForm->gooo2 = false;
                 LinearStore->setChecked(true);
-                arp1storing.stpstoring = true;
+                ArpForm->stpstoring = true;
                 secondloop = 0;
             }
         }
@@ -386,8 +375,12 @@ void Tmidiplayer::storeslot(int n, TButton *sender)
     const bool slot1 = n == 1;
     // 3. Store-undo copy of a slot about to be overwritten while something plays.
     if ((storeplay || playpause) && slotsaved(n)) {
-        sloopnumbu = loopnums[n];
-        Cop2chanstore(slothead(n));
+        sloopnumbu = static_cast<uint16_t>(loopnums[n]);
+        // The copy is taken through stmfcop2st, which keeps owning its own start-up list.
+        const midifpointer own = stmfcop2st;
+        stmfcop2st = slothead(n);
+        Cop2chanstore();
+        stmfcop2st = own;
     }
     Storecom(n);
     lstore = static_cast<int16_t>(n);
@@ -716,9 +709,9 @@ void Tmidiplayer::StopStoringClick(TObject *)
         linearbool = false;
         labelsback();
     }
-    if (!storeplay && arprunning())
-        LinearStore->setChecked(false);  // PENDING(arps): unless an arpeggiator's "Trig Plyr" link is set
-    arp1storing.stpstoring = false;
+    if (!storeplay && arprunning() && !arptrigplyr && !arptrigplyr2 && !arptrigplyr3)
+        LinearStore->setChecked(false);
+    ArpForm->stpstoring = false;
     rf->recmidi->setVisible(false);
     freereclist(rf->mr1st);
     rf->mr1st = rf->mr1c = rf->mr1n = newrecnode();

@@ -102,8 +102,9 @@ void Tmidiplayer::tickstages(TObject *Sender)
     {
         int32_t *flags[6] = {&f1md, &f2md, &f3mod, &tf1md, &tf2md, &tf3mod};
         const bool inv[6] = {f1md1, f2md1, f3mod1, tf1md1, tf2md1, tf3mod1};
+        TArpBase *const wins[6] = {ArpForm, ArpF2, ArpF3, ArpForm2, ArpF22, ArpF32};
         for (int i = 0; i < 6; ++i)
-            *flags[i] = phaseflag(*flags[i], plstandin.rst2Spin[i + 1], plstandin.arptempoval[i + 1],
+            *flags[i] = phaseflag(*flags[i], wins[i]->rst2Spin->Value(), wins[i]->arptempoval,
                                   inv[i], arpseqtim);
     }
     // 10. Recording clock.
@@ -151,8 +152,7 @@ void Tmidiplayer::tickstages(TObject *Sender)
     for (int32_t *c : {&arpseqtim, &arpseqtim2, &accsftim, &acc2sftim, &mainsftim, &arpseqtimrs, &acc1fltr})
         wrap(*c);
     // 22. Arpeggiator clocking.
-    dooarps = true;
-    // PENDING(arps): "Apply Player Time" step filter and the alternation of swcharps/swcharps2 while "Arp1 " shows and dooarps holds.
+    arpclockstage();
     // 23. Song position and the imported file's events.
     if (at(mainsftim, mainsfv) && (miditextform->recmidi->Visible() || playbool))
         songstep();

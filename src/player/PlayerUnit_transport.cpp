@@ -10,7 +10,6 @@
 #include "midi/layout.h"
 #include "player/PlayerLinks.h"
 #include "player/RecordUnit.h"
-#include "player/SlotLinks.h"
 #include "shared/NoteList.h"
 
 #include <algorithm>
@@ -336,13 +335,6 @@ void Tmidiplayer::togglearps(int m)
         PianoGraph->newmidioutreset();
 }
 
-void Tmidiplayer::closearps()
-{
-    arp1run = arp2run = arp3run = arp1altrun = arp2altrun = arp3altrun = false;
-    onarpall = false;
-    // PENDING(arps): close Arp3, Arp2, the three Alt windows and both Sync Arps windows.
-}
-
 void Tmidiplayer::StopClick(TObject *)
 {
     storeplayb = false;
@@ -566,7 +558,7 @@ void Tmidiplayer::playpress(TMouseButton Button)
         if (clip->Checked())
             midcliped = true;
         else
-            playmiddle(1);
+            playmiddle(true);
         return;
     }
     if (clip->Checked())
@@ -632,7 +624,7 @@ void Tmidiplayer::playstored1MouseUp(TObject *Sender, TMouseButton Button, TShif
             // PENDING(editors): voiceinfookClick while the Mix window shows and "Mute Blue Channels" is off.
         } else if (Button == mbMiddle) {
             if (!clip->Checked()) {
-                playmiddle(0);
+                playmiddle(false);
                 resetoutput();
             } else if (midcliped) {
                 if (midclipset)

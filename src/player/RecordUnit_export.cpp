@@ -278,7 +278,8 @@ void Tmiditextform::StoprecordClick(TObject *)
 
 std::string Tmiditextform::converterpath()
 {
-    return Application.ExeDir() + "scorvex";
+    // The main window knows the converter's file beside this program (its "Open Scorvex").
+    return Form1->converterPath;
 }
 
 void Tmiditextform::txtmidiClick(TObject *)

@@ -14,9 +14,16 @@ midifpointer copylist(midifpointer head);
 int listcount(midifpointer head);
 // The end node of a list (the node whose link is null); null for null.
 midifpointer lastnode(midifpointer head);
-// Appends a node before the end node: the end node takes the values, a new end node follows.
-// Returns the node that now holds the values.
+// True when the node carries no values (every field but `link` zero): a list's open end.
+bool isemptynode(const midiftype &n);
+// Appends the values at the end of the list. An empty end node takes them and a new empty end
+// node follows; an end node that carries values (the closing node of an earlier recording)
+// stays as it is and the values go into a new node linked after it, again followed by a new
+// empty end node. No node already in the list is changed. Returns the node holding the values.
 midifpointer appendnode(midifpointer head, const midiftype &values);
+// Ends the list with a closing node at `miditime` (no successor): an empty end node becomes it;
+// after an end node that carries values a new closing node is linked. Returns the closing node.
+midifpointer closelist(midifpointer head, int32_t miditime);
 
 recpointer newrecnode();
 void freereclist(recpointer head);

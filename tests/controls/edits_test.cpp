@@ -349,3 +349,27 @@ TEST(Edit, FocusMovesRunOnExitThenOnEnter)
     EXPECT_TRUE(a.Focused());
     EXPECT_FALSE(s.Focused());
 }
+
+TEST(ComboBox, OpeningTheListRunsOnDropDownFirstAndClosingRunsOnCloseUp)
+{
+    TForm f;
+    f.Show();
+    TComboBox cb(&f, "cb");
+    cb.Items().Add("Off");
+    std::vector<std::string> seen;
+    cb.OnDropDown = [&](TObject *) {
+        seen.push_back("drop " + std::to_string(cb.Items().Count()));
+        // The handler may still rename the items the list will show.
+        cb.Items().Clear();
+        for (const char *t : {"Off", "C", "B"})
+            cb.Items().Add(t);
+    };
+    cb.OnCloseUp = [&](TObject *) { seen.push_back("close"); };
+    cb.setDroppedDown(true);
+    EXPECT_EQ(static_cast<QComboBox *>(cb.widget())->count(), 3);
+    cb.setDroppedDown(false);
+    // The user's click on the arrow opens the list the same way.
+    static_cast<QComboBox *>(cb.widget())->showPopup();
+    static_cast<QComboBox *>(cb.widget())->hidePopup();
+    EXPECT_EQ(seen, (std::vector<std::string>{"drop 1", "close", "drop 3", "close"}));
+}

@@ -50,15 +50,26 @@ TEST(Menu, CheckedFromCodeRunsNothingAndRadioItemsUntickTheirGroup)
     EXPECT_EQ(clicks, 0);
 }
 
-TEST(Menu, ClickTicksRadioItemsBeforeOnClickAndTogglesAutoCheck)
+TEST(Menu, ClickLeavesRadioTicksToTheHandlerUnlessAutoCheck)
 {
     Window w;
     w.store.setChecked(true);
-    bool tickedInHandler = false;
-    w.select.OnClick = [&](TObject *) { tickedInHandler = w.select.Checked() && !w.store.Checked(); };
+    // A handler that fails before ticking leaves the tick where it was.
+    w.select.OnClick = [](TObject *) {};
     w.select.Click();
-    EXPECT_TRUE(tickedInHandler);
+    EXPECT_EQ(w.ticks(), (std::vector<bool>{false, false, true, false}));
+    w.select.OnClick = [&](TObject *) { w.select.setChecked(true); };
+    w.select.Click();
     EXPECT_EQ(w.ticks(), (std::vector<bool>{false, true, false, false}));
+    // An AutoCheck radio item is ticked, its group unticked, before its handler runs.
+    bool tickedInHandler = false;
+    w.play.setAutoCheck(true);
+    w.play.OnClick = [&](TObject *) { tickedInHandler = w.play.Checked() && !w.select.Checked(); };
+    w.play.Click();
+    EXPECT_TRUE(tickedInHandler);
+    EXPECT_EQ(w.ticks(), (std::vector<bool>{true, false, false, false}));
+    w.play.Click();  // clicking a ticked radio item keeps it ticked
+    EXPECT_TRUE(w.play.Checked());
 
     int plainClicks = 0;
     w.plain.OnClick = [&](TObject *) { ++plainClicks; };
@@ -76,7 +87,10 @@ TEST(Menu, TriggeringTheActionActsAsAUserClick)
 {
     Window w;
     int clicks = 0;
-    w.play.OnClick = [&](TObject *) { ++clicks; };
+    w.play.OnClick = [&](TObject *) {
+        ++clicks;
+        w.play.setChecked(true);
+    };
     w.play.action()->trigger();
     EXPECT_TRUE(w.play.Checked());
     EXPECT_EQ(clicks, 1);

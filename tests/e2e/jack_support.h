@@ -114,10 +114,14 @@ struct OutsideSender {
 // jack_midi_dump as an outside listener; its port is `<name>:input`.
 class Listener {
 public:
-    explicit Listener(const std::string &name)
+    // With `timed` each message keeps its time: frames since the listener started.
+    explicit Listener(const std::string &name, bool timed = false)
         // Under `timeout`, so a crashed test leaves no listener behind; it passes our
         // SIGTERM on to the listener.
-        : name_(name), file_("/tmp/" + name + ".dump"), pid_(start({"timeout", "120", "jack_midi_dump", name}, file_))
+        : name_(name), file_("/tmp/" + name + ".dump"),
+          pid_(start(timed ? std::vector<std::string>{"timeout", "120", "jack_midi_dump", "-a", name}
+                           : std::vector<std::string>{"timeout", "120", "jack_midi_dump", name},
+                     file_))
     {
     }
     ~Listener()
@@ -136,25 +140,38 @@ public:
         return waitFor([&] { return connect(name_ + "-probe:out", port()); });
     }
 
-    // Stops the listener and returns the messages it printed, as bytes.
-    std::vector<Bytes> stopAndRead()
+    struct Timed {
+        double frames = 0;  // 0 unless the listener was started timed
+        Bytes bytes;
+    };
+    // Stops the listener and returns the messages it printed, as bytes with their times.
+    std::vector<Timed> stopAndReadTimed()
     {
         stop();
-        std::vector<Bytes> messages;
+        std::vector<Timed> messages;
         std::ifstream in(file_);
         std::string line;
         while (std::getline(in, line)) {
             const size_t colon = line.find(':');
             if (colon == std::string::npos)
                 continue;
+            Timed t;
+            t.frames = std::strtod(line.substr(0, colon).c_str(), nullptr);
             std::istringstream words(line.substr(colon + 1));
-            Bytes bytes;
             std::string word;
             while (words >> word && word.size() == 2 && isxdigit(word[0]) && isxdigit(word[1]))
-                bytes.push_back(uint8_t(std::stoi(word, nullptr, 16)));
-            if (!bytes.empty())
-                messages.push_back(bytes);
+                t.bytes.push_back(uint8_t(std::stoi(word, nullptr, 16)));
+            if (!t.bytes.empty())
+                messages.push_back(t);
         }
+        return messages;
+    }
+    // Stops the listener and returns the messages it printed, as bytes.
+    std::vector<Bytes> stopAndRead()
+    {
+        std::vector<Bytes> messages;
+        for (Timed &t : stopAndReadTimed())
+            messages.push_back(std::move(t.bytes));
         return messages;
     }
 

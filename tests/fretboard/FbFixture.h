@@ -101,8 +101,9 @@ protected:
         PianoGraph->FormCreate();
         for (auto &s : PianoGraph->distoff)
             s.clear();
+        // Distribution channels 11..15, also where "Arp/On-Pnt" loads them from.
         for (int k = 1; k <= 5; ++k)
-            PianoGraph->distar3[k] = static_cast<uint8_t>(10 + k);
+            PianoGraph->distar3[k] = PianoGraph->ptdistar[k] = static_cast<uint8_t>(10 + k);
         Form1->Spread2->setChecked(false);
         Form1->Cal->setChecked(false);
         for (TCheckBox *b : {gg->playonmouse, gg->onptchan, gg->gplayonclick, gg->InvertNeck,
@@ -130,6 +131,7 @@ protected:
         for (TArpBase *a : arps()) {
             a->Hide();
             a->ArpOn->setChecked(false);
+            a->KBPnt->setChecked(false);
             a->arparcnt = 0;
             a->arprec.clear();
             a->arprectemp.clear();

@@ -98,13 +98,13 @@ TEST_F(OnPointTest, KbPntHandOffWritesOnlyRecordsTheWindowHolds)
         w->arparcnt = n;
         w->arprec.assign(static_cast<size_t>(n), arprectype{});
     };
-    fbstandin.kbpnt[0] = true;  // "Arp1"
+    ArpForm->KBPnt->setChecked(true);  // "Arp1"
     load(ArpForm, 2);
-    fbstandin.kbpnt[2] = true;  // "Arp3": needs its run flag
+    ArpF2->KBPnt->setChecked(true);  // "Arp3": needs its run flag
     load(ArpF2, 7);
-    fbstandin.kbpnt[3] = true;  // "Arp1 Alt." holding nothing
+    ArpForm2->KBPnt->setChecked(true);  // "Arp1 Alt." holding nothing
     load(ArpForm2, 0);
-    fbstandin.kbpnt[4] = true;  // "Arp2 Alt." with its run flag and 3 notes
+    ArpF32->KBPnt->setChecked(true);  // "Arp2 Alt." with its run flag and 3 notes
     load(ArpF32, 3);
     arp2altrun = true;
     move(480, 25);

@@ -254,6 +254,8 @@ TEST_F(ChordPlayTest, ArpeggiatorsTakeAtMostTwelveNotesAndArp1IsSorted)
     EXPECT_EQ(ArpForm->arprectemp.size(), 12u);
     EXPECT_EQ(ArpF32->arparcnt, 0);
     gg->notplayedup(4);
+    EXPECT_TRUE(arp1run) << "a load sets the window running";
+    arp1run = arp2run = arp3run = arp1altrun = arp2altrun = arp3altrun = false;
     gg->notplayeddn(4);
     EXPECT_EQ(ArpForm->arparcnt, 12) << "full: nothing more until it is reset";
 

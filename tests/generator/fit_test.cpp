@@ -278,3 +278,58 @@ TEST_F(GenTest, EmptyPageAndLabels)
 }
 
 } // namespace
+
+namespace {
+
+// C# (class 12, the top bit of a set) in every role: in the input, in a candidate, in both,
+// and a candidate without it looked at before or after one with it. A union that holds C#
+// must be judged on its own, never by the answer for the same union without C#.
+struct SharpCase {
+    const char *what;
+    const char *input;
+    std::vector<const char *> candidates;
+    std::vector<const char *> kept;
+};
+
+void PrintTo(const SharpCase &c, std::ostream *o) { *o << c.what; }
+
+class SharpFit : public GenTest, public ::testing::WithParamInterface<SharpCase> {};
+
+TEST_P(SharpFit, AUnionWithCSharpIsFittedOnItsOwn)
+{
+    setLibrary({{"Major ", {0, 2, 4, 5, 7, 9, 11}}});
+    addInput(pcs(GetParam().input));
+    std::vector<acctype> chain(GetParam().candidates.size() + 1);
+    for (std::size_t i = 0; i < GetParam().candidates.size(); ++i)
+        chain[i] = {pcs(GetParam().candidates[i]), 3, &chain[i + 1]};
+    g.outpt55(chain.data(), static_cast<int>(GetParam().candidates.size()));
+    std::vector<pcset> want;
+    for (const char *k : GetParam().kept)
+        want.push_back(pcs(k));
+    EXPECT_EQ(rowSets(), want);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Generator, SharpFit,
+    ::testing::Values(
+        // C major with C#: eight classes, no major scale holds them.
+        SharpCase{"C# in the later candidate", "C D E F G A B", {"C E G", "C# E G"}, {"C E G"}},
+        SharpCase{"C# in the earlier candidate", "C D E F G A B", {"C# E G", "C E G"}, {"C E G"}},
+        // With {A C# E}: B D F# lies in D and A major, B D# F# in E major, C E G in none.
+        SharpCase{"C# in the input", "A C# E", {"B D F#", "B D# F#", "C E G"}, {"B D F#", "B D# F#"}},
+        SharpCase{"C# in both", "A C# E", {"C# E G#", "C# F A"}, {"C# E G#"}},
+        // D major (with C#) fits, D with C natural does not fit the same key: both judged apart.
+        SharpCase{"C# or C beside D major's notes", "D E F# G A B", {"A C# E", "A C E"}, {"A C# E", "A C E"}}),
+    [](const auto &info) { return "Case" + std::to_string(info.index); });
+
+TEST_F(GenTest, UnionMarksTellCSharpApart)
+{
+    // The list holds C M only; an input {C#} with it makes {C C# E G}, which is not listed.
+    listRows({"C E G", "A C# E"});
+    addInput(pcs("C#"));
+    g.prepromr2();
+    EXPECT_FALSE(genlist[1].unionin[1]) << "{C C# E G} is not in the list";
+    EXPECT_TRUE(genlist[2].unionin[1]) << "{A C# E} with C# is the row itself";
+}
+
+}  // namespace

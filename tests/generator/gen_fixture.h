@@ -4,6 +4,7 @@
 #include "generator/GenEngine.h"
 #include "mainwindow/ChordLib.h"
 #include <gtest/gtest.h>
+#include <bit>
 #include <initializer_list>
 #include <sstream>
 #include <string>
@@ -64,6 +65,18 @@ inline void smallLibrary()
                 {"sus4 ", {0, 5, 7}},
                 {"#5 ", {0, 4, 8}},
                 {"7 ", {0, 4, 7, 10}}});
+}
+
+// Puts the given chords into the generated list as its rows 1..n (n = their count).
+inline void listRows(std::initializer_list<const char *> sets)
+{
+    genlistnum = 0;
+    for (const char *text : sets) {
+        ++genlistnum;
+        genlist[genlistnum] = listrowtype{};
+        genlist[genlistnum].rowset = pcs(text);
+        genlist[genlistnum].rownum = static_cast<int16_t>(std::popcount(static_cast<unsigned>(pcs(text))));
+    }
 }
 
 class GenTest : public ::testing::Test {

@@ -48,6 +48,7 @@ protected:
     void resetAll()
     {
         kbstandin = KbStandIns{};
+        Form1->Spread1->setChecked(false);
         storeplay = playpause = p2active = false;
         graphset = 0;
         graphclick = graphplay = kbfbon = false;

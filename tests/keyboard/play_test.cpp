@@ -114,7 +114,7 @@ TEST_F(SoundingTest, OctaveHandOverSoundsTheNewOctave)
 
 TEST_F(SoundingTest, SpreadTakesOneKeyPerClassSpreadAcrossTheWindow)
 {
-    kbstandin.Spread1 = true;
+    Form1->Spread1->setChecked(true);
     wholeKeyboard();
     struct Case {
         const char *what;
@@ -139,7 +139,7 @@ TEST_F(SoundingTest, SpreadTakesOneKeyPerClassSpreadAcrossTheWindow)
 
 TEST_F(SoundingTest, SpreadWithTrigCheckedSoundsNothing)
 {
-    kbstandin.Spread1 = true;
+    Form1->Spread1->setChecked(true);
     wholeKeyboard();
     pg->onptchan->setChecked(true);
     show(classes({D}));
@@ -269,6 +269,8 @@ TEST_F(SoundingTest, ArpeggiatorsGetTheKeysSorted)
     EXPECT_EQ(ArpF3->arparcnt, 0);
 
     // At most 12 notes; a running arpeggiator starts from an empty list.
+    EXPECT_TRUE(arp1run) << "a load sets the window running";
+    arp1run = arp2run = arp3run = arp1altrun = arp2altrun = arp3altrun = false;
     show(classes({D, A}));
     pg->notplayeddn(4);
     EXPECT_EQ(ArpForm->arparcnt, 12);
@@ -357,7 +359,8 @@ TEST_F(KeyboardTest, InstrOpensTheInstrumentWindowForTheKeyboardChannel)
     pg->Button2->Click();
     EXPECT_EQ(Instrumentform->Caption(), "Keyboard Instrument");
     EXPECT_TRUE(Instrumentform->Visible());
-    EXPECT_EQ(kbstandin.chanSpin, 7);
+    EXPECT_EQ(Instrumentform->chanSpin->Value(), 7);
+    EXPECT_FALSE(Instrumentform->okins);
     Instrumentform->Hide();
 }
 

@@ -62,6 +62,8 @@ protected:
         postick = 4;
     }
     const std::vector<Node> original{{0, 50, 1, true, 0}, {20, 50, 1, false, 0}};
+    // A recording's closing node: loop length 192 + 5000, nothing else.
+    const Node closing{5192, 0, 0, false, 0};
 
     std::vector<Node> withNew(std::initializer_list<int> times, bool on = true, int vol = 80)
     {
@@ -113,13 +115,18 @@ TEST_F(RecordTest, ChordGoesIntoEverySectionByTheRecordStyle)
     EXPECT_EQ(p->midik, 4);
 }
 
-TEST_F(RecordTest, SecondChordFollowsWithoutAnEmptyNodeBetween)
+TEST_F(RecordTest, SecondChordFollowsTheClosingNodeOfTheFirst)
 {
     show(classes({D}));
     pg->notplayeddn(4);
     mp->mtimercnt = 20;
     pg->notplayeddn(4);
-    EXPECT_EQ(nodes(mainst), withNew({10, 58, 106, 154, 20, 68, 116, 164}));
+    // The first recording's closing node keeps its place and its time.
+    std::vector<Node> expect = withNew({10, 58, 106, 154});
+    expect.push_back(closing);
+    for (int t : {20, 68, 116, 164})
+        expect.push_back({t, 62, 4, true, 80});
+    EXPECT_EQ(nodes(mainst), expect);
     EXPECT_EQ(lastnode(mainst)->miditime, 5192);
 }
 
@@ -168,7 +175,12 @@ TEST_F(RecordTest, NothingIsRecordedWithoutItsConditions)
     kbstandin.PlayonClick = false;
     kbstandin.Strum = true;  // Strum records too
     pg->notplayeddn(4);
-    EXPECT_EQ(nodes(mainst), withNew({10, 58, 106, 154}));
+    // The paused loop recorded no notes but closed the list; the new notes follow that node.
+    std::vector<Node> expect = original;
+    expect.push_back(closing);
+    for (int t : {10, 58, 106, 154})
+        expect.push_back({t, 62, 4, true, 80});
+    EXPECT_EQ(nodes(mainst), expect);
 }
 
 TEST_F(RecordTest, SnapToPutsAnOffAndAnOnAtTheLastPatternTime)
@@ -210,7 +222,7 @@ TEST_F(RecordTest, ReleaseRecordsNoteOffsWhereThePlayersReachThem)
     mp->mtimercnt = 30;
     pg->notplayedup(4);
     EXPECT_EQ(nodes(mainst), (std::vector<Node>{original[0], original[1], {10, 62, 4, true, 80},
-                                                {29, 62, 4, false, 0}}));
+                                                closing, {29, 62, 4, false, 0}}));
     EXPECT_EQ(lastnode(mainst)->miditime, 5192);
 }
 
@@ -231,12 +243,15 @@ TEST_F(RecordTest, PlayButtonRecordsThePlayedKeysPerSection)
     kbstandin.mixrec = true;
     pg->pplayButt->doMouseUp(mbLeft, {}, 5, 5);
     auto v = nodes(mainst);
-    ASSERT_EQ(v.size(), 10u);
-    EXPECT_EQ(v[6], (Node{48, 62, 4, false, 97})) << "the Mix window's Rec records releases";
+    ASSERT_EQ(v.size(), 11u);
+    EXPECT_EQ(v[6], closing) << "the press's closing node stays";
+    EXPECT_EQ(v[7], (Node{48, 62, 4, false, 97})) << "the Mix window's Rec records releases";
 
     pg->patloop->setChecked(true);
     pg->pplayButt->doMouseDown(mbLeft, {}, 5, 5);
-    EXPECT_EQ(nodes(mainst).size(), 10u) << "At Lp writes no per-section notes";
+    v = nodes(mainst);
+    ASSERT_EQ(v.size(), 12u) << "At Lp writes no per-section notes, only a closing node";
+    EXPECT_EQ(v[11], closing);
 }
 
 TEST_F(RecordTest, ExportRecordRowsFollowEveryNoteSentAndReleased)

@@ -108,6 +108,33 @@ TEST_F(Pages, SwitchingAwayAndBackKeepsThePage)
     EXPECT_EQ(f().Edit[1]->Text(), "C  E  G  ");
 }
 
+TEST_F(Pages, OptionsOfTheInputSelectedAfterASwitchSurviveIt)
+{
+    // After a switch input 1 is the selected one, so clearing the boxes for the new page must
+    // not write the unticked boxes into input 1's arrays, there or on the way back.
+    put(1, "C  E  G  ");
+    enter(1);
+    f().nodefinecheck->setChecked(true);
+    f().Overridenotescheck->setChecked(true);
+    f().colorovrrdcheck->setChecked(true);
+    f().page->setValue(2);
+    enter(1);
+    f().colorovrrdcheck->setChecked(true);  // page 2's own input 1
+    f().page->setValue(1);
+    for (const llTchord *pg : {&curpage, &chordpages[1]}) {
+        EXPECT_TRUE(pg->nodefineord[1]);
+        EXPECT_TRUE(pg->overridenotesord[1]);
+        EXPECT_TRUE(pg->colorovrrdord[1]);
+    }
+    EXPECT_TRUE(chordpages[2].colorovrrdord[1]);
+    EXPECT_FALSE(chordpages[2].nodefineord[1]);
+    // A second round trip still finds them.
+    f().page->setValue(3);
+    f().page->setValue(1);
+    EXPECT_TRUE(chordpages[1].nodefineord[1] && chordpages[1].overridenotesord[1]);
+    EXPECT_TRUE(chordpages[2].colorovrrdord[1]);
+}
+
 TEST_F(Pages, CopyAndPastePage)
 {
     // "Paste  Page" before any copy pastes an empty page.

@@ -7,7 +7,9 @@
 #include "midi/layout.h"
 #include "player/PlayerUnit.h"
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 // The queue alone: single producer, single consumer, fixed capacity.
 TEST(CircularBuffer, FullQueueLosesTheNewItemAndRecoversAfterOneGet)
@@ -288,4 +290,58 @@ TEST_F(MidiInput, ADeviceThatCannotOpenIsReported)
     EXPECT_EQ(dlg->messages[0], MidiInErrorString(midierr::Allocated));
     EXPECT_EQ(in().State(), misClosed);
     EXPECT_EQ(in().Handle(), 0u);
+}
+
+TEST_F(MidiInput, DestroyingAnOpenStartedInputClosesTheDeviceFirst)
+{
+    ASSERT_EQ(in().State(), misClosed);  // the main window's own input leaves the device free
+    auto other = std::make_unique<TMidiInput>();
+    other->Open();
+    other->Start();
+    std::atomic<bool> stop{false};
+    std::atomic<int> delivered{0};
+    std::thread feeder([&] {
+        const uint8_t on[] = {0x90, 60, 100};
+        while (!stop.load())
+            if (mem->injectInput(on, sizeof on))
+                ++delivered;
+    });
+    while (delivered.load() < 100)
+        std::this_thread::yield();
+    other.reset();  // input keeps arriving while the component goes away
+    // The device was closed: nothing is delivered into the freed queue any more.
+    EXPECT_FALSE(mem->injectInput({0x90, 61, 100}));
+    stop = true;
+    feeder.join();
+    processEvents();
+    // And the device is free for the next component.
+    TMidiInput again;
+    EXPECT_NO_THROW(again.Open());
+    EXPECT_EQ(again.State(), misOpen);
+    EXPECT_EQ(again.Error(), 0);
+}
+
+TEST_F(MidiInput, ErrorHoldsTheLastDeviceResultSuccessIncluded)
+{
+    openDevice0();
+    EXPECT_EQ(in().Error(), 0);
+    mem->setFailure(MidiOp::InputStop, MemoryBackend::AnyDevice, midierr::NoMemory);
+    EXPECT_THROW(in().Stop(), EMidiInputError);
+    EXPECT_EQ(in().Error(), midierr::NoMemory);
+    mem->clearFailures();
+    in().Stop();
+    EXPECT_EQ(in().Error(), 0) << "a success after a failure";
+    mem->setFailure(MidiOp::InputStart, MemoryBackend::AnyDevice, midierr::NoDriver);
+    EXPECT_THROW(in().Start(), EMidiInputError);
+    EXPECT_EQ(in().Error(), midierr::NoDriver);
+    mem->clearFailures();
+    in().Close();
+    EXPECT_EQ(in().Error(), 0);
+    mem->setFailure(MidiOp::InputOpen, MemoryBackend::AnyDevice, midierr::Allocated);
+    EXPECT_THROW(in().Open(), EMidiInputError);
+    EXPECT_EQ(in().Error(), midierr::Allocated);
+    mem->clearFailures();
+    in().Open();
+    EXPECT_EQ(in().Error(), 0);
+    in().Close();
 }

@@ -1,6 +1,7 @@
 // Storing into a slot: the playing mix with its filters, the paused rotation, one section under
 // Stay At, the Acc and Acc2 copies, the imported file, and the ownership of replaced lists.
 #include "SlotFixture.h"
+#include "player/ListEdits.h"
 
 #include <functional>
 
@@ -161,6 +162,30 @@ TEST_F(Store, StoreIntoThePlayingSlotFreesNothingTheLoopPlays)
     mp->playbuts[2]->Click();  // the new list plays; the old one is no longer needed
     EXPECT_EQ(mainst, mp->slothead(2));
     EXPECT_TRUE(mp->detached.empty());
+}
+
+// Overwriting a saved slot while a loop plays first keeps its list and length for "Undo Store";
+// with nothing playing no copy is taken. The copy's source pointer keeps its own list.
+TEST_F(Store, OverwritingASavedSlotWhilePlayingKeepsItForUndo)
+{
+    const std::vector<Ev> before{{5, 62, true, 2}, {9, 62, false, 2}};
+    for (bool play : {false, true}) {
+        SCOPED_TRACE(play ? "while slot 4 plays" : "at rest");
+        restUi();
+        midifpointer empty = list({});
+        edits::retake(mp->smfcop2st, empty, edits::Fields::Slot);
+        freelist(empty);
+        mp->sloopnumbu = 0;
+        putslot(3, before, 48);
+        putslot(4, {{5, 60, true}, {9, 60, false}}, 96);
+        if (play)
+            playing(4);
+        const midifpointer own = mp->stmfcop2st;
+        mp->storebuts[3]->Click();
+        EXPECT_EQ(mp->stmfcop2st, own);
+        EXPECT_EQ(events(mp->smfcop2st), play ? before : std::vector<Ev>{});
+        EXPECT_EQ(mp->sloopnumbu, play ? 48 : 0);
+    }
 }
 
 TEST_F(Store, SlotOneAtStartUpIsTheMainListAndSurvivesARealTimeStore)

@@ -100,3 +100,19 @@ TEST_F(SlotWindow, RendersInEverySkin)
 }
 
 }  // namespace
+
+namespace {
+
+// The copy menu ("Copy Chan", "Paste Chan", ... "Undo") belongs to every store button of both
+// rows, not only to the first.
+TEST_F(SlotTest, EveryStoreButtonCarriesTheCopyMenu)
+{
+    ASSERT_NE(mp->copyPopup, nullptr);
+    for (int i = 1; i <= 16; ++i)
+        EXPECT_EQ(mp->storebuts[i]->PopupMenu(), mp->copyPopup) << "store " << i;
+    for (int i = 18; i <= 33; ++i)
+        EXPECT_EQ(mp->bankstorebuts[i]->PopupMenu(), mp->copyPopup) << "store " << i;
+    EXPECT_EQ(mp->playbuts[1]->PopupMenu(), nullptr) << "the play buttons have none";
+}
+
+}  // namespace

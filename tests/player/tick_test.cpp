@@ -84,8 +84,8 @@ TEST_F(Tick, PhaseFlagsFollowTheAdvancedArpCounter)
         {0, 9, false, 3, 7, 7},   // an empty merge spin leaves the flag
     };
     for (const Case &c : cases) {
-        plstandin.rst2Spin[3] = c.R;  // "Arp2 ": its flag is f3mod
-        plstandin.arptempoval[3] = c.A;
+        ArpF3->rst2Spin->setValue(c.R);  // "Arp2 ": its flag is f3mod
+        ArpF3->arptempoval = c.A;
         mp->f3mod1 = c.invert;
         mp->f3mod = c.flag0;
         mp->arpseqtim = c.before;
@@ -93,6 +93,8 @@ TEST_F(Tick, PhaseFlagsFollowTheAdvancedArpCounter)
         EXPECT_EQ(mp->f3mod, c.expect) << "R " << c.R << " A " << c.A << " t " << c.before;
         EXPECT_EQ(mp->f1md, 0) << "other windows keep theirs";
     }
+    ArpF3->rst2Spin->setValue(1);
+    ArpF3->arptempoval = 8;
 }
 
 TEST_F(Tick, PlayerTwoTakesTheWholeTick)

@@ -1,0 +1,91 @@
+// One clock tick's arpeggiator block with all six arpeggiators running twelve-note chords, each
+// stepping on every tick (all twelve notes at one position: twelve note-ons and, every second
+// step, twelve note-offs per window), on the memory MIDI backend.
+#include "player_common.h"
+
+#include "arps/Arp.h"
+#include "arps/SyncUnit.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+namespace {
+void loadTwelve(TArpBase *w, int base)
+{
+    w->pattern(1)->setChecked(true);
+    w->arparcnt = 0;
+    w->arprec.clear();
+    for (int i = 0; i < 12; ++i) {
+        arprectype r;
+        r.arpnotes = static_cast<int16_t>(base + i * 2);
+        r.zz = static_cast<int16_t>(noteClass(r.arpnotes));
+        r.qq = 1;
+        w->arprec.push_back(r);
+        ++w->arparcnt;
+    }
+    w->arprectemp.resize(w->arprec.size());
+    w->sortloaded();
+    w->arpplay();
+    w->arptempoval = 1;
+}
+
+void startSixWindows()
+{
+    playerbench::startProgram();
+    ArpForm->Show();
+    for (int i = 1; i <= 6; ++i)
+        loadTwelve(arpwindow(i), 36 + 3 * i);
+    arp1run = arp2run = arp3run = arp1altrun = arp2altrun = arp3altrun = true;
+    midiplayer->Timer1->setEnabled(false);
+}
+
+// The arpeggiator block alone.
+void BM_ArpTickSixWindows(benchmark::State &state)
+{
+    startSixWindows();
+    auto *mem = memoryBackend();
+    int32_t t = 0;
+    for (auto _ : state) {
+        midiplayer->mainsftim = ++t;
+        midiplayer->arpclockstage();
+        if ((t & 1023) == 0) {
+            state.PauseTiming();
+            mem->clearSent();
+            state.ResumeTiming();
+        }
+    }
+    state.counters["steps_per_tick"] = 6;
+}
+
+// The player's whole tick, which runs the block after its counters move.
+void BM_PlayerTickSixArps(benchmark::State &state)
+{
+    startSixWindows();
+    auto *mem = memoryBackend();
+    int32_t t = 0;
+    for (auto _ : state) {
+        midiplayer->Timer1Timer(nullptr);
+        if ((++t & 1023) == 0) {
+            state.PauseTiming();
+            mem->clearSent();
+            state.ResumeTiming();
+        }
+    }
+    state.counters["steps_per_tick"] = 6;
+}
+}  // namespace
+
+BENCHMARK(BM_ArpTickSixWindows)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlayerTickSixArps)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char **argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

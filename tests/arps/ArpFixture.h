@@ -1,0 +1,165 @@
+#pragma once
+// The arpeggiator windows on the running program, each test from the same start: no window
+// running, creation defaults in the controls the tests use, the player's arpeggiator fields at
+// their start values.
+#include "keyboard/KbFixture.h"
+
+#include "arps/Arp.h"
+#include "arps/SyncUnit.h"
+
+inline Bytes on(int chan, int note, int vel = 60) { return {uint8_t(0x90 + chan - 1), uint8_t(note), uint8_t(vel)}; }
+inline Bytes off(int chan, int note) { return {uint8_t(0x80 + chan - 1), uint8_t(note), 0}; }
+
+class ArpTest : public KeyboardTest {
+protected:
+    void SetUp() override
+    {
+        KeyboardTest::SetUp();
+        resetArps();
+    }
+    void TearDown() override
+    {
+        resetArps();
+        KeyboardTest::TearDown();
+    }
+
+    static void resetWindow(TArpBase *w)
+    {
+        w->arparcnt = 0;
+        w->arprec.clear();
+        w->arprectemp.clear();
+        w->Hide();
+        w->setWindowState(wsNormal);
+        for (TCheckBox *b : {w->z1, w->Cycleonce, w->Octave, w->PlayerFilters, w->applypr,
+                             w->trigplyr, w->expand, w->vel, w->KBPnt, w->listclk, w->echo, w->ArpOn})
+            b->setChecked(false);
+        w->cycleback->setChecked(true);
+        w->cycnum->setValue(1);
+        w->nlSpin1->setValue(2);
+        w->trigplyrspin->setValue(1);
+        w->rstchSpin->setValue(0);
+        w->swshift->setValue(0);
+        for (TSpinEdit *u : {w->uvar, w->uvar2, w->uvar3})
+            u->setValue(0);
+        w->alttog->setValue(0);
+        for (int k = 1; k <= 30; ++k)
+            w->rests[k]->setChecked(false);
+        w->ArpUp->setChecked(true);
+        w->ArpUpClick(w->ArpUp);
+        w->arpgchn = w->tr.chan;
+        w->Chanspinalt->setValue(w->tr.chan);
+        w->vcity = 60;
+        w->chanalt = false;
+        w->Distarpok = true;
+        w->chndx = 0;
+        w->arp1ofs.fill(0);
+        w->arp1tim = 0;
+        w->grdo = w->shutoff = w->mutedown = w->firstgo = w->firstgoonce = false;
+        w->playstoresbool = w->stpstoring = w->gooo2 = w->arp1oned = w->spinused = w->rrskiped = false;
+        w->recstore = false;
+        w->oct = w->octq = 0;
+        w->octs[1] = 0;
+        for (int i = 2; i <= 5; ++i)
+            w->octs[i] = -1;
+        w->timnum = w->timnum3 = 0;
+        w->starp = 0;
+        w->arptempoval = 8;
+        w->lastsel = 0;
+        w->swcnt = w->swrcnt = 0;
+        w->vcset.clear();
+        w->curset.clear();
+        w->expand->setCaption("Expand");
+        w->exc = 2.7;
+        w->highnset = 87;
+        w->previn = false;
+        w->getname = true;
+        w->Arp1str.clear();
+    }
+
+    void resetArps()
+    {
+        pg->Distarp1->setChecked(false);
+        pg->lstdn = false;
+        pg->onpointing = pg->qonpointing = false;
+        pg->alt1 = pg->alt2 = pg->alt3 = false;
+        for (TButton *b : {pg->arp1play, pg->arp2play, pg->playarp2})
+            b->Font().setStyle(TFontStyles{});
+        for (int i = 1; i <= 6; ++i)
+            resetWindow(arpwindow(i));
+        arp1run = arp2run = arp3run = arp1altrun = arp2altrun = arp3altrun = false;
+        for (TSyncBase *s : {static_cast<TSyncBase *>(syncarps), static_cast<TSyncBase *>(syncarpsalt)}) {
+            for (TSpinEdit *sp : {s->arp1chan, s->arp2chan, s->arp3chan})
+                sp->setValue(0);
+            s->Hide();
+        }
+        mp->arpseqtim = mp->lastarpseqtim = 0;
+        mp->mainsftim = 0;
+        mp->mtimercnt = 0;
+        mp->atplyr = mp->atplyr2 = mp->arptrigplyr = mp->arptrigplyr2 = mp->arptrigplyr3 = false;
+        mp->jazzarp = mp->repeatbool = mp->repeatbooldub = mp->repeatbooldub2 = false;
+        mp->lpmidiinarps = mp->timein = mp->arp1played = mp->secondloopovrd = mp->seclpovrd = false;
+        mp->swarp2 = mp->swarp3 = mp->swarp4 = mp->swarp5 = mp->swarp6 = mp->swarp7 = mp->swarp77 = false;
+        mp->tswarp5 = mp->tswarp6 = mp->tswarp7 = mp->tswarp77 = false;
+        mp->swarpflag = mp->swtoalt = mp->arp1dn = mp->arp12dn = mp->arpedit = false;
+        mp->dooarps = mp->dooarps2 = false;
+        mp->arprot[0] = {};
+        mp->arprot[1] = {};
+        mp->taddcnt = 0;
+        mp->tadd = 1;
+        mp->splrarp = 2;
+        mp->taddspin->setValue(1);
+        mp->addmodspin->setValue(1);
+        mp->mainsfv = 2;
+        mp->lastsftim = 0;
+        mp->pulsecalls.fill(0);
+        mp->mainofs.fill(0);
+        mp->arpaccumset = 0;
+        mp->trigslowplr = 1;
+        mp->trigslowset = 0;
+        mp->trigslowrem = 0;
+        mp->mos = 0;
+        mp->swgbplr = mp->srpt2plr = false;
+        mp->f1md = mp->f2md = mp->f3mod = mp->tf1md = mp->tf2md = mp->tf3mod = 0;
+        mp->secondloop = 0;
+        mp->storebox1 = mp->storebox2 = mp->storebox3 = 0;
+        for (TCheckBox *b : {mp->ChanRepeat, mp->chanrepeat2, mp->miplyr, mp->LinearStore})
+            b->setChecked(false);
+        mp->reptrigspin->setVisible(false);
+        mp->repaccspin->setVisible(false);
+        mp->midiinchans = 0;
+        pg->tmonlyset.reset();
+        mainloop = 0;
+        p2play = false;
+        mp->Timer1->setEnabled(false);
+    }
+
+    // What a loader does: the notes as records (pitch class from the note, slot 1), sorted and
+    // numbered, then arpplay.
+    static void load(TArpBase *w, std::initializer_list<int> notes)
+    {
+        w->arparcnt = 0;
+        w->setloaded = 0;
+        w->arprec.clear();
+        for (int n : notes) {
+            ++w->arparcnt;
+            arprectype r;
+            r.arpnotes = static_cast<int16_t>(n);
+            r.zz = static_cast<int16_t>(noteClass(n));
+            r.qq = 1;
+            w->arprec.push_back(r);
+            pcAdd(w->setloaded, noteClass(n));
+        }
+        w->arprectemp.resize(w->arprec.size());
+        w->sortloaded();
+        w->arpplay();
+    }
+
+    // Steps the window n times and returns what was sent.
+    std::vector<Bytes> steps(TArpBase *w, int n)
+    {
+        mem->clearSent();
+        for (int i = 0; i < n; ++i)
+            w->ArpTimer1Timer(nullptr);
+        return sent();
+    }
+};

@@ -1,0 +1,219 @@
+// The keyboard view hands its chord to one arpeggiator; its "Arp1", "Arp2", "Arp3" buttons,
+// "Close Arps" and "Arp/On-Pnt".
+#include "ArpFixture.h"
+
+namespace {
+std::vector<int> notesOf(const TArpBase *w)
+{
+    std::vector<int> v;
+    for (const arprectype &r : w->arprec)
+        v.push_back(r.arpnotes);
+    return v;
+}
+}  // namespace
+
+class HandoffTest : public ArpTest {
+protected:
+    // A key window from x `left`, `width` wide, that does not move.
+    void window(int left, int width)
+    {
+        pg->pkeepposition->setChecked(true);
+        pg->lastneckpos = static_cast<int16_t>(left);
+        pg->keydis = static_cast<uint16_t>(width);
+        pg->neckpos = static_cast<int16_t>(left + width);
+    }
+};
+
+TEST_F(HandoffTest, TriadInTwoOctavesGivesSixNotesLowestFirst)
+{
+    window(0, 360);  // slots 6 and 5
+    show(classes({C, E, G}));
+    pg->arp1notplayeddn();
+    EXPECT_EQ(notesOf(ArpForm), (std::vector<int>{43, 48, 52, 55, 60, 64}));
+    std::vector<int> ords;
+    for (const arprectype &r : ArpForm->arprec)
+        ords.push_back(r.ord);
+    EXPECT_EQ(ords, (std::vector<int>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(ArpForm->arprec[0].qq, 6);
+    EXPECT_EQ(ArpForm->arprec[5].qq, 5);
+    EXPECT_EQ(ArpForm->setloaded, classes({C, E, G}));
+    EXPECT_EQ(flags(true), (std::vector<std::pair<int, int>>{{E, 5}, {E, 6}, {G, 5}, {G, 6}, {C, 5}, {C, 6}}));
+    EXPECT_TRUE(arp1run) << "the window runs";
+    EXPECT_EQ(ArpForm->arprectemp.size(), 6u);
+}
+
+TEST_F(HandoffTest, NotesOutside26To98AreSkippedAndTwelveIsTheCap)
+{
+    window(0, 360);
+    pg->moct = -24;  // slot 6 now 17..28: only E (28) is in range
+    show(classes({C, E, G}));
+    pg->arp1notplayeddn();
+    EXPECT_EQ(notesOf(ArpForm), (std::vector<int>{28, 31, 36, 40}));
+    pg->moct = 0;
+    show(ALLCLASSES);
+    pg->arp1notplayeddn();
+    EXPECT_EQ(notesOf(ArpForm), (std::vector<int>{41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52}))
+        << "slot 6 first: its twelve keys fill the window's twelve places";
+}
+
+TEST_F(HandoffTest, FillUpFromTheLastSlotDownwardsToThePatternSize)
+{
+    window(175, 170);  // slot 5 only
+    ArpForm->pattern(112)->setChecked(true);  // twelve notes wanted
+    show(classes({C, E, G}));
+    pg->arp1notplayeddn();
+    EXPECT_EQ(notesOf(ArpForm), (std::vector<int>{43, 48, 52, 55, 60, 64, 67, 72, 76, 79, 84, 88}))
+        << "slot 5, then 4, 3 and, standing for 2, slot 6";
+    EXPECT_EQ(ArpForm->setloaded, classes({C, E, G}));
+    // Marks stay: a second hand-off finds every other key taken by the first and fills nothing.
+    ArpF3->pattern(123456)->setChecked(true);
+    show(classes({C, E, G}));
+    pg->arp3notplayeddn();
+    EXPECT_EQ(notesOf(ArpF3), (std::vector<int>{55, 60, 64}));
+    // Six wanted with no old marks: slot 5 and then slot 4 only.
+    clearMarks(keypos);
+    show(classes({C, E, G}));
+    pg->arp3notplayeddn();
+    EXPECT_EQ(notesOf(ArpF3), (std::vector<int>{55, 60, 64, 67, 72, 76})) << "arp3notplayeddn feeds Arp2";
+}
+
+TEST_F(HandoffTest, VcsetHoldsTheOctaveCopies)
+{
+    window(175, 170);
+    ArpForm->pattern(1)->setChecked(true);
+    show(classes({C}));
+    pg->arp1notplayeddn();
+    ASSERT_EQ(notesOf(ArpForm), (std::vector<int>{60}));
+    noteset want;
+    for (int n : {12, 24, 36, 48, 60, 72, 84, 96})
+        want.add(n);
+    EXPECT_EQ(ArpForm->vcset, want);
+}
+
+TEST_F(HandoffTest, KeyWindowMovesUnlessKeepPos)
+{
+    window(0, 180);
+    pg->pkeepposition->setChecked(false);
+    pg->pdir = 1;
+    show(classes({C}));
+    pg->arp2notplayeddn();
+    EXPECT_EQ(pg->lastneckpos, 30);
+    EXPECT_EQ(pg->neckpos, 210);
+    pg->lastneckpos = 480;
+    pg->arp2notplayeddn();  // 510 + 180 > 650: back to 30
+    EXPECT_EQ(pg->lastneckpos, 30);
+    EXPECT_EQ(pg->neckpos, 210);
+    EXPECT_EQ(pg->tlastneckpos, 30);
+}
+
+TEST_F(HandoffTest, ArpButtonsLeftRightMiddle)
+{
+    // Not showing: only shown.
+    pg->arp1playMouseUp(pg->arp1play, mbLeft, TShiftState{}, 0, 0);
+    EXPECT_TRUE(ArpForm->Showing());
+    EXPECT_FALSE(arp1run);
+    // Showing: bold, drag editing, running.
+    pg->arp1playMouseUp(pg->arp1play, mbLeft, TShiftState{}, 0, 0);
+    EXPECT_TRUE(pg->arp1play->Font().Style().has(fsBold));
+    EXPECT_TRUE(mp->arpedit);
+    EXPECT_TRUE(arp1run);
+    EXPECT_TRUE(mp->dooarps);
+    EXPECT_FALSE(pg->alt1);
+    // Again: normal, editing off.
+    pg->arp1playMouseUp(pg->arp1play, mbLeft, TShiftState{}, 0, 0);
+    EXPECT_FALSE(pg->arp1play->Font().Style().has(fsBold));
+    EXPECT_FALSE(mp->arpedit);
+
+    // Right on "Arp2": its Alt. window.
+    ArpF32->Show();
+    pg->arp2playMouseUp(pg->arp2play, mbRight, TShiftState{}, 0, 0);
+    EXPECT_EQ(pg->arp2play->Caption(), "Alt2");
+    EXPECT_TRUE(pg->alt3);
+    EXPECT_TRUE(arp2altrun);
+    EXPECT_TRUE(mp->dooarps2);
+    EXPECT_TRUE(pg->arp2play->Font().Style().has(fsBold));
+    // "Keybd" checked: the window starts but the button is not taken for editing.
+    mp->keyplaying->setChecked(true);
+    ArpF2->Show();
+    pg->playarp2MouseUp(pg->playarp2, mbLeft, TShiftState{}, 0, 0);
+    EXPECT_TRUE(arp3run);
+    EXPECT_FALSE(pg->playarp2->Font().Style().has(fsBold));
+    EXPECT_EQ(pg->playarp2->Caption(), "Arp3");
+    mp->keyplaying->setChecked(false);
+
+    // Middle: the mutes of the window and its Alt. window cleared, both shown.
+    load(ArpF3, {60, 64});
+    load(ArpF32, {62});
+    ArpF3->arprec[1].mute = true;
+    ArpF32->arprec[0].mute = true;
+    ArpF3->Hide();
+    pg->arp2playMouseUp(pg->arp2play, mbMiddle, TShiftState{}, 0, 0);
+    EXPECT_FALSE(ArpF3->arprec[1].mute);
+    EXPECT_FALSE(ArpF32->arprec[0].mute);
+    EXPECT_TRUE(ArpF3->Showing());
+    pg->arp2play->setCaption("Arp2");
+}
+
+TEST_F(HandoffTest, CloseArpsClickAndRightClickBothWays)
+{
+    for (int i = 1; i <= 6; ++i)
+        arpwindow(i)->Show();
+    load(ArpForm, {60});
+    pg->arp1play->Font().setStyle(TFontStyles(fsBold));
+    mp->atplyr = mp->arpedit = true;
+    pg->sButton2Click(pg->sButton2);
+    EXPECT_FALSE(pg->arp1play->Font().Style().has(fsBold));
+    EXPECT_FALSE(mp->atplyr);
+    EXPECT_FALSE(mp->arpedit);
+    EXPECT_FALSE(ArpForm->Showing());
+    EXPECT_FALSE(arp1run);
+
+    // Arp1 not showing: unmute all six, notes off, show all six.
+    ArpF2->Cycleonce->setChecked(true);
+    mem->clearSent();
+    pg->sButton2MouseUp(pg->sButton2, mbRight, TShiftState{}, 0, 0);
+    for (int i = 1; i <= 6; ++i) {
+        EXPECT_TRUE(arpwindow(i)->Showing()) << i;
+        EXPECT_FALSE(arpwindow(i)->Cycleonce->Checked()) << i;
+    }
+    EXPECT_EQ(sent().size(), 1515u + 32u) << "all notes off, then the port's reset";
+    // Arp1 showing, unmuted, normal: mute the showing ones, minimise all six, close Sync Arps.
+    ArpF22->Hide();
+    syncarps->Show();
+    pg->sButton2MouseUp(pg->sButton2, mbRight, TShiftState{}, 0, 0);
+    for (int i = 1; i <= 6; ++i) {
+        EXPECT_EQ(arpwindow(i)->Cycleonce->Checked(), i != 6) << i;
+        EXPECT_EQ(arpwindow(i)->WindowState(), wsMinimized) << i;
+    }
+    EXPECT_FALSE(syncarps->Showing());
+}
+
+TEST_F(HandoffTest, ArpOnPntSetsDistributionInAllSix)
+{
+    for (int i = 1; i <= 5; ++i)
+        pg->ptdistar[i] = static_cast<uint8_t>(i + 1);
+    for (int i = 1; i <= 6; ++i)
+        arpwindow(i)->Distarpok = false;
+    pg->Distarp1->setChecked(true);
+    EXPECT_TRUE(pg->Distarp2->Checked());
+    EXPECT_TRUE(pg->Distarp3->Checked());
+    for (int i = 1; i <= 6; ++i) {
+        EXPECT_TRUE(arpwindow(i)->Distarpok) << i;
+        EXPECT_FALSE(arpwindow(i)->chanalt) << i;
+    }
+    for (int i = 1; i <= 5; ++i)
+        EXPECT_EQ(pg->distar3[i], i + 1);
+    pg->Distarp1->setChecked(false);
+    EXPECT_FALSE(pg->Distarp3->Checked());
+    for (int i = 1; i <= 6; ++i)
+        EXPECT_TRUE(arpwindow(i)->chanalt) << i;
+    // Right button: every window in the normal state restarts its rotation.
+    ArpF3->setWindowState(wsMinimized);
+    ArpF3->chndx = 4;
+    ArpF2->chndx = 4;
+    pg->chndx = 2;
+    pg->Distarp1MouseUp(pg->Distarp1, mbRight, TShiftState{}, 0, 0);
+    EXPECT_EQ(ArpF2->chndx, 1);
+    EXPECT_EQ(ArpF3->chndx, 4);
+    EXPECT_EQ(pg->chndx, 3) << "Arp1 not showing: the keyboard's own rotation moves on";
+}

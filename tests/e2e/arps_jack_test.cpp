@@ -1,0 +1,136 @@
+// End to end over JACK: a chord handed to "Arp1 " from the keyboard view is stepped by the
+// player's clock and reaches an outside listener as the arpeggiated notes, spaced by the step
+// length times the clock interval.
+#include "common/ProgramFixture.h"
+#include "e2e/jack_support.h"
+
+#include "arps/Arp.h"
+#include "keyboard/piangraph.h"
+#include "mainwindow/MainInputs.h"
+#include "midi/layout.h"
+#include "mididevice/RtMidiBackend.h"
+#include "player/PlayerUnit.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace e2e;
+
+namespace {
+class ArpsOnJack : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!std::getenv("QUORVANTIX_E2E"))
+            GTEST_SKIP() << "QUORVANTIX_E2E is not set (scripts/test starts a JACK server)";
+        static const std::string name = unique("qv-prog");
+        startProgramOn(makeRtMidiBackend(MidiApiChoice::Jack, name));
+        ASSERT_EQ(midiBackend().apiName(), "jack");
+    }
+    void TearDown() override
+    {
+        if (!Form1)
+            return;
+        midiplayer->Timer1->setEnabled(false);
+        arp1run = false;
+        ArpForm->Hide();
+        Form1->shutdownPorts();
+        processEvents();
+    }
+};
+}  // namespace
+
+TEST_F(ArpsOnJack, ChordFromTheKeyboardArrivesArpeggiated)
+{
+    constexpr int StepTicks = 4;   // the window steps on every 4th tick
+    constexpr double TickMs = 22;  // the player's clock interval
+    constexpr double ToleranceMs = 15;  // per gap: timer lateness plus one JACK period (5.3 ms)
+    constexpr double SampleRate = 48000;  // the test server's rate (scripts/test)
+    const std::vector<int> pattern = {55, 60, 64, 55, 60, 64};
+    bool ok = false;
+    for (int attempt = 1; attempt <= Attempts && !ok; ++attempt) {
+        Listener listener(unique("qv-arp-dump") + "-" + std::to_string(attempt), true);
+        ASSERT_TRUE(listener.waitUntilReady());
+        int device = -2;
+        ASSERT_TRUE(waitFor([&] { return (device = findOutput(midiBackend(), listener.port())) >= 0; }));
+        Form1->MidiOutItemClick(device);
+        ASSERT_TRUE(LayoutForm->FMIDIPortOk);
+
+        // The player's own tick steps the arpeggiator. The clock runs from start-up; stopped here,
+        // the load must start it, on a fresh schedule (a running clock would catch up at once the
+        // ticks missed while this set-up kept the event loop busy).
+        midiplayer->Timer1->setEnabled(false);
+        midiplayer->Timer1->setInterval(int(TickMs));
+        TArpBase *w = ArpForm;
+        w->Show();
+        w->cycleback->setChecked(false);
+        w->ArpUp->setChecked(true);
+        w->ArpUpClick(w->ArpUp);
+        w->nlSpin1->setValue(1);
+        w->arptempoval = StepTicks;
+        // C major in the key window over the keyboard's second octave (G 55, C 60, E 64).
+        PianoGraph->pkeepposition->setChecked(true);
+        PianoGraph->lastneckpos = 175;
+        PianoGraph->keydis = 170;
+        PianoGraph->neckpos = 345;
+        graphset = 0;
+        pcAdd(graphset, 11);
+        pcAdd(graphset, 3);
+        pcAdd(graphset, 6);
+        PianoGraph->loaddriv(0);
+        PianoGraph->arp1notplayeddn();
+        ASSERT_TRUE(arp1run);
+        ASSERT_TRUE(midiplayer->Timer1->Enabled()) << "the load starts the clock";
+        const auto end = Clock::now() + std::chrono::milliseconds(int(StepTicks * TickMs * 8));
+        while (Clock::now() < end) {
+            processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        midiplayer->Timer1->setEnabled(false);
+        arp1run = false;
+        w->offmidi();
+        LayoutForm->closePort();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const auto got = listener.stopAndReadTimed();
+
+        std::vector<int> notes;
+        std::vector<double> times;
+        for (const auto &m : got)
+            if (m.bytes.size() == 3 && m.bytes[0] == 0x90 && m.bytes[2] > 0) {
+                notes.push_back(m.bytes[1]);
+                times.push_back(m.frames * 1000.0 / SampleRate);
+            }
+        if (notes.size() < pattern.size()) {
+            std::fprintf(stderr, "attempt %d: %zu note-ons\n", attempt, notes.size());
+            continue;
+        }
+        ok = std::vector<int>(notes.begin(), notes.begin() + long(pattern.size())) == pattern;
+        const double want = StepTicks * TickMs;
+        for (size_t i = 1; i < pattern.size() && ok; ++i) {
+            const double gap = times[i] - times[i - 1];
+            if (std::fabs(gap - want) > ToleranceMs) {
+                std::fprintf(stderr, "attempt %d: gap %zu is %.1f ms, want %.0f +- %.0f\n", attempt, i, gap,
+                             want, ToleranceMs);
+                ok = false;
+            }
+        }
+        // The first note is released by the next step's sweep, just before the second sounds.
+        size_t firstOn = got.size(), secondOn = got.size();
+        for (size_t i = 0; i < got.size(); ++i)
+            if (got[i].bytes.size() == 3 && got[i].bytes[0] == 0x90 && got[i].bytes[2] > 0) {
+                if (firstOn == got.size())
+                    firstOn = i;
+                else if (secondOn == got.size())
+                    secondOn = i;
+            }
+        ok = ok && secondOn < got.size() && secondOn == firstOn + 2 &&
+             got[firstOn + 1].bytes == Bytes{0x80, 55, 0};
+        if (getenv("QV_E2E_VERBOSE"))
+            for (const auto &m : got)
+                std::fprintf(stderr, "%.0f: %02x %02x\n", m.frames, m.bytes[0], m.bytes.size() > 1 ? m.bytes[1] : 0);
+        if (!ok)
+            std::fprintf(stderr, "attempt %d: notes not as stepped\n", attempt);
+    }
+    EXPECT_TRUE(ok);
+}

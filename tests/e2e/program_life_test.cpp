@@ -1,0 +1,241 @@
+// The program's life end to end: the program runs on the JACK server with the keyboard view and
+// the generator open and notes sounding; closing the main window ends the whole process at
+// once, with exit status 0, and the listener hears the sounding notes released.
+//
+// The program runs in a child process: this test executable started again with one test
+// selected (ProgramLifeChild), which runs the program's own start-up and main loop.
+#include "e2e/jack_support.h"
+#include "generator/Unit2.h"
+#include "keyboard/KbLinks.h"
+#include "keyboard/piangraph.h"
+#include "mainwindow/MainInputs.h"
+#include "mainwindow/SmallForms.h"
+#include "mainwindow/Startup.h"
+#include "midi/layout.h"
+#include "player/PlayerUnit.h"
+
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <sys/wait.h>
+
+using namespace e2e;
+
+namespace {
+
+constexpr const char *ChildFlag = "QUORVANTIX_E2E_LIFE_CHILD";
+constexpr const char *ListenerVar = "QUORVANTIX_E2E_LIFE_LISTENER";
+constexpr const char *ScriptVar = "QUORVANTIX_E2E_LIFE_SCRIPT";  // "close" or "chords"
+
+long long nowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
+}
+
+// What the musician does in the child: choose the listener in "Midi Out", type a chord, run the
+// list (the generator opens), open the keyboard view, start the clock, sound a chord, then
+// close the main window by its close box.
+void scriptTheMusician(const std::string &listenerPort)
+{
+    auto *poll = new QTimer();
+    poll->setInterval(20);
+    const long long started = nowMs();
+    QObject::connect(poll, &QTimer::timeout, [poll, listenerPort, started] {
+        const int device = findOutput(midiBackend(), listenerPort);
+        if (device < 0) {
+            if (nowMs() - started > 10000) {
+                std::printf("no listener\n");
+                std::fflush(stdout);
+                std::_Exit(3);
+            }
+            return;
+        }
+        poll->stop();
+        poll->deleteLater();
+        Form1->MidiOutItemClick(device);
+        Form1->Edit[1]->setText("C  E  G  ");
+        Form1->run2->Click();
+        Form1->KeyboardButton->Click();
+        midiplayer->Timer1->setEnabled(true);
+        const char *script = std::getenv(ScriptVar);
+        if (script && std::string(script) == "chords") {
+            // Chords from the keyboard view with the generator's "Play" ticked: the Play
+            // button pressed and let go, two chords that stay sounding and "Midi Off", a chord
+            // and the all-notes-off, a chord left sounding at the end.
+            kbstandin.PlayonClick = true;
+            PianoGraph->pplayButt->doMouseDown(mbLeft, {}, 5, 5);
+            PianoGraph->pplayButt->doMouseUp(mbLeft, {}, 5, 5);
+            PianoGraph->notplayeddn(4);
+            PianoGraph->notplayeddn(5);
+            PianoGraph->Button1Click(nullptr);
+            PianoGraph->notplayeddn(4);
+            PianoGraph->newmidioutreset();
+            PianoGraph->newmidioutreset();  // nothing sounds: nothing to put on the wire
+            PianoGraph->notplayeddn(6);
+        } else {
+            for (int note : {60, 64, 67})
+                LayoutForm->NoteOnNorva(note, 100, 1);
+        }
+        QTimer::singleShot(300, [] {
+            std::printf("views %d %d\n", PianoGraph->Visible() ? 1 : 0, Generate->Visible() ? 1 : 0);
+            std::printf("closing %lld\n", nowMs());
+            std::fflush(stdout);
+            // The close question comes up first: the musician answers "Yes".
+            QTimer::singleShot(50, [] {
+                if (SaveForm->Showing())
+                    SaveForm->yes->Click();
+            });
+            Form1->widget()->close();  // what the window's close box does
+        });
+    });
+    poll->start();
+}
+
+}  // namespace
+
+TEST(ProgramLifeChild, RunsTheProgram)
+{
+    if (!std::getenv(ChildFlag))
+        GTEST_SKIP() << "runs only as the child of ProgramLife";
+    scriptTheMusician(std::getenv(ListenerVar) ? std::getenv(ListenerVar) : "");
+    const int rc = runProgram();
+    std::printf("ended\n");
+    std::fflush(stdout);
+    std::exit(rc);  // as returning from main does
+}
+
+namespace {
+
+struct ChildRun {
+    long long closedAt = -1, endedAt = -1;
+    int status = 0;
+    std::string views;
+    std::vector<Bytes> heard;
+};
+
+// Starts the program with the script, waits for it to close its main window and end, and
+// returns what the listener heard.
+ChildRun runChild(const std::string &script, const std::string &tag)
+{
+    ChildRun run;
+    Listener listener(unique("qv-life-dump-" + tag));
+    if (!listener.running() || !listener.waitUntilReady())
+        return run;
+    const std::string out = "/tmp/" + unique("qv-life-" + tag) + ".out";
+    pid_t child = -1;
+    {
+        EnvVar flag(ChildFlag, "1"), port(ListenerVar, listener.port()), api("QUORVANTIX_MIDI_API", "jack"),
+            qpa("QT_QPA_PLATFORM", "offscreen"), what(ScriptVar, script);
+        child = start({"/proc/self/exe", "--gtest_filter=ProgramLifeChild.RunsTheProgram"}, out);
+    }
+    if (child <= 0)
+        return run;
+    long long &closedAt = run.closedAt, &endedAt = run.endedAt;
+    int &status = run.status;
+    std::string &views = run.views;
+
+    // Wait for the close, then for the process to end.
+    waitFor(
+        [&] {
+            std::ifstream in(out);
+            std::string line;
+            while (std::getline(in, line)) {
+                if (line.rfind("closing ", 0) == 0)
+                    closedAt = std::stoll(line.substr(8));
+                if (line.rfind("views ", 0) == 0)
+                    views = line.substr(6);
+            }
+            return closedAt >= 0;
+        },
+        std::chrono::milliseconds(20000));
+    if (closedAt >= 0)
+        waitFor([&] {
+            if (waitpid(child, &status, WNOHANG) == child) {
+                endedAt = nowMs();
+                return true;
+            }
+            return false;
+        }, std::chrono::milliseconds(5000));
+    if (endedAt < 0) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    run.heard = listener.stopAndRead();
+    std::remove(out.c_str());
+    return run;
+}
+
+// Notes still sounding after the messages, and note-offs that silenced nothing.
+struct Sounding {
+    std::set<std::pair<int, int>> left;
+    int needless = 0, noteOns = 0;
+};
+
+Sounding replay(const std::vector<Bytes> &heard)
+{
+    Sounding s;
+    for (const Bytes &m : heard) {
+        if (m.size() != 3)
+            continue;
+        const int kind = m[0] & 0xF0, chan = m[0] & 0x0F;
+        if (kind == 0x90 && m[2] > 0) {
+            s.left.insert({chan, m[1]});
+            ++s.noteOns;
+        } else if (kind == 0x80 || kind == 0x90) {
+            if (!s.left.erase({chan, m[1]}))
+                ++s.needless;
+        }
+    }
+    return s;
+}
+
+}  // namespace
+
+TEST(ProgramLife, ClosingTheMainWindowEndsTheProgram)
+{
+    if (!std::getenv("QUORVANTIX_E2E"))
+        GTEST_SKIP() << "QUORVANTIX_E2E is not set (scripts/test starts a JACK server)";
+    const ChildRun run = runChild("close", "close");
+    const long long closedAt = run.closedAt, endedAt = run.endedAt;
+    const int status = run.status;
+    const std::string &views = run.views;
+    const std::vector<Bytes> &heard = run.heard;
+
+    ASSERT_GE(closedAt, 0) << "the program never got to close its main window";
+    EXPECT_EQ(views, "1 1") << "the keyboard view and the generator were open";
+    ASSERT_GE(endedAt, 0) << "the process kept running after its main window closed";
+    EXPECT_LT(endedAt - closedAt, 1000) << "ms from the close to the end of the process";
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    // The three notes sounded and were released on the way out.
+    for (uint8_t note : {60, 64, 67}) {
+        EXPECT_NE(std::find(heard.begin(), heard.end(), Bytes{0x90, note, 100}), heard.end()) << int(note);
+        EXPECT_NE(std::find(heard.begin(), heard.end(), Bytes{0x80, note, 0}), heard.end()) << int(note);
+    }
+}
+
+TEST(ProgramLife, NothingIsLeftSoundingAfterChordsAndResets)
+{
+    if (!std::getenv("QUORVANTIX_E2E"))
+        GTEST_SKIP() << "QUORVANTIX_E2E is not set (scripts/test starts a JACK server)";
+    const ChildRun run = runChild("chords", "chords");
+    ASSERT_GE(run.endedAt, 0) << "the program did not end";
+    const Sounding s = replay(run.heard);
+    EXPECT_GE(s.noteOns, 6) << "the chords were heard";
+    EXPECT_TRUE(s.left.empty()) << s.left.size() << " notes left sounding";
+    // The port sends no note-off for a note it is not sounding, so the sweeps of "Midi Off"
+    // and of the all-notes-off cost only what silences something.
+    EXPECT_EQ(s.needless, 0);
+    int resets = 0;
+    for (const Bytes &m : run.heard)
+        if (m.size() == 3 && (m[0] & 0xF0) == 0xB0 && m[1] == 123 && m[2] == 0)
+            ++resets;
+    EXPECT_GE(resets, 16) << "the controller resets of the all-notes-off";
+}
+

@@ -1,0 +1,184 @@
+// Every visible control of every window at its start size: its caption fits, and it covers no
+// sibling. Runs under each skin of ui::skins().
+#include "ui/ui_support.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionFrame>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
+
+namespace {
+
+std::string plain(const QString &text)
+{
+    QString t = text;
+    t.replace("&&", "\x01");
+    t.remove('&');
+    t.replace("\x01", "&");
+    return t.toStdString();
+}
+
+std::string describe(const TControl *c)
+{
+    std::ostringstream o;
+    o << (c->Name().empty() ? std::string("(unnamed)") : c->Name());
+    const std::string cap = c->Caption();
+    if (!cap.empty())
+        o << " \"" << cap << "\"";
+    const QRect g = c->widget()->geometry();
+    o << " at " << g.x() << "," << g.y() << " " << g.width() << "x" << g.height();
+    return o.str();
+}
+
+// The width a control's caption needs, or -1 when the control shows no caption of its own.
+int captionNeed(const QWidget *w)
+{
+    if (auto *b = qobject_cast<const QCheckBox *>(w))
+        return b->text().isEmpty() ? -1 : b->sizeHint().width();
+    if (auto *b = qobject_cast<const QRadioButton *>(w))
+        return b->text().isEmpty() ? -1 : b->sizeHint().width();
+    if (auto *b = qobject_cast<const QPushButton *>(w)) {
+        if (b->text().isEmpty())
+            return -1;
+        // The text must fit the room the skin leaves inside the frame and padding.
+        QStyleOptionButton opt;
+        opt.initFrom(b);
+        opt.text = b->text();
+        const QRect inside = b->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, b);
+        const QFontMetrics fm(b->font());
+        return fm.horizontalAdvance(QString::fromStdString(plain(b->text()))) + b->width() - inside.width();
+    }
+    if (auto *b = qobject_cast<const QAbstractButton *>(w)) {
+        if (b->text().isEmpty())
+            return -1;
+        const QFontMetrics fm(b->font());
+        return fm.horizontalAdvance(QString::fromStdString(plain(b->text()))) + 6;
+    }
+    if (auto *e = qobject_cast<const QLineEdit *>(w)) {
+        // A box showing a text of the program's (not typed by the user at start).
+        if (e->text().isEmpty())
+            return -1;
+        QStyleOptionFrame opt;
+        opt.initFrom(e);
+        opt.lineWidth = e->hasFrame() ? 1 : 0;
+        const QRect inside = e->style()->subElementRect(QStyle::SE_LineEditContents, &opt, e);
+        const QFontMetrics fm(e->font());
+        return fm.horizontalAdvance(e->text()) + e->width() - inside.width() + 4;
+    }
+    if (auto *l = qobject_cast<const QLabel *>(w)) {
+        if (l->text().isEmpty() || l->wordWrap() || !l->pixmap().isNull())
+            return -1;
+        const QFontMetrics fm(l->font());
+        int widest = 0;
+        for (const QString &line : l->text().split('\n'))
+            widest = std::max(widest, fm.horizontalAdvance(QString::fromStdString(plain(line))));
+        return widest + l->contentsMargins().left() + l->contentsMargins().right();
+    }
+    if (auto *g = qobject_cast<const QGroupBox *>(w)) {
+        if (g->title().isEmpty())
+            return -1;
+        const QFontMetrics fm(g->font());
+        // The skins put the title 6 pixels in, with 3 pixels either side.
+        return fm.horizontalAdvance(QString::fromStdString(plain(g->title()))) + 12;
+    }
+    return -1;
+}
+
+bool shown(const TControl *c, const QWidget *top)
+{
+    const QWidget *w = c->widget();
+    return w && w->isVisibleTo(top) && w->width() > 0 && w->height() > 0;
+}
+
+void walk(const TControl &parent, const QWidget *top, std::vector<std::string> &faults)
+{
+    std::vector<const TControl *> kids;
+    for (const TControl *c : parent.Controls())
+        if (shown(c, top))
+            kids.push_back(c);
+    for (const TControl *c : kids) {
+        const int need = captionNeed(c->widget());
+        if (need > c->widget()->width())
+            faults.push_back("clipped: " + describe(c) + ", needs " + std::to_string(need));
+        walk(*c, top, faults);
+    }
+    for (size_t i = 0; i < kids.size(); ++i)
+        for (size_t j = i + 1; j < kids.size(); ++j)
+            if (kids[i]->widget()->geometry().intersects(kids[j]->widget()->geometry()))
+                faults.push_back("overlap: " + describe(kids[i]) + " and " + describe(kids[j]));
+}
+
+// The faults of one window shown at its start size under the skin in force.
+std::vector<std::string> layoutFaults(const ui::Window &win)
+{
+    const bool wasVisible = win.form->Visible();
+    win.form->Show();
+    processEvents();
+    std::vector<std::string> faults;
+    walk(*win.form, win.form->widget(), faults);
+    if (!wasVisible)
+        win.form->Hide();
+    return faults;
+}
+
+std::string joined(const std::vector<std::string> &faults)
+{
+    std::string all;
+    for (const std::string &f : faults)
+        all += "\n  " + f;
+    return all;
+}
+
+class Layout : public ProgramTest, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(Layout, EveryCaptionFitsAndNoControlCoversASibling)
+{
+    ASSERT_TRUE(ui::useSkin(GetParam()));
+    for (const ui::Window &win : ui::windows()) {
+        ASSERT_NE(win.form, nullptr) << win.name;
+        const auto &owed = ui::layoutOwed();
+        if (std::find(owed.begin(), owed.end(), win.name) != owed.end()) {
+            std::printf("layout of %s not checked: its controls are not placed yet\n", win.name);
+            continue;
+        }
+        const std::vector<std::string> faults = layoutFaults(win);
+        EXPECT_TRUE(faults.empty()) << win.name << " under \"" << GetParam() << "\":" << joined(faults);
+    }
+}
+
+// The small windows of the main window's commands under every sheet and with no skin at all.
+class SmallWindowsLayout : public ProgramTest, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(SmallWindowsLayout, EveryCaptionFitsAndNoControlCoversASibling)
+{
+    ASSERT_TRUE(ui::useSkinOrNone(GetParam()));
+    const ui::Window small[] = {{"TInstrumentform", Instrumentform}, {"THelpForm", HelpForm},
+                                {"TTextForm", TextForm},             {"TInputinfo", Inputinfo},
+                                {"TAboutBox", AboutBox},             {"TSaveForm", SaveForm},
+                                {"TForm6", Form6}};
+    for (const ui::Window &win : small) {
+        const std::vector<std::string> faults = layoutFaults(win);
+        EXPECT_TRUE(faults.empty()) << win.name << " under \"" << GetParam() << "\":" << joined(faults);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllSkinsAndNone, SmallWindowsLayout, ::testing::ValuesIn(ui::allSkinsAndNone()),
+                         ui::skinTestName);
+
+INSTANTIATE_TEST_SUITE_P(Skins, Layout, ::testing::ValuesIn(ui::skins()), ui::skinTestName);
+
+}  // namespace

@@ -1,0 +1,43 @@
+// Screenshots for people to look at: the main window, the keyboard view and the generator with
+// a list of rows, under the start skin and a light one. Written only when QV_SCREENSHOTS names
+// a folder (outside the repository); otherwise skipped.
+#include "ui/ui_support.h"
+
+#include <QImage>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Shots : public ProgramTest {};
+
+TEST_F(Shots, MainKeyboardAndGeneratorUnderTwoSkins)
+{
+    const char *dir = std::getenv("QV_SCREENSHOTS");
+    if (!dir)
+        GTEST_SKIP() << "QV_SCREENSHOTS is not set";
+    for (const std::string skin : {"Fluent Night", "Air"}) {
+        ASSERT_TRUE(ui::useSkin(skin));
+        Form1->Edit[1]->setText("C  E  G  ");
+        Form1->Edit[2]->setText("A  C  E  ");
+        Form1->Edit[3]->setText("D  F# A  C  ");
+        Form1->Show();
+        Form1->run2->Click();
+        Form1->KeyboardButton->Click();
+        processEvents();
+        std::string stem = std::string(dir) + "/";
+        for (char ch : skin)
+            stem += ch == ' ' ? '-' : ch;
+        const std::pair<const char *, TForm *> windows[] = {
+            {"main", Form1}, {"keyboard", PianoGraph}, {"generator", Generate}};
+        for (const auto &[name, form] : windows) {
+            const QImage img = form->widget()->grab().toImage();
+            ASSERT_FALSE(img.isNull()) << name;
+            EXPECT_TRUE(img.save(QString::fromStdString(stem + "-" + name + ".png"))) << name;
+        }
+        EXPECT_GT(Generate->outlist->Count(), 3) << "the generator shows a list of rows";
+    }
+}
+
+}  // namespace
