@@ -328,10 +328,14 @@ void Tmidiplayer::stopstoreplayMouseUp(TObject *, TMouseButton Button, TShiftSta
     ++stpv;
 }
 
+// m = 1: all six arpeggiators, 2: the three Alt windows, 3: Arp1, Arp2, Arp3.
 void Tmidiplayer::togglearps(int m)
 {
-    // PENDING(arps): flip the "Mute" box of each showing arpeggiator window of group m.
-    if ((m == 1 || m == 3) && ArpForm->Cycleonce->Checked())
+    const int first = m == 2 ? 4 : 1, last = m == 3 ? 3 : 6;
+    for (int i = first; i <= last; ++i)
+        if (TArpBase *w = arpwindow(i); w && w->Showing())
+            w->Cycleonce->setChecked(!w->Cycleonce->Checked());
+    if (TArpBase *lead = arpwindow(m == 2 ? 4 : 1); lead && lead->Cycleonce->Checked())
         PianoGraph->newmidioutreset();
 }
 

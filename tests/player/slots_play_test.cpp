@@ -1,6 +1,9 @@
 // Playing a slot, the note-off sweep, Stop, Clip Mode, the banks and their pages, and the
 // mouse and key handlers of the store and play buttons.
 #include "SlotFixture.h"
+#include "arps/Arp.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -421,6 +424,35 @@ TEST_F(Handlers, UpAndDownShiftTheAccList)
     mp->playstored1KeyUp(nullptr, up, TShiftState{});
     mp->playstored1KeyUp(nullptr, down, TShiftState{});
     EXPECT_EQ(events(mp->mfsustst), (std::vector<Ev>{{6, 60, true}, {8, 60, false}}));
+}
+
+// "Off/On" of Arp1: each press flips "Mute" of the showing windows of its group only.
+TEST_F(Handlers, ArpOffOnFlipsMuteOfTheShowingWindowsOfItsGroup)
+{
+    const std::vector<int> shown{1, 2, 4};  // Arp1, Arp2 and Arp1 Alt show; the others are closed
+    struct Case {
+        int m;
+        std::vector<int> flipped;
+    } cases[] = {{1, {1, 2, 4}}, {2, {4}}, {3, {1, 2}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.m);
+        for (int i = 1; i <= 6; ++i) {
+            arpwindow(i)->Cycleonce->setChecked(false);
+            if (std::find(shown.begin(), shown.end(), i) != shown.end())
+                arpwindow(i)->Show();
+            else
+                arpwindow(i)->Close();
+        }
+        mp->togglearps(c.m);
+        for (int i = 1; i <= 6; ++i) {
+            const bool want = std::find(c.flipped.begin(), c.flipped.end(), i) != c.flipped.end();
+            EXPECT_EQ(arpwindow(i)->Cycleonce->Checked(), want) << "window " << i;
+        }
+    }
+    for (int i = 1; i <= 6; ++i) {
+        arpwindow(i)->Cycleonce->setChecked(false);
+        arpwindow(i)->Close();
+    }
 }
 
 }  // namespace
