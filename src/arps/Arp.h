@@ -127,9 +127,8 @@ public:
     int32_t timnum = 0, timnum2 = 0, timnum3 = 0, endcnt = 0;
     bool skip = false, skipbool = true, rrskiped = false, firstgo = false, firstgoonce = false,
          shutoff = false, mutedown = false, grdo = false, doarp = false, chanalt = false,
-         Distarpok = true, arp1oned = false, stpstoring = false, spinused = false,
+         Distarpok = true, arp1oned = false, stpstoring = false, gooo2 = false, spinused = false,
          chngrsts = true, ovrly = true;
-    bool gooo2 = false;  // a store armed while "Store Real Time" was already checked
     int16_t starp = 0, mtrigslowta = 0, swgplra = 0, vcity = 60, chndx = 0, lastsel = 0, ngp = 1,
             k = 0;
     int32_t oct = 0, octq = 0, octnum = 1, arpgchn = 1, istore = 0, storelistcnt = 1, poptg = 0;

@@ -306,6 +306,7 @@ void TArpBase::cyclestart()
         istore = 0;
     }
     if (stpstoring && begg == 1) {
+        gooo2 = true;
         if (p2play) {
             // Player 2's stored play runs: its counter and its Sections Div- decide.
             Tzmidiplayer *zp = zmidiplayer;

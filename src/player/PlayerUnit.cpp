@@ -38,11 +38,11 @@ Tmidiplayer::Tmidiplayer()
     setName("midiplayer");
     setCaption("Player");
     buildControls();
-    arpcontrols();
 }
 
 Tmidiplayer::~Tmidiplayer()
 {
+    resetslots();
     // The lists made at start; slot 1's list may be the Main list, which nobody else frees.
     for (midifpointer *l : {&gmmf1st, &ntrlst, &stnmf1st, &mfsustst, &mfsust2st, &mfcopst,
                             &mfcop2st, &accmfcop2st, &smfcopst, &smfcop2st, &stmfcop2st,
@@ -57,7 +57,7 @@ Tmidiplayer::~Tmidiplayer()
 void Tmidiplayer::buildControls()
 {
     setClientWidth(901);
-    setClientHeight(505);
+    setClientHeight(560);  // room for the store rows and the edit strip under them
     setBorderStyle(bsSingle);
     setColor(cl3DLight);
     Font().setName("MS Sans Serif");
@@ -273,6 +273,7 @@ void Tmidiplayer::buildControls()
     xtrigacc->setCaption("On-Point Acc=/#");
     for (TMenuItem *m : {PauseRepeat1, kpandacc, rtrn, trigtrig, xtrigacc})
         counterPop->Items()->Add(m);
+    buildSlotControls();
     editcontrols();
 }
 
@@ -349,6 +350,7 @@ void Tmidiplayer::FormCreate()
     arpseqtim = 0;
     // 2. The Acc counter runs from the start.
     sLabel1->setCaption("Counter On");
+    resetslots();
     // 3. The lists: each starts empty; slot 1's list is the Main list.
     for (midifpointer *l : {&gmmf1st, &ntrlst, &stnmf1st, &mfsustst, &mfsust2st, &mfcopst,
                             &mfcop2st, &accmfcop2st, &smfcopst, &smfcop2st, &stmfcop2st,

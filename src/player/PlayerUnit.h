@@ -7,6 +7,7 @@
 
 #include <bitset>
 #include <memory>
+#include <vector>
 
 class TMidiinfoForm4;
 
@@ -345,6 +346,113 @@ public:
     int16_t lastchordnote = 0;
     int32_t loopfromvar = 0, looptovar = 0, snapofset = 0;
 
+    // ---- store slots: 1..16 and the banks 18..33, 41..56, 58..73, all indexed by the slot
+    // number that every store and play button carries as its Tag. Slot 1's head and saved
+    // flag are mf12st and storesaved.
+    static bool isslot(int n);
+    midifpointer &slothead(int n);
+    midifpointer &slotcursor(int n);
+    bool &slotsaved(int n);
+    ArrayR<midifpointer, 1, 73> slotheads{}, slotcursors{};
+    ArrayR<bool, 1, 73> slotsavedar{};
+    // Lists taken out of their slot while something still played them; freed once nothing
+    // points at them any more.
+    std::vector<midifpointer> detached;
+    bool listlive(midifpointer l) const;
+    // Fills a list's end node and closes the list with a new end node, which it returns.
+    static midifpointer putnode(midifpointer end, const midiftype &v);
+    void retirelist(midifpointer l);
+    void freedetached();
+    // The store and play buttons of the two rows; the first row's index is slot 1..16, the
+    // second row's 18..33 (whatever page the row shows).
+    ArrayR<TButton *, 1, 16> storebuts{}, playbuts{};
+    ArrayR<TButton *, 18, 33> bankstorebuts{}, bankplaybuts{};
+    TButton *store2 = nullptr, *Store18 = nullptr, *Bp18 = nullptr;
+    TButton *storebutton(int tag) const;  // the store button that shows slot `tag`
+    TButton *playbutton(int tag) const;   // its play button
+    TCheckBox *LinearStore = nullptr;     // "Store Real Time"
+    TButton *StopStoring = nullptr;       // "Stop SRT"
+    TButton *stopstoreplay = nullptr;     // "Stop"
+    TCheckBox *clip = nullptr;            // "Clip Mode"
+    TSpinEdit *cliplength = nullptr;      // 1..999
+    TCheckBox *resetplay = nullptr;       // "Restart"
+    TCheckBox *time2 = nullptr;           // hidden speed box
+    TButton *butturn = nullptr, *butturn2 = nullptr;  // page switches of the two rows
+    TLabel *Label3 = nullptr, *Label4 = nullptr, *Label14 = nullptr, *Label15 = nullptr;
+    TButton *Playfile = nullptr;          // the file player's "Play"
+    TButton *Stop = nullptr;              // the file player's "Stop"
+    TLabel *Playing = nullptr;
+
+    midifpointer mf1st = nullptr;         // the imported file's list
+    midifpointer mmf1coffs = nullptr;     // the Main head before a bank slot started
+    int16_t lstore = 0, storepat = 0, lasttag = 0, lasttg = 0, tagselected = 0, clipsused = 0;
+    int32_t loopnumarp = -1;  // secondloop: arpeggiator block, sloopnumbu: list edits block
+    uint16_t mtime = 1, curtime = 0;
+    int32_t timerinc2 = 0;
+    bool linearbool = false, importhb = false, gooffs = false,
+         clkover17 = false, plydn = false, midcliped = false, keepntrlon = false,
+         mainfltr = false, accfltr = false, startstore = false, midistored = false;
+    TButton *linearstorebut = nullptr;
+    uint32_t clipset = 0;                 // tags 0..31
+    std::bitset<80> seqset;
+    ArrayR<chanset32, 1, 33> clipchnsper{};
+    chanset32 midclipset = 0;
+    int16_t seqcnt = 0, nnumlps = 0, translast = 0;
+    uint16_t mtimercntbu = 0, offmtimercnt = 0;
+    int32_t tmoffset = 0;
+
+    // Store, capture and play, one implementation for every slot.
+    void Storecom(int clk);
+    void storeslot(int n, TButton *sender);   // store1Click .. store16Click, banks
+    void store1Click(TObject *Sender);        // any store button of the first row
+    void store1732Click(TObject *Sender);     // any store button of the second row
+    void store41(TObject *Sender);
+    void store61(TObject *Sender);
+    void saveimportime();
+    void startlinear(TObject *Sender);
+    void StopStoringClick(TObject *Sender);
+    void StopStoringMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void storearp(int n);                     // capture finish of slot n
+    void finishcapture(int pat);              // the finish chosen by storepat
+    void LinearStoreClick(TObject *Sender);
+    void playstored1Click(TObject *Sender);   // any play button of the first row
+    void playslot(int n, TButton *sender);
+    void playstored1732Click(TObject *Sender);
+    void playstored41(TObject *Sender);
+    void playstored61(TObject *Sender);
+    void playbank(TObject *Sender, int page);
+    void finishoffs();
+    void stopstoreplayClick(TObject *Sender);
+    void stopstoreplayMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void togglearps(int m);
+    void StopClick(TObject *Sender);
+    void StopMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    // Clip Mode
+    void clipClick(TObject *Sender);
+    void clipfill(midifpointer source, int tg);
+    void clipmute(int tg);
+    void clipselect(int tg);
+    // Mouse and keys of the store and play buttons
+    void Store1MouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void playstored1MouseDown(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void Bp18MouseDown(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void playstored1MouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void playstored1KeyUp(TObject *Sender, uint16_t &Key, TShiftState Shift);
+    void playpress(TMouseButton Button);
+    void slotstarted(int n, TLabel *label, int shown);
+    void butturnClick(TObject *Sender);
+    void butturn2Click(TObject *Sender);
+    void buildSlotControls();
+    void resetslots();
+    int sectionsdiv() const;       // "Sections Div-", at least 1
+    bool clockbyplayer() const;    // the timer runs the clock (no MIDI clock, no "Midi In Plyr")
+    void transposereset();
+    void mlabelcolor();
+    // PENDING(editors): the Assembly window's usebuttag and buttag (it starts slots itself).
+    bool assemblyusebuttag = false;
+    int16_t assemblybuttag = 0;
+    int32_t stpv = 0, laststartspin = 0;
+    pcset repmain = 0;
     // ---- arpeggiator clocking
     // The arpeggiator block of the clock tick (after the counter wraps): Main Dice Time, the
     // choice between the main and the Alt. arpeggiators, and their steps.
@@ -367,7 +475,6 @@ public:
     bool tswarp5 = false, tswarp6 = false, tswarp7 = false, tswarp77 = false;
     bool swarpflag = false, swtoalt = false, arp1dn = false, arp12dn = false, dooarps2 = false,
          arpedit = false, k1all = false;
-    TCheckBox *LinearStore = nullptr;  // "Store Real Time"
     // What the arpeggiator step reads and writes.
     bool arptrigplyr = false, arptrigplyr2 = false, arptrigplyr3 = false, afr1 = false,
          arpplayed = false, arp1played = false, secondloopovrd = false, seclpovrd = false,
@@ -377,9 +484,7 @@ public:
     int32_t secondloop = 0;
     int16_t bgn = 0;  // the Mix window's High/Low range of moved notes (with en)
     pcset arpaccumset = 0;
-    void arpcontrols();  // creates the controls above (constructor)
     void closearps();
-    void StopStoringClick(TObject *Sender);
     void contxthelp(TControl *c);
     void storekeyclick(int n);  // a left click on the store button of that number
     void piangraph();  // redraws the keyboard view after the arpeggiator marked its keys

@@ -257,6 +257,7 @@ void Tmidiplayer::arppulsepoll()
 void Tmidiplayer::closearps()
 {
     arp1run = arp2run = arp3run = arp1altrun = arp2altrun = arp3altrun = false;
+    onarpall = false;
     for (TForm *f : std::initializer_list<TForm *>{ArpF2, ArpF3, ArpForm2, ArpF32, ArpF22, syncarps,
                                                    syncarpsalt})
         f->Close();
@@ -282,17 +283,7 @@ void Tmidiplayer::piangraph()
         PianoGraph->kbbox->Invalidate();
 }
 
-// PENDING(player): end the Store Real Time take.
-void Tmidiplayer::StopStoringClick(TObject *) { LinearStore->setChecked(false); }
 // PENDING(player): open the help at that control.
 void Tmidiplayer::contxthelp(TControl *) {}
 // PENDING(player): a left click on the store button of that number.
 void Tmidiplayer::storekeyclick(int) {}
-
-void Tmidiplayer::arpcontrols()
-{
-    // PENDING(player): the player window places "Store Real Time" among its own controls.
-    LinearStore = new TCheckBox(this, "LinearStore");
-    LinearStore->setCaption("Store Real Time");
-    LinearStore->setVisible(false);
-}

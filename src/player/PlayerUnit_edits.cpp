@@ -43,14 +43,16 @@ void Tmidiplayer::editcontrols()
     DurSpin->setMaxValue(127);
     DurSpin->setValue(3);
 
-    undoBut = at(new TButton(this, "undoBut"), "Undo", 8, 392, 60, 24);
+    // The edit strip: two rows under the store rows.
+    const int y0 = 498;
+    undoBut = at(new TButton(this, "undoBut"), "Undo", 8, y0, 60, 24);
     undoBut->OnClick = [this](TObject *s) { undoButClick(s); };
     undoBut->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) { undoButMouseUp(s, b, sh, x, y); };
-    redo = at(new TCheckBox(this, "redo"), "Redo", 72, 394, 60, 20);
+    redo = at(new TCheckBox(this, "redo"), "Redo", 72, y0 + 2, 60, 20);
     redo->setChecked(true);
-    sncrep = at(new TButton(this, "sncrep"), "Repl Tm/Vc", 136, 392, 90, 24);
+    sncrep = at(new TButton(this, "sncrep"), "Repl Tm/Vc", 136, y0, 90, 24);
     sncrep->setEnabled(false);
-    trigchange = at(new TCheckBox(this, "trigchange"), "Trig/Acc/Lp", 232, 394, 100, 20);
+    trigchange = at(new TCheckBox(this, "trigchange"), "Trig/Acc/Lp", 232, y0 + 2, 100, 20);
     Length = at(new TButton(GroupBox1, "Length"), "Length", 56, 22, 55, 22);
     Length->OnClick = [this](TObject *) { chnlength = true; };
     Volume = at(new TButton(GroupBox1, "Volume"), "Velocity", 112, 22, 60, 22);
@@ -63,10 +65,10 @@ void Tmidiplayer::editcontrols()
             onlylessthan = false;
     };
     dovrlap = at(new TCheckBox(GroupBox1, "dovrlap"), "", 190, 24, 16, 18);
-    fixoffs = at(new TButton(this, "fixoffs"), "Apply", 340, 392, 60, 24);
+    fixoffs = at(new TButton(this, "fixoffs"), "Apply", 340, y0, 60, 24);
     fixoffs->OnClick = [this](TObject *s) { fixoffsClick(s); };
     fixoffs->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) { fixoffsMouseUp(s, b, sh, x, y); };
-    expand = at(new TCheckBox(this, "expand"), "Expand", 406, 394, 80, 20);
+    expand = at(new TCheckBox(this, "expand"), "Expand", 406, y0 + 2, 80, 20);
 
     // The two shift spins: -99..99 until their first change sets the range from the loop.
     auto shiftspin = [this](const char *name, int left, const char *hint, void (Tmidiplayer::*handler)(TObject *)) {
@@ -87,16 +89,16 @@ void Tmidiplayer::editcontrols()
     Stretch->OnClick = [this](TObject *s) { StretchClick(s); };
     Stretch->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) { StretchMouseUp(s, b, sh, x, y); };
 
-    sto = at(new TCheckBox(this, "sto"), "Tm only", 8, 424, 80, 20);
-    bylp = at(new TCheckBox(this, "bylp"), "By Lp", 92, 424, 70, 20);
-    swing = at(new TCheckBox(this, "swing"), "Swing", 166, 424, 70, 20);
-    lengthx2 = at(new TButton(this, "lengthx2"), "LengthX2", 240, 422, 80, 24);
+    sto = at(new TCheckBox(this, "sto"), "Tm only", 8, y0 + 32, 80, 20);
+    bylp = at(new TCheckBox(this, "bylp"), "By Lp", 92, y0 + 32, 70, 20);
+    swing = at(new TCheckBox(this, "swing"), "Swing", 166, y0 + 32, 70, 20);
+    lengthx2 = at(new TButton(this, "lengthx2"), "LengthX2", 240, y0 + 30, 80, 24);
     lengthx2->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) { lengthx2MouseUp(s, b, sh, x, y); };
-    reverse2 = at(new TButton(this, "reverse2"), "Reverse Note Vc", 326, 422, 120, 24);
+    reverse2 = at(new TButton(this, "reverse2"), "Reverse Note Vc", 326, y0 + 30, 120, 24);
     reverse2->OnClick = [this](TObject *s) { reverse2Click(s); };
     reverse2->OnMouseDown = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) { reverse2MouseDown(s, b, sh, x, y); };
     reverse2->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) { reverse2MouseUp(s, b, sh, x, y); };
-    reversetm = at(new TButton(this, "reversetm"), "Reverse Note Tm", 450, 422, 120, 24);
+    reversetm = at(new TButton(this, "reversetm"), "Reverse Note Tm", 450, y0 + 30, 120, 24);
     reversetm->OnClick = [this](TObject *s) { reversetmClick(s); };
     reversetm->OnMouseDown = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) { reversetmMouseDown(s, b, sh, x, y); };
     reversetm->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) { reversetmMouseUp(s, b, sh, x, y); };
@@ -109,11 +111,11 @@ void Tmidiplayer::editcontrols()
     accsf->setBounds(80, 48, 18, 28);
     accsf->OnChangingEx = [this](TObject *s, bool &a, int v, TUpDownDirection d) { accsfChangingEx(s, a, v, d); };
     accsf->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) { accsfMouseUp(s, b, sh, x, y); };
-    likemipyr = at(new TLabel(this, "likemipyr"), "Acc1/2=", 8, 456, 60, 16);
+    likemipyr = at(new TLabel(this, "likemipyr"), "Acc1/2=", 580, y0 + 34, 60, 16);
     likemipyr->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) { likemipyrMouseUp(s, b, sh, x, y); };
-    mitrig = at(new TLabel(this, "mitrig"), "MI Trig", 72, 456, 60, 16);
+    mitrig = at(new TLabel(this, "mitrig"), "MI Trig", 644, y0 + 34, 60, 16);
     mitrig->setVisible(false);
-    accslice = at(new TButton(this, "accslice"), "Acc Slice", 136, 452, 80, 24);
+    accslice = at(new TButton(this, "accslice"), "Acc Slice", 708, y0 + 30, 80, 24);
     accslice->OnClick = [this](TObject *s) { accsliceClick(s); };
     Panel1 = at(new TLabel(GroupBox8, "Panel1"), "", 10, 170, 130, 4);
     Panel1->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) { Panel1MouseUp(s, b, sh, x, y); };
@@ -141,7 +143,11 @@ void Tmidiplayer::editcontrols()
     Switch1 = root->AddNew("Switch Copied Section With", [this](TObject *s) { SwitchClick(s); });
     Undo1 = root->AddNew("Undo", [this](TObject *s) { undoButClick(s); });
     Undo1->setEnabled(false);
-    Store1->setPopupMenu(copyPopup);
+    // Every store button of both rows carries it (they exist already: buildControls makes them first).
+    for (TButton *b : storebuts)
+        b->setPopupMenu(copyPopup);
+    for (TButton *b : bankstorebuts)
+        b->setPopupMenu(copyPopup);
 
     targetchan = new TSpinEdit(GroupBox6, "targetchan");
     targetchan->setBounds(296, 46, 40, 22);

@@ -21,6 +21,7 @@ Tmiditextform::Tmiditextform()
     txtmidi = new TButton(ExportGroup, "txtmidi");
     txtmidi->setCaption("Scorvex");
     txtmidi->setBounds(220, 18, 80, 24);
+    txtmidi->OnClick = [this](TObject *s) { txtmidiClick(s); };
     Recording = new TLabel(this, "Recording");
     Recording->setCaption("Recording");
     Recording->setBounds(110, 26, 80, 16);
@@ -33,6 +34,7 @@ Tmiditextform::Tmiditextform()
     Stoprecord->setCaption("Stop/Save");
     Stoprecord->setBounds(114, 64, 100, 26);
     Stoprecord->setEnabled(false);
+    Stoprecord->OnClick = [this](TObject *s) { StoprecordClick(s); };
     Pauserecord = new TButton(this, "Pauserecord");
     Pauserecord->setCaption("Pause");
     Pauserecord->setBounds(220, 64, 100, 26);
@@ -85,9 +87,15 @@ void Tmiditextform::StartresetClick(TObject *)
     recmidi->setVisible(true);
     timercnt = 0;
     midiplayer->Timer1->setEnabled(false);
-    // PENDING(player): song division, beats per bar and step ticks back to the song's values.
+    if (p2active) {
+        // PENDING(player2): Player 2's seq1732 cleared, and unless multitrack its divsn, bpm and fvar from the song's values.
+    } else if (!multit->Checked()) {
+        midiplayer->divsn = midiplayer->sngdivsn;
+        midiplayer->bpm = midiplayer->sngbpm;
+        midiplayer->fvar = midiplayer->sngfvar;
+    }
     Stoprecord->setEnabled(true);
-    // PENDING(player): the export line templates (noteonstr, noteoffstr, pchbndstr).
+    settemplates();
     newList();
     Startreset->setEnabled(false);
     Pauserecord->setEnabled(true);
@@ -96,9 +104,9 @@ void Tmiditextform::StartresetClick(TObject *)
     postick = 0;
     timercnt = 1;
     if (multit->Checked()) {
-        // PENDING(player): Stop and Play of the opened file, in step with the recording.
+        // PENDING(songfile): Player 1's Stop and then its Play of the opened file, which sets timercnt to 0.
     } else {
-        // PENDING(player): clear Player 1's playbool.
+        midiplayer->playbool = false;
         numtracks = 0;
     }
     midiplayer->resumeClock();

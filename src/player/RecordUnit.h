@@ -4,6 +4,9 @@
 #include "controls/Controls.h"
 #include "shared/Shared.h"
 
+#include <string>
+#include <vector>
+
 class Tmiditextform : public TForm {
 public:
     Tmiditextform();
@@ -35,6 +38,17 @@ public:
     void StartresetClick(TObject *Sender);
     void PauserecordClick(TObject *Sender);
     void FormClose(TObject *Sender);
+
+    // The MIDI text export.
+    std::string noteonstr, noteoffstr, pchbndstr;  // line templates
+    void settemplates();
+    std::string noteline(const rectype &r) const;
+    std::vector<rectype> exportrows(std::vector<int> &chans) const;
+    std::string exporttext(const std::vector<rectype> &rows, const std::vector<int> &chans,
+                           const std::vector<std::string> *opened) const;
+    void StoprecordClick(TObject *Sender);
+    void txtmidiClick(TObject *Sender);
+    static std::string converterpath();
 
 private:
     void newList();

@@ -39,7 +39,7 @@ inline void resetWindow(TArpBase *w)
     w->arp1ofs.fill(0);
     w->arp1tim = 0;
     w->grdo = w->shutoff = w->mutedown = w->firstgo = w->firstgoonce = false;
-    w->playstoresbool = w->stpstoring = w->arp1oned = w->spinused = w->rrskiped = false;
+    w->playstoresbool = w->stpstoring = w->gooo2 = w->arp1oned = w->spinused = w->rrskiped = false;
     w->recstore = false;
     w->oct = w->octq = 0;
     w->octs[1] = 0;

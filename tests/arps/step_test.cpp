@@ -234,21 +234,44 @@ TEST_F(ArpTest, RecordingRowsAndTakeFlags)
 
 TEST_F(ArpTest, StoreRealTimeCountsPassesAndEndsTheTake)
 {
-    TArpBase *w = ArpForm;
-    w->cycleback->setChecked(false);
-    w->ArpUpClick(w->ArpUp);
-    load(w, {60, 64, 67});
-    w->stpstoring = true;
-    mp->samSpin->setValue(2);
-    mp->LinearStore->setChecked(true);
-    steps(w, 3);
-    EXPECT_EQ(mp->secondloop, 1);
-    steps(w, 3);
-    EXPECT_EQ(mp->secondloop, 2);
-    EXPECT_TRUE(mp->LinearStore->Checked());
-    steps(w, 3);
-    EXPECT_EQ(mp->secondloop, 3);
-    EXPECT_FALSE(mp->LinearStore->Checked()) << "the take ended after samSpin passes";
+    // The take ends through "Stop SRT": the recording is consumed, the window stops counting, and
+    // "Store Real Time" is unchecked unless an arpeggiator's "Trig Plyr" link keeps it.
+    for (bool trigLink : {false, true}) {
+        SCOPED_TRACE(trigLink ? "with a Trig Plyr link" : "without a Trig Plyr link");
+        TArpBase *w = ArpForm;
+        w->cycleback->setChecked(false);
+        w->ArpUpClick(w->ArpUp);
+        load(w, {60, 64, 67});
+        miditextform->StartresetClick(nullptr);
+        mp->secondloop = 0;
+        mp->arptrigplyr2 = trigLink;
+        w->stpstoring = true;
+        w->gooo2 = false;
+        mp->samSpin->setValue(2);
+        mp->LinearStore->setChecked(true);
+        steps(w, 3);
+        EXPECT_EQ(mp->secondloop, 1);
+        EXPECT_TRUE(w->gooo2) << "a cycle start under a synchronised take";
+        steps(w, 3);
+        EXPECT_EQ(mp->secondloop, 2);
+        EXPECT_TRUE(mp->LinearStore->Checked());
+        EXPECT_TRUE(w->stpstoring);
+        auto rows = [] {
+            int k = 0;
+            for (recpointer r = miditextform->mr1st; r && r->link; r = r->link)
+                ++k;
+            return k;
+        };
+        const int taken = rows();
+        ASSERT_GE(taken, 6) << "the take recorded the arpeggio";
+        steps(w, 1);  // the next cycle start
+        EXPECT_EQ(mp->secondloop, 3);
+        EXPECT_FALSE(w->stpstoring) << "the take ended after samSpin passes";
+        EXPECT_LT(rows(), taken) << "the recording was consumed";
+        EXPECT_EQ(mp->LinearStore->Checked(), trigLink);
+        mp->arptrigplyr2 = false;
+        miditextform->FormClose(nullptr);
+    }
 }
 
 TEST_F(ArpTest, SixtyFirstPendingNoteGetsNoSlot)

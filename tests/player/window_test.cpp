@@ -15,7 +15,7 @@ class PlayerWindow : public PlayerTest {};
 TEST_F(PlayerWindow, FrameAndClock)
 {
     EXPECT_EQ(mp->ClientWidth(), 901);
-    EXPECT_EQ(mp->ClientHeight(), 505);
+    EXPECT_EQ(mp->ClientHeight(), 560);
     EXPECT_EQ(mp->Color(), cl3DLight);
     EXPECT_EQ(mp->Font().Name(), "MS Sans Serif");
     EXPECT_EQ(mp->Font().Height(), -11);
@@ -182,7 +182,7 @@ TEST_F(PlayerWindow, ScreenshotInEverySkin)
         sm->setActive(true);
         const QImage img = grabForm(*mp);
         EXPECT_GE(img.width(), 901);
-        EXPECT_GE(img.height(), 505);
+        EXPECT_GE(img.height(), 560);
         if (const char *dir = std::getenv("QV_SCREENSHOTS"))
             img.save(QString::fromStdString(std::string(dir) + "/player1-" + skin + ".png"));
     }

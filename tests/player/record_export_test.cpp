@@ -1,0 +1,303 @@
+// The recording list of Export Record and its MIDI text export, against files written out by
+// hand from the layout rules.
+#include "SlotFixture.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+const std::string T = "\t";
+const std::string stars = " ******************************************";
+
+std::string readfile(const std::string &p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string track0(int beats)
+{
+    return "Track #0" + stars + "\n" + "    Time       Event\n" + "   1: 1:  0 |Track Name  | len=8     |\n" + T +
+           "    0x75 0x6E 0x74 0x69 0x74 0x6C 0x65 0x64" + T + T + "   <Quorvanta>\n" + T + "    |Text" + T +
+           " | len=12    |\n" + T + "    0x45 0x78 0x70 0x6F 0x72 0x74 0x20 0x54 0x61 0x6B 0x65 <-10->\n" + T +
+           "    0x0A" + T + T + T + T + T + T + "   <.>\n" + T + "    |Time Sig" + T + " |  " +
+           std::to_string(beats) + "/4     | MIDI-clocks\\click=24 | 32nds\\quarter=8\n" + T + "    |Key Sig" + T +
+           " |  C Major  |\n" + T + "    |Tempo" + T + " | BPM=137   | \n" + T + "    |End of track|\n";
+}
+
+std::string trackhead(int n, const std::string &chan)
+{
+    return "\nTrack #" + std::to_string(n) + stars + "\n" + "    Time       Event\n" +
+           "   1: 1:  0 |Track Name  | len=8     |\n" + T + "    0x75 0x6E 0x74 0x69 0x74 0x6C 0x65 0x64" + T + T +
+           "   <untitled>\n" + T + "    |Text" + T + " | len=12    |\n" + T +
+           "    0x45 0x78 0x70 0x6F 0x72 0x74 0x20 0x54 0x61 0x6B 0x65 <-10->\n" + T + "    0x0A" + T + T + T + T + T +
+           T + "   <.>\n" + T + "    |Program" + T + " | chan= " + chan + " | pgm #=  2\n";
+}
+
+const std::string endtrack = T + "    |End of track|\n";
+
+class Export : public SlotTest {
+protected:
+    void SetUp() override
+    {
+        SlotTest::SetUp();
+        dir = std::filesystem::temp_directory_path() / ("qv-export-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+        dlg->files.clear();
+        dlg->messages.clear();
+    }
+    void TearDown() override
+    {
+        std::filesystem::remove_all(dir);
+        SlotTest::TearDown();
+    }
+    static void at(int bar, int beat, int tick, unsigned t, int note, bool on, int chan, int vol = 0)
+    {
+        posbar = bar;
+        posbeat = beat;
+        postick = tick;
+        rec(t, note, on, chan, vol);
+    }
+    std::string save(const std::string &name)
+    {
+        const std::string p = (dir / name).string();
+        dlg->files.push_back(p);
+        miditextform->Stoprecord->Click();
+        return p;
+    }
+    std::filesystem::path dir;
+};
+
+TEST_F(Export, TracksInOrderOfAppearanceWithTheirNoteLines)
+{
+    startRecording();
+    at(1, 1, 0, 1, 62, true, 3, 100);
+    at(1, 1, 0, 1, 64, false, 1);  // its note-on was not recorded
+    at(1, 2, 24, 4, 60, true, 1, 7);
+    at(1, 3, 0, 9, 62, false, 3);
+    at(1, 4, 0, 17, 20, true, 1, 64);
+    at(1, 4, 12, 18, 20, false, 1);
+    at(2, 1, 120, 32, 60, false, 1);
+    at(12, 4, 5, 400, 110, true, 3, 127);
+    at(12, 4, 10, 401, 110, false, 3);
+    const std::string p = save("take.txt");
+    const std::string expect =
+        "MThd | Format=1 | # of Tracks=3 | Division=192\n\n" + track0(4) + trackhead(1, "3  ") +
+        "   1: 1 : 0 |On Note" + T + " | chan= 3   | pitch=D 3  | vol=100 \n" +
+        "   1: 3 : 0 |(Off) Note  | chan= 3   | pitch=D 3  | vol=0   \n" +
+        "  12: 4 : 5 |On Note" + T + " | chan= 3   | pitch=D 7  | vol=127 \n" +
+        "  12: 4 : 10|(Off) Note  | chan= 3   | pitch=D 7  | vol=0   \n" + endtrack + trackhead(2, "1  ") +
+        "   1: 2 : 24|On Note" + T + " | chan= 1   | pitch=C 3  | vol=7   \n" +
+        "   1: 4 : 0 |On Note" + T + " | chan= 1   | pitch=G#-1 | vol=64  \n" +
+        "   1: 4 : 12|(Off) Note  | chan= 1   | pitch=G#-1 | vol=0   \n" +
+        "   2: 1 :120|(Off) Note  | chan= 1   | pitch=C 3  | vol=0   \n" + endtrack;
+    EXPECT_EQ(readfile(p), expect);
+    EXPECT_EQ(reccount(), 0) << "the recording is consumed";
+    EXPECT_FALSE(miditextform->Stoprecord->Enabled());
+    EXPECT_TRUE(miditextform->Startreset->Enabled());
+    EXPECT_FALSE(miditextform->recording());
+    ASSERT_EQ(dlg->fileSpecs.size(), 1u);
+    EXPECT_EQ(dlg->fileSpecs[0].filter, "midi text file (*.txt)|*.txt");
+    EXPECT_EQ(dlg->fileSpecs[0].defaultExt, "txt");
+}
+
+TEST_F(Export, EmptyRecordingWritesTrackZeroOnly)
+{
+    startRecording();
+    const std::string p = save("empty.txt");
+    EXPECT_EQ(readfile(p), "MThd | Format=1 | # of Tracks=1 | Division=192\n\n" + track0(4));
+}
+
+TEST_F(Export, TwoDigitChannelAndTheMeterInForce)
+{
+    startRecording();
+    mp->bpm = 3;
+    mp->divsn = 96;
+    at(1, 1, 0, 1, 61, true, 12, 80);
+    at(1, 2, 0, 3, 61, false, 12);
+    const std::string p = save("c12.txt");
+    const std::string expect = "MThd | Format=1 | # of Tracks=2 | Division=96\n\n" + track0(3) +
+                               trackhead(1, "12 ") + "   1: 1 : 0 |On Note" + T +
+                               " | chan= 12  | pitch=C#3  | vol=80  \n" +
+                               "   1: 2 : 0 |(Off) Note  | chan= 12  | pitch=C#3  | vol=0   \n" + endtrack;
+    EXPECT_EQ(readfile(p), expect);
+}
+
+TEST_F(Export, NoteLetterNamesTheNoteWhateverClassTheRowCarried)
+{
+    startRecording();
+    // Recorded with class 0 (as the computer keys record); no row of the voicing table lies
+    // within an octave of note 112, so the letter comes from the note itself.
+    at(1, 1, 0, 1, 112, true, 2, 90);
+    at(1, 1, 12, 2, 112, false, 2);
+    const std::string p = save("e.txt");
+    const std::string text = readfile(p);
+    EXPECT_NE(text.find("| chan= 2   | pitch=E 7  | vol=90  \n"), std::string::npos) << text;
+}
+
+TEST_F(Export, ZeroLengthNotesLeftOutWhenTheKeyboardTriggers)
+{
+    for (bool acc : {false, true}) {
+        SCOPED_TRACE(acc);
+        startRecording();
+        (acc ? PianoGraph->acctrig : PianoGraph->onptchan)->setChecked(true);
+        at(1, 1, 0, 5, 60, true, 1, 90);
+        at(1, 1, 0, 5, 60, false, 1);
+        at(1, 1, 24, 6, 62, true, 1, 90);
+        at(1, 1, 48, 9, 62, false, 1);
+        const std::string text = readfile(save(acc ? "a.txt" : "t.txt"));
+        EXPECT_EQ(text.find("pitch=C 3"), std::string::npos);
+        EXPECT_NE(text.find("   1: 1 : 24|On Note" + T + " | chan= 1   | pitch=D 3  | vol=90  \n"), std::string::npos);
+        PianoGraph->acctrig->setChecked(false);
+        PianoGraph->onptchan->setChecked(false);
+    }
+}
+
+TEST_F(Export, MultitrackAppendsAfterTheOpenedFilesTracks)
+{
+    const std::string opened = (dir / "song.txt").string();
+    {
+        std::ofstream o(opened);
+        o << "MThd | Format=1 | # of Tracks=4 | Division=192\n\nTrack #0 ***\nline a\nline b\n";
+    }
+    mp->Openmiditext.fileName = opened;
+    miditextform->multit->setEnabled(true);
+    miditextform->multit->setChecked(true);
+    startRecording();
+    miditextform->numtracks = 4;
+    at(1, 1, 0, 1, 60, true, 5, 90);
+    at(1, 1, 0, 1, 62, true, 6, 90);
+    const std::string text = readfile(save("multi.txt"));
+    const std::string expect = "MThd | Format=1 | # of Tracks=6 | Division=192\n\nTrack #0 ***\nline a\nline b\n"
+                               "    Time       Event\n" +
+                               trackhead(5, "5  ") + "   1: 1 : 0 |On Note" + T +
+                               " | chan= 5   | pitch=C 3  | vol=90  \n" + endtrack + trackhead(6, "6  ") +
+                               "   1: 1 : 0 |On Note" + T + " | chan= 6   | pitch=D 3  | vol=90  \n" + endtrack;
+    EXPECT_EQ(text, expect);
+    miditextform->multit->setChecked(false);
+}
+
+TEST_F(Export, CancelAndSameNameRefusalKeepTheRecording)
+{
+    startRecording();
+    at(1, 1, 0, 1, 60, true, 1, 90);
+    dlg->files.push_back("");
+    miditextform->Stoprecord->Click();
+    EXPECT_EQ(reccount(), 1);
+    EXPECT_TRUE(miditextform->Stoprecord->Enabled()) << "Stop/Save can be used again";
+    EXPECT_FALSE(miditextform->recording());
+
+    const std::string opened = (dir / "song.txt").string();
+    {
+        std::ofstream o(opened);
+        o << "MThd | Format=1 | # of Tracks=1 | Division=192\n\nkeep me\n";
+    }
+    mp->Openmiditext.fileName = opened;
+    miditextform->multit->setChecked(true);
+    dlg->files.push_back(opened);
+    miditextform->Stoprecord->Click();
+    EXPECT_EQ(reccount(), 1);
+    EXPECT_TRUE(miditextform->Stoprecord->Enabled());
+    EXPECT_EQ(dlg->messages.size(), 1u);
+    EXPECT_EQ(readfile(opened), "MThd | Format=1 | # of Tracks=1 | Division=192\n\nkeep me\n");
+    miditextform->multit->setChecked(false);
+
+    const std::string p = save("after.txt");
+    EXPECT_NE(readfile(p).find("pitch=C 3"), std::string::npos);
+    EXPECT_EQ(reccount(), 0);
+}
+
+TEST_F(Export, UnwritableFileKeepsTheRecordingWithAMessage)
+{
+    startRecording();
+    at(1, 1, 0, 1, 60, true, 1, 90);
+    dlg->files.push_back((dir / "no-such-dir" / "x.txt").string());
+    miditextform->Stoprecord->Click();
+    EXPECT_EQ(reccount(), 1);
+    EXPECT_EQ(dlg->messages.size(), 1u);
+}
+
+// ---------------------------------------------------------------- the recording list
+
+class Recording : public SlotTest {};
+
+TEST_F(Recording, StartResetStartsAnEmptyListAndTheClock)
+{
+    for (bool midiclock : {false, true}) {
+        SCOPED_TRACE(midiclock);
+        Form1->Defain->setChecked(midiclock);
+        mp->Timer1->setEnabled(false);
+        mp->playbool = true;
+        miditextform->numtracks = 3;
+        rec(5, 60, true);
+        miditextform->Startreset->setEnabled(true);
+        miditextform->Startreset->Click();
+        EXPECT_EQ(reccount(), 0);
+        EXPECT_EQ(miditextform->mr1st, miditextform->mr1c);
+        EXPECT_EQ(miditextform->timercnt, 1);
+        EXPECT_EQ(posbar, 1);
+        EXPECT_EQ(posbeat, 1);
+        EXPECT_EQ(postick, 0);
+        EXPECT_FALSE(mp->playbool);
+        EXPECT_EQ(miditextform->numtracks, 0);
+        EXPECT_TRUE(miditextform->recording());
+        EXPECT_TRUE(miditextform->Stoprecord->Enabled());
+        EXPECT_FALSE(miditextform->Startreset->Enabled());
+        EXPECT_EQ(mp->Timer1->Enabled(), !midiclock);
+        miditextform->FormClose(nullptr);
+    }
+}
+
+// Under Store Real Time the recording clock runs with the ticks; "Pause" stops the timer and
+// nothing is appended meanwhile; after "Resume" the clock goes on from where it stood.
+TEST_F(Recording, PausedRowsAreNotRecordedAndTheClockGoesOn)
+{
+    putslot(2, {{1, 60, true}, {3, 60, false}}, 8);
+    mp->realing = true;
+    startRecording();
+    mp->playbuts[2]->Click();
+    tick(4);  // step 1: note 60 on
+    miditextform->PauserecordClick(nullptr);
+    EXPECT_EQ(miditextform->Pauserecord->Caption(), "Resume");
+    EXPECT_EQ(miditextform->recmidi->Caption(), "Paused");
+    EXPECT_FALSE(mp->Timer1->Enabled());
+    recordrow(90, 0, 0, 72, true, 4);  // a note another window plays now
+    const unsigned stood = miditextform->timercnt;
+    miditextform->PauserecordClick(nullptr);
+    EXPECT_EQ(miditextform->recmidi->Caption(), "Recording");
+    EXPECT_TRUE(mp->Timer1->Enabled());
+    EXPECT_EQ(miditextform->timercnt, stood);
+    mp->Timer1->setEnabled(false);
+    tick(2);  // step 3: note 60 off
+    const auto r = rows();
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0], (Row{60, 1, 90, true, r[0].time, r[0].letter}));
+    EXPECT_EQ(r[1].note, 60);
+    EXPECT_FALSE(r[1].on);
+    EXPECT_GE(r[1].time, stood);
+    EXPECT_LE(r[1].time, stood + 1);
+    EXPECT_LT(r[0].time, stood);
+    mp->realing = false;
+}
+
+TEST_F(Recording, ClosingStopsRecording)
+{
+    startRecording();
+    miditextform->FormClose(nullptr);
+    EXPECT_FALSE(miditextform->Pauserecord->Enabled());
+    EXPECT_EQ(miditextform->Pauserecord->Caption(), "Pause");
+    recordrow(90, 0, 0, 60, true, 1);
+    EXPECT_EQ(reccount(), 0);
+}
+
+TEST_F(Recording, ConverterIsStartedFromTheProgramsFolder)
+{
+    EXPECT_EQ(Tmiditextform::converterpath(), Application.ExeDir() + "scorvex");
+    EXPECT_EQ(Tmiditextform::converterpath().front(), '/');
+}
+
+}  // namespace
