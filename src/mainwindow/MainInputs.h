@@ -219,6 +219,30 @@ public:
     // The input selected by the location spin, kept inside 1..16.
     int16_t selectedInput() const;
 
+    // ---- song files (MainInputs_songfile.cpp)
+    bool openZplayer = false;      // Open, Save and Save As address Player 2
+    std::string INPFILE;           // the path last opened
+    FileDialogSpec OpenSongDialog, SaveSongDialog;
+    TMenuItem *File1 = nullptr, *Open1 = nullptr, *Save1 = nullptr, *SaveAs1 = nullptr,
+              *Exit1 = nullptr;
+    TMenuItem *ComputerKeyboard1 = nullptr, *P1 = nullptr, *S1 = nullptr, *S2 = nullptr;
+    void buildFileMenu();
+    // Writes the song file of the screen and the addressed player's slots; false (and the
+    // reason shown) when it could not be written, the old file then kept.
+    bool Savechords(const std::string &path);
+    // Reads a song file into the pages and the addressed player's slots; a damaged file is
+    // refused whole (false, the reason shown) and changes nothing.
+    bool Loadchords(const std::string &path);
+    void Open1Click(TObject *Sender);
+    void Save1Click(TObject *Sender);
+    void SaveAs1Click(TObject *Sender);
+    void Exit1Click(TObject *Sender);
+    void S1Click(TObject *Sender);
+    void S2Click(TObject *Sender);
+    void FormCloseQuery(TObject *Sender, bool &CanClose);
+    // The current song path of the addressed player: its window caption.
+    std::string songPath() const;
+
 private:
     void buildMenus();
     void buildControls();

@@ -15,9 +15,20 @@ TSaveForm *SaveForm = nullptr;
 TSaveForm::TSaveForm()
 {
     setCaption("Close Message");
+    setBounds(0, 0, 240, 110);
+    Label1 = new TLabel(this, "Label1");
+    Label1->setCaption("Close Quorvantix?");
+    Label1->setBounds(16, 16, 208, 20);
+    Yes = new TButton(this, "Yes");
+    Yes->setCaption("Yes");
+    Yes->setBounds(24, 56, 80, 28);
+    Yes->setModalResult(mrYes);
+    No = new TButton(this, "No");
+    No->setCaption("No");
+    No->setBounds(128, 56, 80, 28);
+    No->setModalResult(mrNo);
 }
 
-// PENDING(mainwindow): the window's own defaults and controls.
 void TSaveForm::FormCreate() {}
 
 Tnamechordtype *namechordtype = nullptr;

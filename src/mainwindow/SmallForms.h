@@ -12,6 +12,9 @@ class TSaveForm : public TForm {
 public:
     TSaveForm();
     void FormCreate();
+    TLabel *Label1 = nullptr;   // "Close Quorvantix?"
+    TButton *Yes = nullptr;     // "Yes"
+    TButton *No = nullptr;      // "No"
 };
 extern TSaveForm *SaveForm;
 

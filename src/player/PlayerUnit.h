@@ -386,6 +386,22 @@ public:
     void arpapplyprchecks(bool b);
     void arplistchecks(bool b);
 
+    // ---- song files and import
+    bool OpenButtsonly = false;  // the next Open reads only slots and instruments
+    // The imported MIDI text file: its notes (times bar x 10000 + beat x 1000 + tick), the
+    // channels met in it and its count of note lines.
+    midifpointer mf1st = nullptr, mf1c = nullptr, mf1n = nullptr;
+    uint32_t chanlabset = 0;
+    int32_t notelines = 0, tim = 11000;
+    std::string chanLabText;     // the channel label's text
+    void OpenfileClick(TObject *Sender);
+    // Reads a MIDI text file into the imported list; false when it is no MIDI text file.
+    bool Openmiditextfile(const std::string &path);
+    void openpClick(TObject *Sender);
+    void OpenButtsClick(TObject *Sender);
+    void savepClick(TObject *Sender);
+    void saveaspClick(TObject *Sender);
+
 private:
     void buildControls();
     void tickstages(TObject *Sender);
