@@ -395,6 +395,9 @@ public:
     int32_t notelines = 0, tim = 11000;
     std::string chanLabText;     // the channel label's text
     void OpenfileClick(TObject *Sender);
+    // The position the imported file played last ("Playing": bar beat tick).
+    int32_t playingbar = 0, playingbeat = 0, playingtick = 0;
+    bool playingshown = false;
     // Reads a MIDI text file into the imported list; false when it is no MIDI text file.
     bool Openmiditextfile(const std::string &path);
     void openpClick(TObject *Sender);

@@ -267,5 +267,3 @@ void Tmidiplayer::repeatcountstage() {}
 void Tmidiplayer::repeatforguitar2() {}
 // PENDING(player): the section display while no Repeat Count runs.
 void Tmidiplayer::sectiondisplaystage() {}
-// PENDING(player): the imported file's events at the current song position.
-void Tmidiplayer::fileevents() {}
