@@ -1,5 +1,7 @@
 #include "songfile/MidiTextImport.h"
 
+#include "songfile/TextLines.h"
+
 #include <cctype>
 
 namespace miditext {
@@ -7,24 +9,6 @@ namespace miditext {
 namespace {
 
 constexpr size_t kScan = 70;  // every search looks at the first 70 characters of a line
-
-std::vector<std::string_view> splitLines(std::string_view text)
-{
-    std::vector<std::string_view> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        size_t next = end == std::string_view::npos ? text.size() : end + 1;
-        if (end == std::string_view::npos)
-            end = text.size();
-        std::string_view l = text.substr(start, end - start);
-        if (!l.empty() && l.back() == '\r')
-            l.remove_suffix(1);
-        lines.push_back(l);
-        start = next;
-    }
-    return lines;
-}
 
 std::string_view scanned(std::string_view l)
 {
@@ -130,7 +114,7 @@ ImportResult importText(std::string_view text)
 {
     ImportResult r;
     r.programs.fill(-1);
-    const std::vector<std::string_view> lines = splitLines(text);
+    const std::vector<std::string_view> lines = songfile::splitLines(text);
     if (lines.empty() || !contains(lines[0], "MThd"))
         return r;
     r.read = true;

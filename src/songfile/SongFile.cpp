@@ -1,5 +1,7 @@
 #include "songfile/SongFile.h"
 
+#include "songfile/TextLines.h"
+
 #include <algorithm>
 #include <charconv>
 #include <unordered_set>
@@ -138,21 +140,7 @@ struct Refused {
 
 class Reader {
 public:
-    explicit Reader(std::string_view bytes)
-    {
-        size_t start = 0;
-        while (start < bytes.size()) {
-            size_t end = bytes.find('\n', start);
-            size_t next = end == std::string_view::npos ? bytes.size() : end + 1;
-            if (end == std::string_view::npos)
-                end = bytes.size();
-            std::string_view l = bytes.substr(start, end - start);
-            if (!l.empty() && l.back() == '\r')
-                l.remove_suffix(1);
-            lines_.push_back(l);
-            start = next;
-        }
-    }
+    explicit Reader(std::string_view bytes) : lines_(splitLines(bytes)) {}
 
     bool atEnd() const { return pos_ >= lines_.size(); }
     int lineNo() const { return static_cast<int>(pos_); }  // 1-based number of the last line taken

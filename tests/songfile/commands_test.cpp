@@ -1,6 +1,8 @@
 // The File menu and the players' file buttons over song files, with scripted dialogs.
 #include <gtest/gtest.h>
 
+#include "files.h"
+
 #include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
@@ -20,20 +22,6 @@
 #include "songfile/SongSlots.h"
 
 namespace {
-
-std::string readAll(const std::string &path)
-{
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
-
-void writeAll(const std::string &path, const std::string &bytes)
-{
-    std::ofstream f(path, std::ios::binary);
-    f << bytes;
-}
 
 // Times, notes, channels, on flags and velocities of a list, in order.
 std::vector<std::array<int, 5>> events(midifpointer head)

@@ -1,6 +1,8 @@
 // Saving replaces the old file only once the new one is completely written.
 #include <gtest/gtest.h>
 
+#include "files.h"
+
 #include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
@@ -11,14 +13,6 @@
 using namespace songfile;
 
 namespace {
-std::string readAll(const std::string &path)
-{
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
-
 size_t writtenSoFar = 0;
 // A disk that fails after 100 bytes.
 size_t failingWrite(const void *data, size_t size, size_t count, std::FILE *f)
