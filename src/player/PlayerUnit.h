@@ -398,6 +398,17 @@ public:
     // The position the imported file played last ("Playing": bar beat tick).
     int32_t playingbar = 0, playingbeat = 0, playingtick = 0;
     bool playingshown = false;
+    // Seq.Play: the chosen sequence of play buttons (members 1..73), and what a chain resets.
+    ArrayR<bool, 0, 79> seqset{};
+    bool plydn = false, dorvrs = false, clkover17 = false;
+    // The play button after `from`: the next member of the sequence (none when no member lies
+    // in 1..73: -1), or with an empty sequence the next button, past the separators.
+    static int16_t nextseqbutton(int16_t from, const ArrayR<bool, 0, 79> &set);
+    // The play-button handler that plays a button: 1..16, 1732 for 18..40, 61 for 58..73, 0 none.
+    static int seqhandler(int16_t button);
+    // At the Main loop's end, presses the next play button for the user.
+    void seqchain(TObject *Sender);
+    int lastseqhandler = 0;  // the handler the last chain pressed
     // Reads a MIDI text file into the imported list; false when it is no MIDI text file.
     bool Openmiditextfile(const std::string &path);
     void openpClick(TObject *Sender);

@@ -159,7 +159,7 @@ void Tmidiplayer::tickstages(TObject *Sender)
     fileevents();
 }
 
-void Tmidiplayer::mainloopcall(TObject *)
+void Tmidiplayer::mainloopcall(TObject *Sender)
 {
     const int atl = atloopSpin->Value();
     if (spslowtmp > 1 && atl > 0)
@@ -175,9 +175,11 @@ void Tmidiplayer::mainloopcall(TObject *)
             playstored();
         }
     }
-    // PENDING(player): Seq.Play chains the next play button at the loop end.
-    if (seqplay)
+    if (seqplay) {
+        if (!seqovrride && !StayAtLp->Checked() && tadd > 0 && mtimercnt >= mainloop)
+            seqchain(Sender);
         seqovrride = false;
+    }
 }
 
 int32_t Tmidiplayer::phaseflag(int32_t flag, int R, int A, bool invert, int32_t arpseqtim)
