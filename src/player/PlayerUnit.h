@@ -398,6 +398,12 @@ public:
     // The position the imported file played last ("Playing": bar beat tick).
     int32_t playingbar = 0, playingbeat = 0, playingtick = 0;
     bool playingshown = false;
+    // Sounds, releases and records the imported notes at the song position once (the paused
+    // file stepped by hand).
+    void stepplaybool();
+    // The imported notes at `timerinc`: note-ons within half a step, note-offs in the step;
+    // `chanonlyfilter`: "Ch/Range Only" limits them to the player's channels.
+    void playfileat(bool chanonlyfilter);
     // Seq.Play: the chosen sequence of play buttons (members 1..73), and what a chain resets.
     ArrayR<bool, 0, 79> seqset{};
     bool plydn = false, dorvrs = false, clkover17 = false;

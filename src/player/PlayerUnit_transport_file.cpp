@@ -27,7 +27,18 @@ void Tmidiplayer::fileevents()
     // PENDING(player): the Store Real Time blink of "Stop SRT", "Store1-" and "Store2-"
     onptrepeat = true;
     // PENDING(keyboard): clear the played flags of fretpos (strings 1..6) or keypos (voices 3..6)
-    const bool chanonly = mutechan2 && mutechan2->Checked();
+    playfileat(true);
+}
+
+void Tmidiplayer::stepplaybool()
+{
+    // PENDING(keyboard): clear the shown fretpos or keypos records before the first note of the call
+    playfileat(false);
+}
+
+void Tmidiplayer::playfileat(bool chanonlyfilter)
+{
+    const bool chanonly = chanonlyfilter && mutechan2 && mutechan2->Checked();
     for (midifpointer n = mf1st; n && n->link; n = n->link) {
         if (chanonly && !chanHas(chanset, n->midichan))
             continue;

@@ -112,3 +112,25 @@ TEST_F(FilePlay, NothingWhileNotPlaying)
     mp->fileevents();
     EXPECT_EQ(mem->sentCount(), 0u);
 }
+
+TEST_F(FilePlay, SteppingByHandSoundsThePositionOnce)
+{
+    import(kBody);
+    mp->playbool = false;
+    struct Case {
+        int32_t key;
+        std::vector<Bytes> sent;
+    } cases[] = {
+        {11000, {}},
+        {11024, {{0x90, 60, 100}}},
+        {11048, {{0x80, 60, 0}}},
+        {11168, {}},
+        {12000, {{0x99, 64, 90}}},
+    };
+    for (const Case &c : cases) {
+        mp->timerinc = c.key;
+        mem->clearSent();
+        mp->stepplaybool();
+        EXPECT_EQ(mem->sentBytes(), c.sent) << c.key;
+    }
+}
