@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 
 #include "files.h"
-#include "songfile/MidiTextImport.h"
+#include "import_support.h"
 
 using namespace miditext;
 
@@ -47,16 +47,6 @@ TEST(ImportFromConverter, TwoTracksAppended)
     EXPECT_EQ(r.bpm, 4);
     EXPECT_FALSE(r.multitrack);
     EXPECT_EQ(r.programs[1], 25) << "the text numbers programs from 1";
-    auto note = [](int32_t t, bool on, int ch, int pc, int num, int vol) {
-        ImportNote n;
-        n.miditime = t;
-        n.midion = on;
-        n.midichan = static_cast<uint8_t>(ch);
-        n.midinote = static_cast<uint8_t>(pc);
-        n.midinum = static_cast<int16_t>(num);
-        n.vol = static_cast<int16_t>(vol);
-        return n;
-    };
     const std::vector<ImportNote> want = {
         note(11000, true, 1, 11, 60, 100), note(11048, false, 1, 11, 60, 64),
         // the second track starts again at 1:1:0: it goes to bar 2 and keeps its own timing

@@ -1,7 +1,7 @@
 // Reading MIDI text files into the player's imported notes.
 #include <gtest/gtest.h>
 
-#include "songfile/MidiTextImport.h"
+#include "import_support.h"
 
 using namespace miditext;
 
@@ -12,18 +12,6 @@ const std::string kIntro = "\r\nTrack #0 ***************************************
                            "    Time       Event\r\n"
                            "   1: 1:  0 |Time Sig\t |  3/4      | MIDI-clocks\\click=24 | 32nds\\quarter=8\r\n"
                            "\t    |End of track| \r\n";
-
-ImportNote note(int32_t t, bool on, int chan, int pc, int num, int vol)
-{
-    ImportNote n;
-    n.miditime = t;
-    n.midion = on;
-    n.midichan = static_cast<uint8_t>(chan);
-    n.midinote = static_cast<uint8_t>(pc);
-    n.midinum = static_cast<int16_t>(num);
-    n.vol = static_cast<int16_t>(vol);
-    return n;
-}
 }  // namespace
 
 TEST(MidiTextImport, ConverterFileNotesTimesTracksAppended)
