@@ -129,6 +129,7 @@ public:
          shutoff = false, mutedown = false, grdo = false, doarp = false, chanalt = false,
          Distarpok = true, arp1oned = false, stpstoring = false, spinused = false,
          chngrsts = true, ovrly = true;
+    bool gooo2 = false;  // a store armed while "Store Real Time" was already checked
     int16_t starp = 0, mtrigslowta = 0, swgplra = 0, vcity = 60, chndx = 0, lastsel = 0, ngp = 1,
             k = 0;
     int32_t oct = 0, octq = 0, octnum = 1, arpgchn = 1, istore = 0, storelistcnt = 1, poptg = 0;

@@ -6,6 +6,7 @@
 #include "midi/layout.h"
 #include "player/PlayerUnit.h"
 #include "player/RecordUnit.h"
+#include "player2/ZPlayerUnit.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -306,8 +307,14 @@ void TArpBase::cyclestart()
     }
     if (stpstoring && begg == 1) {
         if (p2play) {
-            // PENDING(player2): Player 2's loop counter, its timercnt reset and its StopStoringClick.
+            // Player 2's stored play runs: its counter and its Sections Div- decide.
+            Tzmidiplayer *zp = zmidiplayer;
+            ++zp->secondloop;
             ++mp->secondloop;
+            if (zp->secondloop == 1)
+                miditextform->timercnt = 0;
+            if (zp->secondloop > zp->samSpin->Value())
+                zp->StopStoringClick(this);
         } else {
             ++mp->secondloop;
             if (mp->secondloop == 1)

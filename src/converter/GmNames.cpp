@@ -116,12 +116,16 @@ std::string_view trim(std::string_view s)
     return s;
 }
 
+// Case of ASCII letters only: the names are ASCII, and no locale changes what they match.
+char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+bool isDigitAscii(char c) { return c >= '0' && c <= '9'; }
+
 bool sameNoCase(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())
         return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+        if (lowerAscii(a[i]) != lowerAscii(b[i]))
             return false;
     return true;
 }
@@ -181,7 +185,8 @@ unsigned MidiPitchToNum(std::string_view text, size_t *end)
     if (i >= text.size())
         return PITCH_NOT_A_NAME;
     static constexpr int letterClass[7] = {9, 11, 0, 2, 4, 5, 7};   // A..G
-    const char up = static_cast<char>(std::toupper(static_cast<unsigned char>(text[i])));
+    const char c = text[i];
+    const char up = (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
     if (up < 'A' || up > 'G')
         return PITCH_NOT_A_NAME;
     int pc = letterClass[up - 'A'];
@@ -200,10 +205,10 @@ unsigned MidiPitchToNum(std::string_view text, size_t *end)
         neg = true;
         ++i;
     }
-    if (i >= text.size() || !std::isdigit(static_cast<unsigned char>(text[i])))
+    if (i >= text.size() || !isDigitAscii(text[i]))
         return PITCH_NOT_A_NAME;
     long oct = 0;
-    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
+    while (i < text.size() && isDigitAscii(text[i])) {
         if (oct < 1000)
             oct = oct * 10 + (text[i] - '0');
         ++i;

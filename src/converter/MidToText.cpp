@@ -6,13 +6,14 @@
 #include "converter/SmfLib.h"
 #include "converter/TextWriter.h"
 
-#include <QSaveFile>
-#include <QString>
+#include "converter/FileIo.h"
+#include "converter/LineBuf.h"
 
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -23,33 +24,52 @@ namespace {
 
 constexpr size_t MAX_TIMESIGS = 4096;
 
-void appendNum(std::string &s, uint64_t v)
+void appendNum(LineBuf &s, uint64_t v)
 {
+    if (v < 1000) {
+        // Data bytes and most counts: written in place.
+        const size_t n = v < 10 ? 1 : v < 100 ? 2 : 3;
+        char *o = s.extend(n);
+        for (size_t i = n; i-- > 0; v /= 10)
+            o[i] = char('0' + v % 10);
+        return;
+    }
     char b[24];
     auto r = std::to_chars(b, b + sizeof b, v);
-    s.append(b, r.ptr);
+    s.append(std::string_view(b, size_t(r.ptr - b)));
 }
 
-void appendInt(std::string &s, int64_t v)
+void appendInt(LineBuf &s, int64_t v)
 {
-    char b[24];
-    auto r = std::to_chars(b, b + sizeof b, v);
-    s.append(b, r.ptr);
+    if (v < 0) {
+        s += '-';
+        appendNum(s, uint64_t(0) - uint64_t(v));
+    } else {
+        appendNum(s, uint64_t(v));
+    }
 }
 
-// Number right-aligned in `width` columns (wider numbers take the room they need).
-void appendRight(std::string &s, uint64_t v, size_t width)
+// Number right-aligned in `width` columns (at most 11; wider numbers take the room they need).
+void appendRight(LineBuf &s, uint64_t v, size_t width)
 {
-    char b[24];
-    auto r = std::to_chars(b, b + sizeof b, v);
-    const size_t n = static_cast<size_t>(r.ptr - b);
-    if (n < width)
-        s.append(width - n, ' ');
-    s.append(b, n);
+    char digits[20];
+    char *const end = digits + sizeof digits;
+    char *p = end;
+    do {
+        *--p = char('0' + v % 10);
+        v /= 10;
+    } while (v);
+    const size_t n = size_t(end - p);
+    const size_t pad = n < width ? width - n : 0;
+    char *o = s.extend(pad + n);
+    for (size_t i = 0; i < pad; ++i)
+        o[i] = ' ';
+    for (size_t i = 0; i < n; ++i)
+        o[pad + i] = p[i];
 }
 
 // Text padded with blanks on the right up to `width` columns.
-void appendLeft(std::string &s, std::string_view t, size_t width)
+void appendLeft(LineBuf &s, std::string_view t, size_t width)
 {
     s.append(t);
     if (t.size() < width)
@@ -57,10 +77,14 @@ void appendLeft(std::string &s, std::string_view t, size_t width)
 }
 
 // Pads the line with blanks so that it has `width` characters from position `from`.
-void padFrom(std::string &s, size_t from, size_t width)
+void padFrom(LineBuf &s, size_t from, size_t width)
 {
-    if (s.size() < from + width)
-        s.append(from + width - s.size(), ' ');
+    if (s.size() < from + width) {
+        const size_t k = from + width - s.size();
+        char *o = s.extend(k);
+        for (size_t i = 0; i < k; ++i)
+            o[i] = ' ';
+    }
 }
 
 struct SigEntry {
@@ -75,6 +99,17 @@ struct Position {
     uint64_t measure = 0, beat = 0, tick = 0;
     bool operator==(const Position &) const = default;
 };
+
+// Positions are copied field by field: a copy in one wide move right after the fields were
+// written one by one waits for the writes to land (it is made for every event).
+inline void copyPosition(Position &to, const Position &from)
+{
+    uint64_t m = from.measure, b = from.beat, t = from.tick;
+    asm("" : "+r"(m), "+r"(b), "+r"(t));   // kept apart, not joined into one wide move
+    to.measure = m;
+    to.beat = b;
+    to.tick = t;
+}
 
 // One conversion: the state the reader's callbacks share.
 class Conversion {
@@ -102,6 +137,39 @@ public:
         hasEnd_ = opts.EndMeasure != NO_END_MEASURE;
         end_ = opts.EndMeasure;
         summary_ = (opts.Options & OPT_SUMMARY) != 0;
+        for (unsigned v = 0; v < 1000; ++v)
+            putRight(digits3_[v].data(), v, 3);
+        // The parts that most lines share, made once (and kept with room behind them for
+        // copies of fixed size).
+        for (int t = 0; t < EVENT_TYPES; ++t) {
+            LineBuf l;
+            l += '|';
+            appendLeft(l, EventTypeNames[size_t(t)], 12);
+            l += "| ";
+            typeColumn_[size_t(t)].set(l);
+        }
+        for (unsigned ch = 0; ch < 16; ++ch) {
+            LineBuf l;
+            l += "chan=";
+            appendRight(l, ch + 1, 2);
+            l += "   | ";
+            channelPart_[ch].set(l);
+        }
+        for (unsigned n = 0; n < 128; ++n) {
+            std::string name = MidiNumToPitch(n);
+            for (bool lower : {false, true}) {
+                // "pitch=" and the note name in a field of twelve; an off note's letter in lower case.
+                if (lower && !name.empty())
+                    name[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[0])));
+                LineBuf l;
+                l += "pitch=";
+                l += name;
+                padFrom(l, 6, 12);
+                l += "| ";
+                (lower ? pitchPartLower_ : pitchPart_)[n].set(l);
+            }
+            controllers_[n] = MidiGetCtlStr(n);
+        }
         instrument_ = opts.Instrument;
         if (instrument_ == NO_INSTRUMENT) {
             unsigned st = 0;
@@ -136,6 +204,15 @@ private:
     {
         return out_->WriteLine(line) ? 0 : MSG_TEXT_WRITE_ERROR;
     }
+    int writeLine(const LineBuf &line)
+    {
+        if (&line == &lines_[building_]) {
+            // An event line waits for the next line, which is built in the other buffer.
+            building_ ^= 1;
+            return out_->QueueLine(line) ? 0 : MSG_TEXT_WRITE_ERROR;
+        }
+        return out_->WriteLine(line) ? 0 : MSG_TEXT_WRITE_ERROR;
+    }
 
     static constexpr size_t TEXT_PER_LINE = 11;    // bytes of a text data line
     static constexpr size_t SYSEX_PER_LINE = 13;   // bytes of a sysex data line
@@ -168,6 +245,7 @@ private:
         cur_ = SigEntry{0, 4, beatLenFor(4), 24, 8};
         base_ = Position{};
         next_ = 0;
+        lastValid_ = false;
     }
 
     uint64_t beatLenFor(unsigned den) const
@@ -186,10 +264,42 @@ private:
             base_ = advance(e.time);
             cur_ = e;
             ++next_;
+            lastValid_ = false;
         }
-        Position p = advance(t);
+        // Events come in time order: most lie in the beat of the one before.
+        Position p = lastValid_ && t >= lastTime_ ? step(last_, t - lastTime_) : advance(t);
+        lastTime_ = t;
+        copyPosition(last_, p);
+        lastValid_ = true;
         ++p.measure;
         ++p.beat;
+        return p;
+    }
+
+    // A position (counted from 0, beat and tick within their bounds) moved on by d ticks.
+    Position step(Position p, uint64_t d) const
+    {
+        p.tick += d;
+        if (p.tick >= cur_.beatLen) {
+            // Mostly into the next beat, and from the last beat into the next measure: no
+            // division needed then.
+            if (p.tick < 2 * cur_.beatLen) {
+                p.tick -= cur_.beatLen;
+                ++p.beat;
+            } else {
+                p.beat += p.tick / cur_.beatLen;
+                p.tick %= cur_.beatLen;
+            }
+            if (p.beat >= cur_.num) {
+                if (p.beat < 2 * uint64_t{cur_.num}) {
+                    p.beat -= cur_.num;
+                    ++p.measure;
+                } else {
+                    p.measure += p.beat / cur_.num;
+                    p.beat %= cur_.num;
+                }
+            }
+        }
         return p;
     }
 
@@ -206,9 +316,38 @@ private:
         return p;
     }
 
-    void appendTimeColumn(std::string &line, const Position &p)
+    // Puts v right-aligned in w columns at o.
+    static void putRight(char *o, uint64_t v, int w)
     {
-        if (prevValid_ && p == prev_) {
+        for (int i = w - 1; i >= 0; --i) {
+            o[i] = (v || i == w - 1) ? char('0' + v % 10) : ' ';
+            v /= 10;
+        }
+    }
+
+    void appendTimeColumn(LineBuf &line, const Position &p)
+    {
+        if (p.measure <= 9999 && p.beat <= 99 && p.tick <= 999) {
+            // The usual case: every part fits its columns.
+            char *o = line.extend(12);
+            std::memcpy(o, "    :  :    ", 12);
+            const bool sameMeasure = prevValid_ && p.measure == prev_.measure;
+            const bool sameBeat = sameMeasure && p.beat == prev_.beat;
+            if (!sameMeasure) {
+                if (p.measure < 1000)
+                    std::memcpy(o + 1, digits3_[p.measure].data(), 3);
+                else
+                    putRight(o, p.measure, 4);
+            } else {
+                o[4] = ' ';
+            }
+            if (!sameBeat)
+                std::memcpy(o + 5, digits3_[p.beat].data() + 1, 2);
+            else
+                o[7] = ' ';
+            if (!(sameBeat && p.tick == prev_.tick))
+                std::memcpy(o + 8, digits3_[p.tick].data(), 3);
+        } else if (prevValid_ && p == prev_) {
             line.append(12, ' ');
         } else {
             const size_t start = line.size();
@@ -226,13 +365,13 @@ private:
                     line[i] = ' ';
             }
         }
-        prev_ = p;
+        copyPosition(prev_, p);
         prevValid_ = true;
     }
 
     // Starts an event line with its time column, name and "| ". False when the event lies
     // outside the chosen measures; rc receives a write error of the lines written first.
-    bool beginLine(std::string &line, const MidiFile &mf, int type, int &rc)
+    bool beginLine(LineBuf &line, const MidiFile &mf, int type, int &rc)
     {
         rc = 0;
         line.clear();
@@ -260,17 +399,16 @@ private:
         return true;
     }
 
-    static void appendTypeColumn(std::string &line, int type)
+    void appendTypeColumn(LineBuf &line, int type) const
     {
-        line += '|';
-        appendLeft(line, EventTypeNames[type], 12);
-        line += "| ";
+        const Part &p = typeColumn_[size_t(type & 31)];
+        line.appendFixed<Part::SIZE>(p.text, p.len);
     }
 
     // The signature and tempo in force, at the start of a range that begins after measure 1.
     int writePrefix(int type)
     {
-        std::string l;
+        LineBuf l;
         const Position first{1, 1, 0};
         if (type != EV_TIMESIG) {
             appendTimeColumn(l, first);
@@ -290,30 +428,30 @@ private:
         return 0;
     }
 
-    static void timeSigFields(std::string &l, unsigned num, unsigned den, unsigned clocks, unsigned n32)
+    static void timeSigFields(LineBuf &l, unsigned num, unsigned den, unsigned clocks, unsigned n32)
     {
         appendRight(l, num, 2);
         l += '/';
-        std::string d;
-        appendNum(d, den);
-        appendLeft(l, d, 7);
+        const size_t at = l.size();
+        appendNum(l, den);
+        padFrom(l, at, 7);
         l += "| MIDI-clocks\\click=";
         appendNum(l, clocks);
         l += " | 32nds\\quarter=";
         appendNum(l, n32);
     }
 
-    static void tempoFields(std::string &l, uint32_t bpm, uint32_t micros)
+    static void tempoFields(LineBuf &l, uint32_t bpm, uint32_t micros)
     {
         l += "BPM=";
-        std::string b;
-        appendNum(b, bpm);
-        appendLeft(l, b, 6);
+        const size_t at = l.size();
+        appendNum(l, bpm);
+        padFrom(l, at, 6);
         l += "| micros\\quarter=";
         appendNum(l, micros);
     }
 
-    static void lenField(std::string &l, uint64_t n)
+    static void lenField(LineBuf &l, uint64_t n)
     {
         const size_t at = l.size();
         l += "len=";
@@ -324,12 +462,12 @@ private:
     bool wanted(int type) const { return (opts_.EventMask >> type) & 1u; }
 
     // Counts an event as `countAs` and, unless only counting or filtered out, starts its line
-    // in line_ named as `type`. False when no line follows; rc then holds any write error.
+    // in lineBuf() named as `type`. False when no line follows; rc then holds any write error.
     bool openLine(const MidiFile &mf, int countAs, int type, int &rc)
     {
         ++counts_[countAs];
         rc = 0;
-        return !summary_ && wanted(countAs) && beginLine(line_, mf, type, rc);
+        return !summary_ && wanted(countAs) && beginLine(lineBuf(), mf, type, rc);
     }
     bool openLine(const MidiFile &mf, int type, int &rc) { return openLine(mf, type, type, rc); }
 
@@ -342,9 +480,9 @@ private:
         format_ = mf.Format;
         division_ = mf.Division;
         out_ = std::make_unique<TextWriter>(sinkFn_, opts_.TabWidth);
-        std::string l;
+        LineBuf l;
         if (!summary_)
-            l = "MThd | ";
+            l += "MThd | ";
         l += "Format=";
         appendNum(l, mf.Format);
         l += " | # of Tracks=";
@@ -373,11 +511,12 @@ private:
         resetSignature();
         prevValid_ = false;
         packet_ = 0;
-        std::string l = "Track #";
+        LineBuf l;
+        l += "Track #";
         appendNum(l, mf.TrackNum);
         l += ' ';
         l.append(42, '*');
-        if (int rc = writeLine({}))
+        if (int rc = writeLine(std::string_view()))
             return rc;
         if (int rc = writeLine(l))
             return rc;
@@ -386,14 +525,15 @@ private:
 
     int unknownChunk(MidiFile &mf)
     {
-        std::string l = "Unknown Chunk | ID=<";
+        LineBuf l;
+        l += "Unknown Chunk | ID=<";
         for (char c : mf.ID)
             l += (c >= 0x20 && c <= 0x7E) ? c : '.';
         l += "> | len=";
         appendNum(l, mf.ChunkSize);
         l += ' ';
         l.append(24, '*');
-        if (int rc = writeLine({}))
+        if (int rc = writeLine(std::string_view()))
             return rc;
         if (int rc = writeLine(l))
             return rc;
@@ -407,7 +547,7 @@ private:
         int rc;
         if (!openLine(mf, type, rc))
             return rc;
-        std::string &l = line_;
+        LineBuf &l = lineBuf();
         lenField(l, mf.EventSize);
         l += '|';
         if (type == EV_UNKNOWNMETA) {
@@ -456,7 +596,7 @@ private:
         int rc;
         if (!openLine(mf, countAs, type, rc))
             return rc;
-        std::string &l = line_;
+        LineBuf &l = lineBuf();
         std::vector<uint8_t> bytes;
         bytes.reserve(n + 1);
         const bool withF0 = status == 0xF0 && (type == EV_SYSEX || type == EV_FIRSTPACKET);
@@ -478,23 +618,16 @@ private:
         return writeDataLines(bytes.data(), bytes.size(), SYSEX_PER_LINE, SysexDataLine);
     }
 
-    void channelPart(std::string &l, unsigned ch)
+    void channelPart(LineBuf &l, unsigned ch) const
     {
-        l += "chan=";
-        appendRight(l, ch + 1, 2);
-        l += "   | ";
+        const Part &p = channelPart_[ch & 15];
+        l.appendFixed<Part::SIZE>(p.text, p.len);
     }
 
-    void pitchPart(std::string &l, unsigned note, bool lower)
+    void pitchPart(LineBuf &l, unsigned note, bool lower) const
     {
-        const size_t at = l.size();
-        l += "pitch=";
-        std::string name = MidiNumToPitch(note);
-        if (lower && !name.empty())
-            name[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[0])));
-        l += name;
-        padFrom(l, at, 12);
-        l += "| ";
+        const Part &p = (lower ? pitchPartLower_ : pitchPart_)[note & 127];
+        l.appendFixed<Part::SIZE>(p.text, p.len);
     }
 
     int channelEvent(MidiFile &mf)
@@ -506,7 +639,7 @@ private:
         int rc;
         if (!openLine(mf, type, rc))
             return rc;
-        std::string &l = line_;
+        LineBuf &l = lineBuf();
         channelPart(l, ch);
         switch (type) {
         case EV_ONNOTE:
@@ -524,7 +657,7 @@ private:
             appendRight(l, mf.Data[1], 3);
             break;
         case EV_CONTROLLER: {
-            const std::string name = MidiGetCtlStr(mf.Data[0]);
+            const std::string &name = controllers_[mf.Data[0] & 127];
             l += "contr=";
             if (!name.empty()) {
                 l += name;
@@ -571,7 +704,7 @@ private:
         int rc;
         if (!openLine(mf, type, rc))
             return rc;
-        std::string &l = line_;
+        LineBuf &l = lineBuf();
         const size_t at = l.size();
         appendNum(l, value);
         padFrom(l, at, 10);
@@ -587,7 +720,7 @@ private:
         const unsigned num = mf.Data[1] ? mf.Data[1] : 1, den = mf.Data[2];
         // The line stands where the signature before it puts it (a reader checks it so);
         // every later line is measured under the new one.
-        std::string &l = line_;
+        LineBuf &l = lineBuf();
         int rc = 0;
         const bool show = wanted(EV_TIMESIG) && beginLine(l, mf, EV_TIMESIG, rc);
         if (rc)
@@ -619,7 +752,7 @@ private:
             int rc;
             if (!openLine(mf, EV_UNKNOWNMETA, rc))
                 return rc;
-            std::string &l = line_;
+            LineBuf &l = lineBuf();
             lenField(l, 2);
             l += "| type=0x59 |";
             if ((rc = writeLine(l)))
@@ -630,7 +763,7 @@ private:
         int rc;
         if (!openLine(mf, EV_KEYSIG, rc))
             return rc;
-        std::string &l = line_;
+        LineBuf &l = lineBuf();
         l += KeyNames.substr(static_cast<size_t>(2 * (sf + 7)), 2);
         l += ' ';
         appendLeft(l, mi ? "Minor" : "Major", 7);
@@ -647,7 +780,7 @@ private:
         bpm_ = mf.EventSize;
         if (!wanted(EV_TEMPO))
             return 0;
-        std::string &l = line_;
+        LineBuf &l = lineBuf();
         int rc;
         if (!beginLine(l, mf, EV_TEMPO, rc))
             return rc;
@@ -660,7 +793,7 @@ private:
         int rc;
         if (!openLine(mf, EV_SMPTE, rc))
             return rc;
-        std::string &l = line_;
+        LineBuf &l = lineBuf();
         static constexpr const char *names[5] = {"hour=", " | min=", " | sec=", " | frame=", " | subs="};
         for (int k = 0; k < 5; ++k) {
             l += names[k];
@@ -677,7 +810,7 @@ private:
         const std::optional<std::string> name = deviceName_(mf.Data[1]);
         if (!name || !wanted(EV_DEVICENAME))
             return 0;
-        std::string &l = line_;
+        LineBuf &l = lineBuf();
         int rc;
         if (!beginLine(l, mf, EV_DEVICENAME, rc))
             return rc;
@@ -694,7 +827,7 @@ private:
             for (int t = 0; t < SUMMARY_TYPES; ++t) {
                 if (!counts_[t])
                     continue;
-                std::string l;
+                LineBuf l;
                 appendNum(l, counts_[t]);
                 l += ' ';
                 l += EventTypeNames[t];
@@ -705,7 +838,7 @@ private:
             return 0;
         }
         // Written whatever the event mask says: a track without its end cannot be read back.
-        std::string &l = line_;
+        LineBuf &l = lineBuf();
         int rc;
         if (!beginLine(l, mf, EV_ENDOFTRACK, rc))
             return rc;
@@ -731,11 +864,32 @@ private:
     std::array<uint32_t, COUNTED_TYPES> counts_{};
     unsigned packet_ = 0;
 
-    std::string line_;   // the event line being built
+    LineBuf lines_[2];       // the event line being built, and the one before it while it waits
+    unsigned building_ = 0;  // in the writer's queue
+    LineBuf &lineBuf() { return lines_[building_]; }
+    // A part of a line that many lines share, with room behind it for a copy of fixed size.
+    struct Part {
+        static constexpr size_t SIZE = 24;
+        char text[SIZE] = {};
+        uint8_t len = 0;
+        void set(std::string_view s)
+        {
+            len = uint8_t(std::min(s.size(), SIZE));
+            std::memcpy(text, s.data(), len);
+        }
+    };
+    std::array<Part, EVENT_TYPES> typeColumn_;   // "|", the name in twelve columns, "| "
+    std::array<Part, 16> channelPart_;           // "chan=", the channel, "   | "
+    std::array<Part, 128> pitchPart_, pitchPartLower_;   // "pitch=", the name in twelve columns, "| "
+    std::array<std::string, 128> controllers_;
+    std::array<std::array<char, 4>, 1000> digits3_{};   // 0..999 right-aligned in three columns
     std::vector<SigEntry> table_;
     SigEntry cur_{0, 4, 1, 24, 8};
     Position base_;
     size_t next_ = 0;
+    Position last_;            // the position of the last event placed, at lastTime_
+    uint64_t lastTime_ = 0;
+    bool lastValid_ = false;
     Position prev_;
     bool prevValid_ = false;
 };
@@ -769,13 +923,11 @@ int MidToText::ConvertFile(const std::string &midiPath, const std::string &textP
     if (SameFile(midiPath, textPath))
         return MSG_SAME_FILE;
     // The text goes to a temporary file that replaces the old one only when complete.
-    QSaveFile file(QString::fromStdString(textPath));
+    SaveFile file;
     bool opened = false;
     Conversion conv(
-        opts_, deviceName_, [&] { return opened = file.open(QIODevice::WriteOnly); },
-        [&](std::string_view s) {
-            return file.write(s.data(), static_cast<qint64>(s.size())) == static_cast<qint64>(s.size());
-        });
+        opts_, deviceName_, [&] { return opened = file.Open(textPath); },
+        [&](std::string_view s) { return file.Write(s.data(), s.size()); });
     if (!conv.reserve())
         return MSG_NO_MEMORY;
     MidiFile mf;
@@ -787,13 +939,12 @@ int MidToText::ConvertFile(const std::string &midiPath, const std::string &textP
     if (!rc)
         rc = frc;
     if (rc) {
-        if (opened)
-            file.cancelWriting();
+        file.Cancel();
         return rc;
     }
     if (!opened)
         return MSG_CANT_CREATE_TEXT;
-    return file.commit() ? 0 : MSG_TEXT_WRITE_ERROR;
+    return file.Commit() ? 0 : MSG_TEXT_WRITE_ERROR;
 }
 
 int MidiToText(const std::string &path, ConvOptions &opts, OutputDeviceNameFn deviceName)

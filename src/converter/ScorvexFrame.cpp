@@ -2,10 +2,8 @@
 
 #include "converter/ScorvexDesk.h"
 #include "converter/ScorvexSettings.h"
-#include "mididevice/MidiDevice.h"
 
 #include <QApplication>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileSystemWatcher>
@@ -20,83 +18,6 @@ namespace scorvex {
 
 const char *const ProductVersion = "1.0.0";
 const char *const CopyrightLine = "Copyright (C) the Quorvantix authors";
-
-std::optional<std::string> SystemOutputDeviceName(unsigned port)
-{
-    // Asked only when a file holds a port event, so a conversion without one never opens a
-    // MIDI client. A device that is not there has no name.
-    std::string name = midiBackend().outputName(int(port));
-    if (name.empty())
-        return std::nullopt;
-    return name;
-}
-
-CommandLine ParseCommandLine(const std::vector<std::string> &args)
-{
-    std::string all;
-    for (const std::string &a : args) {
-        if (!all.empty())
-            all += ' ';
-        all += a;
-    }
-    std::string_view s = trim(all);
-    if (!s.empty() && s.front() == '"') {
-        s.remove_prefix(1);
-        const size_t q = s.find('"');
-        if (q != std::string_view::npos)
-            s = s.substr(0, q);
-    }
-    CommandLine cl;
-    if (s.empty())
-        return cl;
-    if (s.front() == ':') {
-        s.remove_prefix(1);
-        if (s.empty())
-            return cl;
-        cl.What = CommandLine::ToMidi;
-    } else {
-        cl.What = CommandLine::ToText;
-    }
-    cl.Path = std::string(s);
-    return cl;
-}
-
-bool NoDisplay()
-{
-    const char *platform = std::getenv("QT_QPA_PLATFORM");
-    if (platform && std::string_view(platform).starts_with("offscreen"))
-        return true;
-#if defined(_WIN32) || defined(__APPLE__)
-    return false;
-#else
-    const char *x = std::getenv("DISPLAY");
-    const char *w = std::getenv("WAYLAND_DISPLAY");
-    return (!x || !*x) && (!w || !*w);
-#endif
-}
-
-int RunConversion(Direction dir, const std::string &path, ConvOptions &opts, const MessageSink &sink,
-                  std::string *finalLine)
-{
-    auto say = [&](const std::string &s) {
-        if (sink)
-            sink(s);
-    };
-    say(std::string(ConvMessageText(dir == Direction::ToText ? MSG_MAKING_TEXT : MSG_MAKING_MIDI)));
-    int rc = 0;
-    int line = 0;
-    // Both refuse a file whose output would overwrite it (MSG_SAME_FILE).
-    if (dir == Direction::ToText)
-        rc = MidiToText(path, opts, SystemOutputDeviceName);
-    else
-        rc = TextToMidi(path, opts, sink, &line);
-    const std::string last = rc == 0 ? std::string(ConvMessageText(dir == Direction::ToText ? MSG_TEXT_OK : MSG_MIDI_OK))
-                                     : ConversionErrorText(rc, line);
-    say(last);
-    if (finalLine)
-        *finalLine = last;
-    return rc;
-}
 
 // ---------------------------------------------------------------------------------------------
 SingleInstance::SingleInstance(std::string dir, std::string name)
@@ -177,34 +98,12 @@ void startSettings(ScorvexSettings &settings, ConvOptions &opts)
         opts.Editor = DefaultEditor();
 }
 
-int runWithoutWindow(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    const CommandLine cl = ParseCommandLine(argsOf(argc, argv));
-    if (cl.What == CommandLine::None) {
-        std::fputs("Scorvexdesk: no display to show the window on.\n"
-                   "Usage: scorvex file.mid    (MIDI file to text)\n"
-                   "       scorvex :file.txt   (text to MIDI file)\n",
-                   stderr);
-        return 2;
-    }
-    ConvOptions opts;
-    ScorvexSettings settings;
-    startSettings(settings, opts);
-    const int rc = RunConversion(cl.What == CommandLine::ToText ? Direction::ToText : Direction::ToMidi, cl.Path,
-                                 opts, [](const std::string &m) {
-                                     std::fputs(m.c_str(), stderr);
-                                     std::fputc('\n', stderr);
-                                 });
-    return rc == 0 ? 0 : 1;
-}
-
 } // namespace
 
 int ScorvexMain(int argc, char **argv)
 {
     if (NoDisplay())
-        return runWithoutWindow(argc, argv);
+        return RunWithoutWindow(argc, argv);
 
     QApplication app(argc, argv);
     const CommandLine cl = ParseCommandLine(argsOf(argc, argv));

@@ -1,9 +1,8 @@
 #pragma once
-// The program frame of Scorvex: its command line, one conversion as the buttons and the
-// command line run it, the single-instance rule and main().
+// The window program of Scorvex: the single-instance rule and its main(); the command-line
+// side it shares with the program without a window is in ScorvexCli.h.
 #include "converter/ConvOptions.h"
-#include "converter/MidToText.h"
-#include "converter/TextToMid.h"
+#include "converter/ScorvexCli.h"
 
 #include <functional>
 #include <memory>
@@ -14,32 +13,6 @@ class QFileSystemWatcher;
 class QLockFile;
 
 namespace scorvex {
-
-// What the command line asks for.
-struct CommandLine {
-    enum Kind { None, ToText, ToMidi };
-    Kind What = None;
-    std::string Path;
-};
-
-// The arguments after the program's name form one argument, optionally in double quotes; a
-// leading ":" (inside the quotes when quoted) asks for text to MIDI.
-CommandLine ParseCommandLine(const std::vector<std::string> &args);
-
-// True when no window can be shown: no display in the environment, or the offscreen platform.
-bool NoDisplay();
-
-enum class Direction { ToText, ToMidi };
-
-// The name of this computer's MIDI output device `port` (0 = the first), or none when there
-// is no such device: what conversions write for "Port #" events.
-std::optional<std::string> SystemOutputDeviceName(unsigned port);
-
-// One conversion as "Make &Text" / "Make &MIDI" run it: "Making the ... file...", the
-// warnings, then the final line, all given to `sink`. Returns 0 or the error number; the
-// final line (success or error text) is also put in *finalLine.
-int RunConversion(Direction dir, const std::string &path, ConvOptions &opts, const MessageSink &sink,
-                  std::string *finalLine = nullptr);
 
 // One running program per user: the first start holds a lock file in `dir`; a later start
 // knocks on a second file there, which brings the first one's window to the front, and steps back.

@@ -1,6 +1,7 @@
 #include "converter/ScorvexSettings.h"
 
 #include "converter/GmNames.h"
+#include "converter/ScorvexCli.h"
 
 #include <QSettings>
 #include <QStandardPaths>
@@ -74,37 +75,24 @@ bool ScorvexSettings::Load(const std::string &name, ConvOptions &opts)
         s.endGroup();
         return false;
     }
-    bool ok = false;
+    StoredValues v;
+    auto number = [&](const char *key) -> std::optional<uint32_t> {
+        bool ok = false;
+        const uint32_t n = s.value(key).toUInt(&ok);
+        return ok ? std::optional<uint32_t>(n) : std::nullopt;
+    };
     if (s.contains("Editr"))
-        opts.Editor = s.value("Editr").toString().toStdString();
-    if (s.contains("Inst1")) {
-        const unsigned n = MidiGetInstrumentNum(s.value("Inst1").toString().toStdString());
-        opts.Instrument = n > 254 ? NO_INSTRUMENT : uint8_t(n);
-    }
-    if (s.contains("Times")) {
-        const uint32_t t = s.value("Times").toUInt(&ok);
-        if (ok) {
-            opts.BeginMeasure = uint16_t(std::min<uint32_t>(t & 0xFFFF, 65533));
-            opts.EndMeasure = uint16_t(t >> 16);
-            if (opts.EndMeasure != NO_END_MEASURE && opts.EndMeasure <= opts.BeginMeasure + 1)
-                opts.EndMeasure = uint16_t(opts.BeginMeasure + 2);
-        }
-    }
-    if (s.contains("Opts")) {
-        const uint32_t o = s.value("Opts").toUInt(&ok);
-        if (ok) {
-            const uint8_t tab = uint8_t(o & 0xFF);
-            opts.TabWidth = tab > 16 ? 0 : tab;
-            opts.Options = uint8_t(o >> 8);
-        }
-    }
-    if (s.contains("Event")) {
-        const uint32_t e = s.value("Event").toUInt(&ok);
-        if (ok)
-            opts.EventMask = e;
-    }
+        v.Editor = s.value("Editr").toString().toStdString();
+    if (s.contains("Inst1"))
+        v.Instrument = s.value("Inst1").toString().toStdString();
+    if (s.contains("Times"))
+        v.Times = number("Times");
+    if (s.contains("Opts"))
+        v.Opts = number("Opts");
+    if (s.contains("Event"))
+        v.Event = number("Event");
     s.endGroup();
-    opts.LastTextFile.clear();
+    ApplyStoredValues(v, opts);
     return true;
 }
 

@@ -1,8 +1,6 @@
 #include "converter/SmfLib.h"
 
-#include <QFile>
-#include <QSaveFile>
-#include <QString>
+#include "converter/FileIo.h"
 
 #include <cstring>
 #include <new>
@@ -381,12 +379,22 @@ int putEvent(MidiFile &mf)
         for (int k = 0; k < n; ++k)
             if (mf.Data[k] > 0x7F)
                 return MIDIERR_BAD_EVENT;
-        putVlq(o, delta);
+        // The whole event at once: delta time, status unless running, data.
+        uint8_t b[8];
+        int k = 0;
+        uint8_t vlq[5];
+        int nv = 0;
+        vlq[nv++] = delta & 0x7F;
+        for (uint32_t v = delta >> 7; v; v >>= 7)
+            vlq[nv++] = uint8_t((v & 0x7F) | 0x80);
+        while (nv)
+            b[k++] = vlq[--nv];
         if (!((mf.Flags & MIDI_FLAG_RUNSTATUS) && st.running == status))
-            put8(o, status);
+            b[k++] = status;
         st.running = status;
-        for (int k = 0; k < n; ++k)
-            put8(o, mf.Data[k]);
+        for (int d = 0; d < n; ++d)
+            b[k++] = mf.Data[d];
+        o.insert(o.end(), b, b + k);
     } else if (status == 0xFF) {
         const uint8_t type = mf.Data[0];   // any type byte a read file had is written back
         st.running = 0;   // meta events end running status
@@ -560,21 +568,15 @@ int MidiReadMemory(MidiFile &mf, const uint8_t *data, size_t size)
 
 int MidiReadFile(MidiFile &mf)
 {
-    QFile f(QString::fromStdString(mf.FileName));
-    if (!f.open(QIODevice::ReadOnly))
+    FileBytes bytes;
+    switch (bytes.Load(mf.FileName, MAX_FILE)) {
+    case FileBytes::Ok:
+        return MidiReadMemory(mf, bytes.data(), bytes.size());
+    case FileBytes::CantOpen:
         return MIDIERR_OPEN;
-    const qint64 size = f.size();
-    if (size < 0 || static_cast<uint64_t>(size) > MAX_FILE)
-        return MIDIERR_READ;
-    std::vector<uint8_t> bytes;
-    try {
-        bytes.resize(static_cast<size_t>(size));
-    } catch (const std::bad_alloc &) {
+    default:
         return MIDIERR_READ;
     }
-    if (size > 0 && f.read(reinterpret_cast<char *>(bytes.data()), size) != size)
-        return MIDIERR_READ;
-    return MidiReadMemory(mf, bytes.data(), bytes.size());
 }
 
 int MidiWriteMemory(MidiFile &mf, std::vector<uint8_t> &out)
@@ -594,13 +596,10 @@ int MidiWriteFile(MidiFile &mf)
     if (rc)
         return rc;
     // The old file is replaced only by a complete new one.
-    QSaveFile f(QString::fromStdString(mf.FileName));
-    if (!f.open(QIODevice::WriteOnly))
+    SaveFile f;
+    if (!f.Open(mf.FileName))
         return MIDIERR_CREATE;
-    if (f.write(reinterpret_cast<const char *>(out.data()), static_cast<qint64>(out.size())) !=
-        static_cast<qint64>(out.size()))
-        return MIDIERR_WRITE;
-    if (!f.commit())
+    if (!f.Write(out.data(), out.size()) || !f.Commit())
         return MIDIERR_WRITE;
     return 0;
 }

@@ -1,6 +1,8 @@
 #include "converter/TextReader.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 namespace scorvex {
 
@@ -16,110 +18,144 @@ std::string MessageText(int number)
 }
 
 // ---------------------------------------------------------------------------------------------
-LineSource::LineSource(LineSource &&o) noexcept
-    : data_(std::move(o.data_)), pos_(o.pos_), maxLine_(o.maxLine_), line_(o.line_), file_(o.file_), error_(o.error_)
+namespace {
+
+constexpr size_t READ_BLOCK = size_t{1} << 20;
+
+// The first CR or LF among the n characters at p, eight at a time; p + n when there is none.
+// Tabs before it become blanks on the way: the reader takes both alike everywhere.
+char *lineEnd(char *p, size_t n)
 {
-    o.file_ = nullptr;
+    constexpr uint64_t ones = 0x0101010101010101ull, low7 = ones * 0x7F, high = ones * 0x80;
+    auto zeroBytes = [](uint64_t t) { return ~(((t & low7) + low7) | t) & high; };
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        if (const uint64_t tabs = zeroBytes(w ^ (ones * '\t'))) {
+            w ^= (tabs >> 7) * uint64_t(' ' ^ '\t');
+            std::memcpy(p + i, &w, 8);
+        }
+        if (const uint64_t found = zeroBytes(w ^ (ones * '\r')) | zeroBytes(w ^ (ones * '\n')))
+            return p + i + size_t(__builtin_ctzll(found) / 8);
+    }
+    for (; i < n; ++i) {
+        if (p[i] == '\r' || p[i] == '\n')
+            return p + i;
+        if (p[i] == '\t')
+            p[i] = ' ';
+    }
+    return p + n;
+}
+
+} // namespace
+
+LineSource::LineSource(std::string data, size_t maxLine)
+    : data_(std::move(data)), end_(data_.size()), maxLine_(maxLine), eof_(true)
+{
+}
+
+LineSource::LineSource(LineSource &&o) noexcept
+    : data_(std::move(o.data_)), buf_(std::move(o.buf_)), file_(std::move(o.file_)), pos_(o.pos_), end_(o.end_),
+      maxLine_(o.maxLine_), line_(o.line_), eof_(o.eof_)
+{
+    o.pos_ = o.end_ = 0;
 }
 
 LineSource &LineSource::operator=(LineSource &&o) noexcept
 {
     if (this != &o) {
-        if (file_)
-            std::fclose(file_);
         data_ = std::move(o.data_);
+        buf_ = std::move(o.buf_);
+        file_ = std::move(o.file_);
         pos_ = o.pos_;
+        end_ = o.end_;
         maxLine_ = o.maxLine_;
         line_ = o.line_;
-        file_ = o.file_;
-        error_ = o.error_;
-        o.file_ = nullptr;
+        eof_ = o.eof_;
+        o.pos_ = o.end_ = 0;
     }
     return *this;
 }
 
-LineSource::~LineSource()
-{
-    if (file_)
-        std::fclose(file_);
-}
+LineSource::~LineSource() = default;
 
 bool LineSource::open(const std::string &path, size_t maxLine)
 {
-    if (file_)
-        std::fclose(file_);
     data_.clear();
-    pos_ = 0;
+    pos_ = end_ = 0;
     line_ = 0;
-    error_ = false;
     maxLine_ = maxLine;
-    file_ = std::fopen(path.c_str(), "rb");
-    return file_ != nullptr;
+    file_ = std::make_unique<FileReader>();
+    if (!file_->Open(path)) {
+        file_.reset();
+        eof_ = true;
+        return false;
+    }
+    if (!buf_)
+        buf_.reset(new char[READ_BLOCK + MAX_TEXT_LINE + 8]);
+    eof_ = false;
+    return true;
 }
 
-bool LineSource::fill(size_t k)
+bool LineSource::readError() const
 {
-    constexpr size_t Chunk = 1 << 16;
-    while (file_ && pos_ + k >= data_.size()) {
-        // Keep only what is not read yet, then append the next block of the file.
-        data_.erase(0, pos_);
-        pos_ = 0;
-        const size_t old = data_.size();
-        data_.resize(old + Chunk);
-        const size_t got = std::fread(data_.data() + old, 1, Chunk, file_);
-        data_.resize(old + got);
-        if (got < Chunk) {
-            error_ = std::ferror(file_) != 0;
-            std::fclose(file_);
-            file_ = nullptr;
+    return file_ && file_->Failed();
+}
+
+void LineSource::fill()
+{
+    // Keep only what is not read yet, then read the next block behind it.
+    char *b = buf_.get();
+    const size_t left = end_ - pos_;
+    if (pos_ > 0 && left > 0)
+        std::memmove(b, b + pos_, left);
+    pos_ = 0;
+    end_ = left;
+    while (!eof_ && end_ < READ_BLOCK) {
+        const size_t got = file_->Read(b + end_, READ_BLOCK - end_);
+        if (got == 0) {
+            eof_ = true;
+            break;
         }
+        end_ += got;
     }
-    return pos_ + k < data_.size();
+}
+
+bool LineSource::next(std::string_view &line)
+{
+    // A whole line and the two characters of its end must be at hand.
+    if (!eof_ && end_ - pos_ < maxLine_ + 2)
+        fill();
+    if (pos_ >= end_) {
+        line = {};
+        return false;
+    }
+    char *p = base() + pos_;
+    const size_t lim = std::min(end_ - pos_, maxLine_);
+    const char *stop = lineEnd(p, lim);
+    const size_t n = size_t(stop - p);
+    line = std::string_view(p, n);
+    pos_ += n;
+    // A line that fills the buffer exactly still owns the line end that follows it.
+    const char *b = base();
+    if (pos_ < end_ && b[pos_] == '\r')
+        ++pos_;
+    if (pos_ < end_ && b[pos_] == '\n')
+        ++pos_;
+    ++line_;
+    return true;
 }
 
 bool LineSource::next(std::string &line)
 {
-    line.clear();
-    if (!have(0))
-        return false;
-    size_t n = 0;
-    while (n < maxLine_ && have(n) && data_[pos_ + n] != '\n' && data_[pos_ + n] != '\r')
-        ++n;
-    line.assign(data_, pos_, n);
-    pos_ += n;
-    // A line that fills the buffer exactly still owns the line end that follows it.
-    if (have(0) && data_[pos_] == '\r')
-        ++pos_;
-    if (have(0) && data_[pos_] == '\n')
-        ++pos_;
-    ++line_;
-    std::replace(line.begin(), line.end(), '\t', ' ');
-    return true;
+    std::string_view v;
+    const bool ok = next(v);
+    line.assign(v);
+    return ok;
 }
 
 // ---------------------------------------------------------------------------------------------
-std::string_view trim(std::string_view s)
-{
-    size_t b = 0, e = s.size();
-    while (b < e && isBlank(s[b]))
-        ++b;
-    while (e > b && isBlank(s[e - 1]))
-        --e;
-    return s.substr(b, e - b);
-}
-
-static char lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
-bool startsWithNoCase(std::string_view text, std::string_view prefix)
-{
-    if (prefix.size() > text.size())
-        return false;
-    for (size_t i = 0; i < prefix.size(); ++i)
-        if (lower(text[i]) != lower(prefix[i]))
-            return false;
-    return true;
-}
-
 bool containsNoCase(std::string_view text, std::string_view part)
 {
     if (part.empty())
@@ -128,17 +164,6 @@ bool containsNoCase(std::string_view text, std::string_view part)
         if (startsWithNoCase(text.substr(i), part))
             return true;
     return false;
-}
-
-static int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 // The digits of one base from `p` on (saturating at NUMBER_LIMIT); `p` ends past them.
@@ -217,13 +242,45 @@ uint64_t readFieldValue(std::string_view value, uint64_t max, int lineNumber)
 }
 
 // ---------------------------------------------------------------------------------------------
+namespace {
+
+// For each first letter (case ignored), the event types whose name begins with it, in table
+// order; made once.
+struct TypesByLetter {
+    std::array<std::array<int8_t, EVENT_TYPES + 1>, 256> list{};
+    TypesByLetter()
+    {
+        for (auto &l : list)
+            l.fill(-1);
+        std::array<int, 256> n{};
+        for (int i = 0; i < EVENT_TYPES; ++i) {
+            const auto c = static_cast<unsigned char>(lowerAscii(EventTypeNames[size_t(i)][0]));
+            list[c][size_t(n[c]++)] = int8_t(i);
+        }
+    }
+};
+
+const TypesByLetter &typesByLetter()
+{
+    static const TypesByLetter t;
+    return t;
+}
+
+} // namespace
+
 int findEventType(std::string_view name, int count)
 {
     name = trim(name);
     count = std::min(count, EVENT_TYPES);
-    for (int i = 0; i < count; ++i)
+    if (name.empty())
+        return count > 0 ? 0 : -1;   // every name begins with nothing
+    const auto &cands = typesByLetter().list[static_cast<unsigned char>(lowerAscii(name[0]))];
+    for (int8_t i : cands) {
+        if (i < 0 || i >= count)
+            break;
         if (startsWithNoCase(EventTypeNames[size_t(i)], name))
             return i;
+    }
     return -1;
 }
 
@@ -261,25 +318,58 @@ int readTimeNumbers(std::string_view text, uint64_t nums[3])
 std::vector<Field> splitFields(std::string_view text)
 {
     std::vector<Field> out;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t bar = text.find('|', start);
-        if (bar == std::string_view::npos)
-            bar = text.size();
-        const std::string_view part = text.substr(start, bar - start);
+    splitFields(text, out);
+    return out;
+}
+
+namespace {
+
+// The first '|' or '=' from p on (eight characters at a time), or end.
+inline const char *barOrEquals(const char *p, const char *end)
+{
+    constexpr uint64_t ones = 0x0101010101010101ull, low7 = ones * 0x7F, high = ones * 0x80;
+    auto zeroBytes = [](uint64_t t) { return ~(((t & low7) + low7) | t) & high; };
+    for (; end - p >= 8; p += 8) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        if (const uint64_t hit = zeroBytes(w ^ (ones * '|')) | zeroBytes(w ^ (ones * '=')))
+            return p + __builtin_ctzll(hit) / 8;
+    }
+    while (p < end && *p != '|' && *p != '=')
+        ++p;
+    return p;
+}
+
+} // namespace
+
+void splitFields(std::string_view text, std::vector<Field> &out)
+{
+    // One pass: each part ends at a bar or the end, its name at its first "=".
+    out.clear();
+    const char *p = text.data(), *const end = p + text.size();
+    const char *start = p, *eq = nullptr;
+    for (;;) {
+        p = eq ? static_cast<const char *>(std::memchr(p, '|', size_t(end - p))) : barOrEquals(p, end);
+        if (!p)
+            p = end;
+        if (p < end && *p == '=') {
+            eq = p++;
+            continue;
+        }
         Field f;
-        const size_t eq = part.find('=');
-        if (eq != std::string_view::npos) {
+        if (eq) {
             f.HasEquals = true;
-            f.Name = trim(part.substr(0, eq));
-            f.Value = part.substr(eq + 1);
+            f.Name = trim(std::string_view(start, size_t(eq - start)));
+            f.Value = std::string_view(eq + 1, size_t(p - eq - 1));
         } else {
-            f.Value = part;
+            f.Value = std::string_view(start, size_t(p - start));
         }
         out.push_back(f);
-        start = bar + 1;
+        if (p == end)
+            break;
+        start = ++p;
+        eq = nullptr;
     }
-    return out;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -3,9 +3,11 @@
 // event type names, fields, key pairs and data lines. Nothing here knows about MIDI files;
 // TextToMid combines them.
 #include "converter/ConvOptions.h"
+#include "converter/FileIo.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,8 +37,7 @@ constexpr size_t MAX_TEXT_LINE = 259;   // longer lines are read as several line
 class LineSource {
 public:
     LineSource() = default;
-    explicit LineSource(std::string data, size_t maxLine = MAX_TEXT_LINE)
-        : data_(std::move(data)), maxLine_(maxLine) {}
+    explicit LineSource(std::string data, size_t maxLine = MAX_TEXT_LINE);
     LineSource(LineSource &&o) noexcept;
     LineSource &operator=(LineSource &&o) noexcept;
     LineSource(const LineSource &) = delete;
@@ -45,34 +46,64 @@ public:
 
     // Reads the file from its start; false when it cannot be opened.
     bool open(const std::string &path, size_t maxLine = MAX_TEXT_LINE);
-    // The next line; false at the end of the text.
+    // The next line; false at the end of the text. The view stays valid until the next call.
+    bool next(std::string_view &line);
     bool next(std::string &line);
     int lineNumber() const { return line_; }   // number of the line last given, from 1
-    bool readError() const { return error_; }
+    bool readError() const;
 
 private:
-    // True when the character at pos_ + k is there (reading more of the file if need be).
-    bool have(size_t k) { return pos_ + k < data_.size() || fill(k); }
-    bool fill(size_t k);
+    char *base() { return file_ ? buf_.get() : data_.data(); }
+    // Reads on from the file until a whole line (with its line end) or the file's end is there.
+    void fill();
 
-    std::string data_;
-    size_t pos_ = 0;
+    std::string data_;                // a text held in memory
+    std::unique_ptr<char[]> buf_;     // the part of a file read so far
+    std::unique_ptr<FileReader> file_;
+    size_t pos_ = 0, end_ = 0;
     size_t maxLine_ = MAX_TEXT_LINE;
     int line_ = 0;
-    std::FILE *file_ = nullptr;
-    bool error_ = false;
+    bool eof_ = true;
 };
 
 // ---- characters and numbers
 inline bool isBlank(char c) { return c == ' ' || c == '\t'; }
 inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
+// The value of a hexadecimal digit; -1 for any other character.
+inline int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
 inline void skipBlanks(std::string_view s, size_t &pos)
 {
     while (pos < s.size() && isBlank(s[pos]))
         ++pos;
 }
-std::string_view trim(std::string_view s);
-bool startsWithNoCase(std::string_view text, std::string_view prefix);
+inline std::string_view trim(std::string_view s)
+{
+    size_t b = 0, e = s.size();
+    while (b < e && isBlank(s[b]))
+        ++b;
+    while (e > b && isBlank(s[e - 1]))
+        --e;
+    return s.substr(b, e - b);
+}
+inline char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+inline bool startsWithNoCase(std::string_view text, std::string_view prefix)
+{
+    if (prefix.size() > text.size())
+        return false;
+    for (size_t i = 0; i < prefix.size(); ++i)
+        if (lowerAscii(text[i]) != lowerAscii(prefix[i]))
+            return false;
+    return true;
+}
 bool containsNoCase(std::string_view text, std::string_view part);
 
 // Numbers saturate at this value so that no input overflows; callers range-check.
@@ -117,6 +148,7 @@ struct Field {
     bool HasEquals = false;
 };
 std::vector<Field> splitFields(std::string_view text);
+void splitFields(std::string_view text, std::vector<Field> &out);   // into `out`, whose room is kept
 
 // A field name matches a key when it begins with it, case ignored.
 inline bool fieldIs(std::string_view name, std::string_view key) { return startsWithNoCase(name, key); }

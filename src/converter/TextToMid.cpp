@@ -3,8 +3,7 @@
 #include "converter/GmNames.h"
 #include "converter/SmfLib.h"
 
-#include <QFile>
-#include <QSaveFile>
+#include "converter/FileIo.h"
 
 #include <filesystem>
 #include <new>
@@ -19,8 +18,8 @@ namespace {
 constexpr size_t MAX_TIMESIGS = 4096;
 constexpr int64_t MAX_TIME = 0x0FFFFFFF;        // a MIDI file's times are 28-bit numbers
 constexpr uint64_t MAX_EVENT_LEN = 0x0FFFFFFF;
-constexpr qint64 MAX_TEXT_FILE = 512LL << 20;    // larger texts are not MIDI text files
-constexpr qint64 MAX_SIDE_FILE = 16LL << 20;     // map and filter files
+constexpr uint64_t MAX_TEXT_FILE = uint64_t{512} << 20;    // larger texts are not MIDI text files
+constexpr uint64_t MAX_SIDE_FILE = uint64_t{16} << 20;    // map and filter files
 constexpr size_t MAX_MAP_LINE = 255;
 
 struct Position {
@@ -69,20 +68,15 @@ std::string formatU(std::string_view text, unsigned v)
     return s;
 }
 
-bool readRegularFile(const std::string &path, qint64 limit, std::string &data)
+bool readRegularFile(const std::string &path, uint64_t limit, std::string &data)
 {
-    std::error_code ec;
-    if (!fs::is_regular_file(fs::path(path), ec))
+    FileBytes f;
+    if (f.Load(path, limit) != FileBytes::Ok)
         return false;
-    QFile f(QString::fromStdString(path));
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    if (f.size() > limit)
-        return false;
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        return false;
-    data.assign(bytes.constData(), size_t(bytes.size()));
+    if (f.size())
+        data.assign(reinterpret_cast<const char *>(f.data()), f.size());
+    else
+        data.clear();
     return true;
 }
 
@@ -95,9 +89,10 @@ struct TextToMid::Impl {
     MidiOutFile &out;
 
     LineSource src;
-    std::string line;
+    std::string_view line;
     TextHeader hdr;
     std::vector<TimeSigEntry> table;
+    size_t sigLines = 0;       // "Time Sig" lines counted against the table's room
     size_t nextEntry = 0;
     TimeSigEntry cur;
     Position lastPos;          // position of the event line being read (measure mode)
@@ -106,6 +101,7 @@ struct TextToMid::Impl {
     unsigned instrument = 0;
     bool noWarnings = false;
     TrackState tr;
+    std::vector<Field> fieldsOfLine;       // the fields of the event line being read
     std::vector<MidiOutEvent> queue;       // events of the line being read
     size_t queuePos = 0;
     bool trackDone = false;
@@ -198,8 +194,10 @@ struct TextToMid::Impl {
         tr.Number = number;
         for (int n = 0; n < 128; ++n)
             tr.Map[size_t(n)] = uint8_t(n);
-        if (hdr.Format == 2)
+        if (hdr.Format == 2) {
             table.clear();
+            sigLines = 0;
+        }
         nextEntry = 0;
         cur = TimeSigEntry{0, 4, hdr.Division, {}};
         queue.clear();
@@ -499,13 +497,15 @@ struct TextToMid::Impl {
 
     void addTimeSig(int64_t num, int64_t beatLen)
     {
+        // Every "Time Sig" line takes a place in the table, also one that repeats the
+        // signature in force (which adds nothing to the measures).
+        if (++sigLines > MAX_TIMESIGS)
+            fail(MSG_TOO_MANY_TIMESIGS);
         if (hdr.Smpte)
             return;   // absolute times need no measures
         TimeSigEntry e{lastMusical, num, beatLen, lastPos};
         if (e == cur)
             return;   // the same signature repeated in another track
-        if (table.size() >= MAX_TIMESIGS)
-            fail(MSG_TOO_MANY_TIMESIGS);
         // Entries stay in position order: every entry before nextEntry lies at or before this line.
         table.insert(table.begin() + std::ptrdiff_t(nextEntry), e);
         cur = e;
@@ -581,7 +581,8 @@ struct TextToMid::Impl {
     // ---- one event line; true at the end of the track
     bool event(int type, std::string_view fieldsText, uint32_t time, bool filtered, std::vector<MidiOutEvent> &evs)
     {
-        const std::vector<Field> fields = splitFields(fieldsText);
+        std::vector<Field> &fields = fieldsOfLine;
+        splitFields(fieldsText, fields);
         if (type >= EV_OFFNOTE && type <= EV_OFFNOTE0) {
             channelEvent(type, fields, time, evs);
             return false;
@@ -809,23 +810,25 @@ struct TextToMid::Impl {
                 continue;   // text after a value, such as the program's name
             size_t p = 0;
             uint64_t v = 0;
-            if (fieldIs(f.Name, "chan")) {
+            // Names told apart by their first letter before they are compared.
+            const char c0 = f.Name.empty() ? '\0' : lowerAscii(f.Name[0]);
+            if (c0 == 'c' && fieldIs(f.Name, "chan")) {
                 int64_t c = 0;
                 if (!readSignedDecimal(f.Value, p, c) || c < 1 || c > 16)
                     fail(MSG_BAD_CHANNEL);
                 tr.Chan = int(c);
-            } else if (noteLike && fieldIs(f.Name, "pitch")) {
+            } else if (c0 == 'p' && noteLike && fieldIs(f.Name, "pitch")) {
                 const unsigned n = readPitch(f.Value);
                 if (n > 127)
                     fail(MSG_PITCH_RANGE);
                 pitch = n;
-            } else if (noteLike && fieldIs(f.Name, "vol")) {
+            } else if (c0 == 'v' && noteLike && fieldIs(f.Name, "vol")) {
                 if (readUnsigned(f.Value, p, v))
                     vol = mod128(v);
-            } else if ((noteLike || type == EV_POLYPRESS) && fieldIs(f.Name, "press")) {
+            } else if (c0 == 'p' && (noteLike || type == EV_POLYPRESS) && fieldIs(f.Name, "press")) {
                 if (readUnsigned(f.Value, p, v))
                     press = mod128(v);
-            } else if (type == EV_CONTROLLER && fieldIs(f.Name, "contr")) {
+            } else if (c0 == 'c' && type == EV_CONTROLLER && fieldIs(f.Name, "contr")) {
                 const std::string_view c = trim(f.Value);
                 if (c.empty())
                     continue;
@@ -838,12 +841,12 @@ struct TextToMid::Impl {
                         fail(MSG_CTL_NAME_UNKNOWN);
                     contr = uint8_t(n);
                 }
-            } else if (type == EV_CONTROLLER && fieldIs(f.Name, "value")) {
+            } else if (c0 == 'v' && type == EV_CONTROLLER && fieldIs(f.Name, "value")) {
                 if (readUnsigned(f.Value, p, v))
                     value = mod128(v);
-            } else if (type == EV_PROGRAM && fieldIs(f.Name, "pgm #")) {
+            } else if (c0 == 'p' && type == EV_PROGRAM && fieldIs(f.Name, "pgm #")) {
                 pgm = trim(f.Value);
-            } else if (type == EV_PITCHWHEEL && fieldIs(f.Name, "bend")) {
+            } else if (c0 == 'b' && type == EV_PITCHWHEEL && fieldIs(f.Name, "bend")) {
                 int64_t b = 0;
                 if (!readSignedDecimal(f.Value, p, b) || b < -8192 || b > 8191)
                     fail(MSG_BAD_VALUE);
@@ -1032,7 +1035,7 @@ struct TextToMid::Impl {
         uint64_t len = 0;
         const size_t bar = line.find('|');
         if (bar != std::string::npos) {
-            const std::string head = line;
+            const std::string head(line);
             for (const Field &f : splitFields(std::string_view(head).substr(bar + 1))) {
                 if (!f.HasEquals) {
                     if (!trim(f.Value).empty())
@@ -1261,6 +1264,11 @@ int TextToMid::ConvertFile(const std::string &path, std::vector<uint8_t> &bytes)
     mf.Flags = MIDI_FLAG_INIT;
     int rc = 0;
     try {
+        // A text file takes some ten times the room of its MIDI file: room for the MIDI file
+        // is taken once (and only what is written is used).
+        uint64_t textSize = 0;
+        if (IsRegularFile(path, &textSize))
+            bytes.reserve(size_t(std::min<uint64_t>(textSize / 6 + 4096, MAX_TEXT_FILE)));
         rc = MidiWriteMemory(mf, bytes);
     } catch (const std::bad_alloc &) {
         rc = MSG_ALLOC_ERROR;
@@ -1306,8 +1314,8 @@ int TextToMidi(const std::string &path, ConvOptions &opts, const MessageSink &si
         *errorLine = 0;
     std::error_code ec;
     // Only a regular file: a pipe or device would block the window for ever.
-    if (!fs::is_regular_file(fs::path(path), ec) || fs::file_size(fs::path(path), ec) > uint64_t(MAX_TEXT_FILE) ||
-        !QFile(QString::fromStdString(path)).open(QIODevice::ReadOnly))
+    uint64_t size = 0;
+    if (!IsRegularFile(path, &size) || size > MAX_TEXT_FILE || !FileReader().Open(path))
         return MSG_CANT_READ_TEXT;
     opts.LastTextFile = path;
     const std::string outPath = ChangeExtension(path, ".mid");
@@ -1323,11 +1331,10 @@ int TextToMidi(const std::string &path, ConvOptions &opts, const MessageSink &si
         return rc;
     }
     // The old file is replaced only by a complete new one.
-    QSaveFile f(QString::fromStdString(outPath));
-    if (!f.open(QIODevice::WriteOnly))
+    SaveFile f;
+    if (!f.Open(outPath))
         return MIDIERR_CREATE;
-    if (f.write(reinterpret_cast<const char *>(bytes.data()), qint64(bytes.size())) != qint64(bytes.size()) ||
-        !f.commit())
+    if (!f.Write(bytes.data(), bytes.size()) || !f.Commit())
         return MIDIERR_WRITE;
     return 0;
 }

@@ -4,8 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "converter/LineBuf.h"
 
 namespace scorvex {
 
@@ -20,22 +23,32 @@ std::string TextDataLine(const uint8_t *bytes, size_t n);
 // Twelve blanks and "0xNN" per byte (at most 13) separated by single blanks.
 std::string SysexDataLine(const uint8_t *bytes, size_t n);
 
-// Writes finished lines to a sink, buffered.
+// Writes finished lines to a sink in large blocks: each line goes once into the block, tab
+// compressed on the way.
 class TextWriter {
 public:
     using Sink = std::function<bool(std::string_view)>;
     TextWriter(Sink sink, unsigned tabWidth);
     // Appends CR LF, compresses and queues the line; false once the sink has failed.
+    bool WriteLine(const LineBuf &line);
     bool WriteLine(std::string_view line);
+    // The same, done with the next call: the caller leaves the line as it is until then (and
+    // builds the next one elsewhere), so that the line is read when its writing has settled.
+    bool QueueLine(const LineBuf &line);
     // Hands everything queued to the sink; false when it failed.
     bool Flush();
     bool Failed() const { return failed_; }
 
 private:
+    static constexpr size_t BLOCK = size_t{1} << 20;
     Sink sink_;
     unsigned tab_;
-    std::string buf_;
-    std::string line_;
+    std::unique_ptr<char[]> buf_;   // BLOCK and room for one more line
+    size_t used_ = 0;
+    bool putLine(const LineBuf &line);
+    bool writeQueued();
+    LineBuf copy_;
+    const LineBuf *queued_ = nullptr;
     bool failed_ = false;
 };
 

@@ -203,9 +203,8 @@ void TGuitarGraph::str1Click(TObject *) { PianoGraph->newmidioutreset(); }
 void TGuitarGraph::Button1Click(TObject *)
 {
     Instrumentform->setCaption("GuitarGraph Instrument");
-    // PENDING(mainwindow): Instrumentform->okins := false and its chanSpin := guitarchan.
-    kbstandin.okins = false;
-    kbstandin.chanSpin = guitarchan;
+    Instrumentform->okins = false;
+    Instrumentform->chanSpin->setValue(guitarchan);
     showRestored(Instrumentform);
 }
 

@@ -110,6 +110,8 @@ void TGenerate::buildControls()
 
     OnResize = [this](TObject *s) { FormResize(s); };
     OnClose = [this](TObject *s) { FormClose(s); };
+    buildPlayControls();
+    buildPopups();
 }
 
 void TGenerate::FormCreate()
@@ -131,8 +133,7 @@ void TGenerate::FormCreate()
     engine.opt.aquared = clTeal;
     tonic->setText("OFF");
     engine.cstrings.clear();
-    // PENDING(generator): "Keep<>" (caption "KeepVc", underlined), "<" and ">" (bold) and the
-    // three "Fretboard" popup items belong to the play controls and popups still to come.
+    playDefaults();
 }
 
 GenOptions TGenerate::readOptions() const
@@ -191,7 +192,7 @@ void TGenerate::runList()
     if (numelimon)
         for (int i = 1; i <= std::clamp<int>(inputnum, 0, 16); ++i)
             Label[i]->setCaption(engine.elimstr[i] + Label[i]->Caption());
-    // PENDING(arps): mark the labels of inputs loaded in a running arpeggiator (initlabsarps).
+    initlabsarps();
     ComboBox1->setItemIndex(ComboBox1->Items().Count() > 0 ? 0 : -1);
     uncheckLastRun();
     outlist->setItemIndex(outlist->Count() > 0 ? 0 : -1);
@@ -357,7 +358,7 @@ void TGenerate::FormResize(TObject *)
     tonic2->setLeft(right - tonic2->Width());
     Edit2->setLeft(tonic2->Left() - 4 - Edit2->Width());
     outputrun->setLeft(W - 114);
-    // PENDING(generator): "Keep<>", "<", ">", "N.H." and "MIDI OFF" follow when they exist.
+    placePlayControls();
     if (H < 576)
         outlist->setHeight(H - 90);
 }

@@ -4,10 +4,13 @@
 // out by GenEngine; this window feeds it the controls and shows what it leaves.
 #include "controls/Controls.h"
 #include "generator/GenEngine.h"
+#include "generator/GenFit.h"
 #include "shared/Shared.h"
 
 #include <string>
 #include <vector>
+
+class TArpBase;
 
 class TGenerate : public TForm {
 public:
@@ -77,5 +80,154 @@ private:
     void uncheckLastRun();  // "Excl"/"AND" and their main-window twins apply to one Run only
     void openSideWindows(); // Extensions / Variance after a Run or a scale pick
     void copyHighlightBack();
+
+public:
+    // ---- playing the list and the labels
+    // Fields of the list press and drag.
+    int16_t lastindx = 0, lastlastindx = 0;
+    int downx = 0, downy = 0, lastx = 0;
+    int16_t zzz = 16;
+    bool crdmoved = false;
+    pcset aset = 0;
+    bool doguitar = false;
+    genfit::FitWork fit;  // arpsetindx, arpsetall, arpsetdiff and listclked
+    // "Play" modes and the strum fields.
+    bool playkp = false, playbnd = false;
+    bool strumupdn = false, updn22 = false, updn3 = false;
+    int16_t sition = 3, sition2 = 3;
+    // Label rows and their popup.
+    int labtag = 0, switchtag = 0;
+    bool switching = false, keepplay = false;
+    pcset tmpsixset = 0;
+    std::string lastlab;
+    int edaction = 0;
+    Array1<chanset32, 128> labelchans{};  // per note, the channels a label press sounded it on
+
+    TCheckBox *PlayonClick = nullptr;  // "Play"
+    TCheckBox *rec = nullptr;          // "Rec"
+    TCheckBox *Strum = nullptr;        // "Strum"
+    TCheckBox *contstrumcb = nullptr;
+    TUpDown *strumspd = nullptr, *Poffset = nullptr, *spd = nullptr;
+    TButton *midioff = nullptr;        // "MIDI OFF"
+    TButton *KeepVc = nullptr;         // "KeepVc": underlined keeps the voicing position
+    TButton *voiced = nullptr;         // "<"
+    TButton *voiceup = nullptr;        // ">"
+    TPopupMenu *RecPopup = nullptr;
+    TMenuItem *SR = nullptr, *S1 = nullptr, *S2 = nullptr, *S3 = nullptr, *K1 = nullptr;
+    TPopupMenu *GenPopupMenu = nullptr;  // the list's popup
+    Array1<TMenuItem *, 6> listArpItems{};  // "Arp1", "Arp2", "Arp3", "Arp1 Alt", "Arp2 Alt", "Arp3 Alt"
+    TPopupMenu *labelPopup = nullptr;
+    TMenuItem *Undo1 = nullptr, *Paste1 = nullptr, *Insert1 = nullptr, *Delete1 = nullptr,
+              *Switch = nullptr, *Copy3 = nullptr, *GenerateKeysRun = nullptr,
+              *ExtensionsRun = nullptr, *HighlightNotesrun = nullptr, *Varianceof1 = nullptr,
+              *NoteColorsOFF = nullptr, *Keyboardlab = nullptr, *Fretboardlab = nullptr,
+              *labExtensions = nullptr, *v1 = nullptr, *v2 = nullptr, *v3 = nullptr,
+              *StoreVoicing1 = nullptr, *ClearVoicing = nullptr, *KeyList2 = nullptr,
+              *ClearChecks1 = nullptr, *Run1 = nullptr;
+    Array1<TMenuItem *, 3> labelArpItems{}, pasteArpItems{};
+
+    // The row the list's selection names, 0 when none.
+    int selectedRow() const;
+    // A row's chord ends up on which view: the main window's "Fretboard Voicings Played".
+    bool fretboardMode() const;
+    // The font colour an input label shows for its colour mark in the current skin.
+    TColor labelColour(TColor c) const;
+
+    // 8.204 controls
+    void PlayonClickClick(TObject *Sender);
+    void PlayonClickMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void StrumClick(TObject *Sender);
+    void StrumMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void strumspdChangingEx(TObject *Sender, bool &AllowChange, int NewValue, TUpDownDirection Direction);
+    void strumspdMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void PoffsetChangingEx(TObject *Sender, bool &AllowChange, int NewValue, TUpDownDirection Direction);
+    void PoffsetMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void spdMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void contstrumcbClick(TObject *Sender);
+    void FilterLabelMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void outputrunMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void Run1Click(TObject *Sender);
+    void midioffClick(TObject *Sender);
+    void helpEnter(TObject *Sender);  // the four MouseEnter handlers
+    void recStyleClick(TMenuItem *item);  // SRClick, S1Click, S2Click, S3Click
+    void Edit2KeyDown(TObject *Sender, uint16_t &Key, TShiftState Shift);
+    void FormMouseWheelDown(TObject *Sender, TShiftState Shift, int X, int Y, bool &Handled);
+    void FormMouseWheelUp(TObject *Sender, TShiftState Shift, int X, int Y, bool &Handled);
+    void Button1Click(TObject *Sender);
+    void Arp3ButtClick(TObject *Sender);
+    void But3arpClick(TObject *Sender);
+    // The voicing direction marks of a press with or without Shift.
+    void directionMarks(TShiftState Shift);
+    bool keepUnderlined() const;
+    bool keepBold() const;
+
+    // 8.207 list
+    void outlistClick(TObject *Sender);
+    void outlistDblClick(TObject *Sender);
+    void outlistMouseDown(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void outlistMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void reharmonise();
+    // Snap and fill of the arpeggiators onto the chord just drawn (press or drag).
+    void fitArps(bool press);
+
+    // 8.212 hand-offs: n = 1..6 by caption "Arp1", "Arp2", "Arp3", "Arp1 Alt", "Arp2 Alt", "Arp3 Alt"
+    void listArpStart(int n);
+    void Arp1playClick(TObject *) { listArpStart(1); }
+    void arp2liststartClick(TObject *) { listArpStart(2); }
+    void arp3liststartClick(TObject *) { listArpStart(3); }
+    void A1Click(TObject *) { listArpStart(4); }
+    void A2Click(TObject *) { listArpStart(5); }
+    void A3Click(TObject *) { listArpStart(6); }
+    void arpStop(int n);
+    void arp1listStopClick(TObject *) { arpStop(1); }
+    void arp2listStopClick(TObject *) { arpStop(2); }
+    void arp3liststopClick(TObject *) { arpStop(3); }
+    void Stop1Click(TObject *) { arpStop(3); }
+    void labelArpStart(int n);
+    void Arp1startClick(TObject *) { labelArpStart(1); }
+    void Startarp2Click(TObject *) { labelArpStart(2); }
+    void Start1Click(TObject *) { labelArpStart(3); }
+    void pasteArp(int n);
+    void Arp1pasteClick(TObject *) { pasteArp(1); }
+    void Arp2pasteClick(TObject *) { pasteArp(2); }
+    void Arp3pasteClick(TObject *) { pasteArp(3); }
+    void StoretoChanClick(TObject *Sender);
+    void StoretoChannel2Click(TObject *Sender) { StoretoChanClick(Sender); }
+
+    // 8.203 label rows
+    void LabMouseDown(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void Label1MouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void Label1Click(TObject *Sender);
+    void Label1DblClick(TObject *Sender);
+    void Label21Click(TObject *Sender);
+    void Label21DblClick(TObject *Sender);
+    TUpDown *pageUpD = nullptr;
+    void pageUpDClick(TObject *Sender, TUDBtnType Button);
+    void initlabsarps();
+
+    // 8.206 label popup
+    void Copy3Click(TObject *Sender);
+    void Paste1Click(TObject *Sender);
+    void Insert1Click(TObject *Sender);
+    void Delete1Click(TObject *Sender);
+    void Undo1Click(TObject *Sender);
+    void SwitchClick(TObject *Sender);
+    void StoreVoicing1Click(TObject *Sender);
+    void ClearVoicingClick(TObject *Sender);
+    void KeyboardlabClick(TObject *Sender);
+    void FretboardlabClick(TObject *Sender);
+    void runOptionClick(int which);  // 1 Generate Scales, 2 Extensions, 3 Highlight, 4 Note Colors OFF, 5 Variance of 1
+    void labExtensionsClick(TObject *Sender);
+    void varianceOfClick(int n);
+    void KeyList2Click(TObject *Sender);
+    void ClearChecks1Click(TObject *Sender);
+
+private:
+    void buildPopups();
+    TArpBase *a3win() const;
+    void buildPlayControls();
+    void wheel(bool up, TShiftState Shift);
+    void playDefaults();
+    void placePlayControls();
 };
 extern TGenerate *Generate;

@@ -1,32 +1,32 @@
 #include "keyboard/KbLinks.h"
 
 #include "editors/voiceinfoUnit.h"
+#include "generator/Unit2.h"
 #include "mainwindow/Instrument.h"
+#include "mainwindow/MainInputs.h"
 #include "player/PlayerUnit.h"
+#include "player2/ZPlayerUnit.h"
 
 KbStandIns kbstandin;
 
 namespace kblink {
-// PENDING(generator): Generate->PlayonClick->Checked()
-bool genPlay() { return kbstandin.PlayonClick; }
-// PENDING(generator): Generate->Strum->Checked()
-bool genStrum() { return kbstandin.Strum; }
-// PENDING(generator): Generate->rec->Checked()
-bool genRec() { return kbstandin.rec; }
-// PENDING(generator): Generate->playkp
-bool genPlayKp() { return kbstandin.playkp; }
-// PENDING(generator): Generate->playbnd
-bool genPlayBend() { return kbstandin.playbnd; }
-// PENDING(generator): Generate->K1->Checked()
-bool genSnapTo() { return kbstandin.K1; }
-// PENDING(generator): which of Generate->SR, S1, S2, S3 is checked
-int genRecStyle() { return kbstandin.recstyle; }
+bool genPlay() { return Generate && Generate->PlayonClick->Checked(); }
+bool genStrum() { return Generate && Generate->Strum->Checked(); }
+bool genRec() { return Generate && Generate->rec->Checked(); }
+bool genPlayKp() { return Generate && Generate->playkp; }
+bool genPlayBend() { return Generate && Generate->playbnd; }
+bool genSnapTo() { return Generate && Generate->K1->Checked(); }
+int genRecStyle()
+{
+    if (!Generate)
+        return 0;
+    return Generate->S1->Checked() ? 1 : Generate->S2->Checked() ? 2 : Generate->S3->Checked() ? 3 : 0;
+}
 // PENDING(generator): KeyPickForm->klistplayed
 bool scalesPlayed() { return kbstandin.klistplayed; }
 // PENDING(generator): KeyPickForm->play->Checked()
 bool scalesPlay() { return kbstandin.kplay; }
-// PENDING(mainwindow): Form1->Spread1->Checked()
-bool spread() { return kbstandin.Spread1; }
+bool spread() { return Form1->Spread1->Checked(); }
 // PENDING(editors): voiceinfo->rec->Checked()
 bool mixRec() { return kbstandin.mixrec; }
 
@@ -46,15 +46,13 @@ void mixMark(int row, int chan)
     }
 }
 
-// PENDING(player2): zmidiplayer->keyplaying->Checked()
-bool player2Keybd() { return kbstandin.p2keyplaying; }
+bool player2Keybd() { return zmidiplayer && zmidiplayer->keyplaying->Checked(); }
 
 void showKeyboardInstrument(int chan)
 {
     Instrumentform->setCaption("Keyboard Instrument");
-    // PENDING(mainwindow): Instrumentform->okins := false and its chanSpin := chan.
-    kbstandin.okins = false;
-    kbstandin.chanSpin = chan;
+    Instrumentform->okins = false;
+    Instrumentform->chanSpin->setValue(chan);
     if (Instrumentform->WindowState() == wsMinimized)
         Instrumentform->setWindowState(wsNormal);
     Instrumentform->Show();

@@ -1,37 +1,25 @@
 #pragma once
-// What the keyboard view reads of windows whose controls are not built yet: the generator's
-// play and record switches, the scale list's play state, the main window's "Spread", the Mix
-// window's record box and channel rows, Player 2's "Keybd " and the instrument window. Until a
-// window is built its values live in `kbstandin`, at their design defaults; each function below
+// What the keyboard view reads of other windows: the generator's play and record switches
+// (real controls), and of windows whose controls are not built yet: the scale list's play state
+// and the Mix window's record box and channel rows (the main window's "Spread", the instrument
+// window and Player 2's "Keybd " are read directly below). Until a window is built its values
+// live in `kbstandin`, at their design defaults; each function below
 // is the one place that changes over to the real control.
 #include "shared/Shared.h"
 
 struct KbStandIns {
-    // Generator window
-    bool PlayonClick = false;  // "Play"
-    bool Strum = false;        // "Strum"
-    bool rec = false;          // "Rec"
-    bool playkp = false;       // "Play Kp" mode of "Play"
-    bool playbnd = false;      // "Play Bend" mode of "Play"
-    bool K1 = false;           // RecPopup "Kb Lp Snap to"
-    int recstyle = 0;          // RecPopup radio items: 0 "Straight Repeat", 1..3 "Style 1".."Style 3 "
     // Scale list window
     bool klistplayed = false;  // the last chord came from the scale list
     bool kplay = false;        // its "Play" box
-    // Main window: "Spread" under "Keyboard Auto Voicing"
-    bool Spread1 = false;
     // Mix window: "Rec" and the channels of its Main, Acc and Acc2 rows
     bool mixrec = false;
     chanset32 mixchns = 0, mixchns2 = 0, mixchns3 = 0;
-    // Player 2
-    bool p2keyplaying = false;  // "Keybd "
-    // Instrument window
-    bool okins = false;
-    int chanSpin = 0;
 };
 extern KbStandIns kbstandin;
 
 namespace kblink {
+// The generator's "Play", "Strum", "Rec", "Play Kp", "Play Bend", "Kb Lp Snap to"; the
+// record style 0 "Straight Repeat", 1..3 "Style 1".."Style 3".
 bool genPlay();
 bool genStrum();
 bool genRec();

@@ -3,10 +3,12 @@
 // chord the program is looking at (`graphset`), keeps a 20-chord history and holds the trigger
 // settings that the players read.
 #include "controls/Controls.h"
+#include "player/ListEdits.h"
 #include "shared/Shared.h"
 
 #include <bitset>
 #include <string>
+#include <vector>
 
 // Set by every redraw and paint, never cleared.
 extern bool kbdrawn;
@@ -276,5 +278,22 @@ private:
     void handtoarps();
     void resetarps();
     void appendtoarps(int pc, int s, int note, bool spreadmode);
+
+public:
+    // ---------------------------------------------------------------- note-off follow and sort
+    // The note-off of a note-on whose pitch changes from oldnum to newnum, in the chosen list.
+    void findoff(int16_t oldnum, int16_t newnum, int16_t ch, int32_t tim);
+    // The note-off of a Main note-on moving from oldtim to newtim, whatever the radios say.
+    void findoffti(int16_t oldnum, int16_t ch, int32_t oldtim, int32_t newtim);
+    // Sorts entries start..finish of sortvar by time (syncnotes) or pitch.
+    void quicksort(int start, int finish);
+    std::vector<edits::sortentry> sortvar = std::vector<edits::sortentry>(501);
+    bool shiftsort = false;
+    chanset32 mset = 0;
+    // The next up/down step takes its own snapshot first.
+    bool frststrch = false;
+    // Held Acc trigger pattern and its filled flag.
+    Array1<uint8_t, 16> chnopthold{};
+    bool qtrigaccf = false;
 };
 extern TPianoGraph *PianoGraph;

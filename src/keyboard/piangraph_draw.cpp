@@ -227,6 +227,6 @@ void TPianoGraph::setOctave(int offset)
     }
     if (!holdonptlp)
         moctlp = moct;
-    // PENDING(midi): TLayoutForm.lpoct := moct (the field is not declared yet).
+    LayoutForm->lpoct = moct;
     loaddriv(1);
 }

@@ -21,6 +21,7 @@ TForm1::TForm1()
     setBounds(40, 40, 900, 590);
     buildMenus();
     buildControls();
+    buildShellCommands();
     MidiInput1 = new TMidiInput();
     // The main window's component uses smaller system-exclusive buffers than the default.
     MidiInput1->setSysexBufferSize(4096);
@@ -196,6 +197,7 @@ void TForm1::buildControls()
     buildFields();
     buildInputs();
     buildOptions();
+    buildNegHarmButton();
 }
 
 void TForm1::buildFields()

@@ -205,6 +205,8 @@ public:
 
     // ---- negative-harmony lists (MainInputs_negharm.cpp)
     void updatenhClick(TObject *Sender);
+    TButton *updatenh = nullptr;  // "Run Negative H."
+    void buildNegHarmButton();
     void updatenh2();
     void updatenh3();
 
@@ -219,13 +221,65 @@ public:
     // The input selected by the location spin, kept inside 1..16.
     int16_t selectedInput() const;
 
+    // ---- window commands, spans, hints, New, Open Scorvex, close (MainInputs_commands.cpp)
+    TMenuItem *File1 = nullptr;          // "File"
+    TMenuItem *New1 = nullptr;           // "&New"
+    TMenuItem *OpenScorvex1 = nullptr;   // "Open Scorvex"
+    // View items that open a window, in menu order (see viewItems in the commands file)
+    std::vector<TMenuItem *> viewItems;
+    TMenuItem *Frets1 = nullptr;         // "Frets" under "Fretboard Auto Voicing"
+    Array1<TMenuItem *, 11> fretItems{}; // "2 Frets" .. "12 Frets", tags 1..11
+    TMenuItem *Strings1 = nullptr;       // "Strings"
+    Array1<TMenuItem *, 6> stringItems{};  // "1" .. "6"
+    Array1<TMenuItem *, 4> keySpanMenu{};  // "12 Keys" .. "43 Keys"
+    TMenuItem *Skins1 = nullptr;         // "Skins"
+    std::vector<TMenuItem *> skinMenu;   // "No Skin" and the 27 skins, in table order
+    TMenuItem *Text1 = nullptr;          // "Text"
+    TMenuItem *ViewTextWin1 = nullptr;   // "View Text Win"
+    TMenuItem *PastetoTextWin1 = nullptr;  // "Paste to Text Win"
+    TMenuItem *RunList1 = nullptr, *extlist = nullptr, *VarList = nullptr, *Inputslist = nullptr,
+              *Fretlist = nullptr, *Fretboard001 = nullptr;
+    TMenuItem *Help1 = nullptr;          // "Help"
+    TMenuItem *Contents1 = nullptr;      // "Contents"
+    TMenuItem *About1 = nullptr;         // "About"
+    TMenuItem *onHints = nullptr;        // "Hints Off" / "Hints On"
+    TButton *Player1Button = nullptr;    // "Player 1"
+    TButton *AssemblyButton = nullptr;   // "Assembly"
+    std::string converterPath;           // the converter beside this program
+
+    void buildShellCommands();
+    void openWindowItem(int index);      // a View item or window button (viewItems order)
+    void Player1ButtonClick(TObject *Sender);
+    void AssemblyButtonClick(TObject *Sender);
+    void Keyboard1Click(TObject *Sender);  // "Keyboard Voicings Played"
+    void Fretboard1Click(TObject *Sender); // "Fretboard Voicings Played"
+    void fretItemClick(int tag);
+    void stringItemClick(int tag);
+    void keySpanClick(int index);        // 0 "12 Keys" .. 3 "43 Keys"
+    void onHintsClick(TObject *Sender);
+    void applyHints();                   // the hint display of the windows follows the tick
+    void New1Click(TObject *Sender);
+    void OpenScorvex1Click(TObject *Sender);
+    // The close question, which also answers Exit; then the on-close steps.
+    void FormCloseQuery(TObject *Sender, bool &CanClose);
+    void FormClose(TObject *Sender);
+    // Skins (MainInputs_skins.cpp): item 0 "No Skin", 1..27 a skin
+    void skinItemClick(int index);
+    // Paste to Text Win (MainInputs_paste.cpp)
+    void RunListClick(TObject *Sender);
+    void extlistClick(TObject *Sender);
+    void VarListClick(TObject *Sender);
+    void InputslistClick(TObject *Sender);
+    void FretlistClick(TObject *Sender);
+    void Fretboard001Click(TObject *Sender);
+
     // ---- song files (MainInputs_songfile.cpp)
     bool openZplayer = false;      // Open, Save and Save As address Player 2
     std::string INPFILE;           // the path last opened
     FileDialogSpec OpenSongDialog, SaveSongDialog;
-    TMenuItem *File1 = nullptr, *Open1 = nullptr, *Save1 = nullptr, *SaveAs1 = nullptr,
-              *Exit1 = nullptr;
+    TMenuItem *Open1 = nullptr, *Save1 = nullptr, *SaveAs1 = nullptr, *Exit1 = nullptr;  // on File1
     TMenuItem *ComputerKeyboard1 = nullptr, *P1 = nullptr, *S1 = nullptr, *S2 = nullptr;
+    // The one File menu (New, Open, Save, Save As, Open Scorvex, Exit) and Computer Keyboard.
     void buildFileMenu();
     // Writes the song file of the screen and the addressed player's slots; false (and the
     // reason shown) when it could not be written, the old file then kept.
@@ -239,7 +293,6 @@ public:
     void Exit1Click(TObject *Sender);
     void S1Click(TObject *Sender);
     void S2Click(TObject *Sender);
-    void FormCloseQuery(TObject *Sender, bool &CanClose);
     // The current song path of the addressed player: its window caption.
     std::string songPath() const;
 

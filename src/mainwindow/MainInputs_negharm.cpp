@@ -7,7 +7,6 @@
 
 #include <functional>
 
-// PENDING(mainwindow): the main window's button "Run Negative H." (hint "Create corresponding 'Negative Harmony' list from Main list.") runs updatenhClick.
 
 namespace {
 // Prepares a window for its negative-harmony list, shows and places it, and builds the rows
@@ -70,4 +69,13 @@ void TForm1::updatenh3()
 {
     if (var2form && Varianceform)
         chainedList(*this, *var2form, *Varianceform, 433, nhlist2, nhlist3);
+}
+
+void TForm1::buildNegHarmButton()
+{
+    updatenh = new TButton(this, "updatenh");
+    updatenh->setCaption("Run Negative H.");
+    updatenh->setHint("Create corresponding 'Negative Harmony' list from Main list.");
+    updatenh->setBounds(8, 540, 120, 25);
+    updatenh->OnClick = [this](TObject *s) { updatenhClick(s); };
 }

@@ -74,13 +74,23 @@ void TForm1::buildFileMenu()
     SaveSongDialog.defaultExt = "sng";
     SaveSongDialog.filter = "Song File (*.sng)|*.sng";
 
+    // File comes first on the menu bar: new and song file commands, the converter, then Exit.
     File1 = new TMenuItem();
-    File1->setCaption("&File");
+    File1->setName("File1");
+    File1->setCaption("File");
     MainMenu1->Items()->Insert(0, File1);
-    Open1 = File1->AddNew("&Open ", [this](TObject *s) { Open1Click(s); });
-    Save1 = File1->AddNew("&Save ", [this](TObject *s) { Save1Click(s); });
-    SaveAs1 = File1->AddNew("Save &As ", [this](TObject *s) { SaveAs1Click(s); });
-    Exit1 = File1->AddNew("E&xit", [this](TObject *s) { Exit1Click(s); });
+    auto add = [this](const char *name, const char *caption, TNotifyEvent onClick) {
+        auto *it = new TMenuItem(File1, name);
+        it->setCaption(caption);
+        it->OnClick = std::move(onClick);
+        return it;
+    };
+    New1 = add("New1", "&New", [this](TObject *s) { New1Click(s); });
+    Open1 = add("Open1", "&Open ", [this](TObject *s) { Open1Click(s); });
+    Save1 = add("Save1", "&Save ", [this](TObject *s) { Save1Click(s); });
+    SaveAs1 = add("SaveAs1", "Save &As ", [this](TObject *s) { SaveAs1Click(s); });
+    OpenScorvex1 = add("OpenScorvex1", "Open Scorvex", [this](TObject *s) { OpenScorvex1Click(s); });
+    Exit1 = add("Exit1", "E&xit", [this](TObject *s) { Exit1Click(s); });
 
     ComputerKeyboard1 = new TMenuItem(Display1, "ComputerKeyboard1");
     ComputerKeyboard1->setCaption("Computer Keyboard");
@@ -93,8 +103,6 @@ void TForm1::buildFileMenu()
     }
     P1->OnClick = [this](TObject *) { P1->setChecked(true); };
     S2->setChecked(true);
-
-    OnCloseQuery = [this](TObject *s, bool &can) { FormCloseQuery(s, can); };
 }
 
 std::string TForm1::songPath() const
@@ -312,11 +320,6 @@ void TForm1::Exit1Click(TObject *)
     arp1run = arp2run = arp3run = false;
     midiplayer->Timer1->setEnabled(false);
     Close();
-}
-
-void TForm1::FormCloseQuery(TObject *, bool &CanClose)
-{
-    CanClose = SaveForm->ShowModal() != mrNo;
 }
 
 void TForm1::S1Click(TObject *)

@@ -273,6 +273,7 @@ void Tmidiplayer::buildControls()
     xtrigacc->setCaption("On-Point Acc=/#");
     for (TMenuItem *m : {PauseRepeat1, kpandacc, rtrn, trigtrig, xtrigacc})
         counterPop->Items()->Add(m);
+    editcontrols();
 }
 
 void Tmidiplayer::FormCreate()

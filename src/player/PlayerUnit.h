@@ -1,8 +1,12 @@
 #pragma once
 // Player 1: the clock tick and the stored-loop players.
 #include "controls/Controls.h"
+#include "player/ClockHold.h"
 #include "player/PlayerClock.h"
 #include "shared/Shared.h"
+
+#include <bitset>
+#include <memory>
 
 class TMidiinfoForm4;
 
@@ -406,7 +410,7 @@ public:
     void playfileat(bool chanonlyfilter);
     // Seq.Play: the chosen sequence of play buttons (members 1..73), and what a chain resets.
     ArrayR<bool, 0, 79> seqset{};
-    bool plydn = false, dorvrs = false, clkover17 = false;
+    bool plydn = false, clkover17 = false;  // dorvrs: with the reversal fields
     // The play button after `from`: the next member of the sequence (none when no member lies
     // in 1..73: -1), or with an empty sequence the next button, past the separators.
     static int16_t nextseqbutton(int16_t from, const ArrayR<bool, 0, 79> &set);
@@ -439,5 +443,144 @@ private:
     void mitrigstep();
     static void micounter(bool mode2, bool mode3, int16_t &var, bool &gate, int spin);
     void resetoutput();
+
+public:
+    // ---- list edits and undo
+    // Undo: the snapshot mfcop2st with the Main loop length it was taken at (0 = none), the
+    // slot copy's loop length, and the controls of the undo step.
+    uint16_t loopnumbu = 0, sloopnumbu = 0;
+    TButton *undoBut = nullptr;        // "Undo"
+    TCheckBox *redo = nullptr;         // "Redo"
+    TButton *sncrep = nullptr;         // "Repl Tm/Vc"
+    TCheckBox *trigchange = nullptr;   // "Trig/Acc/Lp"
+    TMenuItem *Undo1 = nullptr;        // the channel menu's "Undo"
+    bool repeatbool2 = false, ChanRepeatbool = false, ChanRepeatbool2 = false;
+    uint16_t repcnt = 0;
+    std::bitset<256> repeatkps, repeatkps2;
+    int16_t repeatkpscnt = 0, repeatkpscntdub = 0;
+    // Set while the Grid has claimed the undo. PENDING(editors): the Grid's own prundo.
+    bool prundo = false;
+    // " Channel Note " group
+    TButton *Length = nullptr, *Volume = nullptr, *fixoffs = nullptr;  // "Length" "Velocity" "Apply"
+    TCheckBox *morethan = nullptr, *dovrlap = nullptr, *expand = nullptr;
+    bool onlylessthan = false, zeromidused = false, fndapply = false, rmvtim = false, acc2storemid = false;
+    // time and note shifts, stretch, reversal
+    TSpinEdit *timesftSpin = nullptr, *notesftSpin = nullptr;
+    TCheckBox *sto = nullptr, *bylp = nullptr, *swing = nullptr, *Stretch = nullptr;
+    TButton *lengthx2 = nullptr, *reverse2 = nullptr, *reversetm = nullptr;
+    int32_t timesftlast = 0, timesftchange = 0, notesftlast = 0;
+    bool strchsel = false, dorvrs = true, accsel = false;
+    // step-rate up-downs, the Acc trigger label, section audition
+    TUpDown *mainsf = nullptr, *accsf = nullptr;
+    TLabel *likemipyr = nullptr, *mitrig = nullptr;
+    TButton *accslice = nullptr;
+    bool dupp = false, acctrigtrig = false, msustinit = false;
+    int32_t lastsftimacc = 0, lastsftimaccrep = 0, accstim = 20, accpunchvar = 0;
+    int16_t repcnst = 0, repcnsttmp = 0, dubcnst = 0, dubcnsttmp = 0;
+    int32_t mtimercntdub = 0;
+    TMenuItem *AttenuateAt1 = nullptr, *InsertChanNoteOffsatPaused1 = nullptr, *Undo2 = nullptr;
+    TLabel *Panel1 = nullptr;  // the panel under the counter
+
+    // The list the keyboard view's source radios choose and its channel set.
+    midifpointer targetlist() const;
+    chanset32 targetchans() const;
+    bool targetmain() const;
+    // The section window, or the whole loop when no section is chosen.
+    void sectionwindow(int32_t &from, int32_t &to) const;
+    // Main loop length, its slot entry and the section length together; refused (false,
+    // nothing changed) when the length is outside 1..65535.
+    bool setloop(int64_t len);
+    void sendoff(int note, int chan);
+    // Swaps the loop length with one saved with a copy (0: none saved).
+    void swaploop(uint16_t &saved);
+    // Clears the Acc filters' per-tick flags while either filter is on.
+    void clearaccfilter();
+    // Start of a section command: false (nothing done) unless a stored loop plays or pauses;
+    // else the output reset, the undo snapshot and the window.
+    bool beginsectionedit(int32_t &from, int32_t &to);
+    bool onmidiclock() const;
+
+    void Cop2chan();
+    void copymf();
+    void Cop2chanstore();
+    void scopymf();
+    void Undo1Click();
+    void undoButClick(TObject *Sender);
+    void undoButMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void Undo1forchansClick();
+    void Undo2Click(TObject *Sender);
+    void sUndo1Click();
+    void fixoffsClick(TObject *Sender);
+    void fixoffs2();
+    void findofff(int16_t pitch, int32_t time, int32_t channel);
+    void makeofff(int16_t pitch, int16_t disp, int32_t time, int32_t channel);
+    void zerodurspin();
+    void fixoffsMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void profindoffmt(int16_t pitch, int16_t channel, bool &found, bool extend, int32_t time);
+    void fixstoreaccmid();
+    void profindoffmtSRT(int16_t pitch, int16_t channel, int32_t &endtime, int32_t time);
+    void timesftSpinChange(TObject *Sender);
+    void notesftSpinChange(TObject *Sender);
+    void lengthx2MouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void StretchClick(TObject *Sender);
+    void StretchMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void StretchExCom(bool compress);
+    void Cop2chansort();
+    // The two reversals: pitches or times handed out in reverse order.
+    void reverseby(bool times);
+    void reverse2Click(TObject *Sender);
+    void reversetmClick(TObject *Sender);
+    void reversetmMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void reverse2MouseDown(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void reverse2MouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void reversetmMouseDown(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void AttenuateAt1Click(TObject *Sender);
+    void InsertChanNoteOffsatPaused1Click(TObject *Sender);
+    void Panel1MouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void mainsfChangingEx(TObject *Sender, bool &AllowChange, int NewValue, TUpDownDirection Direction);
+    void mainsfMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void accsfChangingEx(TObject *Sender, bool &AllowChange, int NewValue, TUpDownDirection Direction);
+    void accsfMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void likemipyrMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void playmiddle(bool on);
+    void accsliceClick(TObject *Sender);
+    // Channel and section copy, paste, delete, insert, blend and switch.
+    chanset32 chanscopied = 0;
+    int32_t coploopnum = 0;
+    bool copedto = false, copedfrom = false, copytoused = false;
+    uint16_t copfromvar = 0, coptovar = 0, pastefromvar = 0, pastetovar = 0;
+    TSpinEdit *targetchan = nullptr;  // the channel "at the right" of the channel group
+    TButton *swith = nullptr, *copyto = nullptr;  // "Switch" "Copy"
+    TPopupMenu *copyPopup = nullptr;
+    TMenuItem *Copchan = nullptr, *copto = nullptr, *PasteChan = nullptr, *PasteFrom = nullptr,
+              *BlendIn = nullptr, *BlendInatloop = nullptr, *InsertBeforeLoop = nullptr,
+              *DeleteChan1 = nullptr, *DeleteChanatLoop1 = nullptr, *DeleteCutHole = nullptr,
+              *Switch1 = nullptr;
+    // The Mix window's voice mute. PENDING(editors): the Mix window's own Vmute.
+    bool Vmute = false;
+    void CopchanClick(TObject *Sender);
+    void coptoClick(TObject *Sender);
+    void PasteChanClick(TObject *Sender);
+    void PasteFromClick(TObject *Sender);
+    void BlendInClick(TObject *Sender);
+    void BlendInatloopClick(TObject *Sender);
+    void InsertBeforeLoopClick(TObject *Sender);
+    void DeleteChan1Click(TObject *Sender);
+    void DeleteChanatLoop1Click(TObject *Sender);
+    void DeleteCutHoleClick(TObject *Sender);
+    void SwitchClick(TObject *Sender);
+    void swithClick(TObject *Sender);
+    void swithMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void copytoClick(TObject *Sender);
+    void copytoMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void lengthx2Click(TObject *Sender);
+    // The window of the section commands: the chosen section, else the last clicked one.
+    void copywindow(int32_t &from, int32_t &to) const;
+    // The window of a section paste: the copied section's own while copedfrom.
+    void pastewindow(int32_t &from, int32_t &to) const;
+    // Creates the controls of the edit groups that the window did not have yet.
+    void editcontrols();
+    // The clock held while a reversal button is down.
+    std::unique_ptr<ClockHold> buttonhold;
 };
 extern Tmidiplayer *midiplayer;

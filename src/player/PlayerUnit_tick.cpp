@@ -8,6 +8,7 @@
 #include "midi/layout.h"
 #include "player/PlayerLinks.h"
 #include "player/RecordUnit.h"
+#include "player2/ZPlayerUnit.h"
 
 #include <cstdlib>
 #include <stdexcept>
@@ -247,10 +248,10 @@ void Tmidiplayer::songstep()
     timerinc = posbar * 10000 + posbeat * 1000 + postick;
 }
 
-void Tmidiplayer::player2tick(TObject *)
+void Tmidiplayer::player2tick(TObject *Sender)
 {
-    // PENDING(player2): Tzmidiplayer.Timer2Timer, Player 2's tick.
     ++player2ticks;
+    zmidiplayer->Timer2Timer(Sender);
 }
 
 // PENDING(player): the Acc2 and Acc loop steps midi_in_ntrlon and playaccpunch under their pulse-stage gates.

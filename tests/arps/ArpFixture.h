@@ -6,6 +6,7 @@
 
 #include "arps/Arp.h"
 #include "arps/SyncUnit.h"
+#include "arps/ArpWindow.h"
 
 inline Bytes on(int chan, int note, int vel = 60) { return {uint8_t(0x90 + chan - 1), uint8_t(note), uint8_t(vel)}; }
 inline Bytes off(int chan, int note) { return {uint8_t(0x80 + chan - 1), uint8_t(note), 0}; }
@@ -23,58 +24,7 @@ protected:
         KeyboardTest::TearDown();
     }
 
-    static void resetWindow(TArpBase *w)
-    {
-        w->arparcnt = 0;
-        w->arprec.clear();
-        w->arprectemp.clear();
-        w->Hide();
-        w->setWindowState(wsNormal);
-        for (TCheckBox *b : {w->z1, w->Cycleonce, w->Octave, w->PlayerFilters, w->applypr,
-                             w->trigplyr, w->expand, w->vel, w->KBPnt, w->listclk, w->echo, w->ArpOn})
-            b->setChecked(false);
-        w->cycleback->setChecked(true);
-        w->cycnum->setValue(1);
-        w->nlSpin1->setValue(2);
-        w->trigplyrspin->setValue(1);
-        w->rstchSpin->setValue(0);
-        w->swshift->setValue(0);
-        for (TSpinEdit *u : {w->uvar, w->uvar2, w->uvar3})
-            u->setValue(0);
-        w->alttog->setValue(0);
-        for (int k = 1; k <= 30; ++k)
-            w->rests[k]->setChecked(false);
-        w->ArpUp->setChecked(true);
-        w->ArpUpClick(w->ArpUp);
-        w->arpgchn = w->tr.chan;
-        w->Chanspinalt->setValue(w->tr.chan);
-        w->vcity = 60;
-        w->chanalt = false;
-        w->Distarpok = true;
-        w->chndx = 0;
-        w->arp1ofs.fill(0);
-        w->arp1tim = 0;
-        w->grdo = w->shutoff = w->mutedown = w->firstgo = w->firstgoonce = false;
-        w->playstoresbool = w->stpstoring = w->arp1oned = w->spinused = w->rrskiped = false;
-        w->recstore = false;
-        w->oct = w->octq = 0;
-        w->octs[1] = 0;
-        for (int i = 2; i <= 5; ++i)
-            w->octs[i] = -1;
-        w->timnum = w->timnum3 = 0;
-        w->starp = 0;
-        w->arptempoval = 8;
-        w->lastsel = 0;
-        w->swcnt = w->swrcnt = 0;
-        w->vcset.clear();
-        w->curset.clear();
-        w->expand->setCaption("Expand");
-        w->exc = 2.7;
-        w->highnset = 87;
-        w->previn = false;
-        w->getname = true;
-        w->Arp1str.clear();
-    }
+    static void resetWindow(TArpBase *w) { arpwin::resetWindow(w); }
 
     void resetArps()
     {
@@ -133,26 +83,7 @@ protected:
         mp->Timer1->setEnabled(false);
     }
 
-    // What a loader does: the notes as records (pitch class from the note, slot 1), sorted and
-    // numbered, then arpplay.
-    static void load(TArpBase *w, std::initializer_list<int> notes)
-    {
-        w->arparcnt = 0;
-        w->setloaded = 0;
-        w->arprec.clear();
-        for (int n : notes) {
-            ++w->arparcnt;
-            arprectype r;
-            r.arpnotes = static_cast<int16_t>(n);
-            r.zz = static_cast<int16_t>(noteClass(n));
-            r.qq = 1;
-            w->arprec.push_back(r);
-            pcAdd(w->setloaded, noteClass(n));
-        }
-        w->arprectemp.resize(w->arprec.size());
-        w->sortloaded();
-        w->arpplay();
-    }
+    static void load(TArpBase *w, std::initializer_list<int> notes) { arpwin::load(w, notes); }
 
     // Steps the window n times and returns what was sent.
     std::vector<Bytes> steps(TArpBase *w, int n)

@@ -4,16 +4,6 @@
 
 using Msgs = std::vector<Bytes>;
 
-namespace {
-Msgs cat(std::initializer_list<Msgs> parts)
-{
-    Msgs all;
-    for (const Msgs &p : parts)
-        all.insert(all.end(), p.begin(), p.end());
-    return all;
-}
-}  // namespace
-
 TEST_F(ArpTest, ChordSteppedOnWithBounceAndSweepEveryNoteLength)
 {
     TArpBase *w = ArpForm;

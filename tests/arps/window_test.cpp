@@ -100,8 +100,9 @@ TEST_F(ArpTest, CreationStateOfTheThreeWindows)
             EXPECT_EQ(w.sorttemps[i].size, sizes[i]) << i;
             EXPECT_EQ(w.sorttemps[i].top, tops[i]) << i;
             EXPECT_EQ(w.sortlabs[i]->Caption(), "I");
-            if (i > 1)
+            if (i > 1) {
                 EXPECT_EQ(w.sortlabs[i]->Left() - w.sortlabs[i - 1]->Left(), 8);
+            }
         }
         // Rest boxes: two rows of 15, box k of a row moved by 3k - 15 in Arp1 and Arp2.
         for (int k = 1; k <= 30; ++k) {

@@ -552,7 +552,7 @@ TEST_F(RelWindows, RunNegativeHarmonyPlacesTheWindowAndNeedsAnAxisAGeneratorAndF
         x.neglist->setItemIndex(c.axis);
         c.generator ? Generate->Show() : Generate->Hide();
         Form1->negh = neghFor(5);
-        Form1->updatenhClick(nullptr);
+        Form1->updatenh->Click();  // the main window's "Run Negative H."
         EXPECT_EQ(x.Caption(), "Negative Harmony") << c.what;
         EXPECT_TRUE(x.Visible());
         EXPECT_EQ(x.list->Count(), c.want) << c.what;

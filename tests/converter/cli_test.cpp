@@ -84,7 +84,7 @@ protected:
             GTEST_SKIP() << "the scorvex program is not built (build the target scorvex first)";
     }
 
-    int run(const QStringList &args)
+    int run(const QStringList &args, const QStringList &extraEnv = {})
     {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -93,6 +93,13 @@ protected:
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
         env.insert("QUORVANTIX_MIDI_API", midiApi);
+        for (const QString &kv : extraEnv) {
+            const qsizetype eq = kv.indexOf('=');
+            if (eq < 0)
+                env.remove(kv);
+            else
+                env.insert(kv.left(eq), kv.mid(eq + 1));
+        }
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(dir.path());
         p.start(program, args);
@@ -240,4 +247,42 @@ TEST_F(CliRun, PortEventsNameTheComputersOutputDevice)
     EXPECT_NE(text.find("0x74 0x20 <Memory Out >", at), std::string::npos) << text;
     EXPECT_NE(text.find("0x31", at), std::string::npos) << text;
     EXPECT_EQ(text.find("|Device Name", at + 1), std::string::npos) << "port 9 has no device:\n" << text;
+}
+
+TEST_F(CliRun, AConversionLoadsOnlyWhatItNeeds)
+{
+    // The libraries the dynamic loader maps, as it reports them: no window library ever, and
+    // the device layer only for the name of a "Port #" event.
+    auto loaded = [&](const char *name) { return err.find(name) != std::string::npos; };
+    struct Case {
+        const char *file;
+        std::string content;
+        bool deviceLayer;
+    } cases[] = {
+        {"plain.mid", Midi, false},
+        {"ports.mid",
+         std::string("MThd\0\0\0\6\0\0\0\1\0\x60MTrk\0\0\0\x09\0\xFF\x21\x01\x00\0\xFF\x2F\0", 31), true},
+    };
+    for (const Case &c : cases) {
+        write(c.file, c.content);
+        ASSERT_EQ(run({c.file}, {"LD_DEBUG=libs"}), 0) << c.file << err;
+        EXPECT_FALSE(loaded("libQt6")) << c.file;
+        EXPECT_EQ(loaded("scorvex-devices.so"), c.deviceLayer) << c.file;
+        EXPECT_EQ(loaded("librtmidi"), c.deviceLayer) << c.file;
+    }
+    EXPECT_NE(read("ports.txt").find("|Device Name | len=12"), std::string::npos) << read("ports.txt");
+    ASSERT_EQ(run({":plain.txt"}, {"LD_DEBUG=libs"}), 0) << err;
+    EXPECT_FALSE(loaded("libQt6"));
+    EXPECT_FALSE(loaded("librtmidi"));
+}
+
+TEST_F(CliRun, WithADisplayTheWindowProgramConverts)
+{
+    // A display (here Qt's platform without a screen) hands the start to the window
+    // program: its messages go to the window's list, not to standard error.
+    write("song.mid", Midi);
+    ASSERT_EQ(run({"song.mid"}, {"DISPLAY=:424242", "QT_QPA_PLATFORM=minimal", "LD_DEBUG=libs"}), 0) << err;
+    EXPECT_NE(err.find("libQt6Widgets"), std::string::npos) << "the window program ran";
+    EXPECT_EQ(err.find("Making the Text file"), std::string::npos) << err;
+    EXPECT_EQ(read("song.txt").rfind("MThd | Format=0 | # of Tracks=1 | Division=96\r\n", 0), 0u);
 }

@@ -395,6 +395,49 @@ TEST(FromTextConvert, AtMost4096TimeSignatures)
     EXPECT_EQ(p.rc, 0) << ConversionErrorText(p.rc, p.line);
 }
 
+TEST(FromTextConvert, EveryTimeSigLineCountsAgainstTheTable)
+{
+    // Repeats of the signature in force, absolute times and signatures spread over the
+    // tracks of one file all take a place; format 2 gives each track its own table.
+    auto sigs = [](int n, const std::string &line) { return V(size_t(n), line); };
+    auto file = [](const std::string &header, const std::vector<V> &tracks) {
+        V l = {header};
+        for (size_t t = 0; t < tracks.size(); ++t) {
+            l.push_back("Track #" + std::to_string(t));
+            l.insert(l.end(), tracks[t].begin(), tracks[t].end());
+            l.push_back("            |End of track| ");
+        }
+        return text(l);
+    };
+    const std::string f0 = "MThd | Format=0 | # of Tracks=1 | Division=96";
+    const std::string smpte = "MThd | Format=0 | # of Tracks=1 | Division=-25/40";
+    const std::string f1 = "MThd | Format=1 | # of Tracks=2 | Division=96";
+    const std::string f2 = "MThd | Format=2 | # of Tracks=2 | Division=96";
+    struct Case {
+        const char *what;
+        std::string text;
+        int rc, line;
+    } cases[] = {
+        {"4097 repeats at one time", file(f0, {sigs(4097, "1:1:0 |Time Sig| 4/4")}), MSG_TOO_MANY_TIMESIGS, 4099},
+        {"4096 repeats at one time", file(f0, {sigs(4096, "1:1:0 |Time Sig| 4/4")}), 0, 0},
+        {"4097 in absolute time", file(smpte, {sigs(4097, "0 |Time Sig| 3/4")}), MSG_TOO_MANY_TIMESIGS, 4099},
+        {"2048 + 2049 in two tracks of format 1",
+         file(f1, {sigs(2048, "1:1:0 |Time Sig| 4/4"), sigs(2049, "1:1:0 |Time Sig| 4/4")}), MSG_TOO_MANY_TIMESIGS,
+         2048 + 4 + 2049},
+        {"4096 in each track of format 2",
+         file(f2, {sigs(4096, "1:1:0 |Time Sig| 4/4"), sigs(4096, "1:1:0 |Time Sig| 4/4")}), 0, 0},
+    };
+    for (const Case &c : cases) {
+        const Parsed p = parse(c.text);
+        EXPECT_EQ(p.rc, c.rc) << c.what << ": " << ConversionErrorText(p.rc, p.line);
+        EXPECT_EQ(p.line, c.line) << c.what;
+        if (c.rc) {
+            EXPECT_EQ(ConversionErrorText(p.rc, p.line),
+                      "Line " + std::to_string(c.line) + ": Too many time signature events to process!");
+        }
+    }
+}
+
 TEST(FromTextConvert, UnknownEventFieldsWarnAndAreSkipped)
 {
     const Parsed p = parse(track({"1:1:0 |On Note| chan=2 | foo=3 | pitch=C 3 | vol=5", "|Tempo| speed=3",

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <unistd.h>
+
 using namespace scorvex;
 
 TEST(FromTextReader, LinesEndInAnyWayAndLongLinesAreSplit)
@@ -233,4 +236,40 @@ TEST(FromTextReader, SysexDataLines)
     EXPECT_EQ(readSysexDataLine("   nothing", 1, true, v), DataLine::Nothing);
     EXPECT_EQ(readSysexDataLine("  1: 1: 0 |Sysex | len=3", 1, true, v), DataLine::Bar);
     EXPECT_THROW(readSysexDataLine("0x100", 1, true, v), ReadError);
+}
+
+TEST(FromTextReader, AFileReadInBlocksGivesTheLinesOfTheWholeText)
+{
+    // Lines of every length around the block size of the file reader, with tabs and all
+    // three line ends, so that lines and line ends straddle the blocks.
+    std::string text;
+    const char *ends[] = {"\r\n", "\n", "\r"};
+    for (int i = 0; text.size() < (size_t{5} << 20) / 2; ++i) {
+        const size_t len = size_t(i * 37) % 300;
+        std::string l(len, char('a' + i % 26));
+        for (size_t k = 3; k < len; k += 11)
+            l[k] = '\t';
+        text += l + ends[i % 3];
+    }
+    char name[] = "/tmp/scorvex-lines-XXXXXX";
+    const int fd = mkstemp(name);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, text.data(), text.size()), ssize_t(text.size()));
+    close(fd);
+
+    LineSource whole(text), file;
+    ASSERT_TRUE(file.open(name));
+    std::string_view a, b;
+    int lines = 0;
+    while (whole.next(a)) {
+        ASSERT_TRUE(file.next(b)) << "line " << whole.lineNumber();
+        ASSERT_EQ(a, b) << "line " << whole.lineNumber();
+        ASSERT_EQ(a.find('\t'), std::string_view::npos);
+        ++lines;
+    }
+    EXPECT_FALSE(file.next(b));
+    EXPECT_FALSE(file.readError());
+    EXPECT_GT(lines, 10000);
+    unlink(name);
+    EXPECT_FALSE(LineSource().open(name)) << "a file that is not there";
 }

@@ -1,5 +1,6 @@
 // Named settings environments in the settings store.
 #include "converter/GmNames.h"
+#include "converter/ScorvexCli.h"
 #include "converter/ScorvexSettings.h"
 
 #include <gtest/gtest.h>
@@ -148,4 +149,56 @@ TEST_F(SettingsStore, FailedSaveIsReported)
     blocker.close();
     ScorvexSettings s(dir.filePath("file/store.ini").toStdString());
     EXPECT_FALSE(s.Save("1", changed()));
+}
+
+TEST_F(SettingsStore, TheProgramWithoutWindowReadsTheStoreAsTheWindowProgramDoes)
+{
+    // Values as the settings store writes them, plain and in the forms it uses for odd
+    // text; each environment loaded both ways must give the same settings.
+    const QString file = dir.filePath("store.ini");
+    {
+        ScorvexSettings s(file.toStdString());
+        ASSERT_TRUE(s.Save("abc", changed()));
+        ConvOptions o = changed();
+        o.Editor = "/opt/my editors/ed, \"the\" one;=@x\\y \u00e9";
+        o.Instrument = uint8_t(MidiGetInstrumentNum("General MIDI"));
+        ASSERT_TRUE(s.Save("1", o));
+        QSettings raw(file, QSettings::IniFormat);
+        raw.setValue("Software/Scorvex/7/Opts", 0x0205u);
+        raw.setValue("Software/Scorvex/8/Opts", 99u);
+        raw.setValue("Software/Scorvex/8/Times", 5u | (3u << 16));
+        raw.setValue("Software/Scorvex/8/Inst1", "No Such Instrument");
+        raw.setValue("Software/Scorvex/9/Event", "@at first");   // no number: ignored
+        raw.setValue("Software/Scorvex/9/Editr", "@at first");
+        raw.setValue("Software/Scorvex/Q/Event", QStringList{"1", "2"});
+        raw.setValue("Software/Scorvex/Q/Times", QString("  12  "));
+        raw.setValue("Software/Scorvex/9/deeper/Opts", 1u);
+    }
+    for (const char *name : {"abc", "1", "7", "8", "9", "Q", "none", "deeper"}) {
+        ConvOptions viaStore = changed(), viaFile = changed();
+        ScorvexSettings s(file.toStdString());
+        const bool a = s.Load(name, viaStore);
+        const bool b = LoadEnvironmentFiles({file.toStdString()}, name, viaFile);
+        EXPECT_EQ(a, b) << name;
+        EXPECT_EQ(viaFile.EventMask, viaStore.EventMask) << name;
+        EXPECT_EQ(viaFile.TabWidth, viaStore.TabWidth) << name;
+        EXPECT_EQ(viaFile.Options, viaStore.Options) << name;
+        EXPECT_EQ(viaFile.BeginMeasure, viaStore.BeginMeasure) << name;
+        EXPECT_EQ(viaFile.EndMeasure, viaStore.EndMeasure) << name;
+        EXPECT_EQ(viaFile.Instrument, viaStore.Instrument) << name;
+        EXPECT_EQ(viaFile.Editor, viaStore.Editor) << name;
+        EXPECT_EQ(viaFile.LastTextFile, viaStore.LastTextFile) << name;
+    }
+    // Later files are searched for what earlier ones lack.
+    {
+        QSettings other(dir.filePath("other.ini"), QSettings::IniFormat);
+        other.setValue("Software/Scorvex/abc/Opts", 0x0103u);
+        other.setValue("Software/Scorvex/abc/Event", 5u);
+        other.setValue("Software/Scorvex/x/Event", 6u);
+    }
+    ConvOptions o;
+    ASSERT_TRUE(LoadEnvironmentFiles({file.toStdString(), dir.filePath("other.ini").toStdString()}, "abc", o));
+    EXPECT_EQ(o.EventMask, changed().EventMask);
+    ASSERT_TRUE(LoadEnvironmentFiles({file.toStdString(), dir.filePath("other.ini").toStdString()}, "x", o));
+    EXPECT_EQ(o.EventMask, 6u);
 }

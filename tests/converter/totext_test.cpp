@@ -98,21 +98,21 @@ TEST(ToText, WholeFileLayout)
                      "Track #1 " + Stars42,
                      TrackHead,
                      "   1: 1:  0 |Program     | chan= 1   | pgm #=  1 Acoustic Grand Piano",
-                     "            |On Note     | chan= 1   | pitch=C 3   | vol=100",
-                     "         16 |On Note     | chan= 1   | pitch=D 3   | vol=100",
-                     "      2:  0 |Off Note    | chan= 1   | pitch=c 3   | vol=64",
-                     "            |(Off) Note  | chan= 1   | pitch=d 3   | ",
-                     "   2: 2:  0 |On Note     | chan= 1   | pitch=E 3   | vol=80",
+                     "            |On Note     | chan= 1   | pitch=C 3         | vol=100",
+                     "         16 |On Note     | chan= 1   | pitch=D 3         | vol=100",
+                     "      2:  0 |Off Note    | chan= 1   | pitch=c 3         | vol=64",
+                     "            |(Off) Note  | chan= 1   | pitch=d 3         | ",
+                     "   2: 2:  0 |On Note     | chan= 1   | pitch=E 3         | vol=80",
                      "            |End of track| "}));
 }
 
 TEST(ToText, EveryEventTypeLine)
 {
     const std::vector<EventCase> cases = {
-        {"note-on", {0, 0x93, 0x45, 0x7F}, lines({"   1: 1:  0 |On Note     | chan= 4   | pitch=A 3   | vol=127"})},
-        {"note-off", {0, 0x8F, 0x3D, 0x00}, lines({"   1: 1:  0 |Off Note    | chan=16   | pitch=c#3   | vol=0"})},
-        {"note-on velocity 0", {0, 0x99, 0x24, 0x00}, lines({"   1: 1:  0 |(Off) Note  | chan=10   | pitch=c 1   | "})},
-        {"key pressure", {0, 0xA0, 0x3C, 0x05}, lines({"   1: 1:  0 |Aftertouch  | chan= 1   | pitch=C 3   | press=  5"})},
+        {"note-on", {0, 0x93, 0x45, 0x7F}, lines({"   1: 1:  0 |On Note     | chan= 4   | pitch=A 3         | vol=127"})},
+        {"note-off", {0, 0x8F, 0x3D, 0x00}, lines({"   1: 1:  0 |Off Note    | chan=16   | pitch=c#3         | vol=0"})},
+        {"note-on velocity 0", {0, 0x99, 0x24, 0x00}, lines({"   1: 1:  0 |(Off) Note  | chan=10   | pitch=c 1         | "})},
+        {"key pressure", {0, 0xA0, 0x3C, 0x05}, lines({"   1: 1:  0 |Aftertouch  | chan= 1   | pitch=C 3         | press=  5"})},
         {"unnamed controller", {0, 0xB0, 0x07, 0x64}, lines({"   1: 1:  0 |Controller  | chan= 1   | contr=  7 | value=100"})},
         {"named controller", {0, 0xB1, 0x40, 0x7F}, lines({"   1: 1:  0 |Controller  | chan= 2   | contr=Sustain | value=127"})},
         {"program", {0, 0xC0, 0x7F}, lines({"   1: 1:  0 |Program     | chan= 1   | pgm #=128 Gunshot"})},
@@ -196,8 +196,8 @@ TEST(ToText, SmpteDivisionWritesAbsoluteTicksAndTheNextFileMeasures)
     std::string text;
     ASSERT_EQ(conv.ConvertBytes(smpte.data(), smpte.size(), text), 0);
     EXPECT_EQ(text, lines({"MThd | Format=0 | # of Tracks=1 | Division=-25/40", "", "Track #0 " + Stars42, TrackHead,
-                           "          0 |On Note     | chan= 1   | pitch=C 3   | vol=64",
-                           "        480 |Off Note    | chan= 1   | pitch=c 3   | vol=64",
+                           "          0 |On Note     | chan= 1   | pitch=C 3         | vol=64",
+                           "        480 |Off Note    | chan= 1   | pitch=c 3         | vol=64",
                            "        480 |End of track| "}));
     const Bytes ppq = file({header(0, 1, 96), track({0x83, 0x60, 0x90, 0x3C, 0x40, 0x00, 0xFF, 0x2F, 0x00})});
     ASSERT_EQ(conv.ConvertBytes(ppq.data(), ppq.size(), text), 0);
@@ -232,9 +232,9 @@ TEST(ToText, SignatureWithinABarCarriesBeatsOver)
     EXPECT_EQ(convert(f, noTabs()),
               lines({"MThd | Format=0 | # of Tracks=1 | Division=96", "", "Track #0 " + Stars42, TrackHead,
                      "   1: 3:  0 |Time Sig    |  3/4      | MIDI-clocks\\click=24 | 32nds\\quarter=8",
-                     "   2: 1:  0 |On Note     | chan= 1   | pitch=C 3   | vol=64",
-                     "      2:  0 |On Note     | chan= 1   | pitch=D 3   | vol=64",
-                     "   3: 2:  0 |On Note     | chan= 1   | pitch=E 3   | vol=64",
+                     "   2: 1:  0 |On Note     | chan= 1   | pitch=C 3         | vol=64",
+                     "      2:  0 |On Note     | chan= 1   | pitch=D 3         | vol=64",
+                     "   3: 2:  0 |On Note     | chan= 1   | pitch=E 3         | vol=64",
                      "            |End of track| "}));
 }
 
@@ -255,8 +255,8 @@ TEST(ToText, MeasureRange)
     EXPECT_EQ(convert(f, o), lines({"MThd | Format=1 | # of Tracks=2 | Division=96", "", "Track #0 " + Stars42, TrackHead,
                                     "   1: 1:  0 |Time Sig    |  4/4      | MIDI-clocks\\click=24 | 32nds\\quarter=8",
                                     "            |Tempo       | BPM=100   | micros\\quarter=600000",
-                                    "            |On Note     | chan= 1   | pitch=D#3   | vol=64",
-                                    "   2: 1:  0 |On Note     | chan= 1   | pitch=E 3   | vol=64",
+                                    "            |On Note     | chan= 1   | pitch=D#3         | vol=64",
+                                    "   2: 1:  0 |On Note     | chan= 1   | pitch=E 3         | vol=64",
                                     "   3: 1:  0 |End of track| ",
                                     "", "Track #1 " + Stars42, TrackHead,
                                     "   3: 1:  0 |End of track| "}));
@@ -278,7 +278,7 @@ TEST(ToText, EventMaskFiltersTypesButKeepsTimesRight)
     ConvOptions o = noTabs();
     o.EventMask &= ~((1u << EV_ONNOTE) | (1u << EV_TIMESIG) | (1u << EV_SYSEX) | (1u << EV_ENDOFTRACK));
     EXPECT_EQ(convert(f, o), lines({"MThd | Format=0 | # of Tracks=1 | Division=96", "", "Track #0 " + Stars42, TrackHead,
-                                    "   3: 1:  0 |(Off) Note  | chan= 1   | pitch=c 3   | ",
+                                    "   3: 1:  0 |(Off) Note  | chan= 1   | pitch=c 3         | ",
                                     "            |Controller  | chan= 1   | contr=  1 | value=  2",
                                     "            |Escape      | len=1     | ",
                                     "            0x01",
@@ -351,7 +351,35 @@ TEST(ToText, TabCompression)
     for (const auto &c : cases)
         EXPECT_EQ(TabCompress(c.line, c.width), c.out) << c.line << c.width;
     ConvOptions o;   // tab width 8
-    EXPECT_EQ(eventLines({0, 0x90, 0x3C, 0x40}, o), "   1: 1:  0 |On Note\t | chan= 1   | pitch=C 3   | vol=64\r\n");
+    EXPECT_EQ(eventLines({0, 0x90, 0x3C, 0x40}, o), "   1: 1:  0 |On Note\t | chan= 1   | pitch=C 3\t | vol=64\r\n");
+}
+
+TEST(ToText, TheWriterCompressesEveryLineAsTheRuleSays)
+{
+    // The writer compresses while it copies each line into its output; the rule itself is
+    // TabCompress, cell by cell over the line with its CR LF.
+    const std::vector<std::string> lines = {
+        "", " ", "  ", "x", "   1: 1:  0 |On Note     | chan= 1   | pitch=C 3         | vol=100",
+        "            0x54 0x65 0x73 0x74                                    <Test>",
+        "ab              ", "a b c d e f g h i j k l m n o p", std::string(40, ' '), "abcdefghijklmnopq   ",
+        "               x", "x               ", "  x  x  x  x  x  x  x  x  x  x",
+        std::string(2000, 'a') + "     b",   // longer than any line the converter makes
+    };
+    for (unsigned width = 0; width <= 16; ++width) {
+        std::string written, expected;
+        TextWriter w([&](std::string_view s) { written.append(s); return true; }, width);
+        for (const std::string &l : lines) {
+            ASSERT_TRUE(w.WriteLine(l));
+            expected += TabCompress(l + "\r\n", width);
+        }
+        ASSERT_TRUE(w.Flush());
+        EXPECT_EQ(written, expected) << "tab width " << width;
+    }
+    // A failed sink ends the writing.
+    TextWriter broken([](std::string_view) { return false; }, 8);
+    broken.WriteLine("x");
+    EXPECT_FALSE(broken.Flush());
+    EXPECT_FALSE(broken.WriteLine("y"));
 }
 
 TEST(ToText, WideNumbersPushTheColumnsRight)
@@ -489,10 +517,10 @@ TEST_F(ToTextFiles, FileOfAnOutsideWriter)
                      "            |Time Sig    |  3/4      | MIDI-clocks\\click=24 | 32nds\\quarter=8",
                      "            |Tempo       | BPM=150   | micros\\quarter=400000",
                      "            |End of track| ", "", "Track #1 " + Stars42, TrackHead,
-                     "   1: 1:  0 |On Note     | chan= 3   | pitch=C 4   | vol=90",
-                     "        240 |On Note     | chan= 3   | pitch=D 4   | vol=90",
-                     "   2: 1:  0 |Off Note    | chan= 3   | pitch=c 4   | vol=0",
-                     "            |(Off) Note  | chan= 3   | pitch=d 4   | ",
+                     "   1: 1:  0 |On Note     | chan= 3   | pitch=C 4         | vol=90",
+                     "        240 |On Note     | chan= 3   | pitch=D 4         | vol=90",
+                     "   2: 1:  0 |Off Note    | chan= 3   | pitch=c 4         | vol=0",
+                     "            |(Off) Note  | chan= 3   | pitch=d 4         | ",
                      "         60 |Pitch Wheel | chan= 3   | bend=-8192",
                      "            |Sysex       | len=4     | ", "            0xF0 0x41 0x10 0xF7",
                      "            |End of track| "}));

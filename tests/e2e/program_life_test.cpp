@@ -5,10 +5,12 @@
 // The program runs in a child process: this test executable started again with one test
 // selected (ProgramLifeChild), which runs the program's own start-up and main loop.
 #include "e2e/jack_support.h"
+#include "common/GenSwitches.h"
 #include "generator/Unit2.h"
 #include "keyboard/KbLinks.h"
 #include "keyboard/piangraph.h"
 #include "mainwindow/MainInputs.h"
+#include "mainwindow/SmallForms.h"
 #include "mainwindow/Startup.h"
 #include "midi/layout.h"
 #include "player/PlayerUnit.h"
@@ -66,7 +68,7 @@ void scriptTheMusician(const std::string &listenerPort)
             // Chords from the keyboard view with the generator's "Play" ticked: the Play
             // button pressed and let go, two chords that stay sounding and "Midi Off", a chord
             // and the all-notes-off, a chord left sounding at the end.
-            kbstandin.PlayonClick = true;
+            genswitch::play(true);
             PianoGraph->pplayButt->doMouseDown(mbLeft, {}, 5, 5);
             PianoGraph->pplayButt->doMouseUp(mbLeft, {}, 5, 5);
             PianoGraph->notplayeddn(4);
@@ -84,6 +86,11 @@ void scriptTheMusician(const std::string &listenerPort)
             std::printf("views %d %d\n", PianoGraph->Visible() ? 1 : 0, Generate->Visible() ? 1 : 0);
             std::printf("closing %lld\n", nowMs());
             std::fflush(stdout);
+            // The close question comes up first: the musician answers "Yes".
+            QTimer::singleShot(50, [] {
+                if (SaveForm->Showing())
+                    SaveForm->yes->Click();
+            });
             Form1->widget()->close();  // what the window's close box does
         });
     });

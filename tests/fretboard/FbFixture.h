@@ -1,6 +1,7 @@
 #pragma once
 // The fretboard on the running program, put back to its start state before each test.
 #include "common/ProgramFixture.h"
+#include "common/GenSwitches.h"
 
 #include "arps/Arp.h"
 #include "fretboard/FbLinks.h"
@@ -67,6 +68,7 @@ protected:
     void resetAll()
     {
         kbstandin = KbStandIns{};
+        genswitch::reset();
         fbstandin = FbStandIns{};
         storeplay = playpause = p2active = false;
         graphset = 0;

@@ -2,6 +2,7 @@
 // Spread, silent strings, channel rotation, the arpeggiator loads, "Rec" into the list and the
 // recording events.
 #include "FbFixture.h"
+#include "common/GenSwitches.h"
 
 using Sent = std::vector<Bytes>;
 using Cells = std::vector<std::pair<int, int>>;
@@ -11,7 +12,7 @@ protected:
     void SetUp() override
     {
         FretboardTest::SetUp();
-        kbstandin.PlayonClick = true;
+        genswitch::play(true);
     }
     // Only string 1 may sound: D there is 74 at "L".
     void onlyString1()
@@ -149,9 +150,9 @@ TEST_F(ChordPlayTest, SoundingGate)
         {"MIDI input owns the channel", true, false, false, false, false, false, 1u << 4, false},
     };
     for (const Case &c : cases) {
-        kbstandin.PlayonClick = c.play;
-        kbstandin.Strum = c.strum;
-        kbstandin.playkp = c.playkp;
+        genswitch::play(c.play);
+        genswitch::strum(c.strum);
+        genswitch::playkp(c.playkp);
         kbstandin.klistplayed = c.listPlayed;
         kbstandin.kplay = c.listPlay;
         Form1->Spread2->setChecked(c.spread);
@@ -164,8 +165,8 @@ TEST_F(ChordPlayTest, SoundingGate)
         gg->notplayedup(4);
     }
     // Strum without Play Kp: the voiced notes become the strum set.
-    kbstandin.Strum = true;
-    kbstandin.playkp = false;
+    genswitch::strum(true);
+    genswitch::playkp(false);
     Form1->Spread2->setChecked(false);
     show(classes({D, A}));
     gg->notplayeddn(4);
@@ -274,7 +275,7 @@ TEST_F(ChordPlayTest, ArpeggiatorsTakeAtMostTwelveNotesAndArp1IsSorted)
 
 TEST_F(ChordPlayTest, RecWritesTheNoteIntoTheListByStyle)
 {
-    kbstandin.rec = true;
+    genswitch::rec(true);
     onlyString1();  // only D on string 1 (74 at "L")
     struct Case {
         const char *what;
@@ -291,7 +292,7 @@ TEST_F(ChordPlayTest, RecWritesTheNoteIntoTheListByStyle)
     for (const Case &c : cases) {
         playMain({{5, 30, 1, 1}}, 200);
         mp->mtimercnt = 40;  // 7 steps into a section of 33
-        kbstandin.recstyle = c.style;
+        genswitch::recStyle(c.style);
         mp->atloopSpin->setValue(c.section);
         showAtL(classes({D}));
         gg->notplayeddn(4);
@@ -316,8 +317,8 @@ TEST_F(ChordPlayTest, RecWritesTheNoteIntoTheListByStyle)
 
 TEST_F(ChordPlayTest, RecSnapsToTheLpPatternAtEveryClock)
 {
-    kbstandin.rec = true;
-    kbstandin.K1 = true;
+    genswitch::rec(true);
+    genswitch::snapTo(true);
     onlyString1();
     PianoGraph->tmonlyset.set(5);
     PianoGraph->tmonlyset.set(20);
@@ -458,7 +459,7 @@ TEST_F(ChordPlayTest, EveryDataByteStaysWithin0To127)
 
 TEST_F(ChordPlayTest, RecWithEmptySectionsOrLoopStaysDefined)
 {
-    kbstandin.rec = true;
+    genswitch::rec(true);
     onlyString1();
     // A section length of 0 reads as 1: the four sections start at 0, 1, 2, 3.
     playMain({}, 200);
@@ -475,7 +476,7 @@ TEST_F(ChordPlayTest, RecWithEmptySectionsOrLoopStaysDefined)
     ownedMain = mainst = nullptr;
 
     // "Kb Lp Snap to" in a loop of length 0 writes at time 0.
-    kbstandin.K1 = true;
+    genswitch::snapTo(true);
     PianoGraph->tmonlyset.set(20);
     playMain({}, 0);
     mp->mtimercnt = 30;

@@ -1,6 +1,7 @@
 // Offscreen pictures of the window with a voiced chord, normal and inverted neck, in a dark and
 // a light skin, written outside the repository for a look by eye.
 #include "FbFixture.h"
+#include "common/GenSwitches.h"
 
 #include <QDir>
 #include <QImage>
@@ -9,7 +10,7 @@ TEST_F(FretboardTest, ScreenshotsOfAVoicedChord)
 {
     const QString dir = "/tmp/shots/fretboard";
     QDir().mkpath(dir);
-    kbstandin.PlayonClick = true;
+    genswitch::play(true);
     TsSkinManager *skins = Form1->sSkinManager1;
     const std::string skinDir = skins->SkinDirectory();
     skins->setSkinDirectory(QV_SOURCE_DIR "/Skins/");

@@ -87,8 +87,9 @@ TEST_F(RomanTonic, AChoiceFromTheOpenedListSetsTheTonic)
         EXPECT_EQ(romanon, c.on);
         EXPECT_EQ(Form1->RomanNumerals->Checked(), c.on);
         EXPECT_EQ(Generate->engine.romanindx, c.index);
-        if (!c.fromGenerator)
+        if (!c.fromGenerator) {
             EXPECT_EQ(Arp1Chan->romanindx, c.index);
+        }
         EXPECT_TRUE(Arp1Chan->Visible());
         EXPECT_EQ(box->Text(), c.text);
         EXPECT_EQ(other->Text(), c.text);

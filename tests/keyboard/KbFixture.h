@@ -1,6 +1,7 @@
 #pragma once
 // The keyboard view on the running program, put back to its start state before each test.
 #include "common/ProgramFixture.h"
+#include "common/GenSwitches.h"
 
 #include "arps/Arp.h"
 #include "keyboard/KbLinks.h"
@@ -48,6 +49,8 @@ protected:
     void resetAll()
     {
         kbstandin = KbStandIns{};
+        Form1->Spread1->setChecked(false);
+        genswitch::reset();
         storeplay = playpause = p2active = false;
         graphset = 0;
         graphclick = graphplay = kbfbon = false;

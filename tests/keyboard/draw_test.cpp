@@ -1,5 +1,6 @@
 // The key grid: which boxes a redraw shows, what it paints, and the display octave radios.
 #include "KbFixture.h"
+#include "common/GenSwitches.h"
 
 #include <QDir>
 #include <QImage>
@@ -253,7 +254,7 @@ TEST_F(KeyboardTest, StartState)
 
 TEST_F(KeyboardTest, ScreenshotWithAChordShown)
 {
-    kbstandin.PlayonClick = true;
+    genswitch::play(true);
     show(classes({D, Fs, A}));
     pg->notplayeddn(4);  // marks the keys it sounds
     pg->setformname(1);

@@ -1,6 +1,7 @@
 // Sounding and releasing the shown chord: the exact MIDI bytes, the key window, Spread and the
 // "R.C./List" rotation, the Play button and the all-notes-off.
 #include "KbFixture.h"
+#include "common/GenSwitches.h"
 
 namespace {
 Bytes on(int chan, int note, int vel = 80) { return {uint8_t(0x90 + chan - 1), uint8_t(note), uint8_t(vel)}; }
@@ -12,7 +13,7 @@ protected:
     void SetUp() override
     {
         KeyboardTest::SetUp();
-        kbstandin.PlayonClick = true;
+        genswitch::play(true);
     }
     // A window over the whole keyboard that stays where it is.
     void wholeKeyboard()
@@ -114,7 +115,7 @@ TEST_F(SoundingTest, OctaveHandOverSoundsTheNewOctave)
 
 TEST_F(SoundingTest, SpreadTakesOneKeyPerClassSpreadAcrossTheWindow)
 {
-    kbstandin.Spread1 = true;
+    Form1->Spread1->setChecked(true);
     wholeKeyboard();
     struct Case {
         const char *what;
@@ -139,7 +140,7 @@ TEST_F(SoundingTest, SpreadTakesOneKeyPerClassSpreadAcrossTheWindow)
 
 TEST_F(SoundingTest, SpreadWithTrigCheckedSoundsNothing)
 {
-    kbstandin.Spread1 = true;
+    Form1->Spread1->setChecked(true);
     wholeKeyboard();
     pg->onptchan->setChecked(true);
     show(classes({D}));
@@ -192,16 +193,16 @@ TEST_F(SoundingTest, WhatSilencesTheChord)
         std::function<void()> set;
     };
     const std::vector<Case> cases = {
-        {"generator Play unchecked", [] { kbstandin.PlayonClick = false; }},
+        {"generator Play unchecked", [] { genswitch::play(false); }},
         {"On List click/drag", [this] { mp->RepClick->setChecked(true); }},
-        {"Strum differs from Play Kp", [] { kbstandin.Strum = true; }},
+        {"Strum differs from Play Kp", [] { genswitch::strum(true); }},
         {"scale list played without its Play", [] { kbstandin.klistplayed = true; }},
         {"a MIDI-input channel", [this] { mp->midiinchans = 1u << 4; }},
         {"KB/FB", [] { kbfbon = true; }},
     };
     for (const auto &c : cases) {
         resetAll();
-        kbstandin.PlayonClick = true;
+        genswitch::play(true);
         mem->clearSent();
         c.set();
         show(classes({D, Fs, A}));
@@ -231,12 +232,12 @@ TEST_F(SoundingTest, OnListClickReleasesNothing)
 
 TEST_F(SoundingTest, PlayKpEndsThePreviousChordOfTheChannelFirst)
 {
-    kbstandin.playkp = true;
-    kbstandin.Strum = true;  // Strum equals Play Kp: the chord sounds
+    genswitch::playkp(true);
+    genswitch::strum(true);  // Strum equals Play Kp: the chord sounds
     show(classes({D}));
     pg->notplayeddn(4);
     EXPECT_EQ(sent(), (std::vector<Bytes>{on(4, 62)}));
-    kbstandin.Strum = false;
+    genswitch::strum(false);
     mem->clearSent();
     show(classes({E}));
     pg->notplayeddn(4);
@@ -359,7 +360,8 @@ TEST_F(KeyboardTest, InstrOpensTheInstrumentWindowForTheKeyboardChannel)
     pg->Button2->Click();
     EXPECT_EQ(Instrumentform->Caption(), "Keyboard Instrument");
     EXPECT_TRUE(Instrumentform->Visible());
-    EXPECT_EQ(kbstandin.chanSpin, 7);
+    EXPECT_EQ(Instrumentform->chanSpin->Value(), 7);
+    EXPECT_FALSE(Instrumentform->okins);
     Instrumentform->Hide();
 }
 
@@ -384,7 +386,7 @@ TEST_F(KeyboardTest, KeyboardChannelChangeReleasesTheOldChannel)
 
 TEST_F(SoundingTest, PlayButtonSoundsTheMarkedKeysOnTheKeyboardChannel)
 {
-    kbstandin.PlayonClick = false;  // the marked keys sound anyway
+    genswitch::play(false);  // the marked keys sound anyway
     show(classes({D, Fs, A}));
     keypos[D]->marked[5] = keypos[Fs]->marked[4] = keypos[A]->marked[6] = true;
     pg->keepplay = true;

@@ -1,5 +1,6 @@
 // Chords recorded into the Player's stored lists, and the rows of the Export Record list.
 #include "KbFixture.h"
+#include "common/GenSwitches.h"
 
 namespace {
 struct Node {
@@ -51,8 +52,8 @@ protected:
     void SetUp() override
     {
         KeyboardTest::SetUp();
-        kbstandin.PlayonClick = true;
-        kbstandin.rec = true;
+        genswitch::play(true);
+        genswitch::rec(true);
         playMain({{0, 50, 1}, {20, 50, 0}}, 192);
         mp->mtimercnt = 10;
         mp->numinloop = 48;
@@ -92,7 +93,7 @@ TEST_F(RecordTest, ChordGoesIntoEverySectionByTheRecordStyle)
         freelist(ownedMain);
         playMain({{0, 50, 1}, {20, 50, 0}}, 192);
         mp->linkms.fill(false);
-        kbstandin.recstyle = c.style;
+        genswitch::recStyle(c.style);
         mp->atloopSpin->setValue(c.section);
         show(classes({D}));  // D of slot 5 (62) lies in the window
         pg->notplayeddn(4);
@@ -158,8 +159,8 @@ TEST_F(RecordTest, NothingIsRecordedWithoutItsConditions)
         std::function<void()> set;
     };
     const std::vector<Case> cases = {
-        {"generator Rec off", [] { kbstandin.rec = false; }},
-        {"neither Play nor Strum", [] { kbstandin.PlayonClick = false; }},
+        {"generator Rec off", [] { genswitch::rec(false); }},
+        {"neither Play nor Strum", [] { genswitch::play(false); }},
         {"Repeat Count runs", [this] { mp->repeatbool = true; }},
         {"Player 2 owns the tick", [] { p2active = true; }},
         {"the loop is paused", [] { playpause = true; }},
@@ -169,11 +170,12 @@ TEST_F(RecordTest, NothingIsRecordedWithoutItsConditions)
         show(classes({D}));
         pg->notplayeddn(4);
         EXPECT_EQ(nodes(mainst), original) << c.what;
-        kbstandin.rec = kbstandin.PlayonClick = true;
+        genswitch::rec(true);
+        genswitch::play(true);
         mp->repeatbool = p2active = playpause = false;
     }
-    kbstandin.PlayonClick = false;
-    kbstandin.Strum = true;  // Strum records too
+    genswitch::play(false);
+    genswitch::strum(true);  // Strum records too
     pg->notplayeddn(4);
     // The paused loop recorded no notes but closed the list; the new notes follow that node.
     std::vector<Node> expect = original;
@@ -196,7 +198,7 @@ TEST_F(RecordTest, SnapToPutsAnOffAndAnOnAtTheLastPatternTime)
         {300, {40}, (40 + 250) % 192},
         {600, {40}, (40 + 500) % 192},
     };
-    kbstandin.K1 = true;
+    genswitch::snapTo(true);
     for (const auto &c : cases) {
         freelist(ownedMain);
         playMain({{0, 50, 1}, {20, 50, 0}}, 192);
@@ -228,8 +230,8 @@ TEST_F(RecordTest, ReleaseRecordsNoteOffsWhereThePlayersReachThem)
 
 TEST_F(RecordTest, PlayButtonRecordsThePlayedKeysPerSection)
 {
-    kbstandin.PlayonClick = false;
-    kbstandin.rec = false;
+    genswitch::play(false);
+    genswitch::rec(false);
     pg->rec->setChecked(true);
     mp->mtimercnt = 48;  // at a section's end the key goes to its last step
     show(classes({D}));
@@ -257,7 +259,7 @@ TEST_F(RecordTest, PlayButtonRecordsThePlayedKeysPerSection)
 TEST_F(RecordTest, ExportRecordRowsFollowEveryNoteSentAndReleased)
 {
     storeplay = false;
-    kbstandin.rec = false;
+    genswitch::rec(false);
     miditextform->StartresetClick(nullptr);
     mp->Timer1->setEnabled(false);
     ASSERT_TRUE(miditextform->recording());

@@ -1,6 +1,7 @@
 #pragma once
 // Player 1 on the running program, put back to its start state before each test.
 #include "common/ProgramFixture.h"
+#include "common/GenSwitches.h"
 
 #include "arps/Arp.h"
 #include "keyboard/KbLinks.h"
@@ -53,6 +54,7 @@ protected:
     {
         plstandin = PlStandIns{};
         kbstandin = KbStandIns{};
+        genswitch::reset();
         kbtrigstandin = KbTrigStandIns{};
         if (miditextform->Pauserecord->Enabled())
             miditextform->FormClose(nullptr);

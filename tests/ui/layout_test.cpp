@@ -122,6 +122,27 @@ void walk(const TControl &parent, const QWidget *top, std::vector<std::string> &
                 faults.push_back("overlap: " + describe(kids[i]) + " and " + describe(kids[j]));
 }
 
+// The faults of one window shown at its start size under the skin in force.
+std::vector<std::string> layoutFaults(const ui::Window &win)
+{
+    const bool wasVisible = win.form->Visible();
+    win.form->Show();
+    processEvents();
+    std::vector<std::string> faults;
+    walk(*win.form, win.form->widget(), faults);
+    if (!wasVisible)
+        win.form->Hide();
+    return faults;
+}
+
+std::string joined(const std::vector<std::string> &faults)
+{
+    std::string all;
+    for (const std::string &f : faults)
+        all += "\n  " + f;
+    return all;
+}
+
 class Layout : public ProgramTest, public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(Layout, EveryCaptionFitsAndNoControlCoversASibling)
@@ -134,19 +155,29 @@ TEST_P(Layout, EveryCaptionFitsAndNoControlCoversASibling)
             std::printf("layout of %s not checked: its controls are not placed yet\n", win.name);
             continue;
         }
-        const bool wasVisible = win.form->Visible();
-        win.form->Show();
-        processEvents();
-        std::vector<std::string> faults;
-        walk(*win.form, win.form->widget(), faults);
-        if (!wasVisible)
-            win.form->Hide();
-        std::string all;
-        for (const std::string &f : faults)
-            all += "\n  " + f;
-        EXPECT_TRUE(faults.empty()) << win.name << " under \"" << GetParam() << "\":" << all;
+        const std::vector<std::string> faults = layoutFaults(win);
+        EXPECT_TRUE(faults.empty()) << win.name << " under \"" << GetParam() << "\":" << joined(faults);
     }
 }
+
+// The small windows of the main window's commands under every sheet and with no skin at all.
+class SmallWindowsLayout : public ProgramTest, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(SmallWindowsLayout, EveryCaptionFitsAndNoControlCoversASibling)
+{
+    ASSERT_TRUE(ui::useSkinOrNone(GetParam()));
+    const ui::Window small[] = {{"TInstrumentform", Instrumentform}, {"THelpForm", HelpForm},
+                                {"TTextForm", TextForm},             {"TInputinfo", Inputinfo},
+                                {"TAboutBox", AboutBox},             {"TSaveForm", SaveForm},
+                                {"TForm6", Form6}};
+    for (const ui::Window &win : small) {
+        const std::vector<std::string> faults = layoutFaults(win);
+        EXPECT_TRUE(faults.empty()) << win.name << " under \"" << GetParam() << "\":" << joined(faults);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllSkinsAndNone, SmallWindowsLayout, ::testing::ValuesIn(ui::allSkinsAndNone()),
+                         ui::skinTestName);
 
 INSTANTIATE_TEST_SUITE_P(Skins, Layout, ::testing::ValuesIn(ui::skins()), ui::skinTestName);
 

@@ -23,4 +23,20 @@ bool useSkin(const std::string &name)
     return sm.SkinLoaded();
 }
 
+std::vector<std::string> allSkinsAndNone()
+{
+    std::vector<std::string> out = allSkins();
+    out.push_back("No Skin");
+    return out;
+}
+
+bool useSkinOrNone(const std::string &name)
+{
+    if (name != "No Skin")
+        return useSkin(name);
+    Form1->sSkinManager1->setActive(false);
+    processEvents();
+    return true;
+}
+
 }  // namespace ui

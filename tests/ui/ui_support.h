@@ -93,4 +93,9 @@ inline std::string skinTestName(const ::testing::TestParamInfo<std::string> &inf
 // Puts the named skin from the source tree's Skins/ in force; false when it did not load.
 bool useSkin(const std::string &name);
 
+// Every sheet and, last, "No Skin" (the plain look).
+std::vector<std::string> allSkinsAndNone();
+// useSkin, or the plain look for "No Skin".
+bool useSkinOrNone(const std::string &name);
+
 }  // namespace ui

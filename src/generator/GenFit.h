@@ -1,0 +1,103 @@
+#pragma once
+// Moving the notes the arpeggiators hold onto a newly pressed list chord (snap, fill, step),
+// the octave sets their Expand walks use, and the small rules of handing list and label
+// chords to them. Pure code: the list handlers copy the windows' notes in and out.
+#include "shared/Shared.h"
+
+#include <bitset>
+#include <cstdint>
+#include <vector>
+
+namespace genfit {
+
+// Notes 0..135: a fitted pitch plus two octaves still has a place here.
+using workset = std::bitset<136>;
+
+// What the fit needs of one arpeggiator window.
+struct FitWin {
+    std::vector<int16_t> notes;  // pitches of records 0..arparcnt-1
+    int setLo = 0, setHi = 127;  // pitches the window's curset records
+    bool showing = true, listclk = true, minimised = false, playstores = false, recstore = false;
+    bool firstWin = false;       // "Arp1": a step moves its repeated pitches too
+    noteset curset, prevset, vcset;
+    bool recstoreact = false;
+};
+
+// Showing, "List Clk" checked, not minimised, and not playing its stored chords unless storing.
+bool eligible(const FitWin &w);
+
+// Work sets that live from a press through its drag.
+struct FitWork {
+    workset arpsetindx, arpsetall, arpsetdiff;
+    bool listclked = false;
+};
+
+// Every note 0..127 whose pitch class is in the chord.
+noteset chordTones(pcset chord);
+
+// The trimmed record range bgn..cnt-en, kept inside the records there are. Empty: first > last.
+struct Range {
+    int first, last;
+};
+Range trimmed(int bgn, int en, int cnt);
+
+// Keeps record i within an octave of its neighbour (record i-1, for the first one record 1).
+// A record without a neighbour stays as it is.
+void octaveClose(std::vector<int16_t> &notes, int i);
+
+// Snap (press = true on a left press, false when a drag enters another row). Windows in the
+// order "Arp1", "Arp3", "Arp2", "Arp1 Alt.", "Arp3 Alt.", "Arp2 Alt."; null entries are skipped.
+void snap(FitWork &w, const std::vector<FitWin *> &wins, const noteset &C, int bgn, int en,
+          bool mixAll, bool press);
+// Fill: chord tones no window covers go to the three main windows ("Arp1", "Arp3", "Arp2").
+void fill(FitWork &w, const std::vector<FitWin *> &mainWins, const noteset &C, bool press);
+// Step of a sideways drag over the same row: dx is the pointer's move since the last step
+// point; playOrStrum: "Play" or "Strum" is checked.
+void step(FitWork &w, const std::vector<FitWin *> &wins, const noteset &C, int bgn, int en,
+          bool mixAll, int dx, bool playOrStrum);
+
+// vcset rows: the fitted pitches with their neighbours (snap), the fill octaves, and the wider
+// octaves of a release and of the alternates' load.
+noteset vcsetFromWork(const workset &indx);
+noteset vcsetFill(const std::vector<int16_t> &notes);
+noteset vcsetWide(const std::vector<int16_t> &notes);
+
+// ---- hand-offs
+// Run flags by caption: bit 1 "Arp1", bit 2 "Arp2", bit 3 "Arp3" (or their alternates).
+constexpr unsigned RUN1 = 2, RUN2 = 4, RUN3 = 8;
+// Switching partners started by the list item of caption number `item` (1..3), judged by the
+// note counts the three windows hold before the load (n1, n2, n3 by caption).
+unsigned listPartners(int item, bool sw1, bool sw2, bool sw3, int n1, int n2, int n3);
+// The same for the label items.
+unsigned labelPartners(int item, bool sw1, bool sw2, int n1);
+
+// One note taken from a stored voicing.
+struct VoicedNote {
+    int note, pc, pos;
+};
+struct VoicingLoad {
+    std::vector<VoicedNote> notes;  // notes 26..98, at most 12
+    pcset setloaded = 0;            // every marked class, whatever its note
+    bool found = false;             // anything was marked
+};
+using VoiceMarks = Array1<Array1<bool, 6>, 12>;
+// Walks class 1..12 outer, position inner (strings 1..6 on the fretboard, octave entries 3..6
+// on the keyboard); table(pc, pos) gives the voicing table's note, oct the view's offset.
+template <typename Table>
+VoicingLoad voicingLoad(const VoiceMarks &marks, bool guitar, const Table &table, int oct)
+{
+    VoicingLoad r;
+    for (int i = 1; i <= 12; ++i)
+        for (int j = guitar ? 1 : 3; j <= 6; ++j) {
+            if (!marks[i][j])
+                continue;
+            r.found = true;
+            pcAdd(r.setloaded, i);
+            const int note = table(i, j) + oct;
+            if (note >= 26 && note <= 98 && r.notes.size() < 12)
+                r.notes.push_back({note, i, j});
+        }
+    return r;
+}
+
+}  // namespace genfit

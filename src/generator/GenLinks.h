@@ -1,0 +1,70 @@
+#pragma once
+// What the generator's list and label handlers read and write of Player 1 that the player
+// does not hold yet: its switching flags, strum and record fields, the re-harmonising boxes and
+// the loop routines being built beside this window. Until the player holds them they live in
+// `genstandin` at their design defaults; each function below is the one place that changes
+// over to the real field or routine.
+#include "shared/Shared.h"
+
+#include <string>
+#include <vector>
+
+struct GenStandIns {
+    // switching modes
+    bool swarp1 = false, tswarp1 = false, tswarp2 = false, tswarp3 = false;
+    bool sw3 = false;  // "Arp1"'s "Arp1,Arp2<->Arp3" box
+    // list press state
+    bool arponn = false, recing = false, contstrum = false;
+    // strum
+    int8_t strm1 = 0, strm2 = 0;
+    int16_t itiontmp = 0;
+    int32_t strumseq = 0;
+    // boxes of the player
+    bool trigArp1 = false;   // "Trig Arps"
+    bool dragonly = false;   // "Drag Only"
+    bool autoUndo = false;   // "Auto Undo"
+    bool expand = false;     // "Expand"
+    bool Usechans = false;   // "Select All"
+    bool IncludeAcc = false; // "Include Acc"
+    bool sncrepEnabled = false;  // "Repl Tm/Vc" enabled
+    chanset32 chansetbu = 0, mixsetbu = 0;
+    Array1<int16_t, 16> chanxnum{};
+    bool mixAll = false;  // the Mix window's "All" radio
+    // What the routines not built yet were asked to do, in order (their least form).
+    std::vector<std::string> calls;
+};
+extern GenStandIns genstandin;
+
+namespace genlink {
+bool &swarp1();
+bool tswarp(int i);  // i = 1..3
+bool sw3();
+bool &arponn();
+bool &recing();
+bool &contstrum();
+int8_t &strm1();
+int8_t &strm2();
+int16_t &itiontmp();
+int32_t &strumseq();
+// "Trig Arps": unchecking it runs the player's handler for the box.
+bool trigArp1();
+void setTrigArp1(bool on);
+bool dragonly();
+bool autoUndo();
+bool expand();
+bool selectAll();
+bool includeAcc();
+void enableSncrep();
+chanset32 &chansetbu();
+chanset32 &mixsetbu();
+void clearChanxnum();
+// Player 1's loop routines.
+void Cop2chan();
+void undoButClick();
+void finishoffs();
+void ShowloopClick();
+void inclAcc();
+bool mixAll();
+// The chord tones of the chord just drawn (the player's piano-roll set).
+noteset orig();
+}  // namespace genlink

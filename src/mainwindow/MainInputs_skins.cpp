@@ -1,0 +1,57 @@
+// Display > "Skins": the look of every window, the dark flag the lists and the keyboard read,
+// and Player 1's label colour.
+#include "mainwindow/MainInputs.h"
+
+#include "arps/Arp.h"
+#include "arps/SyncUnit.h"
+#include "editors/pianorollUnit.h"
+#include "editors/voiceinfoUnit.h"
+#include "fretboard/Guitgraph.h"
+#include "generator/Unit2.h"
+#include "keyboard/piangraph.h"
+#include "mainwindow/MainCommands.h"
+#include "mainwindow/ShellLinks.h"
+#include "midi/layout.h"
+#include "player/PlayerUnit.h"
+#include "player2/ZPlayerUnit.h"
+
+namespace {
+void closeShowing(std::initializer_list<TForm *> windows)
+{
+    for (TForm *w : windows)
+        if (w && w->Showing())
+            w->Close();
+}
+}  // namespace
+
+void TForm1::skinItemClick(int index)
+{
+    if (index < 0 || index >= skinItemCount)
+        return;
+    const SkinItem &skin = skinItems()[static_cast<size_t>(index)];
+    // Windows closed and shown again are drawn anew under the new look.
+    if (index == 0) {
+        closeShowing({midiplayer, zmidiplayer, PianoGraph, Generate, LayoutForm, GuitarGraph, pianoroll, voiceinfo});
+        closeShowing({ArpForm, ArpF3, ArpF2, syncarps});
+        drkskn = false;
+        sSkinManager1->setActive(false);
+        showRestored(midiplayer);
+        showRestored(PianoGraph);
+        showRestored(voiceinfo);
+    } else {
+        if (!sSkinManager1->Active())
+            closeShowing({midiplayer, PianoGraph, Generate, LayoutForm, GuitarGraph, pianoroll, voiceinfo});
+        drkskn = skin.dark;
+        sSkinManager1->setSkinName(skin.skin);
+        sSkinManager1->setActive(true);
+        sSkinManager1->UpdateSkin();
+        if (!sSkinManager1->SkinLoaded())
+            ShowMessage("The skin file " + sSkinManager1->SkinFile() +
+                        " could not be read; the windows keep the plain look.");
+        showRestored(midiplayer);
+        showRestored(voiceinfo);
+        showRestored(PianoGraph);
+    }
+    midiplayer->labcolor = skin.label;
+    shelllink::setlabelcolor();
+}

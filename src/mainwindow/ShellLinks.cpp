@@ -1,0 +1,76 @@
+#include "mainwindow/ShellLinks.h"
+
+#include "arps/Arp.h"
+#include "chordlists/Extensions.h"
+#include "chordlists/VarUnit.h"
+#include "fretboard/Guitgraph.h"
+#include "generator/Unit2.h"
+#include "keyboard/piangraph.h"
+#include "player/PlayerUnit.h"
+
+ShellStandIns shellstandin;
+
+namespace shelllink {
+void setDotimer(bool on) { midiplayer->dotimer = on; }
+// PENDING(player): midiplayer->stopstoreplayClick(nullptr) stops the stored loop or repeat
+void stopstoreplayClick() { ++shellstandin.stopstoreplay; }
+// PENDING(player): midiplayer->setlabelcolor() colours the section, channel and arrow labels
+void setlabelcolor() { ++shellstandin.setlabelcolor; }
+int32_t arpseqtim() { return midiplayer->arpseqtim; }
+int32_t &lastarpseqtim() { return midiplayer->lastarpseqtim; }
+// PENDING(player): midiplayer->StartPos := pos
+void setPlayerStartPos(int32_t pos) { shellstandin.StartPos = pos; }
+// PENDING(player): SessionForm->initbut() refreshes the Assembly grids
+void initbut() { ++shellstandin.initbut; }
+void setFretdis(int16_t v) { GuitarGraph->fretdis = static_cast<uint16_t>(v); }
+void setStplay(int string, bool on)
+{
+    if (string >= 1 && string <= 6)
+        GuitarGraph->stplay[string] = on;
+}
+void fretLoaddriv() { GuitarGraph->loaddriv(0); }
+void resetArp1Order()
+{
+    shellstandin.arp1moved = false;  // PENDING(arps): ArpForm->moved := false
+    for (int i = 1; i <= 12; ++i)
+        ArpForm->sortar[i] = static_cast<uint8_t>(i);
+}
+// PENDING(generator): Generate->Strum and Generate->contstrumcb unticked
+void untickStrum() { shellstandin.genStrum = shellstandin.contstrumcb = false; }
+
+void setTargetProgram(int target, int16_t program)
+{
+    switch (target) {
+    case 1: shellstandin.keyinstrnum = program; break;     // PENDING(keyboard): PianoGraph->instrnum
+    case 2: shellstandin.guitarinstrnum = program; break;  // PENDING(fretboard): GuitarGraph->instrnum
+    case 3: case 4: case 5:
+        shellstandin.arpinstrnum[target - 2] = program;    // PENDING(arps): ArpForm/ArpF3/ArpF2->instrnum
+        break;
+    case 6: shellstandin.geninstrnum = program; break;     // PENDING(generator): Generate->instrnum
+    default: break;
+    }
+}
+
+void setTargetChannel(int target, int chan)
+{
+    switch (target) {
+    case 1: PianoGraph->pianochan = static_cast<uint8_t>(chan); break;
+    case 2: GuitarGraph->guitarchan = static_cast<int16_t>(chan); break;
+    case 3: ArpForm->arpgchn = chan; break;
+    case 4: ArpF3->arpgchn = chan; break;
+    case 5: ArpF2->arpgchn = chan; break;
+    case 6: Generate->outputchan = chan; break;
+    default: break;
+    }
+}
+
+std::vector<std::string> listLines(bool ext)
+{
+    const TRelForm *w = ext ? static_cast<TRelForm *>(extsubchords) : static_cast<TRelForm *>(Varianceform);
+    std::vector<std::string> out;
+    const int n = std::min(w->rl.extsubnums, w->list->Items().Count());
+    for (int i = 0; i < n; ++i)
+        out.push_back(w->list->Items().Strings(i));
+    return out;
+}
+}  // namespace shelllink

@@ -1,0 +1,203 @@
+#pragma once
+// Pure list transforms behind Player 1's loop edits: copies and restores of the undo lists,
+// note-off pairing, shifts, stretch, reversal, the per-channel time sort and the section
+// copy/paste. No widgets here; the window handlers gather control state into the small
+// structs below and call these.
+#include "shared/Shared.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace edits {
+
+// Removed nodes are parked this far beyond the loop end: never played, never unlinked.
+constexpr int32_t parkoffset = 5000;
+// Longest loop the 16-bit loop-length fields can hold.
+constexpr int32_t maxloop = 65535;
+
+// A loop or section length the player can run with: 1..65535.
+inline bool lengthok(int64_t len) { return len >= 1 && len <= maxloop; }
+
+inline void park(midiftype &n, int32_t loop) { n.miditime = loop + parkoffset; }
+
+using NoteOff = std::function<void(int note, int chan)>;
+using Pass = std::function<bool(const midiftype &)>;
+
+// Which fields a copy or restore carries.
+enum class Fields {
+    Full,  // undo snapshot and redo copy: with selection, slot numbers and off link
+    Slot,  // slot copies: without proll, but, but2, mmf1coff
+    Chan,  // the channel undo: Full without proll
+};
+void copyfields(midiftype &dst, const midiftype &src, Fields f);
+
+// A new list (terminal included) with the fields of every note node of src; null src gives
+// an empty list.
+midifpointer copyof(midifpointer src, Fields f);
+// Replaces the list at copy by a fresh copy of src (src may be copy itself).
+void retake(midifpointer &copy, midifpointer src, Fields f);
+
+struct RestoreOpts {
+    Fields fields = Fields::Full;
+    bool setmove = true;  // overwritten nodes get midimoveud
+    Pass pass;            // when set, only snapshot nodes that pass are written
+    NoteOff off;          // silences a note-on before it is overwritten
+    // Target nodes behind the snapshot's length: cut (freed) or, for a filtered restore,
+    // parked when they pass and kept otherwise.
+    int32_t loop = 0;
+};
+struct RestoreResult {
+    int written = 0, appended = 0, parked = 0;
+    int cut = 0;  // notes the list lost
+    std::vector<midifpointer> freed;  // addresses no longer valid (compare only)
+};
+// Writes snap back over target node by node, appends what snap has more, and ends target
+// where snap ends. Off links left pointing at freed nodes are cleared.
+RestoreResult restore(midifpointer target, midifpointer snap, const RestoreOpts &o);
+
+// Clears every mmf1coff of list that does not point at a node of list.
+void resolveofflinks(midifpointer list);
+
+// ---------------------------------------------------------------- filters and windows
+
+// What decides which nodes an edit touches.
+struct Scope {
+    int32_t loop = 1;            // mainloop
+    int32_t from = 0, to = 0;    // section window, bounds included
+    chanset32 chans = 0;         // target channel set
+    bool selfilter = false;      // only nodes with proll
+    bool vconly = false;         // only pitches 16..127 in vcset
+    noteset vcset;
+    chanset32 muted = 0;         // Mix mute
+    bool inwindow(int32_t t) const { return t >= from && t <= to; }
+    bool vcpass(int pitch) const { return !vconly || (pitch >= 16 && pitch <= 127 && vcset.has(pitch)); }
+};
+
+// ---------------------------------------------------------------- note-off pairing ("Apply")
+
+struct ApplyOpts {
+    Scope s;
+    int dur = 3;              // DurSpin
+    bool dovrlap = false, morethan = false, onlylessthan = false;
+};
+// A note-on "Apply" works on.
+bool applyselected(const midiftype &n, const Scope &s);
+// The off search of one note-on: parks stacked duplicates, moves the first unmatched later
+// note-off of pitch p on channel c to t + length. True when one was found.
+bool findofff(midifpointer head, int p, int32_t t, int c, const ApplyOpts &o);
+// Fills the terminal as a matched note-off at t + dur (clipped to the loop) and links a new
+// terminal; returns the new terminal.
+midifpointer makeofff(midifpointer terminal, int p, int disp, int32_t t, int c, int dur, int32_t loop);
+// Step 1: match cleared inside the loop and window, but := slot everywhere.
+void applyprepare(midifpointer head, const Scope &s, int16_t slot);
+void applyvelocity(midifpointer head, const ApplyOpts &o);
+// Length mode with a length above 0: pairing, completion and orphan passes.
+void applylength(midifpointer head, const ApplyOpts &o);
+// The zero-length work list, built in its own storage.
+midifpointer zerolist(midifpointer head, const ApplyOpts &o);
+// Writes work over target position by position, appends the rest of work, parks the rest of
+// target. Returns nothing; note-ons being overwritten are silenced through off.
+void writeback(midifpointer target, midifpointer work, int32_t loop, const NoteOff &off);
+// The zero-length note-off of a note-on (same pitch, channel and time) in Main: extend moves it
+// 6 later, else parks it. Returns found; rmvtim as the window keeps it.
+bool profindoffmt(midifpointer head, int p, int c, int32_t t, bool extend, bool &rmvtim, int32_t loop);
+// Pairs a whole Acc or Acc2 list.
+void pairacc(midifpointer head, int32_t loop, int dur);
+
+// ---------------------------------------------------------------- shifts
+
+// (t + loop + change) mod loop with 0 read as loop.
+int32_t wrapshift(int32_t t, int32_t loop, int32_t change);
+struct ShiftOpts {
+    int32_t loop = 1;
+    int32_t change = 0;
+    bool swing = false;
+    int swngmod = 3;
+    int sections = 4;          // samSpin
+    int32_t numinloop = 1;
+    bool tmonly = false, bylp = false;
+};
+// Whether a swing shift moves a node at time t (tried section by section with its current time).
+bool swingpos(int32_t t, const ShiftOpts &o, int section);
+// Time shift of the qualifying nodes of channel c.
+void timeshift(midifpointer head, int c, const ShiftOpts &o, const Pass &pass);
+// "Tm only": rotates the times of the qualifying nodes of channel c.
+void rotatetimes(midifpointer head, int c, const ShiftOpts &o, const Pass &pass);
+// Note shift: each qualifying node of channel c takes its neighbour's content.
+void rotatecontent(midifpointer head, int c, bool forward, const Pass &pass);
+// Parks (pitch 0) every node beyond loop: Main style sets loop + 5000, add style adds 5000.
+void parkbeyond(midifpointer head, int32_t loop, bool addstyle);
+
+// ---------------------------------------------------------------- stretch, sort, reversal
+
+int32_t stretchtime(int32_t t, int sections, bool compress);
+struct StretchOpts {
+    int32_t from = 0, to = 0;  // from excluded, to included
+    chanset32 chans = 0;
+    bool selonly = false;
+    int sections = 4;
+    bool compress = false;
+};
+// Returns the largest new time (16 bits), 0 when nothing moved.
+int32_t stretch(midifpointer head, const StretchOpts &o);
+
+struct sortentry {
+    int16_t midinum = 0, vol = 0;
+    uint8_t midinote = 0, midichan = 0;
+    int32_t miditime = 0;
+    bool midion = false;
+};
+// Partition-exchange sort of entries start..finish by time (bytime) or pitch; velocity and
+// on flag stay in their slots.
+void quicksort(std::vector<sortentry> &a, int start, int finish, bool bytime);
+// Per-channel time sort of note-ons and of note-offs (at most 500 each per channel). Only
+// nodes beyond loop are parked-as-off (a note at loop lives). Returns the channels sorted.
+chanset32 sortchannels(midifpointer head, int32_t loop, chanset32 chans, std::vector<sortentry> &table);
+
+// The note-off of a re-pitched note-on (first later off in 20 ticks, else later up to loop).
+// Sends off for the note-ons of the old pitch met in the first pass.
+void findoff(midifpointer head, int oldnum, int newnum, int ch, int32_t tim, int32_t loop, const NoteOff &off);
+// Moves the note-off of a note-on at oldtim by newtim - oldtim, modulo loop.
+void findoffti(midifpointer head, int oldnum, int ch, int32_t oldtim, int32_t newtim, int32_t loop);
+
+struct ReverseOpts {
+    int32_t loop = 1;
+    chanset32 chans = 0;
+    bool selfilter = false;
+    bool usewindow = false;  // only while paused
+    int32_t from = 0, to = 0;
+};
+// Hands the note-ons' pitches out in reverse order, their note-offs following.
+void reversepitches(midifpointer head, const ReverseOpts &o, const NoteOff &off);
+// Hands the note-ons' times out in reverse order; offs in offlist (Main) follow.
+void reversetimes(midifpointer head, midifpointer offlist, const ReverseOpts &o);
+// Mirrors the note-ons in the window at the loop end; offs in offlist follow.
+void mirrortimes(midifpointer head, midifpointer offlist, const ReverseOpts &o);
+
+// ---------------------------------------------------------------- channel copy and paste
+
+// Appends to copy (at its terminal) the nodes of head that pass, with time - offset; returns
+// the channels of the copied note-ons. Full copies keep the slot numbers, section copies not.
+chanset32 copynodes(midifpointer head, midifpointer copy, const Pass &pass, int32_t offset, bool keepslots);
+// For each selected channel without copied notes, ascending, the lowest copied channel not yet
+// mapped: map[copied] = selected (0 = unmapped).
+std::array<int, 17> channelmap(chanset32 selected, chanset32 copied);
+// The blend phase (parked nodes beyond loop reused, up to the first copy node of pitch 20 or
+// less) and the append phase (copy nodes above pitch 20). chan gives a pasted note's channel.
+// Returns the number of nodes reused and appended.
+std::pair<int, int> blendin(midifpointer target, midifpointer copy, int32_t loop, const std::function<int(int)> &chan,
+                            const NoteOff &off);
+// Appends every copy node at start + its time, on chan(copied channel).
+void pasteat(midifpointer target, midifpointer copy, int32_t start, const std::function<int(int)> &chan);
+// Parks the nodes that pass: a sounding note-on gets its note-off, time loop + 5000.
+int parkwhere(midifpointer head, int32_t loop, const Pass &pass, const NoteOff &off);
+
+// ---------------------------------------------------------------- paused position
+
+// Pitch class of an inserted note-off: the voicing table's class of p in columns 3..6, else
+// ((p + 10) mod 12) + 1.
+int offclass(int p, const std::function<int(int pc, int col)> &table);
+
+}  // namespace edits

@@ -1,0 +1,437 @@
+// Player 1's undo: the snapshot and redo copies, the restores, the slot undo, the counter
+// menu's edits at the paused position and the step-rate, Acc trigger and audition controls.
+#include "player/PlayerUnit.h"
+
+#include "generator/Unit2.h"
+#include "keyboard/KbLinks.h"
+#include "keyboard/piangraph.h"
+#include "mainwindow/MainInputs.h"
+#include "midi/layout.h"
+#include "player/ListEdits.h"
+#include "player/PlayerLinks.h"
+#include "player/RecordUnit.h"
+#include "shared/NoteList.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+// ------------------------------------------------------------------ shared steps
+
+midifpointer Tmidiplayer::targetlist() const { return PianoGraph->chosenlist(); }
+
+bool Tmidiplayer::targetmain() const { return PianoGraph->setmain->Checked(); }
+
+chanset32 Tmidiplayer::targetchans() const
+{
+    if (PianoGraph->setmain->Checked())
+        return chanset;
+    if (PianoGraph->setacc->Checked())
+        return chans2used;
+    return chanset3;
+}
+
+void Tmidiplayer::sectionwindow(int32_t &from, int32_t &to) const
+{
+    if (atloopSpin->Value() > 0) {
+        from = loopfromvar;
+        to = looptovar;
+    } else {
+        from = 0;
+        to = mainloop;
+    }
+}
+
+bool Tmidiplayer::setloop(int64_t len)
+{
+    if (!edits::lengthok(len))
+        return false;
+    mainloop = static_cast<int32_t>(len);
+    if (loopnums.inRange(buttnon))
+        loopnums[buttnon] = mainloop;
+    numinloop = static_cast<uint16_t>(mainloop / std::max(1, samSpin->Value()) + 1);
+    return true;
+}
+
+void Tmidiplayer::sendoff(int note, int chan) { LayoutForm->NoteOff(note, 0, chan); }
+
+void Tmidiplayer::swaploop(uint16_t &saved)
+{
+    if (saved == 0)
+        return;
+    const uint16_t old = static_cast<uint16_t>(mainloop);
+    if (setloop(saved))
+        saved = old;
+}
+
+bool Tmidiplayer::onmidiclock() const { return Form1 && Form1->Defain->Checked(); }
+
+namespace {
+// After nodes were cut off a list: nothing may keep pointing at them.
+void forgetfreed(const std::vector<midifpointer> &freed)
+{
+    if (freed.empty())
+        return;
+    const std::unordered_set<midifpointer> gone(freed.begin(), freed.end());
+    if (gone.count(PianoGraph->xmmf1c) || gone.count(PianoGraph->xmmf1n))
+        PianoGraph->xmmf1c = PianoGraph->xmmf1n = nullptr;
+    if (gone.count(mainc))
+        mainc = nullptr;
+    if (gone.count(mainn))
+        mainn = nullptr;
+    if (gone.count(midiplayer->mfsustc))
+        midiplayer->mfsustc = midiplayer->mfsustst;
+}
+}  // namespace
+
+// ------------------------------------------------------------------ copies
+
+void Tmidiplayer::Cop2chan()
+{
+    if (!storeplay && !playpause)
+        return;
+    loopnumbu = static_cast<uint16_t>(mainloop);
+    edits::retake(mfcop2st, targetlist(), edits::Fields::Full);
+    if (sncrep)
+        sncrep->setEnabled(true);
+}
+
+void Tmidiplayer::copymf()
+{
+    if (!storeplay && !repeatbool)
+        return;
+    edits::retake(mfcopst, targetlist(), edits::Fields::Full);
+    // PENDING(player2): Player 2 takes the rebuilt copy list as its copy.
+}
+
+void Tmidiplayer::Cop2chanstore()
+{
+    if (!storeplay && !playpause)
+        return;
+    edits::retake(smfcop2st, stmfcop2st, edits::Fields::Slot);
+}
+
+void Tmidiplayer::scopymf()
+{
+    if (!storeplay)
+        return;
+    edits::retake(smfcopst, mainst, edits::Fields::Slot);
+}
+
+// ------------------------------------------------------------------ restores
+
+void Tmidiplayer::Undo1Click()
+{
+    if (!storeplay && !repeatbool)
+        return;
+    resetoutput();
+    storeplay = false;
+    edits::RestoreOpts o;
+    o.off = [this](int n, int c) { sendoff(n, c); };
+    forgetfreed(edits::restore(targetlist(), mfcop2st, o).freed);
+    swaploop(loopnumbu);
+    storeplay = true;
+}
+
+void Tmidiplayer::undoButClick(TObject *)
+{
+    if (repeatbool && targetmain() && repcnt >= 1 && repcnt <= 250)
+        repeatkps.flip(repcnt);
+    if (Stretch && Stretch->Checked()) {
+        timesftlast = 0;
+        Stretch->setChecked(false);
+        timesftSpin->setValue(0);
+    }
+    Generate->docopchan = true;
+    copymf();
+    Undo1Click();
+    if ((storeplay || playpause) && redo->Checked() && !prundo)
+        edits::retake(mfcop2st, mfcopst, edits::Fields::Full);
+    PianoGraph->frststrch = true;
+    if (trigchange->Checked()) {
+        TPianoGraph &k = *PianoGraph;
+        if (k.trigaccf) {
+            if (k.trigchange)
+                k.trigacc2 = k.trigacc;
+            if (k.onptchan->Checked())
+                for (int i = 1; i <= 12; ++i)
+                    k.onpt[i] = k.onpthold[i];
+        }
+        if (k.qtrigaccf) {
+            if (k.trigchange)
+                k.qtrigacc2 = k.qtrigacc;
+            if (k.acctrig->Checked())
+                for (int i = 1; i <= 16; ++i)
+                    k.chnopt[i] = k.chnopthold[i];
+        }
+    }
+}
+
+namespace {
+bool chanundopass(const midiftype &n, chanset32 chans, int32_t from, int32_t to)
+{
+    return chanHas(chans, n.midichan) && n.miditime >= from && n.miditime <= to && (!selfilter || n.proll);
+}
+}  // namespace
+
+void Tmidiplayer::undoButMouseUp(TObject *, TMouseButton Button, TShiftState, int, int)
+{
+    if (Button == mbMiddle) {
+        Cop2chan();
+        return;
+    }
+    if (Button != mbRight)
+        return;
+    copymf();
+    Undo1forchansClick();
+    // Write the replaced nodes back into the snapshot, so a second right click returns them.
+    int32_t from = 0, to = 0;
+    sectionwindow(from, to);
+    for (midifpointer s = mfcop2st, r = mfcopst; s && r && s->link && r->link; s = s->link, r = r->link)
+        if (chanundopass(*r, chanset, from, to))
+            edits::copyfields(*s, *r, edits::Fields::Full);
+}
+
+void Tmidiplayer::Undo1forchansClick()
+{
+    if (!storeplay && !playpause)
+        return;
+    resetoutput();
+    storeplay = false;
+    int32_t from = 0, to = 0;
+    sectionwindow(from, to);
+    edits::RestoreOpts o;
+    o.fields = edits::Fields::Chan;
+    o.loop = mainloop;
+    o.off = [this](int n, int c) { sendoff(n, c); };
+    const chanset32 chans = chanset;
+    o.pass = [=](const midiftype &n) { return chanundopass(n, chans, from, to); };
+    edits::restore(mainst, mfcop2st, o);
+    swaploop(loopnumbu);
+    storeplay = true;
+}
+
+void Tmidiplayer::Undo2Click(TObject *Sender)
+{
+    if (!repeatbool) {
+        undoButClick(Sender);
+        return;
+    }
+    repeatbool = repeatbool2 = false;
+    repeatkps.reset();
+    repeatkps2.reset();
+    repeatkpscnt = 0;
+    Label1->setCaption("Step Pause");
+    repeatar.fill(2);
+    repeatfadebool = ChanRepeatbool = ChanRepeatbool2 = false;
+    playpause = false;
+    storeplay = true;
+    resetoutput();
+}
+
+void Tmidiplayer::sUndo1Click()
+{
+    if (!storeplay && !playpause)
+        return;
+    storeplay = false;
+    edits::RestoreOpts o;
+    o.fields = edits::Fields::Slot;
+    o.setmove = false;
+    o.off = [this](int n, int c) { sendoff(n, c); };
+    forgetfreed(edits::restore(mainst, smfcop2st, o).freed);
+    swaploop(sloopnumbu);
+    storeplay = true;
+}
+
+// ------------------------------------------------------------------ edits at the paused position
+
+void Tmidiplayer::AttenuateAt1Click(TObject *)
+{
+    // A loop of length 0 cannot play: truncating at tick 0 is refused.
+    if (!playpause || !edits::lengthok(mtimercnt))
+        return;
+    ClockHold hold(Timer1, dotimer, onmidiclock());
+    resetoutput();
+    Cop2chan();
+    Undo1->setEnabled(true);
+    setloop(mtimercnt);
+    for (midifpointer n = mainst; n && n->link; n = n->link)
+        if (n->miditime > mainloop) {
+            edits::park(*n, mainloop);
+            n->midinum = 0;
+            n->midion = false;
+        }
+}
+
+void Tmidiplayer::InsertChanNoteOffsatPaused1Click(TObject *)
+{
+    if (!mainst)
+        return;
+    Cop2chan();
+    ClockHold hold(Timer1, dotimer, onmidiclock());
+    auto table = [](int pc, int col) { return int(LayoutForm->plonums[pc][col].note); };
+    midifpointer terminal = lastnode(mainst);
+    for (int c = 1; c <= 16; ++c) {
+        if (!chanHas(chanset, c))
+            continue;
+        noteset used;
+        for (midifpointer n = mainst; n->link; n = n->link)
+            if (n->midichan == c && n->midinum >= 16 && n->midinum <= 103)
+                used.add(n->midinum);
+        for (int p = 20; p <= 100; ++p) {
+            if (!used.has(p))
+                continue;
+            midiftype &t = *terminal;
+            t = midiftype{};
+            t.midinote = static_cast<int16_t>(edits::offclass(p, table));
+            t.midinum = static_cast<int16_t>(p);
+            t.miditime = mtimercnt;
+            t.midichan = static_cast<uint8_t>(c);
+            t.midion = false;
+            t.link = newnode();
+            terminal = t.link;
+        }
+    }
+}
+
+void Tmidiplayer::Panel1MouseUp(TObject *, TMouseButton, TShiftState, int, int) { fltr->SetFocus(); }
+
+// ------------------------------------------------------------------ step rate, Acc trigger, audition
+
+void Tmidiplayer::mainsfChangingEx(TObject *, bool &, int, TUpDownDirection Direction)
+{
+    dupp = Direction == updUp;
+    lastsftim = -1;
+}
+
+void Tmidiplayer::accsfChangingEx(TObject *, bool &, int, TUpDownDirection Direction)
+{
+    dupp = Direction == updUp;
+    lastsftimacc = lastsftimaccrep = -1;
+}
+
+namespace {
+// One left press of a step-rate up-down: up is faster (fewer ticks per step), held at 1.
+void steprate(int16_t &v, bool up, TLabel *fast)
+{
+    if (up)
+        --v;
+    else {
+        ++v;
+        fast->setEnabled(true);
+    }
+    if (v <= 1) {
+        v = 1;
+        fast->setEnabled(false);
+    }
+}
+}  // namespace
+
+void Tmidiplayer::mainsfMouseUp(TObject *, TMouseButton Button, TShiftState, int, int)
+{
+    if (Button == mbLeft) {
+        steprate(mainsfv, dupp, mlabfast);
+        mainsfvtmp = mainsfv;
+    } else if (Button == mbRight) {
+        if (repeatkpscnt > 1)
+            repcnst = repcnst == 0 ? 1 : 0;
+        repcnsttmp = repcnst;
+    } else if (Button == mbMiddle && repeatbool) {
+        mtimercnt = 1;
+        mtimercntdub = 1;
+    }
+}
+
+void Tmidiplayer::accsfMouseUp(TObject *, TMouseButton Button, TShiftState, int, int)
+{
+    if (Button == mbLeft) {
+        steprate(accsfv, dupp, labfast);
+    } else if (Button == mbRight) {
+        if (repeatbooldub) {
+            if (repeatkpscntdub > 1)
+                dubcnst = dubcnst == 0 ? 1 : 0;
+        } else if (repeatboolacc2 && repeatkpscnt > 1) {
+            dubcnst = dubcnst == 0 ? 1 : 0;
+        }
+        dubcnsttmp = dubcnst;
+    } else if (Button == mbMiddle && repeatbooldub) {
+        mtimercnt = 1;
+        mtimercntdub = 1;
+    }
+    if (msustain)
+        resetoutput();
+}
+
+void Tmidiplayer::accsliceClick(TObject *)
+{
+    if (!plstandin.accstayslice) {
+        if (!accpunch) {
+            accstim = 20;
+            if (msustinit && (storeplay || repeatbool)) {
+                accpunch = true;
+                sLabel1->setCaption("Counter On");
+                mtimercnt2 = 0;
+                accpunchvar = stayslice ? 0 : mtimercnt;
+            }
+        }
+        // PENDING(editors): TForm4.init, the Acc slicer's initialisation.
+    }
+    // PENDING(editors): the Acc slicer window shows, restored if minimised.
+}
+
+void Tmidiplayer::likemipyrMouseUp(TObject *, TMouseButton Button, TShiftState, int, int)
+{
+    // PENDING(player): while the Acc play button reads "On", msustain is set first.
+    if (Button == mbLeft) {
+        midacc2only = false;
+        mitrig->setVisible(false);
+        acctrigtrig = !acctrigtrig;
+        if ((storeplay || repeatbool) && msustinit) {
+            if (acctrigtrig) {
+                mispin3->setVisible(true);
+                acc2mispinvar = static_cast<int16_t>(mispin3->Value());
+                accpunch = true;
+                mtimercnt2 = 0;
+                accpunchvar = mtimercnt;
+                miacc2only = likemipyr->Caption() == "Acc1/2=";
+                miacc2only2 = !miacc2only;
+            } else {
+                mispin3->setVisible(false);
+            }
+        }
+    } else if (Button == mbRight) {
+        if (!mispin3->Visible())
+            return;
+        midacc2only = false;
+        mitrig->setVisible(false);
+        const bool toHash = likemipyr->Caption() == "Acc1/2=";
+        likemipyr->setCaption(toHash ? "Acc1/2#" : "Acc1/2=");
+        miacc2only2 = toHash;
+        miacc2only = !toHash;
+        acc2mispinvar = static_cast<int16_t>(mispin3->Value());
+    } else if (Button == mbMiddle) {
+        midacc2only = !midacc2only;
+        if (!midacc2only) {
+            mitrig->setVisible(false);
+        } else {
+            mispin3->setVisible(false);
+            mitrig->setVisible(true);
+            miacc2only = miacc2only2 = false;
+        }
+    }
+}
+
+void Tmidiplayer::playmiddle(bool on)
+{
+    if (atloopSpin->Value() <= 0 || !mainst)
+        return;
+    kbstandin.mixchns = 0;  // PENDING(editors): the Mix window's own Main channel set
+    for (midifpointer n = mainst; n->link; n = n->link) {
+        if (!chanHas(chanset, n->midichan) || n->miditime < loopfromvar || n->miditime > looptovar)
+            continue;
+        if (on)
+            LayoutForm->NoteOn(n->midinum, n->vol, n->midichan);
+        else
+            LayoutForm->NoteOff(n->midinum, n->vol, n->midichan);
+        recordrow(n->vol, n->midinote, n->midioct, n->midinum, on, n->midichan);
+    }
+}

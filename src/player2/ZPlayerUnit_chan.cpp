@@ -1,0 +1,257 @@
+// Player 2's play channel, its hand-on of the channel choice to the keyboard and fretboard
+// views, the keyboard drawing at a paused position, and the snapshots.
+#include "player2/ZPlayerUnit.h"
+
+#include "fretboard/Guitgraph.h"
+#include "keyboard/piangraph.h"
+#include "midi/layout.h"
+#include "player/PlayerLinks.h"
+#include "player/PlayerUnit.h"
+#include "player2/P2Links.h"
+#include "shared/NoteList.h"
+
+#include <algorithm>
+
+namespace {
+void handon(chanset32 set)
+{
+    TPianoGraph &k = *PianoGraph;
+    k.pbendchans = set;
+    // PENDING(keyboard): TPianoGraph.chansetglob := the set.
+    if (!(k.holdlp->Checked() && !k.holdonptlp))
+        k.trigchans = set;
+    GuitarGraph->trigchans = set;
+}
+}  // namespace
+
+void Tzmidiplayer::playchanSpinChange(TObject *)
+{
+    const int v = playchanSpin->Value();
+    if (v != 0 && plstandin.mixShown) {
+        // With the Mix window showing the whole change runs every time.
+        chanplay = static_cast<int16_t>(v + 1);
+        p2standin.selchans2 = p2standin.selchans = false;
+    }
+    if (v != chanplay) {
+        if (p2standin.gridShown)
+            p2link::clearGridCells();
+        // PENDING(keyboard): with "Distrib Chan" checked, pianochan := v (or pianochantmp for 0), KbdChanSpin and holdchn follow.
+        ChanSpin2->setValue(v);
+        p2standin.chn = std::to_string(v);
+        if (v == 0)
+            chanset = ALLBUT10;
+    }
+    vcn = 0;
+    accumset = 0;
+    p2standin.curmax = 41;
+    chanplay = static_cast<int16_t>(v);
+    if (v != 0 && storeplay)
+        PianoGraph->firstmove = true;
+    // PENDING(keyboard): for v above 0, TPianoGraph.movechans := chanset.
+    TransSpin->setValue(0);
+    handon(chanset);
+}
+
+void Tzmidiplayer::ChanSpin2Change(TObject *)
+{
+    chanset = 0;
+    const int a = playchanSpin->Value(), b = ChanSpin2->Value();
+    if (a != 0)
+        for (int c = std::min(a, b); c <= std::max(a, b); ++c)
+            if (c >= 1 && c <= 16 && c != 10)
+                chanset |= chanset32{1} << c;
+    allchn = false;
+    if (a == 0 && b == 0) {
+        allchn = true;
+        chanset = ALLBUT10;
+    }
+    if (storeplay)
+        PianoGraph->firstmove = true;
+    handon(chanset);
+}
+
+void Tzmidiplayer::piangraph()
+{
+    TPianoGraph &kb = *PianoGraph;
+    if (playpause) {
+        kb.pmr2set = 0;
+        graphset = 0;
+    }
+    kb.setTop(0);
+    TCanvas &c = kb.kbbox->Canvas();
+    c.Brush().setColor(clWhite);
+    c.Rectangle(0, 0, 700, 110);
+    for (int x = 0; x <= 700; x += 25)
+        c.Rectangle(x, 0, x + 1, 110);
+    c.Brush().setColor(clBlack);
+    // Three black keys, a gap, two keys, a gap.
+    for (int k = 0; 15 + 25 * k <= 675; ++k) {
+        const int m = k % 7;
+        if (m == 3 || m == 6)
+            continue;
+        const int x = 15 + 25 * k;
+        c.RoundRect(x, 0, x + 20, 65, 15, 15);
+    }
+    // A key box's "marked" flag is `shown`, its underline flag `marked`.
+    if (playpause)
+        for (int pc = 1; pc <= 12; ++pc)
+            for (int i = 3; i <= 6; ++i)
+                keypos[pc]->marked[i] = keypos[pc]->shown[i];
+    for (int pc = 1; pc <= 12; ++pc) {
+        for (int i = 3; i <= 6; ++i) {
+            keyposrec &key = *keypos[pc];
+            if (!key.shown[i])
+                continue;
+            if (playpause && !repeatbool)
+                key.marked[i] = stpmove;
+            const std::string label = keylabel(pc, i);
+            c.Brush().setColor(clWhite);
+            const int x = key.pos[i].x, y = key.pos[i].y;
+            if (x > 10 && y > 15) {
+                c.Rectangle(x, y, x + 17, y + 20);
+                c.TextOut(x + 2, y + 5, label);
+            } else {
+                c.Rectangle(x, y, x + 3, y + 5);
+                c.TextOut(x, y, label);
+            }
+            if (stpmove) {
+                c.Pen().setWidth(c.Pen().Width() + 4);
+                c.Pen().setColor(key.marked[i] ? clAqua : clWhite);
+                c.MoveTo(x, y);
+                c.LineTo(x + 15, y);
+                c.Pen().setColor(clBlack);
+                c.Pen().setWidth(c.Pen().Width() - 4);
+            }
+        }
+    }
+    stpmove = false;
+}
+
+std::string Tzmidiplayer::keylabel(int pc, int box)
+{
+    TPianoGraph &kb = *PianoGraph;
+    std::string label;
+    if (!(playpause && (kb.showchans->Checked() || kb.showchans10->Checked()))) {
+        label = letmode ? (useflats ? flatnames[pc] : sharpnames[pc]) : degnames[pc];
+        return label.substr(0, 2);
+    }
+    // The channels that sound this key at the position, two characters at most.
+    tstchans = 0;
+    const int want = LayoutForm->plonums[pc][box].note + kb.moct;
+    for (midifpointer n = mainst; n && n->link; n = n->link) {
+        const int ch = n->midichan;
+        if (n->midion && chanHas(chanset, ch) && n->miditime == mtimercnt && n->midinum == want) {
+            const bool counts = kb.showchans->Checked() ? ch < 10 : ch >= 10;
+            if (counts && !chanHas(tstchans, ch)) {
+                label = (label + std::to_string(ch)).substr(0, 2);
+                tstchans |= chanset32{1} << ch;
+            }
+        }
+        pcAdd(kb.pmr2set, n->midinote);
+        pcAdd(graphset, n->midinote);
+    }
+    return label;
+}
+
+namespace {
+// The ten fields a store snapshot keeps.
+void copyten(midiftype &d, const midiftype &s)
+{
+    d.vol = s.vol;
+    d.midii = s.midii;
+    d.midij = s.midij;
+    d.midik = s.midik;
+    d.midinote = s.midinote;
+    d.midioct = s.midioct;
+    d.midinum = s.midinum;
+    d.miditime = s.miditime;
+    d.midichan = s.midichan;
+    d.midion = s.midion;
+}
+
+// A fresh copy of the events of `from` (the ten fields), ending in a fresh empty node.
+midifpointer copyofTen(midifpointer from)
+{
+    const midifpointer head = newlist();
+    midifpointer cur = head;
+    for (midifpointer n = from; n && n->link; n = n->link) {
+        copyten(*cur, *n);
+        cur->link = newnode();
+        cur = cur->link;
+    }
+    return head;
+}
+}  // namespace
+
+void Tzmidiplayer::Cop2chan()
+{
+    if (!storeplay && !playpause)
+        return;
+    loopnumbu = static_cast<uint16_t>(mainloop);
+    freelist(mfcop2st);
+    mfcop2st = newlist();
+    midifpointer cur = mfcop2st;
+    for (mainc = mainst; mainc && mainc->link; mainc = mainc->link) {
+        copyten(*cur, *mainc);
+        cur->but = mainc->but;
+        cur->mmf1coff = mainc->mmf1coff;
+        cur->link = newnode();
+        cur = cur->link;
+    }
+}
+
+void Tzmidiplayer::Cop2chanstore()
+{
+    if (!storeplay && !playpause)
+        return;
+    freelist(smfcop2st);
+    smfcop2st = copyofTen(stmfcop2st);
+}
+
+void Tzmidiplayer::undostoreClick(TObject *)
+{
+    // Player 1 plays: nothing.
+    if (!p2active && (storeplay || playpause))
+        return;
+    PianoGraph->newmidioutreset();
+    if (storeplay) {
+        freelist(smfcopst);
+        smfcopst = copyofTen(mainst);
+    }
+    if (!storeplay && !playpause)
+        return;
+    if (!mainst)
+        return;
+    storeplay = false;
+    // The Main list is overwritten in place from the store snapshot.
+    midifpointer m = mainst, s = smfcop2st;
+    while (m->link && s && s->link) {
+        copyten(*m, *s);
+        m = m->link;
+        s = s->link;
+    }
+    if (m->link) {
+        // Snapshot shorter: m ends the list; the nodes behind it stay alive until the Main
+        // list changes, as a cursor may still stand on them.
+        retired.push_back(m->link);
+        *m = midiftype{};
+    } else {
+        for (; s && s->link; s = s->link) {
+            copyten(*m, *s);
+            m->link = newnode();
+            m = m->link;
+        }
+    }
+    if (sloopnumbu != 0) {
+        const uint16_t old = static_cast<uint16_t>(mainloop);
+        mainloop = sloopnumbu;
+        sloopnumbu = old;
+        if (p2slot::valid(buttnon))
+            loopnums[buttnon] = static_cast<uint16_t>(mainloop);
+        const int div = samSpin->Value() >= 1 ? samSpin->Value() : 1;
+        numinloop = static_cast<uint16_t>(mainloop / div + 1);
+    }
+    storeplay = true;
+    freelist(smfcop2st);
+    smfcop2st = copyofTen(smfcopst);
+}

@@ -1,0 +1,470 @@
+// Player 2's store slots: the store and play buttons of every slot (primary and banks) as one
+// family over the slot table, the common store step, Stop, the release of sounding notes and
+// the paging of the two button rows.
+#include "player2/ZPlayerUnit.h"
+
+#include "arps/Arp.h"
+
+#include "fretboard/Guitgraph.h"
+#include "keyboard/piangraph.h"
+#include "mainwindow/MainInputs.h"
+#include "midi/layout.h"
+#include "player/PlayerLinks.h"
+#include "player/PlayerUnit.h"
+#include "player/RecordUnit.h"
+#include "player2/P2Links.h"
+#include "shared/NoteList.h"
+
+#include <cstdlib>
+
+namespace {
+int tagOf(TObject *Sender)
+{
+    auto *c = dynamic_cast<TComponent *>(Sender);
+    return c ? c->Tag() : 0;
+}
+
+bool onMidiClock() { return Form1 && Form1->Defain->Checked(); }
+
+void startclock()
+{
+    if (!onMidiClock())
+        midiplayer->Timer1->setEnabled(true);
+}
+
+// PENDING(player): Tmidiplayer::stopstoreplayClick, Player 1's Stop; until it lands, the least that stops Player 1's play.
+void player1stop(TObject *)
+{
+    storeplay = playpause = false;
+    midiplayer->Timer1->setEnabled(false);
+    PianoGraph->newmidioutreset();
+}
+
+bool isnumber(const std::string &s)
+{
+    if (s.empty())
+        return false;
+    for (char ch : s)
+        if (ch < '0' || ch > '9')
+            return false;
+    return true;
+}
+}  // namespace
+
+// ------------------------------------------------------------------ store buttons
+
+void Tzmidiplayer::storeClick(TObject *Sender)
+{
+    if (realing)
+        StopStoringClick(this);
+    // The top row shows bank 41-56.
+    if (Store1->Caption() == "41") {
+        store41(Sender);
+        return;
+    }
+    storebody(tagOf(Sender), Sender);
+}
+
+void Tzmidiplayer::store1732Click(TObject *Sender)
+{
+    if (realing)
+        StopStoringClick(this);
+    if (Store18->Caption() == "61") {
+        store61(Sender);
+        return;
+    }
+    storebody(tagOf(Sender), Sender);
+}
+
+void Tzmidiplayer::store41(TObject *Sender) { storebody(tagOf(Sender), Sender); }
+void Tzmidiplayer::store61(TObject *Sender) { storebody(tagOf(Sender), Sender); }
+
+void Tzmidiplayer::storebody(int n, TObject *Sender)
+{
+    if (!p2slot::valid(n))
+        return;
+    p2slotrec &slot = slotrecs[n];
+    // The slot's old contents for "Store Undo".
+    if ((storeplay || playpause) && slot.saved) {
+        sloopnumbu = loopnums[n];
+        stmfcop2st = slot.st;
+        Cop2chanstore();
+    }
+    if (realing)
+        StopStoringClick(this);
+    Storecom(static_cast<int16_t>(n));
+    lstore = static_cast<uint16_t>(n);
+    if (auto *b = dynamic_cast<TControl *>(Sender))
+        b->Font().setStyle(TFontStyles{fsItalic});
+    arpoverwrite = false;
+    if (playpause && !repeatbool)
+        LinearStore->setChecked(false);
+    if (LinearStore->Checked() && !linearbool)
+        startlinear(Sender);
+    else if (linearbool)
+        takecopy(n);
+    else if (storeplay || playpause)
+        copymain(n);
+}
+
+void Tzmidiplayer::Storecom(int16_t clk)
+{
+    if (p2active)
+        LinearStore->setChecked(false);
+    midiplayer->srtplayer2 = true;
+    if (midiplayer->storemidiin->Checked()) {
+        midiplayer->startmidiin = true;
+        startclock();
+        midiplayer->ctime = 0;
+    }
+    p2play = false;
+    if (p2slot::bottomRow(clk))
+        Label14->setCaption("Store" + std::to_string(clk + 3));
+    else
+        Label3->setCaption("Store" + std::to_string(clk));
+    miditextform->timercnt = 0;
+    // The button stored before turns bold; the caller makes the new one italic.
+    if (p2slot::valid(lstore)) {
+        const int col = lstore > 40 ? lstore - 40 : lstore;
+        if (col >= 1 && col <= 33 && storebut[col])
+            storebut[col]->Font().setStyle(TFontStyles{fsBold});
+    }
+    // A store while an arpeggiator runs follows the arpeggiator's cycles.
+    if ((arp1run || arp2run || arp3run) && !midiplayer->storemidiin->Checked()) {
+        if (!storeplay && !onMidiClock())
+            p2standin.arpstoring = true;  // PENDING(player): Tmidiplayer.arpstoring
+        midiplayer->ctime = 0;
+        if (storeplay)
+            return;
+        if (LinearStore->Checked()) {
+            ArpForm->stpstoring = false;
+            ArpForm->gooo2 = true;
+        } else {
+            ArpForm->gooo2 = false;
+            LinearStore->setChecked(true);
+            ArpForm->stpstoring = true;
+            secondloop = 0;
+        }
+    }
+}
+
+void Tzmidiplayer::copymain(int n)
+{
+    p2slotrec &slot = slotrecs[n];
+    const midifpointer old = slot.saved ? slot.st : nullptr;
+    // The new list is built first; the old one goes only when nothing plays it.
+    const midifpointer head = newlist();
+    midifpointer cur = head;
+    const bool vconly = PianoGraph->playvconly->Checked(), tmonly = PianoGraph->playtmonly->Checked();
+    const bool bluemute = p2standin.Vmute && plstandin.mutev;
+    for (mainc = mainst; mainc && mainc->link; mainc = mainc->link) {
+        const midiftype &m = *mainc;
+        gostore = true;
+        if (vconly || tmonly) {
+            gostore = false;
+            if (vconly) {
+                gostore = m.midinum - 16 >= 0 && m.midinum - 16 <= 111 && kbtrigstandin.vconlyset.has(m.midinum);
+                if (!PianoGraph->playvconlyflg)
+                    gostore = !gostore;
+            }
+            if ((!vconly || gostore) && tmonly) {
+                const int t = m.miditime > 250 ? m.miditime - 250 : m.miditime;
+                const auto &set = m.miditime > 250 ? PianoGraph->tm5onlyset : PianoGraph->tmonlyset;
+                if (t >= 0 && t <= 255 && set.test(static_cast<size_t>(t)))
+                    gostore = true;
+                if (!PianoGraph->playtmonlyflg)
+                    gostore = !gostore;
+            }
+        }
+        if (gostore && bluemute)
+            gostore = chanHas(chanset, m.midichan) || (m.midichan == 10 && play10);
+        if (!gostore || m.midinum < 11 || m.midinum > 119)
+            continue;
+        cur->midii = m.midii;
+        cur->midij = m.midij;
+        cur->midik = m.midik;
+        cur->midinote = m.midinote;
+        cur->vol = m.vol;
+        cur->midioct = m.midioct;
+        cur->midinum = m.midinum;
+        cur->midichan = m.midichan;
+        cur->midion = m.midion;
+        cur->miditime = m.miditime;
+        if (playpause)
+            cur->miditime = m.miditime >= mtimercnt ? m.miditime - mtimercnt : mainloop - mtimercnt + m.miditime;
+        cur->link = newnode();
+        cur = cur->link;
+    }
+    installslot(n, head, cur, mainloop, old);
+}
+
+void Tzmidiplayer::installslot(int n, midifpointer head, midifpointer end, int32_t loop, midifpointer old)
+{
+    p2slotrec &slot = slotrecs[n];
+    slot.st = head;
+    slot.c = end;
+    slot.saved = true;
+    loopnums[n] = static_cast<uint16_t>(loop);
+    releaseslot(old);
+}
+
+void Tzmidiplayer::markplayed(TButton *b)
+{
+    if (lasTsButton && !lasTsButton->Caption().empty())
+        lasTsButton->setCaption("");
+    if (b) {
+        b->setCaption("P");
+        lasTsButton = b;
+    }
+}
+
+void Tzmidiplayer::handover(TObject *Sender)
+{
+    if (storeplay || playpause)
+        finishoffs();
+    if (!p2active)
+        player1stop(Sender);
+    p2active = p2play = true;
+}
+
+// ------------------------------------------------------------------ play buttons
+
+void Tzmidiplayer::playstoredClick(TObject *Sender)
+{
+    markplayed(dynamic_cast<TButton *>(Sender));
+    handover(Sender);
+    if (Store1->Caption() == "41") {
+        playstored41(Sender);
+        return;
+    }
+    playslot(tagOf(Sender), false);
+}
+
+void Tzmidiplayer::playstored1732Click(TObject *Sender)
+{
+    handover(Sender);
+    if (Store18->Caption() == "61") {
+        playstored61(Sender);
+        return;
+    }
+    playslot(tagOf(Sender), true);
+}
+
+void Tzmidiplayer::playstored41(TObject *Sender)
+{
+    if (storeplay || playpause)
+        finishoffs();
+    playslot(tagOf(Sender), true);
+}
+
+void Tzmidiplayer::playstored61(TObject *Sender) { playstored41(Sender); }
+
+void Tzmidiplayer::playslot(int n, bool bank)
+{
+    if (!p2slot::valid(n) || !slotrecs[n].saved) {
+        if (storeplay)
+            stopstoreplayClick(this);
+        return;
+    }
+    if (bank) {
+        tadd = 1;
+        arpseqtim = 0;
+        ww = 0;
+        notesftlast = timesftlast = 0;
+        storeflag = false;
+        offmtimercnt = mtimercnt;
+        mtimercnt = 0;
+    } else {
+        tadd = time2->Checked() ? 1 : static_cast<int16_t>(taddSpin->Value());
+        arpseqtim = wwtmp;
+        ww = wwtmp;
+        // The transpose spin back to 0 without its list rewrite.
+        chglb = false;
+        TransSpin->setValue(0);
+        translast = 0;
+        chglb = true;
+        if (resetplay->Checked())
+            mtimercnt = tadd == 1 ? ww10 : loopnums[n];
+    }
+    playpause = false;
+    startstore = false;
+    setmain(slotrecs[n].st);
+    mtimercntbu = static_cast<int16_t>(mtimercnt);
+    // The start position is new to the step, so its events sound on the first pass too.
+    lastsftim = mtimercnt - 1;
+    nnumlps = 0;
+    mainloop = loopnums[n];
+    const int div = samSpin->Value() >= 1 ? samSpin->Value() : 1;
+    numinloop = static_cast<uint16_t>(mainloop / div + 1);
+    buttnon = static_cast<int16_t>(n);
+    storeplay = true;
+    startclock();
+    if (p2slot::bottomRow(n))
+        Label15->setCaption("Play" + std::to_string(n + 3));
+    else
+        Label4->setCaption("Play" + std::to_string(n));
+}
+
+void Tzmidiplayer::playstored1MouseUp(TObject *Sender, TMouseButton Button, TShiftState, int, int)
+{
+    midiplayer->dotimer = true;
+    auto *b = dynamic_cast<TButton *>(Sender);
+    if (b && b->Tag() > 17)
+        markplayed(b);
+    // PENDING(editors): Tvoiceinfo.voiceinfookClick when the Mix window shows.
+    repeatbool = repeatfadebool = ChanRepeatbool = false;
+    mainsftim = 0;
+    ChanRepeat->setChecked(false);
+    midiplayer->repeatbool = false;
+    laststartspin = 0;
+    startSpin->setValue(0);
+    if (Button != mbLeft)
+        return;
+    for (midifpointer n = mainst; n && n->link; n = n->link)
+        n->but = buttnon;
+    // PENDING(editors): TSessionForm.initbut when the Assembly shows, voiceinfookClick when the Mix window shows.
+    midiplayer->buttnon = buttnon;
+    loopfromvar = 0;
+    looptovar = static_cast<uint16_t>(mainloop);
+    frststrch = true;
+    p2standin.docopchan = true;
+    p2active = p2play = true;
+    firstmv = nfirstmv = true;
+    durlast = 0;
+    if (!keyplaying->Checked()) {
+        PianoGraph->MoveVoiced->setEnabled(true);
+        PianoGraph->Showchan->setEnabled(true);
+        PianoGraph->MoveVoicedupdn->setEnabled(true);
+        // PENDING(keyboard): "Move" (AssignVc) and "Copy" (Vccopy) enabled.
+    }
+    if (!PianoGraph->holdlp->Checked())
+        PianoGraph->mvonpnt->setChecked(false);
+    PianoGraph->Store->setChecked(false);
+    // PENDING(keyboard): "Single R/L Clk Edit", "Mv Tm", "Mv Chn", "Mute", Oct, "Velo", "Note Len", "+Acc" off; the fretboard's "Add/Rmv" off.
+    mtimercnt2 = mtimercnt;
+    chansused = 0;
+    time2max = 0;
+    if (resetplay->Checked()) {
+        if (lastl >= 1 && lastl <= 32)
+            llabs[lastl]->setVisible(false);
+        lastl = 1;
+    }
+    // PENDING(editors): Tpianoroll.StringGridupdate while playing with the Grid shown.
+    // PENDING(player): Tmidiplayer.offrcClick while its Repeat Count runs.
+}
+
+// ------------------------------------------------------------------ Stop
+
+void Tzmidiplayer::stopstoreplayClick(TObject *Sender)
+{
+    midiplayer->dotimer = false;
+    p2standin.syncop = false;
+    midiplayer->storeplayb = false;
+    for (int c = 1; c <= 16; ++c)
+        PianoGraph->chnopt[c] = 20;
+    plstandin.StayAt1 = false;
+    p2standin.StayAtInverse1 = false;
+    p2standin.Mute1 = false;
+    if (miditextform->recording())
+        finishoffs();
+    RepClick->setChecked(false);
+    repeatbool = false;
+    midiplayer->repeatbool = false;
+    StayAtLp->setChecked(false);
+    for (TLabel *l : clabs)
+        if (l)
+            l->setVisible(false);
+    // A running take goes into its slot before the play state is reset.
+    if (realing)
+        StopStoringClick(this);
+    LinearStore->setChecked(false);
+    midiplayer->Timer1->setEnabled(false);
+    TPianoGraph &k = *PianoGraph;
+    for (TCheckBox *b : {k.mvonpnt, k.Store, k.holdlp, k.onptchan, k.onptLp, k.playvconly, k.playtmonly})
+        b->setChecked(false);
+    // PENDING(keyboard): "Single R/L Clk Edit", "R/L Clk", "Mv Tm", Oct, "Mute", "Mv Chn", "+Acc" unchecked; reset59 "Syncop.0".
+    k.holdacc = k.holdonptchan = k.holdonptlp = false;
+    GuitarGraph->onptchan->setChecked(false);
+    k.onpointing = false;
+    k.playtmonlyflg = k.playvconlyflg = true;
+    k.trigslowlp = 1;
+    k.trigslowremlp = 0;
+    k.trigslow = 1;
+    k.trigslowrem = 0;
+    k.setmain->setChecked(true);
+    playpause = false;
+    buttnon = 0;
+    arp1run = arp3run = arp2run = false;
+    storeplay = false;
+    midiplayer->Timer1->setEnabled(false);
+    for (noteset &s : chanon)
+        s.clear();
+    StopClick(Sender);
+}
+
+void Tzmidiplayer::stopstoreplayMouseUp(TObject *, TMouseButton, TShiftState, int, int) { PianoGraph->newmidioutreset(); }
+
+void Tzmidiplayer::finishoffs()
+{
+    for (int c = 1; c <= 16; ++c) {
+        if (chanon[c].empty())
+            continue;
+        for (int note = 20; note <= 100; ++note) {
+            if (!chanon[c].has(note))
+                continue;
+            if (miditextform->recording()) {
+                rectype r;
+                r.vol = 0;
+                r.midinum = static_cast<uint8_t>(note);
+                r.midichan = static_cast<uint8_t>(c);
+                // The note's own pitch class, so the export names the note-off as its note-on.
+                r.midinote = static_cast<uint8_t>(noteClass(note));
+                r.midioct = static_cast<uint8_t>(c);
+                miditextform->appendrow(r);
+            }
+            LayoutForm->NoteOff(note, 0, c);
+        }
+        chanon[c].clear();
+    }
+}
+
+// ------------------------------------------------------------------ paging
+
+void Tzmidiplayer::pagerow(bool top, bool down)
+{
+    TButton *first = top ? Store1 : Store18;
+    const std::string need = top ? (down ? "1" : "41") : (down ? "21" : "61");
+    if (first->Caption() != need)
+        return;
+    const int lo = top ? (down ? 1 : 41) : (down ? 18 : 58);
+    for (int i = 1; i <= 33; ++i) {
+        for (TButton *b : {storebut[i], playbut[i]}) {
+            if (!b || b->Tag() < lo || b->Tag() > lo + 15)
+                continue;
+            const std::string cap = b->Caption();
+            if (top) {
+                if (!cap.empty() && cap != "P")
+                    b->setCaption(std::to_string(down ? b->Tag() + 40 : b->Tag() - 40));
+                b->setTag(down ? b->Tag() + 40 : b->Tag() - 40);
+            } else if (isnumber(cap)) {
+                const int num = std::atoi(cap.c_str());
+                b->setCaption(std::to_string(down ? num + 40 : num - 40));
+                b->setTag(down ? num + 37 : num - 43);
+            } else {
+                b->setTag(down ? b->Tag() + 40 : b->Tag() - 40);
+            }
+        }
+    }
+}
+
+void Tzmidiplayer::row1ChangingEx(TObject *, bool &, int, TUpDownDirection Direction)
+{
+    if (Direction != updNone)
+        pagerow(true, Direction == updDown);
+}
+
+void Tzmidiplayer::rrow2ChangingEx(TObject *, bool &, int, TUpDownDirection Direction)
+{
+    if (Direction != updNone)
+        pagerow(false, Direction == updDown);
+}

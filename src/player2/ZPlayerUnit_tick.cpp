@@ -1,0 +1,247 @@
+// Player 2's clock tick, its stop routine and the stored-loop step.
+#include "player2/ZPlayerUnit.h"
+
+#include "arps/Arp.h"
+#include "keyboard/KbLinks.h"
+#include "keyboard/piangraph.h"
+#include "midi/layout.h"
+#include "player/PlayerLinks.h"
+#include "player/PlayerUnit.h"
+#include "player/RecordUnit.h"
+#include "player2/P2Links.h"
+
+namespace {
+// An arpeggiator window with the phase Player 2 keeps for it.
+struct Phase {
+    TArpBase *w;
+    int32_t *phase;
+};
+
+// Player 1's Main speed divisor, kept at 1 or more.
+int mainsfv() { return midiplayer->mainsfv >= 1 ? midiplayer->mainsfv : 1; }
+
+void clearpld()
+{
+    for (midifpointer n = mainst; n && n->link; n = n->link)
+        n->pld = false;
+}
+
+void sendoff(int note, int chan)
+{
+    if (chan == 10)
+        LayoutForm->NoteOff10(note, 0, chan);
+    else
+        LayoutForm->NoteOffMain(note, 0, chan);
+}
+}  // namespace
+
+void Tzmidiplayer::Timer2Timer(TObject *Sender)
+{
+    // 1. Note-off sweeps of "Arp3", "Arp1", "Arp2" while they have notes sounding.
+    for (TArpBase *w : {static_cast<TArpBase *>(ArpF2), static_cast<TArpBase *>(ArpForm), static_cast<TArpBase *>(ArpF3)}) {
+        const int nl = w->nlSpin1->Value();
+        if (w->arp1oned && nl > 0 && arpseqtim % (4 * nl) == 0)
+            w->nloff();
+    }
+    // 2. Counters.
+    ++arpseqtim;
+    ++mainsftim;
+    // 3. Phases of "Arp1", "Arp3", "Arp2"; an empty merge spin (0) keeps the phase, as 1 does.
+    const Phase phases[3] = {{ArpForm, &f1md}, {ArpF2, &f2md}, {ArpF3, &f3mod}};
+    for (const Phase &p : phases) {
+        const int r = p.w->rst2Spin->Value();
+        if (r > 1 && p.w->arptempoval > 1)
+            *p.phase = arpseqtim % r == 0 ? 0 : 1;
+    }
+    const int sfv = mainsfv();
+    const bool onstep = sfv <= 1 || mainsftim % sfv == 0;
+    // 4. Record counter of a take.
+    if (realing && onstep)
+        ++miditextform->timercnt;
+    // 5. A take ends at 6000 counts.
+    if (miditextform->recording() && LinearStore->Checked() && miditextform->timercnt >= 6000)
+        StopStoringClick(this);
+    const bool miplyr = midiplayer->miplyr->Checked();
+    // 6. Repeat-pause: back to the repeat position, its notes released, one step.
+    if (repeatbool && p2active && playpause && repeatv >= 1 && arpseqtim % repeatv == 0) {
+        mtimercnt = repeatcnt;
+        for (midifpointer n = mainst; n && n->link; n = n->link) {
+            if (n->miditime < repeatcnt - 1 || n->miditime > repeatcnt + 1)
+                continue;
+            if (miditextform->recording()) {
+                rectype r;
+                r.vol = static_cast<uint8_t>(n->vol);
+                r.midinote = static_cast<uint8_t>(n->midinote);
+                r.midioct = n->midioct;
+                r.midinum = static_cast<uint8_t>(n->midinum);
+                r.midichan = n->midichan;
+                miditextform->appendrow(r);
+            }
+            LayoutForm->NoteOff(n->midinum, 0, n->midichan);
+        }
+        if (!miplyr)
+            playstored();
+    }
+    // 7. The stored-loop step, once per tick.
+    if (p2active && storeplay && !miplyr)
+        playstored();
+    // 8. Wrap.
+    if (arpseqtim > 40000)
+        arpseqtim = 1;
+    // 9. Arpeggiator steps "Arp2", "Arp3", "Arp1"; a step length below 1 never steps.
+    const Phase steps[3] = {{ArpF3, &f3mod}, {ArpF2, &f2md}, {ArpForm, &f1md}};
+    for (const Phase &p : steps) {
+        const int32_t a = p.w->arptempoval;
+        if (*p.w->tr.run && a >= 1 && arpseqtim % a == *p.phase)
+            p.w->ArpTimer1Timer(Sender);
+    }
+    // 10. Song position.
+    if (mainsftim % sfv == 0) {
+        postick += fvar;
+        if (postick >= divsn) {
+            postick = 0;
+            if (++posbeat == bpm + 1) {
+                posbeat = 1;
+                ++posbar;
+            }
+        }
+    }
+}
+
+void Tzmidiplayer::StopClick(TObject *)
+{
+    arp1run = arp3run = arp2run = false;
+    storeplay = false;
+    Playing->setCaption("");
+    Playfile->setCaption("Play");
+    midiplayer->Timer1->setEnabled(false);
+    PianoGraph->newmidioutreset();
+    PianoGraph->onptLp->setChecked(false);
+}
+
+void Tzmidiplayer::playstored()
+{
+    ++stepsrun;
+    ttmp2 = mtimercnt;
+    const bool stay = StayAtLp->Checked();
+    const bool newpos = mtimercnt != lastsftim;
+    const int nil = numinloop >= 1 ? numinloop : 1;
+    // 2. Loop start.
+    if (newpos && !stay && mtimercnt <= 0) {
+        clearpld();
+        if (p2standin.gridShown) {
+            p2standin.chansetpr = p2standin.Usechans ? ALLBUT10 : p2standin.gridSource == 0 ? midiplayer->chanset : midiplayer->chans2used;
+            if (p2standin.gridSource == 0 && midiplayer->samSpin->Value() == 1)
+                p2link::clearGridCells();
+            if (p2standin.gridSource == 0 && !p2standin.gridStayAt)
+                p2link::clearGridCells();
+            p2standin.gfromvar = numinloop * (lastl - 1);
+            p2standin.gtovar = lastl * numinloop;
+        }
+    }
+    // 3. Capture blink.
+    if (realing && mtimercnt % 20 == 0) {
+        if (StopStoring->Font().Style() == TFontStyles{fsBold}) {
+            StopStoring->Font().setStyle(TFontStyles{fsItalic});
+            Label3->Font().setColor(clBlue);
+            Label14->Font().setColor(clBlue);
+        } else {
+            StopStoring->Font().setStyle(TFontStyles{fsBold});
+            Label3->Font().setColor(clBlack);
+            Label14->Font().setColor(clBlack);
+        }
+    }
+    // 4. The walk.
+    const bool mixmute = plstandin.mutev && plstandin.mixShown;
+    const bool solo = plstandin.mutesel && PianoGraph->setmain->Checked();
+    const bool vconly = PianoGraph->playvconly->Checked() && PianoGraph->playvconlyflg;
+    const bool chop = plstandin.StayAt1;
+    const std::string &cell = p2link::headerCell(mtimercnt % nil);
+    for (mainc = mainst; mainc && mainc->link; mainc = mainc->link) {
+        midiftype &n = *mainc;
+        const int ch = n.midichan;
+        bool nomute = true;
+        if (mixmute)
+            nomute = chanHas(kbstandin.mixchns, ch) || (chanHas(ALLBUT10, ch) && !chanHas(chansused2, ch));
+        if (solo)
+            nomute = n.proll != plstandin.invrtsolo;
+        // Only the events sent are recorded (below), never rows for every listed node.
+        bool goz = false;
+        if ((!n.pld || playpause) && n.miditime <= mainloop) {
+            if (n.miditime == mtimercnt && newpos) {
+                goz = true;
+                n.pld = false;
+            }
+            if (chop && chanHas(chanset, ch)) {
+                goz = false;
+                if (n.miditime == p2standin.lastltmp * numinloop + mtimercnt) {
+                    goz = true;
+                    n.pld = true;
+                }
+            }
+            if (goz && n.midion) {
+                if (chop)
+                    goz = cell == "X";
+                else if (p2standin.Mute1 && cell == "X")
+                    goz = false;
+            }
+        }
+        if (n.miditime > mainloop)
+            continue;
+        if (goz && n.midion) {
+            if (plstandin.popused) {
+                sendoff(n.midinum, ch);
+                recordrow(0, n.midinote, n.midioct, n.midinum, false, ch);
+            }
+            if (ch >= 1 && ch <= 16 && (ch != 10 || playchanSpin->Value() == 10))
+                chansused |= chanset32{1} << ch;
+            mtimercntbu = static_cast<int16_t>(mtimercnt);
+            bool may = nomute;
+            if (may && vconly)
+                may = n.midinum >= 16 && kbtrigstandin.vconlyset.has(n.midinum);
+            if (may && n.midinum > 10 && n.midinum < 120) {
+                recordrow(n.vol, n.midinote, n.midioct, n.midinum, true, ch);
+                if (!chanHas(midiplayer->midiinchans, ch)) {
+                    if (ch == 10)
+                        LayoutForm->NoteOn10(n.midinum, n.vol, 10);
+                    else
+                        LayoutForm->NoteOnMain(n.midinum, n.vol, ch);
+                }
+                if (ch >= 1 && ch <= 16)
+                    chanon[ch].add(n.midinum);
+                if (PianoGraph->addnearest && chanHas(chanset, ch))
+                    kbtrigstandin.addnearestm = n.miditime;
+                if (plstandin.fretTrig && n.midinum >= 16)
+                    plstandin.trigplayed2.add(n.midinum);
+            }
+        } else if (!n.midion && newpos && n.miditime == mtimercnt) {
+            recordrow(n.vol, n.midinote, n.midioct, n.midinum, false, ch);
+            sendoff(n.midinum, ch);
+        }
+    }
+    // 5. Wrap at the loop end.
+    if (!stay && mtimercnt >= mainloop)
+        mtimercnt = -1;
+    // 6. The Stay-At range.
+    if (stay) {
+        if (mtimercnt > looptovar) {
+            clearpld();
+            finishoffs();
+            mtimercnt = loopfromvar - 1;
+            arpseqtim = 0;
+            if (p2standin.gridShown) {
+                p2standin.gfromvar = numinloop * (lastl - 1);
+                p2standin.gtovar = lastl * numinloop;
+            }
+        } else if (mtimercnt < loopfromvar) {
+            clearpld();
+            mtimercnt = loopfromvar;
+            arpseqtim = 0;
+        }
+    }
+    // 7. Advance every mainsfv ticks.
+    lastsftim = mtimercnt;
+    const int sfv = mainsfv();
+    if (sfv <= 1 || mainsftim % sfv == 0)
+        ++mtimercnt;
+}

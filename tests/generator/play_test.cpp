@@ -1,0 +1,798 @@
+// Playing the generator list and the input labels on the running program: the exact MIDI bytes
+// of a row press and release and of a label press and release, the options around the list,
+// the label popup's page edits and the re-harmonising press.
+#include "../keyboard/KbFixture.h"
+#include "common/GenSwitches.h"
+#include "gen_fixture.h"
+
+#include "fretboard/Guitgraph.h"
+#include "generator/Arp1Chan.h"
+#include "generator/GenLinks.h"
+#include "generator/Unit2.h"
+
+#include <QDir>
+#include <QImage>
+
+namespace {
+Bytes on(int chan, int note, int vel = 80) { return {uint8_t(0x90 + chan - 1), uint8_t(note), uint8_t(vel)}; }
+Bytes off(int chan, int note) { return {uint8_t(0x80 + chan - 1), uint8_t(note), 0}; }
+
+std::vector<Bytes> sweep()
+{
+    std::vector<Bytes> v;
+    for (int n = 20; n <= 120; ++n)
+        for (int c = 1; c <= 16; ++c)
+            if (c != 10)
+                v.push_back(off(c, n));
+    return v;
+}
+}  // namespace
+
+class GenPlayTest : public KeyboardTest {
+protected:
+    void SetUp() override
+    {
+        KeyboardTest::SetUp();
+        g = Generate;
+        resetGen();
+    }
+    void TearDown() override
+    {
+        resetGen();
+        g->FilterLabel->setCaption("Filter Off");
+        g->filtermd = false;
+        Form1->FilterOff->setChecked(true);  // as start-up leaves it
+        KeyboardTest::TearDown();
+    }
+    void resetGen()
+    {
+        genstandin = GenStandIns{};
+        genswitch::reset();
+        g->FormCreate();
+        g->contstrumcb->setChecked(false);
+        for (TMenuItem *m : {g->GenerateKeysRun, g->ExtensionsRun, g->HighlightNotesrun, g->NoteColorsOFF, g->Varianceof1})
+            m->setChecked(false);
+        Form1->Fretboard1->setChecked(false);
+        Form1->Keyboard1->setChecked(true);
+        Form1->FilterOff->setChecked(false);
+        Form1->Defain->setChecked(false);
+        GuitarGraph->KeepPosition->setChecked(false);
+        genlistnum = 0;
+        inputnum = 0;
+        curpage = llTchord{};
+        for (int i = 1; i <= 16; ++i)
+            inputrecs[i] = llmusetrec{};
+        g->outlist->Items().Clear();
+        g->engine.cstrings.clear();
+        clipboard().Clear();
+    }
+    // A list of rows with the given sets, row 1 selected.
+    void list(std::initializer_list<pcset> rows)
+    {
+        genlistnum = 0;
+        g->outlist->Items().Clear();
+        for (pcset s : rows) {
+            ++genlistnum;
+            genlist[genlistnum] = listrowtype{};
+            genlist[genlistnum].rowset = s;
+            genlist[genlistnum].rownum = int16_t(10 + genlistnum);
+            genlist[genlistnum].rowname = "Row" + std::to_string(genlistnum);
+            g->outlist->Items().Add("row " + std::to_string(genlistnum));
+            g->engine.cstrings.push_back("line " + std::to_string(genlistnum));
+        }
+        g->outlist->setItemIndex(0);
+    }
+    void press(TMouseButton b = mbLeft, TShiftState s = {}, int x = 40) { g->outlistMouseDown(g->outlist, b, s, x, 20); }
+    void release(TMouseButton b = mbLeft, int x = 40) { g->outlistMouseUp(g->outlist, b, {}, x, 20); }
+    TGenerate *g = nullptr;
+};
+
+// ------------------------------------------------------------------ row press and release
+
+TEST_F(GenPlayTest, RowClickSoundsOnOutputChannelAndReleasesOnTheViewsChannel)
+{
+    list({classes({D, Fs, A})});
+    genswitch::play(true);
+    press();
+    // The keyboard's window 180..360 holds D, F# and A of slot 5; "KeepVc" keeps it there.
+    EXPECT_EQ(sent(), (std::vector<Bytes>{on(4, 62), on(4, 54), on(4, 57)}));
+    EXPECT_TRUE(pg->pkeepposition->Checked());
+    EXPECT_TRUE(pg->lstdn);
+    EXPECT_FALSE(g->golabmousedown);
+    EXPECT_EQ(g->mr2anum, 11);
+    EXPECT_EQ(graphset, classes({D, Fs, A}));
+    mem->clearSent();
+    release();
+    EXPECT_EQ(sent(), (std::vector<Bytes>{off(4, 54), off(4, 57), off(4, 62)}));
+    EXPECT_FALSE(pg->lstdn);
+    EXPECT_TRUE(g->golabmousedown);
+}
+
+TEST_F(GenPlayTest, RowClickWithRCListRotatesAndReleasesEveryChannel)
+{
+    list({classes({D, Fs, A})});
+    genswitch::play(true);
+    pg->distlist->setChecked(true);
+    press();
+    EXPECT_EQ(sent(), (std::vector<Bytes>{on(1, 62), on(2, 54), on(3, 57)}));
+    mem->clearSent();
+    release();
+    EXPECT_EQ(sent(), (std::vector<Bytes>{off(1, 62), off(2, 54), off(3, 57)}));
+}
+
+TEST_F(GenPlayTest, NothingSoundsWithPlayAndStrumUnchecked)
+{
+    list({classes({D, Fs, A})});
+    press();
+    pg->setCaption("unnamed");
+    release();
+    EXPECT_TRUE(sent().empty());
+    EXPECT_EQ(graphset, classes({D, Fs, A}));
+    EXPECT_NE(pg->Caption(), "unnamed") << "the release named the chord on the keyboard";
+}
+
+TEST_F(GenPlayTest, NoSelectedRowDoesNothing)
+{
+    list({classes({D})});
+    g->outlist->setItemIndex(-1);
+    graphset = classes({E});
+    genswitch::play(true);
+    press();
+    g->outlistClick(g->outlist);
+    EXPECT_TRUE(sent().empty());
+    EXPECT_EQ(graphset, classes({E}));
+    EXPECT_TRUE(g->golabmousedown);
+}
+
+TEST_F(GenPlayTest, RightClickWithoutMovementOpensTheListMenu)
+{
+    list({classes({D})});
+    int opened = 0;
+    g->GenPopupMenu->OnPopup = [&](TObject *) { ++opened; };
+    press(mbRight, {}, 50);
+    release(mbRight, 60);
+    EXPECT_EQ(opened, 0) << "a right drag";
+    press(mbRight, {}, 50);
+    release(mbRight, 50);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(g->GenPopupMenu->PopupPoint().x, g->Left() + 300);
+    EXPECT_EQ(g->GenPopupMenu->PopupPoint().y, g->Top() + 160);
+    g->GenPopupMenu->OnPopup = nullptr;
+}
+
+TEST_F(GenPlayTest, KeepVcStyleSetsKeepPosOnPressAndReleaseAndShiftTurnsDirection)
+{
+    list({classes({D})});
+    press();
+    EXPECT_TRUE(pg->pkeepposition->Checked());
+    EXPECT_TRUE(GuitarGraph->KeepPosition->Checked());
+    release();
+    EXPECT_TRUE(pg->pkeepposition->Checked()) << "underlined, not bold: kept";
+
+    press(mbLeft, TShiftState(ssShift));
+    EXPECT_EQ(pg->pdir, -1);
+    EXPECT_EQ(GuitarGraph->dir, -1);
+    EXPECT_FALSE(g->vclick);
+    EXPECT_TRUE(g->KeepVc->Font().Style().has(fsBold));
+    EXPECT_TRUE(g->voiced->Font().Style().has(fsUnderline));
+    EXPECT_TRUE(g->voiceup->Font().Style().has(fsBold));
+    release();
+    EXPECT_FALSE(pg->pkeepposition->Checked()) << "bold: the release lets the position go";
+    EXPECT_FALSE(GuitarGraph->KeepPosition->Checked());
+
+    press();  // without Shift after a Shift press: up again
+    EXPECT_EQ(pg->pdir, 1);
+    EXPECT_TRUE(g->voiceup->Font().Style().has(fsUnderline));
+    EXPECT_TRUE(g->voiced->Font().Style().has(fsBold));
+    release();
+}
+
+TEST_F(GenPlayTest, CombnDrawsTheUnionButKeepsTheRowsSet)
+{
+    list({classes({D, Fs, A})});
+    pg->keepshow->setChecked(true);
+    graphset = classes({E});
+    press();
+    EXPECT_EQ(g->aset, classes({E}));
+    EXPECT_EQ(graphset, classes({D, Fs, A}));
+    EXPECT_TRUE(keypos[E]->shown[5] || keypos[E]->shown[4] || keypos[E]->shown[3] || keypos[E]->shown[6])
+        << "the union was drawn";
+    release();
+}
+
+// ------------------------------------------------------------------ selection
+
+TEST_F(GenPlayTest, SelectionColoursTheInputLabelsAndFillsResultLabels)
+{
+    struct In {
+        pcset set;
+        TColor colour;
+    } ins[] = {
+        {classes({D, Fs, A}), RGBToColor(0, 128, 0)},        // equal: green
+        {classes({D, Fs, A, Cs}), RGBToColor(128, 128, 0)},  // holds the row: olive
+        {classes({D, A}), RGBToColor(0, 0, 255)},            // inside the row: blue
+        {classes({E, G}), clBlack},
+    };
+    inputnum = 4;
+    for (int i = 1; i <= 4; ++i) {
+        inputrecs[i].sixset = ins[i - 1].set;
+        inputrecs[i].normalsix = i != 2;
+    }
+    list({classes({D, Fs, A})});
+    genlist[1].inrow[1] = 1;
+    genlist[1].inroot[1] = "D";
+    genlist[1].inrow[2] = 1;
+    genlist[1].inroot[2] = "D";
+    chordlib[1].majorid = "Major ";
+    g->resultLabel[2]->setCaption("old");
+    g->outlistClick(g->outlist);
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_EQ(g->colar[i], ins[i - 1].colour) << i;
+    EXPECT_EQ(g->colar[5], clBlack);
+    EXPECT_EQ(g->resultLabel[1]->Caption(), "D Major ");
+    EXPECT_EQ(g->resultLabel[2]->Caption(), "old") << "not Normal";
+    EXPECT_EQ(clipboard().AsText(), "line 1");
+    EXPECT_EQ(g->lastindx, 1);
+
+    // "Filter OFF": no label changes.
+    g->colar[1] = clRed;
+    Form1->FilterOff->setChecked(true);
+    g->outlistClick(g->outlist);
+    EXPECT_EQ(g->colar[1], clRed);
+}
+
+// ------------------------------------------------------------------ "Play", "Strum", "MIDI OFF"
+
+TEST_F(GenPlayTest, PlayCaptionsAndModes)
+{
+    struct Step {
+        TMouseButton b;
+        const char *caption;
+        bool kp, bnd;
+    } steps[] = {
+        {mbRight, "Play Kp", true, false}, {mbRight, "Play", false, false},
+        {mbRight, "Play Kp", true, false}, {mbMiddle, "Play Bend", false, true},
+        {mbMiddle, "Play", false, false},
+    };
+    for (const Step &s : steps) {
+        g->PlayonClickMouseUp(g->PlayonClick, s.b, {}, 0, 0);
+        EXPECT_EQ(g->PlayonClick->Caption(), s.caption);
+        EXPECT_EQ(g->playkp, s.kp);
+        EXPECT_EQ(g->playbnd, s.bnd);
+    }
+    g->PlayonClickMouseUp(g->PlayonClick, mbMiddle, {}, 0, 0);
+    g->PlayonClick->setChecked(true);  // a click on "Play" ends the modes
+    EXPECT_FALSE(g->playbnd);
+    EXPECT_EQ(g->PlayonClick->Caption(), "Play");
+    EXPECT_TRUE(g->rec->Enabled());
+    g->rec->setChecked(true);
+    g->PlayonClick->setChecked(false);
+    EXPECT_FALSE(g->rec->Checked());
+    EXPECT_FALSE(g->rec->Enabled());
+}
+
+TEST_F(GenPlayTest, StrumSpeedStaysWithinOneToTen)
+{
+    g->Strum->setChecked(true);
+    EXPECT_EQ(g->sition, 3);
+    EXPECT_TRUE(g->strumspd->Visible());
+    EXPECT_TRUE(g->rec->Enabled());
+    EXPECT_TRUE(mp->Timer1->Enabled());
+    bool allow = true;
+    for (int i = 0; i < 15; ++i)
+        g->strumspdChangingEx(g->strumspd, allow, 0, updDown);
+    EXPECT_EQ(g->sition, 10);
+    for (int i = 0; i < 15; ++i)
+        g->strumspdChangingEx(g->strumspd, allow, 0, updUp);
+    EXPECT_EQ(g->sition, 1);
+    EXPECT_EQ(g->sition2, 1);
+    g->strumspdMouseUp(g->strumspd, mbRight, {}, 0, 0);
+    g->spdMouseUp(g->spd, mbRight, {}, 0, 0);
+    EXPECT_EQ(genstandin.strm1, 2);
+    EXPECT_EQ(genstandin.strm2, 2);
+    g->spdMouseUp(g->spd, mbMiddle, {}, 0, 0);
+    EXPECT_EQ(genstandin.strm1, 0);
+    EXPECT_EQ(genstandin.strm2, 0);
+    g->StrumMouseUp(g->Strum, mbRight, {}, 0, 0);
+    EXPECT_EQ(g->Strum->Caption(), "Strum2");
+    g->StrumMouseUp(g->Strum, mbRight, {}, 0, 0);
+    EXPECT_EQ(g->Strum->Caption(), "Strum");
+    // Middle click with nothing playing and "Arp1" hidden: nothing.
+    g->poffvar = 5;
+    g->StrumMouseUp(g->Strum, mbMiddle, {}, 0, 0);
+    EXPECT_EQ(g->poffvar, 5);
+}
+
+TEST_F(GenPlayTest, MidiOffAndStrumOffSendTheirResets)
+{
+    mp->onarpall = true;
+    g->midioffClick(g->midioff);
+    EXPECT_FALSE(mp->onarpall);
+    EXPECT_EQ(sent(), sweep());
+    EXPECT_EQ(mem->resetCount(), 0);
+
+    g->Strum->setChecked(true);
+    mem->clearSent();
+    const int resets = mem->resetCount();
+    g->Strum->setChecked(false);
+    EXPECT_EQ(mem->resetCount(), resets + 1);
+    std::vector<Bytes> after;
+    for (const auto &s : mem->sent())
+        if (!s.reset)
+            after.push_back(s.data());
+    EXPECT_EQ(after, sweep());
+    EXPECT_FALSE(g->strumspd->Visible());
+    EXPECT_FALSE(g->contstrumcb->Enabled());
+}
+
+TEST_F(GenPlayTest, FilterLabelModes)
+{
+    Form1->FilterOff->setChecked(false);
+    g->FilterLabel->setCaption("Filter On");
+    g->filtermd = false;
+    g->FilterLabelMouseUp(g->FilterLabel, mbRight, {}, 0, 0);
+    EXPECT_TRUE(g->filtermd);
+    EXPECT_EQ(g->FilterLabel->Caption(), "Filter On 2");
+    g->FilterLabelMouseUp(g->FilterLabel, mbMiddle, {}, 0, 0);
+    EXPECT_FALSE(g->filtermd);
+    EXPECT_EQ(g->FilterLabel->Caption(), "Filter On");
+    g->FilterLabelMouseUp(g->FilterLabel, mbLeft, {}, 0, 0);
+    EXPECT_TRUE(Form1->FilterOff->Checked());
+    EXPECT_EQ(g->FilterLabel->Caption(), "Filter Off");
+    g->FilterLabelMouseUp(g->FilterLabel, mbRight, {}, 0, 0);
+    EXPECT_FALSE(g->filtermd) << "\"Filter OFF\" checked: the right click changes nothing";
+    EXPECT_EQ(g->FilterLabel->Caption(), "Filter Off");
+    g->FilterLabelMouseUp(g->FilterLabel, mbLeft, {}, 0, 0);
+    EXPECT_FALSE(Form1->FilterOff->Checked());
+    EXPECT_EQ(g->FilterLabel->Caption(), "Filter On");
+}
+
+TEST_F(GenPlayTest, StartFontsAndRecStyles)
+{
+    EXPECT_EQ(g->KeepVc->Caption(), "KeepVc");
+    EXPECT_TRUE(g->KeepVc->Font().Style().has(fsUnderline));
+    EXPECT_TRUE(g->voiced->Font().Style().has(fsBold));
+    EXPECT_TRUE(g->voiceup->Font().Style().has(fsBold));
+    EXPECT_EQ(g->midioff->Caption(), "MIDI OFF");
+    EXPECT_TRUE(g->SR->Checked());
+    g->recStyleClick(g->S2);
+    EXPECT_TRUE(g->SR->Checked()) << "styles only while Rec is checked";
+    g->rec->setEnabled(true);
+    g->rec->setChecked(true);
+    g->recStyleClick(g->S2);
+    EXPECT_TRUE(g->S2->Checked());
+    EXPECT_FALSE(g->SR->Checked());
+    g->K1->setChecked(true);
+    EXPECT_FALSE(g->S2->Checked()) << "one group with Kb Lp Snap to";
+    g->recStyleClick(g->SR);
+    EXPECT_FALSE(g->K1->Checked());
+}
+
+// ------------------------------------------------------------------ label press and release
+
+class GenLabelTest : public GenPlayTest {
+protected:
+    void SetUp() override
+    {
+        GenPlayTest::SetUp();
+        // Input 1: D and A stored at octave entry 5 (notes 62 and 69).
+        curpage.chordsets[1] = classes({D, A});
+        inputrecs[1].sixset = classes({D, A});
+        curpage.voicemrkd[1][D][5] = true;
+        curpage.voicemrkd[1][A][5] = true;
+        inputnum = 1;
+    }
+    void pressLabel(TMouseButton b = mbLeft) { g->LabMouseDown(g->Label[1], b, {}, 1, 1); }
+    void releaseLabel(TMouseButton b = mbLeft) { g->Label1MouseUp(g->Label[1], b, {}, 1, 1); }
+};
+
+TEST_F(GenLabelTest, StoredVoicingSoundsAtVelocity97AndEndsOnThePressChannels)
+{
+    const int d = LayoutForm->plonums[D][5].note, a = LayoutForm->plonums[A][5].note;
+    genswitch::play(true);
+    pressLabel();
+    EXPECT_EQ(sent(), (std::vector<Bytes>{on(4, d, 97), on(4, a, 97)}));
+    EXPECT_TRUE(graphplay);
+    EXPECT_FALSE(g->golabmousedown);
+    mem->clearSent();
+    releaseLabel();
+    EXPECT_EQ(sent(), (std::vector<Bytes>{off(4, d), off(4, a)}));
+    EXPECT_TRUE(g->golabmousedown);
+
+    // The keyboard's channel differs from the generator's: the release follows the press.
+    pg->pianochan = 6;
+    mem->clearSent();
+    pressLabel();
+    releaseLabel();
+    EXPECT_EQ(sent(), (std::vector<Bytes>{on(6, d, 97), on(6, a, 97), off(6, d), off(6, a)}));
+}
+
+TEST_F(GenLabelTest, OnlyNotes26To98SoundButEveryMarkStays)
+{
+    genswitch::play(true);
+    LayoutForm->lpoct = 37;  // D 99, A 94
+    ASSERT_EQ(LayoutForm->plonums[D][5].note + 37, 99);
+    pressLabel();
+    EXPECT_EQ(sent(), (std::vector<Bytes>{on(4, 94, 97)}));
+    EXPECT_TRUE(curpage.voicemrkd[1][D][5]);
+    EXPECT_TRUE(curpage.voicemrkd[1][A][5]);
+    LayoutForm->lpoct = 0;
+    releaseLabel();
+}
+
+TEST_F(GenLabelTest, PressesThatSoundNothing)
+{
+    struct Case {
+        const char *what;
+        std::function<void()> set;
+        TMouseButton b;
+    };
+    const std::vector<Case> cases = {
+        {"Play unchecked", [] {}, mbLeft},
+        {"right button", [] { genswitch::play(true); }, mbRight},
+        {"middle button", [] { genswitch::play(true); }, mbMiddle},
+        {"empty input", [] { genswitch::play(true); curpage.chordsets[1] = 0; }, mbLeft},
+    };
+    for (const Case &c : cases) {
+        curpage.chordsets[1] = classes({D, A});
+        genswitch::play(false);
+        g->keepplay = false;
+        mem->clearSent();
+        c.set();
+        pressLabel(c.b);
+        EXPECT_TRUE(sent().empty()) << c.what;
+        EXPECT_FALSE(graphplay) << c.what;
+        EXPECT_FALSE(g->golabmousedown) << c.what;
+        EXPECT_EQ(g->labtag, 1) << c.what;
+        g->golabmousedown = true;
+    }
+}
+
+TEST_F(GenLabelTest, RightPressSetsTheRunOptionMarks)
+{
+    curpage.genkeyord[1] = true;
+    curpage.varianceord[1] = true;
+    pressLabel(mbRight);
+    EXPECT_TRUE(g->GenerateKeysRun->Checked());
+    EXPECT_FALSE(g->ExtensionsRun->Checked());
+    EXPECT_TRUE(g->Varianceof1->Checked());
+    EXPECT_TRUE(g->keepplay);
+}
+
+TEST_F(GenLabelTest, NoStoredVoicingPlaysThroughTheKeyboard)
+{
+    genswitch::play(true);
+    curpage.voicemrkd[1] = {};
+    pressLabel();
+    EXPECT_EQ(sent(), (std::vector<Bytes>{on(4, 62), on(4, 57)}));
+    g->Label1MouseUp(g->Label[1], mbLeft, {}, 1, 1);
+}
+
+// ------------------------------------------------------------------ label popup
+
+// Chord inputs as note lists, each note in three characters.
+#define C_ "C  E  G  "
+#define Dm "D  F  A  "
+#define Em "E  G  B  "
+#define F_ "F  A  C  "
+#define G_ "G  B  D  "
+#define Am "A  C  E  "
+#define Bd "B  D  F  "
+#define C7 "C  E  G  A# "
+#define A7 "A  C# E  G  "
+#define G7 "G  B  D  F  "
+#define E7 "E  G# B  D  "
+#define D_ "D  F# A  "
+
+class GenPopupTest : public GenPlayTest {
+protected:
+    void SetUp() override
+    {
+        GenPlayTest::SetUp();
+        fillNameTables();
+        loaddefault();  // the chord library: the boxes parse their texts
+        const char *texts[8] = {C_, Dm, Em, F_, G_, Am, Bd, C7};
+        curpage.lett = true;  // the page is written in letters
+        for (int i = 1; i <= 16; ++i)
+            curpage.chords[i] = i <= 8 ? texts[i - 1] : "";
+        Form1->setscreen();
+        processEvents();
+        Form1->getscreen();
+    }
+    std::vector<std::string> chords(int n = 9)
+    {
+        std::vector<std::string> v;
+        for (int i = 1; i <= n; ++i)
+            v.push_back(curpage.chords[i]);
+        return v;
+    }
+};
+
+TEST_F(GenPopupTest, PageEditsAndTheirUndo)
+{
+    using V = std::vector<std::string>;
+    const V start = chords();
+    ASSERT_EQ(start, (V{C_, Dm, Em, F_, G_, Am, Bd, C7, ""}));
+
+    g->labtag = 2;
+    clipboard().setAsText(A7);
+    g->Insert1Click(nullptr);
+    EXPECT_EQ(chords(), (V{C_, A7, Dm, Em, F_, G_, Am, Bd, C7}));
+    EXPECT_EQ(g->edaction, 2);
+    g->Undo1Click(nullptr);  // undoes the insert with a delete
+    EXPECT_EQ(chords(), start);
+
+    g->labtag = 3;
+    g->Delete1Click(nullptr);
+    EXPECT_EQ(chords(), (V{C_, Dm, F_, G_, Am, Bd, C7, "", ""}));
+    EXPECT_EQ(g->lastlab, Em);
+    g->Undo1Click(nullptr);  // the deleted text goes back in
+    EXPECT_EQ(chords(), start);
+
+    g->labtag = 1;
+    clipboard().setAsText(G7);
+    g->Paste1Click(nullptr);
+    EXPECT_EQ(curpage.chords[1], G7);
+    EXPECT_EQ(g->lastlab, C_);
+    g->Undo1Click(nullptr);
+    EXPECT_EQ(curpage.chords[1], C_);
+}
+
+TEST_F(GenPopupTest, EdgesOfThePage)
+{
+    using V = std::vector<std::string>;
+    g->labtag = 16;
+    Form1->Edit[16]->setText("B  ");
+    clipboard().setAsText(E7);
+    g->Insert1Click(nullptr);
+    EXPECT_EQ(curpage.chords[16], E7);
+    EXPECT_EQ(chords(), (V{C_, Dm, Em, F_, G_, Am, Bd, C7, ""}));
+    g->Delete1Click(nullptr);
+    EXPECT_EQ(curpage.chords[16], E7) << "input 16 keeps its content";
+    EXPECT_EQ(g->edaction, 3);
+    EXPECT_EQ(g->lastlab, E7);
+
+    // "thecontrol" makes Insert do nothing; an empty clipboard makes Paste and Undo do nothing.
+    g->labtag = 1;
+    clipboard().setAsText("thecontrol");
+    g->Insert1Click(nullptr);
+    EXPECT_EQ(curpage.chords[1], C_);
+    clipboard().Clear();
+    g->Paste1Click(nullptr);
+    EXPECT_EQ(curpage.chords[1], C_);
+    g->lastlab = "X";
+    g->edaction = 1;
+    g->Undo1Click(nullptr);
+    EXPECT_EQ(curpage.chords[1], C_);
+
+    // Insert at input 1 clears the new input's options.
+    curpage.genkeyord[1] = true;
+    inputrecs[1].genkeysix = true;
+    clipboard().setAsText(D_);
+    g->Insert1Click(nullptr);
+    EXPECT_FALSE(curpage.genkeyord[1]);
+    EXPECT_FALSE(inputrecs[1].genkeysix);
+    EXPECT_TRUE(curpage.genkeyord[2]);
+}
+
+TEST_F(GenPopupTest, SwitchExchangesTwoInputs)
+{
+    g->LabMouseDown(g->Label[2], mbLeft, {}, 1, 1);  // switchtag 2
+    EXPECT_EQ(g->switchtag, 2);
+    g->labtag = 2;
+    g->Copy3Click(nullptr);
+    EXPECT_EQ(clipboard().AsText(), Dm);
+    g->labtag = 5;
+    g->SwitchClick(nullptr);
+    EXPECT_EQ(curpage.chords[5], Dm);
+    EXPECT_EQ(curpage.chords[2], G_);
+    EXPECT_FALSE(g->switching);
+}
+
+TEST_F(GenPopupTest, RunOptionsWriteThePageAndTheParsedInputs)
+{
+    g->labtag = 3;
+    for (TMenuItem *m : {g->ExtensionsRun, g->HighlightNotesrun, g->NoteColorsOFF, g->Varianceof1})
+        ASSERT_FALSE(m->Checked()) << m->Caption();
+    struct Opt {
+        int which;
+        std::function<bool()> page, parsed;
+    };
+    const std::vector<Opt> opts = {
+        {2, [] { return curpage.ExtSubord[3]; }, [] { return inputrecs[3].ExtSubsix; }},
+        {3, [] { return curpage.colorovrrdord[3]; }, [] { return inputrecs[3].colorovrrdsix; }},
+        {4, [] { return curpage.overridenotesord[3]; }, [] { return inputrecs[3].overridenotessix; }},
+        {5, [] { return curpage.varianceord[3]; }, [] { return inputrecs[3].varibool; }},
+    };
+    for (const Opt &o : opts) {
+        g->runOptionClick(o.which);
+        EXPECT_TRUE(o.page()) << o.which;
+        EXPECT_TRUE(o.parsed()) << o.which;
+        g->runOptionClick(o.which);
+        EXPECT_FALSE(o.page()) << o.which;
+        EXPECT_FALSE(o.parsed()) << o.which;
+    }
+    curpage.variancenumord[3] = 4;
+    g->runOptionClick(5);
+    EXPECT_EQ(curpage.variancenumord[3], 1);
+    EXPECT_EQ(inputrecs[3].variancenum, 1);
+    curpage.variancenumord[3] = 2;
+    g->runOptionClick(5);
+    EXPECT_EQ(curpage.variancenumord[3], 2) << "unchecking keeps the number";
+}
+
+// ------------------------------------------------------------------ re-harmonising press
+
+TEST_F(GenPlayTest, ReharmonisingPressCallsThePlayersRoutinesInOrder)
+{
+    list({classes({D, Fs, A})});
+    mp->RepClick->setChecked(true);
+    genstandin.Usechans = true;
+    genstandin.IncludeAcc = true;
+    mp->chanset = 0x6;
+    pg->mixbset = 0x30;
+    mp->Timer1->setEnabled(false);
+    press();
+    EXPECT_EQ(genstandin.calls, (std::vector<std::string>{"Cop2chan", "inclAcc"}));
+    EXPECT_EQ(genstandin.chansetbu, 0x6u);
+    EXPECT_EQ(mp->chanset, 0x6u) << "restored after the replace";
+    EXPECT_EQ(pg->mixbset, 0x30u);
+    EXPECT_EQ(genstandin.mixsetbu, 0x30u);
+    EXPECT_TRUE(genstandin.sncrepEnabled);
+    EXPECT_FALSE(g->docopchan);
+    EXPECT_TRUE(mp->Timer1->Enabled()) << "the clock runs again after the replace";
+    release();
+
+    // A second press: no fresh snapshot is due, "Auto Undo" takes the loop back first; with
+    // one note per channel the view plays instead of replacing.
+    genstandin.calls.clear();
+    genstandin.autoUndo = true;
+    kbfbon = true;
+    press();
+    EXPECT_EQ(genstandin.calls, (std::vector<std::string>{"finishoffs", "undoButClick", "inclAcc"}));
+    kbfbon = false;
+    release();
+
+    // Under MIDI clock the clock is held through dotimer.
+    genstandin.calls.clear();
+    Form1->Defain->setChecked(true);
+    mp->dotimer = false;
+    press();
+    EXPECT_TRUE(mp->dotimer);
+    release();
+    Form1->Defain->setChecked(false);
+
+    // Player 2 active: no re-harmonising.
+    genstandin.calls.clear();
+    p2active = true;
+    press();
+    EXPECT_TRUE(genstandin.calls.empty());
+    p2active = false;
+    release();
+}
+
+// ------------------------------------------------------------------ picture
+
+// Offscreen pictures of the window after a row click, in a dark and a light skin, written
+// outside the repository for a look by eye.
+TEST_F(GenPlayTest, ScreenshotsAfterARowClick)
+{
+    const QString dir = "/tmp/shots/genplay";
+    QDir().mkpath(dir);
+    TsSkinManager *skins = Form1->sSkinManager1;
+    const std::string skinDir = skins->SkinDirectory();
+    skins->setSkinDirectory(QV_SOURCE_DIR "/Skins/");
+    inputnum = 3;
+    const pcset sets[3] = {classes({D, Fs, A}), classes({D, A}), classes({E, G})};
+    for (int i = 1; i <= 3; ++i) {
+        inputrecs[i].sixset = sets[i - 1];
+        g->engine.labelarr[i] = i == 1 ? "D" : i == 2 ? "D5" : "Em";
+    }
+    g->initlabels();
+    list({classes({D, Fs, A}), classes({D, Fs, A, Cs}), classes({E, G, B})});
+    genswitch::play(true);
+    for (const char *skin : {"Fluent Night", "Air"}) {
+        skins->setSkinName(skin);
+        ASSERT_TRUE(skins->SkinLoaded()) << skin;
+        g->Show();
+        press();
+        release();
+        g->outlistClick(g->outlist);
+        processEvents();
+        const QImage img = grabForm(*g);
+        ASSERT_FALSE(img.isNull());
+        const QString name = QString("%1/generator-%2.png").arg(dir, QString(skin).replace(' ', '-'));
+        EXPECT_TRUE(img.save(name)) << name.toStdString();
+    }
+    g->Hide();
+    skins->setSkinDirectory(skinDir);
+    skins->setSkinName("Fluent Night");
+}
+
+TEST_F(GenPlayTest, WheelScalesOncePerClockStepOrMovesTheStepOffset)
+{
+    bool handled = false;
+    const int w = g->Width();
+    mp->arpseqtim = 7;
+    mp->lastarpseqtim = 6;
+    for (int i = 0; i < 3; ++i)
+        g->FormMouseWheelUp(g, TShiftState(ssShift), 0, 0, handled);
+    EXPECT_EQ(g->Width(), w * 105 / 100) << "once within one clock step";
+    mp->arpseqtim = 8;
+    g->FormMouseWheelDown(g, TShiftState(ssShift), 0, 0, handled);
+    EXPECT_LT(g->Width(), w * 105 / 100);
+    g->ScaleBy(100, 95);  // back to the start size for the tests after this one
+    g->ScaleBy(100, 105);
+    g->setBounds(g->Left(), g->Top(), 920, 576);
+    const int32_t step = mp->arpseqtim2;
+    g->FormMouseWheelDown(g, {}, 0, 0, handled);
+    g->FormMouseWheelDown(g, {}, 0, 0, handled);
+    g->FormMouseWheelUp(g, {}, 0, 0, handled);
+    EXPECT_EQ(mp->arpseqtim2, step + 1);
+}
+
+TEST_F(GenPlayTest, TonicWithAndWithoutOpeningTheList)
+{
+    useflats = false;
+    g->engine.romanindx = 5;
+    g->dropped = false;
+    g->tonic2->setItemIndex(3);
+    g->tonic2Change(g->tonic2);
+    EXPECT_EQ(g->engine.romanindx, 5) << "not opened: nothing changes";
+
+    g->tonic2DropDown(g->tonic2);
+    EXPECT_TRUE(g->dropped);
+    g->tonic2->setItemIndex(3);
+    g->tonic2Change(g->tonic2);
+    EXPECT_EQ(g->engine.romanindx, 3);
+    EXPECT_TRUE(romanon);
+    EXPECT_EQ(g->tonic2->Text(), "A# ");
+    EXPECT_EQ(Arp1Chan->tonic2->Text(), "A# ");
+    EXPECT_FALSE(g->dropped);
+
+    g->tonic2DropDown(g->tonic2);
+    g->tonic2->setItemIndex(0);
+    g->tonic2Change(g->tonic2);
+    EXPECT_EQ(g->engine.romanindx, 0);
+    EXPECT_FALSE(romanon);
+    EXPECT_FALSE(Form1->RomanNumerals->Checked());
+    EXPECT_TRUE(Arp1Chan->Showing());
+    Arp1Chan->Hide();
+}
+
+TEST_F(GenPlayTest, InputLabelClickLocatesItsChordInTheList)
+{
+    list({classes({E, G}), classes({D, Fs, A}), classes({D, Fs, A})});
+    inputnum = 2;
+    inputrecs[1].sixset = classes({E, G});
+    inputrecs[2].sixset = classes({D, Fs, A});
+    inputrecs[2].normalsix = true;
+    curpage.chordsets[2] = classes({D, Fs, A});
+    genlist[2].inrow[2] = 1;
+    genlist[2].inroot[2] = "D";
+    chordlib[1].majorid = "Major ";
+    g->Label[2]->setCaption("D Major");
+    g->resultLabel[1]->setCaption("kept");
+    g->Label1Click(g->Label[2]);
+    EXPECT_EQ(clipboard().AsText(), "D Major");
+    EXPECT_EQ(g->outlist->ItemIndex(), 1) << "the first row with the input's chord";
+    EXPECT_EQ(g->resultLabel[2]->Caption(), "D Major ");
+    EXPECT_EQ(g->labtag, 2);
+    EXPECT_EQ(graphset, classes({D, Fs, A}));
+
+    // With "Play" checked the click does nothing.
+    genswitch::play(true);
+    clipboard().setAsText("x");
+    g->Label1Click(g->Label[1]);
+    EXPECT_EQ(clipboard().AsText(), "x");
+
+    // A result label shows the union of the selected row and its input.
+    genswitch::play(false);
+    g->outlist->setItemIndex(0);
+    g->Label21Click(g->resultLabel[2]);
+    EXPECT_EQ(graphset, classes({E, G, D, Fs, A}));
+    g->outlist->setItemIndex(-1);
+    graphset = 0;
+    g->Label21Click(g->resultLabel[2]);
+    EXPECT_EQ(graphset, 0) << "no row selected: nothing";
+}

@@ -1,0 +1,292 @@
+// Player 2's store and play buttons: the copy of the Main list with its filters, labels,
+// captions and fonts, the store into the playing slot, Stop and the release of sounding notes.
+#include "P2Fixture.h"
+
+namespace {
+
+class P2Slots : public P2Test {
+protected:
+    // Slot 1 plays the events (channel 1 unless given), loop length `loop`.
+    void playing(std::initializer_list<Ev> evs, int loop)
+    {
+        fill(1, evs, loop);
+        play(1);
+        mem->clearSent();
+    }
+};
+
+TEST_F(P2Slots, StoreCopiesTheMainListWithItsFilters)
+{
+    struct Case {
+        const char *what;
+        std::function<void()> set;
+        std::vector<int> stored;  // notes kept, in list order
+    };
+    const Case cases[] = {
+        {"notes 11..119 only", [] {}, {11, 60, 62, 119}},
+        {"Vc Only keeps the marked notes", [] {
+             PianoGraph->playvconly->setChecked(true);
+             PianoGraph->playvconlyflg = true;
+             kbtrigstandin.vconlyset.add(60);
+             kbtrigstandin.vconlyset.add(11);  // below 16: never marked
+         }, {60}},
+        {"Vc Only with its flag clear keeps the others", [] {
+             PianoGraph->playvconly->setChecked(true);
+             PianoGraph->playvconlyflg = false;
+             kbtrigstandin.vconlyset.add(60);
+         }, {11, 62, 119}},
+        {"blue mute keeps chanset's channels", [] {
+             p2standin.Vmute = true;
+             plstandin.mutev = true;
+             zmidiplayer->chanset = 1u << 1;
+         }, {60, 119}},
+    };
+    for (const Case &c : cases) {
+        reset2();
+        kbtrigstandin = KbTrigStandIns{};
+        plstandin = PlStandIns{};
+        PianoGraph->playvconly->setChecked(false);
+        playing({{0, 10, true}, {0, 11, true, 2}, {1, 60, true}, {2, 62, true, 2}, {3, 119, true}, {3, 120, true}}, 8);
+        c.set();
+        store(5);
+        std::vector<int> got;
+        for (const auto &n : nodes(zp->slotrecs[5].st))
+            got.push_back(n.note);
+        EXPECT_EQ(got, c.stored) << c.what;
+        EXPECT_EQ(zp->loopnums[5], 8) << c.what;
+        PianoGraph->playvconly->setChecked(false);
+        PianoGraph->playvconlyflg = true;
+    }
+}
+
+TEST_F(P2Slots, BlueMuteStoresChannel10OnlyWithPlay10)
+{
+    for (bool play10 : {true, false}) {
+        reset2();
+        playing({{0, 40, true, 10}, {1, 60, true, 1}}, 4);
+        p2standin.Vmute = true;
+        plstandin.mutev = true;
+        zp->play10 = play10;
+        store(4);
+        EXPECT_EQ(nodes(zp->slotrecs[4].st).size(), play10 ? 2u : 1u) << play10;
+    }
+}
+
+TEST_F(P2Slots, StoreWhilePausedTurnsThePositionToZero)
+{
+    playing({{150, 60, true}, {20, 62, true}}, 384);
+    storeplay = false;
+    playpause = true;
+    zp->mtimercnt = 100;
+    store(6);
+    EXPECT_EQ(nodes(zp->slotrecs[6].st), (std::vector<Node>{{50, 60, true, 1}, {304, 62, true, 1}}));
+}
+
+TEST_F(P2Slots, StoreIntoThePlayingSlotKeepsTheOldNodesPlaying)
+{
+    fill(3, {{0, 60, true}, {2, 60, false}}, 4);
+    play(3);
+    const midifpointer old = mainst;
+    store(3);
+    EXPECT_EQ(mainst, old);
+    EXPECT_NE(zp->slotrecs[3].st, old);
+    EXPECT_EQ(nodes(mainst), (std::vector<Node>{{0, 60, true, 1}, {2, 60, false, 1}}));
+    EXPECT_EQ(nodes(zp->slotrecs[3].st), nodes(old));
+    // Still playing the old nodes; the next start plays the copy, and the old list goes.
+    mem->clearSent();
+    tick();
+    EXPECT_EQ(sent(), (std::vector<Bytes>{on(1, 60, 90)}));
+    play(3);
+    EXPECT_EQ(mainst, zp->slotrecs[3].st);
+    EXPECT_TRUE(zp->retired.empty());
+}
+
+TEST_F(P2Slots, LabelsCaptionsAndFonts)
+{
+    fill(12, {{0, 60, true}}, 40);
+    fill(5, {{0, 62, true}}, 8);
+    play(5);
+    play(12);
+    EXPECT_EQ(zp->Label4->Caption(), "Play12");
+    EXPECT_EQ(zp->playbut[12]->Caption(), "P");
+    EXPECT_EQ(zp->playbut[5]->Caption(), "");
+    EXPECT_EQ(zp->numinloop, 40 / 4 + 1);
+    EXPECT_EQ(mainloop, 40);
+    store(5);
+    store(7);
+    EXPECT_EQ(zp->Label3->Caption(), "Store7");
+    EXPECT_EQ(zp->storebut[7]->Font().Style(), TFontStyles{fsItalic});
+    EXPECT_EQ(zp->storebut[5]->Font().Style(), TFontStyles{fsBold});
+    // A bank slot names the shown number on the bottom row.
+    zp->storebut[22]->Click();
+    EXPECT_EQ(zp->Label14->Caption(), "Store25");
+}
+
+TEST_F(P2Slots, PlayAnEmptySlot)
+{
+    play(9);
+    EXPECT_TRUE(p2active);
+    EXPECT_TRUE(p2play);
+    EXPECT_FALSE(storeplay);
+    EXPECT_EQ(zp->playbut[9]->Caption(), "P");
+    // While a slot plays, an empty slot stops it.
+    fill(2, {{0, 60, true}}, 4);
+    play(2);
+    ASSERT_TRUE(storeplay);
+    play(9);
+    EXPECT_FALSE(storeplay);
+    EXPECT_TRUE(p2active);
+}
+
+TEST_F(P2Slots, StopsContract)
+{
+    playing({{0, 60, true}, {0, 64, true, 3}}, 8);
+    tick();
+    ASSERT_TRUE(chanon[1].has(60));
+    // A take running into slot 2.
+    p2active = false;
+    zp->LinearStore->setChecked(true);
+    store(2);
+    p2active = true;
+    ASSERT_TRUE(zp->realing);
+    miditextform->timercnt = 7;
+    recordrow(90, 5, 3, 62, true, 1);
+    mem->clearSent();
+    zp->stopstoreplay->Click();
+    EXPECT_TRUE(zp->slotrecs[2].saved);
+    // Stop released the sounding notes into the recording first; the take moved those unpaired
+    // note-offs past its last note-on (7 + 2000).
+    EXPECT_EQ(nodes(zp->slotrecs[2].st), (std::vector<Node>{{7, 62, true, 1}, {2007, 60, false, 1}, {2007, 64, false, 3}}));
+    EXPECT_FALSE(zp->realing);
+    EXPECT_FALSE(storeplay);
+    EXPECT_FALSE(playpause);
+    EXPECT_EQ(zp->buttnon, 0);
+    EXPECT_FALSE(mp->Timer1->Enabled());
+    EXPECT_TRUE(p2active);
+    for (int c = 1; c <= 16; ++c)
+        EXPECT_TRUE(chanon[c].empty()) << c;
+    // Its last 1515 messages: every note 20..120 on every channel but 10, notes outermost.
+    std::vector<Bytes> want;
+    for (int note = 20; note <= 120; ++note)
+        for (int ch = 1; ch <= 16; ++ch)
+            if (ch != 10)
+                want.push_back(off(ch, note));
+    const std::vector<Bytes> got = sent();
+    ASSERT_GE(got.size(), want.size());
+    EXPECT_EQ(std::vector<Bytes>(got.end() - static_cast<long>(want.size()), got.end()), want);
+}
+
+TEST_F(P2Slots, FinishoffsReleasesNotes20To100)
+{
+    startRecording();
+    chanon[1].add(19);
+    chanon[1].add(60);
+    chanon[1].add(101);
+    chanon[4].add(100);
+    mem->clearSent();
+    zp->finishoffs();
+    EXPECT_EQ(sent(), (std::vector<Bytes>{off(1, 60), off(4, 100)}));
+    EXPECT_TRUE(chanon[1].empty());
+    EXPECT_TRUE(chanon[4].empty());
+    // The rows name the note's own pitch class (60 is C = 11, 100 is E = 3).
+    const std::vector<Row> r = rows();
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0].letter, 11);
+    EXPECT_EQ(r[1].letter, 3);
+    EXPECT_EQ(r[0].vol, 0);
+}
+
+TEST_F(P2Slots, PagingTheRows)
+{
+    playing({{0, 60, true}}, 8);
+    page(zp->row1, updDown);
+    for (int i = 1; i <= 16; ++i) {
+        EXPECT_EQ(zp->storebut[i]->Caption(), std::to_string(i + 40));
+        EXPECT_EQ(zp->storebut[i]->Tag(), i + 40);
+    }
+    EXPECT_EQ(zp->playbut[1]->Caption(), "P");  // the "P" stays on its button
+    zp->storebut[3]->Click();
+    EXPECT_EQ(zp->Label3->Caption(), "Store43");
+    EXPECT_EQ(nodes(zp->slotrecs[43].st).size(), 1u);
+    page(zp->row1, updUp);
+    EXPECT_EQ(zp->storebut[3]->Caption(), "3");
+    EXPECT_EQ(zp->storebut[3]->Tag(), 3);
+    page(zp->rrow2, updDown);
+    page(zp->rrow2, updDown);
+    EXPECT_EQ(zp->Store18->Caption(), "61");
+    EXPECT_EQ(zp->storebut[33]->Tag(), 73);
+    // Play bank slot 25 (Bp22): Label15 and the "P" follow.
+    page(zp->rrow2, updUp);
+    fill(22, {{0, 60, true}}, 8);
+    TButton *before = zp->lasTsButton;
+    play(22);
+    EXPECT_EQ(zp->Label15->Caption(), "Play25");
+    EXPECT_EQ(zp->playbut[22]->Caption(), "P");
+    ASSERT_NE(before, nullptr);
+    EXPECT_EQ(before->Caption(), "");
+    EXPECT_EQ(zp->mtimercnt, 0);
+}
+
+}  // namespace
+
+namespace {
+
+class P2Undo : public P2Test {};
+
+TEST_F(P2Undo, StoreUndoSwapsThePlayingListWithTheStoreSnapshot)
+{
+    struct Case {
+        const char *what;
+        int snapshot;  // events the stored-over slot held
+    };
+    for (const Case &c : {Case{"a longer snapshot", 8}, Case{"a shorter snapshot", 3}}) {
+        reset2();
+        std::vector<Node> five, old;
+        midifpointer l2 = newlist();
+        for (int i = 0; i < c.snapshot; ++i) {
+            add(l2, i, 40 + i, true, 2);
+            old.push_back({i, 40 + i, true, 2});
+        }
+        zp->slotrecs[2] = p2slotrec{l2, lastnode(l2), true};
+        zp->loopnums[2] = 48;
+        fill(1, {{0, 60, true}, {1, 61, true}, {2, 62, true}, {3, 63, true}, {4, 64, true}}, 16);
+        for (int i = 0; i < 5; ++i)
+            five.push_back({i, 60 + i, true, 1});
+        p2active = true;
+        play(1);
+        store(2);  // slot 2's old list becomes the store snapshot
+        ASSERT_EQ(nodes(zp->slotrecs[2].st), five) << c.what;
+        zp->undostore->Click();
+        EXPECT_EQ(nodes(mainst), old) << c.what;
+        EXPECT_EQ(mainloop, 48) << c.what;
+        EXPECT_EQ(zp->loopnums[1], 48) << c.what;
+        EXPECT_EQ(zp->numinloop, 48 / 4 + 1) << c.what;
+        EXPECT_TRUE(storeplay) << c.what;
+        zp->undostore->Click();
+        EXPECT_EQ(nodes(mainst), five) << c.what;
+        EXPECT_EQ(mainloop, 16) << c.what;
+    }
+}
+
+TEST_F(P2Undo, NothingWhilePlayer1PlaysAndTheSnapshotsNeedAPlayingLoop)
+{
+    fill(1, {{0, 60, true}}, 4);
+    p2active = true;
+    play(1);
+    p2active = false;  // Player 1 took the clock
+    mem->clearSent();
+    zp->undostore->Click();
+    EXPECT_TRUE(sent().empty());
+    EXPECT_EQ(nodes(mainst), (std::vector<Node>{{0, 60, true, 1}}));
+    // Cop2chan copies the Main list only while a loop plays or is paused.
+    storeplay = playpause = false;
+    const midifpointer before = zp->mfcop2st;
+    zp->Cop2chan();
+    EXPECT_EQ(zp->mfcop2st, before);
+    storeplay = true;
+    zp->Cop2chan();
+    EXPECT_EQ(nodes(zp->mfcop2st), (std::vector<Node>{{0, 60, true, 1}}));
+    EXPECT_EQ(zp->loopnumbu, 4);
+}
+
+}  // namespace
