@@ -319,6 +319,21 @@ TEST_F(SongCommands, ExitAnsweredNoKeepsRunningWithClockAndArpsStopped)
     EXPECT_EQ(SaveForm->Label1->Caption(), "Close Quorvantix?");
 }
 
+// The new, song file, converter and exit commands share one File menu, first on the bar.
+TEST_F(SongCommands, OneFileMenuInOrder)
+{
+    TMenuItem *bar = Form1->MainMenu1->Items();
+    int files = 0;
+    for (int i = 0; i < bar->Count(); ++i)
+        files += bar->Items(i)->Caption() == "File" ? 1 : 0;
+    EXPECT_EQ(files, 1);
+    ASSERT_EQ(bar->Items(0), Form1->File1);
+    std::vector<std::string> captions;
+    for (int i = 0; i < Form1->File1->Count(); ++i)
+        captions.push_back(Form1->File1->Items(i)->Caption());
+    EXPECT_EQ(captions, (std::vector<std::string>{"&New", "&Open ", "&Save ", "Save &As ", "Open Scorvex", "E&xit"}));
+}
+
 TEST_F(SongCommands, ComputerKeyboardModesAreOneGroup)
 {
     EXPECT_TRUE(Form1->S2->Checked());
