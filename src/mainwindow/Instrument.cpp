@@ -101,6 +101,8 @@ TInstrumentform::TInstrumentform()
 {
     setName("Instrumentform");
     setCaption("Instrument");
+    for (ProgramArray *a : {&ar, &arin, &arundo, &arundo2, &artemp})
+        a->fill(-1);
     setHint("Save file will save soundfont instrument selected per channel.");
     setClientWidth(400);
     setClientHeight(150);

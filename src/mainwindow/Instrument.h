@@ -33,6 +33,8 @@ public:
     TInstrumentform();
     void FormCreate();
 
+    // `ar` as set in this window, `arin` as opened from a song or an imported file; -1 is unset
+    // from the start, so a song saved before FormCreate writes no program.
     ProgramArray ar, arin, arundo, arundo2, artemp;
     int16_t instrnum = 0;
     bool okins = false;

@@ -170,6 +170,7 @@ void TForm1::buildMenus()
         it->OnClick = [this, d](TObject *) { MidiOutItemClick(d); };
         midiOutItems[d] = it;
     }
+    buildFileMenu();
 }
 
 // Layout: the 16 inputs with their names down the left half, the key field above them; the

@@ -260,6 +260,7 @@ public:
     void applyHints();                   // the hint display of the windows follows the tick
     void New1Click(TObject *Sender);
     void OpenScorvex1Click(TObject *Sender);
+    // The close question, which also answers Exit; then the on-close steps.
     void FormCloseQuery(TObject *Sender, bool &CanClose);
     void FormClose(TObject *Sender);
     // Skins (MainInputs_skins.cpp): item 0 "No Skin", 1..27 a skin
@@ -271,6 +272,29 @@ public:
     void InputslistClick(TObject *Sender);
     void FretlistClick(TObject *Sender);
     void Fretboard001Click(TObject *Sender);
+
+    // ---- song files (MainInputs_songfile.cpp)
+    bool openZplayer = false;      // Open, Save and Save As address Player 2
+    std::string INPFILE;           // the path last opened
+    FileDialogSpec OpenSongDialog, SaveSongDialog;
+    TMenuItem *Open1 = nullptr, *Save1 = nullptr, *SaveAs1 = nullptr, *Exit1 = nullptr;  // on File1
+    TMenuItem *ComputerKeyboard1 = nullptr, *P1 = nullptr, *S1 = nullptr, *S2 = nullptr;
+    // The one File menu (New, Open, Save, Save As, Open Scorvex, Exit) and Computer Keyboard.
+    void buildFileMenu();
+    // Writes the song file of the screen and the addressed player's slots; false (and the
+    // reason shown) when it could not be written, the old file then kept.
+    bool Savechords(const std::string &path);
+    // Reads a song file into the pages and the addressed player's slots; a damaged file is
+    // refused whole (false, the reason shown) and changes nothing.
+    bool Loadchords(const std::string &path);
+    void Open1Click(TObject *Sender);
+    void Save1Click(TObject *Sender);
+    void SaveAs1Click(TObject *Sender);
+    void Exit1Click(TObject *Sender);
+    void S1Click(TObject *Sender);
+    void S2Click(TObject *Sender);
+    // The current song path of the addressed player: its window caption.
+    std::string songPath() const;
 
 private:
     void buildMenus();

@@ -85,13 +85,8 @@ void TForm1::buildShellCommands()
 {
     converterPath = Application.ExeDir() + converterFileName();
 
-    // File comes first on the menu bar.
-    File1 = new TMenuItem();
-    File1->setName("File1");
-    File1->setCaption("File");
-    MainMenu1->Items()->Insert(0, File1);
-    New1 = item(File1, "New1", "&New", [this](TObject *s) { New1Click(s); });
-    OpenScorvex1 = item(File1, "OpenScorvex1", "Open Scorvex", [this](TObject *s) { OpenScorvex1Click(s); });
+    // The File menu with "&New" and "Open Scorvex" is built with the song file items
+    // (buildFileMenu), so it stays one menu in one order.
 
     for (size_t i = 0; i < viewTable().size(); ++i) {
         const ViewItem &v = viewTable()[i];
@@ -308,13 +303,14 @@ void TForm1::OpenScorvex1Click(TObject *)
 
 // ---------------------------------------------------------------- closing
 
+// Also the end of File > Exit, which has stopped the arpeggiators and the clock before.
 void TForm1::FormCloseQuery(TObject *, bool &CanClose)
 {
-    SaveForm->ShowModal();
+    const int answer = SaveForm->ShowModal();
     if (SaveForm->Visible())
         SaveForm->Hide();
     // Only "No" keeps the window; a dialog closed any other way lets it close.
-    CanClose = !closeno;
+    CanClose = !SaveForm->answeredNo(answer);
 }
 
 void TForm1::FormClose(TObject *)

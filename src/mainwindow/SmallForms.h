@@ -29,6 +29,9 @@ public:
     void yesClick(TObject *Sender);
     void noClick(TObject *Sender);
     void cancelClick(TObject *Sender);
+    // "No" was the answer: clicked, or the modal result the dialog ended with (a keyboard or
+    // scripted answer sets only that).
+    bool answeredNo(int modalResult) const { return closeno || modalResult == mrNo; }
 };
 extern TSaveForm *SaveForm;
 

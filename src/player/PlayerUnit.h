@@ -495,6 +495,42 @@ public:
     void arpapplyprchecks(bool b);
     void arplistchecks(bool b);
 
+    // ---- song files and import
+    bool OpenButtsonly = false;  // the next Open reads only slots and instruments
+    // The imported MIDI text file: its notes (times bar x 10000 + beat x 1000 + tick), the
+    // channels met in it and its count of note lines.
+    midifpointer mf1st = nullptr, mf1c = nullptr, mf1n = nullptr;
+    uint32_t chanlabset = 0;
+    int32_t notelines = 0, tim = 11000;
+    std::string chanLabText;     // the channel label's text
+    void OpenfileClick(TObject *Sender);
+    // The position the imported file played last ("Playing": bar beat tick).
+    int32_t playingbar = 0, playingbeat = 0, playingtick = 0;
+    bool playingshown = false;
+    // Sounds, releases and records the imported notes at the song position once (the paused
+    // file stepped by hand).
+    void stepplaybool();
+    // The imported notes at `timerinc`: note-ons within half a step, note-offs in the step;
+    // `chanonlyfilter`: "Ch/Range Only" limits them to the player's channels.
+    void playfileat(bool chanonlyfilter);
+    // Seq.Play: the chosen sequence of play buttons (members 1..73), and what a chain resets.
+    ArrayR<bool, 0, 79> seqset{};
+    bool plydn = false, clkover17 = false;  // dorvrs: with the reversal fields
+    // The play button after `from`: the next member of the sequence (none when no member lies
+    // in 1..73: -1), or with an empty sequence the next button, past the separators.
+    static int16_t nextseqbutton(int16_t from, const ArrayR<bool, 0, 79> &set);
+    // The play-button handler that plays a button: 1..16, 1732 for 18..40, 61 for 58..73, 0 none.
+    static int seqhandler(int16_t button);
+    // At the Main loop's end, presses the next play button for the user.
+    void seqchain(TObject *Sender);
+    int lastseqhandler = 0;  // the handler the last chain pressed
+    // Reads a MIDI text file into the imported list; false when it is no MIDI text file.
+    bool Openmiditextfile(const std::string &path);
+    void openpClick(TObject *Sender);
+    void OpenButtsClick(TObject *Sender);
+    void savepClick(TObject *Sender);
+    void saveaspClick(TObject *Sender);
+
 private:
     void buildControls();
     void tickstages(TObject *Sender);

@@ -160,7 +160,7 @@ void Tmidiplayer::tickstages(TObject *Sender)
     fileevents();
 }
 
-void Tmidiplayer::mainloopcall(TObject *)
+void Tmidiplayer::mainloopcall(TObject *Sender)
 {
     const int atl = atloopSpin->Value();
     if (spslowtmp > 1 && atl > 0)
@@ -176,9 +176,11 @@ void Tmidiplayer::mainloopcall(TObject *)
             playstored();
         }
     }
-    // PENDING(player): Seq.Play chains the next play button at the loop end.
-    if (seqplay)
+    if (seqplay) {
+        if (!seqovrride && !StayAtLp->Checked() && tadd > 0 && mtimercnt >= mainloop)
+            seqchain(Sender);
         seqovrride = false;
+    }
 }
 
 int32_t Tmidiplayer::phaseflag(int32_t flag, int R, int A, bool invert, int32_t arpseqtim)
@@ -268,5 +270,3 @@ void Tmidiplayer::repeatcountstage() {}
 void Tmidiplayer::repeatforguitar2() {}
 // PENDING(player): the section display while no Repeat Count runs.
 void Tmidiplayer::sectiondisplaystage() {}
-// PENDING(player): the imported file's events at the current song position.
-void Tmidiplayer::fileevents() {}

@@ -5,7 +5,10 @@ TSavingForm *SavingForm = nullptr;
 TSavingForm::TSavingForm()
 {
     setCaption("Saving... Please Wait");
+    setBounds(0, 0, 240, 70);
+    Label1 = new TLabel(this, "Label1");
+    Label1->setCaption("Done");
+    Label1->setBounds(16, 20, 120, 20);
 }
 
-// PENDING(songfile): the window's own defaults and controls.
 void TSavingForm::FormCreate() {}

@@ -1,0 +1,105 @@
+// "Open Import": a MIDI text file into the imported list, and the player's song-file buttons.
+#include "mainwindow/Instrument.h"
+#include "mainwindow/MainInputs.h"
+#include "player/PlayerUnit.h"
+#include "player/RecordUnit.h"
+#include "shared/NoteList.h"
+#include "songfile/MidiTextImport.h"
+
+#include <fstream>
+#include <iterator>
+
+void Tmidiplayer::OpenfileClick(TObject *)
+{
+    // The old list goes whatever it held; nothing may still play from it.
+    if (mainst == mf1st)
+        mainst = mainc = nullptr;
+    freelist(mf1st);
+    posbar = 1;
+    posbeat = 1;
+    postick = 0;
+    chanlabset = 0;
+    tim = 11000;
+    notelines = 0;
+    mf1st = mf1c = mf1n = newlist();
+    std::string path;
+    if (!dialogs().OpenFile(Openmiditext, path))
+        return;
+    Openmiditextfile(path);
+}
+
+bool Tmidiplayer::Openmiditextfile(const std::string &path)
+{
+    const bool wasPlaying = storeplay;
+    storeplay = false;
+    // PENDING(player): "Play" (Playfile) caption := "Play"; "Stop" disabled and "Play" enabled
+    std::string text;
+    {
+        std::ifstream in(path, std::ios::binary);
+        if (in)
+            text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const miditext::ImportResult r = miditext::importText(text);
+    if (r.read) {
+        if (r.numtracks >= 0 && miditextform)
+            miditextform->numtracks = r.numtracks;
+        divsn = r.divsn;
+        if (miditextform && miditextform->multit)
+            miditextform->multit->setEnabled(r.multitrack);
+        for (int ch = 1; ch <= 16; ++ch)
+            if (r.programs[ch - 1] >= 0 && Instrumentform)
+                Instrumentform->arin[ch] = r.programs[ch - 1];
+        bpm = r.bpm;
+        fvar = 24;
+        fvardiv2 = 12;
+        freelist(mf1st);
+        mf1st = newlist();
+        for (const miditext::ImportNote &n : r.notes) {
+            midiftype v;
+            v.miditime = n.miditime;
+            v.midion = n.midion;
+            v.midichan = n.midichan;
+            v.midinote = n.midinote;
+            v.midinum = n.midinum;
+            v.vol = n.vol;
+            appendnode(mf1st, v);
+        }
+        mf1c = mf1st;
+        mf1n = lastnode(mf1st);
+        chanlabset = r.chanlabset;
+        notelines = r.notelines;
+        if (!r.notes.empty())
+            tim = r.notes.back().miditime;
+        chanLabText = miditext::channelLabel(chanlabset);
+    }
+    storeplay = wasPlaying;
+    return r.read;
+}
+
+void Tmidiplayer::openpClick(TObject *Sender)
+{
+    // PENDING(player): StopClick first when a stored loop plays
+    Form1->openZplayer = false;
+    Form1->Open1Click(Sender);
+}
+
+void Tmidiplayer::OpenButtsClick(TObject *Sender)
+{
+    // PENDING(player): StopClick first when a stored loop plays
+    Form1->openZplayer = false;
+    OpenButtsonly = true;
+    Form1->Open1Click(Sender);
+    OpenButtsonly = false;
+}
+
+void Tmidiplayer::savepClick(TObject *Sender)
+{
+    Form1->openZplayer = false;
+    Form1->Save1Click(Sender);
+}
+
+void Tmidiplayer::saveaspClick(TObject *Sender)
+{
+    Form1->openZplayer = false;
+    Form1->SaveAs1Click(Sender);
+}

@@ -1,0 +1,346 @@
+// The File menu and the players' file buttons over song files, with scripted dialogs.
+#include <gtest/gtest.h>
+
+#include "files.h"
+
+#include <QTemporaryDir>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "arps/Arp.h"
+#include "common/ProgramFixture.h"
+#include "generator/Unit2.h"
+#include "mainwindow/Instrument.h"
+#include "mainwindow/MainInputs.h"
+#include "mainwindow/SmallForms.h"
+#include "player/PlayerUnit.h"
+#include "player2/ZPlayerUnit.h"
+#include "shared/NoteList.h"
+#include "songfile/SavingUnit.h"
+#include "songfile/SongFile.h"
+#include "songfile/SongSlots.h"
+
+namespace {
+
+// Times, notes, channels, on flags and velocities of a list, in order.
+std::vector<std::array<int, 5>> events(midifpointer head)
+{
+    std::vector<std::array<int, 5>> r;
+    for (midifpointer n = head; n && n->link; n = n->link)
+        r.push_back({n->miditime, n->midinum, n->midichan, n->midion ? 1 : 0, n->vol});
+    return r;
+}
+
+midiftype ev(int32_t time, int num, int chan, bool on, int vol)
+{
+    midiftype v;
+    v.miditime = time;
+    v.midinum = static_cast<int16_t>(num);
+    v.midichan = static_cast<uint8_t>(chan);
+    v.midion = on;
+    v.vol = static_cast<int16_t>(vol);
+    return v;
+}
+
+int shownCount(const ScriptedDialogs &d, const std::string &kind)
+{
+    int n = 0;
+    for (const auto &s : d.shown)
+        n += s.kind == kind;
+    return n;
+}
+
+class SongCommands : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        songslots::clearHeld();
+        Form1->openZplayer = false;
+        midiplayer->setCaption("");
+        zmidiplayer->setCaption("");
+        midiplayer->OpenButtsonly = false;
+        Form1->openedorpasted = false;
+        for (int c = 1; c <= 16; ++c) {
+            Instrumentform->ar[c] = -1;
+            Instrumentform->arin[c] = -1;
+        }
+        // Player 1's slot 1 holds a short loop.
+        freelist(midiplayer->mf12st);
+        midiplayer->mf12st = midiplayer->mf12c = newlist();
+        mainst = mainc = midiplayer->mf12st;
+        appendnode(midiplayer->mf12st, ev(0, 60, 1, true, 100));
+        appendnode(midiplayer->mf12st, ev(12, 60, 1, false, 0));
+        midiplayer->loopnums[1] = 96;
+        midiplayer->storesaved = true;
+        setPage("Cmaj7", "verse");
+    }
+    void TearDown() override
+    {
+        songslots::clearHeld();
+        ProgramTest::TearDown();
+    }
+    void setPage(const std::string &chord, const std::string &name)
+    {
+        Form1->Edit[1]->setText(chord);
+        Form1->Edit[17]->setText(name);
+    }
+    std::string path(const std::string &name) const { return dir.filePath(QString::fromStdString(name)).toStdString(); }
+    QTemporaryDir dir;
+};
+
+}  // namespace
+
+TEST_F(SongCommands, SaveAsThenSaveWritesThereWithoutAsking)
+{
+    const std::string p = path("one.sng");
+    dlg->files.push_back(p);
+    Form1->SaveAs1Click(nullptr);
+    EXPECT_EQ(midiplayer->Caption(), p);
+    EXPECT_EQ(Generate->Caption(), p);
+    EXPECT_FALSE(SavingForm->Visible());
+    songfile::ParseResult r = songfile::parse(readAll(p));
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(r.song.chords[0][0], "Cmaj7");
+    EXPECT_EQ(r.song.names[0][0], "verse");
+    ASSERT_EQ(r.song.sections.size(), 1u);
+    EXPECT_EQ(r.song.sections[0].id, 0);
+    EXPECT_EQ(r.song.sections[0].length, 96);
+
+    setPage("Dm7", "bridge");
+    Form1->Save1Click(nullptr);
+    EXPECT_EQ(shownCount(*dlg, "SaveFile"), 1) << "the second save asked nothing";
+    r = songfile::parse(readAll(p));
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.song.chords[0][0], "Dm7");
+    EXPECT_EQ(dlg->fileSpecs.at(0).filter, "Song File (*.sng)|*.sng");
+    EXPECT_EQ(dlg->fileSpecs.at(0).defaultExt, "sng");
+}
+
+TEST_F(SongCommands, SaveWithoutPathAsksEveryTime)
+{
+    const std::string p = path("two.sng");
+    dlg->files.push_back(p);
+    Form1->Save1Click(nullptr);
+    EXPECT_TRUE(std::filesystem::exists(p));
+    EXPECT_EQ(Generate->Caption(), p);
+    EXPECT_EQ(midiplayer->Caption(), "") << "the player's path is not set by Save";
+    dlg->files.push_back("");  // cancelled
+    Form1->Save1Click(nullptr);
+    EXPECT_EQ(shownCount(*dlg, "SaveFile"), 2);
+    EXPECT_FALSE(SavingForm->Visible()) << "Save closes the saving window after a cancel";
+}
+
+TEST_F(SongCommands, OpenCancelledReadsNothing)
+{
+    for (int i = 1; i <= 64; ++i)
+        midiplayer->linkms[i] = false;
+    const auto before = events(midiplayer->mf12st);
+    dlg->files.push_back("");
+    Form1->Open1Click(nullptr);
+    for (int i = 1; i <= 64; ++i)
+        EXPECT_TRUE(midiplayer->linkms[i]) << i;
+    EXPECT_EQ(Form1->locid->Caption(), "verse");
+    EXPECT_FALSE(Form1->openedorpasted);
+    EXPECT_EQ(events(midiplayer->mf12st), before);
+    EXPECT_EQ(Form1->Edit[1]->Text(), "Cmaj7");
+    EXPECT_EQ(dlg->fileSpecs.at(0).filter, "Quorvanta File (*.sng)|*.sng");
+}
+
+TEST_F(SongCommands, OpenRestoresPagesSlotsAndInstruments)
+{
+    const std::string p = path("songs.lib/three.sng");
+    std::filesystem::create_directories(path("songs.lib"));
+    Instrumentform->ar[2] = 0;  // program 0 is kept
+    Instrumentform->ar[5] = 33;
+    dlg->files.push_back(p);
+    Form1->SaveAs1Click(nullptr);
+
+    setPage("Em", "other");
+    freelist(midiplayer->mf12st);
+    midiplayer->mf12st = midiplayer->mf12c = newlist();
+    mainst = mainc = midiplayer->mf12st;
+    midiplayer->loopnums[1] = 7;
+    Instrumentform->arin[2] = Instrumentform->arin[5] = -1;
+    midiplayer->sngfvar = 7;
+    midiplayer->setCaption("");
+
+    dlg->files.push_back(p);
+    Form1->Open1Click(nullptr);
+    EXPECT_EQ(Form1->Edit[1]->Text(), "Cmaj7");
+    EXPECT_EQ(Form1->locid->Caption(), "verse");
+    EXPECT_EQ(events(midiplayer->mf12st),
+              (std::vector<std::array<int, 5>>{{0, 60, 1, 1, 100}, {12, 60, 1, 0, 0}}));
+    EXPECT_EQ(mainst, midiplayer->mf12st) << "Main plays the slot's new list";
+    EXPECT_EQ(midiplayer->loopnums[1], 96);
+    EXPECT_EQ(Instrumentform->arin[2], 0);
+    EXPECT_EQ(Instrumentform->arin[5], 33);
+    EXPECT_EQ(midiplayer->sngfvar, 25);
+    EXPECT_EQ(midiplayer->sngdivsn, 192);
+    EXPECT_EQ(midiplayer->sngbpm, 4);
+    EXPECT_EQ(midiplayer->Caption(), p);
+    EXPECT_EQ(Form1->INPFILE, p);
+    EXPECT_TRUE(Form1->userlib) << "\".lib\" anywhere in the path";
+    EXPECT_EQ(curpagenum, 1);
+    EXPECT_FALSE(Form1->openedorpasted);
+    EXPECT_EQ(songslots::loopnumarp(songslots::P1), -1);
+}
+
+TEST_F(SongCommands, PlayerTwoSlotsAndVelocity)
+{
+    // A file with Player 1's slot 1 and a bank slot, velocities 100.
+    const std::string p = path("four.sng");
+    songfile::SongFile s;
+    s.sections.push_back({0, 96, {{1, 1, 0, 3, 4, 62, 0, 1, true, 100}, {1, 1, 0, 3, 4, 62, 0, 1, true, 100}}});
+    s.sections.push_back({40, 48, {{1, 1, 0, 3, 4, 62, 5, 3, true, 100}, {1, 1, 9, 3, 4, 62, 9, 3, false, 0}}});
+    writeAll(p, songfile::write(s));
+
+    Form1->openZplayer = true;
+    dlg->files.push_back(p);
+    Form1->Open1Click(nullptr);
+    EXPECT_EQ(zmidiplayer->Caption(), p);
+    EXPECT_EQ(midiplayer->Caption(), "");
+    EXPECT_TRUE(songslots::stored(songslots::P2, 1));
+    EXPECT_EQ(events(songslots::head(songslots::P2, 1)),
+              (std::vector<std::array<int, 5>>{{0, 62, 1, 1, 97}})) << "97 and the duplicate dropped";
+    EXPECT_EQ(songslots::length(songslots::P2, 41), 48);
+    EXPECT_EQ(events(songslots::head(songslots::P2, 41)),
+              (std::vector<std::array<int, 5>>{{5, 62, 3, 1, 97}, {9, 62, 3, 0, 0}}));
+    EXPECT_EQ(events(midiplayer->mf12st).size(), 2u) << "Player 1's slot untouched";
+
+    // Saved again from Player 2: the same sections come back.
+    const std::string q = path("five.sng");
+    dlg->files.push_back(q);
+    Form1->SaveAs1Click(nullptr);
+    EXPECT_EQ(zmidiplayer->Caption(), q);
+    songfile::ParseResult r = songfile::parse(readAll(q));
+    ASSERT_TRUE(r.ok);
+    ASSERT_EQ(r.song.sections.size(), 2u);
+    EXPECT_EQ(r.song.sections[0].id, 0);
+    EXPECT_EQ(r.song.sections[1].id, 40);
+    EXPECT_EQ(r.song.settings[0], midiplayer->sngfvar) << "settings always from Player 1";
+
+    // The same file into Player 1 keeps the file's velocity.
+    Form1->openZplayer = false;
+    dlg->files.push_back(p);
+    Form1->Open1Click(nullptr);
+    EXPECT_EQ(events(midiplayer->mf12st), (std::vector<std::array<int, 5>>{{0, 62, 1, 1, 100}}));
+}
+
+TEST_F(SongCommands, DamagedFileChangesNothing)
+{
+    const std::string good = songfile::write(songfile::SongFile{});
+    struct Case {
+        const char *what;
+        std::string bytes;
+        int line;
+    } cases[] = {
+        {"not a song file", "hello\r\n", 1},
+        {"truncated section", good.substr(0, good.find("2222")) + "0\r\n96\r\n1 1 0 3 4 62 0 1 1 100\r\n", 201},
+        {"no integer", good.substr(0, good.find("2222")) + "0\r\n9x6\r\n1111\r\n", 199},
+        {"overlong line", "XXXX\r\nTRUE\r\nTRUE\r\n0\r\n" + std::string(songfile::kMaxLine + 10, 'x') + "\r\n", 5},
+    };
+    Instrumentform->arin[3] = 12;
+    fileroot = 4;
+    for (const Case &c : cases) {
+        const std::string p = path("bad.sng");
+        writeAll(p, c.bytes);
+        const midifpointer list = midiplayer->mf12st;
+        const auto before = events(list);
+        const llTchord page1 = chordpages[1];
+        dlg->clear();
+        dlg->files.push_back(p);
+        midiplayer->OpenButtsClick(nullptr);
+        EXPECT_EQ(dlg->messages.size(), 1u) << c.what;
+        if (!dlg->messages.empty()) {
+            EXPECT_NE(dlg->messages[0].find("line " + std::to_string(c.line) + ":"), std::string::npos)
+                << dlg->messages[0];
+        }
+        EXPECT_EQ(midiplayer->mf12st, list) << c.what;
+        EXPECT_EQ(events(midiplayer->mf12st), before) << c.what;
+        EXPECT_TRUE(midiplayer->storesaved) << c.what;
+        EXPECT_EQ(Form1->Edit[1]->Text(), "Cmaj7") << c.what;
+        EXPECT_EQ(chordpages[1].chords[1], page1.chords[1]) << c.what;
+        EXPECT_EQ(Instrumentform->arin[3], 12) << c.what;
+        EXPECT_EQ(fileroot, 4) << c.what;
+        EXPECT_EQ(midiplayer->Caption(), "") << c.what;
+        EXPECT_FALSE(midiplayer->OpenButtsonly) << c.what;
+        EXPECT_FALSE(Form1->openedorpasted) << c.what;
+        EXPECT_EQ(songslots::loopnumarp(songslots::P1), -1) << c.what;
+    }
+}
+
+TEST_F(SongCommands, OpenButtonsOnlyKeepsThePages)
+{
+    songfile::SongFile s;
+    s.chords[0][0] = "F#m";
+    s.names[0][0] = "from file";
+    s.sections.push_back({0, 48, {{1, 1, 0, 3, 4, 66, 0, 2, true, 90}}});
+    for (int c = 0; c < 16; ++c)
+        s.arin[c] = -1;
+    s.arin[6] = 20;
+    const std::string p = path("six.sng");
+    writeAll(p, songfile::write(s));
+    Form1->Mode->setItemIndex(1);
+    dlg->files.push_back(p);
+    midiplayer->OpenButtsClick(nullptr);
+    EXPECT_EQ(Form1->Edit[1]->Text(), "Cmaj7");
+    EXPECT_EQ(Form1->Edit[17]->Text(), "verse");
+    EXPECT_EQ(events(midiplayer->mf12st), (std::vector<std::array<int, 5>>{{0, 66, 2, 1, 90}}));
+    EXPECT_EQ(Instrumentform->arin[7], 20);
+    EXPECT_EQ(Form1->Mode->ItemIndex(), 0);
+    EXPECT_FALSE(midiplayer->OpenButtsonly);
+}
+
+TEST_F(SongCommands, FailedSaveKeepsTheOldFileAndTheSavingWindow)
+{
+    const std::string p = path("missing/seven.sng");
+    midiplayer->setCaption(p);
+    Form1->Save1Click(nullptr);
+    ASSERT_EQ(dlg->messages.size(), 1u);
+    EXPECT_NE(dlg->messages[0].find("missing"), std::string::npos);
+    EXPECT_TRUE(SavingForm->Visible());
+    SavingForm->Hide();
+}
+
+TEST_F(SongCommands, ExitAnsweredNoKeepsRunningWithClockAndArpsStopped)
+{
+    arp1run = arp2run = arp3run = true;
+    midiplayer->Timer1->setEnabled(true);
+    Form1->Show();
+    dlg->answers.push_back(mrNo);
+    Form1->Exit1Click(nullptr);
+    EXPECT_TRUE(Form1->Visible());
+    EXPECT_FALSE(arp1run || arp2run || arp3run);
+    EXPECT_FALSE(midiplayer->Timer1->Enabled());
+    EXPECT_EQ(shownCount(*dlg, "ShowModal"), 1);
+    EXPECT_EQ(SaveForm->Caption(), "Close Message");
+    EXPECT_EQ(SaveForm->Label1->Caption(), "Close Quorvantix?");
+}
+
+// The new, song file, converter and exit commands share one File menu, first on the bar.
+TEST_F(SongCommands, OneFileMenuInOrder)
+{
+    TMenuItem *bar = Form1->MainMenu1->Items();
+    int files = 0;
+    for (int i = 0; i < bar->Count(); ++i)
+        files += bar->Items(i)->Caption() == "File" ? 1 : 0;
+    EXPECT_EQ(files, 1);
+    ASSERT_EQ(bar->Items(0), Form1->File1);
+    std::vector<std::string> captions;
+    for (int i = 0; i < Form1->File1->Count(); ++i)
+        captions.push_back(Form1->File1->Items(i)->Caption());
+    EXPECT_EQ(captions, (std::vector<std::string>{"&New", "&Open ", "&Save ", "Save &As ", "Open Scorvex", "E&xit"}));
+}
+
+TEST_F(SongCommands, ComputerKeyboardModesAreOneGroup)
+{
+    EXPECT_TRUE(Form1->S2->Checked());
+    Form1->S1Click(nullptr);
+    EXPECT_TRUE(Form1->S1->Checked());
+    EXPECT_FALSE(Form1->S2->Checked());
+    Form1->S2Click(nullptr);
+    EXPECT_TRUE(Form1->S2->Checked());
+    EXPECT_FALSE(Form1->S1->Checked());
+}
