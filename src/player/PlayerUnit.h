@@ -499,7 +499,7 @@ public:
     bool OpenButtsonly = false;  // the next Open reads only slots and instruments
     // The imported MIDI text file: its notes (times bar x 10000 + beat x 1000 + tick), the
     // channels met in it and its count of note lines.
-    midifpointer mf1st = nullptr, mf1c = nullptr, mf1n = nullptr;
+    midifpointer mf1c = nullptr, mf1n = nullptr;  // cursors over mf1st
     uint32_t chanlabset = 0;
     int32_t notelines = 0, tim = 11000;
     std::string chanLabText;     // the channel label's text
@@ -514,11 +514,9 @@ public:
     // `chanonlyfilter`: "Ch/Range Only" limits them to the player's channels.
     void playfileat(bool chanonlyfilter);
     // Seq.Play: the chosen sequence of play buttons (members 1..73), and what a chain resets.
-    ArrayR<bool, 0, 79> seqset{};
-    bool plydn = false, clkover17 = false;  // dorvrs: with the reversal fields
     // The play button after `from`: the next member of the sequence (none when no member lies
     // in 1..73: -1), or with an empty sequence the next button, past the separators.
-    static int16_t nextseqbutton(int16_t from, const ArrayR<bool, 0, 79> &set);
+    static int16_t nextseqbutton(int16_t from, const std::bitset<80> &set);
     // The play-button handler that plays a button: 1..16, 1732 for 18..40, 61 for 58..73, 0 none.
     static int seqhandler(int16_t button);
     // At the Main loop's end, presses the next play button for the user.

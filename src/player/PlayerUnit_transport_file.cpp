@@ -69,7 +69,7 @@ void Tmidiplayer::playfileat(bool chanonlyfilter)
     }
 }
 
-int16_t Tmidiplayer::nextseqbutton(int16_t from, const ArrayR<bool, 0, 79> &set)
+int16_t Tmidiplayer::nextseqbutton(int16_t from, const std::bitset<80> &set)
 {
     bool any = false;
     for (int b = 1; b <= 73; ++b)

@@ -6,11 +6,11 @@
 #include "player/PlayerUnit.h"
 
 namespace {
-ArrayR<bool, 0, 79> setOf(std::initializer_list<int> members)
+std::bitset<80> setOf(std::initializer_list<int> members)
 {
-    ArrayR<bool, 0, 79> s{};
+    std::bitset<80> s;
     for (int m : members)
-        s[m] = true;
+        s.set(static_cast<size_t>(m));
     return s;
 }
 }  // namespace
