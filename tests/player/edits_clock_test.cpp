@@ -24,6 +24,23 @@ struct EditCase {
 };
 
 void none(Tmidiplayer *) {}
+void note(midifpointer list, int32_t t, int num, bool on, int chan)
+{
+    midiftype n;
+    n.miditime = t;
+    n.midinum = static_cast<int16_t>(num);
+    n.midion = on;
+    n.midichan = static_cast<uint8_t>(chan);
+    appendnode(list, n);
+}
+// The keyboard view's radios on "Acc", its list holding one note on channel 2.
+void acctarget(Tmidiplayer *m)
+{
+    note(m->mfsustst, 5, 50, true, 2);
+    note(m->mfsustst, 5, 50, false, 2);
+    m->loopnums[17] = 96;
+    PianoGraph->setacc->setChecked(true);
+}
 void snapshot(Tmidiplayer *m)
 {
     m->Cop2chan();
@@ -103,16 +120,20 @@ const EditCase rewriting[] = {
     {"UndoChannels", snapshot, [](Tmidiplayer *m) { m->undoButMouseUp(nullptr, mbRight, {}, 0, 0); }, true},
     {"UndoStore",
      [](Tmidiplayer *m) {
-         midiftype n;
-         n.miditime = 30;
-         n.midinum = 72;
-         n.midion = true;
-         n.midichan = 4;
-         appendnode(m->stmfcop2st, n);
+         note(m->stmfcop2st, 30, 72, true, 4);
          m->Cop2chanstore();
          m->sloopnumbu = 48;
      },
      [](Tmidiplayer *m) { m->sUndo1Click(); }, true},
+    {"UndoAcc",
+     [](Tmidiplayer *m) {
+         acctarget(m);
+         m->Cop2chan();
+         m->mfsustst->midinum = 52;
+     },
+     [](Tmidiplayer *m) { m->undoButClick(nullptr); }, true},
+    {"ApplyAcc", acctarget, [](Tmidiplayer *m) { m->fixoffsClick(nullptr); }},
+    {"HalvingAcc", acctarget, [](Tmidiplayer *m) { m->lengthx2MouseUp(nullptr, mbRight, {}, 0, 0); }},
     {"ApplyLength", none, [](Tmidiplayer *m) { m->fixoffsClick(nullptr); }},
     {"ApplyVelocity", [](Tmidiplayer *m) { m->chnlength = false; }, [](Tmidiplayer *m) { m->fixoffsClick(nullptr); }},
     {"ApplyZeroLength", [](Tmidiplayer *m) { m->DurSpin->setValue(0); },
