@@ -328,6 +328,23 @@ TEST_F(ResetBytes, ApplyAndShiftsSendExactlyTheOutputReset)
     }
 }
 
+// The zero-length rebuild silences each note-on it overwrites, in list order, resets the port
+// when it ends, and Apply resets it once more.
+TEST_F(ResetBytes, ZeroLengthApplySilencesOverwrittenNoteOnsThenResetsTwice)
+{
+    mp->DurSpin->setValue(0);
+    const std::vector<Bytes> reset = resetBlock();
+    mp->fixoffsClick(nullptr);
+    // The work list: the three note-ons, then their note-offs at their own times.
+    EXPECT_EQ(list(mainst), (std::vector<E>{{10, 60, true}, {30, 64, true, 2}, {50, 67, true}, {10, 60, false},
+                                           {30, 64, false, 2}, {50, 67, false}}));
+    std::vector<Bytes> want{off(1, 60), off(2, 64), off(1, 67)};
+    want.insert(want.end(), reset.begin(), reset.end());
+    want.insert(want.end(), reset.begin(), reset.end());
+    EXPECT_EQ(sent(), want);
+    EXPECT_TRUE(storeplay);
+}
+
 // ---------------------------------------------------------------- "Repl Tm/Vc"
 
 // The undo snapshot enables the button, but only while a stored loop plays or is paused.
