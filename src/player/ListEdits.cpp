@@ -61,6 +61,7 @@ void resolveofflinks(midifpointer list)
 
 RestoreResult restore(midifpointer target, midifpointer snap, const RestoreOpts &o)
 {
+    rewrites();
     RestoreResult r;
     if (!target || !snap)
         return r;
@@ -118,6 +119,7 @@ bool applyselected(const midiftype &n, const Scope &s)
 
 void applyprepare(midifpointer head, const Scope &s, int16_t slot)
 {
+    rewrites();
     for (midifpointer p = head; p && p->link; p = p->link) {
         if (p->miditime <= s.loop && s.inwindow(p->miditime))
             p->match = false;
@@ -127,6 +129,7 @@ void applyprepare(midifpointer head, const Scope &s, int16_t slot)
 
 void applyvelocity(midifpointer head, const ApplyOpts &o)
 {
+    rewrites();
     for (midifpointer p = head; p && p->link; p = p->link) {
         if (!applyselected(*p, o.s))
             continue;
@@ -188,6 +191,7 @@ int bucket(const midiftype &n)
 
 bool findofff(midifpointer head, int p, int32_t t, int c, const ApplyOpts &o)
 {
+    rewrites();
     std::vector<midifpointer> ons, offs;
     for (midifpointer n = head; n && n->link; n = n->link)
         if (n->midinum == p && n->midichan == c)
@@ -197,6 +201,7 @@ bool findofff(midifpointer head, int p, int32_t t, int c, const ApplyOpts &o)
 
 midifpointer makeofff(midifpointer terminal, int p, int disp, int32_t t, int c, int dur, int32_t loop)
 {
+    rewrites();
     midiftype &n = *terminal;
     n = midiftype{};
     n.vol = 0;
@@ -212,6 +217,7 @@ midifpointer makeofff(midifpointer terminal, int p, int disp, int32_t t, int c, 
 
 void applylength(midifpointer head, const ApplyOpts &o)
 {
+    rewrites();
     if (!head)
         return;
     // The search only ever looks at nodes of the note's own pitch and channel: bucket them once
@@ -283,6 +289,7 @@ midifpointer zerolist(midifpointer head, const ApplyOpts &o)
 
 void writeback(midifpointer target, midifpointer work, int32_t loop, const NoteOff &off)
 {
+    rewrites();
     midifpointer t = target, w = work;
     for (; t->link && w->link; t = t->link, w = w->link) {
         if (t->midion && off)
@@ -304,6 +311,7 @@ void writeback(midifpointer target, midifpointer work, int32_t loop, const NoteO
 
 bool profindoffmt(midifpointer head, int p, int c, int32_t t, bool extend, bool &rmvtim, int32_t loop)
 {
+    rewrites();
     rmvtim = extend;
     if (t < 0)
         return false;
@@ -324,6 +332,7 @@ bool profindoffmt(midifpointer head, int p, int c, int32_t t, bool extend, bool 
 
 void pairacc(midifpointer head, int32_t loop, int dur)
 {
+    rewrites();
     if (!head)
         return;
     for (midifpointer n = head; n->link; n = n->link) {
@@ -380,6 +389,7 @@ bool atswing(int32_t t, const ShiftOpts &o)
 
 void timeshift(midifpointer head, int c, const ShiftOpts &o, const Pass &pass)
 {
+    rewrites();
     for (midifpointer n = head; n && n->link; n = n->link) {
         if (!qualifies(*n, c, o.loop, pass))
             continue;
@@ -395,6 +405,7 @@ void timeshift(midifpointer head, int c, const ShiftOpts &o, const Pass &pass)
 
 void rotatetimes(midifpointer head, int c, const ShiftOpts &o, const Pass &pass)
 {
+    rewrites();
     std::vector<midifpointer> nodes;
     for (midifpointer n = head; n && n->link; n = n->link)
         if (qualifies(*n, c, o.loop, pass) && (!o.swing || atswing(n->miditime, o)))
@@ -416,6 +427,7 @@ void rotatetimes(midifpointer head, int c, const ShiftOpts &o, const Pass &pass)
 
 void rotatecontent(midifpointer head, int c, bool forward, const Pass &pass)
 {
+    rewrites();
     std::vector<midifpointer> nodes;
     for (midifpointer n = head; n && n->link; n = n->link)
         if (n->midichan == c && (!pass || pass(*n)))
@@ -442,6 +454,7 @@ void rotatecontent(midifpointer head, int c, bool forward, const Pass &pass)
 
 void parkbeyond(midifpointer head, int32_t loop, bool addstyle)
 {
+    rewrites();
     for (midifpointer n = head; n && n->link; n = n->link)
         if (n->miditime > loop) {
             n->miditime = addstyle ? n->miditime + parkoffset : loop + parkoffset;
@@ -461,6 +474,7 @@ int32_t stretchtime(int32_t t, int sections, bool compress)
 
 int32_t stretch(midifpointer head, const StretchOpts &o)
 {
+    rewrites();
     std::vector<std::pair<midifpointer, int32_t>> moved;
     for (midifpointer n = head; n && n->link; n = n->link) {
         n->pld = false;
@@ -505,6 +519,7 @@ void quicksort(std::vector<sortentry> &a, int start, int finish, bool bytime)
 
 chanset32 sortchannels(midifpointer head, int32_t loop, chanset32 chans, std::vector<sortentry> &table)
 {
+    rewrites();
     for (midifpointer n = head; n && n->link; n = n->link)
         if (n->miditime > loop) {
             n->midinum = 0;
@@ -549,6 +564,7 @@ bool candidate(const midiftype &n, int oldnum, int ch) { return !n.midion && n.m
 
 void findoff(midifpointer head, int oldnum, int newnum, int ch, int32_t tim, int32_t loop, const NoteOff &off)
 {
+    rewrites();
     bool proll = false;
     for (midifpointer n = head; n && n->link; n = n->link) {
         if (n->miditime > loop)
@@ -573,6 +589,7 @@ void findoff(midifpointer head, int oldnum, int newnum, int ch, int32_t tim, int
 
 void findoffti(midifpointer head, int oldnum, int ch, int32_t oldtim, int32_t newtim, int32_t loop)
 {
+    rewrites();
     auto shift = [&](midiftype &n) {
         n.miditime = loop != 0 ? (n.miditime + newtim - oldtim) % loop : n.miditime;
     };
@@ -660,6 +677,7 @@ int findoffin(const std::vector<midifpointer> &nodes, const std::vector<int> &bu
 
 void reversepitches(midifpointer head, const ReverseOpts &o, const NoteOff &off)
 {
+    rewrites();
     std::vector<midifpointer> nodes;
     for (midifpointer n = head; n && n->link; n = n->link)
         nodes.push_back(n);
@@ -728,6 +746,7 @@ private:
 
 void reversetimes(midifpointer head, midifpointer offlist, const ReverseOpts &o)
 {
+    rewrites();
     const auto v = reversible(head, o, false);
     std::vector<int32_t> times;
     for (midifpointer n : v)
@@ -744,6 +763,7 @@ void reversetimes(midifpointer head, midifpointer offlist, const ReverseOpts &o)
 
 void mirrortimes(midifpointer head, midifpointer offlist, const ReverseOpts &o)
 {
+    rewrites();
     ReverseOpts w = o;
     w.usewindow = true;
     OffIndex offs(offlist);
@@ -798,6 +818,7 @@ std::array<int, 17> channelmap(chanset32 selected, chanset32 copied)
 std::pair<int, int> blendin(midifpointer target, midifpointer copy, int32_t loop, const std::function<int(int)> &chan,
                             const NoteOff &off)
 {
+    rewrites();
     int reused = 0, appended = 0;
     if (!target || !copy)
         return {0, 0};
@@ -841,6 +862,7 @@ std::pair<int, int> blendin(midifpointer target, midifpointer copy, int32_t loop
 
 void pasteat(midifpointer target, midifpointer copy, int32_t start, const std::function<int(int)> &chan)
 {
+    rewrites();
     midifpointer end = lastnode(target);
     if (!end)
         return;
@@ -856,6 +878,7 @@ void pasteat(midifpointer target, midifpointer copy, int32_t start, const std::f
 
 int parkwhere(midifpointer head, int32_t loop, const Pass &pass, const NoteOff &off)
 {
+    rewrites();
     int k = 0;
     for (midifpointer n = head; n && n->link; n = n->link)
         if (n->miditime <= loop && pass(*n)) {

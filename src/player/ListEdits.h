@@ -22,6 +22,15 @@ inline bool lengthok(int64_t len) { return len >= 1 && len <= maxloop; }
 
 inline void park(midiftype &n, int32_t loop) { n.miditime = loop + parkoffset; }
 
+// Observer called each time an edit starts rewriting a list the clock tick may walk. The
+// program leaves it empty; the tests set it to look at the clock at that very moment.
+inline std::function<void()> rewriting;
+inline void rewrites()
+{
+    if (rewriting)
+        rewriting();
+}
+
 using NoteOff = std::function<void(int note, int chan)>;
 using Pass = std::function<bool(const midiftype &)>;
 

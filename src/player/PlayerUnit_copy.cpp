@@ -213,6 +213,7 @@ void Tmidiplayer::InsertBeforeLoopClick(TObject *)
     ClockHold hold(Timer1, dotimer, onmidiclock());
     storeplay = false;
     const int32_t width = numinloop;
+    edits::rewrites();
     for (midifpointer n = mainst; n && n->link; n = n->link)
         if (n->miditime >= from)
             n->miditime += width;
@@ -232,6 +233,7 @@ void Tmidiplayer::SwitchClick(TObject *)
     ClockHold hold(Timer1, dotimer, onmidiclock());
     const int spin = playchanspin->Value();
     const int32_t delta = int32_t(copfromvar) - from;
+    edits::rewrites();
     for (midifpointer n = mainst; n && n->link; n = n->link)
         if (n->miditime >= from && n->miditime <= to && chanHas(chanset, n->midichan) && !muted(n->midichan) &&
             (!selfilter || n->proll)) {
@@ -298,6 +300,7 @@ void Tmidiplayer::DeleteCutHoleClick(TObject *)
     edits::parkwhere(mainst, mainloop, [=](const midiftype &n) {
         return n.miditime >= from && n.miditime <= to && (!selfilter || n.proll);
     }, [this](int n, int c) { sendoff(n, c); });
+    edits::rewrites();
     for (midifpointer n = mainst; n && n->link; n = n->link)
         if (n->miditime > to && (!selfilter || n->proll))
             n->miditime -= width;
@@ -326,6 +329,7 @@ void Tmidiplayer::swithClick(TObject *)
     if (atloopSpin->Value() > 0)
         sectionwindow(from, to);
     midifpointer s = mfcop2st;
+    edits::rewrites();
     for (midifpointer n = head; n->link; n = n->link) {
         if (n->miditime >= from && n->miditime <= to && (!selfilter || n->proll)) {
             if (n->midichan == a)

@@ -274,6 +274,7 @@ void Tmidiplayer::fixoffsMouseUp(TObject *, TMouseButton Button, TShiftState, in
     ClockHold hold(Timer1, dotimer, onmidiclock());
     int32_t from = 0, to = 0;
     sectionwindow(from, to);
+    edits::rewrites();
     for (midifpointer n = mainst; n->link; n = n->link)
         n->match = false;
     for (midifpointer n = mainst; n->link; n = n->link) {

@@ -124,6 +124,9 @@ void Tmidiplayer::Undo1Click()
     if (!storeplay && !repeatbool)
         return;
     resetoutput();
+    // Clearing storeplay keeps only the Main player off: the Acc players and the Repeat Count
+    // walk their lists without it.
+    ClockHold hold(Timer1, dotimer, onmidiclock());
     storeplay = false;
     edits::RestoreOpts o;
     o.off = [this](int n, int c) { sendoff(n, c); };
@@ -196,6 +199,7 @@ void Tmidiplayer::Undo1forchansClick()
     if (!storeplay && !playpause)
         return;
     resetoutput();
+    ClockHold hold(Timer1, dotimer, onmidiclock());
     storeplay = false;
     int32_t from = 0, to = 0;
     sectionwindow(from, to);
@@ -232,6 +236,7 @@ void Tmidiplayer::sUndo1Click()
 {
     if (!storeplay && !playpause)
         return;
+    ClockHold hold(Timer1, dotimer, onmidiclock());
     storeplay = false;
     edits::RestoreOpts o;
     o.fields = edits::Fields::Slot;
@@ -254,6 +259,7 @@ void Tmidiplayer::AttenuateAt1Click(TObject *)
     Cop2chan();
     Undo1->setEnabled(true);
     setloop(mtimercnt);
+    edits::rewrites();
     for (midifpointer n = mainst; n && n->link; n = n->link)
         if (n->miditime > mainloop) {
             edits::park(*n, mainloop);
@@ -270,6 +276,7 @@ void Tmidiplayer::InsertChanNoteOffsatPaused1Click(TObject *)
     ClockHold hold(Timer1, dotimer, onmidiclock());
     auto table = [](int pc, int col) { return int(LayoutForm->plonums[pc][col].note); };
     midifpointer terminal = lastnode(mainst);
+    edits::rewrites();
     for (int c = 1; c <= 16; ++c) {
         if (!chanHas(chanset, c))
             continue;
