@@ -298,7 +298,7 @@ TrigPlace placeTrig(pcset classes, const noteset &allowed, const std::function<i
     return r;
 }
 
-Array1<uint8_t, 16> trigChannels(const TrigPlace &p, chanset32 chans)
+Array1<uint8_t, 16> trigChannels(const TrigPlace &p, chanset32 chans, noteset *left)
 {
     Array1<uint8_t, 16> chnopt;
     for (int ch = 1; ch <= 16; ++ch)
@@ -314,6 +314,8 @@ Array1<uint8_t, 16> trigChannels(const TrigPlace &p, chanset32 chans)
                 break;
             }
     }
+    if (left)
+        *left = free;
     return chnopt;
 }
 

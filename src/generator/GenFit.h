@@ -116,7 +116,8 @@ TrigPlace placeTrig(pcset classes, const noteset &allowed, const std::function<i
                     bool evenTick);
 // The Acc pattern's channels: each channel of `chans` whose note is not among the placed notes
 // takes the first placed note (by class) still free. chnopt starts at 30 for every channel.
-Array1<uint8_t, 16> trigChannels(const TrigPlace &p, chanset32 chans);
+// `left`, when given, receives the placed notes no channel took.
+Array1<uint8_t, 16> trigChannels(const TrigPlace &p, chanset32 chans, noteset *left = nullptr);
 // The notes above 30 of a pattern (16..127), or `backup` when there are none.
 template <int N>
 noteset trigNotes(const Array1<uint8_t, N> &pattern, const noteset &backup)

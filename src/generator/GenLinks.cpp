@@ -26,10 +26,10 @@ int32_t &strumseq() { return genstandin.strumseq; }
 // PENDING(player): midiplayer->trigArp1->Checked() / setChecked (runs its click handler)
 bool trigArp1() { return genstandin.trigArp1; }
 void setTrigArp1(bool on) { genstandin.trigArp1 = on; }
-// PENDING(player): midiplayer->dragonly, KeepVc ("Auto Undo"), expand, Usechans, IncludeAcc
+// PENDING(player): midiplayer->dragonly, KeepVc ("Auto Undo"), Usechans, IncludeAcc
 bool dragonly() { return genstandin.dragonly; }
 bool autoUndo() { return genstandin.autoUndo; }
-bool expand() { return genstandin.expand; }
+bool expand() { return midiplayer->expand->Checked(); }
 bool selectAll() { return genstandin.Usechans; }
 bool includeAcc() { return genstandin.IncludeAcc; }
 // PENDING(player): midiplayer->sncrep->setEnabled(true)

@@ -23,7 +23,6 @@ struct GenStandIns {
     bool trigArp1 = false;   // "Trig Arps"
     bool dragonly = false;   // "Drag Only"
     bool autoUndo = false;   // "Auto Undo"
-    bool expand = false;     // "Expand"
     bool Usechans = false;   // "Select All"
     bool IncludeAcc = false; // "Include Acc"
     bool sncrepEnabled = false;  // "Repl Tm/Vc" enabled

@@ -170,6 +170,7 @@ public:
     void reseedTrigPatterns();
     void selectAllChannels();
     void restoreChannels();
+    bool beginReplace(bool all);
     void showInputChord(int tag);
     void handInputToChannels();
     // Snap and fill of the arpeggiators onto the chord just drawn (press or drag).

@@ -392,15 +392,7 @@ void TGenerate::showInputChord(int tag)
 void TGenerate::handInputToChannels()
 {
     const bool all = genlink::selectAll();
-    if (all)
-        selectAllChannels();
-    // PENDING(editors): clear every cell of the piano-roll window's grid outside its header row and column while it shows.
-    genlink::enableSncrep();
-    const bool onenote = fblink::kb1on() || kbfbon;
-    if (onenote)
-        genlink::finishoffs();
-    if (!docopchan && genlink::autoUndo())
-        genlink::undoButClick();
+    const bool onenote = beginReplace(all);
     if (onenote) {
         if (fretboardMode())
             GuitarGraph->notplayeddn(outputchan);

@@ -323,6 +323,22 @@ void TGenerate::selectAllChannels()
     PianoGraph->mixbset = 0;
 }
 
+// The steps every replace of the loop's notes takes first; true when the player plays one
+// note per channel, where the view plays the chord instead of the replace.
+bool TGenerate::beginReplace(bool all)
+{
+    if (all)
+        selectAllChannels();
+    // PENDING(editors): clear every cell of the piano-roll window's grid outside its header row and column while it shows.
+    genlink::enableSncrep();
+    const bool onenote = fblink::kb1on() || kbfbon;
+    if (onenote)
+        genlink::finishoffs();
+    if (!docopchan && genlink::autoUndo())
+        genlink::undoButClick();
+    return onenote;
+}
+
 void TGenerate::restoreChannels()
 {
     midiplayer->chanset = genlink::chansetbu();
@@ -343,8 +359,7 @@ void TGenerate::reseedTrigPatterns()
         kb->trigchange && !acc.empty()) {
         const genfit::TrigPlace p = genfit::placeTrig(rep, acc, base, even);
         kb->onpt = p.onpt;
-        kb->midnumset = p.notes;
-        kb->chnopt = genfit::trigChannels(p, mp->chans2used);
+        kb->chnopt = genfit::trigChannels(p, mp->chans2used, &kb->midnumset);
         kb->qtrigacc2 = genfit::trigNotes(kb->chnopt, kb->qtrigacc);
     }
     const noteset &trig = genlink::trigAllowed();
@@ -364,15 +379,7 @@ void TGenerate::reharmonise()
     if (!genlink::autoUndo() && !genlink::expand())
         genlink::Cop2chan();
     const bool all = genlink::selectAll();
-    if (all)
-        selectAllChannels();
-    // PENDING(editors): clear every cell of the piano-roll window's grid outside its header row and column while it shows.
-    genlink::enableSncrep();
-    const bool onenote = fblink::kb1on() || kbfbon;
-    if (onenote)
-        genlink::finishoffs();
-    if (!docopchan && genlink::autoUndo())
-        genlink::undoButClick();
+    const bool onenote = beginReplace(all);
     if (fblink::loopRep()) {
         const int spin = mp->atloopSpin->Value();
         const int s = spin > 0 ? spin : mp->lastl;

@@ -349,9 +349,11 @@ TEST(TrigPattern, EachClassTakesTheFirstAllowedNoteAroundItsOctaveEntries)
         EXPECT_EQ(p.onpt[c.pc], c.expect) << c.what;
         EXPECT_EQ(pcHas(p.placed, c.pc), c.placed) << c.what;
         EXPECT_EQ(p.notes.has(c.expect), c.placed) << c.what;
-        for (int pc = 1; pc <= 12; ++pc)
-            if (pc != c.pc)
+        for (int pc = 1; pc <= 12; ++pc) {
+            if (pc != c.pc) {
                 EXPECT_EQ(p.onpt[pc], 30) << c.what << " class " << pc;
+            }
+        }
     }
     const TrigPlace none = placeTrig(0, notesOf({57}), tbase, false);
     for (int pc = 1; pc <= 12; ++pc)
@@ -367,12 +369,17 @@ TEST(TrigPattern, ChannelsTakeThePlacedNotesInClassOrder)
     ASSERT_EQ(p.onpt[9], 65);
     ASSERT_EQ(p.onpt[5], 30);
     const chanset32 chans = (1u << 2) | (1u << 3) | (1u << 5);
-    const Array1<uint8_t, 16> ch = trigChannels(p, chans);
+    noteset left;
+    left.add(99);
+    const Array1<uint8_t, 16> ch = trigChannels(p, chans, &left);
+    EXPECT_TRUE(left.empty()) << "both placed notes taken";
     EXPECT_EQ(ch[2], 57);
     EXPECT_EQ(ch[3], 65);
     EXPECT_EQ(ch[5], 30) << "no placed note left";
     EXPECT_EQ(ch[1], 30) << "not a channel in use";
     EXPECT_EQ(trigNotes(ch, notesOf({40})), notesOf({57, 65}));
+    trigChannels(p, 1u << 2, &left);
+    EXPECT_EQ(left, notesOf({65})) << "one channel: the second note stays";
 
     // Nothing placed: the pattern falls back on its backup.
     const TrigPlace empty = placeTrig(classesOf({5}), notesOf({57}), tbase, false);

@@ -733,8 +733,9 @@ TEST_F(GenPlayTest, StrumWithAListArpeggiatorRunsTheKeyboardTwice)
         EXPECT_EQ(arp1run, c.listOn) << c.what;
         EXPECT_NE(arp2run, c.listOn) << c.what;
         EXPECT_NE(arp3run, c.listOn) << c.what;
-        if (c.listOn)
+        if (c.listOn) {
             EXPECT_EQ(ArpForm->Arp1str, "Row1") << c.what;
+        }
         release();
         ArpForm->offmidi();
     }
@@ -769,6 +770,14 @@ TEST_F(GenPlayTest, ReharmonisingPressCallsThePlayersRoutinesInOrder)
     EXPECT_FALSE(g->docopchan);
     EXPECT_TRUE(mp->Timer1->Enabled()) << "the clock runs again after the replace";
     release();
+
+    // "Expand" checked: no snapshot either.
+    genswitch::quiet(mp->expand, true);
+    mainloop = 9;
+    press();
+    EXPECT_EQ(mp->loopnumbu, 7) << "no snapshot under Expand";
+    release();
+    genswitch::quiet(mp->expand, false);
 
     // A second press: no fresh snapshot is due, "Auto Undo" takes the loop back first; with
     // one note per channel the view plays instead of replacing.
