@@ -7,6 +7,7 @@ TKeyPickForm::TKeyPickForm()
     setCaption("Scales");
     CombineItems = new TCheckBox(this, "CombineItems");
     CombineItems->setCaption("Combine  Added");
+    CombineItems->setBounds(8, 8, 150, 20);
 }
 
 // PENDING(generator): the window's own defaults and controls.
