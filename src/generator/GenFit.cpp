@@ -269,4 +269,67 @@ unsigned labelPartners(int item, bool sw1, bool sw2, int n1)
     return 0;
 }
 
+TrigPlace placeTrig(pcset classes, const noteset &allowed, const std::function<int(int, int)> &base,
+                    bool evenTick)
+{
+    TrigPlace r;
+    for (int pc = 1; pc <= 12; ++pc)
+        r.onpt[pc] = 30;
+    if (classes == 0)
+        return r;
+    const int o = evenTick ? 12 : 0;
+    for (int pc = 1; pc <= 12; ++pc) {
+        if (!pcHas(classes, pc))
+            continue;
+        for (int k = 3; k <= 6 && !pcHas(r.placed, pc); ++k) {
+            const int b = base(pc, k);
+            for (int n : {b + o, b + 12, b - 12, b + 24, b - 24, b + 36, b - 36}) {
+                if (!allowed.has(n))
+                    continue;
+                r.onpt[pc] = uint8_t(n);
+                if (n > 30) {
+                    pcAdd(r.placed, pc);
+                    r.notes.add(n);
+                }
+                break;
+            }
+        }
+    }
+    return r;
+}
+
+Array1<uint8_t, 16> trigChannels(const TrigPlace &p, chanset32 chans, noteset *left)
+{
+    Array1<uint8_t, 16> chnopt;
+    for (int ch = 1; ch <= 16; ++ch)
+        chnopt[ch] = 30;
+    noteset free = p.notes;
+    for (int ch = 1; ch <= 16; ++ch) {
+        if (!((chans >> ch) & 1u) || free.has(chnopt[ch]))
+            continue;
+        for (int pc = 1; pc <= 12; ++pc)
+            if (free.has(p.onpt[pc])) {
+                chnopt[ch] = p.onpt[pc];
+                free.remove(p.onpt[pc]);
+                break;
+            }
+    }
+    if (left)
+        *left = free;
+    return chnopt;
+}
+
+std::string scaleListInput(const std::string &chordText)
+{
+    const std::string head = chordText.substr(0, 28);
+    std::string r;
+    for (std::size_t i = 0; i < head.size(); ++i) {
+        r += head[i];
+        if (head[i] == ' ' && i + 1 < head.size() && head[i + 1] == ' ')
+            ++i;  // the pair's second blank goes
+    }
+    r.resize(29, ' ');
+    return r;
+}
+
 }  // namespace genfit

@@ -6,6 +6,8 @@
 
 #include <bitset>
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace genfit {
@@ -99,5 +101,37 @@ VoicingLoad voicingLoad(const VoiceMarks &marks, bool guitar, const Table &table
         }
     return r;
 }
+
+// ---- trigger patterns of a re-harmonising press
+// Places each class of `classes` on a note the pattern allows: for the voicing table's octave
+// entries 3..6 of the class in turn, the first of b+o, b+12, b-12, b+24, b-24, b+36, b-36
+// (b the entry's note, o 12 on an even clock step, else 0) found in `allowed`. 30 is an
+// empty place; a note above 30 places the class.
+struct TrigPlace {
+    Array1<uint8_t, 12> onpt;      // the note of each class, 30 = none
+    pcset placed = 0;              // the classes placed
+    noteset notes;                 // the notes placed
+};
+TrigPlace placeTrig(pcset classes, const noteset &allowed, const std::function<int(int, int)> &base,
+                    bool evenTick);
+// The Acc pattern's channels: each channel of `chans` whose note is not among the placed notes
+// takes the first placed note (by class) still free. chnopt starts at 30 for every channel.
+// `left`, when given, receives the placed notes no channel took.
+Array1<uint8_t, 16> trigChannels(const TrigPlace &p, chanset32 chans, noteset *left = nullptr);
+// The notes above 30 of a pattern (16..127), or `backup` when there are none.
+template <int N>
+noteset trigNotes(const Array1<uint8_t, N> &pattern, const noteset &backup)
+{
+    noteset s;
+    for (int i = 1; i <= N; ++i)
+        if (pattern[i] > 30 && pattern[i] <= 127)
+            s.add(pattern[i]);
+    return s.empty() ? backup : s;
+}
+
+// ---- label popup
+// The Scale List's input for an input's chord text: its first 28 characters with each pair of
+// blanks made one, padded with blanks to 29.
+std::string scaleListInput(const std::string &chordText);
 
 }  // namespace genfit

@@ -1,6 +1,7 @@
 #include "generator/GenLinks.h"
 
 #include "generator/GenFit.h"
+#include "player/PlayerUnit.h"
 
 GenStandIns genstandin;
 
@@ -25,10 +26,10 @@ int32_t &strumseq() { return genstandin.strumseq; }
 // PENDING(player): midiplayer->trigArp1->Checked() / setChecked (runs its click handler)
 bool trigArp1() { return genstandin.trigArp1; }
 void setTrigArp1(bool on) { genstandin.trigArp1 = on; }
-// PENDING(player): midiplayer->dragonly, KeepVc ("Auto Undo"), expand, Usechans, IncludeAcc
+// PENDING(player): midiplayer->dragonly, KeepVc ("Auto Undo"), Usechans, IncludeAcc
 bool dragonly() { return genstandin.dragonly; }
 bool autoUndo() { return genstandin.autoUndo; }
-bool expand() { return genstandin.expand; }
+bool expand() { return midiplayer->expand->Checked(); }
 bool selectAll() { return genstandin.Usechans; }
 bool includeAcc() { return genstandin.IncludeAcc; }
 // PENDING(player): midiplayer->sncrep->setEnabled(true)
@@ -37,18 +38,26 @@ void enableSncrep() { genstandin.sncrepEnabled = true; }
 chanset32 &chansetbu() { return genstandin.chansetbu; }
 chanset32 &mixsetbu() { return genstandin.mixsetbu; }
 void clearChanxnum() { genstandin.chanxnum = {}; }
-// PENDING(player): Tmidiplayer.Cop2chan (undo snapshot of the loop)
-void Cop2chan() { genstandin.calls.push_back("Cop2chan"); }
-// PENDING(player): Tmidiplayer.undoButClick (the loop back to its snapshot)
-void undoButClick() { genstandin.calls.push_back("undoButClick"); }
+void Cop2chan() { midiplayer->Cop2chan(); }
+void undoButClick() { midiplayer->undoButClick(nullptr); }
 // PENDING(player): Tmidiplayer.finishoffs (store slots: end the notes still sounding)
 void finishoffs() { genstandin.calls.push_back("finishoffs"); }
 // PENDING(player): Tmidiplayer.ShowloopClick (the section display)
 void ShowloopClick() { genstandin.calls.push_back("ShowloopClick"); }
 // PENDING(player): Tmidiplayer.inclAcc (the Acc loop follows the replaced chord)
 void inclAcc() { genstandin.calls.push_back("inclAcc"); }
+// PENDING(player): Tmidiplayer.modego2 (the pending mode step of the loop)
+void modego2() { genstandin.calls.push_back("modego2"); }
+// PENDING(player): TGenerate.AllChannels1Click with the player's channel replace (the chord into the selected channels of the loop)
+void AllChannels1Click() { genstandin.calls.push_back("AllChannels1Click"); }
 // PENDING(editors): the Mix window's "All" radio (none)->Checked()
 bool mixAll() { return genstandin.mixAll; }
+// PENDING(keyboard): TPianoGraph.trigtmp22, the Acc pattern's allowed notes as its marked keys give them
+const noteset &accAllowed() { return genstandin.trigtmp22; }
+// PENDING(keyboard): TPianoGraph.trigtmp2, the Trig pattern's allowed notes as its marked keys give them
+const noteset &trigAllowed() { return genstandin.trigtmp2; }
+// PENDING(player): Tmidiplayer.globrepset, the classes of the chord the loop was last replaced with
+pcset globrepset() { return genstandin.globrepset; }
 // PENDING(player): Tmidiplayer.orig as setorig builds it from the keys drawn; until then the
 // chord's classes over the whole range.
 noteset orig() { return genfit::chordTones(graphset); }

@@ -23,13 +23,15 @@ struct GenStandIns {
     bool trigArp1 = false;   // "Trig Arps"
     bool dragonly = false;   // "Drag Only"
     bool autoUndo = false;   // "Auto Undo"
-    bool expand = false;     // "Expand"
     bool Usechans = false;   // "Select All"
     bool IncludeAcc = false; // "Include Acc"
     bool sncrepEnabled = false;  // "Repl Tm/Vc" enabled
     chanset32 chansetbu = 0, mixsetbu = 0;
     Array1<int16_t, 16> chanxnum{};
     bool mixAll = false;  // the Mix window's "All" radio
+    // the keyboard's allowed notes of its Acc and Trig patterns, the player's chord classes
+    noteset trigtmp22, trigtmp2;
+    pcset globrepset = 0;
     // What the routines not built yet were asked to do, in order (their least form).
     std::vector<std::string> calls;
 };
@@ -64,7 +66,15 @@ void undoButClick();
 void finishoffs();
 void ShowloopClick();
 void inclAcc();
+void modego2();
+// The input chord into the selected channels of the player's loop.
+void AllChannels1Click();
 bool mixAll();
+// The notes the keyboard's Acc ("Acc") and Trig ("Trig") patterns may use.
+const noteset &accAllowed();
+const noteset &trigAllowed();
+// The player's classes of the chord the loop is re-harmonised to.
+pcset globrepset();
 // The chord tones of the chord just drawn (the player's piano-roll set).
 noteset orig();
 }  // namespace genlink

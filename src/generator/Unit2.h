@@ -167,6 +167,12 @@ public:
     void outlistMouseDown(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void outlistMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void reharmonise();
+    void reseedTrigPatterns();
+    void selectAllChannels();
+    void restoreChannels();
+    bool beginReplace(bool all);
+    void showInputChord(int tag);
+    void handInputToChannels();
     // Snap and fill of the arpeggiators onto the chord just drawn (press or drag).
     void fitArps(bool press);
 

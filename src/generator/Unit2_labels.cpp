@@ -9,7 +9,9 @@
 #include "controls/Dialogs.h"
 #include "fretboard/Guitgraph.h"
 #include "fretboard/FbLinks.h"
+#include "generator/GenFit.h"
 #include "generator/GenLinks.h"
+#include "generator/KeyPick.h"
 #include "keyboard/piangraph.h"
 #include "mainwindow/MainInputs.h"
 #include "midi/layout.h"
@@ -347,8 +349,16 @@ void TGenerate::Label1MouseUp(TObject *, TMouseButton Button, TShiftState, int, 
 void TGenerate::Label1Click(TObject *Sender)
 {
     const int tag = tagOf(Sender);
-    if (!inputTag(tag) || PlayonClick->Checked())
+    if (!inputTag(tag))
         return;
+    if (!PlayonClick->Checked())
+        showInputChord(tag);
+    if (!p2active && midiplayer->RepClick->Checked())
+        handInputToChannels();
+}
+
+void TGenerate::showInputChord(int tag)
+{
     if (inputnum > 0) {
         for (int i = 1; i <= 16; ++i)
             colar[i] = clBlack;
@@ -375,10 +385,31 @@ void TGenerate::Label1Click(TObject *Sender)
     clearMarks(keypos);
     graphset = tmpsixset;
     clearMarks(fretpos);
-    if (!p2active && midiplayer->RepClick->Checked()) {
-        // PENDING(generator): the channel hand-off of the input's chord (Select All, finishoffs, undo, AllChannels1Click), built with the channel replace.
-        docopchan = false;
+}
+
+// The input's chord replaces the notes of the player's selected channels, one note per
+// channel when the player plays that way.
+void TGenerate::handInputToChannels()
+{
+    const bool all = genlink::selectAll();
+    const bool onenote = beginReplace(all);
+    if (onenote) {
+        if (fretboardMode())
+            GuitarGraph->notplayeddn(outputchan);
+        else
+            PianoGraph->notplayeddn(outputchan);
+    } else {
+        if (fblink::modeSpined())
+            genlink::modego2();
+        genlink::finishoffs();
+        labelrep = true;
+        genlink::AllChannels1Click();
+        labelrep = false;
+        PianoGraph->playvconly->setChecked(false);
     }
+    docopchan = false;
+    if (all)
+        restoreChannels();
 }
 
 void TGenerate::Label1DblClick(TObject *Sender)
@@ -692,7 +723,16 @@ void TGenerate::varianceOfClick(int n)
 
 void TGenerate::KeyList2Click(TObject *)
 {
-    // PENDING(generator): the Scale List window (its "Combine  Added" box, shownset, cbkeypick from the input's text, runscalesClick).
+    const int k = labtag;
+    if (!inputTag(k) || !KeyPickForm)
+        return;
+    KeyPickForm->CombineItems->setChecked(false);
+    if (Form1)
+        Form1->scalebut = false;
+    KeyPickForm->shownset = inscale;
+    KeyPickForm->cbkeypick = genfit::scaleListInput(curpage.chords[k]);
+    showRestored(KeyPickForm);
+    KeyPickForm->runscalesClick(nullptr);
 }
 
 void TGenerate::ClearChecks1Click(TObject *)

@@ -8,6 +8,7 @@
 #include "controls/Dialogs.h"
 #include "fretboard/Guitgraph.h"
 #include "fretboard/FbLinks.h"
+#include "generator/GenFit.h"
 #include "generator/GenLinks.h"
 #include "keyboard/piangraph.h"
 #include "mainwindow/MainInputs.h"
@@ -312,20 +313,22 @@ void TGenerate::outlistMouseDown(TObject *, TMouseButton Button, TShiftState Shi
 }
 
 // C3: the player's stored loop takes the pressed chord.
-void TGenerate::reharmonise()
+// "Select All": every channel but the drums takes the chord, and no Mix row is chosen, until
+// the replace is done.
+void TGenerate::selectAllChannels()
 {
-    Tmidiplayer *mp = midiplayer;
-    TPianoGraph *kb = PianoGraph;
-    // PENDING(generator): the keyboard's Acc and Trig trigger patterns from globrepset (onpt, chnopt, qtrigacc2, trigacc2).
-    if (!genlink::autoUndo() && !genlink::expand())
-        genlink::Cop2chan();
-    const bool all = genlink::selectAll();
-    if (all) {
-        genlink::chansetbu() = mp->chanset;
-        mp->chanset = ALLBUT10;
-        genlink::mixsetbu() = kb->mixbset;
-        kb->mixbset = 0;
-    }
+    genlink::chansetbu() = midiplayer->chanset;
+    midiplayer->chanset = ALLBUT10;
+    genlink::mixsetbu() = PianoGraph->mixbset;
+    PianoGraph->mixbset = 0;
+}
+
+// The steps every replace of the loop's notes takes first; true when the player plays one
+// note per channel, where the view plays the chord instead of the replace.
+bool TGenerate::beginReplace(bool all)
+{
+    if (all)
+        selectAllChannels();
     // PENDING(editors): clear every cell of the piano-roll window's grid outside its header row and column while it shows.
     genlink::enableSncrep();
     const bool onenote = fblink::kb1on() || kbfbon;
@@ -333,6 +336,50 @@ void TGenerate::reharmonise()
         genlink::finishoffs();
     if (!docopchan && genlink::autoUndo())
         genlink::undoButClick();
+    return onenote;
+}
+
+void TGenerate::restoreChannels()
+{
+    midiplayer->chanset = genlink::chansetbu();
+    PianoGraph->mixbset = genlink::mixsetbu();
+}
+
+// The keyboard's Acc and then Trig patterns follow the classes the loop is being moved to,
+// each on the notes its own marked keys allow; an empty result keeps the pattern's backup.
+void TGenerate::reseedTrigPatterns()
+{
+    TPianoGraph *kb = PianoGraph;
+    Tmidiplayer *mp = midiplayer;
+    const pcset rep = genlink::globrepset();
+    const bool even = mp->mtimercnt % 2 == 0;
+    const auto base = [](int pc, int k) { return int(LayoutForm->plonums[pc][k].note); };
+    const noteset &acc = genlink::accAllowed();
+    if (kb->acctrig->Checked() && !kb->holdacc && !genlink::dragonly() && kb->qtrigaccf &&
+        kb->trigchange && !acc.empty()) {
+        const genfit::TrigPlace p = genfit::placeTrig(rep, acc, base, even);
+        kb->onpt = p.onpt;
+        kb->chnopt = genfit::trigChannels(p, mp->chans2used, &kb->midnumset);
+        kb->qtrigacc2 = genfit::trigNotes(kb->chnopt, kb->qtrigacc);
+    }
+    const noteset &trig = genlink::trigAllowed();
+    if (kb->onptchan->Checked() && !kb->holdonptchan && !genlink::dragonly() && kb->trigaccf &&
+        kb->trigchange && !trig.empty() && rep != 0) {
+        const genfit::TrigPlace p = genfit::placeTrig(rep, trig, base, even);
+        kb->onpt = p.onpt;
+        kb->trigacc2 = genfit::trigNotes(kb->onpt, kb->trigacc);
+    }
+}
+
+void TGenerate::reharmonise()
+{
+    Tmidiplayer *mp = midiplayer;
+    TPianoGraph *kb = PianoGraph;
+    reseedTrigPatterns();
+    if (!genlink::autoUndo() && !genlink::expand())
+        genlink::Cop2chan();
+    const bool all = genlink::selectAll();
+    const bool onenote = beginReplace(all);
     if (fblink::loopRep()) {
         const int spin = mp->atloopSpin->Value();
         const int s = spin > 0 ? spin : mp->lastl;
@@ -357,10 +404,8 @@ void TGenerate::reharmonise()
             mp->Timer1->setEnabled(true);
     }
     docopchan = false;
-    if (all) {
-        mp->chanset = genlink::chansetbu();
-        kb->mixbset = genlink::mixsetbu();
-    }
+    if (all)
+        restoreChannels();
     if (genlink::includeAcc())
         genlink::inclAcc();
 }

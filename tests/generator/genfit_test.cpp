@@ -305,3 +305,109 @@ TEST(GenFitHandOff, StoredVoicingWalk)
     VoiceMarks none{};
     EXPECT_FALSE(voicingLoad(none, false, table, 0).found);
 }
+
+// ------------------------------------------------------------------ trigger patterns
+
+namespace {
+// Octave entry 6 the lowest: class pc at entry k sits on 20 + pc + 12 * (6 - k).
+int tbase(int pc, int k) { return 20 + pc + 12 * (6 - k); }
+pcset classesOf(std::initializer_list<int> l)
+{
+    pcset s = 0;
+    for (int pc : l)
+        pcAdd(s, pc);
+    return s;
+}
+}  // namespace
+
+TEST(TrigPattern, EachClassTakesTheFirstAllowedNoteAroundItsOctaveEntries)
+{
+    struct Case {
+        const char *what;
+        int pc;
+        std::vector<int> allowed;
+        bool even;
+        int expect;      // onpt of the class
+        bool placed;
+    };
+    // Class 1 at entry 3 is note 57: candidates 57+o, 69, 45, 81, 33, 93, 21.
+    const std::vector<Case> cases = {
+        {"the entry itself on an odd step", 1, {57, 69}, false, 57, true},
+        {"an octave up on an even step", 1, {57, 69}, true, 69, true},
+        {"up before down", 1, {45, 69}, false, 69, true},
+        {"down before two up", 1, {45, 81}, false, 45, true},
+        {"three octaves down last", 1, {21, 93}, false, 93, true},
+        {"nothing allowed near it", 1, {58, 70}, false, 30, false},
+        {"a lower entry reaches further down", 1, {9}, false, 9, false},
+        {"a note of 30 or below does not place it", 2, {10}, true, 10, false},
+    };
+    for (const Case &c : cases) {
+        noteset allowed;
+        for (int n : c.allowed)
+            allowed.add(n);
+        const TrigPlace p = placeTrig(classesOf({c.pc}), allowed, tbase, c.even);
+        EXPECT_EQ(p.onpt[c.pc], c.expect) << c.what;
+        EXPECT_EQ(pcHas(p.placed, c.pc), c.placed) << c.what;
+        EXPECT_EQ(p.notes.has(c.expect), c.placed) << c.what;
+        for (int pc = 1; pc <= 12; ++pc) {
+            if (pc != c.pc) {
+                EXPECT_EQ(p.onpt[pc], 30) << c.what << " class " << pc;
+            }
+        }
+    }
+    const TrigPlace none = placeTrig(0, notesOf({57}), tbase, false);
+    for (int pc = 1; pc <= 12; ++pc)
+        EXPECT_EQ(none.onpt[pc], 30);
+    EXPECT_TRUE(none.notes.empty());
+}
+
+TEST(TrigPattern, ChannelsTakeThePlacedNotesInClassOrder)
+{
+    // Classes 1 and 9 on 57 and 65; class 5 finds nothing.
+    const TrigPlace p = placeTrig(classesOf({1, 5, 9}), notesOf({57, 65}), tbase, false);
+    ASSERT_EQ(p.onpt[1], 57);
+    ASSERT_EQ(p.onpt[9], 65);
+    ASSERT_EQ(p.onpt[5], 30);
+    const chanset32 chans = (1u << 2) | (1u << 3) | (1u << 5);
+    noteset left;
+    left.add(99);
+    const Array1<uint8_t, 16> ch = trigChannels(p, chans, &left);
+    EXPECT_TRUE(left.empty()) << "both placed notes taken";
+    EXPECT_EQ(ch[2], 57);
+    EXPECT_EQ(ch[3], 65);
+    EXPECT_EQ(ch[5], 30) << "no placed note left";
+    EXPECT_EQ(ch[1], 30) << "not a channel in use";
+    EXPECT_EQ(trigNotes(ch, notesOf({40})), notesOf({57, 65}));
+    trigChannels(p, 1u << 2, &left);
+    EXPECT_EQ(left, notesOf({65})) << "one channel: the second note stays";
+
+    // Nothing placed: the pattern falls back on its backup.
+    const TrigPlace empty = placeTrig(classesOf({5}), notesOf({57}), tbase, false);
+    EXPECT_EQ(trigNotes(trigChannels(empty, chans), notesOf({40})), notesOf({40}));
+    EXPECT_EQ(trigNotes(empty.onpt, notesOf({41})), notesOf({41}));
+}
+
+// ------------------------------------------------------------------ Scale List input
+
+TEST(ScaleListInput, FirstCharactersWithBlankPairsMadeOnePaddedTo29)
+{
+    struct Case {
+        const char *text;
+        std::string expect;
+    };
+    const std::string b29(29, ' ');
+    const std::vector<Case> cases = {
+        {"", b29},
+        {"C E G", "C E G" + std::string(24, ' ')},
+        {"C  E G", "C E G" + std::string(24, ' ')},
+        {"C    E", "C  E" + std::string(25, ' ')},
+        {"C   E", "C  E" + std::string(25, ' ')},
+        // only the first 28 characters count
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123", "ABCDEFGHIJKLMNOPQRSTUVWXYZ01 "},
+    };
+    for (const Case &c : cases) {
+        const std::string r = scaleListInput(c.text);
+        EXPECT_EQ(r, c.expect) << '"' << c.text << '"';
+        EXPECT_EQ(r.size(), 29u) << '"' << c.text << '"';
+    }
+}

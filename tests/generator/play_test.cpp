@@ -5,9 +5,11 @@
 #include "common/GenSwitches.h"
 #include "gen_fixture.h"
 
+#include "fretboard/FbLinks.h"
 #include "fretboard/Guitgraph.h"
 #include "generator/Arp1Chan.h"
 #include "generator/GenLinks.h"
+#include "generator/KeyPick.h"
 #include "generator/Unit2.h"
 
 #include <QDir>
@@ -538,6 +540,39 @@ TEST_F(GenPopupTest, PageEditsAndTheirUndo)
     EXPECT_EQ(curpage.chords[1], C_);
 }
 
+// "Scale List" opens the scale list on the input's chord text.
+TEST_F(GenPopupTest, ScaleListOpensOnTheInputsText)
+{
+    struct Case {
+        int k;
+        std::string text, expect;
+    };
+    const std::vector<Case> cases = {
+        {2, "D  m", "D m" + std::string(26, ' ')},
+        {9, "", std::string(29, ' ')},
+    };
+    for (const Case &c : cases) {
+        curpage.chords[c.k] = c.text;
+        KeyPickForm->CombineItems->setChecked(true);
+        Form1->scalebut = true;
+        KeyPickForm->Hide();
+        const int runs = KeyPickForm->runs;
+        g->labtag = int16_t(c.k);
+        g->KeyList2Click(nullptr);
+        EXPECT_EQ(KeyPickForm->cbkeypick, c.expect) << c.k;
+        EXPECT_FALSE(KeyPickForm->CombineItems->Checked()) << c.k;
+        EXPECT_FALSE(Form1->scalebut) << c.k;
+        EXPECT_EQ(KeyPickForm->shownset, inscale) << c.k;
+        EXPECT_TRUE(KeyPickForm->Visible()) << c.k;
+        EXPECT_EQ(KeyPickForm->runs, runs + 1) << c.k;
+    }
+    // A result label's tag is no input: nothing opens.
+    KeyPickForm->Hide();
+    g->labtag = 21;
+    g->KeyList2Click(nullptr);
+    EXPECT_FALSE(KeyPickForm->Visible());
+}
+
 TEST_F(GenPopupTest, EdgesOfThePage)
 {
     using V = std::vector<std::string>;
@@ -621,6 +656,93 @@ TEST_F(GenPopupTest, RunOptionsWriteThePageAndTheParsedInputs)
     EXPECT_EQ(curpage.variancenumord[3], 2) << "unchecking keeps the number";
 }
 
+// A label press with "Arp1" and "Arp3" on "List" starts "Arp3" with "Arp1" and then once more
+// on its own: after the second start the chord it holds is its previous chord too, while
+// "Arp1", started once, still remembers the chord before the press.
+TEST_F(GenLabelTest, LabelPressStartsArp3AgainAfterArp1)
+{
+    const int d = LayoutForm->plonums[D][5].note, a = LayoutForm->plonums[A][5].note;
+    noteset chord, before;
+    chord.add(d);
+    chord.add(a);
+    before.add(40);
+    genswitch::play(true);
+    for (TArpBase *w : {static_cast<TArpBase *>(ArpForm), static_cast<TArpBase *>(ArpF2)}) {
+        w->ArpOn->setChecked(true);
+        w->curset = before;
+        w->prevset = noteset{};
+    }
+    pressLabel();
+    // The label's notes; "Arp3", stopped as it takes "Arp1"'s notes, may end notes of its own.
+    const std::vector<Bytes> out = sent();
+    ASSERT_GE(out.size(), 2u);
+    EXPECT_EQ(std::vector<Bytes>(out.begin(), out.begin() + 2), (std::vector<Bytes>{on(4, d, 97), on(4, a, 97)}));
+    for (size_t i = 2; i < out.size(); ++i)
+        EXPECT_EQ(out[i][0] & 0xF0, 0x80) << "only note-offs after the label's notes";
+    EXPECT_EQ(ArpForm->curset, chord);
+    EXPECT_EQ(ArpForm->prevset, before) << "Arp1 started once";
+    EXPECT_EQ(ArpF2->curset, chord);
+    EXPECT_EQ(ArpF2->prevset, chord) << "Arp3 started a second time";
+
+    // "Arp3" alone on "List": started once, it remembers the chord before.
+    releaseLabel();
+    ArpForm->ArpOn->setChecked(false);
+    ArpF2->curset = before;
+    pressLabel();
+    EXPECT_EQ(ArpF2->curset, chord);
+    EXPECT_EQ(ArpF2->prevset, before);
+    releaseLabel();
+    ArpF2->ArpOn->setChecked(false);
+    ArpForm->offmidi();
+    ArpF2->offmidi();
+}
+
+// "Play" unchecked, "Strum" checked and "Arp1" on "List": the press runs the keyboard's play
+// routine twice, once to load the emptied window and once for the strum. With "Keep<>" bold
+// the key window is not kept, so each run walks it one step (30) up.
+TEST_F(GenPlayTest, StrumWithAListArpeggiatorRunsTheKeyboardTwice)
+{
+    struct Case {
+        const char *what;
+        bool play, strum, listOn;
+        int runs;
+    };
+    const std::vector<Case> cases = {
+        {"Strum and List", false, true, true, 2},
+        {"Play and List", true, false, true, 1},
+        {"List alone", false, false, true, 1},
+        {"Strum alone", false, true, false, 1},
+    };
+    list({classes({D, Fs, A})});
+    press(mbLeft, TShiftState(ssShift));  // "Keep<>" bold from here on
+    release();
+    ArpForm->Show();
+    for (const Case &c : cases) {
+        genswitch::play(c.play);
+        genswitch::strum(c.strum);
+        ArpForm->ArpOn->setChecked(c.listOn);
+        genstandin.arponn = false;
+        arp1run = false;
+        arp2run = arp3run = true;
+        pg->lastneckpos = 180;
+        pg->neckpos = int16_t(180 + pg->keydis);
+        press();
+        EXPECT_FALSE(pg->pkeepposition->Checked()) << c.what;
+        EXPECT_EQ(pg->lastneckpos, 180 + 30 * c.runs) << c.what;
+        EXPECT_EQ(genstandin.arponn, c.listOn) << c.what;
+        EXPECT_EQ(arp1run, c.listOn) << c.what;
+        EXPECT_NE(arp2run, c.listOn) << c.what;
+        EXPECT_NE(arp3run, c.listOn) << c.what;
+        if (c.listOn) {
+            EXPECT_EQ(ArpForm->Arp1str, "Row1") << c.what;
+        }
+        release();
+        ArpForm->offmidi();
+    }
+    ArpForm->ArpOn->setChecked(false);
+    ArpForm->Hide();
+}
+
 // ------------------------------------------------------------------ re-harmonising press
 
 TEST_F(GenPlayTest, ReharmonisingPressCallsThePlayersRoutinesInOrder)
@@ -632,8 +754,14 @@ TEST_F(GenPlayTest, ReharmonisingPressCallsThePlayersRoutinesInOrder)
     mp->chanset = 0x6;
     pg->mixbset = 0x30;
     mp->Timer1->setEnabled(false);
+    // The undo snapshot of a paused loop remembers the loop it was taken of.
+    const int32_t loopWas = mainloop;
+    playpause = true;
+    mainloop = 7;
+    mp->loopnumbu = 0;
     press();
-    EXPECT_EQ(genstandin.calls, (std::vector<std::string>{"Cop2chan", "inclAcc"}));
+    EXPECT_EQ(mp->loopnumbu, 7) << "an undo snapshot was taken";
+    EXPECT_EQ(genstandin.calls, (std::vector<std::string>{"inclAcc"}));
     EXPECT_EQ(genstandin.chansetbu, 0x6u);
     EXPECT_EQ(mp->chanset, 0x6u) << "restored after the replace";
     EXPECT_EQ(pg->mixbset, 0x30u);
@@ -643,13 +771,25 @@ TEST_F(GenPlayTest, ReharmonisingPressCallsThePlayersRoutinesInOrder)
     EXPECT_TRUE(mp->Timer1->Enabled()) << "the clock runs again after the replace";
     release();
 
+    // "Expand" checked: no snapshot either.
+    genswitch::quiet(mp->expand, true);
+    mainloop = 9;
+    press();
+    EXPECT_EQ(mp->loopnumbu, 7) << "no snapshot under Expand";
+    release();
+    genswitch::quiet(mp->expand, false);
+
     // A second press: no fresh snapshot is due, "Auto Undo" takes the loop back first; with
     // one note per channel the view plays instead of replacing.
     genstandin.calls.clear();
     genstandin.autoUndo = true;
     kbfbon = true;
+    mainloop = 8;
+    pg->frststrch = false;
     press();
-    EXPECT_EQ(genstandin.calls, (std::vector<std::string>{"finishoffs", "undoButClick", "inclAcc"}));
+    EXPECT_EQ(mp->loopnumbu, 7) << "no fresh snapshot under Auto Undo";
+    EXPECT_TRUE(pg->frststrch) << "the loop went back to its snapshot";
+    EXPECT_EQ(genstandin.calls, (std::vector<std::string>{"finishoffs", "inclAcc"}));
     kbfbon = false;
     release();
 
@@ -669,6 +809,137 @@ TEST_F(GenPlayTest, ReharmonisingPressCallsThePlayersRoutinesInOrder)
     EXPECT_TRUE(genstandin.calls.empty());
     p2active = false;
     release();
+    playpause = false;
+    mainloop = loopWas;
+}
+
+// The press moves the keyboard's Acc pattern and then its Trig pattern onto the player's chord
+// classes, each on the notes its own marks allow; the Trig pattern takes the places last.
+TEST_F(GenPlayTest, ReharmonisingPressReseedsTheAccAndTrigPatterns)
+{
+    list({classes({D, Fs, A})});
+    mp->RepClick->setChecked(true);
+    const int d = LayoutForm->plonums[D][3].note, a = LayoutForm->plonums[A][3].note;
+    genstandin.globrepset = classes({D, A});
+    genstandin.trigtmp22.add(d);
+    genstandin.trigtmp2.add(a);
+    mp->mtimercnt = 1;  // odd step: the entry's own note comes first
+    mp->chans2used = (1u << 1) | (1u << 2);
+    genswitch::quiet(pg->acctrig, true);
+    genswitch::quiet(pg->onptchan, true);
+    pg->qtrigaccf = pg->trigaccf = pg->trigchange = true;
+    pg->holdacc = pg->holdonptchan = false;
+    noteset backup;
+    backup.add(40);
+    pg->qtrigacc = pg->trigacc = backup;
+    press();
+    noteset dn, an;
+    dn.add(d);
+    an.add(a);
+    EXPECT_EQ(pg->chnopt[1], d);
+    EXPECT_EQ(pg->chnopt[2], 30) << "one placed note for two channels";
+    EXPECT_EQ(pg->qtrigacc2, dn);
+    EXPECT_EQ(pg->onpt[A], a) << "the Trig pattern placed last";
+    EXPECT_EQ(pg->onpt[D], 30);
+    EXPECT_EQ(pg->trigacc2, an);
+    release();
+
+    // "Drag Only", or a held pattern, leaves the patterns as they are.
+    struct Case {
+        const char *what;
+        std::function<void()> set, undo;
+    };
+    const std::vector<Case> cases = {
+        {"Drag Only", [] { genstandin.dragonly = true; }, [] { genstandin.dragonly = false; }},
+        {"held", [this] { pg->holdacc = pg->holdonptchan = true; }, [this] { pg->holdacc = pg->holdonptchan = false; }},
+        {"no trigger change", [this] { pg->trigchange = false; }, [this] { pg->trigchange = true; }},
+    };
+    for (const Case &c : cases) {
+        pg->qtrigacc2 = pg->trigacc2 = backup;
+        pg->onpt[A] = 30;
+        c.set();
+        press();
+        EXPECT_EQ(pg->qtrigacc2, backup) << c.what;
+        EXPECT_EQ(pg->trigacc2, backup) << c.what;
+        EXPECT_EQ(pg->onpt[A], 30) << c.what;
+        release();
+        c.undo();
+    }
+    // No allowed notes placed: the backups take over.
+    genstandin.trigtmp22 = noteset{};
+    genstandin.trigtmp22.add(2);
+    genstandin.trigtmp2 = genstandin.trigtmp22;
+    pg->qtrigacc2 = pg->trigacc2 = noteset{};
+    press();
+    EXPECT_EQ(pg->qtrigacc2, backup);
+    EXPECT_EQ(pg->trigacc2, backup);
+    release();
+    genswitch::quiet(pg->acctrig, false);
+    genswitch::quiet(pg->onptchan, false);
+    pg->qtrigaccf = pg->trigaccf = pg->trigchange = false;
+    mp->chans2used = 0;
+    mp->mtimercnt = 0;
+}
+
+// An input label click with "On List click/drag" hands the input's chord to the player's
+// channels, with "Play" checked too; Player 2 keeps it from happening.
+TEST_F(GenLabelTest, InputLabelClickHandsItsChordToThePlayersChannels)
+{
+    mp->RepClick->setChecked(true);
+    genstandin.Usechans = true;
+    mp->chanset = 0x6;
+    pg->mixbset = 0x30;
+    g->docopchan = true;
+    pg->playvconly->setChecked(true);
+    g->Label1Click(g->Label[1]);
+    EXPECT_EQ(genstandin.calls, (std::vector<std::string>{"finishoffs", "AllChannels1Click"}));
+    EXPECT_EQ(genstandin.chansetbu, 0x6u);
+    EXPECT_EQ(genstandin.mixsetbu, 0x30u);
+    EXPECT_EQ(mp->chanset, 0x6u) << "restored after the replace";
+    EXPECT_EQ(pg->mixbset, 0x30u);
+    EXPECT_FALSE(pg->playvconly->Checked());
+    EXPECT_FALSE(g->labelrep);
+    EXPECT_FALSE(g->docopchan);
+    EXPECT_TRUE(genstandin.sncrepEnabled);
+    EXPECT_EQ(graphset, classes({D, A}));
+
+    struct Case {
+        const char *what;
+        std::function<void()> set, undo;
+        std::vector<std::string> calls;
+    };
+    const std::vector<Case> cases = {
+        {"a pending mode step goes first", [] { fbstandin.modeSpined = true; },
+         [] { fbstandin.modeSpined = false; }, {"modego2", "finishoffs", "AllChannels1Click"}},
+        {"one note per channel: the view plays instead", [] { kbfbon = true; }, [] { kbfbon = false; },
+         {"finishoffs"}},
+        {"with Play checked", [] { genswitch::play(true); }, [] { genswitch::play(false); },
+         {"finishoffs", "AllChannels1Click"}},
+        {"Player 2 active", [] { p2active = true; }, [] { p2active = false; }, {}},
+        {"On List click/drag unchecked", [this] { mp->RepClick->setChecked(false); },
+         [this] { mp->RepClick->setChecked(true); }, {}},
+    };
+    for (const Case &c : cases) {
+        genstandin.calls.clear();
+        pg->midnumset.clear();
+        c.set();
+        g->Label1Click(g->Label[1]);
+        EXPECT_EQ(genstandin.calls, c.calls) << c.what;
+        c.undo();
+    }
+    // The one-note path sounds the chord through the keyboard's own routine.
+    kbfbon = true;
+    pg->midnumset.clear();
+    g->Label1Click(g->Label[1]);
+    EXPECT_FALSE(pg->midnumset.empty());
+    kbfbon = false;
+
+    // "Auto Undo" without a fresh snapshot due takes the loop back first.
+    genstandin.autoUndo = true;
+    pg->frststrch = false;
+    g->Label1Click(g->Label[1]);
+    EXPECT_TRUE(pg->frststrch);
+    mp->RepClick->setChecked(false);
 }
 
 // ------------------------------------------------------------------ picture
