@@ -53,14 +53,6 @@ const ArpTraits alt3traits{"ArpF22", "Arp3 Alt.", "Arp3     ", 3, true, 3, 24, 1
                            &arp3altrun, nullptr, &Tmidiplayer::storebox3, &Tmidiplayer::tf2md,
                            "Trig Player", false, false, true, "10 . . 1", "11 . . 1", "12 . . 1"};
 
-template <typename T>
-T *place(T *c, const std::string &caption, int l, int t, int w, int h)
-{
-    c->setCaption(caption);
-    c->setBounds(l, t, w, h);
-    return c;
-}
-
 TSpinEdit *spin(TControl *parent, const char *name, int lo, int hi, int value, int l, int t, int w = 44)
 {
     auto *s = new TSpinEdit(parent, name);

@@ -37,3 +37,12 @@
 #include "controls/Menus.h"
 #include "controls/Dialogs.h"
 #include "controls/Skins.h"
+
+// Gives a new control its caption and bounds in one line, as window set-up code places dozens.
+template <typename T>
+T *place(T *c, const std::string &caption, int l, int t, int w, int h)
+{
+    c->setCaption(caption);
+    c->setBounds(l, t, w, h);
+    return c;
+}

@@ -11,16 +11,6 @@ TGuitarGraph *GuitarGraph = nullptr;
 int32_t fretwinlo = 0, fretwinhi = 0;
 bool fretready = true;
 
-namespace {
-template <typename T>
-T *place(T *c, const std::string &caption, int l, int t, int w, int h)
-{
-    c->setCaption(caption);
-    c->setBounds(l, t, w, h);
-    return c;
-}
-}  // namespace
-
 TGuitarGraph::TGuitarGraph()
 {
     setName("GuitarGraph");

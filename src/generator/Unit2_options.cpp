@@ -15,14 +15,6 @@
 #include <algorithm>
 
 namespace {
-template <typename T>
-T *place(T *c, const std::string &caption, int l, int t, int w, int h)
-{
-    c->setCaption(caption);
-    c->setBounds(l, t, w, h);
-    return c;
-}
-
 bool styled(const TControl *c, TFontStyle st) { return c->Font().Style().has(st); }
 }  // namespace
 

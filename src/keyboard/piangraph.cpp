@@ -15,14 +15,6 @@ bool kbdrawn = false;
 bool hisready = true;
 
 namespace {
-template <typename T>
-T *place(T *c, const std::string &caption, int l, int t, int w, int h)
-{
-    c->setCaption(caption);
-    c->setBounds(l, t, w, h);
-    return c;
-}
-
 // Lays a row out from the left: each control keeps its top and height and is widened where the
 // skin needs more room for its caption. Returns the right end of the row.
 int flowRow(std::initializer_list<TControl *> row, int x)

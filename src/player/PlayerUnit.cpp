@@ -8,14 +8,6 @@ Tmidiplayer *midiplayer = nullptr;
 PlStandIns plstandin;
 
 namespace {
-template <typename T>
-T *place(T *c, const std::string &caption, int l, int t, int w, int h)
-{
-    c->setCaption(caption);
-    c->setBounds(l, t, w, h);
-    return c;
-}
-
 TSpinEdit *spin(TControl *parent, const char *name, int l, int t, int lo, int hi, int v)
 {
     auto *s = new TSpinEdit(parent, name);

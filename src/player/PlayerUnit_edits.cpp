@@ -11,14 +11,6 @@
 #include <algorithm>
 
 namespace {
-template <typename T>
-T *at(T *c, const std::string &caption, int l, int t, int w, int h)
-{
-    c->setCaption(caption);
-    c->setBounds(l, t, w, h);
-    return c;
-}
-
 constexpr chanset32 allchannels = 0x1FFFE;  // 1..16
 
 // The shifts' node filter: movable (with a section chosen), "Vc Only", Mix mute, selection.
@@ -45,30 +37,30 @@ void Tmidiplayer::editcontrols()
 
     // The edit strip: two rows under the store rows.
     const int y0 = 498;
-    undoBut = at(new TButton(this, "undoBut"), "Undo", 8, y0, 60, 24);
+    undoBut = place(new TButton(this, "undoBut"), "Undo", 8, y0, 60, 24);
     undoBut->OnClick = [this](TObject *s) { undoButClick(s); };
     undoBut->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) { undoButMouseUp(s, b, sh, x, y); };
-    redo = at(new TCheckBox(this, "redo"), "Redo", 72, y0 + 2, 60, 20);
+    redo = place(new TCheckBox(this, "redo"), "Redo", 72, y0 + 2, 60, 20);
     redo->setChecked(true);
-    sncrep = at(new TButton(this, "sncrep"), "Repl Tm/Vc", 136, y0, 90, 24);
+    sncrep = place(new TButton(this, "sncrep"), "Repl Tm/Vc", 136, y0, 90, 24);
     sncrep->setEnabled(false);
-    trigchange = at(new TCheckBox(this, "trigchange"), "Trig/Acc/Lp", 232, y0 + 2, 100, 20);
-    Length = at(new TButton(GroupBox1, "Length"), "Length", 56, 22, 55, 22);
+    trigchange = place(new TCheckBox(this, "trigchange"), "Trig/Acc/Lp", 232, y0 + 2, 100, 20);
+    Length = place(new TButton(GroupBox1, "Length"), "Length", 56, 22, 55, 22);
     Length->OnClick = [this](TObject *) { chnlength = true; };
-    Volume = at(new TButton(GroupBox1, "Volume"), "Velocity", 112, 22, 60, 22);
+    Volume = place(new TButton(GroupBox1, "Volume"), "Velocity", 112, 22, 60, 22);
     Volume->OnClick = [this](TObject *) { chnlength = false; };
-    morethan = at(new TCheckBox(GroupBox1, "morethan"), "", 174, 24, 16, 18);
+    morethan = place(new TCheckBox(GroupBox1, "morethan"), "", 174, 24, 16, 18);
     morethan->OnMouseUp = [this](TObject *, TMouseButton b, TShiftState, int, int) {
         if (b == mbRight && morethan->Checked())
             onlylessthan = !onlylessthan;
         else if (b == mbLeft)
             onlylessthan = false;
     };
-    dovrlap = at(new TCheckBox(GroupBox1, "dovrlap"), "", 190, 24, 16, 18);
-    fixoffs = at(new TButton(this, "fixoffs"), "Apply", 340, y0, 60, 24);
+    dovrlap = place(new TCheckBox(GroupBox1, "dovrlap"), "", 190, 24, 16, 18);
+    fixoffs = place(new TButton(this, "fixoffs"), "Apply", 340, y0, 60, 24);
     fixoffs->OnClick = [this](TObject *s) { fixoffsClick(s); };
     fixoffs->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) { fixoffsMouseUp(s, b, sh, x, y); };
-    expand = at(new TCheckBox(this, "expand"), "Expand", 406, y0 + 2, 80, 20);
+    expand = place(new TCheckBox(this, "expand"), "Expand", 406, y0 + 2, 80, 20);
 
     // The two shift spins: -99..99 until their first change sets the range from the loop.
     auto shiftspin = [this](const char *name, int left, const char *hint, void (Tmidiplayer::*handler)(TObject *)) {
@@ -85,20 +77,20 @@ void Tmidiplayer::editcontrols()
                             &Tmidiplayer::timesftSpinChange);
     notesftSpin = shiftspin("notesftSpin", 66, "Shifts stored note-voices against note-times.",
                             &Tmidiplayer::notesftSpinChange);
-    Stretch = at(new TCheckBox(GroupBox9, "Stretch"), "Stretch", 122, 24, 90, 20);
+    Stretch = place(new TCheckBox(GroupBox9, "Stretch"), "Stretch", 122, 24, 90, 20);
     Stretch->OnClick = [this](TObject *s) { StretchClick(s); };
     Stretch->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) { StretchMouseUp(s, b, sh, x, y); };
 
-    sto = at(new TCheckBox(this, "sto"), "Tm only", 8, y0 + 32, 80, 20);
-    bylp = at(new TCheckBox(this, "bylp"), "By Lp", 92, y0 + 32, 70, 20);
-    swing = at(new TCheckBox(this, "swing"), "Swing", 166, y0 + 32, 70, 20);
-    lengthx2 = at(new TButton(this, "lengthx2"), "LengthX2", 240, y0 + 30, 80, 24);
+    sto = place(new TCheckBox(this, "sto"), "Tm only", 8, y0 + 32, 80, 20);
+    bylp = place(new TCheckBox(this, "bylp"), "By Lp", 92, y0 + 32, 70, 20);
+    swing = place(new TCheckBox(this, "swing"), "Swing", 166, y0 + 32, 70, 20);
+    lengthx2 = place(new TButton(this, "lengthx2"), "LengthX2", 240, y0 + 30, 80, 24);
     lengthx2->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) { lengthx2MouseUp(s, b, sh, x, y); };
-    reverse2 = at(new TButton(this, "reverse2"), "Reverse Note Vc", 326, y0 + 30, 120, 24);
+    reverse2 = place(new TButton(this, "reverse2"), "Reverse Note Vc", 326, y0 + 30, 120, 24);
     reverse2->OnClick = [this](TObject *s) { reverse2Click(s); };
     reverse2->OnMouseDown = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) { reverse2MouseDown(s, b, sh, x, y); };
     reverse2->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) { reverse2MouseUp(s, b, sh, x, y); };
-    reversetm = at(new TButton(this, "reversetm"), "Reverse Note Tm", 450, y0 + 30, 120, 24);
+    reversetm = place(new TButton(this, "reversetm"), "Reverse Note Tm", 450, y0 + 30, 120, 24);
     reversetm->OnClick = [this](TObject *s) { reversetmClick(s); };
     reversetm->OnMouseDown = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) { reversetmMouseDown(s, b, sh, x, y); };
     reversetm->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) { reversetmMouseUp(s, b, sh, x, y); };
@@ -111,13 +103,13 @@ void Tmidiplayer::editcontrols()
     accsf->setBounds(80, 48, 18, 28);
     accsf->OnChangingEx = [this](TObject *s, bool &a, int v, TUpDownDirection d) { accsfChangingEx(s, a, v, d); };
     accsf->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) { accsfMouseUp(s, b, sh, x, y); };
-    likemipyr = at(new TLabel(this, "likemipyr"), "Acc1/2=", 580, y0 + 34, 60, 16);
+    likemipyr = place(new TLabel(this, "likemipyr"), "Acc1/2=", 580, y0 + 34, 60, 16);
     likemipyr->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) { likemipyrMouseUp(s, b, sh, x, y); };
-    mitrig = at(new TLabel(this, "mitrig"), "MI Trig", 644, y0 + 34, 60, 16);
+    mitrig = place(new TLabel(this, "mitrig"), "MI Trig", 644, y0 + 34, 60, 16);
     mitrig->setVisible(false);
-    accslice = at(new TButton(this, "accslice"), "Acc Slice", 708, y0 + 30, 80, 24);
+    accslice = place(new TButton(this, "accslice"), "Acc Slice", 708, y0 + 30, 80, 24);
     accslice->OnClick = [this](TObject *s) { accsliceClick(s); };
-    Panel1 = at(new TLabel(GroupBox8, "Panel1"), "", 10, 170, 130, 4);
+    Panel1 = place(new TLabel(GroupBox8, "Panel1"), "", 10, 170, 130, 4);
     Panel1->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) { Panel1MouseUp(s, b, sh, x, y); };
 
     AttenuateAt1 = counterPop->Items()->AddNew("Truncate at Paused", [this](TObject *s) { AttenuateAt1Click(s); });
@@ -155,10 +147,10 @@ void Tmidiplayer::editcontrols()
     targetchan->setMaxValue(16);
     targetchan->setValue(1);
     targetchan->OnChange = [this](TObject *) { tspin = static_cast<int16_t>(targetchan->Value()); };
-    swith = at(new TButton(GroupBox6, "swith"), "Switch", 336, 46, 52, 24);
+    swith = place(new TButton(GroupBox6, "swith"), "Switch", 336, 46, 52, 24);
     swith->OnClick = [this](TObject *s) { swithClick(s); };
     swith->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) { swithMouseUp(s, b, sh, x, y); };
-    copyto = at(new TButton(GroupBox6, "copyto"), "Copy", 390, 46, 46, 24);
+    copyto = place(new TButton(GroupBox6, "copyto"), "Copy", 390, 46, 46, 24);
     copyto->OnClick = [this](TObject *s) { copytoClick(s); };
     copyto->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) { copytoMouseUp(s, b, sh, x, y); };
     lengthx2->OnClick = [this](TObject *s) { lengthx2Click(s); };

@@ -10,14 +10,6 @@
 Tzmidiplayer *zmidiplayer = nullptr;
 
 namespace {
-template <typename T>
-T *place(T *c, const std::string &caption, int l, int t, int w, int h)
-{
-    c->setCaption(caption);
-    c->setBounds(l, t, w, h);
-    return c;
-}
-
 TSpinEdit *hiddenspin(TControl *parent, const char *name, int lo, int hi, int v)
 {
     auto *s = new TSpinEdit(parent, name);
