@@ -69,6 +69,20 @@ protected:
         ASSERT_EQ(sent(), (std::vector<Bytes>{on(1, 60, 90)}));
         ASSERT_TRUE(chanon[1].has(60));
     }
+    // Player 2 active with a take running into its slot 5 ("Store Real Time" checked through
+    // `box`), note 62 recorded at `at`.
+    void player2take(TCheckBox *box, int at)
+    {
+        fill(2, {{0, 60, true}}, 8);
+        play(2);
+        p2active = false;
+        box->setChecked(true);
+        store(5);
+        p2active = true;
+        ASSERT_TRUE(zp->realing);
+        miditextform->timercnt = static_cast<uint16_t>(at);
+        recordrow(90, 5, 3, 62, true, 1);
+    }
     // Player 1 sounding note 64 on channel 2 from its slot 3.
     void player1sounding()
     {
@@ -182,17 +196,8 @@ TEST_F(Handover, Player2PlayWhileActiveLeavesPlayer1Alone)
 
 TEST_F(Handover, Player1StopEndsPlayer2sTakeAndRepeatCountButKeepsItActive)
 {
-    fill(2, {{0, 60, true}}, 8);
-    play(2);
-    // A take running into Player 2's slot 5.
-    p2active = false;
-    zp->LinearStore->setChecked(true);
-    store(5);
-    p2active = true;
-    ASSERT_TRUE(zp->realing);
+    player2take(zp->LinearStore, 3);
     ASSERT_FALSE(mp->realing);
-    miditextform->timercnt = 3;
-    recordrow(90, 5, 3, 62, true, 1);
     zp->repeatbool = true;
     mp->stopstoreplay->Click();
     EXPECT_FALSE(zp->realing);
@@ -228,15 +233,7 @@ TEST_F(Handover, StoreRealTimeBoxesFollowEachOther)
 
 TEST_F(Handover, UncheckingPlayer1sStoreRealTimeEndsPlayer2sTake)
 {
-    fill(2, {{0, 60, true}}, 8);
-    play(2);
-    p2active = false;
-    mp->LinearStore->setChecked(true);
-    store(5);
-    p2active = true;
-    ASSERT_TRUE(zp->realing);
-    miditextform->timercnt = 2;
-    recordrow(90, 5, 3, 62, true, 1);
+    player2take(mp->LinearStore, 2);
     mp->LinearStore->setChecked(false);
     EXPECT_FALSE(zp->LinearStore->Checked());
     EXPECT_FALSE(zp->realing);
