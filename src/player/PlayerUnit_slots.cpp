@@ -10,6 +10,7 @@
 #include "midi/layout.h"
 #include "player/PlayerLinks.h"
 #include "player/RecordUnit.h"
+#include "player2/ZPlayerUnit.h"
 #include "shared/NoteList.h"
 
 #include <algorithm>
@@ -600,7 +601,9 @@ void Tmidiplayer::saveimportime()
 void Tmidiplayer::LinearStoreClick(TObject *)
 {
     if (LinearStore->Checked()) {
-        // PENDING(player2): Player 2's "Store Real Time" is checked as well.
+        // Player 2's box answers by checking this one, already checked: no loop.
+        if (zmidiplayer)
+            zmidiplayer->LinearStore->setChecked(true);
         storemidiin->setEnabled(true);
         StopStoring->setEnabled(true);
     } else {
@@ -609,7 +612,8 @@ void Tmidiplayer::LinearStoreClick(TObject *)
         storemidiin->setChecked(false);
         storemidiin->setEnabled(false);
         reptrigspin->setMaxValue(10);
-        // PENDING(player2): Player 2's "Store Real Time" is unchecked.
+        if (zmidiplayer)
+            zmidiplayer->LinearStore->setChecked(false);
         if (realing)
             StopStoringClick(nullptr);
         StopStoring->setEnabled(false);

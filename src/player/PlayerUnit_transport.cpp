@@ -10,6 +10,7 @@
 #include "midi/layout.h"
 #include "player/PlayerLinks.h"
 #include "player/RecordUnit.h"
+#include "player2/ZPlayerUnit.h"
 #include "shared/NoteList.h"
 
 #include <algorithm>
@@ -61,9 +62,8 @@ void Tmidiplayer::playslot(int n, TButton *button)
     }
     lasTsButton = button;
     seqcnt = 0;
-    if (p2active) {
-        // PENDING(player2): Player 2's Stop.
-    }
+    if (p2active)
+        zmidiplayer->stopstoreplayClick(button);
     p2active = p2play = false;
     // 4.
     if (Store1->Caption() == "41" && !assemblyusebuttag) {
@@ -133,9 +133,8 @@ void Tmidiplayer::playbank(TObject *Sender, int page)
         return;  // the 41-56 and 58-73 pages take no part in clips
     seqcnt = 0;
     if (page == 18) {
-        if (p2active) {
-            // PENDING(player2): Player 2's Stop.
-        }
+        if (p2active)
+            zmidiplayer->stopstoreplayClick(Sender);
         p2active = p2play = false;
         if (Store18->Caption() == "61" && !assemblyusebuttag) {
             if (!clip->Checked())
@@ -300,15 +299,15 @@ void Tmidiplayer::stopstoreplayClick(TObject *Sender)
     // PENDING(keyboard): the other boxes of the list, "Use Replace", Syncop counters, trigger sets, chnopt and the "Main" list radio.
     // PENDING(fretboard): the fretboard's filter, its Trig-channel and Acc boxes.
     // PENDING(editors): Mix "All" and its flags, Assembly "Main", the Grid back to its first item and closed, both section slicers closed.
-    // PENDING(player2): Player 2's repeatbool cleared.
+    if (zmidiplayer)
+        zmidiplayer->repeatbool = false;
     for (auto &s : chanon)
         s.clear();
     // Store Real Time.
     if (realing)
         StopStoringClick(Sender);
-    else {
-        // PENDING(player2): Player 2's "Stop SRT" while its Store Real Time runs.
-    }
+    else if (zmidiplayer && zmidiplayer->realing)
+        zmidiplayer->StopStoringClick(Sender);
     // Transport.
     playpause = msustain = storeplay = false;
     tmpospin->setValue(0);

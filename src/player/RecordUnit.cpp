@@ -1,6 +1,7 @@
 #include "player/RecordUnit.h"
 
 #include "player/PlayerUnit.h"
+#include "player2/ZPlayerUnit.h"
 #include "shared/NoteList.h"
 
 Tmiditextform *miditextform = nullptr;
@@ -88,7 +89,12 @@ void Tmiditextform::StartresetClick(TObject *)
     timercnt = 0;
     midiplayer->Timer1->setEnabled(false);
     if (p2active) {
-        // PENDING(player2): Player 2's seq1732 cleared, and unless multitrack its divsn, bpm and fvar from the song's values.
+        // PENDING(player2): Player 2's seq1732 cleared (Player 2 has no such field yet).
+        if (!multit->Checked()) {
+            zmidiplayer->divsn = zmidiplayer->sngdivsn;
+            zmidiplayer->bpm = zmidiplayer->sngbpm;
+            zmidiplayer->fvar = zmidiplayer->sngfvar;
+        }
     } else if (!multit->Checked()) {
         midiplayer->divsn = midiplayer->sngdivsn;
         midiplayer->bpm = midiplayer->sngbpm;

@@ -32,13 +32,6 @@ void startclock()
         midiplayer->Timer1->setEnabled(true);
 }
 
-// PENDING(player): Tmidiplayer::stopstoreplayClick, Player 1's Stop; until it lands, the least that stops Player 1's play.
-void player1stop(TObject *)
-{
-    storeplay = playpause = false;
-    midiplayer->Timer1->setEnabled(false);
-    PianoGraph->newmidioutreset();
-}
 
 bool isnumber(const std::string &s)
 {
@@ -222,8 +215,9 @@ void Tzmidiplayer::handover(TObject *Sender)
 {
     if (storeplay || playpause)
         finishoffs();
+    // Player 1's Stop leaves p2active alone and never calls back into this Stop.
     if (!p2active)
-        player1stop(Sender);
+        midiplayer->stopstoreplayClick(Sender);
     p2active = p2play = true;
 }
 

@@ -281,10 +281,10 @@ void Tzmidiplayer::storearptake()
 void Tzmidiplayer::LinearStoreClick(TObject *)
 {
     if (LinearStore->Checked()) {
-        midiplayer->LinearStore->setChecked(true);  // PENDING(player): Tmidiplayer.LinearStoreClick runs on the change
+        midiplayer->LinearStore->setChecked(true);  // its click handler runs on the change
         StopStoring->setEnabled(true);
     } else {
-        midiplayer->LinearStore->setChecked(false);  // PENDING(player): Tmidiplayer.LinearStoreClick runs on the change
+        midiplayer->LinearStore->setChecked(false);  // its click handler runs on the change
         if (realing)
             StopStoringClick(this);
         StopStoring->setEnabled(false);

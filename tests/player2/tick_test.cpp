@@ -260,13 +260,14 @@ TEST_F(P2Tick, ArpeggiatorPhaseFollowsTheMergeSpin)
 
 TEST_F(P2Tick, PlayAndStopHandOver)
 {
-    // Player 1 playing: a Player 2 play stops it first (all notes off) and takes the clock.
+    // Player 1 playing: a Player 2 play stops it first and takes the clock; Player 1's Stop
+    // resets the port (sustain and all notes off on 16 channels) and sweeps notes 20..120.
     storeplay = true;
     mp->Timer1->setEnabled(true);
     fill(2, {{0, 62, true}}, 4);
     mem->clearSent();
     play(2);
-    EXPECT_EQ(sent().size(), 1515u);
+    EXPECT_EQ(sent().size(), 32u + 1515u);
     EXPECT_TRUE(p2active);
     EXPECT_TRUE(p2play);
     EXPECT_TRUE(mp->Timer1->Enabled());
