@@ -103,7 +103,7 @@ void TArpBase::buildControls()
     };
     for (int i = 0; i < 22; ++i) {
         auto *r = place(new TRadioButton(this, pats[i].name), pats[i].caption, 4 + (i / 2) * 67,
-                        4 + (i % 2) * 22, 66, 20);
+                        4 + (i % 2) * 22, 67, 20);
         r->setTag(pats[i].code);
         r->setGroupName("pattern");
         if (pats[i].code == 123)

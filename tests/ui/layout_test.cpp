@@ -147,7 +147,7 @@ class Layout : public ProgramTest, public ::testing::WithParamInterface<std::str
 
 TEST_P(Layout, EveryCaptionFitsAndNoControlCoversASibling)
 {
-    ASSERT_TRUE(ui::useSkin(GetParam()));
+    ASSERT_TRUE(ui::useSkinOrNone(GetParam()));
     for (const ui::Window &win : ui::windows()) {
         ASSERT_NE(win.form, nullptr) << win.name;
         const auto &owed = ui::layoutOwed();
@@ -179,6 +179,6 @@ TEST_P(SmallWindowsLayout, EveryCaptionFitsAndNoControlCoversASibling)
 INSTANTIATE_TEST_SUITE_P(AllSkinsAndNone, SmallWindowsLayout, ::testing::ValuesIn(ui::allSkinsAndNone()),
                          ui::skinTestName);
 
-INSTANTIATE_TEST_SUITE_P(Skins, Layout, ::testing::ValuesIn(ui::skins()), ui::skinTestName);
+INSTANTIATE_TEST_SUITE_P(AllSkinsAndNone, Layout, ::testing::ValuesIn(ui::allSkinsAndNone()), ui::skinTestName);
 
 }  // namespace
