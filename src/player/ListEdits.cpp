@@ -11,16 +11,7 @@ namespace edits {
 
 void copyfields(midiftype &d, const midiftype &s, Fields f)
 {
-    d.vol = s.vol;
-    d.midii = s.midii;
-    d.midij = s.midij;
-    d.midik = s.midik;
-    d.midinote = s.midinote;
-    d.midioct = s.midioct;
-    d.midinum = s.midinum;
-    d.miditime = s.miditime;
-    d.midichan = s.midichan;
-    d.midion = s.midion;
+    copynotefields(d, s);
     if (f == Fields::Slot)
         return;
     if (f == Fields::Full)

@@ -243,22 +243,6 @@ void Tmidiplayer::buildSlotControls()
 // ------------------------------------------------------------------ storing
 
 namespace {
-// The ten fields a store copies from a node of either list kind.
-template <typename From>
-void copyfields(midiftype &to, const From &from)
-{
-    to.vol = static_cast<int16_t>(from.vol);
-    to.midii = from.midii;
-    to.midij = from.midij;
-    to.midik = from.midik;
-    to.midinote = static_cast<int16_t>(from.midinote);
-    to.midioct = static_cast<uint8_t>(from.midioct);
-    to.midinum = static_cast<int16_t>(from.midinum);
-    to.miditime = static_cast<int32_t>(from.miditime);
-    to.midichan = static_cast<uint8_t>(from.midichan);
-    to.midion = from.midion;
-}
-
 bool arprunning() { return arp1run || arp3run || arp2run; }
 }  // namespace
 
@@ -407,7 +391,7 @@ void Tmidiplayer::storeslot(int n, TButton *sender)
                 if (slot1 && r->midinum > 100)
                     r->midinum = static_cast<uint8_t>(r->midinum - 12);
                 midiftype v;
-                copyfields(v, *r);
+                copynotefields(v, *r);
                 curtime = static_cast<uint16_t>(std::max<uint32_t>(curtime, r->miditime));
                 end = putnode(end, v);
             }
@@ -444,7 +428,7 @@ void Tmidiplayer::storeslot(int n, TButton *sender)
             if (slot1 && src->midinum <= 20)
                 continue;
             midiftype v;
-            copyfields(v, *src);
+            copynotefields(v, *src);
             curtime = static_cast<uint16_t>(std::max<int32_t>(curtime, src->miditime));
             end = putnode(end, v);
         }
@@ -496,7 +480,7 @@ void Tmidiplayer::storeslot(int n, TButton *sender)
             if (plstandin.mutesel && c->midion && !c->proll)
                 continue;
             midiftype v;
-            copyfields(v, *c);
+            copynotefields(v, *c);
             if (stayat)
                 v.miditime = numinloop ? c->miditime % numinloop : c->miditime;
             else if (playpause) {
@@ -512,7 +496,7 @@ void Tmidiplayer::storeslot(int n, TButton *sender)
                 if (c->miditime <= mainloop && (c->midichan == 10 || chanHas(chanset3, c->midichan)) &&
                     c->midinum >= 11 && c->midinum <= 119) {
                     midiftype v;
-                    copyfields(v, *c);
+                    copynotefields(v, *c);
                     v.miditime = c->miditime % mainloop;
                     end = putnode(end, v);
                 }
@@ -521,7 +505,7 @@ void Tmidiplayer::storeslot(int n, TButton *sender)
                 if (c->miditime <= mainloop && (c->midichan == 10 || chanHas(kbstandin.mixchns2, c->midichan)) &&
                     c->midinum >= 11 && c->midinum <= 119) {
                     midiftype v;
-                    copyfields(v, *c);
+                    copynotefields(v, *c);
                     v.miditime = (c->miditime + tmoffset) % mainloop;
                     end = putnode(end, v);
                 }
@@ -760,7 +744,7 @@ void Tmidiplayer::storearp(int n)
     midifpointer end = lastnode(list);
     for (recpointer r = rf->mr1st; r && r->link; r = r->link) {
         midiftype v;
-        copyfields(v, *r);
+        copynotefields(v, *r);
         end = putnode(end, v);
     }
     slotcursor(n) = end;

@@ -434,16 +434,7 @@ void Tmidiplayer::clipfill(midifpointer source, int tg)
             c->midinum = static_cast<int16_t>(c->midinum - 12);
         midiftype v;
         v.but2 = static_cast<int16_t>(tg);
-        v.vol = c->vol;
-        v.midii = c->midii;
-        v.midij = c->midij;
-        v.midik = c->midik;
-        v.midinote = c->midinote;
-        v.midioct = c->midioct;
-        v.midinum = c->midinum;
-        v.miditime = c->miditime;
-        v.midichan = c->midichan;
-        v.midion = c->midion;
+        copynotefields(v, *c);
         end = putnode(end, v);
         part |= 1u << c->midichan;
     }

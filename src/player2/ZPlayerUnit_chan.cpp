@@ -154,28 +154,13 @@ std::string Tzmidiplayer::keylabel(int pc, int box)
 }
 
 namespace {
-// The ten fields a store snapshot keeps.
-void copyten(midiftype &d, const midiftype &s)
-{
-    d.vol = s.vol;
-    d.midii = s.midii;
-    d.midij = s.midij;
-    d.midik = s.midik;
-    d.midinote = s.midinote;
-    d.midioct = s.midioct;
-    d.midinum = s.midinum;
-    d.miditime = s.miditime;
-    d.midichan = s.midichan;
-    d.midion = s.midion;
-}
-
 // A fresh copy of the events of `from` (the ten fields), ending in a fresh empty node.
 midifpointer copyofTen(midifpointer from)
 {
     const midifpointer head = newlist();
     midifpointer cur = head;
     for (midifpointer n = from; n && n->link; n = n->link) {
-        copyten(*cur, *n);
+        copynotefields(*cur, *n);
         cur->link = newnode();
         cur = cur->link;
     }
@@ -192,7 +177,7 @@ void Tzmidiplayer::Cop2chan()
     mfcop2st = newlist();
     midifpointer cur = mfcop2st;
     for (mainc = mainst; mainc && mainc->link; mainc = mainc->link) {
-        copyten(*cur, *mainc);
+        copynotefields(*cur, *mainc);
         cur->but = mainc->but;
         cur->mmf1coff = mainc->mmf1coff;
         cur->link = newnode();
@@ -226,7 +211,7 @@ void Tzmidiplayer::undostoreClick(TObject *)
     // The Main list is overwritten in place from the store snapshot.
     midifpointer m = mainst, s = smfcop2st;
     while (m->link && s && s->link) {
-        copyten(*m, *s);
+        copynotefields(*m, *s);
         m = m->link;
         s = s->link;
     }
@@ -237,7 +222,7 @@ void Tzmidiplayer::undostoreClick(TObject *)
         *m = midiftype{};
     } else {
         for (; s && s->link; s = s->link) {
-            copyten(*m, *s);
+            copynotefields(*m, *s);
             m->link = newnode();
             m = m->link;
         }

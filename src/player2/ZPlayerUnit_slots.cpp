@@ -173,16 +173,7 @@ void Tzmidiplayer::copymain(int n)
             gostore = chanHas(chanset, m.midichan) || (m.midichan == 10 && play10);
         if (!gostore || m.midinum < 11 || m.midinum > 119)
             continue;
-        cur->midii = m.midii;
-        cur->midij = m.midij;
-        cur->midik = m.midik;
-        cur->midinote = m.midinote;
-        cur->vol = m.vol;
-        cur->midioct = m.midioct;
-        cur->midinum = m.midinum;
-        cur->midichan = m.midichan;
-        cur->midion = m.midion;
-        cur->miditime = m.miditime;
+        copynotefields(*cur, m);
         if (playpause)
             cur->miditime = m.miditime >= mtimercnt ? m.miditime - mtimercnt : mainloop - mtimercnt + m.miditime;
         cur->link = newnode();

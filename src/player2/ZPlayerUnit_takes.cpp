@@ -48,20 +48,6 @@ uint32_t divround(uint32_t a, uint32_t b)
     return q;
 }
 
-void copyrec(midiftype &d, const rectype &r)
-{
-    d.vol = r.vol;
-    d.midii = r.midii;
-    d.midij = r.midij;
-    d.midik = r.midik;
-    d.midinote = r.midinote;
-    d.midioct = r.midioct;
-    d.midinum = r.midinum;
-    d.miditime = static_cast<int32_t>(r.miditime);
-    d.midichan = r.midichan;
-    d.midion = r.midion;
-}
-
 void recordbuttonsidle()
 {
     Tmiditextform &rec = *miditextform;
@@ -207,7 +193,7 @@ void Tzmidiplayer::takecopy(int n)
             if (r.midinum > 100)
                 r.midinum = static_cast<uint8_t>(r.midinum - 12);
         }
-        copyrec(*cur, r);
+        copynotefields(*cur, r);
         curtime = static_cast<int32_t>(r.miditime);
         cur->link = newnode();
         cur = cur->link;
@@ -232,7 +218,7 @@ void Tzmidiplayer::storearp(int n)
     slot.saved = true;
     eachrecord([&cur](rectype &r) {
         namenarrow(r);
-        copyrec(*cur, r);
+        copynotefields(*cur, r);
         cur->link = newnode();
         cur = cur->link;
     });

@@ -25,5 +25,22 @@ midifpointer appendnode(midifpointer head, const midiftype &values);
 // after an end node that carries values a new closing node is linked. Returns the closing node.
 midifpointer closelist(midifpointer head, int32_t miditime);
 
+// The ten values a stored note carries (time, note, velocity, channel, on/off and position),
+// copied from a node of either list kind; the other fields of `to` are left as they are.
+template <typename From>
+void copynotefields(midiftype &to, const From &from)
+{
+    to.vol = static_cast<int16_t>(from.vol);
+    to.midii = from.midii;
+    to.midij = from.midij;
+    to.midik = from.midik;
+    to.midinote = static_cast<int16_t>(from.midinote);
+    to.midioct = static_cast<uint8_t>(from.midioct);
+    to.midinum = static_cast<int16_t>(from.midinum);
+    to.miditime = static_cast<int32_t>(from.miditime);
+    to.midichan = static_cast<uint8_t>(from.midichan);
+    to.midion = from.midion;
+}
+
 recpointer newrecnode();
 void freereclist(recpointer head);

@@ -29,16 +29,7 @@ midifpointer nodesFrom(recpointer list)
     midifpointer head = newlist();
     for (recpointer r = list; r && r->link; r = r->link) {
         midiftype v;
-        v.midii = r->midii;
-        v.midij = r->midij;
-        v.midik = r->midik;
-        v.midioct = r->midioct;
-        v.midinote = r->midinote;
-        v.midichan = r->midichan;
-        v.midinum = r->midinum;
-        v.vol = r->vol;
-        v.miditime = static_cast<int32_t>(r->miditime);
-        v.midion = r->midion;
+        copynotefields(v, *r);
         appendnode(head, v);
     }
     return head;
