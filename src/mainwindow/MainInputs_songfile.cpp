@@ -209,28 +209,29 @@ bool TForm1::Loadchords(const std::string &path)
     Clearoptions();
     if (!obo)
         setscreen();
-    // PENDING(player): hide Player 1's channel labels c1 to c7
+    for (int i = 1; i <= 7; ++i)
+        if (midiplayer->clabs[i])
+            midiplayer->clabs[i]->setVisible(false);
 
+    // Each section goes the way a finished recording goes: a length of 0 leaves the slot the
+    // recording counter.
     for (const songfile::SongSection &s : song.sections) {
-        songslots::setLoopnumarp(s.length);
-        // PENDING(player): arpoverwrite := false and storepat := identifier + 1 before the store
-        recpointer list = songfile::recordingList(
-            songfile::takeEvents(s, pl == songslots::P1, song.current));
-        const int32_t counter = miditextform ? miditextform->timercnt : 0;
-        songslots::storeTake(pl, s.id + 1, list, s.length != 0 ? s.length : counter);
-        freereclist(list);
+        songslots::beginSection(pl, s.id, s.length);
+        songslots::storeTake(pl, songfile::recordingList(songfile::takeEvents(s, pl == songslots::P1, song.current)));
     }
 
     if (song.hasTrailer) {
         // The song step, division and beats per bar go back to their defaults; the file's own
         // values, the interval and the arpeggiator values are kept in the file only.
-        Tmidiplayer &m = *midiplayer;
         if (pl == songslots::P1) {
-            m.sngfvar = 25;
-            m.sngdivsn = 192;
-            m.sngbpm = 4;
+            midiplayer->sngfvar = 25;
+            midiplayer->sngdivsn = 192;
+            midiplayer->sngbpm = 4;
+        } else {
+            zmidiplayer->sngfvar = 25;
+            zmidiplayer->sngdivsn = 192;
+            zmidiplayer->sngbpm = 4;
         }
-        // PENDING(player2): sngfvar, sngdivsn, sngbpm := 25, 192, 4 of Player 2
         for (int ch = 1; ch <= 16; ++ch) {
             const int32_t v = song.arin[ch - 1];
             if (v >= 0 && v <= 127)
@@ -247,9 +248,11 @@ void TForm1::Open1Click(TObject *)
     for (int i = 1; i <= 64; ++i)
         midiplayer->linkms[i] = true;
     openedorpasted = true;
-    // A stored loop playing while its slot is replaced would merge the file into it.
+    // A stored loop playing while its slot is replaced would merge the file into it; its
+    // sounding notes are released too.
     if (storeplay) {
-        storeplay = false;  // PENDING(player): Player 1's StopClick, which also sends the note-offs
+        storeplay = false;
+        midiplayer->StopClick(nullptr);
     }
     OpenSongDialog.fileName.clear();
     std::string path;

@@ -497,6 +497,9 @@ public:
 
     // ---- song files and import
     bool OpenButtsonly = false;  // the next Open reads only slots and instruments
+    // Set while the store functions are to take the arpeggiator's captured output instead of the
+    // recording list; the song reader clears it before each slot it stores.
+    bool arpoverwrite = false;
     // The imported MIDI text file: its notes (times bar x 10000 + beat x 1000 + tick), the
     // channels met in it and its count of note lines.
     midifpointer mf1c = nullptr, mf1n = nullptr;  // cursors over mf1st

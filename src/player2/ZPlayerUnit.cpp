@@ -163,6 +163,7 @@ void Tzmidiplayer::buildControls()
         clabs[i] = place(new TLabel(this, cnames[i - 1]), std::to_string(i), 0, 0, 20, 16);
         clabs[i]->setVisible(false);
     }
+    buildFileButtons();
 }
 
 void Tzmidiplayer::FormCreate()
@@ -249,9 +250,8 @@ void wheelscale(TForm *f, TShiftState Shift, int num)
 void Tzmidiplayer::FormMouseWheelDown(TObject *, TShiftState Shift, int, int, bool &) { wheelscale(this, Shift, 95); }
 void Tzmidiplayer::FormMouseWheelUp(TObject *, TShiftState Shift, int, int, bool &) { wheelscale(this, Shift, 105); }
 
-// PENDING(player2): the key map, each key storing into its slot (with "Store Real Time" for held keys).
+// The window has no key preview: the store keys belong to "Store Undo" and "StopSRT".
 void Tzmidiplayer::FormKeyDown(TObject *, uint16_t &, TShiftState) {}
-// PENDING(player2): the key map's key-up, which ends a real-time store started by a key.
 void Tzmidiplayer::FormKeyUp(TObject *, uint16_t &, TShiftState) {}
 
 void Tzmidiplayer::releaseslot(midifpointer old)

@@ -184,8 +184,23 @@ public:
     // Player 2's single chosen channel; pitch bend skips it while Player 2 owns the tick.
     int16_t mtspv = 0;
 
+    // ---- song-file buttons and the store key map
+    TButton *OpenButts = nullptr;  // "Open sng"
+    TButton *savep = nullptr;      // "Save"
+    TButton *saveasp = nullptr;    // "Save As"
+    void savepClick(TObject *Sender);
+    void saveaspClick(TObject *Sender);
+    void OpenButtsClick(TObject *Sender);
+    // The song-file buttons act while Player 2 owns the clock or no stored loop plays or pauses.
+    bool filebuttonsfree() const;
+    // Keys on "Store Undo" and "StopSRT": characters store into their slot, Escape, Space and
+    // End end a real-time store.
+    void undoButKeyPress(TObject *Sender, char &Key);
+    void undoButKeyUp(TObject *Sender, uint16_t &Key, TShiftState Shift);
+
 private:
     void buildControls();
     void pagerow(bool top, bool down);
+    void buildFileButtons();
 };
 extern Tzmidiplayer *zmidiplayer;

@@ -1,6 +1,8 @@
 #include "songfile/SongSlots.h"
 
 #include "player/PlayerUnit.h"
+#include "player/RecordUnit.h"
+#include "player2/ZPlayerUnit.h"
 #include "shared/NoteList.h"
 
 namespace songslots {
@@ -13,31 +15,66 @@ bool validSlot(int slot)
            (slot >= 58 && slot <= 73);
 }
 
-// Slots whose player field is not there yet are held here, so what a song opens is saved again.
-struct Held {
-    bool stored = false;
-    uint16_t length = 0;
-    midifpointer list = nullptr;
-    midifpointer cur = nullptr;
-};
-std::array<std::array<Held, 74>, 2> held{};
-std::array<int32_t, 2> loopnumarps{-1, -1};
 midifpointer nullCursor = nullptr;
 
-midifpointer nodesFrom(recpointer list)
+// The recording list the store functions read becomes `list`; the one before is dropped.
+void setRecording(recpointer list)
 {
-    midifpointer head = newlist();
-    for (recpointer r = list; r && r->link; r = r->link) {
-        midiftype v;
-        copynotefields(v, *r);
-        appendnode(head, v);
-    }
-    return head;
+    Tmiditextform &rec = *miditextform;
+    freereclist(rec.mr1st);
+    recpointer end = list;
+    while (end->link)
+        end = end->link;
+    rec.mr1st = list;
+    rec.mr1c = rec.mr1n = end;
 }
 
-bool playerSlot1(Player p, int slot)
+void storeP1(recpointer list)
 {
-    return p == P1 && slot == 1 && midiplayer;
+    Tmidiplayer &pl = *midiplayer;
+    const int n = pl.storepat;
+    if (!Tmidiplayer::isslot(n)) {
+        freereclist(list);
+        return;
+    }
+    // A slot whose flag the reset cleared still holds its old list, which the store would
+    // otherwise lose track of.
+    if (!pl.slotsaved(n) && pl.slothead(n)) {
+        const midifpointer stale = pl.slothead(n);
+        pl.slothead(n) = pl.slotcursor(n) = nullptr;
+        pl.retirelist(stale);
+    }
+    const midifpointer old = pl.slothead(n);
+    const bool mainWasOld = old && mainst == old;
+    setRecording(list);
+    pl.storearp(n);
+    // The Main list follows its slot instead of holding on to the replaced list.
+    if (mainWasOld && pl.slothead(n) != old) {
+        mainst = mainc = pl.slothead(n);
+        pl.freedetached();
+    }
+}
+
+void storeP2(recpointer list)
+{
+    Tzmidiplayer &pl = *zmidiplayer;
+    const int n = pl.storepat;
+    if (!p2slot::valid(n)) {
+        freereclist(list);
+        return;
+    }
+    p2slotrec &slot = pl.slotrecs[n];
+    if (!slot.saved && slot.st) {
+        const midifpointer stale = slot.st;
+        slot.st = slot.c = nullptr;
+        pl.releaseslot(stale);
+    }
+    const midifpointer old = slot.st;
+    const bool mainWasOld = old && mainst == old;
+    setRecording(list);
+    pl.storearptake();
+    if (mainWasOld && slot.st != old)
+        pl.setmain(slot.st);
 }
 
 }  // namespace
@@ -59,88 +96,73 @@ bool stored(Player p, int slot)
 {
     if (!validSlot(slot))
         return false;
-    if (playerSlot1(p, slot))
-        return midiplayer->storesaved;
-    // PENDING(player): storesaved2..16 and the bank flags of Player 1 (PENDING(player2) for Player 2)
-    return held[p][slot].stored;
+    return p == P1 ? midiplayer->slotsaved(slot) : zmidiplayer->slotrecs[slot].saved;
 }
 
 uint16_t length(Player p, int slot)
 {
     if (!validSlot(slot))
         return 0;
-    if (playerSlot1(p, slot))
-        return static_cast<uint16_t>(midiplayer->loopnums[1]);
-    // PENDING(player): loopnums of Player 1's other slots (PENDING(player2) for Player 2)
-    return held[p][slot].length;
+    return p == P1 ? static_cast<uint16_t>(midiplayer->loopnums[slot]) : zmidiplayer->loopnums[slot];
 }
 
 midifpointer head(Player p, int slot)
 {
     if (!validSlot(slot))
         return nullptr;
-    if (playerSlot1(p, slot))
-        return midiplayer->mf12st;
-    // PENDING(player): mf22st..mf162st, mf1732st, mf41st, mf61st (PENDING(player2) for Player 2)
-    return held[p][slot].list;
+    return p == P1 ? midiplayer->slothead(slot) : zmidiplayer->slotrecs[slot].st;
 }
 
 midifpointer &cursor(Player p, int slot)
 {
     if (!validSlot(slot))
         return nullCursor;
-    if (playerSlot1(p, slot))
-        return midiplayer->mf12c;
-    // PENDING(player): mf22c..mf162c and the bank cursors (PENDING(player2) for Player 2)
-    return held[p][slot].cur;
+    return p == P1 ? midiplayer->slotcursor(slot) : zmidiplayer->slotrecs[slot].c;
 }
 
 void resetFlags(Player p)
 {
-    for (int slot : slotOrder())
-        held[p][slot].stored = false;
-    if (p == P1 && midiplayer)
-        midiplayer->storesaved = true;
-    // PENDING(player): clear storesaved2..16 and the bank flags (PENDING(player2): all of Player 2's)
+    for (int slot : slotOrder()) {
+        if (p == P1)
+            midiplayer->slotsaved(slot) = slot == 1;
+        else
+            zmidiplayer->slotrecs[slot].saved = false;
+    }
 }
 
 void setLoopnumarp(int32_t v)
 {
-    // PENDING(player): Tmidiplayer.loopnumarp (PENDING(player2): Tzmidiplayer.loopnumarp)
-    loopnumarps = {v, v};
+    midiplayer->loopnumarp = v;
+    zmidiplayer->loopnumarp = v;
 }
 
 int32_t loopnumarp(Player p)
 {
-    return loopnumarps[p];
+    return p == P1 ? midiplayer->loopnumarp : zmidiplayer->loopnumarp;
 }
 
-void storeTake(Player p, int slot, recpointer list, int32_t fallbackLength)
+void beginSection(Player p, int id, int32_t loopLength)
 {
-    if (!validSlot(slot))
-        return;
-    const int32_t lna = loopnumarps[p];
-    const uint16_t len = static_cast<uint16_t>(lna > 0 ? lna : fallbackLength);
-    midifpointer nodes = nodesFrom(list);
-    if (playerSlot1(p, slot)) {
-        // PENDING(player): storearp: recompute midinote from plonums, append while a stored loop plays
-        Tmidiplayer &pl = *midiplayer;
-        midifpointer old = pl.mf12st;
-        if (mainst == old)
-            mainst = mainc = nodes;
-        pl.mf12st = pl.mf12c = nodes;
-        pl.loopnums[1] = len;
-        pl.storesaved = true;
-        pl.linkms[1] = true;
-        freelist(old);
-        return;
+    const auto pat = static_cast<int16_t>(id + 1);
+    if (p == P1) {
+        midiplayer->loopnumarp = loopLength;
+        midiplayer->arpoverwrite = false;
+        midiplayer->storepat = pat;
+    } else {
+        zmidiplayer->loopnumarp = loopLength;
+        zmidiplayer->arpoverwrite = false;
+        zmidiplayer->storepat = pat;
     }
-    // PENDING(player): storearp2..16, storearp1732/41/61 with storepat (PENDING(player2): Player 2's)
-    Held &h = held[p][slot];
-    freelist(h.list);
-    h.list = h.cur = nodes;
-    h.length = len;
-    h.stored = true;
+}
+
+void storeTake(Player p, recpointer list)
+{
+    if (!list)
+        return;
+    if (p == P1)
+        storeP1(list);
+    else
+        storeP2(list);
 }
 
 ArpFileFields &arpFields()
@@ -148,16 +170,6 @@ ArpFileFields &arpFields()
     // PENDING(arps): swnum, altsort..alt4sort and swshift2/3 as the arpeggiator windows' own fields
     static ArpFileFields f;
     return f;
-}
-
-void clearHeld()
-{
-    for (auto &pl : held)
-        for (Held &h : pl) {
-            freelist(h.list);
-            h = Held{};
-        }
-    loopnumarps = {-1, -1};
 }
 
 }  // namespace songslots

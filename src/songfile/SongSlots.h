@@ -24,8 +24,13 @@ void resetFlags(Player p);
 // The loop length the next store takes (-1: none), for both players.
 void setLoopnumarp(int32_t v);
 int32_t loopnumarp(Player p);
-// Hands a recording list to the player's store function for the slot (storepat = slot).
-void storeTake(Player p, int slot, recpointer list, int32_t fallbackLength);
+// Before a section is stored: the player's loop length for the store, its overwrite flag
+// cleared and the slot the store goes to (storepat = identifier + 1).
+void beginSection(Player p, int id, int32_t loopLength);
+// Hands a recording list (ended by an empty entry; taken over) to the player's store function
+// for slot storepat, as the end of a real-time recording does. A number that names no slot
+// stores nothing.
+void storeTake(Player p, recpointer list);
 
 // Arpeggiator settings a song file carries that have no control yet.
 struct ArpFileFields {
@@ -35,8 +40,5 @@ struct ArpFileFields {
     int64_t swshift2 = 0, swshift3 = 0;
 };
 ArpFileFields &arpFields();
-
-// Forgets the slots held here (test start).
-void clearHeld();
 
 }  // namespace songslots

@@ -19,7 +19,6 @@
 #include "shared/NoteList.h"
 #include "songfile/SavingUnit.h"
 #include "songfile/SongFile.h"
-#include "songfile/SongSlots.h"
 
 namespace {
 
@@ -43,6 +42,67 @@ midiftype ev(int32_t time, int num, int chan, bool on, int vol)
     return v;
 }
 
+// Every slot of both players back to empty, Player 1's slot 1 aside.
+void clearSlots()
+{
+    midiplayer->resetslots();
+    for (int n = 2; n <= 73; ++n)
+        midiplayer->loopnums[n] = 0;
+    Tzmidiplayer &z = *zmidiplayer;
+    for (int t = 1; t <= 73; ++t) {
+        p2slotrec &s = z.slotrecs[t];
+        if (s.st && s.st != mainst)
+            freelist(s.st);
+        else if (s.st)
+            z.retired.push_back(s.st);
+        s = p2slotrec{};
+        z.loopnums[t] = 0;
+    }
+    midiplayer->loopnumarp = z.loopnumarp = -1;
+}
+
+// Flag, loop length, list head and events of every slot of both players.
+struct SlotState {
+    bool saved;
+    int length;
+    midifpointer head;
+    std::vector<std::array<int, 5>> evs;
+    bool operator==(const SlotState &) const = default;
+};
+std::vector<SlotState> allSlots()
+{
+    std::vector<SlotState> v;
+    for (int n = 1; n <= 73; ++n) {
+        if (!Tmidiplayer::isslot(n))
+            continue;
+        v.push_back({midiplayer->slotsaved(n), midiplayer->loopnums[n], midiplayer->slothead(n),
+                     events(midiplayer->slothead(n))});
+        const p2slotrec &z = zmidiplayer->slotrecs[n];
+        v.push_back({z.saved, zmidiplayer->loopnums[n], z.st, events(z.st)});
+    }
+    return v;
+}
+
+// A stored slot holding the events, as a finished store leaves it.
+void fillP1(int n, std::initializer_list<midiftype> evs, int loop)
+{
+    midifpointer l = newlist();
+    for (const midiftype &e : evs)
+        appendnode(l, e);
+    midiplayer->slothead(n) = l;
+    midiplayer->slotcursor(n) = lastnode(l);
+    midiplayer->slotsaved(n) = true;
+    midiplayer->loopnums[n] = loop;
+}
+void fillP2(int n, std::initializer_list<midiftype> evs, int loop)
+{
+    midifpointer l = newlist();
+    for (const midiftype &e : evs)
+        appendnode(l, e);
+    zmidiplayer->slotrecs[n] = {l, lastnode(l), true};
+    zmidiplayer->loopnums[n] = static_cast<uint16_t>(loop);
+}
+
 int shownCount(const ScriptedDialogs &d, const std::string &kind)
 {
     int n = 0;
@@ -56,7 +116,7 @@ protected:
     void SetUp() override
     {
         ProgramTest::SetUp();
-        songslots::clearHeld();
+        clearSlots();
         Form1->openZplayer = false;
         midiplayer->setCaption("");
         zmidiplayer->setCaption("");
@@ -78,7 +138,7 @@ protected:
     }
     void TearDown() override
     {
-        songslots::clearHeld();
+        clearSlots();
         ProgramTest::TearDown();
     }
     void setPage(const std::string &chord, const std::string &name)
@@ -184,7 +244,8 @@ TEST_F(SongCommands, OpenRestoresPagesSlotsAndInstruments)
     EXPECT_TRUE(Form1->userlib) << "\".lib\" anywhere in the path";
     EXPECT_EQ(curpagenum, 1);
     EXPECT_FALSE(Form1->openedorpasted);
-    EXPECT_EQ(songslots::loopnumarp(songslots::P1), -1);
+    EXPECT_EQ(midiplayer->loopnumarp, -1);
+    EXPECT_EQ(zmidiplayer->loopnumarp, -1);
 }
 
 TEST_F(SongCommands, PlayerTwoSlotsAndVelocity)
@@ -201,11 +262,11 @@ TEST_F(SongCommands, PlayerTwoSlotsAndVelocity)
     Form1->Open1Click(nullptr);
     EXPECT_EQ(zmidiplayer->Caption(), p);
     EXPECT_EQ(midiplayer->Caption(), "");
-    EXPECT_TRUE(songslots::stored(songslots::P2, 1));
-    EXPECT_EQ(events(songslots::head(songslots::P2, 1)),
+    EXPECT_TRUE(zmidiplayer->slotrecs[1].saved);
+    EXPECT_EQ(events(zmidiplayer->slotrecs[1].st),
               (std::vector<std::array<int, 5>>{{0, 62, 1, 1, 97}})) << "97 and the duplicate dropped";
-    EXPECT_EQ(songslots::length(songslots::P2, 41), 48);
-    EXPECT_EQ(events(songslots::head(songslots::P2, 41)),
+    EXPECT_EQ(zmidiplayer->loopnums[41], 48);
+    EXPECT_EQ(events(zmidiplayer->slotrecs[41].st),
               (std::vector<std::array<int, 5>>{{5, 62, 3, 1, 97}, {9, 62, 3, 0, 0}}));
     EXPECT_EQ(events(midiplayer->mf12st).size(), 2u) << "Player 1's slot untouched";
 
@@ -243,31 +304,45 @@ TEST_F(SongCommands, DamagedFileChangesNothing)
     };
     Instrumentform->arin[3] = 12;
     fileroot = 4;
-    for (const Case &c : cases) {
-        const std::string p = path("bad.sng");
-        writeAll(p, c.bytes);
-        const midifpointer list = midiplayer->mf12st;
-        const auto before = events(list);
-        const llTchord page1 = chordpages[1];
-        dlg->clear();
-        dlg->files.push_back(p);
-        midiplayer->OpenButtsClick(nullptr);
-        EXPECT_EQ(dlg->messages.size(), 1u) << c.what;
-        if (!dlg->messages.empty()) {
-            EXPECT_NE(dlg->messages[0].find("line " + std::to_string(c.line) + ":"), std::string::npos)
-                << dlg->messages[0];
+    fillP1(18, {ev(0, 64, 2, true, 80), ev(6, 64, 2, false, 0)}, 24);
+    fillP1(58, {ev(-3, 65, 3, true, 81)}, 12);
+    fillP2(5, {ev(1, 66, 4, true, 82)}, 48);
+    fillP2(73, {ev(2, 67, 5, true, 83)}, 36);
+    const std::vector<SlotState> slotsBefore = allSlots();
+    // Player 1's "Open Buttons Only" and Player 2's "Open sng" alike.
+    for (bool player2 : {false, true}) {
+        for (const Case &c : cases) {
+            const std::string p = path("bad.sng");
+            writeAll(p, c.bytes);
+            const midifpointer list = midiplayer->mf12st;
+            const auto before = events(list);
+            const llTchord page1 = chordpages[1];
+            dlg->clear();
+            dlg->files.push_back(p);
+            if (player2)
+                zmidiplayer->OpenButtsClick(nullptr);
+            else
+                midiplayer->OpenButtsClick(nullptr);
+            EXPECT_TRUE(allSlots() == slotsBefore) << c.what << " player2 " << player2;
+            EXPECT_EQ(zmidiplayer->Caption(), "") << c.what;
+            EXPECT_EQ(dlg->messages.size(), 1u) << c.what;
+            if (!dlg->messages.empty()) {
+                EXPECT_NE(dlg->messages[0].find("line " + std::to_string(c.line) + ":"), std::string::npos)
+                    << dlg->messages[0];
+            }
+            EXPECT_EQ(midiplayer->mf12st, list) << c.what;
+            EXPECT_EQ(events(midiplayer->mf12st), before) << c.what;
+            EXPECT_TRUE(midiplayer->storesaved) << c.what;
+            EXPECT_EQ(Form1->Edit[1]->Text(), "Cmaj7") << c.what;
+            EXPECT_EQ(chordpages[1].chords[1], page1.chords[1]) << c.what;
+            EXPECT_EQ(Instrumentform->arin[3], 12) << c.what;
+            EXPECT_EQ(fileroot, 4) << c.what;
+            EXPECT_EQ(midiplayer->Caption(), "") << c.what;
+            EXPECT_FALSE(midiplayer->OpenButtsonly) << c.what;
+            EXPECT_FALSE(Form1->openedorpasted) << c.what;
+            EXPECT_EQ(midiplayer->loopnumarp, -1) << c.what;
+            EXPECT_EQ(zmidiplayer->loopnumarp, -1) << c.what;
         }
-        EXPECT_EQ(midiplayer->mf12st, list) << c.what;
-        EXPECT_EQ(events(midiplayer->mf12st), before) << c.what;
-        EXPECT_TRUE(midiplayer->storesaved) << c.what;
-        EXPECT_EQ(Form1->Edit[1]->Text(), "Cmaj7") << c.what;
-        EXPECT_EQ(chordpages[1].chords[1], page1.chords[1]) << c.what;
-        EXPECT_EQ(Instrumentform->arin[3], 12) << c.what;
-        EXPECT_EQ(fileroot, 4) << c.what;
-        EXPECT_EQ(midiplayer->Caption(), "") << c.what;
-        EXPECT_FALSE(midiplayer->OpenButtsonly) << c.what;
-        EXPECT_FALSE(Form1->openedorpasted) << c.what;
-        EXPECT_EQ(songslots::loopnumarp(songslots::P1), -1) << c.what;
     }
 }
 
