@@ -37,15 +37,14 @@ void storeP1(recpointer list)
         freereclist(list);
         return;
     }
-    // A slot whose flag the reset cleared still holds its old list, which the store would
-    // otherwise lose track of.
-    if (!pl.slotsaved(n) && pl.slothead(n)) {
-        const midifpointer stale = pl.slothead(n);
-        pl.slothead(n) = pl.slotcursor(n) = nullptr;
-        pl.retirelist(stale);
-    }
     const midifpointer old = pl.slothead(n);
     const bool mainWasOld = old && mainst == old;
+    // A slot whose flag the reset cleared still holds its old list, which the store would
+    // otherwise lose track of.
+    if (!pl.slotsaved(n) && old) {
+        pl.slothead(n) = pl.slotcursor(n) = nullptr;
+        pl.retirelist(old);
+    }
     setRecording(list);
     pl.storearp(n);
     // The Main list follows its slot instead of holding on to the replaced list.
@@ -64,13 +63,12 @@ void storeP2(recpointer list)
         return;
     }
     p2slotrec &slot = pl.slotrecs[n];
-    if (!slot.saved && slot.st) {
-        const midifpointer stale = slot.st;
-        slot.st = slot.c = nullptr;
-        pl.releaseslot(stale);
-    }
     const midifpointer old = slot.st;
     const bool mainWasOld = old && mainst == old;
+    if (!slot.saved && old) {
+        slot.st = slot.c = nullptr;
+        pl.releaseslot(old);
+    }
     setRecording(list);
     pl.storearptake();
     if (mainWasOld && slot.st != old)
