@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+class TForm1;
+
 // Slot tags: 1..16 primary, 18..33 bank 21-36, 41..56 bank 41-56, 58..73 bank 61-76.
 namespace p2slot {
 inline bool valid(int tag) { return (tag >= 1 && tag <= 16) || (tag >= 18 && tag <= 33) || (tag >= 41 && tag <= 56) || (tag >= 58 && tag <= 73); }
@@ -193,6 +195,7 @@ public:
     void OpenButtsClick(TObject *Sender);
     // The song-file buttons act while Player 2 owns the clock or no stored loop plays or pauses.
     bool filebuttonsfree() const;
+    void filecommand(void (TForm1::*command)(TObject *), TObject *Sender, bool buttonsonly);
     // Keys on "Store Undo" and "StopSRT": characters store into their slot, Escape, Space and
     // End end a real-time store.
     void undoButKeyPress(TObject *Sender, char &Key);

@@ -53,34 +53,23 @@ bool Tzmidiplayer::filebuttonsfree() const
     return p2active || (!storeplay && !playpause);
 }
 
-void Tzmidiplayer::savepClick(TObject *Sender)
+// Player 2 stops and addresses the song commands before the main window's command runs.
+void Tzmidiplayer::filecommand(void (TForm1::*command)(TObject *), TObject *Sender, bool buttonsonly)
 {
     if (!filebuttonsfree())
         return;
     stopstoreplayClick(this);
+    if (buttonsonly)
+        midiplayer->OpenButtsonly = true;
     Form1->openZplayer = true;
-    Form1->Save1Click(Sender);
+    (Form1->*command)(Sender);
+    if (buttonsonly)
+        midiplayer->OpenButtsonly = false;
 }
 
-void Tzmidiplayer::saveaspClick(TObject *Sender)
-{
-    if (!filebuttonsfree())
-        return;
-    stopstoreplayClick(this);
-    Form1->openZplayer = true;
-    Form1->SaveAs1Click(Sender);
-}
-
-void Tzmidiplayer::OpenButtsClick(TObject *Sender)
-{
-    if (!filebuttonsfree())
-        return;
-    stopstoreplayClick(this);
-    midiplayer->OpenButtsonly = true;
-    Form1->openZplayer = true;
-    Form1->Open1Click(Sender);
-    midiplayer->OpenButtsonly = false;
-}
+void Tzmidiplayer::savepClick(TObject *Sender) { filecommand(&TForm1::Save1Click, Sender, false); }
+void Tzmidiplayer::saveaspClick(TObject *Sender) { filecommand(&TForm1::SaveAs1Click, Sender, false); }
+void Tzmidiplayer::OpenButtsClick(TObject *Sender) { filecommand(&TForm1::Open1Click, Sender, true); }
 
 void Tzmidiplayer::undoButKeyPress(TObject *, char &Key)
 {
