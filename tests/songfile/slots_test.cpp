@@ -314,3 +314,31 @@ TEST_F(SongSlots, OpenWhileALoopPlaysStopsItFirst)
     EXPECT_FALSE(storeplay);
     EXPECT_EQ(slot(false, 1), (Slot{true, 48, {{1, 1, 0, 4, 62, 6, 2, true, 100}}}));
 }
+
+// Of the trailer only the addressed player's song step, division and beats per bar change
+// (to 25, 192 and 4, whatever the file says); Player 1's channel labels 1 to 7 are hidden.
+TEST_F(SongSlots, TrailerResetsTheAddressedPlayersSongFieldsAndLabelsHide)
+{
+    songfile::SongFile s;
+    s.settings[0] = 30;
+    s.settings[1] = 96;
+    s.settings[2] = 3;
+    const std::string p = path("trailer.sng");
+    writeAll(p, songfile::write(s));
+    for (bool player2 : {false, true}) {
+        SCOPED_TRACE(player2 ? "Player 2" : "Player 1");
+        mp->sngfvar = zp->sngfvar = 7;
+        mp->sngdivsn = zp->sngdivsn = 9;
+        mp->sngbpm = zp->sngbpm = 2;
+        for (TLabel *l : mp->clabs)
+            if (l)
+                l->setVisible(true);
+        open(player2, p);
+        const auto fields = [](auto *pl) { return std::array<int, 3>{pl->sngfvar, pl->sngdivsn, pl->sngbpm}; };
+        EXPECT_EQ(fields(mp), player2 ? (std::array<int, 3>{7, 9, 2}) : (std::array<int, 3>{25, 192, 4}));
+        EXPECT_EQ(fields(zp), player2 ? (std::array<int, 3>{25, 192, 4}) : (std::array<int, 3>{7, 9, 2}));
+        for (int i = 1; i <= 12; ++i)
+            if (mp->clabs[i])
+                EXPECT_EQ(mp->clabs[i]->Visible(), i > 7) << i;
+    }
+}
