@@ -95,6 +95,7 @@ protected:
         for (const FileNode &f : nodes)
             appendnode(l, node(f));
         if (player2) {
+            zmidiplayer->releaseslot(zmidiplayer->slotrecs[n].st);
             zmidiplayer->slotrecs[n] = {l, lastnode(l), true};
             zmidiplayer->loopnums[n] = static_cast<uint16_t>(loop);
         } else {
