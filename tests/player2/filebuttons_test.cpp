@@ -177,6 +177,7 @@ TEST_F(P2Files, StoreKeyMap)
         {'0', true, false, "Store50", true},   {'u', false, true, "Store61", false},
         {'c', false, true, "Store76", false},  {'b', false, false, "", true},
         {'Q', false, false, "", true},         {'-', false, false, "", true},
+        {'\0', false, false, "", true},
     };
     for (const Case &c : cases) {
         for (TButton *focus : {zp->undostore, zp->StopStoring}) {
@@ -204,6 +205,22 @@ TEST_F(P2Files, StoreKeyMap)
                 miditextform->FormClose(nullptr);
         }
     }
+}
+
+// A key reaches the map only on the two buttons that carry it: the window has no key preview.
+TEST_F(P2Files, KeysThroughTheWindowOnlyOnTheirButtons)
+{
+    char k = '5';
+    zp->dispatchKeyPress(zp->stopstoreplay, k);
+    EXPECT_FALSE(zp->LinearStore->Checked());
+    EXPECT_EQ(zp->Label3->Caption(), "Store1-");
+    k = '5';
+    zp->dispatchKeyPress(zp->undostore, k);
+    EXPECT_EQ(zp->Label3->Caption(), "Store5");
+    EXPECT_TRUE(zp->realing);
+    zp->realing = false;
+    if (miditextform->Pauserecord->Enabled())
+        miditextform->FormClose(nullptr);
 }
 
 // Escape, Space and End end a running real-time store into its slot; other keys do nothing.
