@@ -719,5 +719,8 @@ public:
     void Button1Click(TObject *Sender);
     void swchClick(TObject *Sender);
     void FormCanResize(TObject *Sender, int &NewWidth, int &NewHeight, bool &Resize);
+    // One blink of a running Store Real Time take: "Stop SRT" between bold and italic, the two
+    // store labels between blue and `rest`.
+    static void srtblink(TButton *stop, TLabel *store1, TLabel *store2, TColor rest);
 };
 extern Tmidiplayer *midiplayer;

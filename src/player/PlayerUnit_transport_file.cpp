@@ -24,21 +24,19 @@ void Tmidiplayer::fileevents()
 {
     if (!playbool || mainsfv < 1 || mainsftim % mainsfv != 0)
         return;
-    // A running take blinks "Stop SRT" and the store labels.
-    if (LinearStore->Checked() && storeflag && mainsftim % 20 == 0) {
-        if (StopStoring->Font().Style() == TFontStyles{fsBold}) {
-            StopStoring->Font().setStyle(TFontStyles{fsItalic});
-            Label3->Font().setColor(clBlue);
-            Label14->Font().setColor(clBlue);
-        } else {
-            StopStoring->Font().setStyle(TFontStyles{fsBold});
-            Label3->Font().setColor(labcolor);
-            Label14->Font().setColor(labcolor);
-        }
-    }
+    if (LinearStore->Checked() && storeflag && mainsftim % 20 == 0)
+        srtblink(StopStoring, Label3, Label14, labcolor);
     onptrepeat = true;
     // PENDING(keyboard): clear the played flags of fretpos (strings 1..6) or keypos (voices 3..6)
     playfileat(true);
+}
+
+void Tmidiplayer::srtblink(TButton *stop, TLabel *store1, TLabel *store2, TColor rest)
+{
+    const bool on = stop->Font().Style() == TFontStyles{fsBold};
+    stop->Font().setStyle(TFontStyles{on ? fsItalic : fsBold});
+    store1->Font().setColor(on ? clBlue : rest);
+    store2->Font().setColor(on ? clBlue : rest);
 }
 
 void Tmidiplayer::stepplaybool()

@@ -624,3 +624,37 @@ TEST_F(Transport, OpenStopsAPlayingStoredLoopFirst)
     EXPECT_FALSE(mp->OpenButtsonly);
     mp->Timer1->setEnabled(false);
 }
+
+// While the playing file is taken by Store Real Time, every 20th count blinks "Stop SRT" and the
+// store labels.
+TEST_F(Transport, RunningTakeBlinks)
+{
+    import(kSong);
+    mp->LinearStore->setChecked(true);
+    mp->Playfile->Click();
+    mp->storebuts[3]->Click();
+    ASSERT_TRUE(mp->storeflag);
+    mp->StopStoring->Font().setStyle(TFontStyles{fsBold});
+    struct Case {
+        int32_t count;
+        TFontStyles stop;
+        TColor labels;
+    } cases[] = {
+        {20, TFontStyles{fsItalic}, clBlue},
+        {22, TFontStyles{fsItalic}, clBlue},  // not a 20th count
+        {40, TFontStyles{fsBold}, mp->labcolor},
+        {60, TFontStyles{fsItalic}, clBlue},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.count);
+        mp->mainsftim = c.count;
+        mp->fileevents();
+        EXPECT_EQ(mp->StopStoring->Font().Style(), c.stop);
+        EXPECT_EQ(mp->Label3->Font().Color(), c.labels);
+        EXPECT_EQ(mp->Label14->Font().Color(), c.labels);
+    }
+    mp->StopClick(mp->Stop);
+    mp->StopMouseUp(mp->Stop, mbLeft, TShiftState{}, 0, 0);
+    mp->LinearStore->setChecked(false);
+    mp->Timer1->setEnabled(false);
+}
