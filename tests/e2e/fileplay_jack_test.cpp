@@ -1,6 +1,7 @@
 // End to end through a running JACK server: a MIDI text file opened with "Open Import" and
 // started with "Play" reaches an outside listener note by note, in the file's order; Stop then
 // resets the port.
+#include "common/MidiTextFile.h"
 #include "common/ProgramFixture.h"
 #include "e2e/jack_support.h"
 #include "mainwindow/MainInputs.h"
@@ -48,14 +49,12 @@ TEST_F(FilePlayOnJack, PlayedFileReachesAnOutsideListenerInOrder)
     QTemporaryDir dir;
     const std::string path = dir.filePath("tune.txt").toStdString();
     std::ofstream(path, std::ios::binary)
-        << "MThd | Format=1 | # of Tracks=1 | Division=192\r\n\r\nTrack #0 ***\r\n    Time       Event\r\n"
-           "   1: 1:  0 |Time Sig\t |  4/4      | MIDI-clocks\\click=24\r\n\t    |End of track| \r\n"
-           "   1: 1:  0 |On Note\t | chan= 1   | pitch=C 3   | vol=100\r\n"
-           "   1: 1: 96 |Off Note\t | chan= 1   | pitch=C 3   | vol=0\r\n"
-           "   1: 2:  0 |On Note\t | chan= 2   | pitch=E 3   | vol=90\r\n"
-           "   1: 2: 48 |On Note\t | chan= 2   | pitch=G 3   | vol=80\r\n"
-           "   1: 2: 96 |Off Note\t | chan= 2   | pitch=E 3   | vol=0\r\n"
-           "   1: 2:120 |Off Note\t | chan= 2   | pitch=G 3   | vol=0\r\n";
+        << midiTextFile("   1: 1:  0 |On Note\t | chan= 1   | pitch=C 3   | vol=100\r\n"
+                        "   1: 1: 96 |Off Note\t | chan= 1   | pitch=C 3   | vol=0\r\n"
+                        "   1: 2:  0 |On Note\t | chan= 2   | pitch=E 3   | vol=90\r\n"
+                        "   1: 2: 48 |On Note\t | chan= 2   | pitch=G 3   | vol=80\r\n"
+                        "   1: 2: 96 |Off Note\t | chan= 2   | pitch=E 3   | vol=0\r\n"
+                        "   1: 2:120 |Off Note\t | chan= 2   | pitch=G 3   | vol=0\r\n");
     std::vector<Bytes> expected{{0x90, 60, 100}, {0x80, 60, 0}, {0x91, 64, 90},
                                 {0x91, 67, 80},  {0x81, 64, 0}, {0x81, 67, 0}};
     for (uint8_t ch = 0; ch < 16; ++ch) {

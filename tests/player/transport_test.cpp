@@ -3,6 +3,7 @@
 // window's close.
 #include "SlotFixture.h"
 
+#include "common/MidiTextFile.h"
 #include "fretboard/Guitgraph.h"
 #include "mainwindow/Instrument.h"
 
@@ -54,10 +55,7 @@ protected:
     void import(const std::string &notes)
     {
         const std::string p = dir.filePath("song.txt").toStdString();
-        std::ofstream(p, std::ios::binary)
-            << "MThd | Format=1 | # of Tracks=1 | Division=192\r\n\r\nTrack #0 ***\r\n    Time       Event\r\n"
-               "   1: 1:  0 |Time Sig\t |  4/4      | MIDI-clocks\\click=24\r\n\t    |End of track| \r\n"
-            << notes;
+        std::ofstream(p, std::ios::binary) << midiTextFile(notes);
         dlg->files.push_back(p);
         mp->Openfile->Click();
     }
