@@ -38,6 +38,8 @@ struct PlStandIns {
     bool asmRecMain = false;
     // The fretboard's notes played under its "Trig" (notes 16..127)
     noteset trigplayed2;
+    // Output window: while set, Seq.Play cannot be switched on
+    bool seqstarted = false;
 };
 extern PlStandIns plstandin;
 

@@ -62,7 +62,7 @@ void Tmidiplayer::buildControls()
     OnMouseWheelDown = [this](TObject *s, TShiftState sh, int x, int y, bool &h) { FormMouseWheelDown(s, sh, x, y, h); };
     OnMouseWheelUp = [this](TObject *s, TShiftState sh, int x, int y, bool &h) { FormMouseWheelUp(s, sh, x, y, h); };
     OnResize = [](TObject *) {};  // the controls keep their places
-    OnCanResize = [](TObject *, int &, int &, bool &resize) { resize = true; };
+    OnCanResize = [this](TObject *s, int &w, int &h, bool &resize) { FormCanResize(s, w, h, resize); };
     OnClose = [this](TObject *s) { FormClose(s); };
     Timer1 = new TPlayerClock(this, "Timer1");
     Timer1->setInterval(22);
@@ -267,6 +267,7 @@ void Tmidiplayer::buildControls()
         counterPop->Items()->Add(m);
     buildSlotControls();
     editcontrols();
+    buildTransportControls();
 }
 
 void Tmidiplayer::FormCreate()
@@ -412,8 +413,6 @@ void Tmidiplayer::FormMouseUp(TObject *, TMouseButton, TShiftState, int, int) {}
 void Tmidiplayer::FormMouseWheelDown(TObject *, TShiftState, int, int, bool &) {}
 // PENDING(player): the wheel steps the section chooser.
 void Tmidiplayer::FormMouseWheelUp(TObject *, TShiftState, int, int, bool &) {}
-// PENDING(player): Stop while the timer runs, then the stored-loop stop; the window only hides.
-void Tmidiplayer::FormClose(TObject *) {}
 
 // PENDING(player): chord-tone note set Tpianoroll.orig and the keyboard's numsset/allnumsset.
 void Tmidiplayer::setorig() {}

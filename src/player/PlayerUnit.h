@@ -688,5 +688,42 @@ public:
     void editcontrols();
     // The clock held while a reversal button is down.
     std::unique_ptr<ClockHold> buttonhold;
+
+    // ---- the file player's transport and the shortcuts beside it
+    TButton *Openfile = nullptr;    // "Open Import"
+    TLabel *chanLab = nullptr;      // "Channels: " and the imported file's channels
+    TButton *ChanAr = nullptr;      // "Seq.Play"
+    TLabel *seqlab = nullptr;       // "on" / "off"
+    TButton *ShowSeq = nullptr;     // "Show Seq"
+    TButton *Button1 = nullptr;     // "Instr"
+    TSpinEdit *startSpin = nullptr; // the section trim; a take sets its maximum
+    int32_t lstx = 0;               // the pointer's last x over "Play"
+    bool Playfilemm = false, tseclpovrd = false, lvclick = false, swv = false, swv2 = false,
+         swv2bool = false;
+    int16_t curlp = 0;
+    void buildTransportControls();
+    // "Channels: " and "n," for each channel 1..last of the imported file.
+    void setchanlab(int last);
+    // "bar beat tick" of the song position into "Playing".
+    void showposition();
+    // The reset of transposition, stretch and shifts when the file starts or resumes.
+    void fileplayresets(bool notesft);
+    // Presses the play button of a handler number (1..16, 1732, 61) as a click on it would.
+    void pressplay(int handler, TObject *Sender);
+    void PlayfileClick(TObject *Sender);
+    void PlayfileMouseMove(TObject *Sender, TShiftState Shift, int X, int Y);
+    void PlayfileMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void SilenceClick(TObject *Sender);
+    void SilenceMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void LengthClick(TObject *Sender);
+    void LengthMouseDown(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void ChanArClick(TObject *Sender);
+    void ShowSeqClick(TObject *Sender);
+    void Button1Click(TObject *Sender);
+    void swchClick(TObject *Sender);
+    void FormCanResize(TObject *Sender, int &NewWidth, int &NewHeight, bool &Resize);
+    // One blink of a running Store Real Time take: "Stop SRT" between bold and italic, the two
+    // store labels between blue and `rest`.
+    static void srtblink(TButton *stop, TLabel *store1, TLabel *store2, TColor rest);
 };
 extern Tmidiplayer *midiplayer;

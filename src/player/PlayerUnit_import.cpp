@@ -32,7 +32,7 @@ bool Tmidiplayer::Openmiditextfile(const std::string &path)
 {
     const bool wasPlaying = storeplay;
     storeplay = false;
-    // PENDING(player): "Play" (Playfile) caption := "Play"; "Stop" disabled and "Play" enabled
+    Playfile->setCaption("Play");
     std::string text;
     {
         std::ifstream in(path, std::ios::binary);
@@ -41,6 +41,8 @@ bool Tmidiplayer::Openmiditextfile(const std::string &path)
     }
     const miditext::ImportResult r = miditext::importText(text);
     if (r.read) {
+        Stop->setEnabled(false);
+        Playfile->setEnabled(true);
         if (r.numtracks >= 0 && miditextform)
             miditextform->numtracks = r.numtracks;
         divsn = r.divsn;
@@ -71,6 +73,7 @@ bool Tmidiplayer::Openmiditextfile(const std::string &path)
         if (!r.notes.empty())
             tim = r.notes.back().miditime;
         chanLabText = miditext::channelLabel(chanlabset);
+        chanLab->setCaption(chanLabText);
     }
     storeplay = wasPlaying;
     return r.read;
@@ -78,14 +81,21 @@ bool Tmidiplayer::Openmiditextfile(const std::string &path)
 
 void Tmidiplayer::openpClick(TObject *Sender)
 {
-    // PENDING(player): StopClick first when a stored loop plays
+    if (buttnon >= 0 && buttnon <= 80)
+        linkms[buttnon] = true;
+    resetoutput();
+    if (storeplay || playpause)
+        stopstoreplayClick(Sender);
+    OpenButtsonly = false;
     Form1->openZplayer = false;
     Form1->Open1Click(Sender);
+    // PENDING(generator): the generator's page up-down and the main page spin at 1, its labels from the page's names (initlabels).
 }
 
 void Tmidiplayer::OpenButtsClick(TObject *Sender)
 {
-    // PENDING(player): StopClick first when a stored loop plays
+    if (storeplay || playpause)
+        stopstoreplayClick(Sender);
     Form1->openZplayer = false;
     OpenButtsonly = true;
     Form1->Open1Click(Sender);

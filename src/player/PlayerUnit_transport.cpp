@@ -272,7 +272,8 @@ void Tmidiplayer::stopstoreplayClick(TObject *Sender)
     // Captions.
     mutechan2->setCaption("Ch/Range Only");
     keyplaying->setCaption("Keybd");
-    // PENDING(player): captions of seqlab, keeponoff, pushbutonoff, sustainonoff, ntrlplay, playsust, the offsets, Arpslow and the swing labels.
+    seqlab->setCaption("off");
+    // PENDING(player): captions of keeponoff, pushbutonoff, sustainonoff, ntrlplay, playsust, the offsets, Arpslow and the swing labels.
     // PENDING(arps): "Trig Plyr" of the six arpeggiator windows and their player-trigger flags.
     reptrigplyr = accreptrigplyr = reptrigplyrboth = accreptrigplyrboth = false;
     mispin3->setVisible(false);
@@ -348,12 +349,13 @@ void Tmidiplayer::StopClick(TObject *)
         mainloop = miditextform->timercnt;
         const int pat = storepat;
         finishcapture(pat);
+        // The Acc slot (17) gets no take here, so its loop length stays.
         if (isslot(pat))
             loopnums[pat] = miditextform->timercnt;
-        // PENDING(player): the maximum of startSpin := timercnt.
+        startSpin->setMaxValue(miditextform->timercnt);
     }
     resetoutput();
-    // PENDING(player): chanLab lists the channels of the opened file.
+    setchanlab(15);
     PianoGraph->onptLp->setChecked(false);
     repeatbooldub2 = false;
 }
@@ -363,7 +365,7 @@ void Tmidiplayer::StopMouseUp(TObject *, TMouseButton, TShiftState, int, int)
     playbool = false;
     Playfile->setCaption("Play");
     Stop->setEnabled(false);
-    // PENDING(player): "Open Import" enabled.
+    Openfile->setEnabled(true);
 }
 
 // ------------------------------------------------------------------ Clip Mode
@@ -372,7 +374,7 @@ void Tmidiplayer::clipClick(TObject *)
 {
     if (seqplay) {
         seqplay = false;
-        // PENDING(player): seqlab reads "off".
+        seqlab->setCaption("off");
     }
     if (buttnon >= 39 && (storeplay || repeatbool)) {
         if (clip->Checked())

@@ -24,10 +24,19 @@ void Tmidiplayer::fileevents()
 {
     if (!playbool || mainsfv < 1 || mainsftim % mainsfv != 0)
         return;
-    // PENDING(player): the Store Real Time blink of "Stop SRT", "Store1-" and "Store2-"
+    if (LinearStore->Checked() && storeflag && mainsftim % 20 == 0)
+        srtblink(StopStoring, Label3, Label14, labcolor);
     onptrepeat = true;
     // PENDING(keyboard): clear the played flags of fretpos (strings 1..6) or keypos (voices 3..6)
     playfileat(true);
+}
+
+void Tmidiplayer::srtblink(TButton *stop, TLabel *store1, TLabel *store2, TColor rest)
+{
+    const bool on = stop->Font().Style() == TFontStyles{fsBold};
+    stop->Font().setStyle(TFontStyles{on ? fsItalic : fsBold});
+    store1->Font().setColor(on ? clBlue : rest);
+    store2->Font().setColor(on ? clBlue : rest);
 }
 
 void Tmidiplayer::stepplaybool()
@@ -39,6 +48,7 @@ void Tmidiplayer::stepplaybool()
 void Tmidiplayer::playfileat(bool chanonlyfilter)
 {
     const bool chanonly = chanonlyfilter && mutechan2 && mutechan2->Checked();
+    bool sounded = false;
     for (midifpointer n = mf1st; n && n->link; n = n->link) {
         if (chanonly && !chanHas(chanset, n->midichan))
             continue;
@@ -57,6 +67,7 @@ void Tmidiplayer::playfileat(bool chanonlyfilter)
             playingbeat = posbeat;
             playingtick = postick;
             playingshown = true;
+            sounded = true;
             // PENDING(keyboard): light the note on the fretboard or keyboard view and redraw after the walk
         } else {
             // A note-off sounds in the step that starts at or before it.
@@ -67,6 +78,8 @@ void Tmidiplayer::playfileat(bool chanonlyfilter)
             LayoutForm->NoteOff(n->midinum, n->vol, n->midichan);
         }
     }
+    if (sounded)
+        showposition();
 }
 
 int16_t Tmidiplayer::nextseqbutton(int16_t from, const std::bitset<80> &set)
@@ -112,7 +125,7 @@ int Tmidiplayer::seqhandler(int16_t button)
     return 0;
 }
 
-void Tmidiplayer::seqchain(TObject *)
+void Tmidiplayer::seqchain(TObject *Sender)
 {
     bool any = false;
     for (int b = 1; b <= 73; ++b)
@@ -133,6 +146,6 @@ void Tmidiplayer::seqchain(TObject *)
     buttnon = next;
     clkover17 = false;
     lastseqhandler = seqhandler(buttnon);
-    // PENDING(player): press playstored1Click..playstored16Click, playstored1732Click or playstored61 by lastseqhandler
+    pressplay(lastseqhandler, Sender);
     // PENDING(player): with "Lp" checked ShowloopClick (and chanxnum cleared with "Expand"), else with "Show Keybd" ShowchanClick
 }

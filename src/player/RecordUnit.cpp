@@ -83,7 +83,7 @@ void Tmiditextform::appendrow(const rectype &row)
     mr1c = mr1n;
 }
 
-void Tmiditextform::StartresetClick(TObject *)
+void Tmiditextform::StartresetClick(TObject *Sender)
 {
     recmidi->setVisible(true);
     timercnt = 0;
@@ -110,7 +110,10 @@ void Tmiditextform::StartresetClick(TObject *)
     postick = 0;
     timercnt = 1;
     if (multit->Checked()) {
-        // PENDING(songfile): Player 1's Stop and then its Play of the opened file, which sets timercnt to 0.
+        // The opened file starts again from its beginning, in step with the recording.
+        midiplayer->StopClick(Sender);
+        midiplayer->StopMouseUp(Sender, mbLeft, TShiftState{}, 0, 0);
+        midiplayer->PlayfileClick(Sender);
     } else {
         midiplayer->playbool = false;
         numtracks = 0;

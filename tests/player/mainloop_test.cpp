@@ -135,11 +135,11 @@ TEST_F(MainLoop, MuteAndChannelRangeFilters)
     };
     for (const Case &c : cases) {
         reset();
-        mem->clearSent();
         playMain({{1, 60, 1}}, 10);
         mp->Silence->setChecked(c.silence);
         mp->mutechan2->setChecked(c.range);
         mp->chanset = c.chanset;
+        mem->clearSent();  // the box's own all-notes-off
         tick(2);
         EXPECT_EQ(!sent().empty(), c.sounds) << c.silence << c.range << " " << c.chanset;
     }

@@ -107,12 +107,14 @@ TEST_F(Play, NoteOffSweepReleasesNotesTwentyToHundred)
 TEST_F(Play, StopSendsTheResetAndTheSweepAndReturnsToRest)
 {
     putslot(2, {{1, 60, true}, {3, 64, true, 2}, {90, 60, false}, {90, 64, false, 2}}, 96);
+    // "Mute " checked with no channel chosen: everything sounds, and Stop unchecks the box.
+    mp->Silence->setChecked(true);
+    mp->chanset = 0;
     mp->playbuts[2]->Click();
     tick(8);
     ASSERT_TRUE(chanon[1].has(60));
     ASSERT_TRUE(chanon[2].has(64));
     mp->clip->setEnabled(false);
-    mp->Silence->setChecked(true);
     mp->resetplay->setChecked(false);
     mp->dotimer = true;
     playpause = true;
@@ -127,6 +129,14 @@ TEST_F(Play, StopSendsTheResetAndTheSweepAndReturnsToRest)
         for (int ch = 1; ch <= 16; ++ch)
             if (ch != 10)
                 expect.push_back(off(ch, note));
+    // That came from unchecking "Mute "; the file player's Stop at the end resets once more,
+    // with nothing left sounding on the port.
+    const std::vector<Bytes> first = expect;
+    for (int ch = 1; ch <= 16; ++ch) {
+        expect.push_back({uint8_t(0xB0 + ch - 1), 64, 0});
+        expect.push_back({uint8_t(0xB0 + ch - 1), 123, 0});
+    }
+    expect.insert(expect.end(), first.end() - 1515, first.end());
     EXPECT_EQ(sent(), expect);
     EXPECT_FALSE(storeplay);
     EXPECT_FALSE(playpause);

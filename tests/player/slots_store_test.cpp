@@ -30,8 +30,8 @@ TEST_F(Store, PlayingMixThroughEachFilter)
          {{5, 60, true, 1}, {9, 60, false, 1}, {8, 36, true, 10}}},
         {"Mute on channel 1",
          [](Tmidiplayer *p) {
+             p->Silence->setChecked(true);  // its click chooses channels 1..16 but 10
              p->chanset = 1u << 1;
-             p->Silence->setChecked(true);
          },
          {{6, 11, true, 2}, {7, 119, true, 3}, {8, 36, true, 10}, {12, 64, true, 2}}},
         {"Mix window mutes all but its Main row channel 2",

@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <fstream>
 
+#include "common/MidiTextFile.h"
 #include "common/ProgramFixture.h"
 #include "mainwindow/Instrument.h"
 #include "player/PlayerUnit.h"
@@ -35,10 +36,7 @@ protected:
     void import(const std::string &body)
     {
         const std::string p = dir.filePath("song.txt").toStdString();
-        std::ofstream(p, std::ios::binary)
-            << "MThd | Format=1 | # of Tracks=1 | Division=192\r\n\r\nTrack #0 ***\r\n    Time       Event\r\n"
-               "   1: 1:  0 |Time Sig\t |  4/4      | MIDI-clocks\\click=24\r\n\t    |End of track| \r\n"
-            << body;
+        std::ofstream(p, std::ios::binary) << midiTextFile(body);
         dlg->files.push_back(p);
         mp->OpenfileClick(nullptr);
     }
