@@ -140,17 +140,8 @@ void Tzmidiplayer::playstored()
         }
     }
     // 3. Capture blink.
-    if (realing && mtimercnt % 20 == 0) {
-        if (StopStoring->Font().Style() == TFontStyles{fsBold}) {
-            StopStoring->Font().setStyle(TFontStyles{fsItalic});
-            Label3->Font().setColor(clBlue);
-            Label14->Font().setColor(clBlue);
-        } else {
-            StopStoring->Font().setStyle(TFontStyles{fsBold});
-            Label3->Font().setColor(clBlack);
-            Label14->Font().setColor(clBlack);
-        }
-    }
+    if (realing && mtimercnt % 20 == 0)
+        Tmidiplayer::srtblink(StopStoring, Label3, Label14, clBlack);
     // 4. The walk.
     const bool mixmute = plstandin.mutev && plstandin.mixShown;
     const bool solo = plstandin.mutesel && PianoGraph->setmain->Checked();

@@ -3,6 +3,7 @@
 // length times the clock interval.
 #include "common/ProgramFixture.h"
 #include "e2e/jack_support.h"
+#include "e2e/program_output.h"
 
 #include "arps/Arp.h"
 #include "keyboard/piangraph.h"
@@ -51,11 +52,7 @@ TEST_F(ArpsOnJack, ChordFromTheKeyboardArrivesArpeggiated)
     bool ok = false;
     for (int attempt = 1; attempt <= Attempts && !ok; ++attempt) {
         Listener listener(unique("qv-arp-dump") + "-" + std::to_string(attempt), true);
-        ASSERT_TRUE(listener.waitUntilReady());
-        int device = -2;
-        ASSERT_TRUE(waitFor([&] { return (device = findOutput(midiBackend(), listener.port())) >= 0; }));
-        Form1->MidiOutItemClick(device);
-        ASSERT_TRUE(LayoutForm->FMIDIPortOk);
+        ASSERT_TRUE(routeOutputTo(listener));
 
         // The player's own tick steps the arpeggiator. The clock runs from start-up; stopped here,
         // the load must start it, on a fresh schedule (a running clock would catch up at once the

@@ -4,6 +4,7 @@
 #include "common/MidiTextFile.h"
 #include "common/ProgramFixture.h"
 #include "e2e/jack_support.h"
+#include "e2e/program_output.h"
 #include "mainwindow/MainInputs.h"
 #include "midi/layout.h"
 #include "mididevice/RtMidiBackend.h"
@@ -57,21 +58,13 @@ TEST_F(FilePlayOnJack, PlayedFileReachesAnOutsideListenerInOrder)
                         "   1: 2:120 |Off Note\t | chan= 2   | pitch=G 3   | vol=0\r\n");
     std::vector<Bytes> expected{{0x90, 60, 100}, {0x80, 60, 0}, {0x91, 64, 90},
                                 {0x91, 67, 80},  {0x81, 64, 0}, {0x81, 67, 0}};
-    for (uint8_t ch = 0; ch < 16; ++ch) {
-        expected.push_back({uint8_t(0xB0 + ch), 64, 0});
-        expected.push_back({uint8_t(0xB0 + ch), 123, 0});
-    }
+    appendPortReset(expected);
     std::vector<Bytes> got;
     static int made = 0;
     for (int attempt = 1; attempt <= Attempts && got != expected; ++attempt) {
         SCOPED_TRACE("attempt " + std::to_string(attempt));
         Listener listener(unique("qv-file-dump") + "-" + std::to_string(++made));
-        ASSERT_TRUE(listener.running());
-        ASSERT_TRUE(listener.waitUntilReady());
-        int out = -2;
-        ASSERT_TRUE(waitFor([&] { return (out = findOutput(midiBackend(), listener.port())) >= 0; }));
-        Form1->MidiOutItemClick(out);
-        ASSERT_TRUE(LayoutForm->FMIDIPortOk);
+        ASSERT_TRUE(routeOutputTo(listener));
         dlg->files.push_back(path);
         mp->Openfile->Click();
         ASSERT_TRUE(mp->Playfile->Enabled());

@@ -4,6 +4,7 @@
 #include "common/GenSwitches.h"
 #include "common/ProgramFixture.h"
 #include "e2e/jack_support.h"
+#include "e2e/program_output.h"
 
 #include "arps/Arp.h"
 #include "generator/Unit2.h"
@@ -53,11 +54,7 @@ TEST_F(GenListOnJack, RowClickSoundsReleasesAndStepsTheListArpeggiator)
     bool ok = false;
     for (int attempt = 1; attempt <= Attempts && !ok; ++attempt) {
         Listener listener(unique("qv-gen-dump") + "-" + std::to_string(attempt));
-        ASSERT_TRUE(listener.waitUntilReady());
-        int device = -2;
-        ASSERT_TRUE(waitFor([&] { return (device = findOutput(midiBackend(), listener.port())) >= 0; }));
-        Form1->MidiOutItemClick(device);
-        ASSERT_TRUE(LayoutForm->FMIDIPortOk);
+        ASSERT_TRUE(routeOutputTo(listener));
 
         midiplayer->Timer1->setEnabled(false);
         midiplayer->Timer1->setInterval(22);

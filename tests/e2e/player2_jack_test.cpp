@@ -2,6 +2,7 @@
 // an outside sender's MIDI clock, and its notes reach an outside listener.
 #include "common/ProgramFixture.h"
 #include "e2e/jack_support.h"
+#include "e2e/program_output.h"
 #include "mainwindow/MainInputs.h"
 #include "midi/MidiIn.h"
 #include "midi/layout.h"
@@ -74,12 +75,7 @@ TEST_F(Player2OnJack, SlotPlaysOnPlayer1sTimer)
     for (int attempt = 1; attempt <= Attempts && got != expected; ++attempt) {
         SCOPED_TRACE("attempt " + std::to_string(attempt));
         Listener listener(unique("qv-p2t-dump") + "-" + std::to_string(++made));
-        ASSERT_TRUE(listener.running());
-        ASSERT_TRUE(listener.waitUntilReady());
-        int out = -2;
-        ASSERT_TRUE(waitFor([&] { return (out = findOutput(midiBackend(), listener.port())) >= 0; }));
-        Form1->MidiOutItemClick(out);
-        ASSERT_TRUE(LayoutForm->FMIDIPortOk);
+        ASSERT_TRUE(routeOutputTo(listener));
         playSlot();
         ASSERT_TRUE(midiplayer->Timer1->Enabled()) << "the play button starts Player 1's timer";
         // Positions 0..3 at two ticks each: 8 ticks of 22 ms; stop before the loop comes round.
@@ -108,12 +104,7 @@ TEST_F(Player2OnJack, SlotPlaysOnAnOutsideMidiClock)
         SCOPED_TRACE("attempt " + std::to_string(attempt));
         const std::string tag = "-" + std::to_string(++made);
         Listener listener(unique("qv-p2c-dump") + tag);
-        ASSERT_TRUE(listener.running());
-        ASSERT_TRUE(listener.waitUntilReady());
-        int out = -2;
-        ASSERT_TRUE(waitFor([&] { return (out = findOutput(midiBackend(), listener.port())) >= 0; }));
-        Form1->MidiOutItemClick(out);
-        ASSERT_TRUE(LayoutForm->FMIDIPortOk);
+        ASSERT_TRUE(routeOutputTo(listener));
         const std::string senderClient = unique("qv-p2c-send") + tag;
         OutsideSender sender(senderClient);
         int in = -2;

@@ -3,6 +3,7 @@
 // one step per `mainsfv` clocks.
 #include "common/ProgramFixture.h"
 #include "e2e/jack_support.h"
+#include "e2e/program_output.h"
 #include "mainwindow/MainInputs.h"
 #include "midi/MidiIn.h"
 #include "midi/layout.h"
@@ -84,12 +85,7 @@ TEST_F(PlayerOnJack, OutsideClockPlaysTheMainLoopOneStepPerDivisorOfClocks)
         SCOPED_TRACE("attempt " + std::to_string(attempt));
         const std::string tag = "-" + std::to_string(++made);
         Listener listener(unique("qv-plyr-dump") + tag);
-        ASSERT_TRUE(listener.running());
-        ASSERT_TRUE(listener.waitUntilReady());
-        int out = -2;
-        ASSERT_TRUE(waitFor([&] { return (out = findOutput(midiBackend(), listener.port())) >= 0; }));
-        Form1->MidiOutItemClick(out);
-        ASSERT_TRUE(LayoutForm->FMIDIPortOk);
+        ASSERT_TRUE(routeOutputTo(listener));
 
         const std::string senderClient = unique("qv-plyr-send") + tag;
         OutsideSender sender(senderClient);

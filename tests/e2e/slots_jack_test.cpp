@@ -3,6 +3,7 @@
 // converted by Scorvex and read back by an outside MIDI file reader (python3-mido).
 #include "common/ProgramFixture.h"
 #include "e2e/jack_support.h"
+#include "e2e/program_output.h"
 #include "mainwindow/MainInputs.h"
 #include "midi/layout.h"
 #include "mididevice/RtMidiBackend.h"
@@ -195,21 +196,13 @@ TEST_F(SlotsOnJack, PlayButtonSoundsTheSlotAndStopReleasesIt)
 {
     putslot(3, {{1, 60, 1, 1}, {30, 60, 0, 1}}, 40);
     std::vector<Bytes> expected{{0x90, 60, 70}, {0x80, 60, 0}};
-    for (uint8_t ch = 0; ch < 16; ++ch) {
-        expected.push_back({uint8_t(0xB0 + ch), 64, 0});
-        expected.push_back({uint8_t(0xB0 + ch), 123, 0});
-    }
+    appendPortReset(expected);
     std::vector<Bytes> got;
     static int made = 0;
     for (int attempt = 1; attempt <= Attempts && got != expected; ++attempt) {
         SCOPED_TRACE("attempt " + std::to_string(attempt));
         Listener listener(unique("qv-slot-dump") + "-" + std::to_string(++made));
-        ASSERT_TRUE(listener.running());
-        ASSERT_TRUE(listener.waitUntilReady());
-        int out = -2;
-        ASSERT_TRUE(waitFor([&] { return (out = findOutput(midiBackend(), listener.port())) >= 0; }));
-        Form1->MidiOutItemClick(out);
-        ASSERT_TRUE(LayoutForm->FMIDIPortOk);
+        ASSERT_TRUE(routeOutputTo(listener));
         mp->playbuts[3]->Click();
         ASSERT_TRUE(mp->Timer1->Enabled());
         ASSERT_TRUE(waitFor([&] {
