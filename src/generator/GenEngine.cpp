@@ -163,11 +163,16 @@ void GenEngine::resetrun()
     cstrings.clear();
 }
 
+void GenEngine::labelsfrompage()
+{
+    for (int i = 1; i <= 16; ++i)
+        labelarr[i] = curpage.chnms[i].empty() ? std::string("[---------]") : curpage.chnms[i];
+}
+
 void GenEngine::process(const GenOptions &o)
 {
     opt = o;
-    for (int i = 1; i <= 16; ++i)
-        labelarr[i] = curpage.chnms[i].empty() ? std::string("[---------]") : curpage.chnms[i];
+    labelsfrompage();
     exclast = opt.ExcludeLast;
     inclast = opt.Includelast;
     genlistnum = 0;

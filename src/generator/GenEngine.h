@@ -98,6 +98,8 @@ public:
     // (exclast/inclast are already false), and opens Extensions / Variance when
     // ExtSubbool / variancebool are set.
     void process(const GenOptions &o);
+    // The input labels take the working page's chord names; an unnamed input shows "[---------]".
+    void labelsfrompage();
     // Pick of combo item `itemindex` (0-based). Returns false, changing nothing, for an index
     // that names no item (typed text gives -1).
     bool ComboBox1Change(const GenOptions &o, int itemindex);

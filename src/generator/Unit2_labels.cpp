@@ -471,8 +471,7 @@ void TGenerate::pageUpDClick(TObject *, TUDBtnType)
         return;
     Form1->getscreen();
     Form1->page->setValue(pageUpD->Position());
-    for (int i = 1; i <= 16; ++i)
-        engine.labelarr[i] = curpage.chnms[i].empty() ? "[---------]" : curpage.chnms[i];
+    engine.labelsfrompage();
     Form1->setscreen();
     initlabels();
 }

@@ -1,4 +1,5 @@
 // "Open Import": a MIDI text file into the imported list, and the player's song-file buttons.
+#include "generator/Unit2.h"
 #include "mainwindow/Instrument.h"
 #include "mainwindow/MainInputs.h"
 #include "player/PlayerUnit.h"
@@ -89,7 +90,14 @@ void Tmidiplayer::openpClick(TObject *Sender)
     OpenButtsonly = false;
     Form1->openZplayer = false;
     Form1->Open1Click(Sender);
-    // PENDING(generator): the generator's page up-down and the main page spin at 1, its labels from the page's names (initlabels).
+    // The generator shows page 1 of the opened song with its chord names.
+    if (Generate) {
+        Generate->pageUpD->setPosition(1);
+        Generate->engine.labelsfrompage();
+        Generate->initlabels();
+    }
+    if (Form1->page)
+        Form1->page->setValue(1);
 }
 
 void Tmidiplayer::OpenButtsClick(TObject *Sender)

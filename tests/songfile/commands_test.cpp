@@ -248,6 +248,28 @@ TEST_F(SongCommands, OpenRestoresPagesSlotsAndInstruments)
     EXPECT_EQ(zmidiplayer->loopnumarp, -1);
 }
 
+// Player 1's "Open" leaves the generator on page 1 of the opened song, its input labels
+// carrying that page's names.
+TEST_F(SongCommands, PlayerOneOpenShowsPageOneInTheGenerator)
+{
+    const std::string p = path("gen.sng");
+    dlg->files.push_back(p);
+    Form1->SaveAs1Click(nullptr);  // page 1: input 1 named "verse", the other inputs unnamed
+
+    setPage("Em", "other");
+    Generate->pageUpD->setPosition(3);
+    for (int i = 1; i <= 16; ++i)
+        Generate->Label[i]->setCaption("stale");
+    dlg->files.push_back(p);
+    midiplayer->openpClick(nullptr);
+    EXPECT_EQ(Generate->pageUpD->Position(), 1);
+    EXPECT_EQ(Form1->page->Value(), 1);
+    EXPECT_EQ(Generate->Label[1]->Caption(), "verse");
+    for (int i = 2; i <= 16; ++i)
+        EXPECT_EQ(Generate->Label[i]->Caption(), "[---------]") << "input " << i;
+    EXPECT_FALSE(Form1->openZplayer);
+}
+
 TEST_F(SongCommands, PlayerTwoSlotsAndVelocity)
 {
     // A file with Player 1's slot 1 and a bank slot, velocities 100.
