@@ -2,6 +2,7 @@
 // Written only when QV_SCREENSHOTS names a folder outside the repository; otherwise skipped.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QImage>
 #include <QWidget>
 
@@ -17,6 +18,7 @@ TEST(SongShots, CloseQuestionAndSavingWindowInEverySkin)
     const char *dir = std::getenv("QV_SCREENSHOTS");
     if (!dir)
         GTEST_SKIP() << "QV_SCREENSHOTS is not set";
+    ASSERT_TRUE(QDir().mkpath(QString::fromUtf8(dir))) << dir;
     TsSkinManager *skins = Form1->sSkinManager1;
     const std::string skinDir = skins->SkinDirectory();
     skins->setSkinDirectory(QV_SOURCE_DIR "/Skins/");

@@ -3,6 +3,7 @@
 // a folder (outside the repository); otherwise skipped.
 #include "ui/ui_support.h"
 
+#include <QDir>
 #include <QImage>
 #include <QWidget>
 
@@ -17,6 +18,7 @@ TEST_F(Shots, MainKeyboardAndGeneratorUnderTwoSkins)
     const char *dir = std::getenv("QV_SCREENSHOTS");
     if (!dir)
         GTEST_SKIP() << "QV_SCREENSHOTS is not set";
+    ASSERT_TRUE(QDir().mkpath(QString::fromUtf8(dir))) << dir;
     for (const std::string skin : {"Fluent Night", "Air"}) {
         ASSERT_TRUE(ui::useSkin(skin));
         Form1->Edit[1]->setText("C  E  G  ");
