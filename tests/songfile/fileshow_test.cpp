@@ -35,6 +35,8 @@ protected:
         tables = {LayoutForm->plonums, LayoutForm->lonums};
         kbmoct = pg->moct;
         fbmoct = gg->moct;
+        kbshown = pg->Showing();
+        fbshown = gg->Showing();
         clearflags();
         mp->chanset = kAllBut10;
         mp->mtspv = 0;
@@ -70,8 +72,10 @@ protected:
         clearflags();
         if (miditextform->recording())
             miditextform->FormClose(nullptr);
-        pg->Hide();
-        gg->Hide();
+        if (!kbshown)
+            pg->Hide();
+        if (!fbshown)
+            gg->Hide();
         ProgramTest::TearDown();
     }
     static void clearflags()
@@ -123,6 +127,7 @@ protected:
     QTemporaryDir dir;
     std::pair<voicetable, voicetable> tables;
     int16_t kbmoct = 0, fbmoct = 0;
+    bool kbshown = false, fbshown = false;
 };
 
 std::string noteOn(const char *chan, const char *pitch, const char *time = "   1: 1:  0")
