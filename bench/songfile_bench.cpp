@@ -53,7 +53,8 @@ void BM_ReadFullSong(benchmark::State &state)
     }
 }
 
-// One tick's file step over an imported list of 10,000 notes spread over 100 bars.
+// One tick's file step over an imported list of 10,000 notes spread over 100 bars; the argument
+// shows the notes on no view (0), the keyboard (1) or the fretboard (2).
 void BM_FileEventsTick(benchmark::State &state)
 {
     playerbench::startProgram();
@@ -70,6 +71,8 @@ void BM_FileEventsTick(benchmark::State &state)
         v.vol = 80;
         appendnode(mp.mf1st, v);
     }
+    mp.keyplaying->setChecked(state.range(0) == 1);
+    mp.fretplaying->setChecked(state.range(0) == 2);
     mp.playbool = true;
     mp.mainsfv = 1;
     mp.mainsftim = 0;
@@ -84,13 +87,15 @@ void BM_FileEventsTick(benchmark::State &state)
         playerbench::memory().clearSent();
     }
     mp.playbool = false;
+    mp.keyplaying->setChecked(false);
+    mp.fretplaying->setChecked(false);
 }
 
 }  // namespace
 
 BENCHMARK(BM_WriteFullSong)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadFullSong)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FileEventsTick)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FileEventsTick)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {

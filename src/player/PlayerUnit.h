@@ -514,8 +514,24 @@ public:
     // file stepped by hand).
     void stepplaybool();
     // The imported notes at `timerinc`: note-ons within half a step, note-offs in the step;
-    // `chanonlyfilter`: "Ch/Range Only" limits them to the player's channels.
-    void playfileat(bool chanonlyfilter);
+    // `fromtick`: the clock's step ("Ch/Range Only" limits them to the player's channels, the
+    // keyboard takes channel flags); else the paused file stepped by hand.
+    void playfileat(bool fromtick);
+    // Showing the played file on the fretboard ("Fretbd") or keyboard ("Keybd") view.
+    // The one channel shown (0: every channel but 10).
+    // PENDING(player): the channel spin's change handler and the "Fretbd" click set it from spin 1.
+    int16_t chanplay = 0;
+    // Re-strikes of the on-point notes wait for a node the Grid selected.
+    // PENDING(player): "Select Filtered" sets it, the keyboard view's "Trig" clears it.
+    bool grdseltrig = false;
+    // Lights the cells of the shown view whose note is `note` for `chan`; `chanmarks`: the
+    // keyboard's cells take the channel flag too (the fretboard's always do). True when any lit.
+    bool showfilenote(int note, int chan, bool chanmarks);
+    // Clears the played flags of the shown view (fretboard strings 1..6, keyboard voices 3..6).
+    void clearplayed();
+    // Strikes the keyboard view's live on-point notes again on its channel.
+    void restrikeonpt();
+    void gitgraph();  // redraws the fretboard view with the played notes
     // Seq.Play: the chosen sequence of play buttons (members 1..73), and what a chain resets.
     // The play button after `from`: the next member of the sequence (none when no member lies
     // in 1..73: -1), or with an empty sequence the next button, past the separators.

@@ -1,4 +1,5 @@
 // The imported file's events at the song position, one step of the clock.
+#include "fretboard/Guitgraph.h"
 #include "keyboard/piangraph.h"
 #include "midi/layout.h"
 #include "player/PlayerUnit.h"
@@ -27,7 +28,8 @@ void Tmidiplayer::fileevents()
     if (LinearStore->Checked() && storeflag && mainsftim % 20 == 0)
         srtblink(StopStoring, Label3, Label14, labcolor);
     onptrepeat = true;
-    // PENDING(keyboard): clear the played flags of fretpos (strings 1..6) or keypos (voices 3..6)
+    // Each step shows only its own notes.
+    clearplayed();
     playfileat(true);
 }
 
@@ -41,14 +43,78 @@ void Tmidiplayer::srtblink(TButton *stop, TLabel *store1, TLabel *store2, TColor
 
 void Tmidiplayer::stepplaybool()
 {
-    // PENDING(keyboard): clear the shown fretpos or keypos records before the first note of the call
+    onptrepeat = true;
     playfileat(false);
 }
 
-void Tmidiplayer::playfileat(bool chanonlyfilter)
+void Tmidiplayer::clearplayed()
 {
-    const bool chanonly = chanonlyfilter && mutechan2 && mutechan2->Checked();
-    bool sounded = false;
+    const bool fret = fretplaying->Checked();
+    if (!fret && !keyplaying->Checked())
+        return;
+    Array1<keyposrec *, 12> &table = fret ? fretpos : keypos;
+    for (int p = 1; p <= 12; ++p)
+        for (int s = fret ? 1 : 3; s <= 6; ++s)
+            table[p]->shown[s] = false;
+}
+
+bool Tmidiplayer::showfilenote(int note, int chan, bool chanmarks)
+{
+    const bool fret = fretplaying->Checked();
+    if (!fret && !keyplaying->Checked())
+        return false;
+    if (chanplay == 0 ? chan == 10 : chan != chanplay)
+        return false;
+    Array1<keyposrec *, 12> &table = fret ? fretpos : keypos;
+    const voicetable &notes = fret ? LayoutForm->lonums : LayoutForm->plonums;
+    const int moct = fret ? GuitarGraph->moct : PianoGraph->moct;
+    const bool chanflag = (fret || chanmarks) && (!allvcchan->Checked() || chanHas(chanset, chan));
+    bool lit = false;
+    for (int p = 1; p <= 12; ++p)
+        for (int s = fret ? 1 : 3; s <= 6; ++s) {
+            if (notes[p][s].note + moct != note)
+                continue;
+            // Both views keep the lighting channel in the keyboard's table.
+            LayoutForm->plonums[p][s].chan = static_cast<uint8_t>(chan);
+            table[p]->shown[s] = true;
+            if (chanflag)
+                table[p]->marked[s] = true;
+            pcAdd(accumset, p);
+            lit = true;
+        }
+    return lit;
+}
+
+void Tmidiplayer::restrikeonpt()
+{
+    const TPianoGraph *pg = PianoGraph;
+    const int chan = pg->pianochan;
+    for (int i = 1; i <= 12; ++i) {
+        if (pg->onpt[i] <= 30)
+            continue;
+        const int n = pg->onpt[i] + pg->mocttr;
+        if (n < 0 || n > 127)
+            continue;  // shifted off the note range: nothing can sound or be recorded
+        recordrow(0, i, 0, n, false, chan);
+        recordrow(vollast, i, 0, n, true, chan);
+        LayoutForm->NoteOff(n, 87, chan);
+        LayoutForm->NoteOn(n, vollast, chan);
+    }
+    onptrepeat = false;
+}
+
+void Tmidiplayer::gitgraph()
+{
+    // PENDING(player): draw the neck with the fretpos cells whose played flag is set (the player's own fretboard picture)
+    if (GuitarGraph->Showing())
+        GuitarGraph->board->Invalidate();
+}
+
+void Tmidiplayer::playfileat(bool fromtick)
+{
+    const bool chanonly = fromtick && mutechan2 && mutechan2->Checked();
+    const TPianoGraph *pg = PianoGraph;
+    bool sounded = false, shown = false, cleared = fromtick;
     for (midifpointer n = mf1st; n && n->link; n = n->link) {
         if (chanonly && !chanHas(chanset, n->midichan))
             continue;
@@ -59,7 +125,15 @@ void Tmidiplayer::playfileat(bool chanonlyfilter)
             // A note-on sounds in the step whose key lies within half a step of it.
             if (n->miditime < timerinc - fvardiv2 || n->miditime >= timerinc + fvardiv2)
                 continue;
-            // PENDING(keyboard): the re-strike of the keyboard view's on-point notes (onptrepeat)
+            if (!cleared) {
+                clearplayed();
+                cleared = true;
+            }
+            // Once per step the keyboard's on-point chord follows the file's rhythm.
+            if (onptrepeat && pg->onptchan->Checked() && !midiintrig && pg->onpointing &&
+                n->midinum > 20 && chanHas(chanset, n->midichan) &&
+                (!grdseltrig || (mainc && mainc->proll)))
+                restrikeonpt();
             if (capture)
                 storerow(*n);
             LayoutForm->NoteOn(n->midinum, n->vol, n->midichan);
@@ -68,7 +142,8 @@ void Tmidiplayer::playfileat(bool chanonlyfilter)
             playingtick = postick;
             playingshown = true;
             sounded = true;
-            // PENDING(keyboard): light the note on the fretboard or keyboard view and redraw after the walk
+            if (showfilenote(n->midinum, n->midichan, fromtick))
+                shown = true;
         } else {
             // A note-off sounds in the step that starts at or before it.
             if (n->miditime < timerinc || n->miditime >= timerinc + 2 * fvardiv2)
@@ -80,6 +155,14 @@ void Tmidiplayer::playfileat(bool chanonlyfilter)
     }
     if (sounded)
         showposition();
+    // Stepping by hand redraws only on the steps the clock would have drawn.
+    const bool drawstep = fromtick || (mainsfv >= 1 && mainsftim % mainsfv == 0);
+    if (shown && drawstep && !Showloop->Checked()) {
+        if (fretplaying->Checked())
+            gitgraph();
+        else if (keyplaying->Checked())
+            piangraph();
+    }
 }
 
 int16_t Tmidiplayer::nextseqbutton(int16_t from, const std::bitset<80> &set)
