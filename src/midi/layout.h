@@ -59,8 +59,8 @@ public:
     // ---- voicing tables
     voicetable plonums;  // keyboard: slot 6 the lowest octave .. slot 3 the highest drawn
     voicetable lonums;   // fretboard: slot = string 1 (high E) .. 6 (low E)
-    int16_t lgoct = 12;
-    int16_t lpoct = 0;   // the keyboard's octave offset (its "H" "M" "L" radios set it)  // the fretboard's octave offset (its "H" "N" "L" radios set it)
+    int16_t lgoct = 12;  // the fretboard's octave offset (its "H" "N" "L" radios set it)
+    int16_t lpoct = 0;   // the keyboard's octave offset (its "H" "M" "L" radios set it)
     void fillVoicingTables();
 
 private:
