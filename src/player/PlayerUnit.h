@@ -493,8 +493,10 @@ public:
     void piangraph();
     // Set while the Player steps by hand: the keyboard picture labels keys with the channels
     // of the chosen list's notes at the last step.
+    // PENDING(player): a press on the step counter (stepping by hand) sets it.
     bool stepping = false;
-    // Switches that stepping display off (Show Chan clears it).
+    // Switches that stepping display off.
+    // PENDING(keyboard): "Show Chan Vc" clears it, and paused sets stpmove and draws the picture.
     bool jazzarp18 = false;
     // Channels already named on the key box being labelled.
     chanset32 tstchans = 0;
