@@ -5,6 +5,7 @@
 // and plays notes by click or by pointing.
 #include "controls/Controls.h"
 #include "fretboard/FretModel.h"
+#include "player/PlayerPictures.h"
 #include "shared/Shared.h"
 
 class TArpBase;
@@ -89,7 +90,11 @@ public:
 
     // ---------------------------------------------------------------- geometry and drawing
     void loaddriv(int octave);
+    // Paints Player 1's picture while it is active, else the view's own chord.
     void FormPaint(TObject *Sender);
+    // What Player 1 sounds; the view's own redraw replaces it.
+    FretboardPicture playerpic;
+    void drawplayerpic();
     void setformname(int getset);
     void normaltuning();
     void inverttuning();
@@ -139,6 +144,10 @@ private:
     void buildControls();
     void setOctave(int offset);
     void drawBoard(int octave);
+    // Inlays of frets 3, 5, 7, 9 and 12 (mirrored with the neck): `cross` at the 12th fret.
+    static void drawInlays(TCanvas &c, bool invNeck, TBrushStyle cross);
+    // The six strings, thin at the top (the other way round inverted), in the pen's colour.
+    static void drawStrings(TCanvas &c, bool invStrings);
     void wheel(int step, TShiftState Shift);
     void recordRec(int pc, int note, int chn);
     void appendRecEvent(int vol, int midinote, int midioct, int midinum, bool on, int chan);

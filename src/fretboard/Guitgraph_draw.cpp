@@ -10,10 +10,17 @@ namespace {
 constexpr int BoardLeft = 25, BoardTop = 15, BoardRight = 628, BoardBottom = 135;
 }  // namespace
 
-void TGuitarGraph::FormPaint(TObject *) { loaddriv(1); }
+void TGuitarGraph::FormPaint(TObject *)
+{
+    if (playerpic.active)
+        drawplayerpic();
+    else
+        loaddriv(1);
+}
 
 void TGuitarGraph::loaddriv(int octave)
 {
+    playerpic.active = false;
     graphclick = false;
     if (octave == 0)
         for (int pc = 1; pc <= 12; ++pc)
@@ -41,29 +48,8 @@ void TGuitarGraph::drawBoard(int octave)
     for (int x = 25; x <= 625; x += 50)
         c.Rectangle(x, BoardTop, x + 3, BoardBottom);
 
-    // Inlays at frets 3, 5, 7, 9 and 12 (mirrored with the neck).
-    auto inlay = [&](int left, TBrushStyle style) {
-        brush.setStyle(style);
-        c.Rectangle(left, 35, left + 30, 115);
-    };
-    if (!invNeck) {
-        for (int left : {135, 235, 335, 435})
-            inlay(left, bsFDiagonal);
-        inlay(585, bsCross);
-    } else {
-        inlay(35, bsCross);
-        for (int left : {185, 285, 385, 485})
-            inlay(left, bsFDiagonal);
-    }
-    brush.setStyle(bsSolid);
-
-    // Strings: thin at the top, thick at the bottom (the other way round when inverted).
-    static constexpr int widths[6] = {1, 1, 2, 2, 3, 3};
-    for (int k = 0; k < 6; ++k) {
-        pen.setWidth(invStrings ? widths[5 - k] : widths[k]);
-        c.MoveTo(BoardLeft, 25 + 20 * k);
-        c.LineTo(BoardRight, 25 + 20 * k);
-    }
+    drawInlays(c, invNeck, bsCross);
+    drawStrings(c, invStrings);
 
     // Name boxes of the strings.
     pen.setWidth(1);
@@ -105,6 +91,36 @@ void TGuitarGraph::drawBoard(int octave)
                 pen.setColor(clSilver);
             }
         }
+    }
+}
+
+void TGuitarGraph::drawInlays(TCanvas &c, bool invNeck, TBrushStyle cross)
+{
+    TBrush &brush = c.Brush();
+    auto inlay = [&](int left, TBrushStyle style) {
+        brush.setStyle(style);
+        c.Rectangle(left, 35, left + 30, 115);
+    };
+    if (!invNeck) {
+        for (int left : {135, 235, 335, 435})
+            inlay(left, bsFDiagonal);
+        inlay(585, cross);
+    } else {
+        inlay(35, cross);
+        for (int left : {185, 285, 385, 485})
+            inlay(left, bsFDiagonal);
+    }
+    brush.setStyle(bsSolid);
+}
+
+void TGuitarGraph::drawStrings(TCanvas &c, bool invStrings)
+{
+    static constexpr int widths[6] = {1, 1, 2, 2, 3, 3};
+    TPen &pen = c.Pen();
+    for (int k = 0; k < 6; ++k) {
+        pen.setWidth(invStrings ? widths[5 - k] : widths[k]);
+        c.MoveTo(BoardLeft, 25 + 20 * k);
+        c.LineTo(BoardRight, 25 + 20 * k);
     }
 }
 

@@ -4,6 +4,7 @@
 // settings that the players read.
 #include "controls/Controls.h"
 #include "player/ListEdits.h"
+#include "player/PlayerPictures.h"
 #include "shared/Shared.h"
 
 #include <bitset>
@@ -179,7 +180,11 @@ public:
     // Redraws the keyboard from graphset: 0 first clears the shown flags, 3 maps graphset to
     // keys without the interval-mode rotation, any other value keeps the flags and rotates.
     void loaddriv(int octave);
+    // Paints Player 1's picture while it is active, else the view's own chord.
     void FormPaint(TObject *Sender);
+    // What Player 1 sounds; the view's own redraw replaces it.
+    KeyboardPicture playerpic;
+    void drawplayerpic();
     void FormResize(TObject *) {}
     void octRadio1Click(TObject *Sender);
     void octRadio2Click(TObject *Sender);
@@ -268,6 +273,8 @@ private:
     void layoutRows();
     void setOctave(int offset);
     void drawKeys(int octave);
+    // The gray keys, their dividers and the black keys.
+    void drawKeyFrame(TCanvas &c);
     pcset shownclasses() const;
     int nextdistchan();
     void soundkey(int pc, int s, int note, int chan);

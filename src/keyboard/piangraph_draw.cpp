@@ -23,11 +23,15 @@ int keyOfClass(int pc, int octave)
 void TPianoGraph::FormPaint(TObject *)
 {
     kbdrawn = true;
-    loaddriv(1);
+    if (playerpic.active)
+        drawplayerpic();
+    else
+        loaddriv(1);
 }
 
 void TPianoGraph::loaddriv(int octave)
 {
+    playerpic.active = false;
     graphclick = false;
     kbdrawn = true;
     pmr2set = graphset;
@@ -62,19 +66,7 @@ void TPianoGraph::drawKeys(int octave)
         brush.setColor(clGray);
         c.FillRect(Rect(0, 0, AreaRight, AreaBottom));
     }
-    pen.setColor(clBlack);
-    pen.setWidth(1);
-    for (int x = 0; x <= AreaRight; x += 25)
-        c.Rectangle(x, 0, x + 1, AreaBottom);
-
-    // Black keys: groups of three and two, the 4th and 7th position of each cycle left out.
-    brush.setColor(clBlack);
-    int position = 0;
-    for (int x = 15; x <= 675; x += 25) {
-        position = position % 7 + 1;
-        if (position != 4 && position != 7)
-            c.RoundRect(x, 0, x + 20, 65, 15, 15);
-    }
+    drawKeyFrame(c);
 
     // The Player's "Lp" display: a clicked key adds its class to the current section's set or
     // takes it out.
@@ -135,6 +127,24 @@ void TPianoGraph::drawKeys(int octave)
             pen.setColor(clBlack);
             pen.setWidth(pen.Width() - 3);
         }
+    }
+}
+
+void TPianoGraph::drawKeyFrame(TCanvas &c)
+{
+    TPen &pen = c.Pen();
+    pen.setColor(clBlack);
+    pen.setWidth(1);
+    for (int x = 0; x <= AreaRight; x += 25)
+        c.Rectangle(x, 0, x + 1, AreaBottom);
+
+    // Black keys: groups of three and two, the 4th and 7th position of each cycle left out.
+    c.Brush().setColor(clBlack);
+    int position = 0;
+    for (int x = 15; x <= 675; x += 25) {
+        position = position % 7 + 1;
+        if (position != 4 && position != 7)
+            c.RoundRect(x, 0, x + 20, 65, 15, 15);
     }
 }
 

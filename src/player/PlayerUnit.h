@@ -330,6 +330,7 @@ public:
     // Acctrigforrepeat, repeatchanrepeat2) while they have no body of their own.
     Array1<uint32_t, 4> pulsecalls{};
     void arpforrepeat();
+    // The keyboard picture of the lit keys with their names only (Repeat Count, MIDI input).
     void piangraphrep();
 
     // Step-indexed flags (Acc filter, fretboard filter): out of range reads false and a write
@@ -487,7 +488,20 @@ public:
     void closearps();
     void contxthelp(TControl *c);
     void storekeyclick(int n);  // a left click on the store button of that number
-    void piangraph();  // redraws the keyboard view after the arpeggiator marked its keys
+    // The keyboard picture of the lit keys: channel or name labels, the paused marks and,
+    // stepping by hand, the channels of the notes of the last step.
+    void piangraph();
+    // Set while the Player steps by hand: the keyboard picture labels keys with the channels
+    // of the chosen list's notes at the last step.
+    // PENDING(player): a press on the step counter (stepping by hand) sets it.
+    bool stepping = false;
+    // Switches that stepping display off.
+    // PENDING(keyboard): "Show Chan Vc" clears it, and paused sets stpmove and draws the picture.
+    bool jazzarp18 = false;
+    // Channels already named on the key box being labelled.
+    chanset32 tstchans = 0;
+    // The next keyboard picture draws the mark bars (aqua marked, white not); cleared by it.
+    bool stpmove = false;
     // Sets the box of that name in all six arpeggiator windows.
     void arpplyfltrchecks(bool b);
     void arpkbpntchecks(bool b);
@@ -531,7 +545,7 @@ public:
     void clearplayed();
     // Strikes the keyboard view's live on-point notes again on its channel.
     void restrikeonpt();
-    void gitgraph();  // redraws the fretboard view with the played notes
+    void gitgraph();  // the fretboard picture of the lit cells, named
     // Seq.Play: the chosen sequence of play buttons (members 1..73), and what a chain resets.
     // The play button after `from`: the next member of the sequence (none when no member lies
     // in 1..73: -1), or with an empty sequence the next button, past the separators.

@@ -277,12 +277,6 @@ void Tmidiplayer::arpexpandchecks(bool b) { fanout(&TArpBase::expand, b); }
 void Tmidiplayer::arpapplyprchecks(bool b) { fanout(&TArpBase::applypr, b); }
 void Tmidiplayer::arplistchecks(bool b) { fanout(&TArpBase::listclk, b); }
 
-void Tmidiplayer::piangraph()
-{
-    if (PianoGraph->Showing())
-        PianoGraph->kbbox->Invalidate();
-}
-
 // PENDING(player): open the help at that control.
 void Tmidiplayer::contxthelp(TControl *) {}
 // PENDING(player): a left click on the store button of that number.

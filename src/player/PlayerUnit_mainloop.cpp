@@ -371,7 +371,5 @@ void Tmidiplayer::Acctrigforrepeat() { ++pulsecalls[3]; }
 void Tmidiplayer::repeatchanrepeat2() { ++pulsecalls[4]; }
 // PENDING(player): stored notes trigger the arpeggiators.
 void Tmidiplayer::arpforrepeat() {}
-// PENDING(player): redraw of the keyboard picture with the keys the Repeat Count set.
-void Tmidiplayer::piangraphrep() {}
 // PENDING(player): strum steps of the strum generator.
 void Tmidiplayer::dostrum() {}

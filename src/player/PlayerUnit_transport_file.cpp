@@ -103,13 +103,6 @@ void Tmidiplayer::restrikeonpt()
     onptrepeat = false;
 }
 
-void Tmidiplayer::gitgraph()
-{
-    // PENDING(player): draw the neck with the fretpos cells whose played flag is set (the player's own fretboard picture)
-    if (GuitarGraph->Showing())
-        GuitarGraph->board->Invalidate();
-}
-
 void Tmidiplayer::playfileat(bool fromtick)
 {
     const bool chanonly = fromtick && mutechan2 && mutechan2->Checked();
