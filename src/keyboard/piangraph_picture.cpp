@@ -1,4 +1,4 @@
-// Player 1's picture of the keys it sounds, painted in place of the view's own chord.
+// A player's picture of the keys it sounds, painted in place of the view's own chord.
 #include "keyboard/piangraph.h"
 
 void TPianoGraph::drawplayerpic()
@@ -7,18 +7,18 @@ void TPianoGraph::drawplayerpic()
     TBrush &brush = c.Brush();
     TPen &pen = c.Pen();
     c.Font().setSize(6);
-    c.Font().setColor(clBlack);  // dark text on the silver boxes, whatever the skin
+    c.Font().setColor(clBlack);  // dark text on the light boxes, whatever the skin
     pen.setColor(clBlack);
     pen.setWidth(1);
     brush.setStyle(bsSolid);
-    brush.setColor(clGray);
+    brush.setColor(playerpic.ground);
     c.Rectangle(0, 0, 700, 110);
     drawKeyFrame(c);
 
     for (int i = 0; i < playerpic.count; ++i) {
         const PictureBox &b = playerpic.boxes[i];
         const std::string label(b.label.view());
-        brush.setColor(clSilver);
+        brush.setColor(playerpic.boxColour);
         if (b.small) {
             c.Rectangle(b.x, b.y, b.x + 3, b.y + 5);
             c.TextOut(b.x, b.y, label);

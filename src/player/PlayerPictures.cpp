@@ -40,16 +40,14 @@ void PictureLabel::setNumber(int n)
     set({digits, static_cast<size_t>(len)});
 }
 
-namespace {
-// The box's name of pitch class pc: degrees in interval mode, else the chosen spelling.
-std::string_view classname(int pc)
+std::string_view pictureClassName(int pc)
 {
     if (!letmode)
         return degnames[pc];
     return useflats ? flatnames[pc] : sharpnames[pc];
 }
 
-void addkeybox(KeyboardPicture &pic, int pc, int s, const PictureLabel &label, bool bars)
+void addKeyboardBox(KeyboardPicture &pic, int pc, int s, const PictureLabel &label, bool bars)
 {
     const keyposrec &key = *keypos[pc];
     PictureBox b;
@@ -64,6 +62,7 @@ void addkeybox(KeyboardPicture &pic, int pc, int s, const PictureLabel &label, b
     pic.add(b);
 }
 
+namespace {
 // The picture replaces the view's own until the view redraws; a hidden view shows its own
 // drawing when it comes back, so the picture is dropped there.
 template <typename View, typename Picture>
@@ -75,6 +74,8 @@ void showpicture(View &view, Picture &pic, TPaintBox *box)
 }
 }  // namespace
 
+void showKeyboardPicture() { showpicture(*PianoGraph, PianoGraph->playerpic, PianoGraph->kbbox); }
+
 void Tmidiplayer::piangraph()
 {
     TPianoGraph &kb = *PianoGraph;
@@ -84,7 +85,7 @@ void Tmidiplayer::piangraph()
         kb.pmr2set = 0;
         graphset = 0;
     }
-    pic.clear();
+    pic.restart(clGray, clSilver);
     if (playpause)
         for (int pc = 1; pc <= 12; ++pc)
             for (int s = 3; s <= 6; ++s)
@@ -125,27 +126,27 @@ void Tmidiplayer::piangraph()
                 }
             }
             if (named)
-                label.set(classname(pc));
-            addkeybox(pic, pc, s, label, stpmove);
+                label.set(pictureClassName(pc));
+            addKeyboardBox(pic, pc, s, label, stpmove);
         }
     stpmove = false;
-    showpicture(kb, pic, kb.kbbox);
+    showKeyboardPicture();
 }
 
 void Tmidiplayer::piangraphrep()
 {
     TPianoGraph &kb = *PianoGraph;
     KeyboardPicture &pic = kb.playerpic;
-    pic.clear();
+    pic.restart(clGray, clSilver);
     PictureLabel label;
     for (int pc = 1; pc <= 12; ++pc)
         for (int s = 3; s <= 6; ++s)
             if (keypos[pc]->shown[s]) {
-                label.set(classname(pc));
-                addkeybox(pic, pc, s, label, stpmove);
+                label.set(pictureClassName(pc));
+                addKeyboardBox(pic, pc, s, label, stpmove);
             }
     stpmove = false;
-    showpicture(kb, pic, kb.kbbox);
+    showKeyboardPicture();
 }
 
 void Tmidiplayer::gitgraph()
@@ -165,7 +166,7 @@ void Tmidiplayer::gitgraph()
             b.y = cell.pos[s].y;
             b.pc = static_cast<int8_t>(pc);
             b.slot = static_cast<int8_t>(s);
-            b.label.set(classname(pc));
+            b.label.set(pictureClassName(pc));
             pic.add(b);
         }
     showpicture(fb, pic, fb.board);

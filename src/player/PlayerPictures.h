@@ -2,6 +2,9 @@
 // What Player 1 shows of the notes it sounds on the keyboard and fretboard views. The player
 // works the picture out during its step (flags, labels, bars) and only asks the view to
 // repaint; the view's paint handler draws it. Fixed sizes: nothing is allocated while playing.
+// Player 2 draws its keyboard picture into the same record, in its own colours.
+#include "controls/Types.h"
+
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -27,12 +30,21 @@ struct PictureBox {
     PictureLabel label;
 };
 
-// The keyboard: gray keys, black keys and one box per lit slot (12 classes x slots 3..6).
+// The keyboard: the key ground, black keys and one box per lit slot (12 classes x slots
+// 3..6). Player 1 draws on gray with silver boxes, Player 2 on white with white boxes.
 struct KeyboardPicture {
     bool active = false;  // drawn instead of the view's own chord until the view redraws
+    TColor ground = clGray, boxColour = clSilver;
     uint8_t count = 0;
     std::array<PictureBox, 48> boxes{};
     void clear() { count = 0; }
+    // A new picture in the given colours.
+    void restart(TColor groundColour, TColor box)
+    {
+        count = 0;
+        ground = groundColour;
+        boxColour = box;
+    }
     void add(const PictureBox &b) { if (count < boxes.size()) boxes[count++] = b; }
 };
 
@@ -45,3 +57,11 @@ struct FretboardPicture {
     void clear() { count = 0; }
     void add(const PictureBox &b) { if (count < boxes.size()) boxes[count++] = b; }
 };
+
+// The steps both players' keyboard pictures share.
+// The box name of pitch class pc: degrees in interval mode, else the chosen spelling.
+std::string_view pictureClassName(int pc);
+// Adds the box of slot s of pitch class pc; with bars, aqua when the slot is marked, else white.
+void addKeyboardBox(KeyboardPicture &pic, int pc, int s, const PictureLabel &label, bool bars);
+// Has the keyboard view paint its picture, unless the view is hidden.
+void showKeyboardPicture();

@@ -70,6 +70,7 @@ void Tzmidiplayer::ChanSpin2Change(TObject *)
     handon(chanset);
 }
 
+// Player 2's picture of the keys it shows, drawn by the keyboard view in white.
 void Tzmidiplayer::piangraph()
 {
     TPianoGraph &kb = *PianoGraph;
@@ -78,62 +79,36 @@ void Tzmidiplayer::piangraph()
         graphset = 0;
     }
     kb.setTop(0);
-    TCanvas &c = kb.kbbox->Canvas();
-    c.Brush().setColor(clWhite);
-    c.Rectangle(0, 0, 700, 110);
-    for (int x = 0; x <= 700; x += 25)
-        c.Rectangle(x, 0, x + 1, 110);
-    c.Brush().setColor(clBlack);
-    // Three black keys, a gap, two keys, a gap.
-    for (int k = 0; 15 + 25 * k <= 675; ++k) {
-        const int m = k % 7;
-        if (m == 3 || m == 6)
-            continue;
-        const int x = 15 + 25 * k;
-        c.RoundRect(x, 0, x + 20, 65, 15, 15);
-    }
+    KeyboardPicture &pic = kb.playerpic;
+    pic.restart(clWhite, clWhite);
     // A key box's "marked" flag is `shown`, its underline flag `marked`.
     if (playpause)
         for (int pc = 1; pc <= 12; ++pc)
             for (int i = 3; i <= 6; ++i)
                 keypos[pc]->marked[i] = keypos[pc]->shown[i];
-    for (int pc = 1; pc <= 12; ++pc) {
+    for (int pc = 1; pc <= 12; ++pc)
         for (int i = 3; i <= 6; ++i) {
             keyposrec &key = *keypos[pc];
             if (!key.shown[i])
                 continue;
             if (playpause && !repeatbool)
                 key.marked[i] = stpmove;
-            const std::string label = keylabel(pc, i);
-            c.Brush().setColor(clWhite);
-            const int x = key.pos[i].x, y = key.pos[i].y;
-            if (x > 10 && y > 15) {
-                c.Rectangle(x, y, x + 17, y + 20);
-                c.TextOut(x + 2, y + 5, label);
-            } else {
-                c.Rectangle(x, y, x + 3, y + 5);
-                c.TextOut(x, y, label);
-            }
-            if (stpmove) {
-                c.Pen().setWidth(c.Pen().Width() + 4);
-                c.Pen().setColor(key.marked[i] ? clAqua : clWhite);
-                c.MoveTo(x, y);
-                c.LineTo(x + 15, y);
-                c.Pen().setColor(clBlack);
-                c.Pen().setWidth(c.Pen().Width() - 4);
-            }
+            PictureLabel label;
+            label.set(keylabel(pc, i));
+            addKeyboardBox(pic, pc, i, label, stpmove);
         }
-    }
     stpmove = false;
+    showKeyboardPicture();
 }
 
 std::string Tzmidiplayer::keylabel(int pc, int box)
 {
     TPianoGraph &kb = *PianoGraph;
-    std::string label;
+    // Two characters at most: short enough that no label allocates.
+    PictureLabel label;
     if (!(playpause && (kb.showchans->Checked() || kb.showchans10->Checked()))) {
-        label = letmode ? (useflats ? flatnames[pc] : sharpnames[pc]) : degnames[pc];
-        return label.substr(0, 2);
+        label.set(pictureClassName(pc));
+        return std::string(label.view());
     }
     // The channels that sound this key at the position, two characters at most.
     tstchans = 0;
@@ -143,14 +118,16 @@ std::string Tzmidiplayer::keylabel(int pc, int box)
         if (n->midion && chanHas(chanset, ch) && n->miditime == mtimercnt && n->midinum == want) {
             const bool counts = kb.showchans->Checked() ? ch < 10 : ch >= 10;
             if (counts && !chanHas(tstchans, ch)) {
-                label = (label + std::to_string(ch)).substr(0, 2);
+                PictureLabel digits;
+                digits.setNumber(ch);
+                label.append(digits.view());
                 tstchans |= chanset32{1} << ch;
             }
         }
         pcAdd(kb.pmr2set, n->midinote);
         pcAdd(graphset, n->midinote);
     }
-    return label;
+    return std::string(label.view());
 }
 
 namespace {
