@@ -7,8 +7,10 @@
 #include "keyboard/piangraph.h"
 #include "midi/layout.h"
 
+#include <QDir>
 #include <QImage>
 
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -305,4 +307,36 @@ TEST_F(P2Picture, WhiteGroundAndBoxesReplacePlayerOnesPicture)
     img = grabForm(kb);
     EXPECT_EQ(pixel(img, 12, 100), clGray);
     EXPECT_EQ(pixel(img, ex + 14, ey + 17), clSilver);
+}
+
+TEST_F(P2Picture, ScreenshotsUnderTwoSkins)
+{
+    const char *env = std::getenv("QV_SCREENSHOTS");
+    const QString dir = QString(env ? env : "/tmp/shots/player2") + "/keyboard";
+    QDir().mkpath(dir);
+    TsSkinManager *skins = Form1->sSkinManager1;
+    const std::string skinDir = skins->SkinDirectory(), skinName = skins->SkinName();
+    skins->setSkinDirectory(QV_SOURCE_DIR "/Skins/");
+    TPianoGraph &kb = *PianoGraph;
+    kb.Show();
+    // Channels and bars in the dark skin, names in the light one.
+    for (const char *skin : {"Material Dark", "Air"}) {
+        const bool channels = std::string(skin) == "Material Dark";
+        skins->setSkinName(skin);
+        ASSERT_TRUE(skins->SkinLoaded()) << skin;
+        resetPicture();
+        pausedOnC();
+        kb.showchans->setChecked(channels);
+        light({{F, 6}, {D, 5}, {Fs, 5}, {A, 5}, {C, 4}, {E, 3}});
+        zp->stpmove = channels;
+        zp->piangraph();
+        processEvents();
+        const QImage img = grabForm(kb);
+        const keyposrec &c = *keypos[C];
+        EXPECT_EQ(pixel(img, c.pos[4].x + 14, c.pos[4].y + 17), clWhite) << skin;
+        const QString name = QString("%1/keyboard-player2-%2.png").arg(dir, QString(skin).replace(' ', '-'));
+        EXPECT_TRUE(img.save(name)) << name.toStdString();
+    }
+    skins->setSkinDirectory(skinDir);
+    skins->setSkinName(skinName);
 }
