@@ -28,7 +28,8 @@ TGroupBox *group(TControl *parent, const char *name, const std::string &caption,
 Tmidiplayer::Tmidiplayer()
 {
     setName("midiplayer");
-    setCaption("Player");
+    // The caption holds the path of the song last opened or saved as into this player.
+    setCaption("");
     buildControls();
 }
 
@@ -49,7 +50,7 @@ Tmidiplayer::~Tmidiplayer()
 void Tmidiplayer::buildControls()
 {
     setClientWidth(901);
-    setClientHeight(560);  // room for the store rows and the edit strip under them
+    setClientHeight(590);  // room for the store rows, the edit strip and the song buttons under them
     setBorderStyle(bsSingle);
     setColor(cl3DLight);
     Font().setName("MS Sans Serif");
@@ -268,6 +269,7 @@ void Tmidiplayer::buildControls()
     buildSlotControls();
     editcontrols();
     buildTransportControls();
+    buildSongButtons();
 }
 
 void Tmidiplayer::FormCreate()

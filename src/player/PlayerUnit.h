@@ -561,6 +561,9 @@ public:
     void OpenButtsClick(TObject *Sender);
     void savepClick(TObject *Sender);
     void saveaspClick(TObject *Sender);
+    // "Open" (a right-button release: "Open Buttons Only"), "Save", "Save As" under the edit strip.
+    TButton *openp = nullptr, *savep = nullptr, *saveasp = nullptr;
+    void buildSongButtons();
 
 private:
     void buildControls();

@@ -1,4 +1,5 @@
 // "Open Import": a MIDI text file into the imported list, and the player's song-file buttons.
+#include "controls/Controls.h"
 #include "generator/Unit2.h"
 #include "mainwindow/Instrument.h"
 #include "mainwindow/MainInputs.h"
@@ -49,8 +50,9 @@ bool Tmidiplayer::Openmiditextfile(const std::string &path)
         divsn = r.divsn;
         if (miditextform && miditextform->multit)
             miditextform->multit->setEnabled(r.multitrack);
+        // A file's program 0 is not applied: the channel keeps the instrument it had.
         for (int ch = 1; ch <= 16; ++ch)
-            if (r.programs[ch - 1] >= 0 && Instrumentform)
+            if (r.programs[ch - 1] > 0 && Instrumentform)
                 Instrumentform->arin[ch] = r.programs[ch - 1];
         bpm = r.bpm;
         fvar = 24;
@@ -78,6 +80,22 @@ bool Tmidiplayer::Openmiditextfile(const std::string &path)
     }
     storeplay = wasPlaying;
     return r.read;
+}
+
+void Tmidiplayer::buildSongButtons()
+{
+    // A row of its own under the edit strip.
+    const int y = 564;
+    openp = place(new TButton(this, "openp"), "Open", 8, y, 60, 22);
+    savep = place(new TButton(this, "savep"), "Save", 74, y, 60, 22);
+    saveasp = place(new TButton(this, "saveasp"), "Save As", 140, y, 70, 22);
+    openp->OnClick = [this](TObject *s) { openpClick(s); };
+    openp->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState, int, int) {
+        if (b == mbRight)
+            OpenButtsClick(s);
+    };
+    savep->OnClick = [this](TObject *s) { savepClick(s); };
+    saveasp->OnClick = [this](TObject *s) { saveaspClick(s); };
 }
 
 void Tmidiplayer::openpClick(TObject *Sender)

@@ -15,7 +15,7 @@ class PlayerWindow : public PlayerTest {};
 TEST_F(PlayerWindow, FrameAndClock)
 {
     EXPECT_EQ(mp->ClientWidth(), 901);
-    EXPECT_EQ(mp->ClientHeight(), 560);
+    EXPECT_EQ(mp->ClientHeight(), 590);
     EXPECT_EQ(mp->Color(), cl3DLight);
     EXPECT_EQ(mp->Font().Name(), "MS Sans Serif");
     EXPECT_EQ(mp->Font().Height(), -11);
@@ -36,6 +36,7 @@ TEST_F(PlayerWindow, FrameAndClock)
 
 TEST_F(PlayerWindow, StartValues)
 {
+    EXPECT_EQ(mp->Caption(), "") << "the caption holds a song path, none at start";
     struct I {
         const char *name;
         long long got, want;

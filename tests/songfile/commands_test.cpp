@@ -178,6 +178,48 @@ TEST_F(SongCommands, SaveAsThenSaveWritesThereWithoutAsking)
     EXPECT_EQ(dlg->fileSpecs.at(0).defaultExt, "sng");
 }
 
+// Player 1's own song buttons address Player 1 whatever the File menu addressed last; a
+// right-button release on "Open" opens the slots only.
+TEST_F(SongCommands, PlayerOneSongButtons)
+{
+    Tmidiplayer &mp = *midiplayer;
+    EXPECT_EQ(mp.openp->Caption(), "Open");
+    EXPECT_EQ(mp.savep->Caption(), "Save");
+    EXPECT_EQ(mp.saveasp->Caption(), "Save As");
+
+    const std::string p = path("p1.sng");
+    Form1->openZplayer = true;
+    dlg->files.push_back(p);
+    mp.saveasp->Click();
+    EXPECT_FALSE(Form1->openZplayer);
+    EXPECT_EQ(mp.Caption(), p);
+    EXPECT_EQ(zmidiplayer->Caption(), "");
+    ASSERT_TRUE(std::filesystem::exists(p));
+
+    setPage("Em", "other");
+    Form1->openZplayer = true;
+    mp.savep->Click();
+    EXPECT_EQ(shownCount(*dlg, "SaveFile"), 1) << "Save writes to the player's path without asking";
+    EXPECT_FALSE(Form1->openZplayer);
+    EXPECT_EQ(songfile::parse(readAll(p)).song.chords[0][0], "Em");
+
+    setPage("Am", "other");
+    freelist(mp.mf12st);
+    mp.mf12st = mp.mf12c = newlist();
+    mainst = mainc = mp.mf12st;
+    dlg->files.push_back(p);
+    mp.openp->OnMouseUp(mp.openp, mbRight, TShiftState{}, 0, 0);
+    EXPECT_EQ(Form1->Edit[1]->Text(), "Am") << "Open Buttons Only leaves the chord inputs";
+    EXPECT_EQ(events(mp.mf12st), (std::vector<std::array<int, 5>>{{0, 60, 1, 1, 100}, {12, 60, 1, 0, 0}}));
+    EXPECT_FALSE(mp.OpenButtsonly);
+
+    mp.openp->OnMouseUp(mp.openp, mbLeft, TShiftState{}, 0, 0);
+    EXPECT_EQ(shownCount(*dlg, "OpenFile"), 1) << "a left release alone opens nothing";
+    dlg->files.push_back(p);
+    mp.openp->Click();
+    EXPECT_EQ(Form1->Edit[1]->Text(), "Em");
+}
+
 TEST_F(SongCommands, SaveWithoutPathAsksEveryTime)
 {
     const std::string p = path("two.sng");

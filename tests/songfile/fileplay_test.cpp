@@ -132,3 +132,24 @@ TEST_F(FilePlay, SteppingByHandSoundsThePositionOnce)
         EXPECT_EQ(mem->sentBytes(), c.sent) << c.key;
     }
 }
+
+// The import hands each channel's first program to the instrument window; a program 0 leaves the
+// channel's instrument as it was, and a channel's later program lines are ignored.
+TEST_F(FilePlay, ProgramsGoToTheInstrumentWindowButNeverProgramZero)
+{
+    const ProgramArray before = Instrumentform->arin;
+    Instrumentform->arin[2] = 7;
+    Instrumentform->arin[3] = Instrumentform->arin[11] = Instrumentform->arin[12] = -1;
+    import("\t    |Program\t | chan= 2   | pgm #=  0\r\n"
+           "\t    |Program\t | chan= 3   | pgm #=  5\r\n"
+           "\t    |Program\t | chan=11   | pgm #=105\r\n"
+           "\t    |Program\t | chan= 2   | pgm #= 40\r\n"
+           "\t    |Program\t | chan=12   | pgm #=  0\r\n"
+           "\t    |Program\t | chan=12   | pgm #= 33\r\n" +
+           kBody);
+    EXPECT_EQ(Instrumentform->arin[2], 7);
+    EXPECT_EQ(Instrumentform->arin[3], 5);
+    EXPECT_EQ(Instrumentform->arin[11], 105);
+    EXPECT_EQ(Instrumentform->arin[12], -1) << "the first line of channel 12 counts, and it holds 0";
+    Instrumentform->arin = before;
+}
