@@ -248,11 +248,13 @@ void TForm1::Open1Click(TObject *)
     for (int i = 1; i <= 64; ++i)
         midiplayer->linkms[i] = true;
     openedorpasted = true;
-    // A stored loop playing while its slot is replaced would merge the file into it; its
-    // sounding notes are released too.
-    if (storeplay) {
-        storeplay = false;
-        midiplayer->StopClick(nullptr);
+    // A stored loop playing or paused while its slot is replaced would merge the file into it:
+    // the player that plays stops first, as the players' own Open buttons do.
+    if (storeplay || playpause) {
+        if (p2active)
+            zmidiplayer->stopstoreplayClick(nullptr);
+        else
+            midiplayer->stopstoreplayClick(nullptr);
     }
     OpenSongDialog.fileName.clear();
     std::string path;

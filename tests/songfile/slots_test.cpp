@@ -316,6 +316,34 @@ TEST_F(SongSlots, OpenWhileALoopPlaysStopsItFirst)
     EXPECT_EQ(slot(false, 1), (Slot{true, 48, {{1, 1, 0, 4, 62, 6, 2, true, 100}}}));
 }
 
+// The stop before File > Open is the one of the player that plays, also for a paused loop.
+TEST_F(SongSlots, OpenStopsThePlayerThatPlays)
+{
+    songfile::SongFile s;
+    s.sections.push_back({0, 48, {{1, 1, 0, 3, 4, 62, 6, 2, true, 100}}});
+    const std::string p = path("either.sng");
+    writeAll(p, songfile::write(s));
+    struct Case {
+        bool p2, playing, paused;
+    } cases[] = {{false, true, false}, {true, true, false}, {false, false, true}, {true, false, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.p2 ? "Player 2" : "Player 1") + (c.paused ? " paused" : " playing"));
+        midiplayer->RepClick->setChecked(true);
+        zmidiplayer->RepClick->setChecked(true);
+        p2active = c.p2;
+        storeplay = c.playing;
+        playpause = c.paused;
+        open(false, p);
+        EXPECT_FALSE(storeplay);
+        EXPECT_FALSE(playpause);
+        EXPECT_EQ(midiplayer->RepClick->Checked(), c.p2) << "Player 1's Stop unchecks its box";
+        EXPECT_EQ(zmidiplayer->RepClick->Checked(), !c.p2) << "Player 2's Stop unchecks its box";
+        midiplayer->RepClick->setChecked(false);
+        zmidiplayer->RepClick->setChecked(false);
+        p2active = false;
+    }
+}
+
 // Of the trailer only the addressed player's song step, division and beats per bar change
 // (to 25, 192 and 4, whatever the file says); Player 1's channel labels 1 to 7 are hidden.
 TEST_F(SongSlots, TrailerResetsTheAddressedPlayersSongFieldsAndLabelsHide)
