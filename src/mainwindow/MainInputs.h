@@ -5,6 +5,9 @@
 #include "shared/Shared.h"
 
 class TMidiInput;
+namespace songfile {
+struct SongFile;
+}
 
 class TForm1 : public TForm {
 public:
@@ -287,7 +290,13 @@ public:
     // Reads a song file into the pages and the addressed player's slots; a damaged file is
     // refused whole (false, the reason shown) and changes nothing.
     bool Loadchords(const std::string &path);
+    // Reads and checks a whole song file; false (the user told why) when it cannot be used.
+    bool readsong(const std::string &path, songfile::SongFile &song);
+    // Applies a song file that was read whole.
+    void applysong(const songfile::SongFile &song);
     void Open1Click(TObject *Sender);
+    // Open's body; false when the chosen file was refused, which ends the command.
+    bool opensong(TObject *Sender);
     void Save1Click(TObject *Sender);
     void SaveAs1Click(TObject *Sender);
     void Exit1Click(TObject *Sender);

@@ -167,7 +167,7 @@ bool TForm1::Savechords(const std::string &path)
     return true;
 }
 
-bool TForm1::Loadchords(const std::string &path)
+bool TForm1::readsong(const std::string &path, SongFile &song)
 {
     std::string bytes;
     {
@@ -180,13 +180,26 @@ bool TForm1::Loadchords(const std::string &path)
         if (bytes.size() > songfile::kMaxFile)
             bytes.resize(songfile::kMaxFile + 1);
     }
-    // The whole file is read before anything changes, so a damaged one costs nothing on screen.
-    const songfile::ParseResult r = songfile::parse(bytes);
+    songfile::ParseResult r = songfile::parse(bytes);
     if (!r.ok) {
         MessageDlg(r.message, mtError, mbOK);
         return false;
     }
-    const SongFile &song = r.song;
+    song = std::move(r.song);
+    return true;
+}
+
+bool TForm1::Loadchords(const std::string &path)
+{
+    SongFile song;
+    if (!readsong(path, song))
+        return false;
+    applysong(song);
+    return true;
+}
+
+void TForm1::applysong(const SongFile &song)
+{
     const bool obo = midiplayer->OpenButtsonly;
     const Player pl = openZplayer ? songslots::P2 : songslots::P1;
 
@@ -239,10 +252,14 @@ bool TForm1::Loadchords(const std::string &path)
         }
     }
     songslots::setLoopnumarp(-1);
-    return true;
 }
 
-void TForm1::Open1Click(TObject *)
+void TForm1::Open1Click(TObject *Sender)
+{
+    opensong(Sender);
+}
+
+bool TForm1::opensong(TObject *)
 {
     OpenScope scope;
     for (int i = 1; i <= 64; ++i)
@@ -259,27 +276,32 @@ void TForm1::Open1Click(TObject *)
     OpenSongDialog.fileName.clear();
     std::string path;
     if (dialogs().OpenFile(OpenSongDialog, path)) {
+        // The whole file is read before anything changes, so a damaged one ends the command
+        // with nothing on screen changed.
+        SongFile song;
+        if (!readsong(path, song))
+            return false;
         curpagenum = 1;
         page->setValue(1);
         INPFILE = path;
         userlib = path.find(".lib") != std::string::npos;
         if (Generate)
             Generate->setCaption(path);
-        if (Loadchords(path)) {
-            curpagenum = 1;
-            curpage = chordpages[1];
-            if (openZplayer) {
-                zmidiplayer->setCaption(path);
-            } else {
-                midiplayer->setCaption(path);
-                showRestored(midiplayer);
-                midiplayer->dotimer = true;
-            }
-            // PENDING(arps): Arp1's sortnone refreshes its note labels
+        applysong(song);
+        curpagenum = 1;
+        curpage = chordpages[1];
+        if (openZplayer) {
+            zmidiplayer->setCaption(path);
+        } else {
+            midiplayer->setCaption(path);
+            showRestored(midiplayer);
+            midiplayer->dotimer = true;
         }
+        // PENDING(arps): Arp1's sortnone refreshes its note labels
     }
     locid->setCaption(Edit[17]->Text());
     // PENDING(midi): the Sequencer window's Label2 takes the first input's name too
+    return true;
 }
 
 void TForm1::Save1Click(TObject *)

@@ -107,7 +107,8 @@ void Tmidiplayer::openpClick(TObject *Sender)
         stopstoreplayClick(Sender);
     OpenButtsonly = false;
     Form1->openZplayer = false;
-    Form1->Open1Click(Sender);
+    if (!Form1->opensong(Sender))
+        return;  // a refused file changes nothing more
     // The generator shows page 1 of the opened song with its chord names.
     if (Generate) {
         Generate->pageUpD->setPosition(1);

@@ -373,8 +373,17 @@ TEST_F(SongCommands, DamagedFileChangesNothing)
     fillP2(5, {ev(1, 66, 4, true, 82)}, 48);
     fillP2(73, {ev(2, 67, 5, true, 83)}, 36);
     const std::vector<SlotState> slotsBefore = allSlots();
-    // Player 1's "Open Buttons Only" and Player 2's "Open sng" alike.
-    for (bool player2 : {false, true}) {
+    // The song shown on page 2, and what a successful Open would change.
+    Form1->page->setValue(2);
+    setPage("Cmaj7", "verse");
+    Form1->INPFILE = "earlier.sng";
+    Form1->userlib = true;
+    Generate->setCaption("earlier.sng");
+    Generate->pageUpD->setPosition(3);
+    Form1->locid->setCaption("kept");
+    // Player 1's "Open Buttons Only", Player 2's "Open sng" and Player 1's "Open" alike.
+    for (int route : {0, 1, 2}) {
+        const bool player2 = route == 1;
         for (const Case &c : cases) {
             const std::string p = path("bad.sng");
             writeAll(p, c.bytes);
@@ -383,11 +392,20 @@ TEST_F(SongCommands, DamagedFileChangesNothing)
             const llTchord page1 = chordpages[1];
             dlg->clear();
             dlg->files.push_back(p);
-            if (player2)
+            if (route == 1)
                 zmidiplayer->OpenButtsClick(nullptr);
-            else
+            else if (route == 0)
                 midiplayer->OpenButtsClick(nullptr);
-            EXPECT_TRUE(allSlots() == slotsBefore) << c.what << " player2 " << player2;
+            else
+                midiplayer->openpClick(nullptr);
+            EXPECT_TRUE(allSlots() == slotsBefore) << c.what << " route " << route;
+            EXPECT_EQ(Form1->page->Value(), 2) << c.what;
+            EXPECT_EQ(curpagenum, 2) << c.what;
+            EXPECT_EQ(Form1->INPFILE, "earlier.sng") << c.what;
+            EXPECT_TRUE(Form1->userlib) << c.what;
+            EXPECT_EQ(Generate->Caption(), "earlier.sng") << c.what;
+            EXPECT_EQ(Generate->pageUpD->Position(), 3) << c.what;
+            EXPECT_EQ(Form1->locid->Caption(), "kept") << c.what;
             EXPECT_EQ(zmidiplayer->Caption(), "") << c.what;
             EXPECT_EQ(dlg->messages.size(), 1u) << c.what;
             if (!dlg->messages.empty()) {
