@@ -82,10 +82,5 @@ BENCHMARK(BM_PlayerTickSixArps)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return playerbench::runBenchmarks(argc, argv);
 }

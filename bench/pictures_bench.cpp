@@ -93,10 +93,5 @@ BENCHMARK(BM_FretboardPicturePaint)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return playerbench::runBenchmarks(argc, argv);
 }

@@ -8,6 +8,10 @@
 #include "player/PlayerUnit.h"
 #include "shared/NoteList.h"
 
+#include <QApplication>
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
 #include <memory>
 
 namespace playerbench {
@@ -52,5 +56,17 @@ inline void playBigLoop(int notes)
 }
 
 inline MemoryBackend &memory() { return *memoryBackend(); }
+
+// The main of a player benchmark: an offscreen Qt application (unless a platform is chosen),
+// then the registered benchmarks.
+inline int runBenchmarks(int argc, char **argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
 
 }  // namespace playerbench

@@ -99,10 +99,5 @@ BENCHMARK(BM_FileEventsTick)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicroseco
 
 int main(int argc, char **argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return playerbench::runBenchmarks(argc, argv);
 }
