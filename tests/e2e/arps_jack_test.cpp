@@ -19,25 +19,12 @@
 using namespace e2e;
 
 namespace {
-class ArpsOnJack : public ::testing::Test {
+class ArpsOnJack : public ProgramOnJackTest {
 protected:
-    void SetUp() override
+    void tidy() override
     {
-        if (!std::getenv("QUORVANTIX_E2E"))
-            GTEST_SKIP() << "QUORVANTIX_E2E is not set (scripts/test starts a JACK server)";
-        static const std::string name = unique("qv-prog");
-        startProgramOn(makeRtMidiBackend(MidiApiChoice::Jack, name));
-        ASSERT_EQ(midiBackend().apiName(), "jack");
-    }
-    void TearDown() override
-    {
-        if (!Form1)
-            return;
-        midiplayer->Timer1->setEnabled(false);
         arp1run = false;
         ArpForm->Hide();
-        Form1->shutdownPorts();
-        processEvents();
     }
 };
 }  // namespace

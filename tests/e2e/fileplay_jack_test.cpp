@@ -20,27 +20,9 @@ using namespace e2e;
 
 namespace {
 
-class FilePlayOnJack : public ::testing::Test {
+class FilePlayOnJack : public ProgramOnJackTest {
 protected:
-    void SetUp() override
-    {
-        if (!std::getenv("QUORVANTIX_E2E"))
-            GTEST_SKIP() << "QUORVANTIX_E2E is not set (scripts/test starts a JACK server)";
-        dlg = &startProgramOn(makeRtMidiBackend(MidiApiChoice::Jack, unique("qv-prog")));
-        ASSERT_EQ(midiBackend().apiName(), "jack");
-        mp = midiplayer;
-    }
-    void TearDown() override
-    {
-        if (!Form1 || !mp)
-            return;
-        mp->StopMouseUp(mp->Stop, mbLeft, TShiftState{}, 0, 0);
-        mp->Timer1->setEnabled(false);
-        Form1->shutdownPorts();
-        processEvents();
-    }
-    ScriptedDialogs *dlg = nullptr;
-    Tmidiplayer *mp = nullptr;
+    void tidy() override { mp->StopMouseUp(mp->Stop, mbLeft, TShiftState{}, 0, 0); }
 };
 
 }  // namespace

@@ -21,29 +21,16 @@
 using namespace e2e;
 
 namespace {
-class GenListOnJack : public ::testing::Test {
+class GenListOnJack : public ProgramOnJackTest {
 protected:
-    void SetUp() override
+    void tidy() override
     {
-        if (!std::getenv("QUORVANTIX_E2E"))
-            GTEST_SKIP() << "QUORVANTIX_E2E is not set (scripts/test starts a JACK server)";
-        static const std::string name = unique("qv-gen");
-        startProgramOn(makeRtMidiBackend(MidiApiChoice::Jack, name));
-        ASSERT_EQ(midiBackend().apiName(), "jack");
-    }
-    void TearDown() override
-    {
-        if (!Form1)
-            return;
-        midiplayer->Timer1->setEnabled(false);
         arp1run = false;
         ArpForm->ArpOn->setChecked(false);
         ArpForm->Hide();
         genswitch::reset();
         genlistnum = 0;
         Generate->outlist->Items().Clear();
-        Form1->shutdownPorts();
-        processEvents();
     }
 };
 }  // namespace

@@ -17,27 +17,15 @@ using namespace e2e;
 
 namespace {
 
-class Player2OnJack : public ::testing::Test {
+class Player2OnJack : public ProgramOnJackTest {
 protected:
-    void SetUp() override
+    void tidy() override
     {
-        if (!std::getenv("QUORVANTIX_E2E"))
-            GTEST_SKIP() << "QUORVANTIX_E2E is not set (scripts/test starts a JACK server)";
-        startProgramOn(makeRtMidiBackend(MidiApiChoice::Jack, unique("qv-prog")));
-        ASSERT_EQ(midiBackend().apiName(), "jack");
-    }
-    void TearDown() override
-    {
-        if (!Form1)
-            return;
         storeplay = false;
         p2active = false;
         midiplayer->dotimer = false;
         if (Form1->Defain->Checked())
             Form1->DefainClick(nullptr);
-        midiplayer->Timer1->setEnabled(false);
-        Form1->shutdownPorts();
-        processEvents();
     }
 
     // Slot 5 of Player 2 holds two notes; its play button starts it.

@@ -19,28 +19,17 @@ using namespace e2e;
 
 namespace {
 
-class PlayerOnJack : public ::testing::Test {
+class PlayerOnJack : public ProgramOnJackTest {
 protected:
-    void SetUp() override
+    void tidy() override
     {
-        if (!std::getenv("QUORVANTIX_E2E"))
-            GTEST_SKIP() << "QUORVANTIX_E2E is not set (scripts/test starts a JACK server)";
-        startProgramOn(makeRtMidiBackend(MidiApiChoice::Jack, unique("qv-prog")));
-        ASSERT_EQ(midiBackend().apiName(), "jack");
-    }
-    void TearDown() override
-    {
-        if (!Form1)
-            return;
         storeplay = false;
         midiplayer->dotimer = false;
         if (Form1->Defain->Checked())
             Form1->DefainClick(nullptr);
-        midiplayer->Timer1->setEnabled(false);
-        Form1->shutdownPorts();
         mainst = midiplayer->mf12st;
         freelist(list);
-        processEvents();
+        list = nullptr;
     }
 
     // The Main loop of the test: steps 1..4 each release the note before and strike a new one;

@@ -4,6 +4,7 @@
 // devices are chosen through the main window's menu handlers, as a musician would.
 #include "common/ProgramFixture.h"
 #include "e2e/jack_support.h"
+#include "e2e/program_output.h"
 #include "mainwindow/MainInputs.h"
 #include "midi/MidiIn.h"
 #include "midi/layout.h"
@@ -18,25 +19,12 @@ using namespace e2e;
 
 namespace {
 
-class ProgramOnJack : public ::testing::Test {
+class ProgramOnJack : public ProgramOnJackTest {
 protected:
-    void SetUp() override
+    void tidy() override
     {
-        if (!std::getenv("QUORVANTIX_E2E"))
-            GTEST_SKIP() << "QUORVANTIX_E2E is not set (scripts/test starts a JACK server)";
-        static const std::string name = unique("qv-prog");
-        client = name;
-        startProgramOn(makeRtMidiBackend(MidiApiChoice::Jack, client));
-        ASSERT_EQ(midiBackend().apiName(), "jack");
-    }
-    void TearDown() override
-    {
-        if (!Form1)
-            return;
         if (Form1->Defain->Checked())
             Form1->DefainClick(nullptr);
-        Form1->shutdownPorts();
-        processEvents();
     }
 
     TMidiInput &in() { return *Form1->MidiInput1; }
@@ -55,7 +43,6 @@ protected:
             return nullptr;
         return sender;
     }
-    std::string client;
 
     // Plays through the port chosen in the "Midi Out" menu: the listener's device, or our own
     // port wired to the listener by hand.

@@ -1,15 +1,48 @@
-// The program's output routed to an outside listener, and what the port reset sends last; shared
-// by the end-to-end tests that play through the running program.
+// The running program on the JACK server scripts/test starts, its output routed to an outside
+// listener, and what the port reset sends last; shared by the end-to-end tests that play through
+// the running program.
 #pragma once
 
 #include "common/ProgramFixture.h"
 #include "e2e/jack_support.h"
 #include "mainwindow/MainInputs.h"
 #include "midi/layout.h"
+#include "mididevice/RtMidiBackend.h"
+#include "player/PlayerUnit.h"
+
+#include <cstdlib>
+#include <string>
 
 #include <gtest/gtest.h>
 
 namespace e2e {
+
+// The program started on JACK under the client `client`; skipped without QUORVANTIX_E2E.
+// A test's own state goes back in tidy(); then the clock stops and the ports close.
+class ProgramOnJackTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!std::getenv("QUORVANTIX_E2E"))
+            GTEST_SKIP() << "QUORVANTIX_E2E is not set (scripts/test starts a JACK server)";
+        dlg = &startProgramOn(makeRtMidiBackend(MidiApiChoice::Jack, client));
+        ASSERT_EQ(midiBackend().apiName(), "jack");
+        mp = midiplayer;
+    }
+    void TearDown() override
+    {
+        if (!Form1 || !mp)
+            return;
+        tidy();
+        mp->Timer1->setEnabled(false);
+        Form1->shutdownPorts();
+        processEvents();
+    }
+    virtual void tidy() {}
+    const std::string client = unique("qv-prog");
+    ScriptedDialogs *dlg = nullptr;
+    Tmidiplayer *mp = nullptr;
+};
 
 // Waits until the listener takes connections, then chooses it under "Midi Out".
 inline ::testing::AssertionResult routeOutputTo(Listener &listener)

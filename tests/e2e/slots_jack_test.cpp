@@ -26,27 +26,14 @@ using namespace e2e;
 
 namespace {
 
-class SlotsOnJack : public ::testing::Test {
+class SlotsOnJack : public ProgramOnJackTest {
 protected:
-    void SetUp() override
+    void tidy() override
     {
-        if (!std::getenv("QUORVANTIX_E2E"))
-            GTEST_SKIP() << "QUORVANTIX_E2E is not set (scripts/test starts a JACK server)";
-        dlg = &startProgramOn(makeRtMidiBackend(MidiApiChoice::Jack, unique("qv-prog")));
-        ASSERT_EQ(midiBackend().apiName(), "jack");
-        mp = midiplayer;
-    }
-    void TearDown() override
-    {
-        if (!Form1 || !mp)
-            return;
         if (miditextform->Pauserecord->Enabled())
             miditextform->FormClose(nullptr);
         storeplay = false;
         mp->dotimer = false;
-        mp->Timer1->setEnabled(false);
-        Form1->shutdownPorts();
-        processEvents();
     }
     // Slot n holds {time, note, on} events on the given channel.
     void putslot(int n, std::initializer_list<std::array<int, 4>> evs, int loop)
@@ -68,8 +55,6 @@ protected:
         mp->slotsaved(n) = true;
         mp->loopnums[n] = loop;
     }
-    ScriptedDialogs *dlg = nullptr;
-    Tmidiplayer *mp = nullptr;
 };
 
 // One note event as the MIDI file holds it: track order, absolute tick, channel 1..16, note,
