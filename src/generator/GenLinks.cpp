@@ -23,9 +23,8 @@ int8_t &strm1() { return genstandin.strm1; }
 int8_t &strm2() { return genstandin.strm2; }
 int16_t &itiontmp() { return genstandin.itiontmp; }
 int32_t &strumseq() { return genstandin.strumseq; }
-// PENDING(player): midiplayer->trigArp1->Checked() / setChecked (runs its click handler)
-bool trigArp1() { return genstandin.trigArp1; }
-void setTrigArp1(bool on) { genstandin.trigArp1 = on; }
+bool trigArp1() { return midiplayer->trigArp1->Checked(); }
+void setTrigArp1(bool on) { midiplayer->trigArp1->setChecked(on); }
 // PENDING(player): midiplayer->dragonly, KeepVc ("Auto Undo"), Usechans, IncludeAcc
 bool dragonly() { return genstandin.dragonly; }
 bool autoUndo() { return genstandin.autoUndo; }
@@ -34,16 +33,15 @@ bool selectAll() { return genstandin.Usechans; }
 bool includeAcc() { return genstandin.IncludeAcc; }
 // PENDING(player): midiplayer->sncrep->setEnabled(true)
 void enableSncrep() { genstandin.sncrepEnabled = true; }
-// PENDING(player): Tmidiplayer.chansetbu, mixsetbu, chanxnum
+// PENDING(player): Tmidiplayer.chansetbu, mixsetbu
 chanset32 &chansetbu() { return genstandin.chansetbu; }
 chanset32 &mixsetbu() { return genstandin.mixsetbu; }
-void clearChanxnum() { genstandin.chanxnum = {}; }
+void clearChanxnum() { midiplayer->chanxnum.fill(0); }
 void Cop2chan() { midiplayer->Cop2chan(); }
 void undoButClick() { midiplayer->undoButClick(nullptr); }
 // PENDING(player): Tmidiplayer.finishoffs (store slots: end the notes still sounding)
 void finishoffs() { genstandin.calls.push_back("finishoffs"); }
-// PENDING(player): Tmidiplayer.ShowloopClick (the section display)
-void ShowloopClick() { genstandin.calls.push_back("ShowloopClick"); }
+void ShowloopClick() { midiplayer->ShowloopClick(nullptr); }
 // PENDING(player): Tmidiplayer.inclAcc (the Acc loop follows the replaced chord)
 void inclAcc() { genstandin.calls.push_back("inclAcc"); }
 // PENDING(player): Tmidiplayer.modego2 (the pending mode step of the loop)

@@ -20,14 +20,12 @@ struct GenStandIns {
     int16_t itiontmp = 0;
     int32_t strumseq = 0;
     // boxes of the player
-    bool trigArp1 = false;   // "Trig Arps"
     bool dragonly = false;   // "Drag Only"
     bool autoUndo = false;   // "Auto Undo"
     bool Usechans = false;   // "Select All"
     bool IncludeAcc = false; // "Include Acc"
     bool sncrepEnabled = false;  // "Repl Tm/Vc" enabled
     chanset32 chansetbu = 0, mixsetbu = 0;
-    Array1<int16_t, 16> chanxnum{};
     bool mixAll = false;  // the Mix window's "All" radio
     // the keyboard's allowed notes of its Acc and Trig patterns, the player's chord classes
     noteset trigtmp22, trigtmp2;

@@ -270,10 +270,13 @@ void Tmidiplayer::buildControls()
     editcontrols();
     buildTransportControls();
     buildSongButtons();
+    buildSectionControls();
 }
 
 void Tmidiplayer::FormCreate()
 {
+    // The section, trigger and display state starts afresh.
+    static_cast<PlayerSectionFields &>(*this) = PlayerSectionFields{};
     // 1. Start values.
     mainsftim = accsftim = acc2sftim = arpseqtim2 = 1;
     mtimercntrep = mtimercntaccrep = arpcntrep = 1;

@@ -251,14 +251,17 @@ void Tmidiplayer::stopstoreplayClick(TObject *Sender)
         l->Font().setColor(labcolor);
     sect = sect2 = asect = 0;
     sectadd = sectadd2 = 1;
-    // PENDING(player): "Select Filtered", Stay At cycling, kblplab, the section selection numbers, stayset and the slice order.
+    sectionsreset();
+    // PENDING(player): kblplab.
     // Boxes.
     clip->setChecked(false);
     clip->setEnabled(true);
     for (TCheckBox *b : {miplyr, miacc, ChanRepeat, chanrepeat2, RepClick, StayAtLp, Silence, mutechan2})
         b->setChecked(false);
     resetplay->setChecked(true);
-    // PENDING(player): "Select Filtered", useflt, "Trigger Acc", "Drag Only", "Expand", "Lp2", "Overlap", followmt and the section "Acc" box.
+    for (TCheckBox *b : {SelectFiltered, triggeracc, expand, Overlap})
+        b->setChecked(false);
+    // PENDING(player): useflt, "Drag Only", "Lp2", followmt and the section "Acc" box.
     // Repeat Count.
     if (repeatbool || repeatboolacc || repeatbooldub2) {
         for (TMenuItem *m : {rtrn, kpandacc}) {
@@ -321,7 +324,8 @@ void Tmidiplayer::stopstoreplayMouseUp(TObject *, TMouseButton Button, TShiftSta
         ArpForm->Close();
         return;
     }
-    // PENDING(player): "Expand", the snap controls, "Stretch", recing and timesftSpin.
+    expand->setChecked(false);
+    // PENDING(player): the snap controls, "Stretch", recing and timesftSpin.
     PianoGraph->rec->setChecked(false);
     // PENDING(editors): "Rec" of the Assembly, Mix, chord-list and Grid windows.
     resetoutput();
@@ -536,7 +540,8 @@ void Tmidiplayer::playstored1MouseDown(TObject *, TMouseButton Button, TShiftSta
     mainpause = false;
     PianoGraph->rec->setChecked(false);
     // PENDING(editors): "Rec" of the Grid (keep) and of the Assembly window unchecked.
-    // PENDING(player): the per-channel counters chanxnum and accchanxnum cleared.
+    chanxnum.fill(0);
+    accchanxnum.fill(0);
     lastsftim = -1;
     if (seqplay && seqset.none())
         plydn = true;
@@ -599,7 +604,8 @@ void Tmidiplayer::playstored1MouseUp(TObject *Sender, TMouseButton Button, TShif
     if (!butt)
         return;
     const bool same = butt->Tag() == lasttag;
-    // PENDING(player): "Expand" unchecked when another button than the last one starts.
+    if (!same)
+        expand->setChecked(false);
     lasttag = lasTsButton ? static_cast<int16_t>(lasTsButton->Tag()) : 0;
     // 5. Right and middle presses start the slot here.
     if (!left) {
@@ -635,6 +641,7 @@ void Tmidiplayer::playstored1MouseUp(TObject *Sender, TMouseButton Button, TShif
     }
     // 6.-9.
     selfilter = false;
+    sizelppattern();
     if (left) {
         mlabelcolor();
         rtclked = false;
@@ -643,7 +650,8 @@ void Tmidiplayer::playstored1MouseUp(TObject *Sender, TMouseButton Button, TShif
     }
     laststartspin = 0;
     if (!repeatbool && !repeatboolacc && !dub2) {
-        // PENDING(player): startSpin 0 and Label11 "End" with rcnumb 0.
+        trimreset();
+        // PENDING(player): rcnumb 0.
     }
     // 10. Completing the start of the slot.
     if (left || assemblyusebuttag) {
@@ -700,6 +708,7 @@ void Tmidiplayer::playstored1MouseUp(TObject *Sender, TMouseButton Button, TShif
         if (!accpunch)  // a punched-in Acc loop keeps its own counter
             mtimercnt2 = mtimercnt;
         chansused = 0;
+        time2max = 0;
         for (int i = 1; i <= 12; ++i)
             if (clabs[i])
                 clabs[i]->setVisible(false);
@@ -708,7 +717,9 @@ void Tmidiplayer::playstored1MouseUp(TObject *Sender, TMouseButton Button, TShif
             llabs[lastl]->setVisible(false);
             lastl = 1;
         }
-        // PENDING(player): the generator's docopchan, ww under rests, the keyboard view's edit boxes, the Grid, Stay At/Slice.
+        if (!stayslice && StayAtLp->Checked())
+            StayAtLpClick(Sender);
+        // PENDING(player): the generator's docopchan, ww under rests, the keyboard view's edit boxes, the Grid.
     }
     // 11.-12.
     // PENDING(player): dorvrs and the "Reverse Note" boxes; the Grid's undo snapshot (Cop2chan).

@@ -223,5 +223,10 @@ void Tmidiplayer::seqchain(TObject *Sender)
     clkover17 = false;
     lastseqhandler = seqhandler(buttnon);
     pressplay(lastseqhandler, Sender);
-    // PENDING(player): with "Lp" checked ShowloopClick (and chanxnum cleared with "Expand"), else with "Show Keybd" ShowchanClick
+    if (Showloop->Checked()) {
+        if (expand->Checked())
+            chanxnum.fill(0);
+        ShowloopClick(Sender);
+    }
+    // PENDING(keyboard): else with "Show Keybd" checked the keyboard view's ShowchanClick.
 }
