@@ -450,12 +450,9 @@ void TArpBase::arpplay()
     }
     getname = true;
     setrun();
-    if (!Form1->Defain->Checked()) {
-        if (tr.number == 1 && !tr.alt)
-            mp->Timer1->setEnabled(!p2play);
-        else if (p2play && !mp->Timer1->Enabled())
-            mp->Timer1->setEnabled(true);
-    }
+    // The clock is also the one a playing Player 2 loop runs on: an arpeggiator only starts it.
+    if (!Form1->Defain->Checked() && ((tr.number == 1 && !tr.alt) || p2play))
+        mp->Timer1->setEnabled(true);
 }
 
 void TArpBase::ArpUpClick(TObject *Sender)

@@ -215,6 +215,8 @@ public:
 
     // ---- port menus
     void MidiOutItemClick(int device);  // device -1 = "Default"
+    void PortMenuPopup();               // the two port menus list the devices again
+    void watchPortMenus();
     void MidiInItemClick(int device);
     void DefainClick(TObject *Sender);
 

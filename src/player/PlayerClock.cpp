@@ -1,5 +1,6 @@
 #include "player/PlayerClock.h"
 
+#include <QThread>
 #include <QTimer>
 
 #include <cstdlib>
@@ -34,6 +35,11 @@ void TPlayerClock::setEnabled(bool b)
         return;
     enabled_ = b;
     if (b) {
+        // The one-time work comes before the first deadline, so the first tick is as punctual
+        // as the rest: the real-time request when the event loop runs (a play pressed; a test
+        // calling the handler directly leaves its thread as it is).
+        if (QThread::currentThread()->loopLevel() > 0)
+            requestRealtimeClock();
         deadline_ = clock::now() + milliseconds(interval_);
         arm();
     } else {

@@ -565,6 +565,7 @@ public:
     bool assemblyusebuttag = false;
     int16_t assemblybuttag = 0;
     int32_t stpv = 0, laststartspin = 0;
+    bool stopping = false;  // Stop unchecks the MIDI-in boxes; its own transport silences the port
     pcset repmain = 0;
     // ---- arpeggiator clocking
     // The arpeggiator block of the clock tick (after the counter wraps): Main Dice Time, the
@@ -690,6 +691,7 @@ private:
     void clockmessage();
     void notemessage(uint8_t status, uint8_t data1, uint8_t data2);
     void runtick();
+    void clocktransport(uint8_t status);
     void delayedrepeats();
     void mitrigstep();
     static void micounter(bool mode2, bool mode3, int16_t &var, bool &gate, int spin);

@@ -224,7 +224,8 @@ void Tmidiplayer::PlayfileMouseUp(TObject *, TMouseButton, TShiftState, int, int
 
 void Tmidiplayer::SilenceClick(TObject *)
 {
-    resetoutput();
+    if (!stopping)
+        resetoutput();
     if (!Silence->Checked())
         return;
     if (storeplay || playpause)

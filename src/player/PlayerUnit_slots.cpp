@@ -8,6 +8,7 @@
 #include "keyboard/piangraph.h"
 #include "mainwindow/MainInputs.h"
 #include "midi/layout.h"
+#include "player/MidiInTake.h"
 #include "player/PlayerLinks.h"
 #include "player/RecordUnit.h"
 #include "player2/ZPlayerUnit.h"
@@ -269,7 +270,7 @@ void Tmidiplayer::Storecom(int clk)
     if (storemidiin->Checked()) {
         startmidiin = true;
         resumeClock();
-        ctime = 0;
+        ::midiintakestart(*this);
     }
     // 5.-6.
     p2play = false;
@@ -610,6 +611,8 @@ void Tmidiplayer::startlinear(TObject *Sender)
     StopStoring->Font().setStyle(TFontStyles{fsBold});
     linearstorebut = dynamic_cast<TButton *>(Sender);
     miditextform->StartresetClick(Sender);
+    if (startmidiin)
+        resumeClock();  // a take from MIDI input on the timer counts its clock on the ticks
     linearbool = false;
     realing = true;
 }
@@ -653,6 +656,7 @@ void Tmidiplayer::StopStoringClick(TObject *)
         Timer1->setEnabled(false);
         startmidiin = false;
         midistored = true;
+        ::midiintakeend(*this);
     }
     // The end of the take and the pitch class of each note.
     mtime = 1;

@@ -4,6 +4,8 @@
 #include "player/PlayerUnit.h"
 
 #include "arps/Arp.h"
+#include "generator/GenLinks.h"
+#include "generator/Unit2.h"
 #include "keyboard/KbLinks.h"
 #include "keyboard/piangraph.h"
 #include "mainwindow/MainInputs.h"
@@ -256,8 +258,11 @@ void Tmidiplayer::stopstoreplayClick(TObject *Sender)
     // Boxes.
     clip->setChecked(false);
     clip->setEnabled(true);
+    stopping = true;  // the port is reset once, by the transport below
     for (TCheckBox *b : {miplyr, miacc, ChanRepeat, chanrepeat2, RepClick, StayAtLp, Silence, mutechan2})
         b->setChecked(false);
+    stopping = false;
+    expand->setChecked(false);
     resetplay->setChecked(true);
     for (TCheckBox *b : {SelectFiltered, triggeracc, expand, Overlap})
         b->setChecked(false);
@@ -277,7 +282,11 @@ void Tmidiplayer::stopstoreplayClick(TObject *Sender)
     keyplaying->setCaption("Keybd");
     seqlab->setCaption("off");
     // PENDING(player): captions of keeponoff, pushbutonoff, sustainonoff, ntrlplay, playsust, the offsets, Arpslow and the swing labels.
-    // PENDING(arps): "Trig Plyr" of the six arpeggiator windows and their player-trigger flags.
+    // Arpeggiator links: unchecking "Trig Plyr" clears the window's own player-trigger flag.
+    for (int i = 1; i <= 6; ++i)
+        if (TArpBase *w = arpwindow(i))
+            w->trigplyr->setChecked(false);
+    arptrigplyr = arptrigplyr2 = arptrigplyr3 = false;
     reptrigplyr = accreptrigplyr = reptrigplyrboth = accreptrigplyrboth = false;
     mispin3->setVisible(false);
     // Counters.
@@ -300,7 +309,8 @@ void Tmidiplayer::stopstoreplayClick(TObject *Sender)
     PianoGraph->tm5onlyset.reset();
     PianoGraph->tmonlyset2.reset();
     kbtrigstandin.vconlyset.clear();
-    // PENDING(keyboard): the other boxes of the list, "Use Replace", Syncop counters, trigger sets, chnopt and the "Main" list radio.
+    PianoGraph->setmain->setChecked(true);
+    // PENDING(keyboard): the other boxes of the list, "Use Replace", Syncop counters, trigger sets and chnopt.
     // PENDING(fretboard): the fretboard's filter, its Trig-channel and Acc boxes.
     // PENDING(editors): Mix "All" and its flags, Assembly "Main", the Grid back to its first item and closed, both section slicers closed.
     if (zmidiplayer)
@@ -325,8 +335,16 @@ void Tmidiplayer::stopstoreplayMouseUp(TObject *, TMouseButton Button, TShiftSta
         return;
     }
     expand->setChecked(false);
-    // PENDING(player): the snap controls, "Stretch", recing and timesftSpin.
+    expand->setCaption("Expand");
+    // PENDING(player): the snap window's up-down snapupdn hidden with snaplab.
+    snaplab->setVisible(false);
+    snaplab->setCaption("Snap Off");
+    Stretch->setChecked(false);
+    genlink::recing() = false;
     PianoGraph->rec->setChecked(false);
+    // The remembered shift first, so that the spin going back to 0 moves no note.
+    timesftlast = 0;
+    timesftSpin->setValue(0);
     // PENDING(editors): "Rec" of the Assembly, Mix, chord-list and Grid windows.
     resetoutput();
     ++stpv;
@@ -597,7 +615,13 @@ void Tmidiplayer::playstored1MouseUp(TObject *Sender, TMouseButton Button, TShif
     zeromidused = false;
     if (ntrlon && !keepntrlon)
         ntrlon = false;  // PENDING(player): ntrlplay reads "off"
-    // PENDING(player): xtskip2, xtskip3, stepping, "Stretch", useflt, timesftSpin and notesftSpin.
+    // A new start shifts and stretches nothing until asked: the remembered shifts first, so
+    // that the spins going back to 0 move no note.
+    Stretch->setChecked(false);
+    timesftlast = notesftlast = 0;
+    timesftSpin->setValue(0);
+    notesftSpin->setValue(0);
+    // PENDING(player): xtskip2, xtskip3, stepping and useflt.
     // PENDING(editors): "Rec" of the Assembly, Mix and Grid windows, the Mix window's selected.
     // 4.
     TButton *butt = left ? lasTsButton : sb;
@@ -703,6 +727,7 @@ void Tmidiplayer::playstored1MouseUp(TObject *Sender, TMouseButton Button, TShif
         p2active = p2play = false;
         firstmv = nfirstmv = true;
         durlast = 4;
+        Generate->docopchan = true;  // the generator's next copy takes an undo snapshot
         if (jazzspin->Value() > 2)
             arpseqtim = ww = wwtmp;
         if (!accpunch)  // a punched-in Acc loop keeps its own counter

@@ -6,6 +6,7 @@
 
 #include "keyboard/piangraph.h"
 #include "midi/layout.h"
+#include "player/MidiInTake.h"
 #include "player/PlayerUnit.h"
 #include "player/RecordUnit.h"
 #include "player2/P2Links.h"
@@ -122,7 +123,9 @@ void Tzmidiplayer::StopStoringClick(TObject *)
     p2standin.arpstoring = false;  // PENDING(player): Tmidiplayer.arpstoring
     bool miditake = false;
     if (p1.storemidiin->Checked() && p1.startmidiin) {
-        p1.Timer1->setEnabled(false);
+        midiintakeend(p1);
+        if (!(storeplay && p2active))  // a playing Player 2 loop keeps its clock
+            p1.Timer1->setEnabled(false);
         p1.storemidiin->setChecked(false);
         p1.startmidiin = false;
         miditake = true;

@@ -180,11 +180,12 @@ TEST_F(ArpTest, LoadSetsNotesCaptionRunFlagsAndTheClock)
         EXPECT_EQ(c.w->Caption(), c.w == ArpForm ? std::string("Arp1 ") : std::string(c.w->tr.capPrefix) + "C ");
         c.w->playstoresbool = false;
     }
-    // Arp1 starts the clock, or stops it while Player 2 played last.
+    // Arp1 starts the clock and never stops it: while Player 2 plays, its loop runs on it.
     EXPECT_TRUE(mp->Timer1->Enabled());
     p2play = true;
     load(ArpForm, {60});
-    EXPECT_FALSE(mp->Timer1->Enabled());
+    EXPECT_TRUE(mp->Timer1->Enabled()) << "Player 2's loop keeps its clock";
+    mp->Timer1->setEnabled(false);
     load(ArpF3, {60});
     EXPECT_TRUE(mp->Timer1->Enabled()) << "Arp2 starts it only while Player 2 played last";
 }

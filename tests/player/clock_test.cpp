@@ -1,6 +1,8 @@
 // The player's clock component: what code sets on it (its timing is measured in bench/).
 #include "PlayerFixture.h"
 
+#include "arps/ArpWindow.h"
+
 namespace {
 
 class PlayerClock : public PlayerTest {};
@@ -36,6 +38,25 @@ TEST_F(PlayerClock, FollowingMidiClockKeepsTheTimerOff)
     mp->resumeClock();
     EXPECT_TRUE(mp->Timer1->Enabled());
     mp->Timer1->setEnabled(false);
+}
+
+// Starting Arp1 while Player 2 plays keeps the clock that Player 2's loop runs on: the next
+// timer tick is Player 2's.
+TEST_F(PlayerClock, StartingArp1WhilePlayer2PlaysKeepsTheClockRunning)
+{
+    playMain({{1, 60, 1}, {3, 60, 0}}, 8, 2);
+    p2active = p2play = true;
+    mp->Timer1->setEnabled(true);
+    arpwin::load(ArpForm, {60, 64, 67});
+    EXPECT_TRUE(arp1run);
+    EXPECT_TRUE(mp->Timer1->Enabled());
+    const uint32_t p2 = mp->player2ticks;
+    mp->Timer1->fire();
+    EXPECT_EQ(mp->player2ticks, p2 + 1);
+    mp->Timer1->setEnabled(false);
+    arpwin::resetWindow(ArpForm);
+    arp1run = false;
+    storeplay = p2active = p2play = false;
 }
 
 }  // namespace

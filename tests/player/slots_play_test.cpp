@@ -129,15 +129,9 @@ TEST_F(Play, StopSendsTheResetAndTheSweepAndReturnsToRest)
         for (int ch = 1; ch <= 16; ++ch)
             if (ch != 10)
                 expect.push_back(off(ch, note));
-    // That came from unchecking "Mute "; the file player's Stop at the end resets once more,
-    // with nothing left sounding on the port.
-    const std::vector<Bytes> first = expect;
-    for (int ch = 1; ch <= 16; ++ch) {
-        expect.push_back({uint8_t(0xB0 + ch - 1), 64, 0});
-        expect.push_back({uint8_t(0xB0 + ch - 1), 123, 0});
-    }
-    expect.insert(expect.end(), first.end() - 1515, first.end());
+    // Once, from the file player's Stop at the end: unchecking "Mute " on the way resets nothing.
     EXPECT_EQ(sent(), expect);
+    EXPECT_EQ(mem->resetCount(), 1);
     EXPECT_FALSE(storeplay);
     EXPECT_FALSE(playpause);
     EXPECT_FALSE(mp->dotimer);
