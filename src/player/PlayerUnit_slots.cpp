@@ -262,6 +262,11 @@ void Tmidiplayer::Storecom(int clk)
     // 1.-3.
     if ((arprunning() || playbool) && !storeplay && !playpause)
         LinearStore->setChecked(true);
+    // Player 2 keeps the tick after its Stop; once it neither plays, pauses nor records, a
+    // store here takes the tick back, so Store Real Time records as it does before Player 2
+    // was used.
+    if (p2active && !storeplay && !playpause && !(zmidiplayer && zmidiplayer->realing))
+        p2active = p2play = false;
     if (p2active)
         LinearStore->setChecked(false);
     if (playbool)
@@ -386,8 +391,11 @@ void Tmidiplayer::storeslot(int n, TButton *sender)
             retirelist(prev);
             miditextform->mr1c->link = nullptr;
             curtime = 1;
+            // Up to the last note-on, and the release of every note kept: the loop ends where
+            // its last note does.
+            TakeKeeper take(mtime);
             for (recpointer r = miditextform->mr1st; r && r->link; r = r->link) {
-                if (r->miditime > mtime || r->midinum <= 10)
+                if (r->midinum <= 10 || !take.keep(*r))
                     continue;
                 if (slot1 && r->midinum > 100)
                     r->midinum = static_cast<uint8_t>(r->midinum - 12);
@@ -658,6 +666,8 @@ void Tmidiplayer::StopStoringClick(TObject *)
         midistored = true;
         ::midiintakeend(*this);
     }
+    // A note still held when the take stops is released there.
+    rf->closeheld();
     // The end of the take and the pitch class of each note.
     mtime = 1;
     rf->mr1c->link = nullptr;

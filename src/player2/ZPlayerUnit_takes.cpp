@@ -130,6 +130,8 @@ void Tzmidiplayer::StopStoringClick(TObject *)
         p1.startmidiin = false;
         miditake = true;
     }
+    // A note still held when the take stops is released there.
+    rec.closeheld();
     mtime = 1;
     eachrecord([this](rectype &r) {
         if (r.midion && r.miditime > mtime)
@@ -186,16 +188,16 @@ void Tzmidiplayer::takecopy(int n)
     const midifpointer head = newlist();
     midifpointer cur = head;
     curtime = 1;
+    // Every slot keeps what lies within the last note-on and the release of each note kept;
+    // a note-off that releases nothing (moved past the end) is left out, so the loop ends
+    // where its music does.
+    TakeKeeper take(mtime);
     eachrecord([&](rectype &r) {
-        if (r.midinum <= 10)
+        if (r.midinum <= 10 || !take.keep(r))
             return;
-        // Slot 1 keeps what lies within the last note-on and lowers notes above 100.
-        if (n == 1) {
-            if (r.miditime > mtime)
-                return;
-            if (r.midinum > 100)
-                r.midinum = static_cast<uint8_t>(r.midinum - 12);
-        }
+        // Slot 1 lowers notes above 100.
+        if (n == 1 && r.midinum > 100)
+            r.midinum = static_cast<uint8_t>(r.midinum - 12);
         copynotefields(*cur, r);
         curtime = static_cast<int32_t>(r.miditime);
         cur->link = newnode();

@@ -148,9 +148,11 @@ TEST_F(Play, StopEndsARunningRealTimeStore)
     mp->LinearStore->setChecked(true);
     mp->storebuts[3]->Click();
     rec(2, 60, true);
+    miditextform->timercnt = 6;
     mp->stopstoreplay->Click();
     EXPECT_FALSE(mp->realing);
-    EXPECT_EQ(events(mp->slothead(3)), (std::vector<Ev>{{2, 60, true}}));
+    // The note held at Stop is released where the take ends.
+    EXPECT_EQ(events(mp->slothead(3)), (std::vector<Ev>{{2, 60, true}, {6, 60, false, 1, 0}}));
 }
 
 // ---------------------------------------------------------------- Clip Mode
