@@ -129,7 +129,7 @@ void Tmidiplayer::Undo1Click()
         return;
     // The loop plays afterwards when it played before, or when the edit undone here stopped it
     // and no Stop came since; a loop stopped or paused by the user stays so.
-    const bool plays = storeplay || repeatbool || editstopped == stpv;
+    const bool plays = storeplay || repeatbool || (editstopped == stpv && !playpause);
     editstopped = -1;
     resetoutput();
     // Clearing storeplay keeps only the Main player off: the Acc players and the Repeat Count

@@ -652,7 +652,11 @@ TEST_F(CopyEdits, UndoAfterDeleteChanRestoresWhetherOrNotTheLoopPlays)
         EXPECT_EQ(mainloop, 96);
         EXPECT_EQ(storeplay, a == Nothing);
         EXPECT_EQ(playpause, a == Paused);
-        EXPECT_EQ(sent(), reset) << "the parked notes sound nothing; only the output reset";
+        // The reset, then a note-off before each overwritten note-on (the parked 60, and 62).
+        std::vector<Bytes> want = reset;
+        want.push_back(off(1, 60));
+        want.push_back(off(3, 62));
+        EXPECT_EQ(sent(), want);
         // With "Redo" the next press deletes again.
         mp->undoButClick(nullptr);
         EXPECT_EQ(list(mainst), (std::vector<E>{{5096, 60, true, 1}, {20, 62, true, 3}, {5096, 60, false, 1}}));

@@ -155,10 +155,9 @@ TEST_F(Play, StopSendsTheResetAndTheSweepAndReturnsToRest)
 TEST_F(Play, UpBackFromDiceKeepsMainDiceTimeInsideItsRange)
 {
     auto up = [&](TMouseButton b) { mp->pressoffMouseUp(nullptr, b, {}, 0, 0); };
-    ASSERT_EQ(mp->tvar, 0);
-    up(mbRight);  // dice toggle on, with nothing kept yet
+    ASSERT_EQ(mp->tvar, 0);  // nothing kept yet
     ASSERT_TRUE(mp->togdice);
-    up(mbLeft);
+    up(mbLeft);  // back from the dice
     EXPECT_EQ(mp->taddspin->Text(), "1");
     EXPECT_EQ(mp->addmodspin->Text(), "1");
     EXPECT_FALSE(mp->timein);
@@ -166,7 +165,7 @@ TEST_F(Play, UpBackFromDiceKeepsMainDiceTimeInsideItsRange)
     mp->playbuts[2]->Click();
     EXPECT_EQ(mp->tadd, 1);
     mem->clearSent();
-    tick(6);
+    tick(10);
     EXPECT_EQ(sent(), (std::vector<Bytes>{on(1, 60, 90), off(1, 60)}));
 }
 
