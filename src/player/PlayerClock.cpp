@@ -49,6 +49,24 @@ void TPlayerClock::setEnabled(bool b)
 
 bool TPlayerClock::running() const { return timer_->isActive(); }
 
+void TPlayerClock::resumeOnGrid()
+{
+    if (enabled_)
+        return;
+    if (deadline_ == clock::time_point{}) {
+        setEnabled(true);  // never ran: nothing to keep
+        return;
+    }
+    enabled_ = true;
+    const auto now = clock::now();
+    if (deadline_ <= now) {
+        const auto step = duration_cast<nanoseconds>(milliseconds(interval_));
+        const auto behind = duration_cast<nanoseconds>(now - deadline_);
+        deadline_ += step * (behind / step + 1);
+    }
+    arm();
+}
+
 void TPlayerClock::fire()
 {
     if (OnTimer)

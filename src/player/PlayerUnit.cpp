@@ -365,6 +365,8 @@ void Tmidiplayer::FormCreate()
     mainst = mainc = mf12st;
     mainloop = 132;
     storeplay = playpause = p2active = p2play = selfilter = false;
+    cop2taken = false;
+    editstopped = -1;
     inscale = 0;
     // 4. The channel-range mode shown by font style.
     thrubut->setCaption("THRU");

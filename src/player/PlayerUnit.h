@@ -542,6 +542,7 @@ public:
     void StopMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     // Clip Mode
     void clipClick(TObject *Sender);
+    void clipMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void clipfill(midifpointer source, int tg);
     void clipmute(int tg);
     void clipselect(int tg);
@@ -702,6 +703,11 @@ public:
     // Undo: the snapshot mfcop2st with the Main loop length it was taken at (0 = none), the
     // slot copy's loop length, and the controls of the undo step.
     uint16_t loopnumbu = 0, sloopnumbu = 0;
+    // A snapshot was taken since the window was made (the start-up snapshot is empty and
+    // restores nothing), and the Stop count at which an edit stopped the loop (-1: none), so
+    // undoing that edit plays the loop again.
+    bool cop2taken = false;
+    int32_t editstopped = -1;
     TButton *undoBut = nullptr;        // "Undo"
     TCheckBox *redo = nullptr;         // "Redo"
     TButton *sncrep = nullptr;         // "Repl Tm/Vc"

@@ -226,6 +226,7 @@ void Tmidiplayer::buildSlotControls()
                   "right, and middle options. Middle-click store number to select button only for edit (reset "
                   "Mix channels). Left-click to Store.");
     clip->OnClick = [this](TObject *o) { clipClick(o); };
+    clip->OnMouseUp = [this](TObject *o, TMouseButton b, TShiftState st, int x, int y) { clipMouseUp(o, b, st, x, y); };
     cliplength = new TSpinEdit(this, "cliplength");
     cliplength->setBounds(cx + 100, 438, 56, 22);
     cliplength->setMinValue(1);

@@ -392,6 +392,13 @@ void Tmidiplayer::StopMouseUp(TObject *, TMouseButton, TShiftState, int, int)
 
 // ------------------------------------------------------------------ Clip Mode
 
+// Unticking the box with the left button ends the clip as Stop does.
+void Tmidiplayer::clipMouseUp(TObject *Sender, TMouseButton Button, TShiftState, int, int)
+{
+    if (Button == mbLeft && !clip->Checked())
+        stopstoreplayClick(Sender);
+}
+
 void Tmidiplayer::clipClick(TObject *)
 {
     if (seqplay) {
