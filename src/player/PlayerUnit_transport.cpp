@@ -274,7 +274,10 @@ void Tmidiplayer::stopstoreplayClick(TObject *Sender)
     keyplaying->setCaption("Keybd");
     seqlab->setCaption("off");
     // PENDING(player): captions of keeponoff, pushbutonoff, sustainonoff, ntrlplay, playsust, the offsets, Arpslow and the swing labels.
-    // PENDING(arps): "Trig Plyr" of the six arpeggiator windows and their player-trigger flags.
+    for (int i = 1; i <= 6; ++i)
+        if (TArpBase *w = arpwindow(i))
+            w->trigplyr->setChecked(false);
+    arptrigplyr = arptrigplyr2 = arptrigplyr3 = atplyr = atplyr2 = false;
     reptrigplyr = accreptrigplyr = reptrigplyrboth = accreptrigplyrboth = false;
     mispin3->setVisible(false);
     // Counters.
