@@ -343,9 +343,9 @@ void TArpBase::buildEffectControls()
     Cycleonce = place(new TCheckBox(this, "Cycleonce"), "Mute", x, 102, 60, 20);
     Cycleonce->OnKeyPress = [this](TObject *s, char &k) { KBPntKeyPress(s, k); };
     Cycleonce->OnClick = [this](TObject *s) { CycleonceClick(s); };
-    Label1 = place(new TLabel(this, "Label1"), "Overlay1", x, 128, 50, 18);
+    Label1 = place(new TLabel(this, "Label1"), "Overlay1", x - 2, 128, 56, 18);
     Label1->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int xx, int y) { Label1MouseUp(s, b, sh, xx, y); };
-    swshift = spin(this, tr.swshiftName, 0, 2, 0, 640, 124);
+    swshift = spin(this, tr.swshiftName, 0, 2, 0, 646, 124, 42);
     if (tr.hasKeys)
         swshift->setHint("Used for arp shuffle selected below");
     swshift->OnChange = [this](TObject *s) { swshiftChange(s); };
@@ -457,8 +457,8 @@ void TArpBase::buildSwitching()
     for (const Sw &r : rows) {
         auto *b = new TCheckBox(group, "sw" + std::to_string(r.num));
         b->setCaption(r.caption);
-        const int x = 8 + r.col * 280 + (r.sub ? 150 + (r.sub - 1) * 22 : 0);
-        b->setBounds(x, 6 + r.row * 21, r.sub ? 20 : 150, 20);
+        const int x = 8 + r.col * 280 + (r.sub ? 176 + (r.sub - 1) * 22 : 0);
+        b->setBounds(x, 6 + r.row * 21, r.sub ? 20 : 172, 20);
         const int num = r.num;
         b->OnClick = [this, num](TObject *) { swClick(num); };
         swboxes.push_back({r.num, b});

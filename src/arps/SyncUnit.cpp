@@ -7,7 +7,8 @@ Tsyncarpsalt *syncarpsalt = nullptr;
 Tsyncarps *syncarps = nullptr;
 
 namespace {
-constexpr TColor silver = 0xC0C0C0;
+// The rows' "Rests" labels are meant to stand back; gray stays readable on light skins too.
+constexpr TColor gray = 0x808080;
 }
 
 TSyncBase::TSyncBase(const char *name, const char *caption, bool isalt) : alt(isalt)
@@ -57,7 +58,7 @@ TSyncBase::TSyncBase(const char *name, const char *caption, bool isalt) : alt(is
         t->OnChange = [this, i](TObject *) { TrackBarChange(i); };
         TrackBar[i] = t;
         auto *rl = place(new TLabel(this, "Label" + std::to_string(i + 4)), "Rests", 156, y + 1, 36, 18);
-        rl->Font().setColor(silver);
+        rl->Font().setColor(gray);
         for (int k = 1; k <= 3; ++k) {
             auto *b = place(new TCheckBox(this, "rest" + n + std::to_string(k)), "", 194 + (k - 1) * 20, y, 20, 18);
             auto *z = place(new TCheckBox(this, "z" + n + std::to_string(k)), "", 262 + (k - 1) * 20, y, 20, 18);
