@@ -1,17 +1,16 @@
 #include "generator/GenLinks.h"
 
 #include "generator/GenFit.h"
+#include "arps/Arp.h"
 #include "player/PlayerUnit.h"
 
 GenStandIns genstandin;
 
 namespace genlink {
-// PENDING(player): Tmidiplayer.swarp1 (the "Arp1" switching mode)
-bool &swarp1() { return genstandin.swarp1; }
+bool &swarp1() { return midiplayer->swarp1; }
 // PENDING(player): Tmidiplayer.tswarp1..tswarp3 (the alternates' switching modes)
 bool tswarp(int i) { return i == 1 ? genstandin.tswarp1 : i == 2 ? genstandin.tswarp2 : genstandin.tswarp3; }
-// PENDING(arps): ArpForm->sw3->Checked()
-bool sw3() { return genstandin.sw3; }
+bool sw3() { return ArpForm->swbox(3)->Checked(); }
 // PENDING(player): Tmidiplayer.arponn
 bool &arponn() { return genstandin.arponn; }
 // PENDING(player): Tmidiplayer.recing

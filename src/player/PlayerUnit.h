@@ -878,5 +878,13 @@ public:
     // One blink of a running Store Real Time take: "Stop SRT" between bold and italic, the two
     // store labels between blue and `rest`.
     static void srtblink(TButton *stop, TLabel *store1, TLabel *store2, TColor rest);
+
+    // ---- switching among the arpeggiators and the Arp2/Arp3 steps
+    // The rest of the switching flags (the hand-over modes) and the terms of the player's
+    // trigger gate that Arp2 and Arp3 use.
+    bool swarp1 = false, swarp8 = false, swarp88 = false, swarp888 = false, swarp8888 = false,
+         swarp88888 = false;
+    int16_t swgplr = 0;
+    bool afr2 = false, afr3 = false;  // set by every step of Arp2, Arp3
 };
 extern Tmidiplayer *midiplayer;

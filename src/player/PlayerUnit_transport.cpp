@@ -286,7 +286,7 @@ void Tmidiplayer::stopstoreplayClick(TObject *Sender)
     for (int i = 1; i <= 6; ++i)
         if (TArpBase *w = arpwindow(i))
             w->trigplyr->setChecked(false);
-    arptrigplyr = arptrigplyr2 = arptrigplyr3 = false;
+    arptrigplyr = arptrigplyr2 = arptrigplyr3 = atplyr = atplyr2 = false;
     reptrigplyr = accreptrigplyr = reptrigplyrboth = accreptrigplyrboth = false;
     mispin3->setVisible(false);
     // Counters.

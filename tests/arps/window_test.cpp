@@ -71,7 +71,7 @@ TEST_F(ArpTest, CreationStateOfTheThreeWindows)
         EXPECT_TRUE(w.chngrsts);
         EXPECT_TRUE(w.skipbool);
         EXPECT_TRUE(w.Distarpok);
-        EXPECT_EQ(w.ngp, 1);
+        EXPECT_EQ(w.ngp, w.tr.number == 1 ? 1 : 0) << "Arp2 and Arp3 start without an interrupt speed";
         EXPECT_FALSE(w.playstoresbool);
         EXPECT_EQ(w.starp, 0);
         EXPECT_TRUE(w.curset.empty());
