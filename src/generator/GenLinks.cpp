@@ -1,8 +1,10 @@
 #include "generator/GenLinks.h"
 
+#include "fretboard/FbLinks.h"
 #include "generator/GenFit.h"
 #include "arps/Arp.h"
 #include "player/PlayerUnit.h"
+#include "player2/ZPlayerUnit.h"
 
 GenStandIns genstandin;
 
@@ -38,15 +40,33 @@ chanset32 &mixsetbu() { return genstandin.mixsetbu; }
 void clearChanxnum() { midiplayer->chanxnum.fill(0); }
 void Cop2chan() { midiplayer->Cop2chan(); }
 void undoButClick() { midiplayer->undoButClick(nullptr); }
-// PENDING(player): Tmidiplayer.finishoffs (store slots: end the notes still sounding)
-void finishoffs() { genstandin.calls.push_back("finishoffs"); }
+void finishoffs() { midiplayer->finishoffs(); }
 void ShowloopClick() { midiplayer->ShowloopClick(nullptr); }
 // PENDING(player): Tmidiplayer.inclAcc (the Acc loop follows the replaced chord)
 void inclAcc() { genstandin.calls.push_back("inclAcc"); }
 // PENDING(player): Tmidiplayer.modego2 (the pending mode step of the loop)
 void modego2() { genstandin.calls.push_back("modego2"); }
-// PENDING(player): TGenerate.AllChannels1Click with the player's channel replace (the chord into the selected channels of the loop)
-void AllChannels1Click() { genstandin.calls.push_back("AllChannels1Click"); }
+// PENDING(player): Tmidiplayer/Tzmidiplayer modeSpin, downrepl, arrange, modeused, lpsets, Label7, midinrep (Player 2: modespined, mcrepup, mcrepupdn)
+ReplaceCtl &replaceCtl(bool player2) { return player2 ? genstandin.rep2 : genstandin.rep1; }
+// PENDING(player): Tmidiplayer.arange / Tzmidiplayer.arange distribute the loop over the set
+void arange(bool player2, pcset s)
+{
+    replaceCtl(player2).aranged.push_back(s);
+    genstandin.calls.push_back(player2 ? "arange2" : "arange");
+}
+// PENDING(player): midiplayer->useflt->Checked(), repclickstay, lpnew->Checked() ("Lp2")
+bool useflt() { return genstandin.useflt; }
+bool repclickstay() { return genstandin.repclickstay; }
+bool lpnew() { return genstandin.lpnew; }
+// PENDING(keyboard): TPianoGraph.mmm, the chord of the melodic fall-back
+pcset fallbackChord() { return genstandin.mmm; }
+bool &modeSpined(bool player2) { return player2 ? genstandin.rep2.modeSpined : fbstandin.modeSpined; }
+void modego2(bool player2)
+{
+    if (player2)
+        return;  // Player 2's mode step is an empty method
+    modego2();
+}
 // PENDING(editors): the Mix window's "All" radio (none)->Checked()
 bool mixAll() { return genstandin.mixAll; }
 // PENDING(keyboard): TPianoGraph.trigtmp22, the Acc pattern's allowed notes as its marked keys give them
