@@ -338,3 +338,15 @@ void Tmidiplayer::ChansMouseUp(TObject *Sender, TMouseButton Button, TShiftState
     if (Button == mbRight)
         ChansClick(Sender);
 }
+
+void Tmidiplayer::bylpClick(TObject *)
+{
+    // The shift starts afresh from 0: the spin's change moves nothing.
+    timesftlast = 0;
+    timesftSpin->setValue(0);
+    if (!bylp->Checked())
+        return;
+    for (TCheckBox *b : {Stretch, swing, sto})
+        b->setChecked(false);
+    Cop2chan();
+}

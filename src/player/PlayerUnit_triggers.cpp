@@ -143,8 +143,9 @@ void Tmidiplayer::playersyncop(midifpointer n, const MainReads &r)
         int swgplr = 0;
         if (swgbplr)
             swgplr = (arpseqtim % 3 == remainplr || arpseqtim % 4 == remainplr) ? 1 : 0;
-        allgoo = false;
         const int period = trigslowplr + mtrigslowt + swgplr;
+        // A period below 1 divides nothing: the filter lets the note through.
+        allgoo = period < 1;
         if (period >= 1) {
             const int32_t m1 = ((arpseqtim + mos + splr) % period + period) % period;
             const int32_t m2 = ((arpseqtim + splr) % period + period) % period;
