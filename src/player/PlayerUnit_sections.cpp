@@ -74,10 +74,7 @@ void Tmidiplayer::atloopSpinChange(TObject *)
     }
     if (k > samSpin->Value())
         return;  // refused: there is no such section
-    if (!listspin->Checked()) {
-        // PENDING(player): TransSpin := 0 with chglb cleared around it (the harmony selector).
-        chglb = true;
-    }
+    // PENDING(player): unless "List/Transpose" is checked, TransSpin := 0 without its change action.
     firstmv = nfirstmv = true;
     lspin = static_cast<int16_t>(k);
     if (p2active)
@@ -111,7 +108,7 @@ void Tmidiplayer::atloopSpinChange(TObject *)
                 llabs[lastl]->setVisible(true);
             } else {
                 TLabel *old = llabs[lastl];
-                old->Font().setColor(slicemember(lastl) ? kMember : labcolor);
+                old->Font().setColor(labcolor);
                 old->Font().setStyle(bolded(old) ? TFontStyles{fsBold, fsUnderline} : TFontStyles{});
                 lastl = static_cast<uint16_t>(k);
                 TLabel *now = llabs[lastl];

@@ -205,11 +205,11 @@ void Tmidiplayer::trigchordfollow(const MainReads &r)
         for (int c = 3; c <= 6; ++c)
             if (kbtrigstandin.replfortrig.has(LayoutForm->plonums[row][c].note))
                 pcAdd(follow, row);
+    fallowset = follow;
     kb.falled = true;
     const noteset &target = r.kbTrig ? kb.trigacc2 : kb.qtrigacc2;
     if (!(trigacc2bu == target)) {
-        // PENDING(keyboard): TPianoGraph.fallchannel moves the trigger channels to the followed chord.
-        fallowset = follow;
+        // PENDING(keyboard): TPianoGraph.fallchannel, then the view's fallset := fallowset.
         trigacc2bu = target;
     }
     kbtrigstandin.replfortrig.clear();

@@ -21,9 +21,9 @@ protected:
         mp->samSpin->setValue(4);
         mp->atloopSpin->setMaxValue(4);
         mp->atloopSpin->setValue(0);
-        mp->startSpin->setValue(0);
-        mp->laststartspin = 0;
-        mp->Label11->setCaption("End");
+        mp->trimreset();
+        for (int i = 1; i <= 32; ++i)
+            mp->llabs[i]->Font().setStyle(TFontStyles{});
         PianoGraph->setmain->setChecked(true);
         mp->snaplab->setCaption("Snap Off");
     }
@@ -283,7 +283,8 @@ TEST_F(Sections, IndicatorRunsOneLabelPerSection)
         if (shown.empty() || shown.back() != mp->lastl)
             shown.push_back(mp->lastl);
     }
-    EXPECT_EQ(shown, (std::vector<int>{1, 2, 3, 4, 1, 2, 3}));
+    // One pass takes 82 ticks; section 2 of the second pass begins at tick 102.
+    EXPECT_EQ(shown, (std::vector<int>{1, 2, 3, 4, 1}));
     for (int i = 1; i <= 4; ++i)
         EXPECT_TRUE(mp->llabs[i]->Visible()) << i;
     EXPECT_TRUE(mp->llabs[mp->lastl]->Font().Style().has(fsItalic));
@@ -298,7 +299,8 @@ TEST_F(Sections, StayAtSoundsAHeldNoteOncePerPass)
     mp->StayAtLp->Click();
     mp->mtimercnt = 12;
     mp->lastsftim = 11;
-    EXPECT_EQ(noteons(70), (std::vector<int>{60, 62, 60, 62, 60, 62}));
+    // A pass (steps 12..21, then back to 11) takes 20 ticks.
+    EXPECT_EQ(noteons(50), (std::vector<int>{60, 62, 60, 62, 60, 62}));
 }
 
 TEST_F(Sections, SliceWalksUpBounceAndFlip)
