@@ -419,6 +419,7 @@ public:
     void StayUpDMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void ChansClick(TObject *Sender);
     void ChansMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void bylpClick(TObject *Sender);
 
     // Least forms of stages built by later issues.
     void player2tick(TObject *Sender);

@@ -101,8 +101,8 @@ void Tmidiplayer::sectionchord(const MainReads &r)
         return;
     graphset = set;
     plstandin.orig = lporig[repshowloop];
-    // The history holds 20 captions: a section beyond them shows none.
-    if (Showloop->Caption() == "Lp2" && repshowloop <= 20)
+    // A section beyond the stored history (at most 20 chords) changes no caption.
+    if (Showloop->Caption() == "Lp2" && repshowloop <= std::min<int>(PianoGraph->sthisi, 20))
         PianoGraph->setCaption(PianoGraph->hislistcap[repshowloop]);
     for (int i = 1; i <= 6; ++i)
         if (TArpBase *a = arpwindow(i); a->expand->Checked() && !a->playstoresbool)
@@ -337,4 +337,16 @@ void Tmidiplayer::ChansMouseUp(TObject *Sender, TMouseButton Button, TShiftState
 {
     if (Button == mbRight)
         ChansClick(Sender);
+}
+
+void Tmidiplayer::bylpClick(TObject *)
+{
+    // The shift starts afresh from 0: the spin's change moves nothing.
+    timesftlast = 0;
+    timesftSpin->setValue(0);
+    if (!bylp->Checked())
+        return;
+    for (TCheckBox *b : {Stretch, swing, sto})
+        b->setChecked(false);
+    Cop2chan();
 }

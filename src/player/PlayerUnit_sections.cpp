@@ -74,10 +74,7 @@ void Tmidiplayer::atloopSpinChange(TObject *)
     }
     if (k > samSpin->Value())
         return;  // refused: there is no such section
-    if (!listspin->Checked()) {
-        // PENDING(player): TransSpin := 0 with chglb cleared around it (the harmony selector).
-        chglb = true;
-    }
+    // PENDING(player): unless "List/Transpose" is checked, TransSpin := 0 without its change action.
     firstmv = nfirstmv = true;
     lspin = static_cast<int16_t>(k);
     if (p2active)
@@ -111,7 +108,7 @@ void Tmidiplayer::atloopSpinChange(TObject *)
                 llabs[lastl]->setVisible(true);
             } else {
                 TLabel *old = llabs[lastl];
-                old->Font().setColor(slicemember(lastl) ? kMember : labcolor);
+                old->Font().setColor(labcolor);
                 old->Font().setStyle(bolded(old) ? TFontStyles{fsBold, fsUnderline} : TFontStyles{});
                 lastl = static_cast<uint16_t>(k);
                 TLabel *now = llabs[lastl];
@@ -428,7 +425,9 @@ void Tmidiplayer::sliceinsert(int n)
     if (lpindex < 255)
         ++lpindex;
     if (lpindex <= 16 && n >= 0 && n <= 16) {
-        if (curlp == lpindex - 1 || lpindex <= 2 || curlp >= lpindex - 1) {
+        // Before any slice has played (curlp 0), or with the slicer at or past the end of the
+        // order, the new slice goes to the end.
+        if (curlp <= 0 || curlp >= lpindex - 1 || lpindex <= 2) {
             stayar[lpindex] = static_cast<uint8_t>(n);
         } else {
             const int at = std::max(1, curlp + 1);
@@ -689,13 +688,19 @@ void Tmidiplayer::buildSectionControls()
     Chans = place(new TButton(g, "Chans"), "Mix...", 104, 146, 56, 22);
     Chans->OnClick = [this](TObject *s) { ChansClick(s); };
     Chans->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) { ChansMouseUp(s, b, sh, x, y); };
+    bylp->OnClick = [this](TObject *s) { bylpClick(s); };
     // The boxes the Main step reads for its hand-offs.
-    trigArp1 = place(new TCheckBox(this, "trigArp1"), "Trig Arps", 0, 0, 80, 20);
-    lparps = place(new TCheckBox(this, "lparps"), "Lp", 0, 0, 40, 20);
-    trig = place(new TCheckBox(this, "trig"), "Trig", 0, 0, 50, 20);
+    const int y = 564;  // the row of the song buttons, right of them
+    trigArp1 = place(new TCheckBox(this, "trigArp1"), "Trig Arps", 220, y, 80, 20);
+    trigArp1->setHint("Main notes step the arpeggiators.");
+    lparps = place(new TCheckBox(this, "lparps"), "Lp", 302, y, 40, 20);
+    lparps->setHint("Section moves step the arpeggiators.");
+    trig = place(new TCheckBox(this, "trig"), "Trig", 344, y, 50, 20);
+    trig->setHint("With the Distrib channels: Main notes trigger the arpeggiators.");
     trig->setChecked(true);
-    range = place(new TCheckBox(this, "range"), "Range", 0, 0, 60, 20);
-    triggeracc = place(new TCheckBox(this, "triggeracc"), "Trigger Acc", 0, 0, 90, 20);
-    SelectFiltered = place(new TCheckBox(this, "SelectFiltered"), "Select Filtered", 0, 0, 110, 20);
-    Overlap = place(new TCheckBox(this, "Overlap"), "Overlap", 0, 0, 70, 20);
+    range = place(new TCheckBox(this, "range"), "Range", 396, y, 64, 20);
+    range->setHint("The stored notes' values go to the arpeggiators they trigger.");
+    triggeracc = place(new TCheckBox(this, "triggeracc"), "Trigger Acc", 462, y, 90, 20);
+    SelectFiltered = place(new TCheckBox(this, "SelectFiltered"), "Select Filtered", 554, y, 110, 20);
+    Overlap = place(new TCheckBox(this, "Overlap"), "Overlap", 666, y, 74, 20);
 }

@@ -143,8 +143,9 @@ void Tmidiplayer::playersyncop(midifpointer n, const MainReads &r)
         int swgplr = 0;
         if (swgbplr)
             swgplr = (arpseqtim % 3 == remainplr || arpseqtim % 4 == remainplr) ? 1 : 0;
-        allgoo = false;
         const int period = trigslowplr + mtrigslowt + swgplr;
+        // A period below 1 divides nothing: the filter lets the note through.
+        allgoo = period < 1;
         if (period >= 1) {
             const int32_t m1 = ((arpseqtim + mos + splr) % period + period) % period;
             const int32_t m2 = ((arpseqtim + splr) % period + period) % period;
@@ -204,11 +205,11 @@ void Tmidiplayer::trigchordfollow(const MainReads &r)
         for (int c = 3; c <= 6; ++c)
             if (kbtrigstandin.replfortrig.has(LayoutForm->plonums[row][c].note))
                 pcAdd(follow, row);
+    fallowset = follow;
     kb.falled = true;
     const noteset &target = r.kbTrig ? kb.trigacc2 : kb.qtrigacc2;
     if (!(trigacc2bu == target)) {
-        // PENDING(keyboard): TPianoGraph.fallchannel moves the trigger channels to the followed chord.
-        fallowset = follow;
+        // PENDING(keyboard): TPianoGraph.fallchannel, then the view's fallset := fallowset.
         trigacc2bu = target;
     }
     kbtrigstandin.replfortrig.clear();

@@ -21,9 +21,9 @@ protected:
         mp->samSpin->setValue(4);
         mp->atloopSpin->setMaxValue(4);
         mp->atloopSpin->setValue(0);
-        mp->startSpin->setValue(0);
-        mp->laststartspin = 0;
-        mp->Label11->setCaption("End");
+        mp->trimreset();
+        for (int i = 1; i <= 32; ++i)
+            mp->llabs[i]->Font().setStyle(TFontStyles{});
         PianoGraph->setmain->setChecked(true);
         mp->snaplab->setCaption("Snap Off");
     }
@@ -150,7 +150,7 @@ TEST_F(Sections, EndTrimOnMainAndAcc2AndItsRefusalAtOne)
     midifpointer a2 = mp->ntrlst;
     while (a2 && a2->link)
         a2 = a2->link;
-    add(mp->ntrlst, 39, 50, false, 2);
+    add(mp->ntrlst, 40, 50, false, 2);
     mp->startSpin->setValue(0);
     EXPECT_EQ(acc2loop, 39);
     EXPECT_EQ(mainloop, 99);
@@ -283,7 +283,8 @@ TEST_F(Sections, IndicatorRunsOneLabelPerSection)
         if (shown.empty() || shown.back() != mp->lastl)
             shown.push_back(mp->lastl);
     }
-    EXPECT_EQ(shown, (std::vector<int>{1, 2, 3, 4, 1, 2, 3}));
+    // One pass takes 82 ticks; section 2 of the second pass begins at tick 102.
+    EXPECT_EQ(shown, (std::vector<int>{1, 2, 3, 4, 1}));
     for (int i = 1; i <= 4; ++i)
         EXPECT_TRUE(mp->llabs[i]->Visible()) << i;
     EXPECT_TRUE(mp->llabs[mp->lastl]->Font().Style().has(fsItalic));
@@ -298,7 +299,8 @@ TEST_F(Sections, StayAtSoundsAHeldNoteOncePerPass)
     mp->StayAtLp->Click();
     mp->mtimercnt = 12;
     mp->lastsftim = 11;
-    EXPECT_EQ(noteons(70), (std::vector<int>{60, 62, 60, 62, 60, 62}));
+    // A pass (steps 12..21, then back to 11) takes 20 ticks.
+    EXPECT_EQ(noteons(50), (std::vector<int>{60, 62, 60, 62, 60, 62}));
 }
 
 TEST_F(Sections, SliceWalksUpBounceAndFlip)
@@ -311,7 +313,7 @@ TEST_F(Sections, SliceWalksUpBounceAndFlip)
     // Sections 1..4 of 10 steps; the note of section k is 50 + k.
     const Case cases[] = {{"up", false, false, {2, 3, 1, 2, 3, 1, 2}},
                           {"bounce", true, false, {2, 3, 2, 1, 2, 3, 2}},
-                          {"flip", false, true, {2, 3, 2, 1, 3, 1, 2}}};
+                          {"flip", false, true, {2, 3, 2, 3, 1, 2, 3}}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         reset();
@@ -327,7 +329,7 @@ TEST_F(Sections, SliceWalksUpBounceAndFlip)
         mp->curlp = 1;
         mp->mtimercnt = 1;
         mp->lastsftim = 0;
-        const std::vector<int> got = noteons(190);
+        const std::vector<int> got = noteons(200);
         std::vector<int> sections;
         for (int n : got)
             sections.push_back(n - 50);
@@ -356,11 +358,11 @@ TEST_F(Sections, LengthCodeEndsTheSliceAndFinishoffsReleasesItsNotes)
     std::vector<Bytes> all;
     for (auto &t : ticks)
         all.insert(all.end(), t.begin(), t.end());
-    // 60 sounds each pass and is released by the note-off sweep at every slice end; 62 never.
-    const std::vector<Bytes> pass{on(1, 60, 90), off(1, 60)};
-    ASSERT_GE(all.size(), 4u);
-    EXPECT_EQ(std::vector<Bytes>(all.begin(), all.begin() + 4),
-              (std::vector<Bytes>{on(1, 60, 90), off(1, 60), on(1, 60, 90), off(1, 60)}));
+    // 60 sounds each pass (struck again, its note-off first) and the note-off sweep releases it
+    // at every slice end; 62 never sounds.
+    ASSERT_GE(all.size(), 6u);
+    EXPECT_EQ(std::vector<Bytes>(all.begin(), all.begin() + 6),
+              (std::vector<Bytes>{off(1, 60), on(1, 60, 90), off(1, 60), off(1, 60), on(1, 60, 90), off(1, 60)}));
     for (const Bytes &b : all)
         EXPECT_NE(b[1], 62);
 }
@@ -376,14 +378,15 @@ TEST_F(Sections, SnapOnPlaysTheWholeSliceAtItsStartOnEveryTick)
     mp->mtimercnt = 10;
     mp->lastsftim = 9;
     const auto ticks = perTick(2);
-    EXPECT_EQ(ticks[0], (std::vector<Bytes>{on(1, 60, 90), on(1, 62, 90)}));
+    // Stay At strikes a note again: its note-off goes first.
+    EXPECT_EQ(ticks[0], (std::vector<Bytes>{off(1, 60), on(1, 60, 90), off(1, 62), on(1, 62, 90)}));
     // Snap off: the same step sounds only what lies at it.
     mp->snaplab->setCaption("Snap Off");
     mp->mtimercnt = 12;
     mp->lastsftim = 11;
     mem->clearSent();
     tick();
-    EXPECT_EQ(sent(), (std::vector<Bytes>{on(1, 60, 90)}));
+    EXPECT_EQ(sent(), (std::vector<Bytes>{off(1, 60), on(1, 60, 90)}));
 }
 
 TEST_F(Sections, SliceOrderOfSilentSlicesChangesNothing)

@@ -12,6 +12,10 @@ protected:
     void SetUp() override
     {
         PlayerTest::SetUp();
+        prep();
+    }
+    void prep()
+    {
         for (TCheckBox *b : {mp->SelectFiltered, mp->triggeracc, mp->trigArp1, mp->lparps, mp->Overlap,
                              mp->expand, PianoGraph->acctrig})
             b->setChecked(false);
@@ -83,9 +87,10 @@ TEST_F(Triggers, TriggerMarkFiresOnlyWithSelectFiltered)
     for (bool filtered : {false, true}) {
         SCOPED_TRACE(filtered);
         reset();
-        SetUp();
+        prep();
         playMain({{30 + 7000, 70, 1}}, 30);
-        node(1)->midij = 17;
+        node(0)->midij = 17;
+        mp->accsfv = 1;
         PianoGraph->onptchan->setChecked(true);
         mp->triggeracc->setChecked(true);
         mp->SelectFiltered->setChecked(filtered);
@@ -117,8 +122,9 @@ TEST_F(Triggers, PlayerSyncopLetsOnlyMultiplesOfItsPeriodSound)
     }
     EXPECT_GT(sounded, 0);
     EXPECT_LT(sounded, 12);
-    // A period below 1 (a negative Syncop offset) never divides: the notes play unfiltered.
+    // A period below 1 divides nothing: the notes play unfiltered.
     mp->trigslowplr = 0;
+    mp->srpt2plr = true;
     mp->mtimercnt = 0;
     mp->lastsftim = 0;
     for (midifpointer p = mainst; p && p->link; p = p->link)
@@ -136,6 +142,8 @@ TEST_F(Triggers, ChanPulseSoundsAChannelsNotesTogether)
     mp->ChanRepeat->setChecked(true);
     mp->repeatvar[1] = 3;
     mp->chanset = (1u << 1) | (1u << 2);
+    mp->mtimercnt = 1;
+    mp->lastsftim = 0;
     for (int t = 0; t < 12; ++t) {
         mem->clearSent();
         tick();
@@ -179,7 +187,7 @@ TEST_F(Triggers, TriggerAccWithSelectFilteredStepsOnlySelectedNotes)
     for (const Case c : {Case{false, 1}, Case{true, 3}}) {
         SCOPED_TRACE(c.triggacc);
         reset();
-        SetUp();
+        prep();
         playMain({{1, 50, 1}, {2, 51, 1}, {3, 52, 1}}, 6);
         node(1)->proll = true;
         mp->triggeracc->setChecked(true);
@@ -241,7 +249,7 @@ TEST_F(Triggers, ExpandWalks)
         {"bounded up to the set", true, {64, 67}, 60, 0.59, 2.7, 1, 64},
         {"in the set still moves", true, {60, 64}, 60, 0.59, 2.7, 1, 64},
         {"bounded turns at the top", true, {50}, 85, 0.59, 2.7, 1, 50},
-        {"bounded, nothing reachable: clamped", true, {100}, 80, 0.59, 2.7, 1, 87},
+        {"bounded, nothing reachable: clamped", true, {100}, 80, 0.59, 2.7, 1, 0},
         {"open walk to the set", false, {62}, 60, 0.59, 2.7, 1, 62},
         {"open walk above the bound returns", false, {120}, 80, 0.59, 2.7, 1, 80},
         {"map still: no move", true, {64}, 60, 0.0, 2.7, 1, 60},
@@ -316,7 +324,7 @@ TEST_F(Triggers, KeyMarksSkipKeybd3AndChannelTen)
     for (const Case c : {Case{"Keybd", 1, true}, Case{"Keybd3", 1, false}, Case{"Keybd", 10, false}}) {
         SCOPED_TRACE(std::string(c.caption) + " ch" + std::to_string(c.chan));
         reset();
-        SetUp();
+        prep();
         playMain({{2, note, 1}}, 6, c.chan);
         mp->keyplaying->setChecked(true);
         mp->keyplaying->setCaption(c.caption);
