@@ -23,14 +23,14 @@ inline std::string pythonWithMido()
     return {};
 }
 
-struct Run {
+struct ProcessRun {
     bool finished = false;
     int exit = -1;
     std::string out, err;
 };
 
 // Scorvex turns `txt` (a file name in `dir`) into a MIDI file beside it.
-inline Run convertToMidi(const QString &scorvex, const QTemporaryDir &dir, const std::string &txt)
+inline ProcessRun convertToMidi(const QString &scorvex, const QTemporaryDir &dir, const std::string &txt)
 {
     QProcess conv;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -39,7 +39,7 @@ inline Run convertToMidi(const QString &scorvex, const QTemporaryDir &dir, const
     conv.setProcessEnvironment(env);
     conv.setWorkingDirectory(dir.path());
     conv.start(scorvex, {QString::fromStdString(":" + txt)});
-    Run r;
+    ProcessRun r;
     r.finished = conv.waitForFinished(30000);
     r.exit = conv.exitCode();
     r.err = conv.readAllStandardError().toStdString();
@@ -49,7 +49,7 @@ inline Run convertToMidi(const QString &scorvex, const QTemporaryDir &dir, const
 // mido's reading of `mid` in `dir`: a line "division tracks", then one line per note event
 // "track tick channel note velocity" (channel 1..16, tick counted from the track's start,
 // velocity 0 for a release).
-inline Run readWithMido(const std::string &py, const QTemporaryDir &dir, const std::string &mid)
+inline ProcessRun readWithMido(const std::string &py, const QTemporaryDir &dir, const std::string &mid)
 {
     QProcess reader;
     reader.setWorkingDirectory(dir.path());
@@ -64,7 +64,7 @@ inline Run readWithMido(const std::string &py, const QTemporaryDir &dir, const s
                                                "        if e.type in ('note_on', 'note_off'):\n"
                                                "            v = e.velocity if e.type == 'note_on' else 0\n"
                                                "            print(i, at, e.channel + 1, e.note, v)\n")});
-    Run r;
+    ProcessRun r;
     r.finished = reader.waitForFinished(30000);
     r.exit = reader.exitCode();
     r.out = reader.readAllStandardOutput().toStdString();

@@ -127,12 +127,12 @@ TEST_F(SlotsOnJack, RecordedLoopSavedConvertedAndReadBack)
     miditextform->Stoprecord->Click();
     ASSERT_TRUE(QFileInfo(QString::fromStdString(txt)).isFile());
 
-    const Run conv = convertToMidi(scorvex, dir, "take.txt");
+    const ProcessRun conv = convertToMidi(scorvex, dir, "take.txt");
     ASSERT_TRUE(conv.finished);
     EXPECT_EQ(conv.exit, 0);
     EXPECT_EQ(conv.err, "Making the MIDI file...\nSuccessfully created MIDI from Text.\n");
 
-    const Run reader = readWithMido(py, dir, "take.mid");
+    const ProcessRun reader = readWithMido(py, dir, "take.mid");
     ASSERT_TRUE(reader.finished);
     ASSERT_EQ(reader.exit, 0) << reader.err;
     std::istringstream out(reader.out);
