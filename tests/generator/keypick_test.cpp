@@ -14,6 +14,7 @@
 #include "generator/KeyPick.h"
 #include "generator/ScaleFit.h"
 #include "generator/Unit2.h"
+#include "player/PlayerUnit.h"
 #include "player/ClockHold.h"
 #include "player/PlayerLinks.h"
 #include "player2/ZPlayerUnit.h"
@@ -457,10 +458,11 @@ TEST_F(KeyPickTest, StoreKeysOfTheList)
                           Case{'u', {"store 21"}}, Case{'g', {"store 29"}}, Case{'c', {"store 36"}},
                           Case{'W', {}}, Case{'h', {}}, Case{'i', {"grid invert"}}}) {
         relstandin = RelStandIns{};
+        midiplayer->LinearStore->setChecked(false);
         char k = c.key;
         w->KeyPickListKeyPress(w->KeyPickList, k);
         EXPECT_EQ(relstandin.calls, c.calls) << c.key;
-        EXPECT_TRUE(relstandin.LinearStore) << c.key;
+        EXPECT_TRUE(midiplayer->LinearStore->Checked()) << c.key;
     }
     for (uint16_t k : {uint16_t(27), uint16_t(32), uint16_t(35), uint16_t(65)}) {
         relstandin.calls.clear();
