@@ -11,8 +11,7 @@
 
 struct GenStandIns {
     // switching modes
-    bool swarp1 = false, tswarp1 = false, tswarp2 = false, tswarp3 = false;
-    bool sw3 = false;  // "Arp1"'s "Arp1,Arp2<->Arp3" box
+    bool tswarp1 = false, tswarp2 = false, tswarp3 = false;
     // list press state
     bool arponn = false, recing = false, contstrum = false;
     // strum
