@@ -230,7 +230,7 @@ void TArpBase::buildControls()
 
     buildEffectControls();
 
-    Feel = place(new TLabel(this, "Feel"), "/Rests/", 4, 178, 54, 18);
+    Feel = place(new TLabel(this, "Feel"), "/Rests/", 4, 178, 62, 18);
     Feel->OnClick = [this](TObject *s) { FeelClick(s); };
     Feel->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) { FeelMouseUp(s, b, sh, x, y); };
     if (tr.hasKeys) {
@@ -242,7 +242,7 @@ void TArpBase::buildControls()
         auto *b = new TCheckBox(this, "rest" + std::to_string(k));
         b->setCaption("");
         b->setTag(k);
-        b->setBounds(64 + col * 34, 176 + row * 22, 20, 20);
+        b->setBounds(80 + col * 34, 176 + row * 22, 20, 20);
         if (k <= 15)
             b->setHint("Rest boxes or place-holders for stored chords - click /Rests/ to convert to /Store/. For /Play/ right-click box to pause sequence. Middle click to return sequence to that point.");
         else if (tr.hasKeys)
@@ -329,7 +329,7 @@ void TArpBase::buildEffectControls()
     // Each effect: its main control, then three boxes whose states are its code's digits.
     const int x = 590, bx = 692;
     const std::string n = tr.number == 1 ? "1" : tr.number == 2 ? "3" : "2";
-    arptempo = place(new TLabel(this, "arptempo"), "Tempo1", x, 56, 46, 18);
+    arptempo = place(new TLabel(this, "arptempo"), "Tempo1", x - 2, 56, 50, 18);
     arptempo->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int xx, int y) { arptempoMouseUp(s, b, sh, xx, y); };
     arpspin = spin(this, "arpspin", 0, 49, 42, 640, 52);
     if (tr.hasKeys)

@@ -71,8 +71,8 @@ TSyncBase::TSyncBase(const char *name, const char *caption, bool isalt) : alt(is
             restbx[i][k] = b;
             zbx[i][k] = z;
         }
-        cback[i] = place(new TButton(this, i == 1 ? std::string("cback") : "cback" + n), "<-->", 326, y - 2, 44, 22);
-        zb[i] = place(new TButton(this, i == 1 ? std::string("zb") : "zb" + n), "Z", 372, y - 2, 30, 22);
+        cback[i] = place(new TButton(this, i == 1 ? std::string("cback") : "cback" + n), "<-->", 334, y - 2, 44, 22);
+        zb[i] = place(new TButton(this, i == 1 ? std::string("zb") : "zb" + n), "Z", 380, y - 2, 30, 22);
         for (TButton *b : {cback[i], zb[i]})
             b->Font().setStyle(TFontStyles(fsBold));
         cback[i]->OnClick = [this, i](TObject *) { cbackClick(i); };
@@ -83,7 +83,7 @@ TSyncBase::TSyncBase(const char *name, const char *caption, bool isalt) : alt(is
         s->setValue(0);
         s->setBounds(470, y - 2, 60, 22);
         *spins[i - 1] = s;
-        auto *r = place(new TCheckBox(this, "arp" + n + "rest"), "Rest before Ovly", 194, y + 18, 140, 18);
+        auto *r = place(new TCheckBox(this, "arp" + n + "rest"), "Rest before Ovly", 192, y + 18, 138, 18);
         *rests[i - 1] = r;
     }
     OnMouseWheelDown = [this](TObject *s, TShiftState sh, int x, int y, bool &h) { FormMouseWheelDown(s, sh, x, y, h); };

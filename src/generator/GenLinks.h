@@ -27,8 +27,7 @@ struct ReplaceCtl {
 struct GenStandIns {
     ReplaceCtl rep1, rep2;
     // switching modes
-    bool swarp1 = false, tswarp1 = false, tswarp2 = false, tswarp3 = false;
-    bool sw3 = false;  // "Arp1"'s "Arp1,Arp2<->Arp3" box
+    bool tswarp1 = false, tswarp2 = false, tswarp3 = false;
     // list press state
     bool arponn = false, recing = false, contstrum = false;
     // strum
