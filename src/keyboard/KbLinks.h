@@ -9,8 +9,6 @@
 
 struct KbStandIns {
     // Scale list window
-    bool klistplayed = false;  // the last chord came from the scale list
-    bool kplay = false;        // its "Play" box
     // Mix window: "Rec" and the channels of its Main, Acc and Acc2 rows
     bool mixrec = false;
     chanset32 mixchns = 0, mixchns2 = 0, mixchns3 = 0;

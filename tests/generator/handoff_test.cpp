@@ -98,11 +98,17 @@ TEST_F(HandOffTest, RunFlagsAndPartnersOfEachListItem)
     EXPECT_FALSE(ArpForm->ArpOn->Checked());
     EXPECT_TRUE(g->listArpItems[4]->Enabled());
 
-    // Under MIDI clock "Arp1" and "Arp2" set dotimer, "Arp3" does not.
+    // Under MIDI clock "Arp1" and "Arp2" set dotimer, "Arp3" does not; checking a window's
+    // "List" box for the load sets it too, so Arp3's box is already checked here.
     Form1->Defain->setChecked(true);
+    ArpF2->ArpOn->setChecked(true);
     mp->dotimer = false;
     g->arp3liststartClick(nullptr);
     EXPECT_FALSE(mp->dotimer);
+    ArpF2->ArpOn->setChecked(false);
+    g->arp3liststartClick(nullptr);
+    EXPECT_TRUE(mp->dotimer) << "the List box checked for the load";
+    mp->dotimer = false;
     g->arp2liststartClick(nullptr);
     EXPECT_TRUE(mp->dotimer);
     Form1->Defain->setChecked(false);
