@@ -26,9 +26,9 @@ TSyncBase::TSyncBase(const char *name, const char *caption, bool isalt) : alt(is
         const char *name, *caption;
         int x, w;
     };
-    const R radios[6] = {{&ovly, "ovly", "Overlay ", 52, 76},  {&Delay, "Delay", "Delay", 128, 58},
-                         {&Restsa, "Restsa", "Rests", 186, 60}, {&zr, "zr", "Z", 246, 38},
-                         {&tempor, "tempor", "Tempo", 284, 64}, {&mute, "mute", "Mute", 348, 60}};
+    const R radios[6] = {{&ovly, "ovly", "Overlay ", 52, 76},  {&Delay, "Delay", "Delay", 128, 62},
+                         {&Restsa, "Restsa", "Rests", 190, 60}, {&zr, "zr", "Z", 250, 34},
+                         {&tempor, "tempor", "Tempo", 284, 68}, {&mute, "mute", "Mute", 352, 60}};
     for (const R &r : radios) {
         *r.r = place(new TRadioButton(this, r.name), r.caption, r.x, 4, r.w, 20);
         (*r.r)->setGroupName("adjust");
@@ -71,7 +71,7 @@ TSyncBase::TSyncBase(const char *name, const char *caption, bool isalt) : alt(is
             restbx[i][k] = b;
             zbx[i][k] = z;
         }
-        cback[i] = place(new TButton(this, i == 1 ? std::string("cback") : "cback" + n), "<-->", 334, y - 2, 44, 22);
+        cback[i] = place(new TButton(this, i == 1 ? std::string("cback") : "cback" + n), "<-->", 332, y - 2, 46, 22);
         zb[i] = place(new TButton(this, i == 1 ? std::string("zb") : "zb" + n), "Z", 380, y - 2, 30, 22);
         for (TButton *b : {cback[i], zb[i]})
             b->Font().setStyle(TFontStyles(fsBold));

@@ -179,8 +179,9 @@ TEST_F(KeyPickTest, NKeysOfCMajorListsItselfAndItsOneNoteNeighbours)
 
 TEST_F(KeyPickTest, HavingNotesAndCombineFilterTheList)
 {
-    // With "F#" required, C major and its neighbours without F# drop out.
-    w->cbkeypick->setText("F#");
+    // With "F#" required, C major and its neighbours without F# drop out. Note names are
+    // written as the name tables write them, padded to three characters.
+    w->cbkeypick->setText("F# ");
     w->NKeys(CMAJOR);
     for (int n = 1; n <= w->numscales; ++n) {
         const pcset S = w->rowScale(n);
@@ -188,8 +189,8 @@ TEST_F(KeyPickTest, HavingNotesAndCombineFilterTheList)
     }
     // Combine Added: the union of the items must relate to each scale.
     w->cbkeypick->Items().Clear();
-    w->cbkeypick->Items().Add("C");
-    w->cbkeypick->Items().Add("C#");
+    w->cbkeypick->Items().Add("C  ");
+    w->cbkeypick->Items().Add("C# ");
     w->CombineItems->setChecked(true);
     EXPECT_EQ(w->s, classes({C, Cs}));
     w->NKeys(ALLCLASSES);
