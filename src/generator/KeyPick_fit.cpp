@@ -208,8 +208,16 @@ static void fitLoop(TKeyPickForm &w, const FitScope &f, pcset T, bool recordOffs
         r.inWindow = [&](const midiftype &n) { return f.selectAll || (n.miditime >= f.from && n.miditime <= f.to); };
         if (!ons)
             r.before = [&](midiftype &n) { releaseOff(n, recordOffs); };
+        // The note-offs get their own pass with the same walk, so a note-on moves alone here
+        // (its sounding note is released); carrying its note-off along too would move that
+        // note-off twice and leave the note sounding.
         if (ons)
-            r.move = moveOnWithOff;
+            r.move = [](midiftype &n, int d) {
+                if (n.midinum + d < 1 || n.midinum + d > 127)
+                    return false;
+                LayoutForm->NoteOff(n.midinum, 0, n.midichan);
+                return scalefit::shiftNode(n, d);
+            };
         else
             r.move = scalefit::shiftNode;
         scalefit::mappingPass(head, st, f.arrow, r);

@@ -380,8 +380,9 @@ TEST_F(KeyPickTest, DragAcrossRowsSoundsEachScaleAndTheReleaseEndsIt)
     w->KeyPickListMouseMove(w->KeyPickList, {ssLeft}, 111, 30);
     const std::vector<Bytes> sounded = sent();
     ASSERT_FALSE(sounded.empty());
+    const uint8_t chan = uint8_t(Generate->outputchan - 1);
     for (const Bytes &b : sounded)
-        EXPECT_EQ(b[0], 0x94);
+        EXPECT_EQ(b[0], 0x90 | chan);
     EXPECT_TRUE(w->klistplayed);
     EXPECT_TRUE(pg->pkeepposition->Checked()) << "a new row keeps the voicing position";
     EXPECT_EQ(graphset, w->rowScale(2));
@@ -394,7 +395,7 @@ TEST_F(KeyPickTest, DragAcrossRowsSoundsEachScaleAndTheReleaseEndsIt)
     ASSERT_GE(step.size(), sounded.size());
     std::set<int> ended, started;
     for (size_t i = 0; i < sounded.size(); ++i) {
-        EXPECT_EQ(step[i][0], 0x84) << "the sounding notes end first";
+        EXPECT_EQ(step[i][0], 0x80 | chan) << "the sounding notes end first";
         ended.insert(step[i][1]);
         started.insert(sounded[i][1]);
     }
