@@ -839,7 +839,8 @@ TEST_F(GenPlayTest, ReharmonisingPressCallsThePlayersRoutinesInOrder)
     mainloop = 8;
     pg->frststrch = false;
     press();
-    EXPECT_EQ(mp->loopnumbu, 7) << "no fresh snapshot under Auto Undo";
+    // A fresh snapshot would have been taken of the 8-step loop and Undo would keep 8 steps.
+    EXPECT_EQ(mainloop, 7) << "Auto Undo went back to the old snapshot, not to a fresh one";
     EXPECT_TRUE(pg->frststrch) << "the loop went back to its snapshot";
     EXPECT_EQ(genstandin.calls, (std::vector<std::string>{"inclAcc"}));
     kbfbon = false;
