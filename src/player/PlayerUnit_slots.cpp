@@ -272,8 +272,9 @@ void Tmidiplayer::Storecom(int clk)
         LinearStore->setChecked(false);
     if (playbool)
         storeplayb = true;
-    // 4.
-    if (storemidiin->Checked()) {
+    // 4. Not on the press that finishes a take: "Stop SRT" has just ended the MIDI-in take
+    // and its clock, and they must stay ended.
+    if (storemidiin->Checked() && !linearbool) {
         startmidiin = true;
         resumeClock();
         ::midiintakestart(*this);

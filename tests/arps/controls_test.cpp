@@ -116,6 +116,10 @@ TEST_F(ArpTest, InterruptLabelsAndSpin)
     EXPECT_EQ(w->ngp, 1);
     EXPECT_EQ(w->rststmp2, 4);
     w->rstchSpin->setValue(10);
+    EXPECT_EQ(w->rstchSpin->Value(), 9) << "the spin itself keeps its maximum";
+    // A shorter pattern lowers the maximum at the next change: a value above it becomes 0.
+    w->pattern(12)->setChecked(true);
+    w->rstchSpin->setValue(8);
     EXPECT_EQ(w->rstchSpin->Value(), 0);
     EXPECT_EQ(w->lastsel, 0);
     w->rstchSpin->setValue(-2);

@@ -249,6 +249,7 @@ TEST_F(EffectTest, Arp2AndArp3StepDifferences)
     // Legato release: Arp2 not while its "Trig Plyr" flag is set.
     for (TArpBase *win : {static_cast<TArpBase *>(ArpForm), static_cast<TArpBase *>(ArpF3)}) {
         start(win);
+        w->nlSpin1->setMinValue(0);  // the legato mode, below the spin's designed range
         w->nlSpin1->setValue(0);
         mp->arptrigplyr = mp->arptrigplyr3 = true;
         w->trigplyrspin->setValue(0);

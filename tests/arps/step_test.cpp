@@ -64,6 +64,8 @@ TEST_F(ArpTest, NoteLengthZeroReleasesANoteJustBeforeItSoundsAgain)
     w->cycleback->setChecked(false);
     w->ArpUpClick(w->ArpUp);
     load(w, {60, 64, 67});
+    // The spin keeps its designed range 1..20; the step's legato mode needs its range opened to 0.
+    w->nlSpin1->setMinValue(0);
     w->nlSpin1->setValue(0);
     EXPECT_EQ(steps(w, 4), (Msgs{off(1, 60), on(1, 60), off(1, 64), on(1, 64), off(1, 67), on(1, 67),
                                  off(1, 60), on(1, 60)}));

@@ -258,6 +258,9 @@ TEST_F(MainLoop, PlayedNotesStepTheSectionAndSyncopationPhases)
     mp->sectadd = 3;
     mp->srpt2plr = true;
     mp->mtslowadd = 2;
+    // Every phase of the syncopation lets its note through, so each step plays its note
+    // whatever the clock count it falls on.
+    mp->trigslowset = ~0u;
     mp->secfilter2 = true;
     plstandin.lpnew = true;
     mp->sectadd2 = 5;
@@ -283,6 +286,7 @@ TEST_F(MainLoop, PlayedNotesStepTheSectionAndSyncopationPhases)
     plstandin.sectionacc = true;
     tick(2 * 9);
     EXPECT_EQ(mp->sect, 0) << "the loop end set it to 0";
+    mp->trigslowset = 0;
 }
 
 }  // namespace

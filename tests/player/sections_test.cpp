@@ -333,8 +333,8 @@ TEST_F(Sections, SliceWalksUpBounceAndFlip)
         std::vector<int> sections;
         for (int n : got)
             sections.push_back(n - 50);
-        sections.insert(sections.begin(), 1);
         sections.resize(std::min(sections.size(), c.slices.size() + 1));
+        // The held section 1 sounds first, then the walk.
         std::vector<int> expect{1};
         expect.insert(expect.end(), c.slices.begin(), c.slices.end());
         EXPECT_EQ(sections, expect);

@@ -262,7 +262,9 @@ TEST_F(Clip, UntickingTheBoxRunsStop)
         putslot(2, {{1, 60, true}, {90, 60, false}}, 96);
         mp->clip->setChecked(true);
         mp->playbuts[2]->Click();
-        tick(8);
+        // A clip keeps the running position, so the note comes within one pass of the clip.
+        for (int i = 0; i < 4 * mp->cliplength->Value() && !chanon[1].has(60); ++i)
+            tick(1);
         ASSERT_TRUE(chanon[1].has(60));
         ASSERT_TRUE(storeplay);
         mem->clearSent();

@@ -675,8 +675,9 @@ TEST_F(Transport, StopResetsThePortOnceWithTheMidiInBoxesChecked)
     mp->stopstoreplay->Click();
     EXPECT_EQ(mem->resetCount(), 1);
     const auto got = sent();
-    EXPECT_EQ(std::count(got.begin(), got.end(), Bytes{0xB0, 123, 0}), 2) << "one reset, one sweep";
-    EXPECT_EQ(std::count(got.begin(), got.end(), off(1, 60)), 1);
+    // The reset ends with "all notes off" on each channel; the sweep is a note-off for every key.
+    EXPECT_EQ(std::count(got.begin(), got.end(), Bytes{0xB0, 123, 0}), 1) << "one reset";
+    EXPECT_EQ(std::count(got.begin(), got.end(), off(2, 61)), 1) << "one sweep";
     for (TCheckBox *b : {mp->miplyr, mp->miacc, mp->Silence})
         EXPECT_FALSE(b->Checked()) << b->Caption();
     // Unchecked outside Stop, each box still silences on its own.
