@@ -76,21 +76,21 @@ void BM_PlayerTickSixArps(benchmark::State &state)
     state.counters["steps_per_tick"] = 6;
 }
 
-// One player tick with a 10,000-note Main loop and the three main windows on twelve-note
-// chords in "1 . . 12", every effect code set (Tempo, merge, Mute, Overlay, Delay, Rests, Z),
-// Expand walking over a scale, "Oct" cycling and "Arp1->Arp2->Arp3" handing over.
+// One player tick with a 10,000-note Main loop and all six windows on twelve-note chords in
+// "1 . . 12", every effect code set (Tempo, merge, Mute, Overlay, Delay, Rests, Z), Expand
+// walking over a scale, "Oct" cycling and "Arp1->Arp2->Arp3" handing over in both families.
 void BM_PlayerTickEffectsExpandOctSwitching(benchmark::State &state)
 {
     playerbench::startProgram();
     ArpForm->Show();
-    for (int i = 1; i <= 3; ++i) {
+    for (int i = 1; i <= 6; ++i) {
         TArpBase *w = arpwindow(i);
         w->pattern(112)->setChecked(true);
         w->arparcnt = 0;
         w->arprec.clear();
         for (int k = 0; k < 12; ++k) {
             arprectype r;
-            r.arpnotes = static_cast<int16_t>(40 + 3 * i + k * 3);
+            r.arpnotes = static_cast<int16_t>(40 + 3 * ((i - 1) % 3 + 1) + k * 3);
             r.zz = static_cast<int16_t>(noteClass(r.arpnotes));
             r.qq = 1;
             w->arprec.push_back(r);
@@ -111,6 +111,7 @@ void BM_PlayerTickEffectsExpandOctSwitching(benchmark::State &state)
         w->Octave->setChecked(true);
     }
     ArpForm->swbox(1)->setChecked(true);
+    ArpForm2->swbox(1)->setChecked(true);
     playerbench::playBigLoop(10000);
     midiplayer->Timer1->setEnabled(false);
     auto *mem = memoryBackend();

@@ -33,42 +33,74 @@ TArpBase *arpwindow(int i)
 
 namespace {
 using TM = Tmidiplayer;
-// Arp2 and Arp3 step with the differences of their own; the Alt. windows as Arp1.
+// Arp2 and Arp3 step with the differences of their own.
 constexpr StepPolicy arp1policy{};
 constexpr StepPolicy arp2policy{true, false, false, true, true, true, true, 1, true, false, false, false, false, true};
 constexpr StepPolicy arp3policy{false, true, false, true, true, true, true, 2, true, false, false, true, false, true};
+// The Alt. windows: the sweep always waits for the rhythm, the Grid gate, the Expand start with
+// the octave, the rhythm interrupt after the channel, strum and slot for a silenced note too, the
+// keyboard triggers also under the repeater; only "Arp1 Alt." takes the player's first-note
+// flags and queue, "Arp2 Alt." triggers the player before it records and sends.
+constexpr StepPolicy alt1policy{true, true, false, false, false, true, true, -1, true, true, true, false, false, false, false, false, true};
+constexpr StepPolicy alt2policy{true, false, false, false, true, true, true, -1, true, false, false, false, false, true, true, true, true};
+constexpr StepPolicy alt3policy{true, true, false, false, true, true, true, -1, true, false, false, false, false, true, false, false, true};
+}  // namespace
 
+static TSyncBase *mainsync() { return syncarps; }
+static TSyncBase *altsync() { return syncarpsalt; }
+static TArpBase *mainwindow(int n) { return arpwindow(n); }
+static TArpBase *altwindow(int n) { return arpwindow(n + 3); }
+
+const ArpFamily mainfamily{false, mainsync, mainwindow, {nullptr, &arp1run, &arp2run, &arp3run},
+                           &TM::swarpflag, &TM::secondloopovrd,
+                           {&TM::swarp1, &TM::swarp2, &TM::swarp3, &TM::swarp4, &TM::swarp5,
+                            &TM::swarp6, &TM::swarp7, &TM::swarp77, &TM::swarp8, &TM::swarp88,
+                            &TM::swarp888, &TM::swarp8888, &TM::swarp88888},
+                           {nullptr, &TM::afr1, &TM::afr2, &TM::afr3},
+                           arpcore::TableLayout::main, false, false, true, true, true, true, true,
+                           false, false, false, false, 35, false};
+const ArpFamily altfamily{true, altsync, altwindow, {nullptr, &arp1altrun, &arp2altrun, &arp3altrun},
+                          &TM::tswarpflag, &TM::tsecondloopovrd,
+                          {&TM::tswarp1, &TM::tswarp2, &TM::tswarp3, &TM::tswarp4, &TM::tswarp5,
+                           &TM::tswarp6, &TM::tswarp7, &TM::tswarp77, &TM::tswarp8, &TM::tswarp88,
+                           &TM::tswarp888, &TM::tswarp8888, &TM::tswarp88888},
+                          {nullptr, &TM::afr1, &TM::afr2, &TM::afr3},
+                          arpcore::TableLayout::alt, true, true, false, false, false, false, false,
+                          true, true, true, true, 30, true};
+
+namespace {
 const ArpTraits arp1traits{"ArpForm", "Arp1 ", "Arp1     ", 1, false, 1, 0, 127, false, &arp1run,
                            &TM::arptrigplyr, &TM::storebox1, &TM::f1md, "Trig Plyr", true, true,
                            false, "10 . .1", "11 . .1", "12 . .1", &TM::f1md1, &TM::storebox2,
-                           &TM::storebox3, 11, true, 1, "z1", "swshift", "nlSpin1", 0, 1, arp1policy};
+                           &TM::storebox3, 11, true, 1, "z1", "swshift", "nlSpin1", 0, 1, arp1policy,
+                           mainfamily, nullptr, false};
 const ArpTraits arp2traits{"ArpF3", "Arp2 ", "Arp2     ", 2, false, 2, 16, 127, true, &arp2run,
                            &TM::arptrigplyr3, &TM::storebox2, &TM::f3mod, "Trig Player", true,
                            false, true, "10 . . 1", "11 . . 1", "12 . . 1", &TM::f3mod1,
                            &TM::storebox1, &TM::storebox3, 10, false, 2, "z3", "swshift2",
-                           "nlSpin2", 1, 0, arp2policy};
+                           "nlSpin2", 1, 0, arp2policy, mainfamily, &TM::arptrigplyr3, false};
 const ArpTraits arp3traits{"ArpF2", "Arp3", "Arp3     ", 3, false, 3, 24, 103, true, &arp3run,
                            &TM::arptrigplyr2, &TM::storebox3, &TM::f2md, "Trig Player", false,
                            false, true, "10 . . 1", "11 . . 1", "12 . . 1", &TM::f2md1,
                            &TM::storebox2, &TM::storebox1, 0, false, 3, "z2", "swshift3",
-                           "nlSpin3", 1, 0, arp3policy};
-// The Alt. windows have stored sequences of their own and no "Trig Plyr" flag in the player;
-// they take part in no hand-over of the main windows.
-const ArpTraits alt1traits{"ArpForm2", "Arp1 Alt.", "Arp1     ", 1, true, 1, 0, 127, false,
+                           "nlSpin3", 1, 0, arp3policy, mainfamily, &TM::arptrigplyr2, false};
+// The Alt. windows play on channels 4, 5, 6 and have stored sequences of their own; their "Trig
+// Plyr" sets the player's atplyr2 rather than a flag of their own.
+const ArpTraits alt1traits{"ArpForm2", "Arp1 Alt.", "Arp1 Alt   ", 1, true, 4, 16, 127, true,
                            &arp1altrun, nullptr, &TM::storebox12, &TM::tf1md, "Trig Plyr", true,
                            false, false, "10 . .1", "11 . .1", "12 . .1", &TM::tf1md1,
-                           &TM::storebox22, &TM::storebox32, 11, true, 0, "z1", "swshift",
-                           "nlSpin1", 0, 1, arp1policy};
-const ArpTraits alt2traits{"ArpF32", "Arp2 Alt.", "Arp2     ", 2, true, 2, 16, 127, true,
+                           &TM::storebox22, &TM::storebox32, 11, true, 1, "z1", "swshift",
+                           "nlSpin1", 1, 1, alt1policy, altfamily, nullptr, true};
+const ArpTraits alt2traits{"ArpF32", "Arp2 Alt.", "Arp2 Alt   ", 2, true, 5, 16, 127, true,
                            &arp2altrun, nullptr, &TM::storebox22, &TM::tf3mod, "Trig Player",
                            true, false, true, "10 . . 1", "11 . . 1", "12 . . 1", &TM::tf3mod1,
-                           &TM::storebox12, &TM::storebox32, 10, false, 0, "z3", "swshift2",
-                           "nlSpin2", 1, 0, arp1policy};
-const ArpTraits alt3traits{"ArpF22", "Arp3 Alt.", "Arp3     ", 3, true, 3, 24, 103, true,
+                           &TM::storebox12, &TM::storebox32, 10, false, 2, "z3", "swshift2",
+                           "nlSpin2", 1, 0, alt2policy, altfamily, &TM::arptrigplyr3, false};
+const ArpTraits alt3traits{"ArpF22", "Arp3 Alt.", "Arp3 Alt   ", 3, true, 6, 16, 127, true,
                            &arp3altrun, nullptr, &TM::storebox32, &TM::tf2md, "Trig Player",
                            false, false, true, "10 . . 1", "11 . . 1", "12 . . 1", &TM::tf2md1,
-                           &TM::storebox22, &TM::storebox12, 0, false, 0, "z2", "swshift3",
-                           "nlSpin3", 1, 0, arp1policy};
+                           &TM::storebox22, &TM::storebox12, 0, false, 3, "z2", "swshift3",
+                           "nlSpin3", 1, 0, alt3policy, altfamily, nullptr, false};
 
 TSpinEdit *spin(TControl *parent, const char *name, int lo, int hi, int value, int l, int t, int w = 44)
 {
@@ -101,8 +133,9 @@ TArpBase::TArpBase(const ArpTraits &traits) : tr(traits)
 void TArpBase::buildControls()
 {
     const bool arp1 = tr.number == 1 && !tr.alt;
+    const bool first = tr.number == 1;  // "Arp1 " and "Arp1 Alt." carry their family's switching
     setClientWidth(760);
-    setClientHeight(arp1 ? 352 : 262);
+    setClientHeight(first ? 352 : 262);
     // The pattern buttons, in two rows: up patterns above, down patterns below.
     struct Pat {
         const char *name, *caption;
@@ -248,36 +281,49 @@ void TArpBase::buildControls()
         else if (tr.hasKeys)
             b->setHint("Rests or place holders for stored chords - click 'Rest', and sequence - click again.");
         b->OnClick = [this](TObject *s) { rest1Click(s); };
-        b->OnMouseDown = [this](TObject *s, TMouseButton bt, TShiftState sh, int x, int y) { rest1MouseDown(s, bt, sh, x, y); };
+        // "Arp1 Alt." takes the box's button on its release, the others on the press.
+        auto down = [this](TObject *s, TMouseButton bt, TShiftState sh, int x, int y) { rest1MouseDown(s, bt, sh, x, y); };
+        if (tr.alt && tr.number == 1)
+            b->OnMouseUp = down;
+        else
+            b->OnMouseDown = down;
         rests[k] = b;
     }
 
     // Window buttons.
     const int by = 226;
-    if (arp1) {
+    // The buttons that open the family's other windows: " Alt" after the number in the Alt.
+    // windows.
+    const std::string sfx = tr.alt ? " Alt" : "";
+    auto opener = [this, &sfx](const char *name, int n, int left) {
+        auto *b = place(new TButton(this, name), "Arp" + std::to_string(n) + sfx, left, 226,
+                        tr.alt ? 72 : 50, 24);
+        b->OnClick = [this, n](TObject *) {
+            TArpBase *w = tr.fam.window(n);
+            w->Show();
+            w->setWindowState(wsNormal);
+        };
+        return b;
+    };
+    const int step = tr.alt ? 76 : 54;
+    if (first) {
         sync = place(new TButton(this, "sync"), "Sync/Chan", 4, by, 80, 24);
         sync->setHint("Opens window to change Arp channels and shift control effects.");
         sync->OnKeyPress = [this](TObject *s, char &k) { KBPntKeyPress(s, k); };
         sync->OnClick = [this](TObject *s) { syncClick(s); };
         sync->OnMouseEnter = [this](TObject *) { midiplayer->globhelpobj = sync; };
-        arp2go = place(new TButton(this, "arp2go"), "Arp2", 88, by, 50, 24);
-        arp2go->OnClick = [this](TObject *s) { arp2goClick(s); };
-        arp3go = place(new TButton(this, "arp3go"), "Arp3", 142, by, 50, 24);
-        arp3go->OnClick = [this](TObject *s) { arp3goClick(s); };
-    } else if (tr.number == 2 && !tr.alt) {
-        Button1 = place(new TButton(this, "Button1"), "Sync/Chan...", 4, by, 104, 24);
-        Button1->OnClick = [](TObject *) { syncarps->Show(); };
-        Button2 = place(new TButton(this, "Button2"), "Arp1", 112, by, 50, 24);
-        Button2->OnClick = [](TObject *) { ArpForm->Show(); ArpForm->setWindowState(wsNormal); };
-        Button3 = place(new TButton(this, "Button3"), "Arp3", 166, by, 50, 24);
-        Button3->OnClick = [](TObject *) { ArpF2->Show(); ArpF2->setWindowState(wsNormal); };
-    } else if (tr.number == 3 && !tr.alt) {
+        arp2go = opener("arp2go", 2, 88);
+        arp3go = opener("arp3go", 3, 88 + step);
+    } else if (tr.number == 2) {
+        Button1 = place(new TButton(this, "Button1"), tr.alt ? "Sync/Chan...." : "Sync/Chan...", 4, by, 104, 24);
+        Button1->OnClick = [this](TObject *) { tr.fam.sync()->Show(); };
+        Button2 = opener("Button2", 1, 112);
+        Button3 = opener("Button3", 3, 112 + step);
+    } else {
         sync = place(new TButton(this, "Sync3"), "Sync/Chan", 4, by, 80, 24);
         sync->OnClick = [this](TObject *s) { Sync3Click(s); };
-        Button1 = place(new TButton(this, "Button1"), "Arp1", 88, by, 50, 24);
-        Button1->OnClick = [](TObject *) { ArpForm->Show(); ArpForm->setWindowState(wsNormal); };
-        Button2 = place(new TButton(this, "Button2"), "Arp2", 142, by, 50, 24);
-        Button2->OnClick = [](TObject *) { ArpF3->Show(); ArpF3->setWindowState(wsNormal); };
+        Button1 = opener("Button1", 1, 88);
+        Button2 = opener("Button2", 2, 88 + step);
     }
     uvar = spin(this, "uvar", 1, 9, 0, 250, by);
     uvar2 = spin(this, "uvar2", 1, 9, 0, 298, by);
@@ -298,7 +344,7 @@ void TArpBase::buildControls()
         kb->OnMouseEnter = [this](TObject *) { midiplayer->globhelpobj = kb; };
         fb->OnMouseEnter = [this](TObject *) { midiplayer->globhelpobj = fb; };
     }
-    if (arp1)
+    if (first)
         buildSwitching();
 
     // The wheel acts on the spin under the pointer, not on the window.
@@ -308,6 +354,15 @@ void TArpBase::buildControls()
         sp->OnMouseLeave = [this](TObject *) { spinused = false; };
     }
 
+    if (tr.fam.sortSwaps)
+        for (int k = 1; k <= 4; ++k) {
+            // Held for the song files; the window offers them to no one.
+            auto *b = new TCheckBox(this, k == 1 ? std::string("altsort") : "alt" + std::to_string(k) + "sort");
+            b->setCaption("Sort" + std::to_string(k));
+            b->setVisible(false);
+            b->setEnabled(false);
+            sortswap[k] = b;
+        }
     ArpOn = new TCheckBox(this, "ArpOn");
     ArpOn->setCaption("List");
     ArpOn->setVisible(false);
@@ -322,6 +377,12 @@ void TArpBase::buildControls()
     OnMouseWheelDown = [this](TObject *s, TShiftState sh, int x, int y, bool &h) { FormMouseWheelDown(s, sh, x, y, h); };
     OnMouseWheelUp = [this](TObject *s, TShiftState sh, int x, int y, bool &h) { FormMouseWheelUp(s, sh, x, y, h); };
     OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) { FormMouseUp(s, b, sh, x, y); };
+    // A click on the bare "Arp3 Alt." window is a click on its second Tempo box.
+    if (tr.alt && tr.number == 3)
+        OnClick = [this](TObject *) {
+            TCheckBox *b = effbox[rowTempo][2];
+            b->setChecked(!b->Checked());
+        };
 }
 
 void TArpBase::buildEffectControls()
@@ -530,6 +591,7 @@ void TArpBase::FormCreate()
         l->setBounds(left + 6, labelTops[i] + 12, 10, fontSizes[i] + 16);
         left += 8;
         sorttemps[i] = {static_cast<int16_t>(fontSizes[i]), static_cast<int16_t>(labelTops[i])};
+        l->setVisible(tr.labelsAtStart);
     }
     arparcnt = 0;
     ArpUpClick(this);
@@ -578,25 +640,25 @@ noteset TArpBase::chordset() const
 void TArpBase::setrun()
 {
     Tmidiplayer *mp = midiplayer;
-    if (tr.alt) {
-        *tr.run = true;
-        return;
-    }
-    const bool none = !(arp1run || arp2run || arp3run);
+    const ArpFamily &F = tr.fam;
+    bool &r1 = *F.run[1], &r2 = *F.run[2], &r3 = *F.run[3];
+    auto sw = [&](swmode i) { return mp->*F.sw[i]; };
+    const bool none = !(r1 || r2 || r3);
     switch (tr.number) {
     case 1:
-        arp1run = true;
-        if (mp->swarp3)
-            arp2run = true;
+        r1 = true;
+        if (sw(swf3))
+            r2 = true;
         break;
     case 2:
-        mp->arpplayed = true;
-        if (!mp->swarpflag || none)
-            arp2run = true;
+        if (!F.alt)
+            mp->arpplayed = true;
+        if (!(mp->*F.flag) || none)
+            r2 = true;
         break;
     default:
-        if (none || !mp->swarpflag || !(mp->swarp2 || mp->swarp3 || mp->swarp4 || mp->swarp5))
-            arp3run = true;
+        if (none || !(mp->*F.flag) || !(sw(swf2) || sw(swf3) || sw(swf4) || sw(swf5)))
+            r3 = true;
         break;
     }
 }
@@ -638,8 +700,9 @@ void TArpBase::arpplay()
         }
         timnum2 = 0;
         arpcore::Position pos{begg, enn, cktag};
-        arpcore::buildTable(numb, n, f1r2, table, pos);
-        arpcore::firstPosition(table, f1r2, arpone->Checked(), ArpDown->Checked(), pos);
+        arpcore::buildTable(numb, n, f1r2, table, pos, tr.fam.layout);
+        arpcore::firstPosition(table, f1r2, arpone->Checked(), ArpDown->Checked(), pos,
+                               tr.fam.reducedKeepsStart);
         begg = pos.begg;
         enn = pos.enn;
         cktag = pos.cktag;
@@ -652,6 +715,7 @@ void TArpBase::arpplay()
     firstbeg = begg;
     firsten = enn;
     shutoff = false;
+    changed = false;
     octnum = 1;
     oct = octs[1];
     octq = 0;
@@ -670,7 +734,7 @@ void TArpBase::arpplay()
     getname = true;
     setrun();
     // The clock is also the one a playing Player 2 loop runs on: an arpeggiator only starts it.
-    if (!Form1->Defain->Checked() && ((tr.number == 1 && !tr.alt) || p2play))
+    if (!Form1->Defain->Checked() && (tr.number == 1 || p2play))
         mp->Timer1->setEnabled(true);
 }
 
@@ -680,6 +744,8 @@ void TArpBase::ArpUpClick(TObject *Sender)
     // A radio button that is being unchecked runs nothing; the window itself has Tag 0.
     if (auto *r = dynamic_cast<TRadioButton *>(Sender); r && !r->Checked())
         return;
+    moved = false;
+    changed = true;
     int code = c && dynamic_cast<TRadioButton *>(Sender) ? c->Tag() : 0;
     if (code == 0)
         code = 123;
@@ -699,7 +765,9 @@ void TArpBase::ArpUpClick(TObject *Sender)
     // A smaller pattern keeps the notes it cuts, so that a larger one gets them back; beyond
     // the loaded chord the added notes have pitch 0.
     const int old = std::min<int>(arparcnt, int(arprec.size()));
-    if (numb < old)
+    if (!tr.fam.cutNotesKept)
+        cutrecs.clear();
+    else if (numb < old)
         cutrecs.insert(cutrecs.begin(), arprec.begin() + numb, arprec.begin() + old);
     arparcnt = numb;
     arprec.resize(size_t(numb));
@@ -730,7 +798,15 @@ void TArpBase::arrange(bool rotate)
         arprectemp.resize(size_t(n));
     const int v = rotate ? sftspin->Value() : 0;
     int order[12];
-    arpcore::arrangement(n, sortUpDown->Position(), v, order);
+    if (tr.fam.sortSwaps) {
+        // The order mode, then the swaps of the checked "Sort" boxes, then the rotation.
+        arpcore::arrangement(n, sortUpDown->Position(), 0, order);
+        arpcore::sortSwaps(n, sortswap[4]->Checked(), sortswap[3]->Checked(),
+                           sortswap[1]->Checked(), sortswap[2]->Checked(), order);
+        arpcore::rotate(n, v, order);
+    } else {
+        arpcore::arrangement(n, sortUpDown->Position(), v, order);
+    }
     std::vector<arprectype> out(static_cast<size_t>(n));
     for (int k = 0; k < n; ++k)
         out[size_t(k)] = arprectemp[size_t(order[k])];

@@ -46,7 +46,46 @@ struct StepPolicy {
     bool silencedSkipsSlot = false;   // silenced or on a MIDI-in channel: no strum, no slot
     bool triggersNeedNoRepeat = true; // keyboard Trig/Acc triggers only while no Repeat Count runs
     bool unsignedCounters = false;    // Overlay, Mute, Delay, Rests, Z counters are unsigned 16-bit
+    bool triggersFirst = false;       // the player triggers come before the recording and note-on
+    bool plainOffAddsOct = false;     // offmidi without "Oct" releases the pitches with the offset
+    bool keyboardGate = false;        // the keyboard's arp syncopation gates the step under "Trig Arps"
 };
+
+class TSyncBase;
+class TArpBase;
+
+// The switching modes of a family, by the numbers of their boxes.
+enum swmode { swf1, swf2, swf3, swf4, swf5, swf6, swf7, swf77, swf8, swf88, swf888, swf8888, swf88888, swmodes };
+
+// What the three windows of one family (the main ones or the Alt. ones) share: their Sync Arps
+// window, the player's switching flags and run flags, and the rules in which the Alt. family
+// differs from the main one.
+struct ArpFamily {
+    bool alt;
+    TSyncBase *(*sync)();                // its Sync Arps window
+    TArpBase *(*window)(int n);          // its window of number n (1..3)
+    bool *run[4];                        // [1..3] the run flags
+    bool Tmidiplayer::*flag;             // a switching mode is in force
+    bool Tmidiplayer::*loopovrd;         // the interleave modes, for the recording
+    bool Tmidiplayer::*sw[swmodes];      // the mode flags
+    bool Tmidiplayer::*afr[4];           // [1..3] set by every step of window n
+    // Where the rules differ.
+    arpcore::TableLayout layout;         // the position table for n > P
+    bool reducedKeepsStart;              // a load reduced to 1, 21, 321 keeps the window it had
+    bool sortSwaps;                      // "Sort1".."Sort4" swap places after the order mode
+    bool cutNotesKept;                   // a smaller pattern keeps the notes it cuts for a larger one
+    bool sw77Acts;                       // the small box beside "Arp1UArp2UArp3" sets its mode
+    bool loopovrdOn77;                   // that mode also marks the interleave for the recording
+    bool clearOfThreeResets;             // clearing the last box, "Arp1,Arp2<->Arp3", resets the ports
+    bool arp2EndStopRefreshUp;           // Arp2's stop at the end refreshes the inputs while f1r2 is up
+    bool oldestSlotReused;               // a full sounding list releases its oldest note for the next
+    bool trigArpsStopsRotation;          // "Trig Arps" stops the channel rotation
+    bool muteStopsLegato;                // "Note L." 0 releases nothing while "Mute" has shut off
+    bool reverseFlips;                   // "Reverse" turns f1r2 over when checked (else: the code's)
+    int expandFirstLower;                // the Expand walk's first run stops at or below this
+    bool expandProbesMain;               // its restore tests the Main list's current pitch
+};
+extern const ArpFamily mainfamily, altfamily;
 
 // What tells the members of the family apart.
 struct ArpTraits {
@@ -77,6 +116,9 @@ struct ArpTraits {
     const char *zName, *swshiftName, *nlName;  // the crossed control names
     int16_t rststmpStart, ngpStart;
     StepPolicy policy;
+    const ArpFamily &fam;
+    bool Tmidiplayer::*offgate;     // while set, offmidi and the legato release do nothing; null none
+    bool labelsAtStart;             // the "I" labels show before a chord loads
 };
 
 class TArpBase : public TForm {
@@ -114,6 +156,7 @@ public:
     TSpinEdit *cycnum = nullptr;        // 1..16
     TUpDown *sortUpDown = nullptr;      // order mode 1..5
     TSpinEdit *sftspin = nullptr;       // rotation
+    Array1<TCheckBox *, 4> sortswap{};  // the Alt. windows' hidden "Sort1".."Sort4" (altsort..alt4sort)
     TCheckBox *Octave = nullptr;        // "Oct"
     Array1<TLabel *, 12> sortlabs{};    // "I" labels i1..i12
     TSpinEdit *rstchSpin = nullptr;     // rhythm interrupts 0..20
@@ -145,6 +188,9 @@ public:
     int32_t beatcnt = 5, beatcnttmp = 5;
     noteset curset, prevset, arporig, vcset;
     pcset setloaded = 0;
+    // moved: the labels were moved by hand (nothing sets it in these windows); changed: the
+    // pattern changed since the last load.
+    bool moved = false, changed = false;
     bool previn = false, getname = true, playstoresbool = false, storesbool = false,
          recstore = false, recstoreact = false;
     std::string Arp1str, Arp1strbu, Arp1notestr, Arp1notestrbu;

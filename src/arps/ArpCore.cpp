@@ -94,7 +94,7 @@ int reverseCode(int code)
     return 0;
 }
 
-void buildTable(int P, int n, int f1r2, PositionTable &t, Position &pos)
+void buildTable(int P, int n, int f1r2, PositionTable &t, Position &pos, TableLayout layout)
 {
     for (int k = 7; k <= 12; ++k)
         set(t, k, k, k);
@@ -137,6 +137,20 @@ void buildTable(int P, int n, int f1r2, PositionTable &t, Position &pos)
         set(t, 3, 2, 2);
         return;
     }
+    if (layout == TableLayout::alt && n == 10 && (P == 5 || P == 6)) {
+        // 1-2, 3-4, 5, 7-8, then 9-10 or 9, 10: place 6 is skipped.
+        set(t, 1, 1, 2);
+        set(t, 2, 3, 4);
+        set(t, 3, 5, 5);
+        set(t, 4, 7, 8);
+        if (P == 5) {
+            set(t, 5, 9, 10);
+        } else {
+            set(t, 5, 9, 9);
+            set(t, 6, 10, 10);
+        }
+        return;
+    }
     const char *sizes = groupSizes(P, n);
     int first = 1;
     for (int k = 1; sizes[k - 1] != '\0'; ++k) {
@@ -147,7 +161,7 @@ void buildTable(int P, int n, int f1r2, PositionTable &t, Position &pos)
 }
 
 void firstPosition(const PositionTable &t, int f1r2, bool onePattern, bool threeTwoOne,
-                   Position &pos)
+                   Position &pos, bool reducedKeeps)
 {
     if (onePattern)
         return;
@@ -156,6 +170,8 @@ void firstPosition(const PositionTable &t, int f1r2, bool onePattern, bool three
         pos.enn = t.en[1];
         return;
     }
+    if (reducedKeeps && !threeTwoOne && patternSize(pos.cktag) < 4)
+        return;
     int k = threeTwoOne ? 3 : patternSize(pos.cktag);
     if (k < 1 || k > 12)
         k = 1;
@@ -277,6 +293,34 @@ void arrangement(int n, int mode, int v, int out[12])
         out[k] = (v > 0 && v < n) ? a[(k + v) % n] : a[k];
 }
 
+void sortSwaps(int n, bool s4, bool s3, bool s1, bool s2, int out[12])
+{
+    auto swap = [&](int a, int b) {  // places from 1
+        const int t = out[a - 1];
+        out[a - 1] = out[b - 1];
+        out[b - 1] = t;
+    };
+    if (s4 && n > 4)
+        swap(4, n - 3);
+    if (s3 && n > 3)
+        swap(3, n - 2);
+    if (s1 && n > 2)
+        swap(1, n);
+    if (s2 && n > 2)
+        swap(2, n - 1);
+}
+
+void rotate(int n, int v, int out[12])
+{
+    if (v <= 0 || v >= n || n > 12)
+        return;
+    int a[12];
+    for (int k = 0; k < n; ++k)
+        a[k] = out[(k + v) % n];
+    for (int k = 0; k < n; ++k)
+        out[k] = a[k];
+}
+
 int sortnoneEntry(int mode, int i)
 {
     switch (mode) {
@@ -391,7 +435,7 @@ void overlayWidths(int v, int z, int max, int32_t &swlo, int32_t &swhi)
 }
 
 int expandWalk(ExpandState &s, int pitch, const void *set, NoteTest member, bool numsset, int lo,
-               int hi)
+               int hi, int firstLower, const int *probe)
 {
     const int midnumtp = pitch;
     s.xxo = s.xxt;
@@ -403,26 +447,26 @@ int expandWalk(ExpandState &s, int pitch, const void *set, NoteTest member, bool
     auto in = [&](int p) { return p >= 0 && p <= 127 && member(set, p); };
     auto out = [&](int p) { return p > hi || p <= lower || p < 0 || p > 127; };
     int p = pitch;
-    auto walk = [&] {
+    auto walk = [&](int stop) {
         // Each step moves one semitone, so 0..127 ends every walk within 130 steps.
         for (int guard = 0; guard < 260; ++guard) {
             p += up ? s.onegg : -s.onegg;
-            if (in(p) || out(p))
+            if (in(p) || p > hi || p <= stop || p < 0 || p > 127)
                 return;
         }
     };
-    walk();
+    walk(numsset ? lo : firstLower);
     if (out(p)) {
         if (p == s.lasteq)
             s.onegg = int16_t(-s.onegg);
         s.lasteq = int16_t(p);
-        walk();
+        walk(lower);
         if (numsset) {
             if (p > hi)
                 p = hi;
             if (p < lo)
                 p = lo;
-        } else if (out(p) && !in(p)) {
+        } else if (out(probe ? *probe : p) && !in(p)) {
             p = midnumtp;
         }
     }

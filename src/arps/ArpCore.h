@@ -33,14 +33,21 @@ struct Position {
     int32_t begg = 1, enn = 1, cktag = 123;
 };
 
+// The two groupings of more notes than positions: the main windows' and the Alt. windows',
+// which leave place 6 of ten notes unplayed on five and six positions.
+enum class TableLayout { main, alt };
+
 // Lays n notes over a pattern of P positions in direction f1r2. Entries that the rule does not
 // set keep their values. With P = 1 only pos.begg/enn change (all notes at once); with P >= 4
 // and fewer notes than positions, pos.cktag becomes the n-note code.
-void buildTable(int P, int n, int f1r2, PositionTable &t, Position &pos);
+void buildTable(int P, int n, int f1r2, PositionTable &t, Position &pos,
+                TableLayout layout = TableLayout::main);
 
 // The first position after a load. `onePattern` is the "1" button, `threeTwoOne` "3 2 1".
+// With `reducedKeeps` a down code of fewer than four positions (1, 21, 321 reached by a
+// reduction) leaves the window as it was.
 void firstPosition(const PositionTable &t, int f1r2, bool onePattern, bool threeTwoOne,
-                   Position &pos);
+                   Position &pos, bool reducedKeeps = false);
 
 // Moves to the next position of the pattern `pos.cktag`; `cycleback` is "<-->" and
 // `oneTwo` the "1 2" button. A position not found in the table stays.
@@ -58,6 +65,12 @@ namespace arpcore {
 // The order in which n notes (0..n-1, rising pitch) are played in order mode m (1..5), rotated
 // so that the note at place v comes first when 0 < v < n. out[0..n-1] receives the indices.
 void arrangement(int n, int mode, int v, int out[12]);
+
+// The swaps of the Alt. windows, in this order: "Sort4" places 4 and n-3 (n > 4), "Sort3" 3 and
+// n-2 (n > 3), "Sort1" 1 and n (n > 2), "Sort2" 2 and n-1 (n > 2); places count from 1.
+void sortSwaps(int n, bool s4, bool s3, bool s1, bool s2, int out[12]);
+// Rotates out[0..n-1] left by v when 0 < v < n.
+void rotate(int n, int v, int out[12]);
 
 // The look (pitch-order entry 1..12) that label i (1..12) shows in the picture of mode m.
 int sortnoneEntry(int mode, int i);
@@ -101,8 +114,10 @@ using NoteTest = bool (*)(const void *set, int note);
 // One walk of the note `pitch`. With `numsset` the bounds are lo..hi and a walk past them ends
 // on the bound; otherwise the bounds are 36..hi, and a walk that finds no allowed note keeps the
 // pitch it had. The walk never leaves 0..127 and advances the map once.
+// The Alt. windows' walk stops its first run at `firstLower` (30) and, with `probe` given (the
+// Main list's current pitch), restores the start pitch when the probe, not the note, lies out.
 int expandWalk(ExpandState &s, int pitch, const void *set, NoteTest member, bool numsset, int lo,
-               int hi);
+               int hi, int firstLower = 35, const int *probe = nullptr);
 
 // The octave of an offset: -1, 0, 1 for -12, 0, 12.
 inline int32_t octaveOf(int v) { return v == -12 ? -1 : v == 12 ? 1 : 0; }

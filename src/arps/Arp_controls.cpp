@@ -26,7 +26,7 @@ void TArpBase::FormClose(TObject *)
     vel->setChecked(false);
     if (arp1)
         mp->arpedit = false;
-    if (mp->swarpflag) {
+    if (mp->*tr.fam.flag) {
         mutedown = true;
     } else {
         *tr.run = false;
@@ -230,6 +230,23 @@ void TArpBase::applyprMouseUp(TObject *, TMouseButton Button, TShiftState, int, 
 void TArpBase::trigplyrClick(TObject *)
 {
     Tmidiplayer *mp = midiplayer;
+    if (tr.fam.alt) {
+        // The Alt. windows share the player's atplyr2; "Trig Arps" leaves it alone.
+        if (mp->trigArp1->Checked())
+            return;
+        if (trigplyr->Checked()) {
+            mp->atplyr2 = true;
+            trigplyrspin->setVisible(true);
+            return;
+        }
+        bool other = false;
+        for (int n = 1; n <= 3; ++n)
+            if (TArpBase *w = tr.fam.window(n); w != this && w->trigplyr->Checked())
+                other = true;
+        if (!other)
+            mp->atplyr2 = false;
+        return;
+    }
     if (!tr.trigflag)
         return;
     if (trigplyr->Checked()) {
@@ -257,6 +274,9 @@ void TArpBase::trigplyrspinChange(TObject *)
 
 void TArpBase::kbClick(TObject *)
 {
+    // Of the Alt. windows only "Arp1 Alt." shows its chord; it shows it as "Show Arp1" does.
+    if (tr.alt && tr.number != 1)
+        return;
     switch (tr.number) {
     case 1: PianoGraph->show1Click(this); break;
     case 2: PianoGraph->Show2Click(this); break;
@@ -266,6 +286,8 @@ void TArpBase::kbClick(TObject *)
 
 void TArpBase::fbClick(TObject *)
 {
+    if (tr.alt && tr.number != 1)
+        return;
     // PENDING(fretboard): Showarp1Click / show2Click / show3Click show the chord on the fretboard.
     GuitarGraph->Show();
 }

@@ -31,6 +31,7 @@ void TArpBase::sortUpDownMouseUp(TObject *, TMouseButton Button, TShiftState, in
     }
     for (int i = 1; i <= 12; ++i)
         sortar[i] = static_cast<uint8_t>(i);
+    moved = false;
     sftspin->setValue(0);
     const int n = std::clamp<int>(arparcnt, 0, int(arprec.size()));
     if (n <= 2) {
@@ -80,13 +81,16 @@ void movelooks(Array1<TLabel *, 12> &labs, int n, bool towardFirst)
 
 void TArpBase::sftspinChange(TObject *)
 {
+    // "Arp3 Alt." binds no handler to its "Shift" spin: the value acts at the next load only.
+    if (tr.alt && tr.number == 3)
+        return;
     const int v = sftspin->Value();
     if (v < 0) {
         sftspin->setValue(0);
         return;
     }
     const int n = std::clamp<int>(arparcnt, 0, std::min<int>(12, int(arprec.size())));
-    if (runs() || midiplayer->swarpflag) {
+    if (runs() || midiplayer->*tr.fam.flag) {
         if (n > 2) {
             if (v != lastsftspin)
                 movelooks(sortlabs, n, v > lastsftspin);
@@ -120,10 +124,17 @@ void TArpBase::sftspinMouseUp(TObject *, TMouseButton, TShiftState, int, int)
 
 void TArpBase::reverseClick(TObject *)
 {
+    moved = false;
+    changed = true;
     if (const int r = arpcore::reverseCode(cktagtemp))
         cktagtemp = r;
     cktag = cktagtemp;
-    f1r2 = arpcore::directionOf(cktag);
+    // The Alt. windows turn the direction over only when the box is checked, so clearing it
+    // gives the code back and keeps the direction.
+    if (!tr.fam.reverseFlips)
+        f1r2 = arpcore::directionOf(cktag);
+    else if (reverse->Checked())
+        f1r2 = f1r2 == 2 ? 1 : 2;
 }
 
 // ---------------------------------------------------------------- octave and interrupt menus
@@ -202,8 +213,8 @@ void TArpBase::effboxClick(int row, int box)
         arptempoval = tempotmp = 50 - arpspin->Value();
     if (row == rowOverlay) {
         const Tmidiplayer &m = *midiplayer;
-        const bool f5 = tr.alt ? m.tswarp5 : m.swarp5, f6 = tr.alt ? m.tswarp6 : m.swarp6,
-                   f7 = tr.alt ? m.tswarp7 : m.swarp7, f77 = tr.alt ? m.tswarp77 : m.swarp77;
+        const ArpFamily &F = tr.fam;
+        const bool f5 = m.*F.sw[swf5], f6 = m.*F.sw[swf6], f7 = m.*F.sw[swf7], f77 = m.*F.sw[swf77];
         // The union modes this window takes turns in.
         const bool inunion = f7 || f77 || (tr.number != 3 && f6) || (tr.number != 1 && f5);
         if (inunion)
@@ -404,87 +415,87 @@ constexpr SwRow swrows[13] = {
     {6, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 2},
 };
 
-void setflags(Tmidiplayer &m, const SwRow &r)
+void setflags(Tmidiplayer &m, const ArpFamily &F, const SwRow &r)
 {
-    m.swarp1 = r.f1;
-    m.swarp2 = r.f2;
-    m.swarp3 = r.f3;
-    m.swarp4 = r.f4;
-    m.swarp5 = r.f5;
-    m.swarp6 = r.f6;
-    m.swarp7 = r.f7;
-    m.swarp77 = r.f77;
-    m.swarp8 = r.f8;
-    m.swarp88 = r.f88;
-    m.swarp888 = r.f888;
-    m.swarp8888 = r.f8888;
-    m.swarp88888 = r.f88888;
+    const bool v[swmodes] = {r.f1, r.f2, r.f3, r.f4, r.f5, r.f6, r.f7, r.f77, r.f8, r.f88, r.f888, r.f8888, r.f88888};
+    for (int i = 0; i < swmodes; ++i)
+        m.*F.sw[i] = v[i];
 }
 }  // namespace
 
+// The switching boxes of "Arp1 " and "Arp1 Alt.": each sets its family's mode flags and run
+// flags.
 void TArpBase::swClick(int num)
 {
     Tmidiplayer &m = *midiplayer;
+    const ArpFamily &F = tr.fam;
     TCheckBox *b = swbox(num);
     if (!b)
+        return;
+    // The Alt. family's small box beside "Arp1UArp2UArp3" has no handler.
+    if (num == 77 && !F.sw77Acts)
         return;
     const SwRow *row = nullptr;
     for (const SwRow &r : swrows)
         if (r.num == num)
             row = &r;
+    bool &r1 = *F.run[1], &r2 = *F.run[2], &r3 = *F.run[3];
     if (b->Checked()) {
         uvar->setVisible(num == 6 || num == 7 || num == 77);
         uvar2->setVisible(num == 5 || num == 6 || num == 7 || num == 77);
         uvar3->setVisible(num == 5 || num == 7 || num == 77);
         swnum = num;
-        m.secondloopovrd = num == 6 || num == 7 || num == 77;
-        setflags(m, *row);
+        m.*F.loopovrd = num == 6 || num == 7 || (num == 77 && F.loopovrdOn77);
+        setflags(m, F, *row);
         for (const swentry &e : swboxes)
             if (e.box != b)
                 e.box->setChecked(false);
-        arp1run = true;
+        r1 = true;
         if (row->runs >= 2)
-            arp2run = true;
+            r2 = true;
         if (row->runs == 3)
-            arp3run = true;
+            r3 = true;
         else if (row->runs == 2)
-            arp3run = false;
-        m.swarpflag = true;
+            r3 = false;
+        m.*F.flag = true;
         return;
     }
     for (const swentry &e : swboxes)
         if (e.box->Checked())
             return;
     swnum = 0;
-    setflags(m, SwRow{});
-    if (arp1run || arp2run || arp3run) {
-        arp1run = true;
-        arp2run = arp3run = false;
+    setflags(m, F, SwRow{});
+    if (r1 || r2 || r3) {
+        r1 = true;
+        r2 = r3 = false;
     }
-    m.swarpflag = false;
-    if (num == 3)
+    m.*F.flag = false;
+    if (num == 3 && F.clearOfThreeResets)
         PianoGraph->newmidioutreset();
 }
 
 void TArpBase::arp2goClick(TObject *)
 {
-    ArpF3->Show();
-    ArpF3->setWindowState(wsNormal);
+    TArpBase *w = tr.fam.window(2);
+    w->Show();
+    w->setWindowState(wsNormal);
 }
 
 void TArpBase::arp3goClick(TObject *)
 {
-    ArpF2->Show();
-    ArpF2->setWindowState(wsNormal);
+    TArpBase *w = tr.fam.window(3);
+    w->Show();
+    w->setWindowState(wsNormal);
 }
 
 void TArpBase::syncClick(TObject *)
 {
-    syncarps->Show();
-    syncarps->setWindowState(wsNormal);
+    TSyncBase *s = tr.fam.sync();
+    s->Show();
+    s->setWindowState(wsNormal);
 }
 
-void TArpBase::Sync3Click(TObject *) { syncarps->Show(); }
+void TArpBase::Sync3Click(TObject *) { tr.fam.sync()->Show(); }
 
 void TArpBase::allonoffMouseUp(TObject *, TMouseButton Button, TShiftState, int, int)
 {

@@ -73,7 +73,7 @@ void TArpBase::recordon(arprectype &r)
 {
     Tmidiplayer *mp = midiplayer;
     if (tr.policy.takeFlags) {
-        if (mp->arp1played && mp->secondloopovrd)
+        if (mp->arp1played && mp->*tr.fam.loopovrd)
             mp->seclpovrd = true;
         if (!mp->arp1played)
             miditextform->timercnt = 0;
@@ -146,12 +146,8 @@ void TArpBase::ArpTimer1Timer(TObject *)
     if (!mp->jazzarp && PlayerFilters->Checked())
         return;
     // 3.
-    if (tr.number == 1 && !tr.alt)
-        mp->afr1 = true;
-    else if (tr.number == 2 && !tr.alt)
-        mp->afr2 = true;
-    else if (tr.number == 3 && !tr.alt)
-        mp->afr3 = true;
+    const ArpFamily &F = tr.fam;
+    mp->*F.afr[tr.number] = true;
     if (++arp1tim == 40001)
         arp1tim = 1;
     const int nl = nlSpin1->Value();
@@ -185,8 +181,8 @@ void TArpBase::ArpTimer1Timer(TObject *)
     // 6. Overlay rest
     if (timnum == 0 && swrcnt == swcnt) {
         counterRaise(swrcnt);
-        TCheckBox *rest = (tr.alt ? static_cast<TSyncBase *>(syncarpsalt) : syncarps)->restbox(tr.number);
-        if (mp->swarpflag && swtm != 2000 && rest && rest->Checked())
+        TCheckBox *rest = F.sync()->restbox(tr.number);
+        if (mp->*F.flag && swtm != 2000 && rest && rest->Checked())
             skip = arpcore::hits(swtm, swrcnt) ? skipbool : !skipbool;
     }
     // 7. rest boxes
@@ -240,14 +236,15 @@ void TArpBase::ArpTimer1Timer(TObject *)
         const bool nowValid = begg >= 1 && enn <= 12 && begg <= enn;
         // 17. legato release
         const bool legato = !pol.legatoGated || (!(tr.trigflag && mp->*tr.trigflag) && !shutoff);
-        if (nl == 0 && nowValid && legato)
+        const bool altlegato = !F.muteStopsLegato || (!shutoff && !(tr.offgate && mp->*tr.offgate));
+        if (nl == 0 && nowValid && legato && altlegato)
             for (int i = begg; i <= enn; ++i)
                 if (arprectype *r = atposition(i))
                     sendoff(r->arpnotes + oct, arpgchn);
         // 18. notes
         if (!mutedown) {
-            if (syncarps->Showing() && mp->swarpflag)
-                syncarps->showplaying(tr.number);
+            if (F.sync()->Showing() && mp->*F.flag)
+                F.sync()->showplaying(tr.number);
             triggergate();
             if (doarp && nowValid)
                 for (int i = begg; i <= enn; ++i)
@@ -260,7 +257,7 @@ void TArpBase::ArpTimer1Timer(TObject *)
             if (!z1->Checked() && !cycleback->Checked())
                 timnum3 = 0;
         }
-        if (!runs() && !mp->swarp6 && !mp->swarp7 && !mp->swarp77) {
+        if (!runs() && !(mp->*F.sw[swf6]) && !(mp->*F.sw[swf7]) && !(mp->*F.sw[swf77])) {
             firstgo = true;
             begg = firstbeg;
             enn = firsten;
@@ -326,7 +323,7 @@ void TArpBase::cyclestart()
     follow(Cycleonce, swmte, swmutecnt);
     follow(echo, swdtm, swdelcnt);
     // Overlay: the hand-over point moves earlier on hit cycles (the next window overlaps).
-    if (mp->swarpflag && swtm != 2000) {
+    if (mp->*tr.fam.flag && swtm != 2000) {
         swchanging = true;
         const int o = arpcore::onoff(swtm, swcnt);
         if (o > 0)
@@ -396,128 +393,159 @@ void TArpBase::storedplay()
 void TArpBase::handovercheck()
 {
     Tmidiplayer &m = *midiplayer;
+    const ArpFamily &F = tr.fam;
+    auto f = [&](swmode i) -> bool & { return m.*F.sw[i]; };
+    bool &R1 = *F.run[1], &R2 = *F.run[2], &R3 = *F.run[3];
     const int S = swshift->Value();
     const bool end = S > 0 && timnum >= beatcnt;
     const bool hp = timnum >= beatcnt - S;
-    const bool before[3] = {arp1run, arp2run, arp3run};
+    const bool before[3] = {*F.run[1], *F.run[2], *F.run[3]};
+    bool refresh = false;  // a change the rules always report
+    // The Alt. family's "Arp2 Alt." stops at the end of an upward turn without a refresh.
+    bool quietstop = false;
+    auto endstop2 = [&] {
+        if (R2 && !F.arp2EndStopRefreshUp && f1r2 == 1)
+            quietstop = true;
+        R2 = false;
+    };
     switch (tr.handover) {
     case 1:
-        if (m.swarp88888)
-            m.swarp8888 = true;
-        if (m.swarp8888)
-            m.swarp888 = true;
-        if (m.swarp888)
-            m.swarp88 = true;
-        if (m.swarp88)
-            m.swarp8 = true;
-        if (!arp2run && m.swarp8) {
-            m.swarp1 = m.swarp2 = true;
-            m.swarp3 = false;
+        if (f(swf88888))
+            f(swf8888) = true;
+        if (f(swf8888))
+            f(swf888) = true;
+        if (f(swf888))
+            f(swf88) = true;
+        if (f(swf88))
+            f(swf8) = true;
+        if (!R2 && f(swf8)) {
+            f(swf1) = f(swf2) = true;
+            f(swf3) = false;
         }
-        if (m.swarp1) {
+        if (f(swf1)) {
             if (end)
-                arp1run = false;
+                R1 = false;
             if (hp) {
-                arp2run = true;
+                R2 = true;
                 if (S == 0)
-                    arp1run = false;
-                if (m.swarp2 && !m.swarp3)
-                    arp3run = false;
-                if (m.swarp4)
-                    arp3run = true;
+                    R1 = false;
+                if (f(swf2) && !f(swf3))
+                    R3 = false;
+                if (f(swf4))
+                    R3 = true;
             }
         }
         break;
     case 2:
-        if (m.swarp8 && m.swarp3 && !arp3run) {
-            if (m.swarp88) {
-                m.swarp8 = false;
-                m.swarp1 = m.swarp2 = true;
+        if (f(swf8) && f(swf3) && !R3) {
+            if (f(swf88)) {
+                f(swf8) = false;
+                f(swf1) = f(swf2) = true;
             } else {
-                m.swarp1 = true;
-                m.swarp2 = false;
+                f(swf1) = true;
+                f(swf2) = false;
             }
-            m.swarp3 = false;
+            f(swf3) = false;
         }
-        if (m.swarp1) {
+        if (f(swf1)) {
             if (end)
-                arp2run = false;
+                endstop2();
             if (hp) {
                 if (S == 0)
-                    arp2run = false;
-                if (m.swarp2)
-                    arp3run = true;
+                    R2 = false;
+                if (f(swf2))
+                    R3 = true;
                 else
-                    arp1run = true;
-                if (m.swarp4)
-                    arp3run = arp2run = false;
+                    R1 = true;
+                if (f(swf4))
+                    R3 = R2 = false;
             }
-        } else if (m.swarp2) {
+        } else if (f(swf2)) {
             if (end)
-                arp2run = false;
+                endstop2();
             if (hp) {
                 if (S == 0)
-                    arp2run = false;
-                if (!m.swarp3)
-                    arp1run = false;
-                arp3run = true;
+                    R2 = false;
+                if (!f(swf3))
+                    R1 = false;
+                R3 = true;
             }
         }
         break;
     case 3:
-        if (m.swarp888 && m.swarp88 && !m.swarp8) {
-            m.swarp8 = true;
-            m.swarp88 = false;
-            if (m.swarp8888) {
-                m.swarp888 = false;
-                m.swarp88 = true;
+        if (f(swf888) && f(swf88) && !f(swf8)) {
+            f(swf8) = true;
+            f(swf88) = false;
+            if (f(swf8888)) {
+                f(swf888) = false;
+                f(swf88) = true;
             }
-            if (m.swarp88888) {
-                m.swarp8888 = false;
-                m.swarp888 = true;
+            if (f(swf88888)) {
+                f(swf8888) = false;
+                f(swf888) = true;
             }
         }
-        if (!arp1run && !arp2run && m.swarp8) {
-            m.swarp1 = false;
-            m.swarp2 = m.swarp3 = true;
+        if (!R1 && !R2 && f(swf8)) {
+            refresh = F.alt;
+            f(swf1) = false;
+            f(swf2) = f(swf3) = true;
         }
-        if (m.swarp2) {
+        if (f(swf2)) {
             if (end)
-                arp3run = false;
+                R3 = false;
             if (hp) {
                 if (S == 0)
-                    arp3run = false;
-                if (!m.swarp8)
-                    arp1run = true;
-                if (!m.swarp1)
-                    arp2run = true;
+                    R3 = false;
+                if (!f(swf8))
+                    R1 = true;
+                if (!f(swf1))
+                    R2 = true;
             }
         }
-        if (m.swarp3) {
+        if (f(swf3)) {
             if (end)
-                arp3run = false;
+                R3 = false;
             if (hp) {
                 if (S == 0)
-                    arp3run = false;
-                arp2run = true;
+                    R3 = false;
+                R2 = true;
             }
         }
         break;
     default:
         break;
     }
-    if ((before[0] != arp1run || before[1] != arp2run || before[2] != arp3run) && Generate)
+    if ((refresh || before[0] != R1 || (before[1] != R2 && !quietstop) || before[2] != R3) && Generate)
         Generate->initlabsarps();
 }
+
+namespace {
+struct PianoGraphArpGate {
+    int64_t div, rem;
+    uint32_t set;
+    int64_t remain;
+};
+}  // namespace
 
 void TArpBase::triggergate()
 {
     Tmidiplayer *mp = midiplayer;
     doarp = true;
-    if (!PlayerFilters->Checked())
-        return;
     const StepPolicy &pol = tr.policy;
     const int64_t t = mp->arpseqtim;
+    // The keyboard's arp syncopation while "Trig Arps" is checked (the Alt. windows).
+    const PianoGraphArpGate kg{PianoGraph->trigslowarp, PianoGraph->trigslowremarp,
+                               PianoGraph->trigslowsetarp, PianoGraph->remain3};
+    if (pol.keyboardGate && mp->trigArp1->Checked() && (kg.div > 1 || mp->swgb3)) {
+        mp->swg3 = (mp->swgb3 && (t % 3 == kg.remain || t % 4 == kg.remain)) ? 1 : 0;
+        int64_t d = int64_t(kg.div) + mp->swg3;
+        if (d < 1)
+            d = 1;  // no remainder by 0: every count passes, as with a divisor of 1
+        const int64_t v = (t + starp) % d;
+        doarp = v == kg.rem || (v >= 0 && v <= 31 && ((kg.set >> v) & 1u));
+    }
+    if (!doarp || !PlayerFilters->Checked())
+        return;
     if (mp->trigslowplr > 1 || mp->swgbplr || mp->srpt2plr) {
         // Arp1 computes its own swing term and alternates its own extra; Arp2 and Arp3 take
         // the player's.
@@ -576,7 +604,12 @@ void TArpBase::noteloop(int i)
         // set; until the player holds it, 36.
         const int lo = 36;
         const int hi = numss ? mp->highnset : highnset;
-        r->arpnotes = static_cast<int16_t>(arpcore::expandWalk(st, start, &vcset, invcset, numss, lo, hi));
+        // The Alt. windows stop the first run at 30 and test the Main list's current pitch for
+        // the restore.
+        const int probe = mainc ? mainc->midinum : start;
+        r->arpnotes = static_cast<int16_t>(arpcore::expandWalk(st, start, &vcset, invcset, numss, lo, hi,
+                                                               tr.fam.expandFirstLower,
+                                                               tr.fam.expandProbesMain ? &probe : nullptr));
         xxo = st.xxo;
         xxt = st.xxt;
         onegg = st.onegg;
@@ -605,9 +638,12 @@ void TArpBase::noteloop(int i)
     };
     if (!pol.rhythmAfterChannel && rstchSpin->Value() > 0)
         rhythm();
+    TCheckBox *dist = !tr.alt || tr.number == 1 ? PianoGraph->Distarp1
+                      : tr.number == 2 ? PianoGraph->Distarp2 : PianoGraph->Distarp3;
     if (chanalt) {
         arpgchn = Chanspinalt->Value();
-    } else if (PianoGraph->Distarp1->Checked() && Distarpok) {
+    } else if (dist->Checked() && Distarpok &&
+               !(tr.fam.trigArpsStopsRotation && mp->trigArp1->Checked())) {
         ++chndx;
         if (chndx > arparcnt || chndx > 5)
             chndx = 1;
@@ -615,6 +651,37 @@ void TArpBase::noteloop(int i)
     }
     if (pol.rhythmAfterChannel)
         rhythm();
+    // The player's triggers, t times per sent note.
+    auto triggers = [&] {
+        const int v = curtrig;
+        // The Alt. windows' "Trig Plyr" is their box itself; it raises the player's atplyr2.
+        if (tr.alt && trigplyr->Checked()) {
+            mp->atplyr2 = true;
+            if (!mp->repeatbool)
+                for (int c = 0; c < v; ++c)
+                    mp->playstored();
+        }
+        if (tr.trigflag && mp->*tr.trigflag && !mp->repeatbool)
+            for (int c = 0; c < v; ++c)
+                mp->playstored();
+        const bool norepeat = !pol.triggersNeedNoRepeat || !mp->repeatbool;
+        if (PianoGraph->onptchan->Checked() && !storeplay && norepeat && PianoGraph->onpointing)
+            for (int c = 0; c < v; ++c) {
+                if (mp->ChanRepeat->Checked())
+                    mp->repeatchanrepeat();
+                else
+                    mp->trigforrepeat();
+            }
+        if (PianoGraph->acctrig->Checked() && !storeplay && PianoGraph->qonpointing && norepeat)
+            for (int c = 0; c < v; ++c) {
+                if (mp->chanrepeat2->Checked())
+                    mp->repeatchanrepeat2();
+                else
+                    mp->Acctrigforrepeat();
+            }
+    };
+    if (pol.triggersFirst)
+        triggers();
     const int note = r->arpnotes + oct;
     const bool sounds = !shutoff && !chanHas(mp->midiinchans, arpgchn);
     if (sounds) {
@@ -634,44 +701,43 @@ void TArpBase::noteloop(int i)
             (g->poffvar == 0 || safemod(g->spd->Position(), 2) == safemod(mp->arpseqtim, g->poffvar)))
             mp->dostrum();
         const int16_t slot = static_cast<int16_t>(r->arpnotes + arpgchn * 1000 + oct);
-        for (int s = 1; s <= 60; ++s)
-            if (arp1ofs[s] == 0) {
-                arp1ofs[s] = slot;
-                break;
+        int free = 0;
+        for (int s = 1; s <= 60 && !free; ++s)
+            if (arp1ofs[s] == 0)
+                free = s;
+        if (!free && tr.fam.oldestSlotReused) {
+            // A full list releases its oldest note, so that no note is left sounding.
+            sendoff(arp1ofs[1] % 1000, arp1ofs[1] / 1000, pol.sweepSkipsMidiIn);
+            for (int s = 1; s < 60; ++s)
+                arp1ofs[s] = arp1ofs[s + 1];
+            free = 60;
+        }
+        if (free)
+            arp1ofs[free] = slot;
+        if (mp->timein && pol.mainofs) {
+            int q = 0;
+            for (int s = 1; s <= 90 && !q; ++s)
+                if (mp->mainofs[s] == 0)
+                    q = s;
+            if (!q && tr.fam.oldestSlotReused) {
+                sendoff(mp->mainofs[1] % 1000, mp->mainofs[1] / 1000, pol.sweepSkipsMidiIn);
+                for (int s = 1; s < 90; ++s)
+                    mp->mainofs[s] = mp->mainofs[s + 1];
+                q = 90;
             }
-        if (mp->timein && pol.mainofs)
-            for (int s = 1; s <= 90; ++s)
-                if (mp->mainofs[s] == 0) {
-                    mp->mainofs[s] = slot;
-                    break;
-                }
+            if (q)
+                mp->mainofs[q] = slot;
+        }
     }
-    const int v = curtrig;
-    if (tr.trigflag && mp->*tr.trigflag && !mp->repeatbool)
-        for (int c = 0; c < v; ++c)
-            mp->playstored();
-    const bool norepeat = !pol.triggersNeedNoRepeat || !mp->repeatbool;
-    if (PianoGraph->onptchan->Checked() && !storeplay && norepeat && PianoGraph->onpointing)
-        for (int c = 0; c < v; ++c) {
-            if (mp->ChanRepeat->Checked())
-                mp->repeatchanrepeat();
-            else
-                mp->trigforrepeat();
-        }
-    if (PianoGraph->acctrig->Checked() && !storeplay && PianoGraph->qonpointing && norepeat)
-        for (int c = 0; c < v; ++c) {
-            if (mp->chanrepeat2->Checked())
-                mp->repeatchanrepeat2();
-            else
-                mp->Acctrigforrepeat();
-        }
+    if (!pol.triggersFirst)
+        triggers();
     if (curnl > 0)
         arp1oned = true;
 }
 
 void TArpBase::offmidi()
 {
-    if (!tr.alt && tr.number != 1 && midiplayer->*tr.trigflag)
+    if (tr.offgate && midiplayer->*tr.offgate)
         return;
     auto pass = [this](bool withOct) {
         const bool rec = recordingOn();
@@ -690,7 +756,7 @@ void TArpBase::offmidi()
                     recordoff(*r, withOct);
     };
     if (!Octave->Checked()) {
-        pass(false);
+        pass(tr.policy.plainOffAddsOct);
         return;
     }
     for (int e = 1; e <= 4; ++e) {
@@ -705,7 +771,7 @@ void TArpBase::offmidi()
 
 void TArpBase::nloff()
 {
-    const bool gated = !tr.alt && tr.number != 1 && midiplayer->*tr.trigflag;
+    const bool gated = tr.offgate && midiplayer->*tr.offgate;
     if (gated && tr.number == 2)
         return;
     arp1oned = false;

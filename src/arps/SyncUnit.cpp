@@ -86,6 +86,11 @@ TSyncBase::TSyncBase(const char *name, const char *caption, bool isalt) : alt(is
         auto *r = place(new TCheckBox(this, "arp" + n + "rest"), "Rest before Ovly", 192, y + 18, 138, 18);
         *rests[i - 1] = r;
     }
+    if (alt) {
+        use = place(new TCheckBox(this, "use"), "Use [=][Sycop][Shift]", 4, 160, 160, 18);
+        use->setVisible(false);
+        use->setEnabled(false);
+    }
     OnMouseWheelDown = [this](TObject *s, TShiftState sh, int x, int y, bool &h) { FormMouseWheelDown(s, sh, x, y, h); };
     OnMouseWheelUp = [this](TObject *s, TShiftState sh, int x, int y, bool &h) { FormMouseWheelUp(s, sh, x, y, h); };
 }
@@ -100,6 +105,14 @@ int TSyncBase::shift(int n) const
 {
     const TSpinEdit *s = n == 1 ? arp1chan : n == 2 ? arp2chan : arp3chan;
     return s->Value();
+}
+
+int TSyncBase::shiftOf(int n) const
+{
+    // In the Alt. window the spins of rows 2 and 3 move each other's arpeggiator.
+    if (alt && (n == 2 || n == 3))
+        n = 5 - n;
+    return shift(n);
 }
 
 TCheckBox *TSyncBase::restbox(int n) const { return n == 1 ? arp1rest : n == 2 ? arp2rest : arp3rest; }
@@ -221,5 +234,5 @@ void TSyncBase::FormMouseWheelUp(TObject *, TShiftState Shift, int, int, bool &H
     Handled = true;
 }
 
-Tsyncarpsalt::Tsyncarpsalt() : TSyncBase("syncarpsalt", "Sync Arps Alt.", true) {}
+Tsyncarpsalt::Tsyncarpsalt() : TSyncBase("syncarpsalt", "Sync Arps Alt", true) {}
 Tsyncarps::Tsyncarps() : TSyncBase("syncarps", "Sync Arps", false) {}

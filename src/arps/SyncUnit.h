@@ -30,6 +30,9 @@ public:
 
     // The Shift Time of row n (1..3).
     int shift(int n) const;
+    // The Shift Time that moves the steps of the family's arpeggiator n (1..3).
+    int shiftOf(int n) const;
+    TCheckBox *use = nullptr;  // the Alt. window's "Use [=][Sycop][Shift]": hidden, no role
     TCheckBox *restbox(int n) const;
     // Shows arpeggiator n (1..3) as the one playing: its label aqua, the others black.
     void showplaying(int n);

@@ -10,8 +10,7 @@ GenStandIns genstandin;
 
 namespace genlink {
 bool &swarp1() { return midiplayer->swarp1; }
-// PENDING(player): Tmidiplayer.tswarp1..tswarp3 (the alternates' switching modes)
-bool tswarp(int i) { return i == 1 ? genstandin.tswarp1 : i == 2 ? genstandin.tswarp2 : genstandin.tswarp3; }
+bool tswarp(int i) { return i == 1 ? midiplayer->tswarp1 : i == 2 ? midiplayer->tswarp2 : midiplayer->tswarp3; }
 bool sw3() { return ArpForm->swbox(3)->Checked(); }
 // PENDING(player): Tmidiplayer.arponn
 bool &arponn() { return genstandin.arponn; }

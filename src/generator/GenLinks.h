@@ -26,8 +26,6 @@ struct ReplaceCtl {
 
 struct GenStandIns {
     ReplaceCtl rep1, rep2;
-    // switching modes
-    bool tswarp1 = false, tswarp2 = false, tswarp3 = false;
     // list press state
     bool arponn = false, recing = false, contstrum = false;
     // strum

@@ -147,6 +147,7 @@ public:
     int16_t trigslow = 1, trigslowlp = 1, trigslowacc = 1, trigslowarp = 1;
     int16_t trigslowrem = 0, trigslowremlp = 0, trigslowremacc = 0, trigslowremarp = 0,
             trigslowt = 0, trigslowacct = 0;
+    uint32_t trigslowsetarp = 0;  // the arp syncopation's further counts 0..31 that pass
     int16_t tslowadd = 1, tslowaccadd = 1, tstmp = 1, tsremtmp = 0;
     int16_t repttrigvar = 1, repttrigconst = -1, lprepttrigconst = -1, qrepttrigconst = -1;
     int16_t remain = 0, remain2 = 0, remain3 = 0;

@@ -31,7 +31,7 @@ void setStplay(int string, bool on)
 void fretLoaddriv() { GuitarGraph->loaddriv(0); }
 void resetArp1Order()
 {
-    shellstandin.arp1moved = false;  // PENDING(arps): ArpForm->moved := false
+    ArpForm->moved = false;
     for (int i = 1; i <= 12; ++i)
         ArpForm->sortar[i] = static_cast<uint8_t>(i);
 }

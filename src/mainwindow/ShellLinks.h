@@ -21,7 +21,6 @@ struct ShellStandIns {
     // Keyboard
     int16_t keyinstrnum = 0;
     // Arpeggiators: Arp1's moved flag, the programs of Arp1..Arp3
-    bool arp1moved = false;
     Array1<int16_t, 3> arpinstrnum{};
     // Generator
     bool genStrum = false, contstrumcb = false;

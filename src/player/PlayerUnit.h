@@ -886,6 +886,13 @@ public:
     bool swarp1 = false, swarp8 = false, swarp88 = false, swarp888 = false, swarp8888 = false,
          swarp88888 = false;
     int16_t swgplr = 0;
-    bool afr2 = false, afr3 = false;  // set by every step of Arp2, Arp3
+    bool afr2 = false, afr3 = false;  // set by every step of Arp2, Arp3 and their Alt. windows
+    // The Alt. windows' own switching modes, set by the boxes of "Arp1 Alt.".
+    bool tswarp1 = false, tswarp2 = false, tswarp3 = false, tswarp4 = false, tswarp8 = false,
+         tswarp88 = false, tswarp888 = false, tswarp8888 = false, tswarp88888 = false,
+         tswarpflag = false, tsecondloopovrd = false;
+    // The swing of the keyboard's arp syncopation: on (swgb3) and its term this count (swg3).
+    bool swgb3 = false;
+    int16_t swg3 = 0;
 };
 extern Tmidiplayer *midiplayer;

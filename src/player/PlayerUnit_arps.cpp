@@ -67,7 +67,7 @@ struct ArpGroup {
             } else if (mp.repeatbool && ptime) {
                 base = mp.arpseqtim;
             }
-            *counter[i] = sync->shift(i) + base;
+            *counter[i] = sync->shiftOf(i) + base;
         }
     }
     void offphase(bool withSwitchPoint)

@@ -133,7 +133,7 @@ TEST_F(ArpClockTest, ArpAltZeroRunsMainThenAltOnTheSameTick)
     const auto msgs = sent();
     ASSERT_GE(msgs.size(), 2u);
     EXPECT_EQ(msgs[msgs.size() - 2], on(1, 60)) << "main windows first";
-    EXPECT_EQ(msgs.back(), on(1, 72));
+    EXPECT_EQ(msgs.back(), on(4, 72)) << "Arp1 Alt. plays on channel 4";
 }
 
 TEST_F(ArpClockTest, ArpAltTwoGivesTheClockAwayAfterAnOffPhaseTick)

@@ -18,7 +18,11 @@ TEST_F(ArpTest, WindowPicturesInEverySkin)
     load(ArpForm, {48, 52, 55, 60, 64, 67});
     load(ArpF3, {60, 64, 67});
     load(ArpF2, {55, 59, 62, 65});
-    ArpForm->applylabcolours();
+    load(ArpForm2, {48, 55, 60, 64});
+    load(ArpF32, {60, 63, 67});
+    load(ArpF22, {50, 57, 62, 65, 69});
+    for (int i = 1; i <= 6; ++i)
+        arpwindow(i)->applylabcolours();
     TsSkinManager skins;
     skins.setSkinDirectory(std::string(QV_SOURCE_DIR) + "/Skins");
     std::vector<std::string> names = {""};
@@ -29,7 +33,9 @@ TEST_F(ArpTest, WindowPicturesInEverySkin)
         skins.setSkinName(skin);
         skins.setActive(!skin.empty());
         for (TForm *f : {static_cast<TForm *>(ArpForm), static_cast<TForm *>(ArpF3),
-                         static_cast<TForm *>(ArpF2), static_cast<TForm *>(syncarps)}) {
+                         static_cast<TForm *>(ArpF2), static_cast<TForm *>(syncarps),
+                         static_cast<TForm *>(ArpForm2), static_cast<TForm *>(ArpF32),
+                         static_cast<TForm *>(ArpF22), static_cast<TForm *>(syncarpsalt)}) {
             f->Show();
             processEvents();
             const QImage img = grabForm(*f);

@@ -23,7 +23,8 @@ class ArpsOnJack : public ProgramOnJackTest {
 protected:
     void tidy() override
     {
-        arp1run = false;
+        arp1run = arp1altrun = false;
+        ArpForm->alttog->setValue(0);
         ArpForm->Hide();
     }
 };
@@ -115,6 +116,69 @@ TEST_F(ArpsOnJack, ChordFromTheKeyboardArrivesArpeggiated)
                 std::fprintf(stderr, "%.0f: %02x %02x\n", m.frames, m.bytes[0], m.bytes.size() > 1 ? m.bytes[1] : 0);
         if (!ok)
             std::fprintf(stderr, "attempt %d: notes not as stepped\n", attempt);
+    }
+    EXPECT_TRUE(ok);
+}
+
+// "Arp Alt" 3 alternates the two families on the clock: a count whose remainder by 3 is 0 steps
+// "Arp1 Alt." (channel 4), the two others "Arp1 " (channel 1); an outside listener hears the
+// channels in that alternation.
+TEST_F(ArpsOnJack, ArpAltAlternatesArp1AndArp1AltOnTheirChannels)
+{
+    constexpr double TickMs = 15;
+    bool ok = false;
+    for (int attempt = 1; attempt <= Attempts && !ok; ++attempt) {
+        Listener listener(unique("qv-arpalt-dump") + "-" + std::to_string(attempt), true);
+        ASSERT_TRUE(routeOutputTo(listener));
+        midiplayer->Timer1->setEnabled(false);
+        midiplayer->Timer1->setInterval(int(TickMs));
+        ArpForm->Show();
+        ArpForm->alttog->setValue(3);
+        for (TArpBase *w : {static_cast<TArpBase *>(ArpForm), static_cast<TArpBase *>(ArpForm2)}) {
+            w->ArpUp->setChecked(true);
+            w->ArpUpClick(w->ArpUp);
+            w->nlSpin1->setValue(1);
+            w->arparcnt = 0;
+            w->arprec.clear();
+            for (int n : {60, 64, 67}) {
+                arprectype r;
+                r.arpnotes = static_cast<int16_t>(n + (w == ArpForm2 ? 12 : 0));
+                r.zz = static_cast<int16_t>(noteClass(n));
+                r.qq = 1;
+                w->arprec.push_back(r);
+                ++w->arparcnt;
+            }
+            w->arprectemp.resize(w->arprec.size());
+            w->sortloaded();
+            w->arpplay();
+            w->arptempoval = 1;
+        }
+        ASSERT_TRUE(arp1run && arp1altrun);
+        midiplayer->Timer1->setEnabled(true);
+        const auto end = Clock::now() + std::chrono::milliseconds(int(TickMs * 20));
+        while (Clock::now() < end) {
+            processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        midiplayer->Timer1->setEnabled(false);
+        arp1run = arp1altrun = false;
+        ArpForm->offmidi();
+        ArpForm2->offmidi();
+        ArpForm->alttog->setValue(0);
+        LayoutForm->closePort();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::string chans;
+        for (const auto &m : listener.stopAndReadTimed())
+            if (m.bytes.size() == 3 && (m.bytes[0] & 0xF0) == 0x90 && m.bytes[2] > 0)
+                chans += char('1' + (m.bytes[0] & 0x0F));
+        // Every note-on is on channel 1 or 4; after the first "4", each "4" follows two "1"s.
+        const size_t first = chans.find('4');
+        ok = chans.size() >= 9 && first != std::string::npos &&
+             chans.find_first_not_of("14") == std::string::npos;
+        for (size_t i = first; ok && i < chans.size(); ++i)
+            ok = chans[i] == ((i - first) % 3 == 0 ? '4' : '1');
+        if (!ok)
+            std::fprintf(stderr, "attempt %d: channels %s\n", attempt, chans.c_str());
     }
     EXPECT_TRUE(ok);
 }

@@ -177,13 +177,13 @@ TEST_F(ShellTest, VoicingsPlayedChooseTheViewAndResetArp1)
 {
     auto scramble = [] {
         shellstandin.genStrum = shellstandin.contstrumcb = true;
-        shellstandin.arp1moved = true;
+        ArpForm->moved = true;
         for (int i = 1; i <= 12; ++i)
             ArpForm->sortar[i] = static_cast<uint8_t>(13 - i);
     };
     auto resetDone = [] {
         EXPECT_FALSE(shellstandin.genStrum || shellstandin.contstrumcb);
-        EXPECT_FALSE(shellstandin.arp1moved);
+        EXPECT_FALSE(ArpForm->moved);
         for (int i = 1; i <= 12; ++i)
             EXPECT_EQ(ArpForm->sortar[i], i);
     };
