@@ -1,3 +1,4 @@
+#include "editors/voiceinfoUnit.h"
 #include "generator/GenLinks.h"
 
 #include "generator/GenFit.h"
@@ -50,8 +51,7 @@ void inclAcc() { genstandin.calls.push_back("inclAcc"); }
 void modego2() { genstandin.calls.push_back("modego2"); }
 // PENDING(player): TGenerate.AllChannels1Click with the player's channel replace (the chord into the selected channels of the loop)
 void AllChannels1Click() { genstandin.calls.push_back("AllChannels1Click"); }
-// PENDING(editors): the Mix window's "All" radio (none)->Checked()
-bool mixAll() { return genstandin.mixAll; }
+bool mixAll() { return voiceinfo->none->Checked(); }
 // PENDING(keyboard): TPianoGraph.trigtmp22, the Acc pattern's allowed notes as its marked keys give them
 const noteset &accAllowed() { return genstandin.trigtmp22; }
 // PENDING(keyboard): TPianoGraph.trigtmp2, the Trig pattern's allowed notes as its marked keys give them

@@ -28,7 +28,6 @@ struct GenStandIns {
     bool sncrepEnabled = false;  // "Repl Tm/Vc" enabled
     chanset32 chansetbu = 0, mixsetbu = 0;
     Array1<int16_t, 16> chanxnum{};
-    bool mixAll = false;  // the Mix window's "All" radio
     // the keyboard's allowed notes of its Acc and Trig patterns, the player's chord classes
     noteset trigtmp22, trigtmp2;
     pcset globrepset = 0;

@@ -1,6 +1,8 @@
 // Player 1's transport: playing a slot (both rows, every page), the note-off sweep, "Stop"
 // and the file player's Stop, Clip Mode, the mouse and key handlers of the store and play
 // buttons, and the page switches of the two rows.
+#include "editors/Slicers.h"
+#include "editors/voiceinfoUnit.h"
 #include "player/PlayerUnit.h"
 
 #include "arps/Arp.h"
@@ -299,7 +301,11 @@ void Tmidiplayer::stopstoreplayClick(TObject *Sender)
     kbtrigstandin.vconlyset.clear();
     // PENDING(keyboard): the other boxes of the list, "Use Replace", Syncop counters, trigger sets, chnopt and the "Main" list radio.
     // PENDING(fretboard): the fretboard's filter, its Trig-channel and Acc boxes.
-    // PENDING(editors): Mix "All" and its flags, Assembly "Main", the Grid back to its first item and closed, both section slicers closed.
+    voiceinfo->none->setChecked(true);
+    Form4->Close();
+    Form5->Close();
+    Form4->resetsyncop();
+    // PENDING(editors): Assembly "Main", the Grid back to its first item and closed.
     if (zmidiplayer)
         zmidiplayer->repeatbool = false;
     for (auto &s : chanon)
@@ -323,7 +329,8 @@ void Tmidiplayer::stopstoreplayMouseUp(TObject *, TMouseButton Button, TShiftSta
     }
     // PENDING(player): "Expand", the snap controls, "Stretch", recing and timesftSpin.
     PianoGraph->rec->setChecked(false);
-    // PENDING(editors): "Rec" of the Assembly, Mix, chord-list and Grid windows.
+    voiceinfo->rec->setChecked(false);
+    // PENDING(editors): "Rec" of the Assembly, chord-list and Grid windows.
     resetoutput();
     ++stpv;
 }
@@ -427,7 +434,7 @@ void Tmidiplayer::clipfill(midifpointer source, int tg)
     const int len = cliplength->Value();
     midifpointer end = lastnode(mfclipst);
     for (midifpointer c = source; c && c->link; c = c->link) {
-        if ((midcliped && chanHas(kbstandin.mixchns, c->midichan)) || c->miditime > len || c->midinum <= 10 ||
+        if ((midcliped && chanHas(voiceinfo->mixchns, c->midichan)) || c->miditime > len || c->midinum <= 10 ||
             (has10 && c->midichan == 10))
             continue;
         if (c->midion && midcliped)
@@ -448,7 +455,7 @@ void Tmidiplayer::clipfill(midifpointer source, int tg)
     if (tg >= 1 && tg <= 33)
         clipchnsper[tg] = part;
     part &= 131070;
-    kbstandin.mixchns |= part;
+    voiceinfo->mixchns |= part;
     chansused |= part;
     retirelist(old);
 }
@@ -593,7 +600,9 @@ void Tmidiplayer::playstored1MouseUp(TObject *Sender, TMouseButton Button, TShif
     if (ntrlon && !keepntrlon)
         ntrlon = false;  // PENDING(player): ntrlplay reads "off"
     // PENDING(player): xtskip2, xtskip3, stepping, "Stretch", useflt, timesftSpin and notesftSpin.
-    // PENDING(editors): "Rec" of the Assembly, Mix and Grid windows, the Mix window's selected.
+    voiceinfo->rec->setChecked(false);
+    voiceinfo->selected = false;
+    // PENDING(editors): "Rec" of the Assembly and Grid windows.
     // 4.
     TButton *butt = left ? lasTsButton : sb;
     if (!butt)
@@ -615,16 +624,17 @@ void Tmidiplayer::playstored1MouseUp(TObject *Sender, TMouseButton Button, TShif
             for (midifpointer c = mainst; c && c->link; c = c->link)
                 c->pld = false;
         if (same && clip->Checked()) {
-            // PENDING(editors): the Mix window's "Reset/Mute/Pause" (voiceinfookClick).
+            voiceinfo->voiceinfookClick(nullptr);
         } else if (Button == mbRight) {
-            // PENDING(editors): voiceinfookClick while the Mix window shows and "Mute Blue Channels" is off.
+            if (voiceinfo->Showing() && !voiceinfo->mutev->Checked())
+                voiceinfo->voiceinfookClick(nullptr);
         } else if (Button == mbMiddle) {
             if (!clip->Checked()) {
                 playmiddle(false);
                 resetoutput();
             } else if (midcliped) {
                 if (midclipset)
-                    kbstandin.mixchns |= midclipset;  // PENDING(editors): the Mix window's voiceinfookClick
+                    voiceinfo->mixchns |= midclipset;
                 else if (butt->Caption().empty()) {
                     if (t >= 0 && t <= 31)
                         clipset &= ~(1u << t);
@@ -677,12 +687,14 @@ void Tmidiplayer::playstored1MouseUp(TObject *Sender, TMouseButton Button, TShif
         if (playchanspin->Value() == 0)
             chanset = chansused & ~(1u << 10);
         allmain = chansused;
-        if (!plstandin.mixShown) {
-            kbstandin.mixchns = chansused;
+        if (!voiceinfo->Showing()) {
+            voiceinfo->mixchns = chansused;
             chansused2 = chansused;
-            kbstandin.mixchns2 = chans2used;
+            voiceinfo->mixchns2 = chans2used;
+        } else {
+            voiceinfo->voiceinfookClick(nullptr);
         }
-        // PENDING(editors): the Mix window's voiceinfookClick while it shows, the Assembly's "Show Notes".
+        // PENDING(editors): the Assembly's "Show Notes".
         clkover17 = seqovrride = pushpl2stoped = true;
         if (atloopSpin->Value() == 0) {
             loopfromvar = 0;
@@ -718,7 +730,8 @@ void Tmidiplayer::playstored1MouseUp(TObject *Sender, TMouseButton Button, TShif
 
 void Tmidiplayer::mlabelcolor()
 {
-    // PENDING(editors): the Mix window selects "All" while the keyboard view edits Main.
+    if (PianoGraph->setmain->Checked())
+        voiceinfo->none->setChecked(true);
     if (!stayslice)
         for (int i = 1; i <= 32; ++i)
             llabs[i]->setVisible(false);

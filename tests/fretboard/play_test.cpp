@@ -1,6 +1,7 @@
 // Voicing, sounding and releasing the shown chord: the exact MIDI bytes, the fret window walk,
 // Spread, silent strings, channel rotation, the arpeggiator loads, "Rec" into the list and the
 // recording events.
+#include "editors/voiceinfoUnit.h"
 #include "FbFixture.h"
 #include "common/GenSwitches.h"
 
@@ -394,7 +395,7 @@ TEST_F(ChordPlayTest, ReleaseWithTrigFillsThePatternFromTheVoicedCells)
 
 TEST_F(ChordPlayTest, MixRecWritesTheReleaseIntoEverySection)
 {
-    kbstandin.mixrec = true;
+    voiceinfo->rec->setChecked(true);
     onlyString1();  // D on string 1 only: 74 at "L"
     struct Case {
         const char *what;
