@@ -183,16 +183,16 @@ void Tvoiceinfo::buildControls()
         b->setBounds(x, y, w, 20);
         return b;
     };
-    mutev = box("mutev", "Mute Blue Channels", 8, 168, 150);
+    mutev = box("mutev", "Mute Blue Channels", 8, 168, 160);
     mutev->setHint("Mutes any channels in blue. Also affects triggers and store.");
-    selchans = box("selchans", "Select Yellow Channels", 162, 168, 166);
+    selchans = box("selchans", "Select Yellow Channels", 170, 168, 166);
     selchans->setHint("Select only yellow channels, also for Acc. Overides Player selector.");
-    selchans2 = box("selchans2", "KB Trig Blue Channels", 332, 168, 160);
+    selchans2 = box("selchans2", "KB Trig Blue Channels", 340, 168, 156);
     selchans2->setHint("Select only blue channels for Main to trigger the 'Trig' feature on keyboard.");
-    kbacc = box("kbacc", "KB Acc Blue Channels", 8, 190, 150);
-    setdistrib = box("setdistrib", "Set Dsitrib Chan", 162, 190, 130);
+    kbacc = box("kbacc", "KB Acc Blue Channels", 8, 190, 160);
+    setdistrib = box("setdistrib", "Set Dsitrib Chan", 170, 190, 126);
     setdistrib->setEnabled(false);
-    usekb = box("usekb", "Harmonize Wheel with KB.", 296, 190, 176);
+    usekb = box("usekb", "Harmonize Wheel with KB.", 300, 190, 192);
     rec = box("rec", "Rec", 500, 168, 52);
     rec->setHint("Records  mouse wheel changes given range, KB display and setting for Main,/Acc/Acc2. Also records chord "
                  "clicks (repeats per section) given KB or FB selection. Right-click for Undo - uses KB's Undo.");
@@ -206,15 +206,15 @@ void Tvoiceinfo::buildControls()
         return r;
     };
     none = radio("none", "All", 8, 44);
-    high = radio("high", "High", 56, 52);
-    low = radio("low", "Low", 112, 48);
+    high = radio("high", "High", 54, 58);
+    low = radio("low", "Low", 114, 54);
     low->setHint("Selects a low range for Arps and Player contents to limit changes to.");
-    mid = radio("mid", "Mid", 164, 62);
+    mid = radio("mid", "Mid", 170, 64);
     mid->setHint("Right- click selects high and low notes and excludes middle notes.");
     none->setChecked(true);
     filterlab = new TLabel(this, "filterlab");
     filterlab->setCaption("Range1");
-    filterlab->setBounds(232, 216, 52, 16);
+    filterlab->setBounds(238, 216, 52, 16);
 
     sGroupBox1 = new TGroupBox(this, "sGroupBox1");
     sGroupBox1->setCaption("Right-click chan");
