@@ -62,9 +62,16 @@ int main(int argc, char **argv)
             playerbench::memory().clearSent();
     };
     clk->setInterval(22);
-    clk->setEnabled(true);
-    const bool rt = requestRealtimeClock();
-    QTimer::singleShot(seconds * 1000, Qt::PreciseTimer, &app, [&] { app.quit(); });
+    // The clock starts from a running event loop once start-up's own work is done, as a play
+    // button starts it.
+    bool rt = false;
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    QTimer::singleShot(0, &app, [&] {
+        clk->setEnabled(true);
+        rt = requestRealtimeClock();
+        QTimer::singleShot(seconds * 1000, Qt::PreciseTimer, &app, [&] { app.quit(); });
+    });
     app.exec();
     clk->setEnabled(false);
 
@@ -88,5 +95,10 @@ int main(int argc, char **argv)
     std::printf("lateness ms: p50 %.3f  p99 %.3f  max %.3f  min %.3f\n", pct(0.5), pct(0.99),
                 s.empty() ? 0.0 : s.back(), s.empty() ? 0.0 : s.front());
     std::printf("drift of the last tick from first + n x 22 ms: %.3f ms\n", drift);
+    // The first tick against the rest: one-time work must not make it the latest of all.
+    const size_t settled = std::min(late.size(), size_t(1000 / 22 + 1));
+    const double after = settled < late.size() ? *std::max_element(late.begin() + long(settled), late.end()) : 0.0;
+    std::printf("first tick late by %.3f ms; worst tick after the first second %.3f ms\n",
+                late.empty() ? 0.0 : late.front(), after);
     return 0;
 }

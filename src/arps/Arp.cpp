@@ -32,26 +32,43 @@ TArpBase *arpwindow(int i)
 }
 
 namespace {
+using TM = Tmidiplayer;
+// Arp2 and Arp3 step with the differences of their own; the Alt. windows as Arp1.
+constexpr StepPolicy arp1policy{};
+constexpr StepPolicy arp2policy{true, false, false, true, true, true, true, 1, true, false, false, false, false, true};
+constexpr StepPolicy arp3policy{false, true, false, true, true, true, true, 2, true, false, false, true, false, true};
+
 const ArpTraits arp1traits{"ArpForm", "Arp1 ", "Arp1     ", 1, false, 1, 0, 127, false, &arp1run,
-                           &Tmidiplayer::arptrigplyr, &Tmidiplayer::storebox1, &Tmidiplayer::f1md,
-                           "Trig Plyr", true, true, false, "10 . .1", "11 . .1", "12 . .1"};
+                           &TM::arptrigplyr, &TM::storebox1, &TM::f1md, "Trig Plyr", true, true,
+                           false, "10 . .1", "11 . .1", "12 . .1", &TM::f1md1, &TM::storebox2,
+                           &TM::storebox3, 11, true, 1, "z1", "swshift", "nlSpin1", 0, 1, arp1policy};
 const ArpTraits arp2traits{"ArpF3", "Arp2 ", "Arp2     ", 2, false, 2, 16, 127, true, &arp2run,
-                           &Tmidiplayer::arptrigplyr3, &Tmidiplayer::storebox2, &Tmidiplayer::f3mod,
-                           "Trig Player", true, false, true, "10 . . 1", "11 . . 1", "12 . . 1"};
+                           &TM::arptrigplyr3, &TM::storebox2, &TM::f3mod, "Trig Player", true,
+                           false, true, "10 . . 1", "11 . . 1", "12 . . 1", &TM::f3mod1,
+                           &TM::storebox1, &TM::storebox3, 10, false, 2, "z3", "swshift2",
+                           "nlSpin2", 1, 0, arp2policy};
 const ArpTraits arp3traits{"ArpF2", "Arp3", "Arp3     ", 3, false, 3, 24, 103, true, &arp3run,
-                           &Tmidiplayer::arptrigplyr2, &Tmidiplayer::storebox3, &Tmidiplayer::f2md,
-                           "Trig Player", false, false, true, "10 . . 1", "11 . . 1", "12 . . 1"};
-// PENDING(arps): the Alt. windows' own differences (their trigger flags, stored sequences and
-// note ranges); until then they follow the main window of their number.
+                           &TM::arptrigplyr2, &TM::storebox3, &TM::f2md, "Trig Player", false,
+                           false, true, "10 . . 1", "11 . . 1", "12 . . 1", &TM::f2md1,
+                           &TM::storebox2, &TM::storebox1, 0, false, 3, "z2", "swshift3",
+                           "nlSpin3", 1, 0, arp3policy};
+// The Alt. windows have stored sequences of their own and no "Trig Plyr" flag in the player;
+// they take part in no hand-over of the main windows.
 const ArpTraits alt1traits{"ArpForm2", "Arp1 Alt.", "Arp1     ", 1, true, 1, 0, 127, false,
-                           &arp1altrun, nullptr, &Tmidiplayer::storebox1, &Tmidiplayer::tf1md,
-                           "Trig Plyr", true, false, false, "10 . .1", "11 . .1", "12 . .1"};
+                           &arp1altrun, nullptr, &TM::storebox12, &TM::tf1md, "Trig Plyr", true,
+                           false, false, "10 . .1", "11 . .1", "12 . .1", &TM::tf1md1,
+                           &TM::storebox22, &TM::storebox32, 11, true, 0, "z1", "swshift",
+                           "nlSpin1", 0, 1, arp1policy};
 const ArpTraits alt2traits{"ArpF32", "Arp2 Alt.", "Arp2     ", 2, true, 2, 16, 127, true,
-                           &arp2altrun, nullptr, &Tmidiplayer::storebox2, &Tmidiplayer::tf3mod,
-                           "Trig Player", true, false, true, "10 . . 1", "11 . . 1", "12 . . 1"};
+                           &arp2altrun, nullptr, &TM::storebox22, &TM::tf3mod, "Trig Player",
+                           true, false, true, "10 . . 1", "11 . . 1", "12 . . 1", &TM::tf3mod1,
+                           &TM::storebox12, &TM::storebox32, 10, false, 0, "z3", "swshift2",
+                           "nlSpin2", 1, 0, arp1policy};
 const ArpTraits alt3traits{"ArpF22", "Arp3 Alt.", "Arp3     ", 3, true, 3, 24, 103, true,
-                           &arp3altrun, nullptr, &Tmidiplayer::storebox3, &Tmidiplayer::tf2md,
-                           "Trig Player", false, false, true, "10 . . 1", "11 . . 1", "12 . . 1"};
+                           &arp3altrun, nullptr, &TM::storebox32, &TM::tf2md, "Trig Player",
+                           false, false, true, "10 . . 1", "11 . . 1", "12 . . 1", &TM::tf2md1,
+                           &TM::storebox22, &TM::storebox12, 0, false, 0, "z2", "swshift3",
+                           "nlSpin3", 1, 0, arp1policy};
 
 TSpinEdit *spin(TControl *parent, const char *name, int lo, int hi, int value, int l, int t, int w = 44)
 {
@@ -83,8 +100,9 @@ TArpBase::TArpBase(const ArpTraits &traits) : tr(traits)
 
 void TArpBase::buildControls()
 {
-    setClientWidth(742);
-    setClientHeight(300);
+    const bool arp1 = tr.number == 1 && !tr.alt;
+    setClientWidth(760);
+    setClientHeight(arp1 ? 352 : 262);
     // The pattern buttons, in two rows: up patterns above, down patterns below.
     struct Pat {
         const char *name, *caption;
@@ -102,8 +120,8 @@ void TArpBase::buildControls()
         {"arp121", tr.down12, 121},
     };
     for (int i = 0; i < 22; ++i) {
-        auto *r = place(new TRadioButton(this, pats[i].name), pats[i].caption, 4 + (i / 2) * 67,
-                        4 + (i % 2) * 22, 67, 20);
+        auto *r = place(new TRadioButton(this, pats[i].name), pats[i].caption, 4 + (i / 2) * 68,
+                        4 + (i % 2) * 22, 68, 20);
         r->setTag(pats[i].code);
         r->setGroupName("pattern");
         if (pats[i].code == 123)
@@ -121,11 +139,15 @@ void TArpBase::buildControls()
     labpanel->setBounds(4, 50, 132, 76);
     labpanel->setColor(0x808080);
     for (int i = 1; i <= 12; ++i) {
-        auto *l = new TLabel(labpanel, "i" + std::to_string(i));
+        auto *l = new TLabel(labpanel, i == 9 ? std::string("I9") : "i" + std::to_string(i));
         l->setCaption("I");
         l->setTag(i);
         l->setVisible(false);
         l->setTransparent(true);
+        if (tr.hasKeys)
+            l->setHint("Left, right, middle click note to insert rhythm interupt at different speeds ");
+        l->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) { i1MouseUp(s, b, sh, x, y); };
+        l->OnMouseDown = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) { i1MouseDown(s, b, sh, x, y); };
         sortlabs[i] = l;
     }
     vclab = place(new TLabel(this, "vclab"), "Vc", 144, 54, 18, 18);
@@ -136,7 +158,7 @@ void TArpBase::buildControls()
     VcUpDown->OnChangingEx = [this](TObject *s, bool &a, int v, TUpDownDirection d) { VcUpDownChangingEx(s, a, v, d); };
     vel = place(new TCheckBox(this, "vel"), "Velocity", 190, 52, 80, 20);
     vel->setHint("Use mouse wheel");
-    expand = place(new TCheckBox(this, "expand"), "Expand", 274, 52, 80, 20);
+    expand = place(new TCheckBox(this, tr.number == 2 && !tr.alt ? "Expand" : "expand"), "Expand", 274, 52, 80, 20);
     expand->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) { expandMouseUp(s, b, sh, x, y); };
     PlayerFilters = place(new TCheckBox(this, "PlayerFilters"), "Apply Player Time", 358, 52, 140, 20);
     PlayerFilters->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) { PlayerFiltersMouseUp(s, b, sh, x, y); };
@@ -160,60 +182,88 @@ void TArpBase::buildControls()
     fb = place(new TButton(this, "fb"), "FB", 544, 76, 40, 24);
     fb->OnClick = [this](TObject *s) { fbClick(s); };
 
-    arptempo = place(new TLabel(this, "arptempo"), "Tempo1", 144, 108, 52, 18);
-    arpspin = spin(this, "arpspin", 0, 49, 42, 198, 104);
-    nlLabel = place(new TLabel(this, "nlLabel"), "Note L.", 250, 108, 50, 18);
-    nlSpin1 = spin(this, "nlSpin1", 1, 20, 2, 302, 104);
+    nlLabel = place(new TLabel(this, "nlLabel"), "Note L.", 144, 108, 50, 18);
+    nlSpin1 = spin(this, tr.nlName, 1, 20, 2, 196, 104);
     nlSpin1->OnChange = [this](TObject *s) { nlSpin1Change(s); };
-    cycleback = place(new TCheckBox(this, "cycleback"), "<-->", 352, 106, 56, 20);
+    cycleback = place(new TCheckBox(this, "cycleback"), "<-->", 248, 106, 56, 20);
     cycleback->setChecked(true);
-    cyclab = place(new TLabel(this, "cyclab"), "Cycle X", 412, 108, 50, 18);
-    cycnum = spin(this, "cycnum", 1, 16, 1, 464, 104);
-    Octave = place(new TCheckBox(this, "Octave"), "Oct", 516, 106, 60, 20);
+    cycleback->OnClick = [this](TObject *s) { cyclebackClick(s); };
+    cyclab = place(new TLabel(this, "Label2"), arp1 ? "CycleX" : "Cycle X", 308, 108, 50, 18);
+    cycnum = spin(this, "cycnum", 1, 16, 1, 360, 104);
+    cycnum->OnChange = [this](TObject *s) { cycnumChange(s); };
+    Octave = place(new TCheckBox(this, "Octave"), "Oct", 410, 106, 56, 20);
     Octave->OnKeyPress = [this](TObject *s, char &k) { KBPntKeyPress(s, k); };
+    Octave->OnClick = [this](TObject *s) { OctaveClick(s); };
+    if (tr.hasKeys)
+        Octave->OnMouseEnter = [this](TObject *s) { OctaveMouseEnter(s); };
+    reverse = place(new TCheckBox(this, tr.number == 1 ? "reverse" : "Reverse"), "Reverse", 470, 106, 76, 20);
+    reverse->OnClick = [this](TObject *s) { reverseClick(s); };
+    z1 = place(new TCheckBox(this, tr.zName), "Z", 550, 106, 36, 20);
+    z1->OnClick = [this](TObject *s) { z1Click(s); };
 
     sortUpDown = new TUpDown(this, "sortUpDown");
     sortUpDown->setBounds(4, 132, 18, 24);
     sortUpDown->setMin(1);
     sortUpDown->setMax(5);
     sortUpDown->setPosition(1);
+    sortUpDown->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) { sortUpDownMouseUp(s, b, sh, x, y); };
     sftspin = spin(this, "sftspin", 0, 2, 0, 26, 132);
     sftspin->setHint("Shifts pitch");
     sftspin->setVisible(tr.sftspinShown);
     sftspin->setEnabled(tr.sftspinShown);
-    reverse = place(new TCheckBox(this, "reverse"), "Reverse", 76, 134, 76, 20);
-    rstchSpin = spin(this, "rstchSpin", 0, 20, 0, 156, 132);
-    muteButt = place(new TButton(this, "muteButt"), "Prev", 206, 132, 50, 24);
+    sftspin->OnChange = [this](TObject *s) { sftspinChange(s); };
+    sftspin->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) { sftspinMouseUp(s, b, sh, x, y); };
+    rstchSpin = spin(this, "rstchSpin", 0, 20, 0, 76, 132);
+    rstchSpin->setHint("Inserts rhythm interupts to the note given the setting over zero.  Max value = 3 X length selected.");
+    rstchSpin->OnChange = [this](TObject *s) { rstchSpinChange(s); };
+    muteButt = place(new TButton(this, "muteButt"), "Prev", 128, 132, 50, 24);
     muteButt->OnKeyPress = [this](TObject *s, char &k) { KBPntKeyPress(s, k); };
-    echo = place(new TCheckBox(this, "echo"), "Delay", 262, 134, 64, 20);
-    Cycleonce = place(new TCheckBox(this, "Cycleonce"), "Mute", 328, 134, 60, 20);
-    Cycleonce->OnKeyPress = [this](TObject *s, char &k) { KBPntKeyPress(s, k); };
-    rst2Spin = spin(this, "rst2Spin", 1, 20, 1, 390, 132);
-    overlay1 = place(new TLabel(this, "overlay1"), "Overlay1", 440, 136, 60, 18);
-    z1 = place(new TCheckBox(this, "z1"), "Z", 504, 134, 36, 20);
-    listclk = place(new TCheckBox(this, "listclk"), "List Clk", 4, 162, 76, 20);
-    Chanspinalt = spin(this, "Chanspinalt", 1, 16, tr.chan, 84, 160);
-    swshift = spin(this, "swshift", 0, 2, 0, 134, 160);
-    swshift->setHint("Used for arp shuffle selected below");
+    muteButt->OnClick = [this](TObject *s) { muteButtClick(s); };
+    listclk = place(new TCheckBox(this, tr.number == 3 && !tr.alt ? "Listclk" : "listclk"), "List Clk", 186, 134, 76, 20);
+    listclk->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) { listclkMouseUp(s, b, sh, x, y); };
+    auto *sftlab = place(new TLabel(this, "sftlab"), "Chan", 268, 136, 36, 18);
+    Chanspinalt = spin(this, tr.number == 1 && !tr.alt ? "Chanspinalt" : "chanspinalt", 1, 16, tr.chan, 306, 132);
+    Chanspinalt->setHint("Overrides the output channel when using 'Distrib Chan' or 'Trig Arp'.");
+    Chanspinalt->OnChange = [this](TObject *s) { ChanspinaltChange(s); };
+    if (tr.hasKeys)
+        sftlab->OnMouseEnter = [this, sftlab](TObject *) { midiplayer->globhelpobj = sftlab; };
 
-    Feel = place(new TLabel(this, "Feel"), "/Rests/", 4, 192, 46, 18);
+    buildEffectControls();
+
+    Feel = place(new TLabel(this, "Feel"), "/Rests/", 4, 178, 62, 18);
+    Feel->OnClick = [this](TObject *s) { FeelClick(s); };
+    Feel->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) { FeelMouseUp(s, b, sh, x, y); };
+    if (tr.hasKeys) {
+        Feel->setHint(" Click /Rests/ to convert to /Store/. Check boxes to the right to store the current loaded chord. Click /Store/ for /Play/, right-click.");
+        Feel->OnMouseEnter = [this](TObject *s) { FeelMouseEnter(s); };
+    }
     for (int k = 1; k <= 30; ++k) {
         const int row = (k - 1) / 15, col = (k - 1) % 15;
         auto *b = new TCheckBox(this, "rest" + std::to_string(k));
         b->setCaption("");
         b->setTag(k);
-        b->setBounds(64 + col * 34, 190 + row * 22, 20, 20);
-        b->OnClick = [this, k](TObject *) { restsbool[k] = rests[k]->Checked(); };
+        b->setBounds(80 + col * 34, 176 + row * 22, 20, 20);
+        if (k <= 15)
+            b->setHint("Rest boxes or place-holders for stored chords - click /Rests/ to convert to /Store/. For /Play/ right-click box to pause sequence. Middle click to return sequence to that point.");
+        else if (tr.hasKeys)
+            b->setHint("Rests or place holders for stored chords - click 'Rest', and sequence - click again.");
+        b->OnClick = [this](TObject *s) { rest1Click(s); };
+        b->OnMouseDown = [this](TObject *s, TMouseButton bt, TShiftState sh, int x, int y) { rest1MouseDown(s, bt, sh, x, y); };
         rests[k] = b;
     }
 
-    // Window buttons and Arp1's switching controls.
-    const int by = 244;
-    if (tr.number == 1 && !tr.alt) {
+    // Window buttons.
+    const int by = 226;
+    if (arp1) {
         sync = place(new TButton(this, "sync"), "Sync/Chan", 4, by, 80, 24);
+        sync->setHint("Opens window to change Arp channels and shift control effects.");
         sync->OnKeyPress = [this](TObject *s, char &k) { KBPntKeyPress(s, k); };
+        sync->OnClick = [this](TObject *s) { syncClick(s); };
+        sync->OnMouseEnter = [this](TObject *) { midiplayer->globhelpobj = sync; };
         arp2go = place(new TButton(this, "arp2go"), "Arp2", 88, by, 50, 24);
+        arp2go->OnClick = [this](TObject *s) { arp2goClick(s); };
         arp3go = place(new TButton(this, "arp3go"), "Arp3", 142, by, 50, 24);
+        arp3go->OnClick = [this](TObject *s) { arp3goClick(s); };
     } else if (tr.number == 2 && !tr.alt) {
         Button1 = place(new TButton(this, "Button1"), "Sync/Chan...", 4, by, 104, 24);
         Button1->OnClick = [](TObject *) { syncarps->Show(); };
@@ -223,6 +273,7 @@ void TArpBase::buildControls()
         Button3->OnClick = [](TObject *) { ArpF2->Show(); ArpF2->setWindowState(wsNormal); };
     } else if (tr.number == 3 && !tr.alt) {
         sync = place(new TButton(this, "Sync3"), "Sync/Chan", 4, by, 80, 24);
+        sync->OnClick = [this](TObject *s) { Sync3Click(s); };
         Button1 = place(new TButton(this, "Button1"), "Arp1", 88, by, 50, 24);
         Button1->OnClick = [](TObject *) { ArpForm->Show(); ArpForm->setWindowState(wsNormal); };
         Button2 = place(new TButton(this, "Button2"), "Arp2", 142, by, 50, 24);
@@ -241,23 +292,200 @@ void TArpBase::buildControls()
     alttog->setHint("Lets you alternate play with Alt Arps. Higher values allow more time between "
                     "switching. Positive values play Alt Arps at 1/3rd frequency, negative values "
                     "at 1/4th frequency.");
-    alttog->OnMouseEnter = [this](TObject *) { spinused = true; };
-    alttog->OnMouseLeave = [this](TObject *) { spinused = false; };
-    const bool arp1 = tr.number == 1 && !tr.alt;
     alttoglab->setVisible(arp1);
     alttog->setVisible(arp1);
     if (tr.hasKeys) {
         kb->OnMouseEnter = [this](TObject *) { midiplayer->globhelpobj = kb; };
         fb->OnMouseEnter = [this](TObject *) { midiplayer->globhelpobj = fb; };
     }
+    if (arp1)
+        buildSwitching();
+
+    // The wheel acts on the spin under the pointer, not on the window.
+    for (TSpinEdit *sp : {uvar, uvar2, uvar3, swshift, cycnum, trigplyrspin, arpspin, rstchSpin,
+                          rst2Spin, nlSpin1, sftspin, Chanspinalt, alttog}) {
+        sp->OnMouseEnter = [this](TObject *) { spinused = true; };
+        sp->OnMouseLeave = [this](TObject *) { spinused = false; };
+    }
 
     ArpOn = new TCheckBox(this, "ArpOn");
     ArpOn->setCaption("List");
     ArpOn->setVisible(false);
+    ArpOn->setHint("Load Arp with chords clicked from a list.");
+    ArpOn->OnClick = [this](TObject *s) { ArpOnClick(s); };
+    if (tr.hasKeys)
+        ArpOn->OnMouseEnter = [this](TObject *) { midiplayer->globhelpobj = ArpOn; };
+
+    buildMenus();
 
     OnClose = [this](TObject *s) { FormClose(s); };
     OnMouseWheelDown = [this](TObject *s, TShiftState sh, int x, int y, bool &h) { FormMouseWheelDown(s, sh, x, y, h); };
     OnMouseWheelUp = [this](TObject *s, TShiftState sh, int x, int y, bool &h) { FormMouseWheelUp(s, sh, x, y, h); };
+    OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) { FormMouseUp(s, b, sh, x, y); };
+}
+
+void TArpBase::buildEffectControls()
+{
+    // Each effect: its main control, then three boxes whose states are its code's digits.
+    const int x = 590, bx = 692;
+    const std::string n = tr.number == 1 ? "1" : tr.number == 2 ? "3" : "2";
+    arptempo = place(new TLabel(this, "arptempo"), "Tempo1", x - 2, 56, 50, 18);
+    arptempo->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int xx, int y) { arptempoMouseUp(s, b, sh, xx, y); };
+    arpspin = spin(this, "arpspin", 0, 49, 42, 640, 52);
+    if (tr.hasKeys)
+        arpspin->setHint("Tempo for Arp1. Use Player Tempo for overall tempo.. If checkbox alternates Tempo, use middle mouse button to increase range. Right click resets.");
+    arpspin->OnChange = [this](TObject *s) { arpspinChange(s); };
+    arpspin->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int xx, int y) { arpspinMouseUp(s, b, sh, xx, y); };
+    place(new TLabel(this, "mergelab"), "Merge", x, 80, 46, 18);
+    rst2Spin = spin(this, "rst2Spin", 1, 20, 1, 640, 76);
+    rst2Spin->setHint("Merges notes given setting. Use boxes at right to cycle change +-1.");
+    rst2Spin->OnChange = [this](TObject *s) { rst2SpinChange(s); };
+    Cycleonce = place(new TCheckBox(this, "Cycleonce"), "Mute", x, 102, 60, 20);
+    Cycleonce->OnKeyPress = [this](TObject *s, char &k) { KBPntKeyPress(s, k); };
+    Cycleonce->OnClick = [this](TObject *s) { CycleonceClick(s); };
+    Label1 = place(new TLabel(this, "Label1"), "Overlay1", x - 2, 128, 56, 18);
+    Label1->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int xx, int y) { Label1MouseUp(s, b, sh, xx, y); };
+    swshift = spin(this, tr.swshiftName, 0, 2, 0, 646, 124, 42);
+    if (tr.hasKeys)
+        swshift->setHint("Used for arp shuffle selected below");
+    swshift->OnChange = [this](TObject *s) { swshiftChange(s); };
+    if (tr.number == 2 && !tr.alt)
+        shiftlab = place(new TLabel(this, "shiftlab"), "Shift", 554, 128, 34, 18);
+    echo = place(new TCheckBox(this, "echo"), "Delay", x, 150, 60, 20);
+    echo->OnClick = [this](TObject *s) { echoClick(s); };
+    if (tr.hasKeys) {
+        Cycleonce->OnMouseEnter = [this](TObject *) { midiplayer->globhelpobj = Cycleonce; };
+        echo->OnMouseEnter = [this](TObject *) { midiplayer->globhelpobj = echo; };
+        Label1->OnMouseEnter = [this](TObject *) { midiplayer->globhelpobj = Label1; };
+    }
+    const std::string names[6][3] = {
+        {},
+        {"swtmpo", "swtmpo2", "swtmpo3"},
+        {"swrsts", "swrsts2", "swrsts3"},
+        {"swmute", "sw3mute", "sw4mute"},
+        {"swBox" + n, "sw3Box" + n, "sw4Box" + n},
+        {tr.number == 1 ? "swdelay" : "swdelay" + n, tr.number == 1 ? "sw3delay" : "sw3delay" + n,
+         tr.number == 1 ? "sw4delay" : "sw4delay" + n},
+    };
+    const int tops[6] = {0, 54, 78, 102, 126, 150};
+    for (int row = 1; row <= 5; ++row)
+        for (int b = 1; b <= 3; ++b) {
+            auto *c = new TCheckBox(this, names[row][b - 1]);
+            c->setCaption("");
+            c->setBounds(bx + (b - 1) * 20, tops[row], 20, 20);
+            if (b == 1 && tr.hasKeys)
+                c->setHint("Cycles on/off or more/less at a rate determined by the combination checked.");
+            c->OnClick = [this, row, b](TObject *) { effboxClick(row, b); };
+            if (row == rowTempo)
+                c->OnMouseUp = [this](TObject *s, TMouseButton bt, TShiftState sh, int xx, int y) { swtmpoMouseUp(s, bt, sh, xx, y); };
+            effbox[row][b] = c;
+        }
+}
+
+void TArpBase::buildMenus()
+{
+    OctavePopup = new TPopupMenu(this, "OctavePopup");
+    static const char *const cycles[5] = {"", "1st Cycle", "2nd Cycle", "3rd Cycle", "4th Cycle"};
+    static const char *const choices[5] = {"", "Low Octave", "Middle Octave", "High Octave", "Not Used"};
+    static const char *const stems[5] = {"", "LowOctave", "MiddleOctave", "HighOctave", "NotUsed"};
+    for (int c = 1; c <= 4; ++c) {
+        auto *sub = new TMenuItem(OctavePopup->Items(), "N" + std::string(cycles[c]).substr(0, 3) + "Cycle4");
+        sub->setCaption(cycles[c]);
+        octcycle[c] = sub;
+        for (int k = 1; k <= 4; ++k) {
+            if (c == 1 && k == 4)
+                continue;  // the first cycle is always used
+            const std::string name = k == 4 ? "NotUsed" + std::to_string(c - 1) : stems[k] + std::to_string(c + 1);
+            auto *it = new TMenuItem(sub, name);
+            it->setCaption(choices[k]);
+            it->setRadioItem(true);
+            it->setGroupIndex(c);
+            it->OnClick = [this, c, k](TObject *) { octaveItemClick(c, k); };
+            octitem[c][k] = it;
+        }
+    }
+    octitem[1][2]->setChecked(true);
+    for (int c = 2; c <= 4; ++c)
+        octitem[c][4]->setChecked(true);
+    octcycle[3]->setEnabled(false);
+    octcycle[4]->setEnabled(false);
+    Octave->setPopupMenu(OctavePopup);
+
+    StoresPop = new TPopupMenu(this, tr.number == 1 ? "StoresPop" : "storespop");
+    auto item = [this](const std::string &name, const char *caption, TNotifyEvent ev) {
+        auto *it = new TMenuItem(StoresPop->Items(), name);
+        it->setCaption(caption);
+        it->OnClick = std::move(ev);
+        return it;
+    };
+    setend = item("setend", "Set Loop End", [this](TObject *s) { setendClick(s); });
+    Fretboard1 = item("Fretboard1", "Fretboard", [this](TObject *s) { Fretboard1Click(s); });
+    Keyboard1 = item("Keyboard1", "Keyboard", [this](TObject *s) { Keyboard1Click(s); });
+    Fretboard1->setEnabled(false);
+    Keyboard1->setEnabled(false);
+    CopyMove1 = item(tr.number == 1 ? "CopyMove1" : "Copy1", "Copy for Move", [this](TObject *s) { CopyMove1Click(s); });
+    Startat1 = item(tr.number == 1 ? "Startat1" : "SetStartat1", "Set Start at", [this](TObject *s) { Startat1Click(s); });
+    SetStartallat1 = item("SetStartallat1", "Set Start all at", [this](TObject *s) { SetStartallat1Click(s); });
+    Play1 = item(tr.number == 1 ? "Play1" : "Playbox", "Play", [this](TObject *s) { Play1Click(s); });
+    if (tr.menuFirst > 0)
+        for (int k = tr.menuFirst; k <= 15; ++k) {
+            rests[k]->setPopupMenu(StoresPop);
+            rests[k + 15]->setPopupMenu(StoresPop);
+        }
+}
+
+void TArpBase::buildSwitching()
+{
+    // Two columns of four rows; the captionless boxes stand right of the captioned one.
+    struct Sw {
+        int num;
+        const char *caption;
+        int col, row, sub;  // sub: place right of the row's captioned box
+    };
+    static const Sw rows[13] = {
+        {1, "Arp1->Arp2->Arp3", 0, 0, 0},  {8, "Arp1<->Arp2<->Arp3", 0, 1, 0},
+        {2, "Arp1->Arp2", 0, 2, 0},        {88, "", 0, 2, 1},
+        {888, "", 0, 2, 2},                {8888, "", 0, 2, 3},
+        {88888, "", 0, 2, 4},              {3, "Arp1,Arp2<->Arp3", 0, 3, 0},
+        {4, "Arp1<->(Arp2Arp3)", 1, 0, 0}, {5, "Arp1<->(Arp2UArp3)", 1, 1, 0},
+        {7, "Arp1UArp2UArp3", 1, 2, 0},    {77, "", 1, 2, 1},
+        {6, "Arp1UArp2", 1, 3, 0},
+    };
+    auto *group = new TGroupBox(this, "swgroup");
+    group->setCaption("");
+    group->setBounds(4, 256, 560, 92);
+    for (const Sw &r : rows) {
+        auto *b = new TCheckBox(group, "sw" + std::to_string(r.num));
+        b->setCaption(r.caption);
+        const int x = 8 + r.col * 280 + (r.sub ? 176 + (r.sub - 1) * 22 : 0);
+        b->setBounds(x, 6 + r.row * 21, r.sub ? 20 : 172, 20);
+        const int num = r.num;
+        b->OnClick = [this, num](TObject *) { swClick(num); };
+        swboxes.push_back({r.num, b});
+    }
+    swbox(1)->OnMouseEnter = [this](TObject *) { midiplayer->globhelpobj = swbox(1); };
+    allonoff = place(new TButton(this, "allonoff"), "Off/On", 510, 226, 60, 24);
+    allonoff->setHint("Left toggles Mute for all Arps. Right toggles Mute for Alt Arps only. Middle toggle Mute for main Arps only.");
+    allonoff->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) { allonoffMouseUp(s, b, sh, x, y); };
+}
+
+TCheckBox *TArpBase::swbox(int num) const
+{
+    for (const swentry &e : swboxes)
+        if (e.num == num)
+            return e.box;
+    return nullptr;
+}
+
+int16_t &TArpBase::effcode(int row)
+{
+    switch (row) {
+    case rowTempo: return swtmp;
+    case rowMerge: return swrstsv;
+    case rowMute: return swmte;
+    case rowOverlay: return swtm;
+    default: return swdtm;
+    }
 }
 
 TRadioButton *TArpBase::pattern(int code) const
@@ -291,7 +519,8 @@ void TArpBase::FormCreate()
     ovrlyz = 1;
     tempadd = 1;
     chngrsts = skipbool = Distarpok = true;
-    ngp = 1;
+    ngp = tr.ngpStart;
+    rststmp = tr.rststmpStart;
     // The "I" labels: higher notes stand higher and larger.
     int left = 0;
     for (int i = 1; i <= 12; ++i) {
@@ -380,9 +609,9 @@ void TArpBase::arpplay()
     if (dist && dist->Checked() && Distarpok)
         chndx = 0;
     const int n = std::clamp<int>(arparcnt, 0, 12);
-    // PENDING(arps): arrange by the order mode and the rotation spin; until then the loaded order.
-    arprec = arprectemp;
-    arprec.resize(size_t(n));
+    if (!patternreload)
+        cutrecs.clear();
+    arrange(true);
     endcnt = 0;
     if (!previn) {
         prevset = curset;
@@ -415,17 +644,7 @@ void TArpBase::arpplay()
         enn = pos.enn;
         cktag = pos.cktag;
     }
-    for (int i = 1; i <= 12; ++i) {
-        TLabel *l = sortlabs[i];
-        if (i > n) {
-            l->setVisible(false);
-            continue;
-        }
-        const int ord = std::clamp<int>(arprec[size_t(sortar[i] - 1)].ord, 1, 12);
-        l->Font().setSize(sorttemps[ord].size);
-        l->setTop(sorttemps[ord].top + 12);
-        l->setVisible(true);
-    }
+    showlabels();
     if (begg == 0) {
         begg = 1;
         enn = 1;
@@ -450,12 +669,9 @@ void TArpBase::arpplay()
     }
     getname = true;
     setrun();
-    if (!Form1->Defain->Checked()) {
-        if (tr.number == 1 && !tr.alt)
-            mp->Timer1->setEnabled(!p2play);
-        else if (p2play && !mp->Timer1->Enabled())
-            mp->Timer1->setEnabled(true);
-    }
+    // The clock is also the one a playing Player 2 loop runs on: an arpeggiator only starts it.
+    if (!Form1->Defain->Checked() && ((tr.number == 1 && !tr.alt) || p2play))
+        mp->Timer1->setEnabled(true);
 }
 
 void TArpBase::ArpUpClick(TObject *Sender)
@@ -480,8 +696,20 @@ void TArpBase::ArpUpClick(TObject *Sender)
         swshift->setValue(swshift->MaxValue());
     if (arparcnt <= 0)
         return;
+    // A smaller pattern keeps the notes it cuts, so that a larger one gets them back; beyond
+    // the loaded chord the added notes have pitch 0.
+    const int old = std::min<int>(arparcnt, int(arprec.size()));
+    if (numb < old)
+        cutrecs.insert(cutrecs.begin(), arprec.begin() + numb, arprec.begin() + old);
     arparcnt = numb;
     arprec.resize(size_t(numb));
+    for (int r = old; r < numb; ++r) {
+        arprec[size_t(r)] = {};
+        if (!cutrecs.empty()) {
+            arprec[size_t(r)] = cutrecs.front();
+            cutrecs.erase(cutrecs.begin());
+        }
+    }
     arprectemp.resize(size_t(numb));
     for (int r = 0; r < numb; ++r) {
         arprec[size_t(r)].ord = static_cast<int16_t>(r + 1);
@@ -490,5 +718,39 @@ void TArpBase::ArpUpClick(TObject *Sender)
     }
     previn = true;
     getname = false;
+    patternreload = true;
     arpplay();
+    patternreload = false;
+}
+
+void TArpBase::arrange(bool rotate)
+{
+    const int n = std::clamp<int>(arparcnt, 0, 12);
+    if (int(arprectemp.size()) < n)
+        arprectemp.resize(size_t(n));
+    const int v = rotate ? sftspin->Value() : 0;
+    int order[12];
+    arpcore::arrangement(n, sortUpDown->Position(), v, order);
+    std::vector<arprectype> out(static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k)
+        out[size_t(k)] = arprectemp[size_t(order[k])];
+    arprec = std::move(out);
+    if (v > 0 && v < n)
+        arprectemp = arprec;
+}
+
+void TArpBase::showlabels()
+{
+    const int n = std::clamp<int>(arparcnt, 0, 12);
+    for (int i = 1; i <= 12; ++i) {
+        TLabel *l = sortlabs[i];
+        if (i > n || i > int(arprec.size())) {
+            l->setVisible(false);
+            continue;
+        }
+        const int ord = std::clamp<int>(arprec[size_t(sortar[i] - 1)].ord, 1, 12);
+        l->Font().setSize(sorttemps[ord].size);
+        l->setTop(sorttemps[ord].top + 12);
+        l->setVisible(true);
+    }
 }

@@ -22,6 +22,32 @@ struct arprectype {
     bool mute = false;
 };
 
+// One stored chord of a window: the rest box that plays it (0 = slot free), its notes 24..103
+// and its name.
+struct storelisttype {
+    int16_t arpos = 0;
+    noteset nos;
+    std::string cap;
+};
+
+// How a window's step differs from Arp1's (the Alt. windows step as Arp1 does).
+struct StepPolicy {
+    bool sweepNeedsGrdo = true;       // the note-off sweep waits for the rhythm's last decision
+    bool sweepSkipsMidiIn = true;     // "Midi In Plyr" on the window's channel: slots freed silently
+    bool storeRealTimeCount = true;   // the step counts Store Real Time passes
+    bool legatoGated = false;         // legato release only while "Trig Plyr" is clear and not silenced
+    bool gateFromPlayer = false;      // the "Apply Player Time" divisor takes the player's terms
+    bool gridAlways = false;          // the Grid filter also without a stored loop or Repeat Count
+    bool expandAddsOct = false;       // the Expand walk starts from the pitch with the octave offset
+    int earlyStrum = -1;              // poffvar mod 3 of the strum before the rhythm test; -1 none
+    bool rhythmAfterChannel = false;  // the rhythm-interrupt phase always, after the channel
+    bool takeFlags = true;            // note-on rows handle the player's take flags
+    bool mainofs = true;              // notes also go into the player's queue while timein is set
+    bool silencedSkipsSlot = false;   // silenced or on a MIDI-in channel: no strum, no slot
+    bool triggersNeedNoRepeat = true; // keyboard Trig/Acc triggers only while no Repeat Count runs
+    bool unsignedCounters = false;    // Overlay, Mute, Delay, Rests, Z counters are unsigned 16-bit
+};
+
 // What tells the members of the family apart.
 struct ArpTraits {
     const char *name;        // window name
@@ -41,6 +67,16 @@ struct ArpTraits {
     bool hasKeys;                   // computer-keyboard keys and hover help
     bool sftspinShown;              // the rotation spin is shown
     const char *down10, *down11, *down12;  // captions of the down buttons of 10, 11, 12
+    bool Tmidiplayer::*invert;      // the phase's invert flag ("Delay")
+    // The two windows whose stored-sequence position one entering "/Play/" takes, in order.
+    int16_t Tmidiplayer::*partner1;
+    int16_t Tmidiplayer::*partner2;
+    int menuFirst;                  // boxes menuFirst..15 and menuFirst+15..30 open the box menu; 0 none
+    bool undoSwapsNames;            // the Mix window's undo swaps the names (outside "/Play/")
+    int handover;                   // whose hand-over rules the step runs (1..3); 0 none
+    const char *zName, *swshiftName, *nlName;  // the crossed control names
+    int16_t rststmpStart, ngpStart;
+    StepPolicy policy;
 };
 
 class TArpBase : public TForm {
@@ -74,7 +110,7 @@ public:
     TRadioButton *arpone = nullptr, *Arpone2 = nullptr, *ArpUp = nullptr, *ArpDown = nullptr;
     TRadioButton *pattern(int code) const;  // the pattern button of that code
     TCheckBox *cycleback = nullptr;     // "<-->"
-    TLabel *cyclab = nullptr;           // "Cycle X"
+    TLabel *cyclab = nullptr;           // "CycleX" (Arp1) / "Cycle X"
     TSpinEdit *cycnum = nullptr;        // 1..16
     TUpDown *sortUpDown = nullptr;      // order mode 1..5
     TSpinEdit *sftspin = nullptr;       // rotation
@@ -87,7 +123,7 @@ public:
     TCheckBox *echo = nullptr;          // "Delay"
     TCheckBox *Cycleonce = nullptr;     // "Mute"
     TSpinEdit *rst2Spin = nullptr;      // merge 1..20
-    TLabel *overlay1 = nullptr;         // "Overlay1"
+    TLabel *Label1 = nullptr;           // "Overlay1" / "Overlay2"
     TCheckBox *reverse = nullptr;       // "Reverse"
     TCheckBox *z1 = nullptr;            // "Z"
     TCheckBox *listclk = nullptr;       // "List Clk"
@@ -158,6 +194,69 @@ public:
     void arpplay();
     void ArpUpClick(TObject *Sender);
 
+    // ---------------------------------------------------------------- note order
+    // Arranges arprectemp into arprec by the order mode and the rotation spin.
+    void arrange(bool rotate);
+    void showlabels();  // the "I" labels of the loaded notes
+    void sortUpDownMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void sortnone();
+    void sftspinChange(TObject *Sender);
+    void sftspinMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void reverseClick(TObject *Sender);
+
+    // ---------------------------------------------------------------- octave and interrupt menus
+    void OctaveClick(TObject *Sender);
+    // Item `choice` (1 Low, 2 Middle, 3 High, 4 Not Used) of cycle submenu `cycle` (1..4).
+    void octaveItemClick(int cycle, int choice);
+    void OctaveMouseEnter(TObject *Sender);
+    void i1MouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void i1MouseDown(TObject *, TMouseButton, TShiftState, int, int) {}
+
+    // ---------------------------------------------------------------- stored chords and Prev
+    int slotOf(int box) const;  // the first slot holding that box; 0 none
+    void FeelClick(TObject *Sender);
+    void FeelMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void FeelMouseEnter(TObject *Sender);
+    void rest1Click(TObject *Sender);
+    void rest1MouseDown(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void setendClick(TObject *Sender);
+    void CopyMove1Click(TObject *Sender);
+    void Startat1Click(TObject *Sender);
+    void SetStartallat1Click(TObject *Sender);
+    void recstorepro(int16_t istorevar);
+    void muteButtClick(TObject *Sender);
+    void muteButt2();
+    void z1Click(TObject *Sender);
+
+    // ---------------------------------------------------------------- cycling-effect controls
+    void effboxClick(int row, int box);
+    void swtmpoMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void arptempoMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void rst2SpinChange(TObject *Sender);
+    void rstchSpinChange(TObject *Sender);
+    void CycleonceClick(TObject *Sender);
+    void Label1MouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void swshiftChange(TObject *Sender);
+    void echoClick(TObject *Sender);
+    void cyclebackClick(TObject *Sender);
+    void cycnumChange(TObject *Sender);
+
+    // ---------------------------------------------------------------- switching
+    void swClick(int num);
+    void arp2goClick(TObject *Sender);
+    void arp3goClick(TObject *Sender);
+    void syncClick(TObject *Sender);
+    void Sync3Click(TObject *Sender);
+    void allonoffMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+
+    // ---------------------------------------------------------------- tempo, channel, list
+    void arpspinChange(TObject *Sender);
+    void arpspinMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void ChanspinaltChange(TObject *Sender);
+    void listclkMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void ArpOnClick(TObject *Sender);
+    void FormMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+
     // ---------------------------------------------------------------- step and release
     void ArpTimer1Timer(TObject *Sender);
     void offmidi();
@@ -190,7 +289,7 @@ public:
     // The chord's notes within the window's note range.
     noteset chordset() const;
     // Sends a note-off unless MIDI input plays that channel with "Midi In Plyr" checked.
-    void sendoff(int note, int chan);
+    void sendoff(int note, int chan, bool midiInRule = true);
 
 private:
     void buildControls();
@@ -204,8 +303,59 @@ private:
     void triggergate();
     void noteloop(int i);
     void cyclestart();
+    void storedplay();
+    void handovercheck();
+    void earlystrum();
     void setrun();
+    void buildEffectControls();
+    void buildMenus();
+    void buildSwitching();
+    void loadnotes(const noteset &set, bool voicing);  // the note list rebuilt from a set (Prev)
+    void counterRaise(int32_t &c) const;
     bool runs() const { return *tr.run; }
+
+public:
+    // ---------------------------------------------------------------- effects, stores, switching
+    TLabel *shiftlab = nullptr;         // Arp2's "Shift" beside the Overlay row
+    TButton *allonoff = nullptr;        // "Off/On"
+    // The thirteen switching boxes of "Arp1 ", by their mode number (1, 8, 2, 88 ... 6).
+    struct swentry {
+        int num;
+        TCheckBox *box;
+    };
+    std::vector<swentry> swboxes;
+    TCheckBox *swbox(int num) const;
+    // The five effect rows (Tempo, merge, Mute, Overlay, Delay), three boxes each.
+    enum effrow { rowTempo = 1, rowMerge, rowMute, rowOverlay, rowDelay };
+    Array1<Array1<TCheckBox *, 3>, 5> effbox{};
+    int16_t &effcode(int row);
+    // The octave menu: its four cycle submenus and their items (Low, Middle, High, Not Used).
+    TPopupMenu *OctavePopup = nullptr;
+    Array1<TMenuItem *, 4> octcycle{};
+    Array1<Array1<TMenuItem *, 4>, 4> octitem{};
+    // The box menu of the rest boxes.
+    TPopupMenu *StoresPop = nullptr;
+    TMenuItem *setend = nullptr, *Fretboard1 = nullptr, *Keyboard1 = nullptr,
+              *CopyMove1 = nullptr, *Startat1 = nullptr, *SetStartallat1 = nullptr,
+              *Play1 = nullptr;
+    // Cycling-effect controls' state.
+    int16_t swlo = 0;
+    int16_t rststmp = 0, rststmp2 = 0;
+    uint16_t chby = 0;
+    bool swchanging = false, z1onoff = false, z1bool = false, FeelClk = false;
+    int32_t sync1chng = 0;
+    // The Expand walk.
+    double xxo = 0.59;
+    int16_t lasteq = 0, midnumtp = 0;
+    // Switching mode of "Arp1 " (its box's number, 0 none).
+    int32_t swnum = 0;
+    // The stored chords.
+    Array1<storelisttype, 10> storelist{};
+    // Notes a smaller pattern cut from the loaded chord; a larger one takes them back.
+    std::vector<arprectype> cutrecs;
+
+private:
+    bool patternreload = false;  // a pattern button reloads the present notes
 };
 
 class TArpForm : public TArpBase {

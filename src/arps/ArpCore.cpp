@@ -229,3 +229,220 @@ void advance(const PositionTable &t, bool cycleback, bool oneTwo, Position &pos)
 }
 
 }  // namespace arpcore
+
+namespace arpcore {
+
+void arrangement(int n, int mode, int v, int out[12])
+{
+    n = n < 0 ? 0 : n > 12 ? 12 : n;
+    int a[12];
+    const int h = n / 2;
+    int m = 0;
+    switch (mode) {
+    case 2:
+        for (int j = 0; j < h; ++j)
+            a[m++] = j;
+        for (int j = n - 1; j >= h; --j)
+            a[m++] = j;
+        break;
+    case 3:
+        for (int lo = 0, hi = n - 1; m < n;) {
+            a[m++] = lo++;
+            if (m < n)
+                a[m++] = hi--;
+        }
+        break;
+    case 4:
+        for (int j = 0; j < h; ++j) {
+            a[m++] = j;
+            a[m++] = h + j;
+        }
+        if (n % 2)
+            a[m++] = n - 1;
+        break;
+    case 5:
+        for (int j = 0; j + 1 < n; j += 2) {
+            a[m++] = j + 1;
+            a[m++] = j;
+        }
+        if (n % 2)
+            a[m++] = n - 1;
+        break;
+    default:
+        for (int j = 0; j < n; ++j)
+            a[m++] = j;
+        break;
+    }
+    for (int k = 0; k < n; ++k)
+        out[k] = (v > 0 && v < n) ? a[(k + v) % n] : a[k];
+}
+
+int sortnoneEntry(int mode, int i)
+{
+    switch (mode) {
+    case 2: return i <= 6 ? i : 19 - i;
+    case 3: return i % 2 ? (i + 1) / 2 : 13 - i / 2;
+    case 4: return i % 2 ? (i + 1) / 2 : 6 + i / 2;
+    case 5: return i % 2 ? i + 1 : i - 1;
+    default: return i;
+    }
+}
+
+bool isRateCode(int code)
+{
+    switch (code) {
+    case 2000: case 2001: case 2010: case 2011: case 2100: case 2101: case 2110: case 2111:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool hits(int code, int64_t c)
+{
+    switch (code) {
+    case 2001: return c % 5 == 0;
+    case 2010: return c % 3 == 0;
+    case 2011: return c % 7 == 0;
+    case 2100: return c % 2 == 0;
+    case 2101: return c % 6 <= 2;
+    case 2110: return c % 4 == 0;
+    case 2111: return c % 4 <= 1;
+    default: return false;
+    }
+}
+
+int onoff(int code, int64_t c)
+{
+    if (hits(code, c))
+        return 1;
+    bool off = false;
+    switch (code) {
+    case 2001: off = c % 5 == 1; break;
+    case 2010: off = c % 3 == 1; break;
+    case 2011: off = c % 7 == 1; break;
+    case 2100: off = c % 2 != 0; break;
+    case 2101: off = c % 6 > 2; break;
+    case 2110: off = c % 4 == 1; break;
+    case 2111: off = c % 4 > 1; break;
+    default: break;
+    }
+    return off ? -1 : 0;
+}
+
+int toggleDigit(int code, int digit, bool on)
+{
+    if (!isRateCode(code))
+        return code;
+    const bool set = (code / digit) % 10 == 1;
+    if (on && !set)
+        return code + digit;
+    if (!on && set)
+        return code - digit;
+    return code;
+}
+
+int32_t raiseCounter(int32_t c, bool unsigned16)
+{
+    const int32_t v = (unsigned16 ? int32_t(uint16_t(c)) : int32_t(int16_t(c))) + 1;
+    return v > 20000 ? 1 : v;
+}
+
+int32_t shiftCounter(int32_t c, int32_t by, bool unsigned16)
+{
+    return unsigned16 ? int32_t(uint16_t(c + by)) : int32_t(int16_t(c + by));
+}
+
+int32_t tempoValue(bool hit, int32_t tempotmp, int32_t tempadd, int32_t chby)
+{
+    const int32_t v = hit ? tempotmp - tempadd : tempotmp + chby;
+    return v == 0 ? tempotmp : v;
+}
+
+void rhythmInterrupt(int v, int P, int16_t &lastsel, int16_t &ngp)
+{
+    auto code = [](int a) { return int16_t(a % 3 == 0 ? 3 : a % 3); };
+    if (v <= 0) {
+        lastsel = 0;
+        return;
+    }
+    if (v <= P) {
+        lastsel = 1;
+        ngp = code(v);
+        return;
+    }
+    const int a = v % (P + 1);
+    if (a != 0) {
+        ngp = code(a);
+        return;
+    }
+    lastsel = int16_t(lastsel + 1 > P ? 1 : lastsel + 1);
+    ngp = 1;
+}
+
+void overlayWidths(int v, int z, int max, int32_t &swlo, int32_t &swhi)
+{
+    swlo = v;
+    swhi = v + z;
+    if (swhi > max) {
+        swhi -= 1;
+        swlo = swhi <= 0 ? swhi : v - 1;
+    }
+}
+
+int expandWalk(ExpandState &s, int pitch, const void *set, NoteTest member, bool numsset, int lo,
+               int hi)
+{
+    const int midnumtp = pitch;
+    s.xxo = s.xxt;
+    s.xxt = s.exc * s.xxo * (1 - s.xxo);
+    if (s.xxt == s.xxo)
+        return pitch;
+    const bool up = s.xxo < s.xxt;
+    const int lower = numsset ? lo : 35;  // "at most" this bound stops the walk
+    auto in = [&](int p) { return p >= 0 && p <= 127 && member(set, p); };
+    auto out = [&](int p) { return p > hi || p <= lower || p < 0 || p > 127; };
+    int p = pitch;
+    auto walk = [&] {
+        // Each step moves one semitone, so 0..127 ends every walk within 130 steps.
+        for (int guard = 0; guard < 260; ++guard) {
+            p += up ? s.onegg : -s.onegg;
+            if (in(p) || out(p))
+                return;
+        }
+    };
+    walk();
+    if (out(p)) {
+        if (p == s.lasteq)
+            s.onegg = int16_t(-s.onegg);
+        s.lasteq = int16_t(p);
+        walk();
+        if (numsset) {
+            if (p > hi)
+                p = hi;
+            if (p < lo)
+                p = lo;
+        } else if (out(p) && !in(p)) {
+            p = midnumtp;
+        }
+    }
+    if (numsset && (p < 0 || p > 127))
+        p = p < 0 ? 0 : 127;
+    return p;
+}
+
+void octaveCycle(const Array1<int8_t, 6> &octs, int32_t &octnum, int32_t &oct, int32_t &octq)
+{
+    octnum = octnum + 1;
+    const int v = octnum >= 1 && octnum <= 5 ? octs[octnum] : -1;
+    if (v == -1) {
+        octnum = 1;
+        oct = octs[1];
+        octq = octaveOf(octs[1]);
+        return;
+    }
+    oct = v;
+    octq = octaveOf(v);
+}
+
+}  // namespace arpcore

@@ -119,7 +119,14 @@ void TArpBase::wheel(bool up, TShiftState Shift)
     }
     notestep(arprec, mp->bgn + 1, arparcnt - mp->en + 1, up, *target);
     curset = chordset();
-    // PENDING(arps): while stored chords play, the playing slot takes the moved notes.
+    // The stored chord now playing takes the moved notes.
+    if (playstoresbool && istore >= 1 && istore <= 10) {
+        noteset t;
+        for (int n = 24; n <= 103; ++n)
+            if (curset.has(n))
+                t.add(n);
+        storelist[istore].nos = t;
+    }
 }
 
 void TArpBase::FormMouseWheelDown(TObject *, TShiftState Shift, int, int, bool &Handled)
@@ -262,49 +269,6 @@ void TArpBase::fbClick(TObject *)
 {
     // PENDING(fretboard): Showarp1Click / show2Click / show3Click show the chord on the fretboard.
     GuitarGraph->Show();
-}
-
-void TArpBase::Play1Click(TObject *)
-{
-    int16_t &box = midiplayer->*tr.storebox;
-    box = poptg;
-    if (poptg <= 0)
-        return;
-    if (poptg > storelistcnt)
-        box = 1;
-    // PENDING(arps): the stored chord of that box is shown and made current as "Prev" does.
-}
-
-namespace {
-// Shows box poptg's stored chord on one view: first its shown and highlight flags are cleared.
-void showstored(TArpBase &w, Array1<keyposrec *, 12> &table, int first, TForm *view)
-{
-    if (w.poptg < 1 || w.poptg > 30 || !w.rests[w.poptg]->Checked())
-        return;
-    for (int c = 1; c <= 12; ++c)
-        for (int l = first; l <= 6; ++l)
-            if (table[c]) {
-                table[c]->shown[l] = false;
-                table[c]->marked[l] = false;
-            }
-    // PENDING(arps): the notes of the last stored-chord slot on that box; until stored chords
-    // exist the set stays empty.
-    graphset = 0;
-    view->Show();
-}
-}  // namespace
-
-void TArpBase::Fretboard1Click(TObject *)
-{
-    showstored(*this, fretpos, 1, GuitarGraph);
-    // PENDING(fretboard): redraw by loaddriv(0).
-}
-
-void TArpBase::Keyboard1Click(TObject *)
-{
-    showstored(*this, keypos, 3, PianoGraph);
-    if (PianoGraph->Showing())
-        PianoGraph->loaddriv(0);
 }
 
 void TArpBase::KBPntKeyPress(TObject *, char &Key)

@@ -2,6 +2,7 @@
 #include "arps/Arp.h"
 
 #include "arps/SyncUnit.h"
+#include "generator/Unit2.h"
 #include "keyboard/piangraph.h"
 #include "midi/layout.h"
 #include "player/PlayerUnit.h"
@@ -20,12 +21,10 @@ constexpr TColor aqua = 0xFFFF00;
 
 bool recordingOn() { return miditextform && miditextform->recording(); }
 
-// The effect codes' hit rule on a cycle counter.
-// PENDING(arps): the hit rule of the cycling effects; until then no effect code ever hits.
-bool hitrule(int /*code*/, int /*count*/) { return false; }
-
-int32_t wrap20000(int32_t v) { return v + 1 > 20000 ? 1 : v + 1; }
+bool invcset(const void *s, int n) { return static_cast<const noteset *>(s)->has(n); }
 }  // namespace
+
+void TArpBase::counterRaise(int32_t &c) const { c = arpcore::raiseCounter(c, tr.policy.unsignedCounters); }
 
 void TArpBase::setlabcolour(int i, TColor c)
 {
@@ -46,12 +45,13 @@ void TArpBase::applylabcolours()
             sortlabs[i]->Font().setColor(labcolour[i]);
 }
 
-void TArpBase::sendoff(int note, int chan)
+void TArpBase::sendoff(int note, int chan, bool midiInRule)
 {
-    // A padding record an octave down would be a note below 0: nothing to release.
+    // A padding record an octave down, or a note an Expand restore carried above 127, is no
+    // MIDI note: nothing goes out.
     if (note < 0 || note > 127)
         return;
-    if (midiplayer->miplyr->Checked() && chanHas(midiplayer->midiinchans, arpgchn))
+    if (midiInRule && midiplayer->miplyr->Checked() && chanHas(midiplayer->midiinchans, arpgchn))
         return;
     LayoutForm->NoteOff(note, 0, chan);
 }
@@ -72,11 +72,13 @@ void TArpBase::recordoff(arprectype &r, bool withOct)
 void TArpBase::recordon(arprectype &r)
 {
     Tmidiplayer *mp = midiplayer;
-    if (mp->arp1played && mp->secondloopovrd)
-        mp->seclpovrd = true;
-    if (!mp->arp1played)
-        miditextform->timercnt = 0;
-    mp->arp1played = true;
+    if (tr.policy.takeFlags) {
+        if (mp->arp1played && mp->secondloopovrd)
+            mp->seclpovrd = true;
+        if (!mp->arp1played)
+            miditextform->timercnt = 0;
+        mp->arp1played = true;
+    }
     rectype row;
     row.midioct = static_cast<uint8_t>(r.qq + octq);
     row.midinote = static_cast<uint8_t>(r.zz);
@@ -117,8 +119,7 @@ arprectype *TArpBase::atposition(int i)
     return &arprec[size_t(r - 1)];
 }
 
-// PENDING(arps): Arp2's and Arp3's own step differences and the Alt. windows' step; until then
-// every window runs this one.
+// Arp2 and Arp3 step with the differences of their traits' policy; the Alt. windows as Arp1.
 void TArpBase::ArpTimer1Timer(TObject *)
 {
     if (stepping)
@@ -147,13 +148,18 @@ void TArpBase::ArpTimer1Timer(TObject *)
     // 3.
     if (tr.number == 1 && !tr.alt)
         mp->afr1 = true;
+    else if (tr.number == 2 && !tr.alt)
+        mp->afr2 = true;
+    else if (tr.number == 3 && !tr.alt)
+        mp->afr3 = true;
     if (++arp1tim == 40001)
         arp1tim = 1;
     const int nl = nlSpin1->Value();
     curnl = nl;
     curtrig = trigplyrspin->Value();
     // 4. note-off sweep
-    if (grdo && !shutoff && nl != 0 && arp1tim % nl == 0)
+    const StepPolicy &pol = tr.policy;
+    if ((grdo || !pol.sweepNeedsGrdo) && !shutoff && nl != 0 && arp1tim % nl == 0)
         for (int r = 1; r <= 60; ++r) {
             const int v = arp1ofs[r];
             if (v < 1)
@@ -170,7 +176,7 @@ void TArpBase::ArpTimer1Timer(TObject *)
                 row.midion = false;
                 miditextform->appendrow(row);
             }
-            sendoff(offnum, offchn);
+            sendoff(offnum, offchn, pol.sweepSkipsMidiIn);
             arp1ofs[r] = 0;
         }
     // 5.
@@ -178,17 +184,17 @@ void TArpBase::ArpTimer1Timer(TObject *)
     skip = false;
     // 6. Overlay rest
     if (timnum == 0 && swrcnt == swcnt) {
-        swrcnt = wrap20000(swrcnt);
-        TCheckBox *rest = syncarps->restbox(tr.number);
+        counterRaise(swrcnt);
+        TCheckBox *rest = (tr.alt ? static_cast<TSyncBase *>(syncarpsalt) : syncarps)->restbox(tr.number);
         if (mp->swarpflag && swtm != 2000 && rest && rest->Checked())
-            skip = hitrule(swtm, swrcnt) ? skipbool : !skipbool;
+            skip = arpcore::hits(swtm, swrcnt) ? skipbool : !skipbool;
     }
     // 7. rest boxes
     if (timnum3 >= 1 && timnum3 <= 30 && restsbool[timnum3]) {
         if (swrr == 2000)
             skip = true;
         else if (!rrskiped) {
-            skip = hitrule(swrr, swrrcnt);
+            skip = arpcore::hits(swrr, swrrcnt);
             rrskiped = skip;
         }
     }
@@ -225,13 +231,16 @@ void TArpBase::ArpTimer1Timer(TObject *)
         // 14. cycle start
         if (timnum == 1)
             cyclestart();
-        // 15. PENDING(arps): the hand-over check between the arpeggiators (switching modes).
+        // 15. hand-over between the arpeggiators
+        if (tr.handover)
+            handovercheck();
         // 16. "Mute" shut-off
         if (!firstgoonce && Cycleonce->Checked() && timnum == 1)
             shutoff = true;
         const bool nowValid = begg >= 1 && enn <= 12 && begg <= enn;
         // 17. legato release
-        if (nl == 0 && nowValid)
+        const bool legato = !pol.legatoGated || (!(tr.trigflag && mp->*tr.trigflag) && !shutoff);
+        if (nl == 0 && nowValid && legato)
             for (int i = begg; i <= enn; ++i)
                 if (arprectype *r = atposition(i))
                     sendoff(r->arpnotes + oct, arpgchn);
@@ -270,42 +279,65 @@ void TArpBase::ArpTimer1Timer(TObject *)
 void TArpBase::cyclestart()
 {
     Tmidiplayer *mp = midiplayer;
-    for (int32_t *c : {&swcnt, &swrrcnt, &swzzcnt, &swmutecnt, &swdelcnt, &swtmpcnt})
-        *c = wrap20000(*c);
+    for (int32_t *c : {&swcnt, &swrrcnt, &swzzcnt, &swmutecnt, &swdelcnt})
+        counterRaise(*c);
+    swtmpcnt = arpcore::raiseCounter(swtmpcnt, false);
     rrskiped = false;
+    // Tempo: a hit steps faster, the other cycles at the chosen rate (or slower with "Tempo2").
     if (swtmp != 2000) {
-        // PENDING(arps): the Tempo effect sets arptempoval.
+        arptempoval = arpcore::tempoValue(arpcore::hits(swtmp, swtmpcnt), tempotmp, tempadd, chby);
         if (arptempoval == 0)
             arptempoval = tempotmp;
     }
-    swrstscnt = wrap20000(swrstscnt);
+    swrstscnt = arpcore::raiseCounter(swrstscnt, false);
+    // Merge: the spins take turns between the user's values and 1 / 0; chngrsts keeps the
+    // user's values while the step sets the spins.
     if (swrstsv != 2000) {
         chngrsts = false;
-        // PENDING(arps): the merge effect sets rst2Spin and rstchSpin.
-    }
-    chngrsts = true;
-    // PENDING(arps): the Z rate, Mute, Delay and Overlay effects (codes other than 2000).
-    if (playstoresbool) {
-        // PENDING(arps): re-record the stored chord of the box still playing (recorded chords).
-        int16_t &box = midiplayer->*tr.storebox;
-        box = staypoptg ? poptg : box + 1;
-        if (box > 0) {
-            if (box > storelistcnt) {
-                box = 1;
-                if (storelistcnt >= 1 && storelistcnt <= 30)
-                    rests[storelistcnt]->setTop(rests[storelistcnt]->Top() + 5);
-            }
-            if (!staypoptg) {
-                if (box > 1 && box - 1 <= 30 && rests[box - 1]->Checked())
-                    rests[box - 1]->setTop(rests[box - 1]->Top() + 5);
-                if (box <= 30 && rests[box]->Checked())
-                    rests[box]->setTop(rests[box]->Top() - 5);
+        const bool hit = arpcore::hits(swrstsv, swrstscnt);
+        if (rststmp > 1)
+            rst2Spin->setValue(hit ? 1 : rststmp);
+        if (rststmp2 > 0) {
+            if (rststmp > 1) {
+                if (rst2Spin->Value() == 1)
+                    rstchSpin->setValue(rststmp2);
+                else if (rst2Spin->Value() == rststmp)
+                    rstchSpin->setValue(0);
+            } else {
+                rstchSpin->setValue(hit ? 0 : rststmp2);
             }
         }
-        // PENDING(arps): istore := the stored-chord slot of that box, and its notes loaded.
-        istore = 0;
     }
-    if (stpstoring && begg == 1) {
+    chngrsts = true;
+    // Z: the hit decides "Z" or "<-->", whichever the Sync Arps window chose.
+    if (swzz != 2000) {
+        z1bool = arpcore::hits(swzz, swzzcnt);
+        (z1onoff ? z1 : cycleback)->setChecked(z1bool);
+    }
+    auto follow = [](TCheckBox *box, int code, int32_t c) {
+        if (code == 2000)
+            return;
+        const int o = arpcore::onoff(code, c);
+        if (o > 0)
+            box->setChecked(true);
+        else if (o < 0)
+            box->setChecked(false);
+    };
+    follow(Cycleonce, swmte, swmutecnt);
+    follow(echo, swdtm, swdelcnt);
+    // Overlay: the hand-over point moves earlier on hit cycles (the next window overlaps).
+    if (mp->swarpflag && swtm != 2000) {
+        swchanging = true;
+        const int o = arpcore::onoff(swtm, swcnt);
+        if (o > 0)
+            swshift->setValue(swhi);
+        else if (o < 0)
+            swshift->setValue(swlo);
+        swrcnt = swcnt;
+        swchanging = false;
+    }
+    storedplay();
+    if (stpstoring && begg == 1 && tr.policy.storeRealTimeCount) {
         gooo2 = true;
         if (p2play) {
             // Player 2's stored play runs: its counter and its Sections Div- decide.
@@ -324,7 +356,158 @@ void TArpBase::cyclestart()
                 mp->StopStoringClick(this);
         }
     }
-    // PENDING(arps): the octave cycle of "Oct".
+    if (Octave->Checked())
+        arpcore::octaveCycle(octs, octnum, oct, octq);
+}
+
+void TArpBase::storedplay()
+{
+    if (!playstoresbool)
+        return;
+    int16_t &box = midiplayer->*tr.storebox;
+    if (recstore && recstoreact && (KBPnt->Checked() || listclk->Checked()))
+        recstorepro(static_cast<int16_t>(slotOf(box)));
+    box = static_cast<int16_t>(staypoptg ? poptg : box + 1);
+    if (box > 0) {
+        if (box > storelistcnt) {
+            box = 1;
+            if (storelistcnt >= 1 && storelistcnt <= 30)
+                rests[storelistcnt]->setTop(rests[storelistcnt]->Top() + 5);
+        }
+        if (!staypoptg) {
+            if (box > 1 && box - 1 <= 30 && rests[box - 1]->Checked())
+                rests[box - 1]->setTop(rests[box - 1]->Top() + 5);
+            if (box <= 30 && rests[box]->Checked())
+                rests[box]->setTop(rests[box]->Top() - 5);
+        }
+    }
+    istore = box > 0 ? slotOf(box) : 0;
+    if (istore <= 0)
+        return;
+    const storelisttype &st = storelist[istore];
+    prevset = st.nos;
+    setCaption(st.cap);
+    size_t r = 0;
+    for (int n = 25; n <= 90 && r < arprec.size() && int(r) < arparcnt; ++n)
+        if (st.nos.has(n))
+            arprec[r++].arpnotes = static_cast<int16_t>(n);
+}
+
+void TArpBase::handovercheck()
+{
+    Tmidiplayer &m = *midiplayer;
+    const int S = swshift->Value();
+    const bool end = S > 0 && timnum >= beatcnt;
+    const bool hp = timnum >= beatcnt - S;
+    const bool before[3] = {arp1run, arp2run, arp3run};
+    switch (tr.handover) {
+    case 1:
+        if (m.swarp88888)
+            m.swarp8888 = true;
+        if (m.swarp8888)
+            m.swarp888 = true;
+        if (m.swarp888)
+            m.swarp88 = true;
+        if (m.swarp88)
+            m.swarp8 = true;
+        if (!arp2run && m.swarp8) {
+            m.swarp1 = m.swarp2 = true;
+            m.swarp3 = false;
+        }
+        if (m.swarp1) {
+            if (end)
+                arp1run = false;
+            if (hp) {
+                arp2run = true;
+                if (S == 0)
+                    arp1run = false;
+                if (m.swarp2 && !m.swarp3)
+                    arp3run = false;
+                if (m.swarp4)
+                    arp3run = true;
+            }
+        }
+        break;
+    case 2:
+        if (m.swarp8 && m.swarp3 && !arp3run) {
+            if (m.swarp88) {
+                m.swarp8 = false;
+                m.swarp1 = m.swarp2 = true;
+            } else {
+                m.swarp1 = true;
+                m.swarp2 = false;
+            }
+            m.swarp3 = false;
+        }
+        if (m.swarp1) {
+            if (end)
+                arp2run = false;
+            if (hp) {
+                if (S == 0)
+                    arp2run = false;
+                if (m.swarp2)
+                    arp3run = true;
+                else
+                    arp1run = true;
+                if (m.swarp4)
+                    arp3run = arp2run = false;
+            }
+        } else if (m.swarp2) {
+            if (end)
+                arp2run = false;
+            if (hp) {
+                if (S == 0)
+                    arp2run = false;
+                if (!m.swarp3)
+                    arp1run = false;
+                arp3run = true;
+            }
+        }
+        break;
+    case 3:
+        if (m.swarp888 && m.swarp88 && !m.swarp8) {
+            m.swarp8 = true;
+            m.swarp88 = false;
+            if (m.swarp8888) {
+                m.swarp888 = false;
+                m.swarp88 = true;
+            }
+            if (m.swarp88888) {
+                m.swarp8888 = false;
+                m.swarp888 = true;
+            }
+        }
+        if (!arp1run && !arp2run && m.swarp8) {
+            m.swarp1 = false;
+            m.swarp2 = m.swarp3 = true;
+        }
+        if (m.swarp2) {
+            if (end)
+                arp3run = false;
+            if (hp) {
+                if (S == 0)
+                    arp3run = false;
+                if (!m.swarp8)
+                    arp1run = true;
+                if (!m.swarp1)
+                    arp2run = true;
+            }
+        }
+        if (m.swarp3) {
+            if (end)
+                arp3run = false;
+            if (hp) {
+                if (S == 0)
+                    arp3run = false;
+                arp2run = true;
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    if ((before[0] != arp1run || before[1] != arp2run || before[2] != arp3run) && Generate)
+        Generate->initlabsarps();
 }
 
 void TArpBase::triggergate()
@@ -333,23 +516,44 @@ void TArpBase::triggergate()
     doarp = true;
     if (!PlayerFilters->Checked())
         return;
+    const StepPolicy &pol = tr.policy;
     const int64_t t = mp->arpseqtim;
     if (mp->trigslowplr > 1 || mp->swgbplr || mp->srpt2plr) {
-        swgplra = (mp->swgbplr && (t % 3 == mp->remainplr || t % 4 == mp->remainplr)) ? 1 : 0;
-        const int64_t d = int64_t(mp->trigslowplr) + mtrigslowta + swgplra;
-        const int64_t inset = safemod(t + starp, d);
-        doarp = safemod(t + mp->mos + starp, d) == mp->trigslowrem + mtrigslowta ||
+        // Arp1 computes its own swing term and alternates its own extra; Arp2 and Arp3 take
+        // the player's.
+        int64_t extra = mp->mtrigslowt, swing = mp->swgplr;
+        if (!pol.gateFromPlayer) {
+            swgplra = (mp->swgbplr && (t % 3 == mp->remainplr || t % 4 == mp->remainplr)) ? 1 : 0;
+            extra = mtrigslowta;
+            swing = swgplra;
+        }
+        // A divisor below 1 lets every tick through, as a divisor of 1 does.
+        int64_t d = int64_t(mp->trigslowplr) + extra + swing;
+        if (d < 1)
+            d = 1;
+        const int64_t inset = (t + starp) % d;
+        doarp = (t + mp->mos + starp) % d == mp->trigslowrem + extra ||
                 (inset >= 0 && inset <= 31 && ((mp->trigslowset >> inset) & 1u));
     }
-    if (doarp && mp->srpt2plr)
+    if (doarp && mp->srpt2plr && !pol.gateFromPlayer)
         mtrigslowta = mtrigslowta == 0 ? mp->mtslowadd : 0;
-    // PENDING(editors): the Grid filter ("Chop", "Skip Marked", "Mute Marked") while a stored
-    // loop or Repeat Count plays.
+    // PENDING(editors): the Grid filter ("Chop", "Skip Marked", "Mute Marked"): Arp1 while a
+    // stored loop or Repeat Count plays, Arp2 and Arp3 (policy gridAlways) whenever doarp holds.
+}
+
+void TArpBase::earlystrum()
+{
+    TGenerate *g = Generate;
+    if (!g || !g->Strum->Checked() || !g->updn2 || storeplay || midiplayer->repeatbool)
+        return;
+    if (g->poffvar == 0 || g->poffvar % 3 == tr.policy.earlyStrum)
+        midiplayer->dostrum();
 }
 
 void TArpBase::noteloop(int i)
 {
     Tmidiplayer *mp = midiplayer;
+    const StepPolicy &pol = tr.policy;
     arprectype *r = atposition(i);
     if (!r)
         return;
@@ -360,7 +564,26 @@ void TArpBase::noteloop(int i)
             showarpkb(i);
         return;
     }
-    // PENDING(arps): the Expand walk.
+    // 3. the Expand walk
+    const int recno = sortar[i];
+    if (expand->Checked() && !vcset.empty() &&
+        (!selfilter || (mp->bgn <= recno - 1 && recno - 1 <= arparcnt - mp->en))) {
+        const int start = r->arpnotes + (pol.expandAddsOct ? oct : 0);
+        midnumtp = static_cast<int16_t>(start);
+        arpcore::ExpandState st{xxo, xxt, exc, onegg, lasteq};
+        const bool numss = PianoGraph->numssetbool;
+        // PENDING(player): Tmidiplayer.lownset, the walk's lower bound with the keyboard's note
+        // set; until the player holds it, 36.
+        const int lo = 36;
+        const int hi = numss ? mp->highnset : highnset;
+        r->arpnotes = static_cast<int16_t>(arpcore::expandWalk(st, start, &vcset, invcset, numss, lo, hi));
+        xxo = st.xxo;
+        xxt = st.xxt;
+        onegg = st.onegg;
+        lasteq = st.lasteq;
+    }
+    if (pol.earlyStrum >= 0)
+        earlystrum();
     grdo = true;
     if (applypr->Checked()) {
         const int pos = aprupdn->Position();
@@ -373,13 +596,15 @@ void TArpBase::noteloop(int i)
     if (!grdo)
         return;
     setlabcolour(i, aqua);
-    if (rstchSpin->Value() > 0) {
+    auto rhythm = [&] {
         int32_t &f = mp->*tr.phase;
         if (i == begg && lastsel != 0)
             f = sortlabs[i]->Tag() == lastsel ? (f == 0 ? ngp : 2) : 0;
         if (f == 0 && begg < enn && i == enn && lastsel != 0 && sortlabs[i]->Tag() == lastsel)
             f = ngp;
-    }
+    };
+    if (!pol.rhythmAfterChannel && rstchSpin->Value() > 0)
+        rhythm();
     if (chanalt) {
         arpgchn = Chanspinalt->Value();
     } else if (PianoGraph->Distarp1->Checked() && Distarpok) {
@@ -388,41 +613,52 @@ void TArpBase::noteloop(int i)
             chndx = 1;
         arpgchn = PianoGraph->distar3[chndx];
     }
+    if (pol.rhythmAfterChannel)
+        rhythm();
     const int note = r->arpnotes + oct;
-    if (!shutoff && !chanHas(mp->midiinchans, arpgchn)) {
+    const bool sounds = !shutoff && !chanHas(mp->midiinchans, arpgchn);
+    if (sounds) {
         if (recordingOn())
             recordon(*r);
         if (kbhighlight())
             showarpkb(i);
-        LayoutForm->NoteOnNorva(note, vcity, arpgchn);
+        // An Expand restore can carry a note out of 0..127: such a note is not sent.
+        if (note >= 0 && note <= 127)
+            LayoutForm->NoteOnNorva(note, vcity, arpgchn);
         if (r->zz >= 0 && r->zz <= 15)
             mp->arpaccumset = static_cast<pcset>(mp->arpaccumset | (1u << r->zz));
     }
-    // PENDING(generator): the strum of the generator's "Strum" box (dostrum).
-    const int16_t slot = static_cast<int16_t>(r->arpnotes + arpgchn * 1000 + oct);
-    for (int s = 1; s <= 60; ++s)
-        if (arp1ofs[s] == 0) {
-            arp1ofs[s] = slot;
-            break;
-        }
-    if (mp->timein)
-        for (int s = 1; s <= 90; ++s)
-            if (mp->mainofs[s] == 0) {
-                mp->mainofs[s] = slot;
+    if (sounds || !pol.silencedSkipsSlot) {
+        TGenerate *g = Generate;
+        if (g && g->Strum->Checked() && g->updn22 && !storeplay && !mp->repeatbool &&
+            (g->poffvar == 0 || safemod(g->spd->Position(), 2) == safemod(mp->arpseqtim, g->poffvar)))
+            mp->dostrum();
+        const int16_t slot = static_cast<int16_t>(r->arpnotes + arpgchn * 1000 + oct);
+        for (int s = 1; s <= 60; ++s)
+            if (arp1ofs[s] == 0) {
+                arp1ofs[s] = slot;
                 break;
             }
+        if (mp->timein && pol.mainofs)
+            for (int s = 1; s <= 90; ++s)
+                if (mp->mainofs[s] == 0) {
+                    mp->mainofs[s] = slot;
+                    break;
+                }
+    }
     const int v = curtrig;
     if (tr.trigflag && mp->*tr.trigflag && !mp->repeatbool)
         for (int c = 0; c < v; ++c)
             mp->playstored();
-    if (PianoGraph->onptchan->Checked() && !storeplay && !mp->repeatbool && PianoGraph->onpointing)
+    const bool norepeat = !pol.triggersNeedNoRepeat || !mp->repeatbool;
+    if (PianoGraph->onptchan->Checked() && !storeplay && norepeat && PianoGraph->onpointing)
         for (int c = 0; c < v; ++c) {
             if (mp->ChanRepeat->Checked())
                 mp->repeatchanrepeat();
             else
                 mp->trigforrepeat();
         }
-    if (PianoGraph->acctrig->Checked() && !storeplay && PianoGraph->qonpointing && !mp->repeatbool)
+    if (PianoGraph->acctrig->Checked() && !storeplay && PianoGraph->qonpointing && norepeat)
         for (int c = 0; c < v; ++c) {
             if (mp->chanrepeat2->Checked())
                 mp->repeatchanrepeat2();

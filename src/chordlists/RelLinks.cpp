@@ -1,6 +1,8 @@
 #include "chordlists/RelLinks.h"
 
+#include "fretboard/Guitgraph.h"
 #include "keyboard/piangraph.h"
+#include "player/PlayerUnit.h"
 
 RelStandIns relstandin;
 
@@ -8,14 +10,29 @@ namespace rellink {
 // PENDING(player): both players' combchans, "List/Transpose", TransSpin and chglb controls.
 ListSelector &selector(bool player2) { return player2 ? relstandin.p2 : relstandin.p1; }
 
-// PENDING(player): click Player 1's store button of that caption (store1Click .. store16Click, store1732Click).
-void storeButton(const std::string &caption) { relstandin.calls.push_back("store " + caption); }
+void storeButton(const std::string &caption)
+{
+    if (!midiplayer)
+        return;
+    for (int n = 1; n <= 33; ++n)
+        if (n != 17)
+            if (TButton *b = n <= 16 ? midiplayer->storebuts[n] : midiplayer->bankstorebuts[n]; b && b->Caption() == caption) {
+                b->Click();
+                return;
+            }
+}
 
-// PENDING(player): tick Player 1's LinearStore box; its click enables "Midi In" and "Stop SRT".
-void tickStoreRealTime() { relstandin.LinearStore = true; }
+void tickStoreRealTime()
+{
+    if (midiplayer)
+        midiplayer->LinearStore->setChecked(true);
+}
 
-// PENDING(player): Player 1's StopStoringClick ends storing in real time.
-void stopStoring() { relstandin.calls.push_back("stop SRT"); }
+void stopStoring()
+{
+    if (midiplayer)
+        midiplayer->StopStoringClick(nullptr);
+}
 
 // PENDING(player): Tmidiplayer.Invertlist / Invertlist2 / Invertlist3 build the inverted lists.
 void invertList(int which) { relstandin.calls.push_back("invert " + std::to_string(which)); }
@@ -26,8 +43,11 @@ void gridInvertSelect() { relstandin.calls.push_back("grid invert"); }
 // PENDING(keyboard): TPianoGraph.ScaleList1Click opens the Scale List on graphset.
 void scaleList() { relstandin.calls.push_back("scale list " + std::to_string(graphset)); }
 
-// PENDING(fretboard): TGuitarGraph.loaddriv(0) redraws the fretboard.
-void fretLoaddriv() { relstandin.calls.push_back("fret loaddriv"); }
+void fretLoaddriv()
+{
+    if (GuitarGraph)
+        GuitarGraph->loaddriv(0);
+}
 
 void keyboardLoaddriv()
 {
@@ -42,13 +62,11 @@ void notplayeddn(bool fretboard, int channel)
 {
     if (!fretboard && PianoGraph)
         PianoGraph->notplayeddn(channel);
-    else
-        // PENDING(fretboard): TGuitarGraph.notplayeddn sounds the chord on the fretboard.
-        relstandin.calls.push_back("fret notplayeddn");
+    else if (fretboard && GuitarGraph)
+        GuitarGraph->notplayeddn(channel);
 }
 
-// PENDING(fretboard): TGuitarGraph.gmr2set, the fretboard's shown chord.
-pcset gmr2set() { return relstandin.gmr2set; }
+pcset gmr2set() { return GuitarGraph ? GuitarGraph->gmr2set : pcset(0); }
 
 // PENDING(generator): TGenerate.modarpset, widened by the loaded arpeggiator chord.
 pcset modarpset() { return relstandin.modarpset; }

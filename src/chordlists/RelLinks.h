@@ -7,13 +7,8 @@
 struct RelStandIns {
     // Player 1 and Player 2 list selectors ("combchans", "List/Transpose", TransSpin, chglb)
     ListSelector p1, p2;
-    bool LinearStore = false;     // PENDING(player): Player 1's "Store Real Time" box
     bool kb1on = false;           // PENDING(player): the global kb1on ("KB1", one note per channel)
-    pcset accumset = 0;           // PENDING(player): Player 1's accumulated chord accumset
-    bool p2RepClick = false;      // PENDING(player2): Player 2's "Chan Replace on Click" box
-    uint32_t lastarpseqtim = 0;   // PENDING(player): Player 1's zoom stamp lastarpseqtim
     bool UseReplace = false;      // PENDING(keyboard): the keyboard view's "Use Replace" item
-    pcset gmr2set = 0;            // fretboard's shown chord
     pcset modarpset = 0;          // generator's Modulate set
     // Calls made through the links, in order (what the stand-ins were asked to do).
     std::vector<std::string> calls;

@@ -8,6 +8,7 @@
 #include "keyboard/piangraph.h"
 #include "mainwindow/MainInputs.h"
 #include "player/PlayerUnit.h"
+#include "player2/ZPlayerUnit.h"
 
 #include <algorithm>
 
@@ -285,10 +286,10 @@ void TRelForm::FormMouseWheel(bool up, TShiftState Shift)
 {
     if (!Shift.has(ssShift) || !midiplayer)
         return;
-    const uint32_t now = midiplayer->tickcount;
-    if (relstandin.lastarpseqtim != now)
+    // One zoom step per count of Player 1's clock, shared with every other window's wheel.
+    if (midiplayer->lastarpseqtim != midiplayer->arpseqtim)
         ScaleBy(up ? 105 : 95, 100);
-    relstandin.lastarpseqtim = now;
+    midiplayer->lastarpseqtim = midiplayer->arpseqtim;
 }
 
 // ---------------------------------------------------------------- list events
@@ -308,7 +309,7 @@ void TRelForm::listClick(TObject *)
             rellink::fretLoaddriv();
         } else {
             if (PianoGraph && PianoGraph->keepshow->Checked())
-                graphset = static_cast<pcset>(graphset | relstandin.accumset);
+                graphset = static_cast<pcset>(graphset | (midiplayer ? midiplayer->accumset : pcset(0)));
             rellink::keyboardLoaddriv();
             if (midiplayer)
                 midiplayer->setorig();
@@ -320,7 +321,7 @@ void TRelForm::listClick(TObject *)
     }
     if (!isExt())
         return;
-    if (relstandin.p2RepClick) {
+    if (zmidiplayer && zmidiplayer->RepClick->Checked()) {
         if (relstandin.kb1on || kbfbon) {
             rellink::notplayeddn(fret, Generate ? Generate->outputchan : 1);
         } else {

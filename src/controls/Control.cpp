@@ -3,6 +3,7 @@
 #include "controls/Forms.h"
 #include "controls/Internal.h"
 #include "controls/Menus.h"
+#include "controls/StdCtrls.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -203,6 +204,20 @@ uint16_t ControlBridge::keyCode(const QKeyEvent *e)
     }
 }
 
+namespace {
+// The window's default button that Return runs: shown and enabled.
+TButton *defaultButton(TControl *c)
+{
+    for (TControl *k : c->Controls()) {
+        if (auto *b = dynamic_cast<TButton *>(k); b && b->Default() && b->Showing() && b->Enabled())
+            return b;
+        if (TButton *b = defaultButton(k))
+            return b;
+    }
+    return nullptr;
+}
+}  // namespace
+
 bool ControlBridge::keyEvent(QObject *obj, QKeyEvent *e, bool down)
 {
     // A key the focused child left unhandled travels up to the parents; it belongs to the
@@ -225,6 +240,13 @@ bool ControlBridge::keyEvent(QObject *obj, QKeyEvent *e, bool down)
         }
         if (!go)
             return true;
+        // Return that no handler took runs the default button, in every window that has one
+        // (not only inside a modal dialog).
+        if (key == VK_RETURN && form && !c->wantsReturn() && !s.has(ssShift) && !s.has(ssCtrl) && !s.has(ssAlt))
+            if (TButton *b = defaultButton(form)) {
+                b->Click();
+                return true;
+            }
         QString text = e->text();
         if (text.size() == 1 && text[0].unicode() < 256) {
             char ch = char(text[0].unicode());

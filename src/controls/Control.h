@@ -138,6 +138,9 @@ public:
     // True for controls that react to a plain mouse click with OnClick themselves (buttons, lists);
     // the others get OnClick from a left press and release over them.
     virtual bool ownClick() const { return false; }
+    // True for controls that take the Return key themselves (memos, buttons); in any other
+    // control Return runs the window's default button.
+    virtual bool wantsReturn() const { return false; }
     void applyLook();  // re-applies colours and font to the widget
 
 protected:

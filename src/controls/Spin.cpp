@@ -67,12 +67,21 @@ void TSpinEdit::setTextValue(const std::string &s)
 
 int TSpinEdit::Value() const
 {
-    return StrToIntDef(getText(), 0);
+    return clamp(StrToIntDef(getText(), 0));
 }
 
 void TSpinEdit::setValue(int v)
 {
-    setTextValue(IntToStr(v));
+    setTextValue(IntToStr(clamp(v)));
+}
+
+void TSpinEdit::doExit()
+{
+    // A typed value outside the range is shown as the value it reads as.
+    const std::string t = getText();
+    if (StrToIntDef(t, 0) != Value())
+        setValue(Value());
+    TControl::doExit();
 }
 
 int TSpinEdit::clamp(int v) const
@@ -90,7 +99,7 @@ void TSpinEdit::step(long long delta)
 {
     if (ReadOnly())
         return;
-    setValue(clamp(int(std::clamp<long long>(Value() + delta, INT32_MIN, INT32_MAX))));
+    setValue(int(std::clamp<long long>((long long)Value() + delta, INT32_MIN, INT32_MAX)));
 }
 
 void TSpinEdit::UpClick()

@@ -5,9 +5,10 @@
 
 class SpinWidget;
 
-// Value() reads the text: empty or non-numeric text reads as 0. Code may set any value, also
-// outside MinValue..MaxValue; the arrows and arrow keys step by Increment and clamp (when
-// MaxValue > MinValue). OnChange runs on every change of the text, from code or user.
+// Value() reads the text: empty or non-numeric text reads as 0. Every value is kept inside
+// MinValue..MaxValue (when they differ), whoever sets it: setValue and the arrows clamp, a typed
+// value out of range reads clamped and is rewritten when the focus leaves. The arrows and arrow
+// keys step by Increment. OnChange runs on every change of the text, from code or user.
 class TSpinEdit : public TControl {
 public:
     explicit TSpinEdit(TControl *parent, const std::string &name = "");
@@ -40,6 +41,7 @@ protected:
     std::string getText() const override;
     void setTextValue(const std::string &s) override;
     std::string lookStyle() const override;
+    void doExit() override;
 
 private:
     int clamp(int v) const;

@@ -21,6 +21,7 @@ public:
     bool WordWrap() const { return wordWrap_; }
     void setWordWrap(bool b) { wordWrap_ = b; }
     bool ownClick() const override { return true; }
+    bool wantsReturn() const override { return true; }
 
 protected:
     void setTextValue(const std::string &s) override;
@@ -231,6 +232,7 @@ public:
     TNotifyEvent OnChange;
 
     void widgetTextChanged();
+    bool wantsReturn() const override { return true; }
 
 protected:
     std::string getText() const override;

@@ -170,6 +170,12 @@ bool SaveFile::Open(const std::string &target)
             std::free(real);
         }
     }
+    // Only a file can be replaced: a folder (or a device) of that name cannot be created as one.
+    struct stat tst;
+    if (::stat(target_.c_str(), &tst) == 0 && !S_ISREG(tst.st_mode)) {
+        errno = S_ISDIR(tst.st_mode) ? EISDIR : EEXIST;
+        return false;
+    }
     temp_ = target_ + ".XXXXXX";
     fd_ = ::mkostemp(temp_.data(), O_CLOEXEC);
     if (fd_ < 0) {

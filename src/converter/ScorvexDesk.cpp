@@ -562,13 +562,19 @@ void TScorvexDesk::EditorClick(TObject *)
 {
     if (!StartProgram || opts_.Editor.empty())
         return;
-    if (opts_.LastTextFile.empty()) {
-        StartProgram(opts_.Editor, {});
+    bool started = false;
+    if (opts_.LastTextFile.empty())
+        started = StartProgram(opts_.Editor, {});
+    else if (QFileInfo(QString::fromStdString(opts_.LastTextFile)).isFile())
+        // The file's name is handed over as one argument, never through a shell.
+        started = StartProgram(opts_.Editor, {opts_.LastTextFile});
+    else
         return;
-    }
-    // The file's name is handed over as one argument, never through a shell.
-    if (QFileInfo(QString::fromStdString(opts_.LastTextFile)).isFile())
-        StartProgram(opts_.Editor, {opts_.LastTextFile});
+    // An editor that is not installed (or cannot run) is named, so the user knows to pick
+    // another with "Set Editor...".
+    if (!started)
+        MessageDlg("Can't start the editor \"" + opts_.Editor + "\". Choose one with \"Set Editor...\" in the Options menu.",
+                   mtError, mbOK);
 }
 
 std::array<TScorvexDesk::OptionBox, 4> TScorvexDesk::optionBoxes()

@@ -1,6 +1,6 @@
 #pragma once
 // What the fretboard reads and writes of windows whose fields are not built yet: Player 1's
-// channel sets, options and click-replace fields, Player 2's "Fretbd " and click pick, the
+// options and click-replace fields, Player 2's "Fretbd " and click pick, the
 // generator's shown-chord copy, the arpeggiators' "KB Pnt" boxes. Until a window is built its
 // values live in `fbstandin` at their design defaults; each function below is the one place
 // that changes over to the real field.
@@ -16,20 +16,14 @@ struct FbPlayerPick {
     int16_t replacemidinotez = 0;
     int16_t replacewith = 0;
     bool cuthole = false;
-    int undoSnapshots = 0;  // Cop2chan calls
     int replaces = 0;       // changemmf1c calls (Player 1)
 };
 
 struct FbStandIns {
     // Player 1
-    chanset32 chanset = ALLBUT10;  // the selected channels
-    chanset32 chansused = 0;       // channels holding notes in the Main loop
     bool kb1on = false;            // one note per channel
     bool modeSpined = false;       // a mode step is pending
-    bool time2 = false;            // its "time2" box
     bool LpRep = false;            // "Lp"
-    int32_t loopfromvar = 0, looptovar = 0;
-    midifpointer gmmf1st = nullptr;  // the fretboard trigger list
     FbPlayerPick p1;
     // Player 2
     bool p2fretplaying = false;  // "Fretbd "
@@ -60,6 +54,4 @@ void changemmf1c();
 void setGlobmr2set(pcset s);
 // The arpeggiator window's "KB Pnt" box.
 bool kbPnt(TArpBase *w);
-// Player 1's clock step the wheel is throttled by.
-uint32_t arpseqtim();
 }  // namespace fblink

@@ -8,6 +8,8 @@
 #include "player/PlayerPictures.h"
 #include "shared/Shared.h"
 
+#include <vector>
+
 class TArpBase;
 
 // The fret window of the chord play and the arpeggiator loads, in cell x units.
@@ -66,7 +68,11 @@ public:
     bool keyplayingchecked = false, lftclk = false, rtclk = false;
     int16_t numglob = 0;
     uint16_t poncnote = 0;
-    uint32_t lastarpseqtim = 0;
+    // What an "On Clk" press sounded (cells and the open string), released together.
+    struct ClickNote {
+        int16_t note, pc, s;
+    };
+    std::vector<ClickNote> clicknotes;
 
     // ---------------------------------------------------------------- on-point play
     // Pointer 0 is the real pointer, 1..6 the string pointers; "On Clk" shares the real

@@ -120,13 +120,15 @@ void TGuitarGraph::gplayonclikocmdown(int x, int y, int)
             appendRecEvent(fbVelocity(), pc, s, note, true, guitarchan);
             if (!midiIn(guitarchan))
                 LayoutForm->NoteOnNorva(note, fbVelocity(), guitarchan);
+            clicknotes.push_back({static_cast<int16_t>(note), static_cast<int16_t>(pc), static_cast<int16_t>(s)});
         }
-    // The open strings left of the board sound once and are never released.
+    // The open strings left of the board.
     const int open = fret::openStripNote(x, y);
     if (open >= 40 && open < 85) {
         appendRecEvent(fbVelocity(), p.zglob, p.pglob, open, true, guitarchan);
         if (!midiIn(guitarchan))
             LayoutForm->NoteOnNorva(open, fbVelocity(), guitarchan);
+        clicknotes.push_back({static_cast<int16_t>(open), p.zglob, p.pglob});
     }
 }
 
@@ -145,14 +147,14 @@ void TGuitarGraph::FormMouseUp(TObject *, TMouseButton Button, TShiftState, int 
             fblink::changemmf1c();
     }
     lftclk = false;
-    const Pointer &p = ptr[0];
-    if (gplayonclick->Checked() && p.zglob >= 1 && p.zglob <= 12 && p.pglob >= 1 && p.pglob <= 6 &&
-        Button != mbMiddle) {
-        const int note = cellnote(p.zglob, p.pglob);
-        if (note > 25 && note < 99) {
-            appendRecEvent(0, p.zglob, p.pglob, note, false, guitarchan);
-            LayoutForm->NoteOff(note, 97, guitarchan);
+    // The release ends every note the press sounded (a press on a border sounds two cells, one
+    // on the open-string strip a cell and the open string), in the order they sounded.
+    if (Button != mbMiddle) {
+        for (const ClickNote &n : clicknotes) {
+            appendRecEvent(0, n.pc, n.s, n.note, false, guitarchan);
+            LayoutForm->NoteOff(n.note, 97, guitarchan);
         }
+        clicknotes.clear();
     }
 }
 
@@ -170,11 +172,10 @@ void TGuitarGraph::FormMouseWheelUp(TObject *, TShiftState Shift, int, int, bool
 
 void TGuitarGraph::wheel(int step, TShiftState Shift)
 {
-    // One wheel step per clock step.
-    const uint32_t now = fblink::arpseqtim();
-    if (now == lastarpseqtim)
+    // One wheel step per count of Player 1's clock, the stamp shared with every window's wheel.
+    if (midiplayer->arpseqtim == midiplayer->lastarpseqtim)
         return;
-    lastarpseqtim = now;
+    midiplayer->lastarpseqtim = midiplayer->arpseqtim;
     if (Shift.has(ssShift)) {
         ScaleBy(step < 0 ? 95 : 105, 100);
         return;

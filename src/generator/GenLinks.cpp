@@ -1,18 +1,19 @@
 #include "editors/voiceinfoUnit.h"
 #include "generator/GenLinks.h"
 
+#include "fretboard/FbLinks.h"
 #include "generator/GenFit.h"
+#include "arps/Arp.h"
 #include "player/PlayerUnit.h"
+#include "player2/ZPlayerUnit.h"
 
 GenStandIns genstandin;
 
 namespace genlink {
-// PENDING(player): Tmidiplayer.swarp1 (the "Arp1" switching mode)
-bool &swarp1() { return genstandin.swarp1; }
+bool &swarp1() { return midiplayer->swarp1; }
 // PENDING(player): Tmidiplayer.tswarp1..tswarp3 (the alternates' switching modes)
 bool tswarp(int i) { return i == 1 ? genstandin.tswarp1 : i == 2 ? genstandin.tswarp2 : genstandin.tswarp3; }
-// PENDING(arps): ArpForm->sw3->Checked()
-bool sw3() { return genstandin.sw3; }
+bool sw3() { return ArpForm->swbox(3)->Checked(); }
 // PENDING(player): Tmidiplayer.arponn
 bool &arponn() { return genstandin.arponn; }
 // PENDING(player): Tmidiplayer.recing
@@ -24,9 +25,8 @@ int8_t &strm1() { return genstandin.strm1; }
 int8_t &strm2() { return genstandin.strm2; }
 int16_t &itiontmp() { return genstandin.itiontmp; }
 int32_t &strumseq() { return genstandin.strumseq; }
-// PENDING(player): midiplayer->trigArp1->Checked() / setChecked (runs its click handler)
-bool trigArp1() { return genstandin.trigArp1; }
-void setTrigArp1(bool on) { genstandin.trigArp1 = on; }
+bool trigArp1() { return midiplayer->trigArp1->Checked(); }
+void setTrigArp1(bool on) { midiplayer->trigArp1->setChecked(on); }
 // PENDING(player): midiplayer->dragonly, KeepVc ("Auto Undo"), Usechans, IncludeAcc
 bool dragonly() { return genstandin.dragonly; }
 bool autoUndo() { return genstandin.autoUndo; }
@@ -35,22 +35,39 @@ bool selectAll() { return genstandin.Usechans; }
 bool includeAcc() { return genstandin.IncludeAcc; }
 // PENDING(player): midiplayer->sncrep->setEnabled(true)
 void enableSncrep() { genstandin.sncrepEnabled = true; }
-// PENDING(player): Tmidiplayer.chansetbu, mixsetbu, chanxnum
+// PENDING(player): Tmidiplayer.chansetbu, mixsetbu
 chanset32 &chansetbu() { return genstandin.chansetbu; }
 chanset32 &mixsetbu() { return genstandin.mixsetbu; }
-void clearChanxnum() { genstandin.chanxnum = {}; }
+void clearChanxnum() { midiplayer->chanxnum.fill(0); }
 void Cop2chan() { midiplayer->Cop2chan(); }
 void undoButClick() { midiplayer->undoButClick(nullptr); }
-// PENDING(player): Tmidiplayer.finishoffs (store slots: end the notes still sounding)
-void finishoffs() { genstandin.calls.push_back("finishoffs"); }
-// PENDING(player): Tmidiplayer.ShowloopClick (the section display)
-void ShowloopClick() { genstandin.calls.push_back("ShowloopClick"); }
+void finishoffs() { midiplayer->finishoffs(); }
+void ShowloopClick() { midiplayer->ShowloopClick(nullptr); }
 // PENDING(player): Tmidiplayer.inclAcc (the Acc loop follows the replaced chord)
 void inclAcc() { genstandin.calls.push_back("inclAcc"); }
 // PENDING(player): Tmidiplayer.modego2 (the pending mode step of the loop)
 void modego2() { genstandin.calls.push_back("modego2"); }
-// PENDING(player): TGenerate.AllChannels1Click with the player's channel replace (the chord into the selected channels of the loop)
-void AllChannels1Click() { genstandin.calls.push_back("AllChannels1Click"); }
+// PENDING(player): Tmidiplayer/Tzmidiplayer modeSpin, downrepl, arrange, modeused, lpsets, Label7, midinrep (Player 2: modespined, mcrepup, mcrepupdn)
+ReplaceCtl &replaceCtl(bool player2) { return player2 ? genstandin.rep2 : genstandin.rep1; }
+// PENDING(player): Tmidiplayer.arange / Tzmidiplayer.arange distribute the loop over the set
+void arange(bool player2, pcset s)
+{
+    replaceCtl(player2).aranged.push_back(s);
+    genstandin.calls.push_back(player2 ? "arange2" : "arange");
+}
+// PENDING(player): midiplayer->useflt->Checked(), repclickstay, lpnew->Checked() ("Lp2")
+bool useflt() { return genstandin.useflt; }
+bool repclickstay() { return genstandin.repclickstay; }
+bool lpnew() { return genstandin.lpnew; }
+// PENDING(keyboard): TPianoGraph.mmm, the chord of the melodic fall-back
+pcset fallbackChord() { return genstandin.mmm; }
+bool &modeSpined(bool player2) { return player2 ? genstandin.rep2.modeSpined : fbstandin.modeSpined; }
+void modego2(bool player2)
+{
+    if (player2)
+        return;  // Player 2's mode step is an empty method
+    modego2();
+}
 bool mixAll() { return voiceinfo->none->Checked(); }
 // PENDING(keyboard): TPianoGraph.trigtmp22, the Acc pattern's allowed notes as its marked keys give them
 const noteset &accAllowed() { return genstandin.trigtmp22; }

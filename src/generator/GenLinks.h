@@ -9,10 +9,25 @@
 #include <string>
 #include <vector>
 
+// A player's "Replace Channel Harmony" controls and mode-step flags that the player does not
+// hold yet (Player 1 keeps its own arrow flags mcrepup/mcrepupdn).
+struct ReplaceCtl {
+    int modeSpin = 0;           // extra semitones, 0..11
+    bool downrepl = false;      // "Lp Up/Down"
+    bool arrange = false;       // "Distribute/Mode"
+    bool modeused = false;      // a mode step set lpsets
+    Array1<pcset, 16> lpsets{}; // per section, the classes the mode step put there
+    std::string Label7 = "Transpose";
+    bool modeSpined = false;    // Player 2's modespined: a mode step is pending
+    bool midinrep = false;      // the "Replace" button asks for the shown chord
+    bool mcrepup = true, mcrepupdn = true;  // Player 2's arrow flags
+    std::vector<pcset> aranged; // what arange was asked to distribute
+};
+
 struct GenStandIns {
+    ReplaceCtl rep1, rep2;
     // switching modes
-    bool swarp1 = false, tswarp1 = false, tswarp2 = false, tswarp3 = false;
-    bool sw3 = false;  // "Arp1"'s "Arp1,Arp2<->Arp3" box
+    bool tswarp1 = false, tswarp2 = false, tswarp3 = false;
     // list press state
     bool arponn = false, recing = false, contstrum = false;
     // strum
@@ -20,17 +35,17 @@ struct GenStandIns {
     int16_t itiontmp = 0;
     int32_t strumseq = 0;
     // boxes of the player
-    bool trigArp1 = false;   // "Trig Arps"
     bool dragonly = false;   // "Drag Only"
     bool autoUndo = false;   // "Auto Undo"
     bool Usechans = false;   // "Select All"
     bool IncludeAcc = false; // "Include Acc"
     bool sncrepEnabled = false;  // "Repl Tm/Vc" enabled
     chanset32 chansetbu = 0, mixsetbu = 0;
-    Array1<int16_t, 16> chanxnum{};
     // the keyboard's allowed notes of its Acc and Trig patterns, the player's chord classes
     noteset trigtmp22, trigtmp2;
     pcset globrepset = 0;
+    pcset mmm = 0;  // the keyboard's melodic fall-back chord
+    bool useflt = false, repclickstay = false, lpnew = false;  // the player's "Kb Lp" filter box, its stay flag, "Lp2"
     // What the routines not built yet were asked to do, in order (their least form).
     std::vector<std::string> calls;
 };
@@ -66,8 +81,18 @@ void finishoffs();
 void ShowloopClick();
 void inclAcc();
 void modego2();
-// The input chord into the selected channels of the player's loop.
-void AllChannels1Click();
+// Player 1's (false) or Player 2's (true) replace controls.
+ReplaceCtl &replaceCtl(bool player2);
+// The player's pitch-set arrangement of the loop onto s ("Distribute/Mode").
+void arange(bool player2, pcset s);
+void modego2(bool player2);
+// A mode step is pending: Player 1's modeSpined, Player 2's modespined.
+bool &modeSpined(bool player2);
+bool useflt();
+bool repclickstay();
+bool lpnew();
+// The keyboard view's fall-back chord mmm.
+pcset fallbackChord();
 bool mixAll();
 // The notes the keyboard's Acc ("Acc") and Trig ("Trig") patterns may use.
 const noteset &accAllowed();

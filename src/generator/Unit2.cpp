@@ -108,8 +108,16 @@ void TGenerate::buildControls()
     outlist->setBounds(8, 93, 878, 435);
     outlist->OnDrawItem = [this](TControl *c, int i, TRect r, TCanvas &cv) { outlistDrawItem(c, i, r, cv); };
 
+    outlist->OnKeyPress = [this](TObject *s, char &k) { outlistKeyPress(s, k); };
+    outlist->OnKeyUp = [this](TObject *s, uint16_t &k, TShiftState sh) { outlistKeyUp(s, k, sh); };
+    OnKeyPress = [this](TObject *s, char &k) { outlistKeyPress(s, k); };
     OnResize = [this](TObject *s) { FormResize(s); };
     OnClose = [this](TObject *s) { FormClose(s); };
+    // A row still held down when the window goes away would sound on: hiding releases it.
+    OnHide = [this](TObject *) {
+        if (!golabmousedown)
+            outlistMouseUp(outlist, mbLeft, {}, downx, downy);
+    };
     buildPlayControls();
     buildPopups();
 }
@@ -372,5 +380,15 @@ void TGenerate::FormClose(TObject *)
         Form1->keyfield->setVisible(true);
         curpage.range = Form1->keyfield->Text();
         Form1->Repaint();
+    }
+}
+
+void TGenerate::UseInScaleClick(TObject *)
+{
+    if (Form1)
+        Form1->Catagorize->setChecked(false);
+    for (int k = 1; k <= 16; ++k) {
+        curpage.genkeyord[k] = false;
+        inputrecs[k].genkeysix = false;
     }
 }

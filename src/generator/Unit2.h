@@ -69,6 +69,8 @@ public:
     void ComboBox1DropDown(TObject *Sender);
     void tonic2DropDown(TObject *Sender);
     void ClearInpurKey1Click(TObject *Sender);  // "Clear All" of the input-key popup
+    // "Use Input Scale List (Run)": no input generates scales, no Categorize.
+    void UseInScaleClick(TObject *Sender);
     void tonic2Change(TObject *Sender);
     void outlistDrawItem(TControl *Control, int Index, TRect Rect, TCanvas &Canvas);
     void FormResize(TObject *Sender);
@@ -198,6 +200,48 @@ public:
     void Arp2pasteClick(TObject *) { pasteArp(2); }
     void Arp3pasteClick(TObject *) { pasteArp(3); }
     void StoretoChanClick(TObject *Sender);
+
+    // 8.211 the loop into the list chord
+    int16_t m0 = -1;
+    pcset rep = 0, mmmset = 0;
+    bool forsam1 = false;
+    chanset32 replaceChans = 0;
+    void N13Cl(TObject *Sender);
+    void AllChanns(bool scale);
+    void AllChannels1Click(TObject *Sender);
+    // Section transposition, arrangement or mapping of the target list onto mmmset.
+    void replaceWalk(bool selectAll, bool finishArrange);
+
+    // 8.209 drag over the list
+    int16_t numtmp = 0;
+    bool foun = false;
+    void outlistMouseMove(TObject *Sender, TShiftState Shift, int X, int Y);
+    void dragLoopNotes(TMouseButton button, int dir, const noteset &target);
+    void stepArps(int dir);
+
+    // 8.205 list and scale popup items
+    TPopupMenu *comboPopup = nullptr, *inkeyPop = nullptr;
+    pcset globmr2set = 0;  // copy of the fretboard's chord
+    void outlistContextPopup(int x, int y);
+    void ListKeyboardClick(TObject *Sender);  // the list's "Keyboard" (Keyboard1Click)
+    void FretBoard3Click(TObject *Sender);
+    void Keylist1Click(TObject *Sender);
+    void Extensions2Click(TObject *Sender);
+    void StoreinGaphicsClick(TObject *Sender);
+    pcset comboScale(bool first22) const;
+    void Keyboard2Click(TObject *Sender);
+    void Fretboard1Click(TObject *Sender);
+    void ShowneighboringKeys1Click(TObject *Sender);
+    void Copy1Click(TObject *Sender);
+    void scaleStore(bool fret, bool kb);  // FretboardstoreClick, KeyboardstoreClick, Both1Click
+    void DeleteScale1Click(TObject *Sender);
+    void KeyfieldLabDblClick(TObject *Sender);
+    void buildListPopups();
+
+    // 8.210 keys and chord-tone arrows
+    void outlistKeyPress(TObject *Sender, char &Key);
+    void outlistKeyUp(TObject *Sender, uint16_t &Key, TShiftState Shift);
+    void chordarrow(int step);
     void StoretoChannel2Click(TObject *Sender) { StoretoChanClick(Sender); }
 
     // 8.203 label rows

@@ -200,6 +200,7 @@ void TGenerate::buildPopups()
     outlist->OnDblClick = [this](TObject *s) { outlistDblClick(s); };
     outlist->OnMouseDown = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) { outlistMouseDown(s, b, sh, x, y); };
     outlist->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) { outlistMouseUp(s, b, sh, x, y); };
+    buildListPopups();
 }
 
 // ------------------------------------------------------------------ press and release
@@ -403,7 +404,7 @@ void TGenerate::handInputToChannels()
             genlink::modego2();
         genlink::finishoffs();
         labelrep = true;
-        genlink::AllChannels1Click();
+        AllChannels1Click(nullptr);
         labelrep = false;
         PianoGraph->playvconly->setChecked(false);
     }
@@ -677,7 +678,7 @@ void TGenerate::runOptionClick(int which)
                 Form1->MultipleKeysClick(nullptr);
                 Form1->MultipleKeys->setChecked(false);
             }
-            // PENDING(generator): enable the Scale List window's "&Yes" button (Catafromkeywin).
+            KeyPickForm->Catafromkeywin->setEnabled(true);
         }
         break;
     case 2:
@@ -729,7 +730,7 @@ void TGenerate::KeyList2Click(TObject *)
     if (Form1)
         Form1->scalebut = false;
     KeyPickForm->shownset = inscale;
-    KeyPickForm->cbkeypick = genfit::scaleListInput(curpage.chords[k]);
+    KeyPickForm->cbkeypick->setText(genfit::scaleListInput(curpage.chords[k]));
     showRestored(KeyPickForm);
     KeyPickForm->runscalesClick(nullptr);
 }

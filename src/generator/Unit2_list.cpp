@@ -437,11 +437,13 @@ void TGenerate::outlistMouseUp(TObject *, TMouseButton Button, TShiftState, int 
             kb->tsetstrum.clear();
             GuitarGraph->tsetstrum.clear();
         }
+        // The press sounded the chord on outputchan: end it there, whatever channel the
+        // views play on themselves.
         if (!mp->RepClick->Checked() && !graphplay) {
             if (fretmode)
-                GuitarGraph->notplayedup(GuitarGraph->guitarchan);
+                GuitarGraph->notplayedup(outputchan);
             else
-                kb->notplayedup(kb->pianochan);
+                kb->notplayedup(outputchan);
         }
     }
     if (!PlayonClick->Checked() && !Strum->Checked() && !crdmoved) {
@@ -543,11 +545,4 @@ void TGenerate::listArpStart(int n)
         mp->dotimer = true;
     if (alt)
         w->vcset = genfit::vcsetWide(pitches(w));
-}
-
-void TGenerate::StoretoChanClick(TObject *)
-{
-    if (!storeplay)
-        return;
-    // PENDING(player2): modego2 of Player 2 (modespined) or of Player 1 (modeSpined), then AllChanns(true) of the channel replace.
 }

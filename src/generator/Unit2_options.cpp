@@ -364,7 +364,7 @@ void TGenerate::Edit2KeyDown(TObject *, uint16_t &Key, TShiftState)
     if (Key != VK_UP && Key != VK_DOWN)
         return;
     Edit2->SetFocus();
-    // PENDING(generator): chordarrow(Key == VK_UP ? 1 : -1), the chord-tone arrow of the player's loop.
+    chordarrow(Key == VK_UP ? 1 : -1);
 }
 
 // With Shift the window scales, at most once per step of the arpeggiator clock; without, the

@@ -431,7 +431,10 @@ void TPianoGraph::notplayedup(int chan)
             chndx = 0;
         return;
     }
-    // 1. the notes still sounding
+    // 1. the notes still sounding; a release logged here is not logged again in step 3
+    noteset logged;
+    if (!rotate && chan >= 1 && chan <= 16)
+        logged = distoff[chan];
     if (rotate)
         for (int c = 1; c <= 16; ++c)
             releasekeptnotes(c);
@@ -455,7 +458,8 @@ void TPianoGraph::notplayedup(int chan)
                 recordsections(pc, note, chan, false);
             if (!rotate) {
                 if (miditextform->recording() && !midiIn(chan)) {
-                    recordrow(0, pc, s, note, false, chan);
+                    if (!logged.has(note))
+                        recordrow(0, pc, s, note, false, chan);
                     LayoutForm->NoteOff(note, 0, chan);
                 }
             } else if (ArpForm->Cycleonce->Checked()) {

@@ -170,6 +170,7 @@ void TForm1::buildMenus()
         it->OnClick = [this, d](TObject *) { MidiOutItemClick(d); };
         midiOutItems[d] = it;
     }
+    watchPortMenus();
     buildFileMenu();
 }
 

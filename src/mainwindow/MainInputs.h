@@ -22,6 +22,7 @@ public:
     pcset s = 0, ns = 0;
     bool OpenButts2136 = false, OpenButts116 = false;
     int contsetct = 0;
+    Array1<pcset, 20> contsetar{};  // the input scales added from the Scale List, in order
     int scal = 0;
     bool fcreate = false;
     int16_t chordfield = 0;
@@ -215,6 +216,8 @@ public:
 
     // ---- port menus
     void MidiOutItemClick(int device);  // device -1 = "Default"
+    void PortMenuPopup();               // the two port menus list the devices again
+    void watchPortMenus();
     void MidiInItemClick(int device);
     void DefainClick(TObject *Sender);
 

@@ -20,14 +20,14 @@
 void TForm1::KeyClick(TObject *)
 {
     KeyPickForm->setHeight(590);
-    // PENDING(generator): KeyPickForm->KeyPickList->setHeight(462) once the scale list has its list.
+    KeyPickForm->KeyPickList->setHeight(462);
     valueofchord(parseerr, parseindx);
     KeyPickForm->setCaption("Scales");
     showRestored(KeyPickForm);
     scalebut = true;
     if (keyfield->Text().empty())
         inscale = ALLCLASSES;
-    // PENDING(generator): KeyPickForm->FillKeyPickList() fills the scale list from the library.
+    KeyPickForm->FillKeyPickList();
 }
 
 void TForm1::keyfieldMouseDown(TObject *, TMouseButton Button, TShiftState, int, int)
@@ -48,10 +48,11 @@ void TForm1::KeyfieldChange(TObject *)
         if (Generate->Visible()) {
             Generate->KeyfieldLab->setCaption(MultipleKeys->Checked() ? std::string()
                                                                      : keyfield->Text());
-            // PENDING(generator): Generate->UseInScaleClick(nullptr) ("Use Input Scale List (Run)").
+            Generate->UseInScaleClick(nullptr);
             MultipleKeys->setChecked(false);
-            // PENDING(generator): give the focus to the generator's "Play" box.
-            // PENDING(generator): an empty key text takes the scale list's selected item while it shows.
+            Generate->PlayonClick->SetFocus();
+            if (KeyPickForm->Visible() && keyfield->Text().empty())
+                keyfield->setText(KeyPickForm->selectedText());
             edset = cvttoset(keyfield->Text());
             if (Cal->Checked())
                 useflats = calculatedFlats(edset, useflats);

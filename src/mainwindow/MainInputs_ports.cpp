@@ -8,6 +8,8 @@
 #include "midi/layout.h"
 #include "player/PlayerUnit.h"
 
+#include <QMenu>
+
 namespace {
 int16_t lowered(int16_t v) { return v - 1 < 1 ? 1 : static_cast<int16_t>(v - 1); }
 
@@ -22,6 +24,16 @@ void reportingDeviceErrors(F &&f)
     }
 }
 }  // namespace
+
+// A keyboard, synth or clock source plugged in after start-up is listed when either menu
+// opens; one that went away leaves it.
+void TForm1::PortMenuPopup() { reportingDeviceErrors([] { LayoutForm->listDevices(); }); }
+
+void TForm1::watchPortMenus()
+{
+    for (TMenuItem *m : {MidiIn1, MidiDevice1})
+        QObject::connect(m->menu(), &QMenu::aboutToShow, m->menu(), [this] { PortMenuPopup(); });
+}
 
 void TForm1::MidiOutItemClick(int device)
 {

@@ -297,7 +297,9 @@ bool TForm1::opensong(TObject *)
             showRestored(midiplayer);
             midiplayer->dotimer = true;
         }
-        // PENDING(arps): Arp1's sortnone refreshes its note labels
+        // Arp1's note labels show the picture of its order mode; nothing else of the
+        // arpeggiators comes back from the file.
+        ArpForm->sortnone();
     }
     locid->setCaption(Edit[17]->Text());
     // PENDING(midi): the Sequencer window's Label2 takes the first input's name too

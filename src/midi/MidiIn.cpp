@@ -349,8 +349,17 @@ void TMidiInput::post(unsigned msg)
 void TMidiInput::MidiInput(unsigned msg)
 {
     if (msg == MsgEventQueued) {
-        if (FState == misOpen && MessageCount() > 0 && Form1 && Form1->Defain->Checked() && midiplayer)
+        // Only the main window's input feeds the player.
+        if (FState != misOpen || MessageCount() == 0 || !Form1 || Form1->MidiInput1 != this || !midiplayer)
+            return;
+        // Storing, "Midi In Trig" and "Lp" arps take notes on the player's own timer too;
+        // the player's entry decides what each event does.
+        const bool taken = Form1->Defain->Checked() || midiplayer->startmidiin || midiplayer->midiintrig ||
+                           midiplayer->lpmidiinarps;
+        if (taken)
             midiplayer->Timer1midiinput();
+        else
+            FlushQueue();  // nobody listens: old notes must not sound or record later
     } else if (msg == MsgOverflow) {
         if (OnOverflow && FState == misOpen)
             OnOverflow(this);

@@ -7,6 +7,8 @@
 #include "player/PlayerUnit.h"
 #include "player2/ZPlayerUnit.h"
 
+#include <algorithm>
+
 TLayoutForm *LayoutForm = nullptr;
 
 std::string midioutErrorString(int error)
@@ -42,6 +44,12 @@ void TLayoutForm::listDevices()
 {
     MidiBackend &be = midiBackend();
     int nin = be.inputCount();
+    // A device that went away since the last listing leaves the menu.
+    for (int d = std::max(nin, 0); d <= 20; ++d)
+        Form1->midiInItems[d]->setVisible(false);
+    int nout = be.outputCount();
+    for (int d = std::max(nout, 0); d <= 20; ++d)
+        Form1->midiOutItems[d]->setVisible(false);
     for (int d = 0; d < nin && d < 19; ++d) {
         MidiCaps caps;
         if (int err = be.inputCaps(d, caps))
@@ -50,7 +58,6 @@ void TLayoutForm::listDevices()
         it->setVisible(true);
         it->setCaption(caps.productName);
     }
-    int nout = be.outputCount();
     for (int d = -1; d < nout && d < 19; ++d) {
         MidiCaps caps;
         if (int err = be.outputCaps(d, caps))
@@ -93,8 +100,10 @@ void TLayoutForm::SelectMIDIPort()
     MidiBackend &be = midiBackend();
     if (!mdevin && FMIDIPort != 0)
         closePort();
-    if (mdevin)
-        return;  // the last menu choice was an input: the output is not touched
+    // An input choice never touches an open output; a closed one still opens lazily for the
+    // first note, as before any input was chosen, so choosing a keyboard never silences play.
+    if (mdevin && FMIDIPort != 0)
+        return;
     FMIDIPortOk = false;
     FMIDIDevice = mididev;
     FMIDIPort = 0;

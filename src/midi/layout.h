@@ -62,9 +62,10 @@ public:
     int16_t lgoct = 12;  // the fretboard's octave offset (its "H" "N" "L" radios set it)
     int16_t lpoct = 0;   // the keyboard's octave offset (its "H" "M" "L" radios set it)
     void fillVoicingTables();
+    // The port menus' items from the devices present now (at creation and when a menu opens).
+    void listDevices();
 
 private:
     bool sendShort(int status, int data1, int data2);  // false: not sent
-    void listDevices();
 };
 extern TLayoutForm *LayoutForm;

@@ -25,7 +25,7 @@ public:
                 dotimer_ = true;
         }
         else if (timer_ && wasrunning_)
-            timer_->setEnabled(true);
+            timer_->resumeOnGrid();  // the loop keeps its timing, as under MIDI clock
     }
     ClockHold(const ClockHold &) = delete;
     ClockHold &operator=(const ClockHold &) = delete;

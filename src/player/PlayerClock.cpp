@@ -1,5 +1,6 @@
 #include "player/PlayerClock.h"
 
+#include <QThread>
 #include <QTimer>
 
 #include <cstdlib>
@@ -34,6 +35,11 @@ void TPlayerClock::setEnabled(bool b)
         return;
     enabled_ = b;
     if (b) {
+        // The one-time work comes before the first deadline, so the first tick is as punctual
+        // as the rest: the real-time request when the event loop runs (a play pressed; a test
+        // calling the handler directly leaves its thread as it is).
+        if (QThread::currentThread()->loopLevel() > 0)
+            requestRealtimeClock();
         deadline_ = clock::now() + milliseconds(interval_);
         arm();
     } else {
@@ -42,6 +48,24 @@ void TPlayerClock::setEnabled(bool b)
 }
 
 bool TPlayerClock::running() const { return timer_->isActive(); }
+
+void TPlayerClock::resumeOnGrid()
+{
+    if (enabled_)
+        return;
+    if (deadline_ == clock::time_point{}) {
+        setEnabled(true);  // never ran: nothing to keep
+        return;
+    }
+    enabled_ = true;
+    const auto now = clock::now();
+    if (deadline_ <= now) {
+        const auto step = duration_cast<nanoseconds>(milliseconds(interval_));
+        const auto behind = duration_cast<nanoseconds>(now - deadline_);
+        deadline_ += step * (behind / step + 1);
+    }
+    arm();
+}
 
 void TPlayerClock::fire()
 {

@@ -25,6 +25,10 @@ public:
     bool Enabled() const { return enabled_; }
     void setEnabled(bool b);
     bool running() const;
+    // Runs again after a hold (setEnabled(false)) on the schedule it had: the next tick is the
+    // first deadline of the old grid still ahead, so an edit does not move the loop's timing.
+    // Ticks whose deadlines passed during the hold are skipped, as held MIDI-clock ticks are.
+    void resumeOnGrid();
     TNotifyEvent OnTimer;
     void fire();  // runs OnTimer (what one tick does), as a test calls it
 

@@ -15,6 +15,21 @@ struct PlStandIns {
     bool popused = false;      // re-strike before each note-on
     bool gostat = false;       // the Grid runs its own stepping
     bool subLoopChan = false;  // "Sub Loop Chan"
+    // Grid window: shown, its own "Stay At", its list radio (0 Main, 1 Acc, 2 Acc2), "Loop
+    // Select", the section it remembers and shows, its section label and its pitch set `orig`.
+    bool gridShown = false, gridStayAt = false, loopselect = false;
+    int gridRadio = 0;
+    int16_t lastltmp = 0;
+    int32_t gfromvar = 0, gtovar = 0, gfromvarls = 0, gtovarls = 0;
+    int gridLabel2 = 0;
+    noteset orig;
+    // Acc and Acc2 section slicers: slicing on, their chooser, section length and "Sections Div".
+    bool accslicing = false, acc2slicing = false;
+    int accsliceatloop = 0, acc2sliceatloop = 0, accslicesam = 4, acc2slicesam = 4;
+    int accslicenuminloop = 1, acc2slicenuminloop = 1;
+    // Keyboard view's "Snap to" and the Lp trigger's note lengths; Player 1's "useflt" and its
+    // menu item "Select Kb Lp number to Humanize"
+    bool snapto = false, uselengthlp = false, useflt = false, humanz = false;
     // Fretboard view
     bool fretTrig = false;     // "Trig"
     bool fretTrigAcc = false;  // "Trig Acc"

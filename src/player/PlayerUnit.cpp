@@ -270,10 +270,13 @@ void Tmidiplayer::buildControls()
     editcontrols();
     buildTransportControls();
     buildSongButtons();
+    buildSectionControls();
 }
 
 void Tmidiplayer::FormCreate()
 {
+    // The section, trigger and display state starts afresh.
+    static_cast<PlayerSectionFields &>(*this) = PlayerSectionFields{};
     // 1. Start values.
     mainsftim = accsftim = acc2sftim = arpseqtim2 = 1;
     mtimercntrep = mtimercntaccrep = arpcntrep = 1;
@@ -362,6 +365,8 @@ void Tmidiplayer::FormCreate()
     mainst = mainc = mf12st;
     mainloop = 132;
     storeplay = playpause = p2active = p2play = selfilter = false;
+    cop2taken = false;
+    editstopped = -1;
     inscale = 0;
     // 4. The channel-range mode shown by font style.
     thrubut->setCaption("THRU");

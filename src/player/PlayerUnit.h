@@ -3,6 +3,7 @@
 #include "controls/Controls.h"
 #include "player/ClockHold.h"
 #include "player/PlayerClock.h"
+#include "player/PlayerSections.h"
 #include "shared/Shared.h"
 
 #include <bitset>
@@ -15,7 +16,7 @@ class TMidiinfoForm4;
 template <int N>
 using offqueue = ArrayR<int16_t, 1, N>;
 
-class Tmidiplayer : public TForm {
+class Tmidiplayer : public TForm, public PlayerSectionFields {
 public:
     Tmidiplayer();
     ~Tmidiplayer() override;
@@ -308,6 +309,118 @@ public:
     bool secfilter = false, secfilter2 = false, srpt2plr = false;
     int16_t mtrigslowt = 0, mtslowadd = 0;
 
+    // ---- sections, Stay At and slices (the fields are PlayerSectionFields')
+    TLabel *loopLabe = nullptr;      // "Section-"
+    TLabel *Label11 = nullptr;       // the trim's mode: "End" while no Repeat Count runs
+    TUpDown *stayshift = nullptr;    // section shift -1000..1000
+    TUpDown *snapupdn = nullptr;     // the snap arrows beside "Snap Off"
+    TLabel *playcnt2 = nullptr;      // the step label
+    TUpDown *lpspeed = nullptr;      // speed of the "Lp" display
+    TUpDown *StayUpD = nullptr;      // Kb Lp slow/fast
+    TButton *Chans = nullptr;        // "Mix..."
+    TCheckBox *trigArp1 = nullptr, *lparps = nullptr, *trig = nullptr, *range = nullptr,
+              *triggeracc = nullptr, *SelectFiltered = nullptr, *Overlap = nullptr;
+    void buildSectionControls();
+    // Steps of section k from its start for a length code (0 whole .. 5 three quarters), and
+    // the step at which the code ends the section.
+    static int32_t sectionlength(int numinloop, int code);
+    static int32_t sectionend(int numinloop, int k, int code);
+    bool slicemember(int n) const;
+    void lengthClick(int code);  // "1", "1/2", "1/3", "1/4", "2/3", "3/4" by their code
+    void atloopSpinChange(TObject *Sender);
+    void startSpinChange(TObject *Sender);
+    bool trimming = false;  // set while the program puts the trim back to 0
+    void trimreset();       // the trim at 0 and its mode label "End"
+    void sectionsreset();   // Stop: "Select Filtered", the alternation, selections, slice order
+    void stayshiftChangingEx(TObject *Sender, bool &AllowChange, int NewValue, TUpDownDirection Direction);
+    void StayAtLpClick(TObject *Sender);
+    void StayAtLpMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void slicecontrols(bool shown);
+    void sliceremove(int n);
+    void sliceinsert(int n);
+    void slicetoggle(int n);
+    void L1MouseDown(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void L1MouseMove(TObject *Sender, TShiftState Shift, int X, int Y);
+    void L1MouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void labelwhileplaying(TLabel *l, int n);
+    void lprepeatmodes(TMouseButton Button);
+    int32_t mtimercntrs = 0;  // the Repeat Count's step, restored by the on-point Lp modes
+    // The Main step's section work, dance, Stay At and slice walk.
+    int shownsections() const;
+    void marksnapstep(int32_t step);
+    void lp2step();
+    void sectionstage(const struct MainReads &r);
+    void sectionboundary(const struct MainReads &r);
+    void loopstart(const struct MainReads &r);
+    bool dancewindow(int period, int phase, bool inverted) const;
+    void sectiondance(midifpointer n, const struct MainReads &r);
+    void slicelengthflush();
+    // Moves to the next slice of the order; false (nothing changed) when none plays.
+    bool slicewalk();
+    void stayatstage(const struct MainReads &r);
+    // Triggers and pulses fired by the Main step, and the steps it carries out itself.
+    void trigorpulse(const struct MainReads &r);
+    void accorpulse(const struct MainReads &r, bool both);
+    void midiinrepeats(const struct MainReads &r);
+    bool midiintrigpending() const;
+    void onpointflags(midifpointer n, const struct MainReads &r);
+    void onpointseries(const struct MainReads &r);
+    void triggermark(midifpointer n, const struct MainReads &r);
+    // A Syncop gate: open when counter mod period is rem or in set; a period below 1 never opens.
+    static bool syncopgate(int32_t counter, int period, int rem, uint32_t set);
+    void playersyncop(midifpointer n, const struct MainReads &r);
+    void sectiontriggersets();
+    void sectionacctrigger(const struct MainReads &r);
+    void trigchordfollow(const struct MainReads &r);
+    void fillstage(const struct MainReads &r);
+    void lppattern(const struct MainReads &r);
+    void sizelppattern();  // the Lp pattern holds steps 0..mainloop + 4
+    void kblptrigger(const struct MainReads &r, bool atstart);
+    void afterwalkflushes(const struct MainReads &r);
+    void chanpulse(midifpointer n, const struct MainReads &r);
+    // Hand-offs.
+    void accstep();
+    void accwithsustain();
+    void accwithmain();
+    void triggeraccselected(midifpointer n, const struct MainReads &r);
+    void triggeraccplayed(const struct MainReads &r);
+    void miacccount(midifpointer n);
+    void arpchannels();
+    bool trigarpsallowed(midifpointer n, const struct MainReads &r) const;
+    void trigarps(midifpointer n, const struct MainReads &r);
+    void trigarpspulsed(midifpointer n, const struct MainReads &r);
+    void strumhandoff();
+    void overlaphandoff();
+    void sustainlist2();
+    void dostrum3();
+    void playsustClick();
+    void getsectionsets();
+    void qgetsectionsets();
+    void sectionlprepeat();
+    void sectionlprepeat2();
+    // Expand.
+    int expandwalk(int note, bool bounded);
+    static int keyrow(int note);
+    bool expandapplies(midifpointer n) const;
+    void expandnote(midifpointer n, bool pulsed);
+    // Displays and the small section controls.
+    void stepnumber(const struct MainReads &r);
+    void displayreset(const struct MainReads &r);
+    void marknote(midifpointer n, const struct MainReads &r);
+    void drawmarks(const struct MainReads &r);
+    void sectionchord(const struct MainReads &r);
+    void channellabel(midifpointer n);
+    void ShowloopMouseDown(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void ShowloopClick(TObject *Sender);
+    void ShowloopMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void buildlpsets();
+    void lpspeedChangingEx(TObject *Sender, bool &AllowChange, int NewValue, TUpDownDirection Direction);
+    void StayUpDChangingEx(TObject *Sender, bool &AllowChange, int NewValue, TUpDownDirection Direction);
+    void StayUpDMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void ChansClick(TObject *Sender);
+    void ChansMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void bylpClick(TObject *Sender);
+
     // Least forms of stages built by later issues.
     void player2tick(TObject *Sender);
     void accloopstage();
@@ -444,6 +557,7 @@ public:
     void StopMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     // Clip Mode
     void clipClick(TObject *Sender);
+    void clipMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void clipfill(midifpointer source, int tg);
     void clipmute(int tg);
     void clipselect(int tg);
@@ -467,6 +581,7 @@ public:
     bool assemblyusebuttag = false;
     int16_t assemblybuttag = 0;
     int32_t stpv = 0, laststartspin = 0;
+    bool stopping = false;  // Stop unchecks the MIDI-in boxes; its own transport silences the port
     pcset repmain = 0;
     // ---- arpeggiator clocking
     // The arpeggiator block of the clock tick (after the counter wraps): Main Dice Time, the
@@ -592,6 +707,7 @@ private:
     void clockmessage();
     void notemessage(uint8_t status, uint8_t data1, uint8_t data2);
     void runtick();
+    void clocktransport(uint8_t status);
     void delayedrepeats();
     void mitrigstep();
     static void micounter(bool mode2, bool mode3, int16_t &var, bool &gate, int spin);
@@ -602,6 +718,11 @@ public:
     // Undo: the snapshot mfcop2st with the Main loop length it was taken at (0 = none), the
     // slot copy's loop length, and the controls of the undo step.
     uint16_t loopnumbu = 0, sloopnumbu = 0;
+    // A snapshot was taken since the window was made (the start-up snapshot is empty and
+    // restores nothing), and the Stop count at which an edit stopped the loop (-1: none), so
+    // undoing that edit plays the loop again.
+    bool cop2taken = false;
+    int32_t editstopped = -1;
     TButton *undoBut = nullptr;        // "Undo"
     TCheckBox *redo = nullptr;         // "Redo"
     TButton *sncrep = nullptr;         // "Repl Tm/Vc"
@@ -770,5 +891,13 @@ public:
     // One blink of a running Store Real Time take: "Stop SRT" between bold and italic, the two
     // store labels between blue and `rest`.
     static void srtblink(TButton *stop, TLabel *store1, TLabel *store2, TColor rest);
+
+    // ---- switching among the arpeggiators and the Arp2/Arp3 steps
+    // The rest of the switching flags (the hand-over modes) and the terms of the player's
+    // trigger gate that Arp2 and Arp3 use.
+    bool swarp1 = false, swarp8 = false, swarp88 = false, swarp888 = false, swarp8888 = false,
+         swarp88888 = false;
+    int16_t swgplr = 0;
+    bool afr2 = false, afr3 = false;  // set by every step of Arp2, Arp3
 };
 extern Tmidiplayer *midiplayer;

@@ -165,7 +165,8 @@ void Tmidiplayer::pressoffMouseUp(TObject *, TMouseButton Button, TShiftState, i
 
 void Tmidiplayer::miaccClick(TObject *)
 {
-    resetoutput();
+    if (!stopping)
+        resetoutput();
     chnmidiin = 20;
     mitrignat = mitrignat2 = miaccmid = false;
     miSpin2->setVisible(false);
@@ -214,7 +215,8 @@ void Tmidiplayer::cyclemode(TCheckBox *box, const std::string &base, TSpinEdit *
 
 void Tmidiplayer::miplyrClick(TObject *)
 {
-    resetoutput();
+    if (!stopping)
+        resetoutput();
     miplyrmid = false;
     miplyr->Font().setStyle(TFontStyles{fsUnderline});
     keyplayingmi = false;
@@ -250,7 +252,10 @@ void Tmidiplayer::mispin3Change(TObject *) { acc2mispinvar = static_cast<int16_t
 
 void Tmidiplayer::storemidiinClick(TObject *)
 {
-    p2active = false;
+    // Checking "Midi In" readies a Player 1 take, which needs the clock; unchecking it (the end
+    // of a take, Player 2's too) leaves a playing Player 2 loop on its clock.
+    if (storemidiin->Checked() || !(p2active && storeplay))
+        p2active = false;
     midinset.clear();
     if (storemidiin->Checked() && LayoutForm->mididevin < 0) {
         MidiinfoForm4->Label1->setCaption("Select Device (Main Menu)");

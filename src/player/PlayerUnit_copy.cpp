@@ -258,16 +258,20 @@ void Tmidiplayer::DeleteChan1Click(TObject *)
     const bool nospin = playchanspin->Value() == 0;
     auto off = [this](int n, int c) { sendoff(n, c); };
     if (!msustain || buttnon == 17) {
-        if (nospin)
+        if (nospin) {
             storeplay = false;
+            editstopped = stpv;  // Undo plays it again
+        }
         edits::parkwhere(mainst, mainloop, [=](const midiftype &n) {
             return chanHas(chans, n.midichan) && (nospin || !selfilter || n.proll);
         }, off);
     } else {
         if (nospin && !msustinit)
             return;
-        if (nospin)
+        if (nospin) {
             storeplay = false;  // PENDING(player): the Acc "Add" button's hint reads "empty"
+            editstopped = stpv;
+        }
         edits::parkwhere(mfsustst, mainloop, [=](const midiftype &n) {
             return chanHas(chans, n.midichan) && (nospin || !selfilter || n.proll);
         }, off);

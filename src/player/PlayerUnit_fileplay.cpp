@@ -72,7 +72,7 @@ void Tmidiplayer::buildTransportControls()
     Button1->OnClick = [this](TObject *s) { Button1Click(s); };
     swch->OnClick = [this](TObject *s) { swchClick(s); };
 
-    // PENDING(player): startSpin shows in the section group and trims the loop or the Repeat Count.
+    // The section trim; the section group places it and gives it its handler.
     startSpin = new TSpinEdit(GroupBox8, "startSpin");
     startSpin->setBounds(340, 146, 46, 22);
     startSpin->setMinValue(-99);
@@ -225,7 +225,8 @@ void Tmidiplayer::PlayfileMouseUp(TObject *, TMouseButton, TShiftState, int, int
 
 void Tmidiplayer::SilenceClick(TObject *)
 {
-    resetoutput();
+    if (!stopping)
+        resetoutput();
     if (!Silence->Checked())
         return;
     if (storeplay || playpause)

@@ -43,6 +43,8 @@ bool Tmidiplayer::Openmiditextfile(const std::string &path)
     }
     const miditext::ImportResult r = miditext::importText(text);
     if (r.read) {
+        // The file the export's "Multitrack with opened txt (Player1)" copies its tracks from.
+        Openmiditext.fileName = path;
         Stop->setEnabled(false);
         Playfile->setEnabled(true);
         if (r.numtracks >= 0 && miditextform)

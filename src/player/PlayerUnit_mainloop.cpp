@@ -7,15 +7,8 @@
 #include "keyboard/piangraph.h"
 #include "midi/layout.h"
 #include "player/PlayerLinks.h"
+#include "player/PlayerMainReads.h"
 #include "player/RecordUnit.h"
-
-// The control states one call of the step reads, taken once at its start.
-struct MainReads {
-    bool snapOn, chanPulse, accPulse, kbTrigOnly, stayAt, chop, chopRuns, mutechan2, silence,
-        subLoop, mutesel, setmain, invrtsolo, playtmonly, chanOnly, playvconly, fretTrig,
-        popused, trigArps, guitarfilter, accnegharm;
-    int taddspin, playchanspin;
-};
 
 namespace {
 void noteOff(int note, int chan)
@@ -77,18 +70,34 @@ void Tmidiplayer::playstored()
                       PianoGraph->playvconly->Checked(),
                       plstandin.fretTrig,
                       plstandin.popused,
-                      plstandin.trigArps,
+                      trigArp1->Checked(),
                       plstandin.guitarfilter,
                       plstandin.accneg || plstandin.accharm,
                       taddspin->Value(),
-                      playchanspin->Value()};
+                      playchanspin->Value(),
+                      SelectFiltered->Checked(),
+                      triggeracc->Checked(),
+                      lparps->Checked(),
+                      Overlap->Checked(),
+                      PianoGraph->onptchan->Checked(),
+                      PianoGraph->acctrig->Checked(),
+                      PianoGraph->onptLp->Checked(),
+                      trigtrig->Checked(),
+                      xtrigacc->Checked(),
+                      plstandin.sectionacc,
+                      plstandin.lpnew,
+                      expand->Checked(),
+                      keyplaying->Checked(),
+                      fretplaying->Checked(),
+                      keyplaying->Caption() == "Keybd3"};
     // 1. MIDI-in repeats.
-    // PENDING(player): the Trig repeats asked for by MIDI input.
-    playd = playdbool;
-    playdacc = playdaccbool;
+    midiinrepeats(r);
     // 2.
     ttmp2 = mtimercnt;
-    // 3.-5. PENDING(player): section trigger sets, section work of a new step, Lp pattern playback.
+    // 3.-5. Section trigger sets, section work of a new step, Lp pattern playback.
+    sectiontriggersets();
+    sectionstage(r);
+    lppattern(r);
     // 6. Fretboard trigger counter.
     if (plstandin.fretTrig || plstandin.fretTrigAcc)
         mtimercntguit += plstandin.cntrptSpin;
@@ -100,7 +109,8 @@ void Tmidiplayer::playstored()
         if (back)
             mtimercnt = static_cast<uint16_t>(mtimercnt + 1 - tadd);
     }
-    // 8. PENDING(player): real-time storing blink, section chord display, key/fret mark reset.
+    // 8. Real-time storing blink, key/fret mark reset, section chord display.
+    displayreset(r);
     // 9. Resets of every call.
     noteson = false;
     nomute = true;
@@ -112,11 +122,16 @@ void Tmidiplayer::playstored()
         repeatvnum.clear();
     // 10. Timed note-offs.
     timedoffflush();
-    // 11. PENDING(player): the fretboard copy-list trigger.
+    // 11. PENDING(keyboard): the fretboard copy-list trigger (the trigger routines of the views).
     // 12. The walk.
     for (mainc = mainst; mainc && mainc->link; mainc = mainc->link)
         walknode(mainc, r);
-    // 13. PENDING(player): On-Point series, Lp/Trig/fretboard flushes, key marks, Fill, second sustain list.
+    // 13. On-Point series, Lp/Trig/fretboard flushes, key marks, Fill, second sustain list.
+    onpointseries(r);
+    afterwalkflushes(r);
+    drawmarks(r);
+    fillstage(r);
+    sustainlist2();
     // 14. End of step.
     if (mtimercnt != lastsftim) {
         if ((PianoGraph->trigsectionset || PianoGraph->qtrigsectionset) && mtimercnt3 >= mainloop)
@@ -131,7 +146,7 @@ void Tmidiplayer::playstored()
             for (midifpointer p = mainst; p && p->link; p = p->link)
                 p->pld = false;
         } else {
-            // PENDING(player): Stay At holds the section instead of the loop end.
+            stayatstage(r);
         }
     }
     // 15. Advance.
@@ -199,7 +214,8 @@ void Tmidiplayer::walknode(midifpointer n, const MainReads &r)
     nosilence = true;
     if (!r.subLoop && !r.mutechan2 && r.silence && chanHas(chanset, chan))
         nosilence = false;
-    // 2. PENDING(player): the channel pulse of the node.
+    // 2. The channel pulse of the node.
+    chanpulse(n, r);
     // 3. Play now?
     goz = false;
     if (!n->pld || playpause || tadd > 1) {
@@ -222,12 +238,14 @@ void Tmidiplayer::walknode(midifpointer n, const MainReads &r)
                     n->pld = true;
                 }
                 // A node between mainloop + 6000 and + 8000 is a trigger mark: it never sounds.
-                // PENDING(player): trigger marks fire the keyboard triggers at their midij.
+                triggermark(n, r);
             } else if (mtimercnt == loopfromvar - snapofset && loopfromvar - snapupdnv <= n->miditime &&
                        n->miditime <= looptovar + snapupdnv) {
                 goz = true;
             }
-            // PENDING(player): the Grid's Sub Loop test, On-Point flags and Grid cell tests.
+            // PENDING(editors): the Grid's Sub Loop test and its cell tests.
+            if (goz && n->midion)
+                onpointflags(n, r);
         }
     }
     // 4. A pulsed channel plays through its pulse.
@@ -246,8 +264,9 @@ void Tmidiplayer::walknode(midifpointer n, const MainReads &r)
 
 void Tmidiplayer::noteonsection(midifpointer n, const MainReads &r)
 {
-    const int chan = n->midichan, note = n->midinum;
-    // PENDING(player): Acc hand-off with Main notes.
+    const int chan = n->midichan;
+    int note = n->midinum;
+    accwithmain();
     // Re-strike.
     if (r.popused) {
         if (r.chopRuns) {
@@ -260,7 +279,9 @@ void Tmidiplayer::noteonsection(midifpointer n, const MainReads &r)
     // Channels that have played.
     if (chan >= 1 && chan <= 16 && (chan != 10 || r.playchanspin == 10))
         chansused |= chanset32{1} << chan;
-    // PENDING(player): fretboard Trig, step number and section dance of the note.
+    // PENDING(keyboard): the fretboard Trig on the note (the trigger routines of the views).
+    stepnumber(r);
+    sectiondance(n, r);
     // Play filter.
     allgoo = nosilence && nomute && chan != mtspv;
     if (r.playvconly && PianoGraph->playvconlyflg) {
@@ -270,7 +291,13 @@ void Tmidiplayer::noteonsection(midifpointer n, const MainReads &r)
     }
     if (!msustain && r.mutechan2 && r.silence)
         allgoo = false;
-    // PENDING(player): player syncopation, Trig Arps and "Trigger Acc" hand-offs, keyboard Trig.
+    playersyncop(n, r);
+    if (!lpmidiinarps)
+        trigarps(n, r);
+    miacccount(n);
+    triggeraccselected(n, r);
+    triggeraccplayed(r);
+    // PENDING(keyboard): the keyboard Trig on the note (the trigger routines of the keyboard view).
     // Cut-off of a filtered note.
     if (!allgoo && mtimercnt != lastsftim && r.taddspin > 1) {
         noderow(*n, 0, false);
@@ -310,7 +337,11 @@ void Tmidiplayer::noteonsection(midifpointer n, const MainReads &r)
                     sect2 = sect2 == 0 ? sectadd2 : 0;
                 if (srpt2plr)
                     mtrigslowt = mtrigslowt == 0 ? mtslowadd : 0;
-                // PENDING(player): Expand may move the note; the Assembly grid marks.
+                if (r.expand && expandapplies(n)) {
+                    expandnote(n, false);
+                    note = n->midinum;
+                }
+                // PENDING(editors): the Assembly grid marks.
                 if (plstandin.asmRecMain)
                     n->midimoveud = false;
                 if (!chanHas(midiinchans, chan)) {
@@ -343,6 +374,9 @@ void Tmidiplayer::noteonsection(midifpointer n, const MainReads &r)
     }
     if (timein)
         queueoff(mainofs, 90, chan, note);
+    // PENDING(editors): the Grid shows the note.
+    channellabel(n);
+    marknote(n, r);
 }
 
 void Tmidiplayer::noteoffevent(midifpointer n, const MainReads &)
@@ -364,7 +398,7 @@ void Tmidiplayer::noteoffevent(midifpointer n, const MainReads &)
 // PENDING(player): the Acc2 loop step over the Acc2 list.
 void Tmidiplayer::midi_in_ntrlon() {}
 // PENDING(player): the Acc loop step over the Acc list.
-void Tmidiplayer::playaccpunch() {}
+void Tmidiplayer::playaccpunch() { ++accpunchcalls; }
 // PENDING(player): the Main-list On-Point Trig step.
 void Tmidiplayer::trigforrepeat() { ++pulsecalls[1]; }
 // PENDING(player): the Chan Pulse step.
@@ -377,3 +411,15 @@ void Tmidiplayer::repeatchanrepeat2() { ++pulsecalls[4]; }
 void Tmidiplayer::arpforrepeat() {}
 // PENDING(player): strum steps of the strum generator.
 void Tmidiplayer::dostrum() {}
+// PENDING(player): one strum of the generator's chord at a section move.
+void Tmidiplayer::dostrum3() {}
+// PENDING(player): the Acc sustain button's click (caption "Off").
+void Tmidiplayer::playsustClick() {}
+// PENDING(player): the Trig section pitch set of the section that begins.
+void Tmidiplayer::getsectionsets() {}
+// PENDING(player): the Acc section pitch set of the section that begins.
+void Tmidiplayer::qgetsectionsets() {}
+// PENDING(player): the section Lp pulse of the first Lp voice.
+void Tmidiplayer::sectionlprepeat() {}
+// PENDING(player): the section Lp pulse of the second Lp voice.
+void Tmidiplayer::sectionlprepeat2() {}

@@ -6,8 +6,12 @@
 #include "mainwindow/MainInputs.h"
 #include "midi/MidiIn.h"
 #include "midi/layout.h"
+#include "player/MidiInTake.h"
 #include "player/PlayerLinks.h"
 #include "player/RecordUnit.h"
+#include "player2/ZPlayerUnit.h"
+
+#include <algorithm>
 
 KbTrigStandIns kbtrigstandin;
 
@@ -43,10 +47,55 @@ void Tmidiplayer::Timer1midiinput()
         if (status == 0xF8) {
             if (onclock)
                 clockmessage();
+        } else if (status == 0xFA || status == 0xFC) {
+            if (onclock)
+                clocktransport(status);
         } else if (status != 0xF0) {
             notemessage(status, d1, d2);
         }
     }
+}
+
+// The outside clock's transport. Stop releases what the program sounds (the loop's notes,
+// logged while Export Record records, then everything the port still holds: arpeggiators,
+// chords, triggers); the loops keep their positions, so Continue goes on from there. Start
+// goes on from the start of the playing loop, on the next clock.
+void Tmidiplayer::clocktransport(uint8_t status)
+{
+    if (status == 0xFC) {
+        if (p2active)
+            zmidiplayer->finishoffs();
+        else
+            finishoffs();
+        LayoutForm->midiOutReset();
+    } else if (status == 0xFA && storeplay && !p2active) {
+        mtimercnt = static_cast<uint16_t>(tadd == 1 ? ww10 : mainloop);
+        lastsftim = -1;
+        mainsftim = 0;
+    }
+}
+
+// The start of a take stored from MIDI input: the input clock from 0, and no note-on seen
+// yet, so the first note is recorded as struck even before the first clock and even when
+// the last take ended on the same note at the same count.
+void midiintakestart(Tmidiplayer &p)
+{
+    p.ctime = 0;
+    p.lastctime = 0xFFFF;
+    p.lastData1 = 0xFF;
+}
+
+// The end of a take stored from MIDI input on MIDI clock: the input clock is carried to the
+// next whole step, so the stretch from clocks onto steps (timercnt / ctime) is exactly one
+// step per mainsfv clocks, as playback advances.
+void midiintakeend(Tmidiplayer &p)
+{
+    if (!Form1->Defain->Checked())
+        return;  // on the timer both clocks count steps
+    const int per = std::max<int>(1, p.mainsfv);
+    const int steps = (p.ctime + per - 1) / per;
+    miditextform->timercnt = static_cast<uint16_t>(steps);
+    p.ctime = static_cast<uint16_t>(std::min(steps * per, 65535));
 }
 
 // The keyboard's Trig fired by MIDI input: the pattern for the last note, or with
@@ -119,10 +168,12 @@ void Tmidiplayer::clockmessage()
             acc2mitrignatvar = false;
         }
     }
-    // 4. Recording clock while storing.
-    if (startmidiin && (miplyr->Checked() || (!storeplay && !repeatbool))) {
+    // 4. Recording clocks while storing: ctime counts the input's clocks, the recording clock
+    // the player's steps (one per mainsfv clocks), whether or not a loop plays and whether or
+    // not the tick runs; "Stop SRT" stretches the take from the one onto the other.
+    if (startmidiin) {
         ++ctime;
-        miditextform->timercnt = ctime;
+        miditextform->timercnt = static_cast<uint16_t>(ctime / std::max<int>(1, mainsfv));
     }
     // 5. Player tick.
     if (miplyr->Checked()) {

@@ -9,6 +9,7 @@
 #include "keyboard/piangraph.h"
 #include "mainwindow/MainInputs.h"
 #include "midi/layout.h"
+#include "player/MidiInTake.h"
 #include "player/PlayerLinks.h"
 #include "player/RecordUnit.h"
 #include "player2/ZPlayerUnit.h"
@@ -226,6 +227,7 @@ void Tmidiplayer::buildSlotControls()
                   "right, and middle options. Middle-click store number to select button only for edit (reset "
                   "Mix channels). Left-click to Store.");
     clip->OnClick = [this](TObject *o) { clipClick(o); };
+    clip->OnMouseUp = [this](TObject *o, TMouseButton b, TShiftState st, int x, int y) { clipMouseUp(o, b, st, x, y); };
     cliplength = new TSpinEdit(this, "cliplength");
     cliplength->setBounds(cx + 100, 438, 56, 22);
     cliplength->setMinValue(1);
@@ -262,6 +264,11 @@ void Tmidiplayer::Storecom(int clk)
     // 1.-3.
     if ((arprunning() || playbool) && !storeplay && !playpause)
         LinearStore->setChecked(true);
+    // Player 2 keeps the tick after its Stop; once it neither plays, pauses nor records, a
+    // store here takes the tick back, so Store Real Time records as it does before Player 2
+    // was used.
+    if (p2active && !storeplay && !playpause && !(zmidiplayer && zmidiplayer->realing))
+        p2active = p2play = false;
     if (p2active)
         LinearStore->setChecked(false);
     if (playbool)
@@ -270,7 +277,7 @@ void Tmidiplayer::Storecom(int clk)
     if (storemidiin->Checked()) {
         startmidiin = true;
         resumeClock();
-        ctime = 0;
+        ::midiintakestart(*this);
     }
     // 5.-6.
     p2play = false;
@@ -386,8 +393,11 @@ void Tmidiplayer::storeslot(int n, TButton *sender)
             retirelist(prev);
             miditextform->mr1c->link = nullptr;
             curtime = 1;
+            // Up to the last note-on, and the release of every note kept: the loop ends where
+            // its last note does.
+            TakeKeeper take(mtime);
             for (recpointer r = miditextform->mr1st; r && r->link; r = r->link) {
-                if (r->miditime > mtime || r->midinum <= 10)
+                if (r->midinum <= 10 || !take.keep(*r))
                     continue;
                 if (slot1 && r->midinum > 100)
                     r->midinum = static_cast<uint8_t>(r->midinum - 12);
@@ -611,6 +621,8 @@ void Tmidiplayer::startlinear(TObject *Sender)
     StopStoring->Font().setStyle(TFontStyles{fsBold});
     linearstorebut = dynamic_cast<TButton *>(Sender);
     miditextform->StartresetClick(Sender);
+    if (startmidiin)
+        resumeClock();  // a take from MIDI input on the timer counts its clock on the ticks
     linearbool = false;
     realing = true;
 }
@@ -654,7 +666,10 @@ void Tmidiplayer::StopStoringClick(TObject *)
         Timer1->setEnabled(false);
         startmidiin = false;
         midistored = true;
+        ::midiintakeend(*this);
     }
+    // A note still held when the take stops is released there.
+    rf->closeheld();
     // The end of the take and the pitch class of each note.
     mtime = 1;
     rf->mr1c->link = nullptr;

@@ -73,8 +73,9 @@ void Tmidiplayer::tickstages(TObject *Sender)
         accloopstage();
     // 4. Trig and Acc repeats released by MIDI input.
     midiinrepeatstage();
-    // 5. MIDI-in recording clock.
-    if (!miplyr->Checked() && startmidiin) {
+    // 5. MIDI-in recording clock on the player's timer (on MIDI clock each clock message
+    // counts it, whether or not this tick runs).
+    if (!onclock && !miplyr->Checked() && startmidiin) {
         if (mainsfv < 2 || at(mainsftim, mainsfv))
             ++ctime;
         miditextform->timercnt = ctime;

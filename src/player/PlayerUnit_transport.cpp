@@ -6,6 +6,8 @@
 #include "player/PlayerUnit.h"
 
 #include "arps/Arp.h"
+#include "generator/GenLinks.h"
+#include "generator/Unit2.h"
 #include "keyboard/KbLinks.h"
 #include "keyboard/piangraph.h"
 #include "mainwindow/MainInputs.h"
@@ -253,14 +255,20 @@ void Tmidiplayer::stopstoreplayClick(TObject *Sender)
         l->Font().setColor(labcolor);
     sect = sect2 = asect = 0;
     sectadd = sectadd2 = 1;
-    // PENDING(player): "Select Filtered", Stay At cycling, kblplab, the section selection numbers, stayset and the slice order.
+    sectionsreset();
+    // PENDING(player): kblplab.
     // Boxes.
     clip->setChecked(false);
     clip->setEnabled(true);
+    stopping = true;  // the port is reset once, by the transport below
     for (TCheckBox *b : {miplyr, miacc, ChanRepeat, chanrepeat2, RepClick, StayAtLp, Silence, mutechan2})
         b->setChecked(false);
+    stopping = false;
+    expand->setChecked(false);
     resetplay->setChecked(true);
-    // PENDING(player): "Select Filtered", useflt, "Trigger Acc", "Drag Only", "Expand", "Lp2", "Overlap", followmt and the section "Acc" box.
+    for (TCheckBox *b : {SelectFiltered, triggeracc, expand, Overlap})
+        b->setChecked(false);
+    // PENDING(player): useflt, "Drag Only", "Lp2", followmt and the section "Acc" box.
     // Repeat Count.
     if (repeatbool || repeatboolacc || repeatbooldub2) {
         for (TMenuItem *m : {rtrn, kpandacc}) {
@@ -276,7 +284,11 @@ void Tmidiplayer::stopstoreplayClick(TObject *Sender)
     keyplaying->setCaption("Keybd");
     seqlab->setCaption("off");
     // PENDING(player): captions of keeponoff, pushbutonoff, sustainonoff, ntrlplay, playsust, the offsets, Arpslow and the swing labels.
-    // PENDING(arps): "Trig Plyr" of the six arpeggiator windows and their player-trigger flags.
+    // Arpeggiator links: unchecking "Trig Plyr" clears the window's own player-trigger flag.
+    for (int i = 1; i <= 6; ++i)
+        if (TArpBase *w = arpwindow(i))
+            w->trigplyr->setChecked(false);
+    arptrigplyr = arptrigplyr2 = arptrigplyr3 = atplyr = atplyr2 = false;
     reptrigplyr = accreptrigplyr = reptrigplyrboth = accreptrigplyrboth = false;
     mispin3->setVisible(false);
     // Counters.
@@ -299,7 +311,8 @@ void Tmidiplayer::stopstoreplayClick(TObject *Sender)
     PianoGraph->tm5onlyset.reset();
     PianoGraph->tmonlyset2.reset();
     kbtrigstandin.vconlyset.clear();
-    // PENDING(keyboard): the other boxes of the list, "Use Replace", Syncop counters, trigger sets, chnopt and the "Main" list radio.
+    PianoGraph->setmain->setChecked(true);
+    // PENDING(keyboard): the other boxes of the list, "Use Replace", Syncop counters, trigger sets and chnopt.
     // PENDING(fretboard): the fretboard's filter, its Trig-channel and Acc boxes.
     voiceinfo->none->setChecked(true);
     Form4->Close();
@@ -327,8 +340,17 @@ void Tmidiplayer::stopstoreplayMouseUp(TObject *, TMouseButton Button, TShiftSta
         ArpForm->Close();
         return;
     }
-    // PENDING(player): "Expand", the snap controls, "Stretch", recing and timesftSpin.
+    expand->setChecked(false);
+    expand->setCaption("Expand");
+    // PENDING(player): the snap window's up-down snapupdn hidden with snaplab.
+    snaplab->setVisible(false);
+    snaplab->setCaption("Snap Off");
+    Stretch->setChecked(false);
+    genlink::recing() = false;
     PianoGraph->rec->setChecked(false);
+    // The remembered shift first, so that the spin going back to 0 moves no note.
+    timesftlast = 0;
+    timesftSpin->setValue(0);
     voiceinfo->rec->setChecked(false);
     // PENDING(editors): "Rec" of the Assembly, chord-list and Grid windows.
     resetoutput();
@@ -376,6 +398,13 @@ void Tmidiplayer::StopMouseUp(TObject *, TMouseButton, TShiftState, int, int)
 }
 
 // ------------------------------------------------------------------ Clip Mode
+
+// Unticking the box with the left button ends the clip as Stop does.
+void Tmidiplayer::clipMouseUp(TObject *Sender, TMouseButton Button, TShiftState, int, int)
+{
+    if (Button == mbLeft && !clip->Checked())
+        stopstoreplayClick(Sender);
+}
 
 void Tmidiplayer::clipClick(TObject *)
 {
@@ -543,7 +572,8 @@ void Tmidiplayer::playstored1MouseDown(TObject *, TMouseButton Button, TShiftSta
     mainpause = false;
     PianoGraph->rec->setChecked(false);
     // PENDING(editors): "Rec" of the Grid (keep) and of the Assembly window unchecked.
-    // PENDING(player): the per-channel counters chanxnum and accchanxnum cleared.
+    chanxnum.fill(0);
+    accchanxnum.fill(0);
     lastsftim = -1;
     if (seqplay && seqset.none())
         plydn = true;
@@ -599,7 +629,13 @@ void Tmidiplayer::playstored1MouseUp(TObject *Sender, TMouseButton Button, TShif
     zeromidused = false;
     if (ntrlon && !keepntrlon)
         ntrlon = false;  // PENDING(player): ntrlplay reads "off"
-    // PENDING(player): xtskip2, xtskip3, stepping, "Stretch", useflt, timesftSpin and notesftSpin.
+    // A new start shifts and stretches nothing until asked: the remembered shifts first, so
+    // that the spins going back to 0 move no note.
+    Stretch->setChecked(false);
+    timesftlast = notesftlast = 0;
+    timesftSpin->setValue(0);
+    notesftSpin->setValue(0);
+    // PENDING(player): xtskip2, xtskip3, stepping and useflt.
     voiceinfo->rec->setChecked(false);
     voiceinfo->selected = false;
     // PENDING(editors): "Rec" of the Assembly and Grid windows.
@@ -608,7 +644,8 @@ void Tmidiplayer::playstored1MouseUp(TObject *Sender, TMouseButton Button, TShif
     if (!butt)
         return;
     const bool same = butt->Tag() == lasttag;
-    // PENDING(player): "Expand" unchecked when another button than the last one starts.
+    if (!same)
+        expand->setChecked(false);
     lasttag = lasTsButton ? static_cast<int16_t>(lasTsButton->Tag()) : 0;
     // 5. Right and middle presses start the slot here.
     if (!left) {
@@ -645,6 +682,7 @@ void Tmidiplayer::playstored1MouseUp(TObject *Sender, TMouseButton Button, TShif
     }
     // 6.-9.
     selfilter = false;
+    sizelppattern();
     if (left) {
         mlabelcolor();
         rtclked = false;
@@ -653,7 +691,8 @@ void Tmidiplayer::playstored1MouseUp(TObject *Sender, TMouseButton Button, TShif
     }
     laststartspin = 0;
     if (!repeatbool && !repeatboolacc && !dub2) {
-        // PENDING(player): startSpin 0 and Label11 "End" with rcnumb 0.
+        trimreset();
+        // PENDING(player): rcnumb 0.
     }
     // 10. Completing the start of the slot.
     if (left || assemblyusebuttag) {
@@ -707,11 +746,13 @@ void Tmidiplayer::playstored1MouseUp(TObject *Sender, TMouseButton Button, TShif
         p2active = p2play = false;
         firstmv = nfirstmv = true;
         durlast = 4;
+        Generate->docopchan = true;  // the generator's next copy takes an undo snapshot
         if (jazzspin->Value() > 2)
             arpseqtim = ww = wwtmp;
         if (!accpunch)  // a punched-in Acc loop keeps its own counter
             mtimercnt2 = mtimercnt;
         chansused = 0;
+        time2max = 0;
         for (int i = 1; i <= 12; ++i)
             if (clabs[i])
                 clabs[i]->setVisible(false);
@@ -720,7 +761,9 @@ void Tmidiplayer::playstored1MouseUp(TObject *Sender, TMouseButton Button, TShif
             llabs[lastl]->setVisible(false);
             lastl = 1;
         }
-        // PENDING(player): the generator's docopchan, ww under rests, the keyboard view's edit boxes, the Grid, Stay At/Slice.
+        if (!stayslice && StayAtLp->Checked())
+            StayAtLpClick(Sender);
+        // PENDING(player): the generator's docopchan, ww under rests, the keyboard view's edit boxes, the Grid.
     }
     // 11.-12.
     // PENDING(player): dorvrs and the "Reverse Note" boxes; the Grid's undo snapshot (Cop2chan).

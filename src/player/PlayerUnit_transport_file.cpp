@@ -108,12 +108,16 @@ void Tmidiplayer::playfileat(bool fromtick)
     const bool chanonly = fromtick && mutechan2 && mutechan2->Checked();
     const TPianoGraph *pg = PianoGraph;
     bool sounded = false, shown = false, cleared = fromtick;
+    // A store's capture takes the file's notes, and so does Export Record while it records,
+    // so a recording holds what was heard; with "Multitrack" the export copies the file's own
+    // tracks instead.
+    const bool taking = miditextform && (storeflag || (miditextform->recording() && !miditextform->multit->Checked()));
     for (midifpointer n = mf1st; n && n->link; n = n->link) {
         if (chanonly && !chanHas(chanset, n->midichan))
             continue;
         if (n->midichan == mtspv)
             continue;
-        const bool capture = storeflag && !chanHas(midiinchans, n->midichan) && miditextform;
+        const bool capture = taking && !chanHas(midiinchans, n->midichan);
         if (n->midion) {
             // A note-on sounds in the step whose key lies within half a step of it.
             if (n->miditime < timerinc - fvardiv2 || n->miditime >= timerinc + fvardiv2)
@@ -223,5 +227,10 @@ void Tmidiplayer::seqchain(TObject *Sender)
     clkover17 = false;
     lastseqhandler = seqhandler(buttnon);
     pressplay(lastseqhandler, Sender);
-    // PENDING(player): with "Lp" checked ShowloopClick (and chanxnum cleared with "Expand"), else with "Show Keybd" ShowchanClick
+    if (Showloop->Checked()) {
+        if (expand->Checked())
+            chanxnum.fill(0);
+        ShowloopClick(Sender);
+    }
+    // PENDING(keyboard): else with "Show Keybd" checked the keyboard view's ShowchanClick.
 }

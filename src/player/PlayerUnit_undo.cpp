@@ -93,6 +93,8 @@ void Tmidiplayer::Cop2chan()
         return;
     loopnumbu = static_cast<uint16_t>(mainloop);
     edits::retake(mfcop2st, targetlist(), edits::Fields::Full);
+    cop2taken = true;
+    editstopped = -1;
     if (sncrep)
         sncrep->setEnabled(true);
 }
@@ -123,8 +125,14 @@ void Tmidiplayer::scopymf()
 
 void Tmidiplayer::Undo1Click()
 {
-    if (!storeplay && !repeatbool)
+    // Before any snapshot there is nothing to go back to. A snapshot is restored whether or not
+    // the loop plays: an edit may have stopped it ("Delete Chan").
+    if (!cop2taken)
         return;
+    // The loop plays afterwards when it played before, or when the edit undone here stopped it
+    // and no Stop came since; a loop stopped or paused by the user stays so.
+    const bool plays = storeplay || repeatbool || (editstopped == stpv && !playpause);
+    editstopped = -1;
     resetoutput();
     // Clearing storeplay keeps only the Main player off: the Acc players and the Repeat Count
     // walk their lists without it.
@@ -134,7 +142,7 @@ void Tmidiplayer::Undo1Click()
     o.off = [this](int n, int c) { sendoff(n, c); };
     forgetfreed(edits::restore(targetlist(), mfcop2st, o).freed);
     swaploop(loopnumbu);
-    storeplay = true;
+    storeplay = plays;
 }
 
 void Tmidiplayer::undoButClick(TObject *)
@@ -147,9 +155,13 @@ void Tmidiplayer::undoButClick(TObject *)
         timesftSpin->setValue(0);
     }
     Generate->docopchan = true;
-    copymf();
+    // The redo copy is the state about to be replaced, taken whenever there is an undo to make
+    // (also on a stopped loop) and never without one, since it is also the copy list of "Paste".
+    const bool undoing = cop2taken;
+    if (undoing)
+        edits::retake(mfcopst, targetlist(), edits::Fields::Full);
     Undo1Click();
-    if ((storeplay || playpause) && redo->Checked() && !prundo)
+    if (undoing && redo->Checked() && !prundo)
         edits::retake(mfcop2st, mfcopst, edits::Fields::Full);
     PianoGraph->frststrch = true;
     if (trigchange->Checked()) {

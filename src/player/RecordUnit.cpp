@@ -4,6 +4,9 @@
 #include "player2/ZPlayerUnit.h"
 #include "shared/NoteList.h"
 
+#include <algorithm>
+#include <tuple>
+
 Tmiditextform *miditextform = nullptr;
 
 Tmiditextform::Tmiditextform()
@@ -83,31 +86,141 @@ void Tmiditextform::appendrow(const rectype &row)
     mr1c = mr1n;
 }
 
+std::vector<rectype> Tmiditextform::rows() const
+{
+    std::vector<rectype> v;
+    for (recpointer r = mr1st; r && r != mr1c && r->link; r = r->link)
+        v.push_back(*r);
+    return v;
+}
+
+rectype Tmiditextform::takeend() const
+{
+    rectype end;
+    end.miditime = timercnt;
+    end.midii = static_cast<uint16_t>(posbar);
+    end.midij = static_cast<uint16_t>(posbeat);
+    end.midik = static_cast<uint16_t>(std::max<int32_t>(postick, 0));
+    recpointer last = nullptr;
+    for (recpointer r = mr1st; r && r != mr1c && r->link; r = r->link)
+        last = r;
+    if (last) {
+        end.miditime = std::max(end.miditime, last->miditime);
+        auto pos = [](const rectype &r) { return std::tuple(r.midii, r.midij, r.midik); };
+        if (pos(*last) > pos(end)) {
+            end.midii = last->midii;
+            end.midij = last->midij;
+            end.midik = last->midik;
+        }
+    }
+    return end;
+}
+
+void Tmiditextform::closeheld()
+{
+    if (!mr1c)
+        newList();
+    for (const rectype &off : unreleased(rows(), takeend())) {
+        *mr1c = off;
+        mr1n = newrecnode();
+        mr1c->link = mr1n;
+        mr1c = mr1n;
+    }
+}
+
+std::vector<rectype> unreleased(const std::vector<rectype> &rows, const rectype &end)
+{
+    std::vector<std::vector<size_t>> open(17 * 128);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const rectype &r = rows[i];
+        if (r.midinum == 0 || r.midinum > 127 || r.midichan < 1 || r.midichan > 16)
+            continue;
+        std::vector<size_t> &key = open[r.midichan * 128 + r.midinum];
+        if (r.midion)
+            key.push_back(i);
+        else if (!key.empty())
+            key.erase(key.begin());  // the oldest sounding one is released
+    }
+    std::vector<size_t> held;
+    for (const std::vector<size_t> &key : open)
+        held.insert(held.end(), key.begin(), key.end());
+    std::sort(held.begin(), held.end());
+    std::vector<rectype> offs;
+    for (size_t i : held) {
+        rectype off = rows[i];
+        off.vol = 0;
+        off.midion = false;
+        off.match = false;
+        off.miditime = end.miditime;
+        off.midii = end.midii;
+        off.midij = end.midij;
+        off.midik = end.midik;
+        off.link = nullptr;
+        offs.push_back(off);
+    }
+    return offs;
+}
+
+bool TakeKeeper::keep(const rectype &r)
+{
+    const bool paired = r.midichan <= 16 && r.midinum <= 127;
+    uint16_t *open = paired ? &open_[r.midichan * 128 + r.midinum] : nullptr;
+    if (r.miditime <= last_) {
+        if (open && r.midion)
+            ++*open;
+        else if (open && *open > 0)
+            --*open;
+        return true;
+    }
+    if (r.midion || !open || *open == 0)
+        return false;
+    --*open;
+    return true;
+}
+
+uint16_t fittingstep(uint16_t division, uint16_t step)
+{
+    if (division == 0 || step == 0)
+        return step;
+    uint16_t d = std::min(step, division);
+    while (d > 1 && division % d != 0)
+        --d;
+    return d;
+}
+
 void Tmiditextform::StartresetClick(TObject *Sender)
 {
     recmidi->setVisible(true);
     timercnt = 0;
     midiplayer->Timer1->setEnabled(false);
+    // A file imported into Player 1 keeps its own division, meter and step, and goes on
+    // playing where it is: starting a recording never changes how it sounds.
+    const bool fileloaded = midiplayer->mf1st && midiplayer->mf1st->link;
+    const bool fileplays = fileloaded && midiplayer->playbool;
     if (p2active) {
         // PENDING(player2): Player 2's seq1732 cleared (Player 2 has no such field yet).
         if (!multit->Checked()) {
             zmidiplayer->divsn = zmidiplayer->sngdivsn;
             zmidiplayer->bpm = zmidiplayer->sngbpm;
-            zmidiplayer->fvar = zmidiplayer->sngfvar;
+            zmidiplayer->fvar = fittingstep(zmidiplayer->sngdivsn, zmidiplayer->sngfvar);
         }
-    } else if (!multit->Checked()) {
+    } else if (!multit->Checked() && !fileloaded) {
+        // The song's step is kept only where whole steps fill a beat (a song file's 25 against
+        // 192 becomes 24), so evenly played notes stay evenly spaced in the export.
         midiplayer->divsn = midiplayer->sngdivsn;
         midiplayer->bpm = midiplayer->sngbpm;
-        midiplayer->fvar = midiplayer->sngfvar;
+        midiplayer->fvar = fittingstep(midiplayer->sngdivsn, midiplayer->sngfvar);
     }
     Stoprecord->setEnabled(true);
     settemplates();
     newList();
     Startreset->setEnabled(false);
     Pauserecord->setEnabled(true);
-    posbar = 1;
-    posbeat = 1;
-    postick = 0;
+    if (!fileplays || multit->Checked()) {
+        posbar = 1;
+        posbeat = 1;
+        postick = 0;
+    }
     timercnt = 1;
     if (multit->Checked()) {
         // The opened file starts again from its beginning, in step with the recording.
@@ -115,7 +228,8 @@ void Tmiditextform::StartresetClick(TObject *Sender)
         midiplayer->StopMouseUp(Sender, mbLeft, TShiftState{}, 0, 0);
         midiplayer->PlayfileClick(Sender);
     } else {
-        midiplayer->playbool = false;
+        if (!fileplays)
+            midiplayer->playbool = false;
         numtracks = 0;
     }
     midiplayer->resumeClock();

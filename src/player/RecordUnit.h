@@ -35,6 +35,14 @@ public:
     // are set here), links a new empty end node after it and makes that the end node.
     void appendrow(const rectype &row);
 
+    // The rows before the end node, in list order.
+    std::vector<rectype> rows() const;
+    // Where the take ends now: the recording clock and the song position, never before the
+    // last row.
+    rectype takeend() const;
+    // A note-off row at the end of the take for every note the recording leaves sounding.
+    void closeheld();
+
     void StartresetClick(TObject *Sender);
     void PauserecordClick(TObject *Sender);
     void FormClose(TObject *Sender);
@@ -54,6 +62,28 @@ private:
     void newList();
 };
 extern Tmiditextform *miditextform;
+
+// The step width a recording takes: the largest one not above `step` whose whole steps fill
+// a beat of `division` ticks (24 for a step of 25 against 192).
+uint16_t fittingstep(uint16_t division, uint16_t step);
+
+// Note-off rows for the notes `rows` leave sounding: one for each note-on (above note 0, on
+// channels 1..16) that no later note-off of its channel and note releases, in the order the
+// notes were struck, each with the time and song position of `end`.
+std::vector<rectype> unreleased(const std::vector<rectype> &rows, const rectype &end);
+
+// The rows a take keeps: every row up to its last note-on `last`, and after it the note-offs
+// that release a kept note, so no note of the loop sounds on through its passes. Rows of notes
+// 10 and below are left to the caller.
+class TakeKeeper {
+public:
+    explicit TakeKeeper(uint32_t last) : last_(last), open_(17 * 128, 0) {}
+    bool keep(const rectype &r);
+
+private:
+    uint32_t last_;
+    std::vector<uint16_t> open_;  // kept note-ons not yet released, per channel and note
+};
 
 // One row for the recording list, while recording runs and the channel is not one that MIDI
 // input drives; nothing otherwise. Every sounding and releasing path calls it.

@@ -3,6 +3,7 @@
 #include "player/RecordUnit.h"
 
 #include "keyboard/piangraph.h"
+#include "mainwindow/Instrument.h"
 #include "mainwindow/MainInputs.h"
 #include "midi/layout.h"
 #include "player/PlayerUnit.h"
@@ -72,10 +73,12 @@ bool samefile(const std::string &a, const std::string &b)
 }
 }  // namespace
 
-int exportprogram(int)
+// The program a track announces: the channel's instrument as chosen in the instrument
+// window; unset or program 0 reads as 2.
+static int exportprogram(int chan)
 {
-    // PENDING(mainwindow): the channel's instrument in the instrument window's table ar.
-    return 0;
+    const int program = Instrumentform && chan >= 1 && chan <= 16 ? Instrumentform->ar[chan] : -1;
+    return program < 1 ? 2 : program;
 }
 
 void Tmiditextform::settemplates()
@@ -156,6 +159,10 @@ std::vector<rectype> Tmiditextform::exportrows(std::vector<int> &chans) const
         else
             --c;
     }
+    // A note still sounding when the take ends (the player's Stop silences through the port
+    // reset, which records nothing) is released at the end of the take.
+    const std::vector<rectype> offs = unreleased(rows, takeend());
+    rows.insert(rows.end(), offs.begin(), offs.end());
     return rows;
 }
 
@@ -192,8 +199,7 @@ std::string Tmiditextform::exporttext(const std::vector<rectype> &rows, const st
         o << nameline << "\n" << untitled << "<untitled>\n" << textlines;
         std::string pgm = "\t    |Program\t | chan= 1   | pgm #=";
         put(pgm, 23, std::to_string(ch));
-        const int program = exportprogram(ch);
-        o << pgm << padleft(std::to_string(program < 1 ? 2 : program), 3) << "\n";
+        o << pgm << padleft(std::to_string(exportprogram(ch)), 3) << "\n";
         for (const rectype &r : rows)
             if (r.midichan == ch && r.midinum >= 12)  // note 11 has no octave digit
                 o << noteline(r) << "\n";

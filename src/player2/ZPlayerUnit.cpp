@@ -1,7 +1,6 @@
 // Player 2's window: its controls, creation defaults, close and the Shift-wheel scaling.
 #include "player2/ZPlayerUnit.h"
 
-#include "chordlists/RelLinks.h"
 #include "player/PlayerUnit.h"
 #include "shared/NoteList.h"
 
@@ -239,11 +238,10 @@ void wheelscale(TForm *f, TShiftState Shift, int num)
 {
     if (!Shift.has(ssShift) || !midiplayer)
         return;
-    // At most once per value of Player 1's tick counter.
-    const auto now = static_cast<uint32_t>(midiplayer->arpseqtim);
-    if (relstandin.lastarpseqtim != now)
+    // At most once per value of Player 1's clock counter; the stamp is Player 1's, shared by all windows.
+    if (midiplayer->lastarpseqtim != midiplayer->arpseqtim)
         f->ScaleBy(num, 100);
-    relstandin.lastarpseqtim = now;
+    midiplayer->lastarpseqtim = midiplayer->arpseqtim;
 }
 }  // namespace
 

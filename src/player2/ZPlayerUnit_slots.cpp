@@ -12,6 +12,7 @@
 #include "mainwindow/MainInputs.h"
 #include "midi/layout.h"
 #include "player/PlayerLinks.h"
+#include "player/MidiInTake.h"
 #include "player/PlayerUnit.h"
 #include "player/RecordUnit.h"
 #include "player2/P2Links.h"
@@ -110,7 +111,7 @@ void Tzmidiplayer::Storecom(int16_t clk)
     if (midiplayer->storemidiin->Checked()) {
         midiplayer->startmidiin = true;
         startclock();
-        midiplayer->ctime = 0;
+        midiintakestart(*midiplayer);
     }
     p2play = false;
     if (p2slot::bottomRow(clk))

@@ -6,6 +6,7 @@
 
 #include "keyboard/piangraph.h"
 #include "midi/layout.h"
+#include "player/MidiInTake.h"
 #include "player/PlayerUnit.h"
 #include "player/RecordUnit.h"
 #include "player2/P2Links.h"
@@ -122,11 +123,15 @@ void Tzmidiplayer::StopStoringClick(TObject *)
     p2standin.arpstoring = false;  // PENDING(player): Tmidiplayer.arpstoring
     bool miditake = false;
     if (p1.storemidiin->Checked() && p1.startmidiin) {
-        p1.Timer1->setEnabled(false);
+        midiintakeend(p1);
+        if (!(storeplay && p2active))  // a playing Player 2 loop keeps its clock
+            p1.Timer1->setEnabled(false);
         p1.storemidiin->setChecked(false);
         p1.startmidiin = false;
         miditake = true;
     }
+    // A note still held when the take stops is released there.
+    rec.closeheld();
     mtime = 1;
     eachrecord([this](rectype &r) {
         if (r.midion && r.miditime > mtime)
@@ -183,16 +188,16 @@ void Tzmidiplayer::takecopy(int n)
     const midifpointer head = newlist();
     midifpointer cur = head;
     curtime = 1;
+    // Every slot keeps what lies within the last note-on and the release of each note kept;
+    // a note-off that releases nothing (moved past the end) is left out, so the loop ends
+    // where its music does.
+    TakeKeeper take(mtime);
     eachrecord([&](rectype &r) {
-        if (r.midinum <= 10)
+        if (r.midinum <= 10 || !take.keep(r))
             return;
-        // Slot 1 keeps what lies within the last note-on and lowers notes above 100.
-        if (n == 1) {
-            if (r.miditime > mtime)
-                return;
-            if (r.midinum > 100)
-                r.midinum = static_cast<uint8_t>(r.midinum - 12);
-        }
+        // Slot 1 lowers notes above 100.
+        if (n == 1 && r.midinum > 100)
+            r.midinum = static_cast<uint8_t>(r.midinum - 12);
         copynotefields(*cur, r);
         curtime = static_cast<int32_t>(r.miditime);
         cur->link = newnode();

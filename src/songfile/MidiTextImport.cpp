@@ -56,7 +56,6 @@ int channelAfter(std::string_view l, size_t eq)
 struct TimeState {
     std::array<int32_t, 3> slot{};
     int32_t bar = 0, beat = 0, tick = 0;
-    int32_t baroffset = 0;  // bars added to a track that started again after an earlier one
 };
 
 // The time at the start of a line, or -1 when it has none.
@@ -103,7 +102,7 @@ int32_t lineTime(std::string_view l, TimeState &t)
         t.bar = 1;
     if (t.beat == 0)
         t.beat = 1;
-    return (t.bar + t.baroffset) * 10000 + t.beat * 1000 + t.tick;
+    return t.bar * 10000 + t.beat * 1000 + t.tick;
 }
 
 const char *const kNames[12] = {"=D ", "=D#", "=E ", "=F ", "=F#", "=G ",
@@ -174,15 +173,16 @@ ImportResult importText(std::string_view text)
     TimeState ts;
     int32_t tim = 11000;
     bool seenNote = false;
-    // A time earlier than the running one means a track starting again at its beginning: it
-    // goes to the bar after the previous event, and the rest of that track follows it there.
+    // A note earlier than the running time goes to the bar after it, beat 1, its own tick; the
+    // bar and beat it lands on carry on to the lines that give only a beat or a tick. Lines
+    // without a note only set the running time, so each track of a file starts at its own
+    // times and the tracks sound together.
     auto place = [&](int32_t t) {
         if (t >= tim)
             return t;
-        const int32_t bar = tim / 10000 + 1;
-        ts.baroffset = bar - ts.bar;
+        ts.bar = tim / 10000 + 1;
         ts.beat = 1;
-        return bar * 10000 + 1000 + ts.tick;
+        return ts.bar * 10000 + 1000 + ts.tick;
     };
     for (size_t li = 2; li < lines.size(); ++li) {
         const std::string_view l = lines[li];
@@ -193,7 +193,7 @@ ImportResult importText(std::string_view text)
                 if (bar != std::string_view::npos && colon != std::string_view::npos && colon < bar) {
                     const int32_t t = lineTime(l, ts);
                     if (t >= 0)
-                        tim = place(t);
+                        tim = t;
                 }
             }
             continue;

@@ -1,5 +1,7 @@
 #include "songfile/SongSlots.h"
 
+#include "arps/Arp.h"
+
 #include "player/PlayerUnit.h"
 #include "player/RecordUnit.h"
 #include "player2/ZPlayerUnit.h"
@@ -165,8 +167,11 @@ void storeTake(Player p, recpointer list)
 
 ArpFileFields &arpFields()
 {
-    // PENDING(arps): swnum, altsort..alt4sort and swshift2/3 as the arpeggiator windows' own fields
+    // The hidden "Sort" boxes of Arp2 and Arp3 have no behaviour and stay unchecked.
     static ArpFileFields f;
+    f.swnum = ArpForm ? ArpForm->swnum : 0;
+    f.swshift2 = ArpF3 ? ArpF3->swshift->Value() : 0;
+    f.swshift3 = ArpF2 ? ArpF2->swshift->Value() : 0;
     return f;
 }
 

@@ -28,6 +28,20 @@ protected:
 
     void resetArps()
     {
+        // The Sync Arps boxes first: their handlers reach into the windows reset below.
+        for (TSyncBase *s : {static_cast<TSyncBase *>(syncarps), static_cast<TSyncBase *>(syncarpsalt)}) {
+            for (int i = 1; i <= 3; ++i)
+                s->TrackBar[i]->setPosition(5);
+            s->lastx = 0;
+            for (int i = 1; i <= 3; ++i) {
+                for (int k = 1; k <= 3; ++k) {
+                    s->restbx[i][k]->setChecked(false);
+                    s->zbx[i][k]->setChecked(false);
+                }
+                s->restbox(i)->setChecked(false);
+            }
+            s->ovly->setChecked(true);
+        }
         pg->Distarp1->setChecked(false);
         pg->lstdn = false;
         pg->onpointing = pg->qonpointing = false;
@@ -48,7 +62,8 @@ protected:
         mp->atplyr = mp->atplyr2 = mp->arptrigplyr = mp->arptrigplyr2 = mp->arptrigplyr3 = false;
         mp->jazzarp = mp->repeatbool = mp->repeatbooldub = mp->repeatbooldub2 = false;
         mp->lpmidiinarps = mp->timein = mp->arp1played = mp->secondloopovrd = mp->seclpovrd = false;
-        mp->swarp2 = mp->swarp3 = mp->swarp4 = mp->swarp5 = mp->swarp6 = mp->swarp7 = mp->swarp77 = false;
+        mp->swarp1 = mp->swarp2 = mp->swarp3 = mp->swarp4 = mp->swarp5 = mp->swarp6 = mp->swarp7 =
+            mp->swarp77 = mp->swarp8 = mp->swarp88 = mp->swarp888 = mp->swarp8888 = mp->swarp88888 = false;
         mp->tswarp5 = mp->tswarp6 = mp->tswarp7 = mp->tswarp77 = false;
         mp->swarpflag = mp->swtoalt = mp->arp1dn = mp->arp12dn = mp->arpedit = false;
         mp->dooarps = mp->dooarps2 = false;
@@ -72,6 +87,9 @@ protected:
         mp->f1md = mp->f2md = mp->f3mod = mp->tf1md = mp->tf2md = mp->tf3mod = 0;
         mp->secondloop = 0;
         mp->storebox1 = mp->storebox2 = mp->storebox3 = 0;
+        mp->storebox12 = mp->storebox22 = mp->storebox32 = -2;
+        mp->f1md1 = mp->f2md1 = mp->f3mod1 = false;
+        mp->secondloopovrd = false;
         for (TCheckBox *b : {mp->ChanRepeat, mp->chanrepeat2, mp->miplyr, mp->LinearStore})
             b->setChecked(false);
         mp->reptrigspin->setVisible(false);

@@ -8,6 +8,45 @@
 namespace arpwin {
 inline void resetWindow(TArpBase *w)
 {
+    // The label back at "/Rests/" first, so that the boxes below clear the rest pattern.
+    w->storesbool = w->playstoresbool = w->recstore = w->recstoreact = w->staypoptg = false;
+    w->Feel->setCaption("/Rests/");
+    w->storelist = {};
+    w->storeboxbool.fill(false);
+    w->storelistcnt = 1;
+    w->poptg = 0;
+    w->istore = 0;
+    for (const TArpBase::swentry &e : w->swboxes)
+        e.box->setChecked(false);
+    w->swnum = 0;
+    for (int row = 1; row <= 5; ++row)
+        for (int b = 1; b <= 3; ++b)
+            w->effbox[row][b]->setChecked(false);
+    w->swtm = w->swtmp = w->swmte = w->swdtm = w->swrstsv = w->swrr = w->swzz = 2000;
+    w->swcnt = w->swrcnt = w->swrrcnt = w->swzzcnt = w->swmutecnt = w->swdelcnt = w->swtmpcnt =
+        w->swrstscnt = 0;
+    w->arpspin->setValue(42);
+    w->tempadd = 1;
+    w->chby = 0;
+    w->arptempo->setCaption("Tempo1");
+    w->ovrly = true;
+    w->ovrlyz = 1;
+    w->Label1->setCaption("Overlay1");
+    w->swlo = 0;
+    w->swhi = 1;
+    w->rststmp = w->tr.rststmpStart;
+    w->rststmp2 = 0;
+    w->chngrsts = true;
+    w->swchanging = w->z1onoff = w->z1bool = false;
+    w->sortUpDown->setPosition(1);
+    w->sftspin->setValue(0);
+    w->lastsftspin = 0;
+    w->reverse->setChecked(false);
+    w->xxo = w->xxt = 0.59;
+    w->onegg = 1;
+    w->lasteq = 0;
+    w->ngp = w->tr.ngpStart;
+    w->cutrecs.clear();
     w->arparcnt = 0;
     w->arprec.clear();
     w->arprectemp.clear();
@@ -52,6 +91,8 @@ inline void resetWindow(TArpBase *w)
     w->swcnt = w->swrcnt = 0;
     w->vcset.clear();
     w->curset.clear();
+    w->prevset.clear();
+    w->arporig.clear();
     w->expand->setCaption("Expand");
     w->exc = 2.7;
     w->highnset = 87;

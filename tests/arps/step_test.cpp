@@ -311,12 +311,13 @@ TEST_F(ArpTest, AStepIsNotEnteredAgainFromInside)
     w->cycleback->setChecked(false);
     int inner = 0;
     // "Z" sets "<-->" from inside the step; its handler here tries to step the window again.
+    const TNotifyEvent own = w->cycleback->OnClick;
     w->cycleback->OnClick = [w, &inner](TObject *) {
         ++inner;
         w->ArpTimer1Timer(nullptr);
     };
     w->ArpTimer1Timer(nullptr);  // at position 1: "Z" checks "<-->"
-    w->cycleback->OnClick = nullptr;
+    w->cycleback->OnClick = own;
     EXPECT_EQ(inner, 1);
     EXPECT_EQ(w->arp1tim, 1) << "one step only";
 }

@@ -71,7 +71,7 @@ TEST_F(ArpTest, CreationStateOfTheThreeWindows)
         EXPECT_TRUE(w.chngrsts);
         EXPECT_TRUE(w.skipbool);
         EXPECT_TRUE(w.Distarpok);
-        EXPECT_EQ(w.ngp, 1);
+        EXPECT_EQ(w.ngp, w.tr.number == 1 ? 1 : 0) << "Arp2 and Arp3 start without an interrupt speed";
         EXPECT_FALSE(w.playstoresbool);
         EXPECT_EQ(w.starp, 0);
         EXPECT_TRUE(w.curset.empty());
@@ -180,11 +180,12 @@ TEST_F(ArpTest, LoadSetsNotesCaptionRunFlagsAndTheClock)
         EXPECT_EQ(c.w->Caption(), c.w == ArpForm ? std::string("Arp1 ") : std::string(c.w->tr.capPrefix) + "C ");
         c.w->playstoresbool = false;
     }
-    // Arp1 starts the clock, or stops it while Player 2 played last.
+    // Arp1 starts the clock and never stops it: while Player 2 plays, its loop runs on it.
     EXPECT_TRUE(mp->Timer1->Enabled());
     p2play = true;
     load(ArpForm, {60});
-    EXPECT_FALSE(mp->Timer1->Enabled());
+    EXPECT_TRUE(mp->Timer1->Enabled()) << "Player 2's loop keeps its clock";
+    mp->Timer1->setEnabled(false);
     load(ArpF3, {60});
     EXPECT_TRUE(mp->Timer1->Enabled()) << "Arp2 starts it only while Player 2 played last";
 }

@@ -12,6 +12,7 @@
 #include "keyboard/piangraph.h"
 #include "mainwindow/MainInputs.h"
 #include "player/PlayerUnit.h"
+#include "player2/ZPlayerUnit.h"
 
 #include <QDir>
 #include <QImage>
@@ -285,7 +286,7 @@ TEST_F(RelWindows, ExtensionsClickWithPlayer2ActiveReplacesChannelsOrSounds)
     x.findlabext();
     x.list->setItemIndex(1);
     p2active = true;
-    relstandin.p2RepClick = true;
+    zmidiplayer->RepClick->setChecked(true);
     Generate->docopchan = true;
     graphset = pcs("D");
     x.listClick(nullptr);
@@ -294,7 +295,7 @@ TEST_F(RelWindows, ExtensionsClickWithPlayer2ActiveReplacesChannelsOrSounds)
     EXPECT_EQ(graphset, pcs("D"));
     // Without "Chan Replace on Click" the row becomes the shown chord; the Variance window
     // takes nothing while Player 2 is active.
-    relstandin.p2RepClick = false;
+    zmidiplayer->RepClick->setChecked(false);
     x.listClick(nullptr);
     EXPECT_EQ(graphset, libChord(x.rl.modindx[2].row, x.rl.modindx[2].trans));
     Varianceform->rl.items = {"r"};
@@ -342,34 +343,50 @@ TEST_F(RelWindows, SpellingCommandsRenameTheAxisItems)
     useflats = false;
 }
 
+// A key over a list ticks Player 1's "Store Real Time" and clicks the store button of its
+// caption, which starts storing in real time into that slot; Escape, Space and End stop it.
 TEST_F(RelWindows, ListKeysClickStoreButtonsAndEndStoring)
 {
+    Tmidiplayer &mp = *midiplayer;
     struct Case {
         TRelForm *w;
         char key;
-        const char *call;  // "" = nothing
+        TButton *button;  // the store button clicked (nullptr: none)
+        const char *call;  // a call still owed to a window not built ("" = none)
     } cases[] = {
-        {Varianceform, '1', "store 1"},  {Varianceform, '0', "store 10"}, {Varianceform, 'y', "store 16"},
-        {Varianceform, 'u', "store 21"}, {Varianceform, 'i', "store 22"}, {Varianceform, 'h', "store 30"},
-        {Varianceform, 'c', "store 36"}, {Varianceform, 'Q', ""},         {Varianceform, 'v', ""},
-        {extsubchords, 'h', ""},         {extsubchords, 'i', "grid invert"}, {extsubchords, 'a', "store 25"},
-        {extsubchords, 'I', ""},
+        {Varianceform, '1', mp.storebuts[1], ""},         {Varianceform, '0', mp.storebuts[10], ""},
+        {Varianceform, 'y', mp.storebuts[16], ""},        {Varianceform, 'u', mp.bankstorebuts[18], ""},
+        {Varianceform, 'i', mp.bankstorebuts[19], ""},    {Varianceform, 'h', mp.bankstorebuts[27], ""},
+        {Varianceform, 'c', mp.bankstorebuts[33], ""},    {Varianceform, 'Q', nullptr, ""},
+        {Varianceform, 'v', nullptr, ""},                 {extsubchords, 'h', nullptr, ""},
+        {extsubchords, 'i', nullptr, "grid invert"},      {extsubchords, 'a', mp.bankstorebuts[22], ""},
+        {extsubchords, 'I', nullptr, ""},
     };
+    EXPECT_EQ(mp.bankstorebuts[18]->Caption(), "21");
     for (const Case &c : cases) {
         relstandin.calls.clear();
-        relstandin.LinearStore = false;
+        mp.LinearStore->setChecked(false);  // ends a store still running
+        ASSERT_FALSE(mp.realing);
+        mp.linearstorebut = nullptr;
         c.w->listKeyPress(c.key);
-        EXPECT_TRUE(relstandin.LinearStore) << "every key ticks Store Real Time first: " << c.key;
+        EXPECT_TRUE(mp.LinearStore->Checked()) << "every key ticks Store Real Time first: " << c.key;
+        EXPECT_EQ(mp.realing, c.button != nullptr) << c.key;
+        EXPECT_EQ(mp.linearstorebut, c.button) << c.key;
         const std::vector<std::string> want = *c.call ? std::vector<std::string>{c.call} : std::vector<std::string>{};
         EXPECT_EQ(relstandin.calls, want) << c.key;
     }
     for (uint16_t k : {uint16_t(VK_ESCAPE), uint16_t(VK_SPACE), uint16_t(VK_END), uint16_t('A'), uint16_t(VK_HOME)}) {
-        relstandin.calls.clear();
-        extsubchords->listKeyUp(k);
-        Varianceform->listKeyUp(k);
-        const bool ends = k == VK_ESCAPE || k == VK_SPACE || k == VK_END;
-        EXPECT_EQ(relstandin.calls.size(), ends ? 2u : 0u) << k;
+        for (TRelForm *w : {static_cast<TRelForm *>(extsubchords), static_cast<TRelForm *>(Varianceform)}) {
+            mp.LinearStore->setChecked(false);
+            Varianceform->listKeyPress('1');
+            ASSERT_TRUE(mp.realing);
+            w->listKeyUp(k);
+            const bool ends = k == VK_ESCAPE || k == VK_SPACE || k == VK_END;
+            EXPECT_EQ(mp.realing, !ends) << k;
+        }
     }
+    mp.LinearStore->setChecked(false);
+    EXPECT_FALSE(mp.realing);
 }
 
 TEST_F(RelWindows, ListClickTakesTheRowChordAndNothingWithoutARow)
@@ -517,20 +534,37 @@ TEST_F(RelWindows, ScaleButtonOnlyInTheTwoModes)
     EXPECT_EQ(graphset, pcs("C D E"));
 }
 
-TEST_F(RelWindows, ShiftWheelScalesOncePerClockTick)
+TEST_F(RelWindows, ShiftWheelScalesOncePerCountOfPlayerOnesClockSharedWithItsOtherWindows)
 {
     TVarianceform &v = *Varianceform;
+    Textsubchords &x = *extsubchords;
     v.setBounds(10, 10, 400, 500);
-    relstandin.lastarpseqtim = midiplayer->tickcount;
+    x.setBounds(10, 10, 300, 500);
+    // Player 1's own stamp: another window's wheel already took count 5.
+    midiplayer->arpseqtim = 5;
+    midiplayer->lastarpseqtim = 5;
     v.FormMouseWheel(true, {ssShift});
     EXPECT_EQ(v.Width(), 400);
-    ++midiplayer->tickcount;
+    midiplayer->arpseqtim = 6;
     v.FormMouseWheel(true, {});
     EXPECT_EQ(v.Width(), 400);
+    EXPECT_EQ(midiplayer->lastarpseqtim, 5);
     v.FormMouseWheel(true, {ssShift});
     EXPECT_EQ(v.Width(), 420);
+    EXPECT_EQ(midiplayer->lastarpseqtim, 6);
+    // The same count zooms no second window, and no second step of the first.
+    x.FormMouseWheel(false, {ssShift});
+    EXPECT_EQ(x.Width(), 300);
     v.FormMouseWheel(false, {ssShift});
     EXPECT_EQ(v.Width(), 420);
+    // Player 1's other counters moving on do not count.
+    ++midiplayer->tickcount;
+    x.FormMouseWheel(false, {ssShift});
+    EXPECT_EQ(x.Width(), 300);
+    midiplayer->arpseqtim = 7;
+    x.FormMouseWheel(false, {ssShift});
+    EXPECT_EQ(x.Width(), 285);
+    EXPECT_EQ(midiplayer->lastarpseqtim, 7);
 }
 
 TEST_F(RelWindows, RunNegativeHarmonyPlacesTheWindowAndNeedsAnAxisAGeneratorAndFourRows)

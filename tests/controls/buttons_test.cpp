@@ -213,3 +213,61 @@ TEST(Button, UserClickRunsOnClickAndHandsModalResultToTheWindow)
     EXPECT_EQ(clicks, 1);  // a disabled button takes no clicks
     EXPECT_FALSE(ok.Enabled());
 }
+
+// Return that no handler takes runs the window's default button, in any window (not only in a
+// modal dialog); controls that take Return themselves keep it.
+TEST(Button, ReturnRunsTheWindowsDefaultButton)
+{
+    TForm f;
+    TPanel panel(&f, "panel");
+    TEdit edit(&panel, "edit");
+    TMemo memo(&f, "memo");
+    TButton other(&f, "other");
+    TButton ok(&panel, "ok");
+    edit.setBounds(0, 0, 80, 22);
+    memo.setBounds(0, 30, 80, 60);
+    other.setBounds(0, 100, 80, 25);
+    ok.setBounds(0, 130, 80, 25);
+    ok.setDefault(true);
+    std::vector<std::string> ran;
+    ok.OnClick = [&](TObject *) { ran.push_back("ok"); };
+    other.OnClick = [&](TObject *) { ran.push_back("other"); };
+    f.Show();
+    auto ret = [&](TControl &c, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        c.SetFocus();
+        QApplication::processEvents();
+        qvtest::key(c.widget()->focusWidget() ? c.widget()->focusWidget() : c.widget(), Qt::Key_Return, "\r", mods);
+    };
+    struct Case {
+        const char *what;
+        std::function<void()> setup, press;
+        std::vector<std::string> want;
+    } cases[] = {
+        {"edit", [] {}, [&] { ret(edit); }, {"ok"}},
+        {"edit, Shift held", [] {}, [&] { ret(edit, Qt::ShiftModifier); }, {}},
+        {"memo keeps it", [] {}, [&] { ret(memo); }, {}},
+        {"a focused button keeps it", [] {}, [&] { ret(other); }, {}},
+        {"the window's key handler takes it",
+         [&] {
+             f.setKeyPreview(true);
+             f.OnKeyDown = [](TObject *, uint16_t &k, TShiftState) {
+                 if (k == VK_RETURN)
+                     k = 0;
+             };
+         },
+         [&] { ret(edit); }, {}},
+        {"disabled default", [&] { ok.setEnabled(false); }, [&] { ret(edit); }, {}},
+        {"no default", [&] { ok.setDefault(false); }, [&] { ret(edit); }, {}},
+    };
+    for (const Case &c : cases) {
+        ran.clear();
+        f.setKeyPreview(false);
+        f.OnKeyDown = nullptr;
+        ok.setEnabled(true);
+        ok.setDefault(true);
+        c.setup();
+        c.press();
+        EXPECT_EQ(ran, c.want) << c.what;
+    }
+    EXPECT_EQ(edit.Text(), "");
+}

@@ -88,24 +88,51 @@ TEST(Edit, KeyPreviewLetsTheWindowSeeKeysFirst)
     EXPECT_EQ(e.Text(), "yy");
 }
 
-TEST(SpinEdit, ValueReadsTheTextAndCodeMayLeaveTheRange)
+TEST(SpinEdit, EveryValueStaysInsideMinValueToMaxValueWhoeverSetsIt)
 {
     TForm f;
     TSpinEdit s(&f, "spin");
+    TEdit other(&f, "other");
     s.setMinValue(0);
     s.setMaxValue(16);
+    // Typed text stays as typed; it reads as a number inside the range.
     struct Case {
         const char *text;
         int value;
-    } cases[] = {{"5", 5}, {"", 0}, {"abc", 0}, {"-3", -3}, {"99", 99}, {"7x", 0}};
+    } cases[] = {{"5", 5}, {"", 0}, {"abc", 0}, {"-3", 0}, {"99", 16}, {"7x", 0}, {"16", 16}};
     for (const Case &c : cases) {
         s.setText(c.text);
         EXPECT_EQ(s.Value(), c.value) << '"' << c.text << '"';
         EXPECT_EQ(s.Text(), c.text);
     }
-    s.setValue(40);
-    EXPECT_EQ(s.Value(), 40);
-    EXPECT_EQ(s.Text(), "40");
+    // Code cannot set a value outside the range either.
+    struct Set {
+        int lo, hi, v;
+        const char *text;
+    } sets[] = {{0, 16, 40, "16"}, {0, 16, -1, "0"}, {1, 50, 0, "1"}, {1, 50, 50, "50"}, {-5, 5, -7, "-5"},
+                {0, 0, 400, "400"}, {0, 0, -400, "-400"}};  // equal limits: no limits
+    for (const Set &c : sets) {
+        s.setMinValue(c.lo);
+        s.setMaxValue(c.hi);
+        s.setValue(c.v);
+        EXPECT_EQ(s.Text(), c.text) << c.lo << ".." << c.hi << " set " << c.v;
+        EXPECT_EQ(s.Value(), std::stoi(c.text));
+    }
+    // A typed value out of range is rewritten when the focus leaves; one in range is kept.
+    s.setMinValue(1);
+    s.setMaxValue(50);
+    f.Show();
+    struct Typed {
+        const char *text, *after;
+    } typed[] = {{"0", "1"}, {"75", "50"}, {"12", "12"}, {"abc", "1"}};
+    for (const Typed &c : typed) {
+        s.SetFocus();
+        QApplication::processEvents();
+        s.setText(c.text);
+        other.SetFocus();
+        QApplication::processEvents();
+        EXPECT_EQ(s.Text(), c.after) << c.text;
+    }
 }
 
 TEST(SpinEdit, StepsClampAndEveryChangeRunsOnChange)
@@ -123,9 +150,9 @@ TEST(SpinEdit, StepsClampAndEveryChangeRunsOnChange)
     s.UpClick();    // still 4: no change
     EXPECT_EQ(s.Value(), 4);
     EXPECT_EQ(changes, 3);
-    s.setValue(50);
-    s.DownClick();  // from outside the range the step lands in it
-    EXPECT_EQ(s.Value(), 4);
+    s.setText("50");
+    s.DownClick();  // from a typed value outside the range the step starts at its clamped value
+    EXPECT_EQ(s.Value(), 2);
     s.setMinValue(0);
     s.setMaxValue(0);  // equal limits: no limits
     s.setValue(50);

@@ -75,7 +75,7 @@ class CliRun : public ::testing::Test {
 protected:
     QTemporaryDir dir;
     QString program = QStringLiteral(QV_BINARY_DIR "/src/scorvex");
-    std::string err;
+    std::string err, out;
     QString midiApi = QStringLiteral("memory"); // two output devices: "Memory Out 0" and "1"
 
     void SetUp() override
@@ -106,6 +106,7 @@ protected:
         if (!p.waitForFinished(30000))
             return -100;
         err = p.readAllStandardError().toStdString();
+        out = p.readAllStandardOutput().toStdString();
         return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -200;
     }
 
@@ -247,6 +248,25 @@ TEST_F(CliRun, PortEventsNameTheComputersOutputDevice)
     EXPECT_NE(text.find("0x74 0x20 <Memory Out >", at), std::string::npos) << text;
     EXPECT_NE(text.find("0x31", at), std::string::npos) << text;
     EXPECT_EQ(text.find("|Device Name", at + 1), std::string::npos) << "port 9 has no device:\n" << text;
+}
+
+// Without an ALSA sequencer or a JACK server the name lookup finds no device: the event is left
+// out, and the terminal shows Scorvex's own lines only, none of the MIDI libraries'.
+TEST_F(CliRun, PortEventsWithoutAMidiServiceAreLeftOutQuietly)
+{
+    const std::string track("\0\xFF\x21\x01\x00\0\xFF\x2F\0", 9);
+    write("ports.mid", std::string("MThd\0\0\0\6\0\0\0\1\0\x60MTrk\0\0\0\x09", 22) + track);
+    const bool alsa = QFileInfo::exists("/dev/snd/seq");
+    midiApi = alsa ? QStringLiteral("jack") : QString();
+    QStringList env{"JACK_DEFAULT_SERVER=scorvex-test-no-such-server-" + QString::number(QCoreApplication::applicationPid())};
+    if (!alsa)
+        env << "QUORVANTIX_MIDI_API";  // RtMidi's own choice: ALSA, then JACK
+    ASSERT_EQ(run({"ports.mid"}, env), 0) << err;
+    EXPECT_EQ(err, "Making the Text file...\nSuccessfully created Text from MIDI.\n");
+    EXPECT_EQ(out, "");
+    const std::string text = read("ports.txt");
+    EXPECT_EQ(text.find("|Device Name"), std::string::npos) << text;
+    EXPECT_NE(text.find("|End of track|"), std::string::npos) << text;
 }
 
 TEST_F(CliRun, AConversionLoadsOnlyWhatItNeeds)

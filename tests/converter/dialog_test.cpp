@@ -295,6 +295,41 @@ TEST_F(Desk, EditorButtonStartsTheEditorWithTheLastTextFile)
     EXPECT_EQ(EditorCaption("C:\\Windows\\Notepad.exe"), "&Notepad");
 }
 
+// An editor that cannot be started (not installed) is named in a message; one that starts
+// shows nothing.
+TEST_F(Desk, EditorThatCannotBeStartedIsNamedInAMessage)
+{
+    struct Case {
+        const char *editor;
+        bool starts;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"/usr/bin/gedit", true, {}},
+        {"/nowhere/notepadqq", false,
+         {"Can't start the editor \"/nowhere/notepadqq\". Choose one with \"Set Editor...\" in the Options menu."}},
+    };
+    for (const Case &c : cases) {
+        scripted.shown.clear();
+        scripted.messages.clear();
+        opts.Editor = c.editor;
+        desk->StartProgram = [&](const std::string &, const V &) { return c.starts; };
+        desk->EditorButton.Click();
+        EXPECT_EQ(scripted.messages, c.messages) << c.editor;
+        if (!c.starts) {
+            ASSERT_EQ(scripted.shown.size(), 1u);
+            EXPECT_EQ(scripted.shown[0].kind, "MessageDlg");
+            EXPECT_EQ(scripted.shown[0].type, mtError);
+        }
+    }
+    // Through the real start: a program that is not there.
+    opts.Editor = (dir.path() + "/no-such-editor").toStdString();
+    desk = std::make_unique<TScorvexDesk>(opts, *settings);
+    scripted.messages.clear();
+    desk->EditorButton.Click();
+    ASSERT_EQ(scripted.messages.size(), 1u);
+    EXPECT_NE(scripted.messages[0].find(opts.Editor), std::string::npos);
+}
+
 TEST_F(Desk, EnvironmentsSurviveARestart)
 {
     desk->SummaryBox.Click();

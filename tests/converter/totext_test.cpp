@@ -9,11 +9,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <fstream>
+#include <sys/resource.h>
+#include <csignal>
 
 using namespace scorvex;
 using namespace smftest;
@@ -472,12 +475,54 @@ TEST_F(ToTextFiles, FailureKeepsTheOldTextFile)
     EXPECT_EQ(get(path("missing.txt")), "<none>");
 }
 
-TEST_F(ToTextFiles, UncreatableTextFile)
+// What the user reads when the text file cannot be made: the three outcomes of writing it.
+TEST_F(ToTextFiles, CannotCreateWriteFailsMidwayAndSuccess)
 {
-    put(path("song.mid"), good);
+    // A file whose text is some 40 KB: many short notes.
+    Bytes evs;
+    for (int i = 0; i < 2000; ++i)
+        evs.insert(evs.end(), {0x00, 0x90, uint8_t(40 + i % 40), 0x40, 0x10, 0x80, uint8_t(40 + i % 40), 0x00});
+    evs.insert(evs.end(), {0x00, 0xFF, 0x2F, 0x00});
+    const Bytes big = file({header(0, 1, 96), chunk("MTrk", evs)});
+    put(path("song.mid"), big);
     ConvOptions o;
-    EXPECT_EQ(MidToText(o).ConvertFile(path("song.mid"), path("no/such/dir/song.txt")), MSG_CANT_CREATE_TEXT);
-    EXPECT_EQ(ConvErrorText(MSG_CANT_CREATE_TEXT), "Can't create the Text file!");
+    std::string whole;
+    ASSERT_EQ(MidToText(o).ConvertBytes(big.data(), big.size(), whole), 0);
+    ASSERT_GT(whole.size(), 30000u);
+    ASSERT_TRUE(QDir(dir.path()).mkpath("afolder"));
+    put(path("old.txt"), {'o', 'l', 'd'});
+
+    struct Case {
+        const char *what;
+        std::string target;
+        rlim_t limit;  // largest file the process may write
+        int rc;
+        const char *message;
+    } cases[] = {
+        {"folder that does not exist", path("no/such/dir/song.txt"), RLIM_INFINITY, MSG_CANT_CREATE_TEXT,
+         "Can't create the Text file!"},
+        {"path that is a folder", path("afolder"), RLIM_INFINITY, MSG_CANT_CREATE_TEXT, "Can't create the Text file!"},
+        {"write fails midway", path("old.txt"), 8192, MSG_TEXT_WRITE_ERROR, "Had an error while writing to Text file!"},
+        {"success", path("new.txt"), RLIM_INFINITY, 0, ""},
+    };
+    struct rlimit was;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &was), 0);
+    auto *oldHandler = std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead
+    for (const Case &c : cases) {
+        struct rlimit lim = was;
+        lim.rlim_cur = c.limit == RLIM_INFINITY ? was.rlim_cur : c.limit;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lim), 0);
+        const int rc = MidToText(o).ConvertFile(path("song.mid"), c.target);
+        setrlimit(RLIMIT_FSIZE, &was);
+        EXPECT_EQ(rc, c.rc) << c.what;
+        EXPECT_EQ(rc ? ConvErrorText(rc) : std::string(), c.message) << c.what;
+    }
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_TRUE(QFileInfo(dir.filePath("afolder")).isDir());
+    EXPECT_EQ(get(path("old.txt")), "old") << "a failed write keeps the old file";
+    EXPECT_EQ(get(path("new.txt")), whole);
+    // Nothing half-written is left beside them.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot).size(), 3);
 }
 
 // A file made by an outside writer converts to the lines its events stand for.

@@ -211,13 +211,26 @@ TEST_F(JackEndToEnd, FloodArrivesWholeAndInOrder)
 // A JACK server that goes away while we play never hangs the program: RtMidi then waits
 // without end for room in its buffer, but sends still return at once and closing gives
 // up on the stuck output.
-TEST_F(JackEndToEnd, ServerGoingAwayNeverHangsUs)
+//
+// It runs in a process of its own (a fresh run of this executable, as a death test does): the
+// JACK library keeps state about the server it lost, and the output left stuck inside RtMidi
+// stays behind, so the process that saw the server go never runs another test. The whole
+// executable then runs in any order.
+namespace {
+
+// The scenario; its result is the child's exit code (0 = passed), its reason on stderr.
+int serverGoingAway()
 {
+    auto fail = [](const std::string &why) {
+        std::fprintf(stderr, "%s\n", why.c_str());
+        return 1;
+    };
     const std::string server = unique("qv-going");
     EnvVar serverName("JACK_DEFAULT_SERVER", server);
     EnvVar noReservation("JACK_NO_AUDIO_RESERVATION", "1");
     pid_t jackd = start({"jackd", "-n", server, "-r", "-d", "dummy", "-r", "48000", "-p", "256"});
-    ASSERT_GT(jackd, 0);
+    if (jackd <= 0)
+        return fail("jackd did not start");
     const auto stopServer = [&] {
         if (jackd > 0) {
             kill(jackd, SIGTERM);
@@ -227,14 +240,14 @@ TEST_F(JackEndToEnd, ServerGoingAwayNeverHangsUs)
     };
     if (!waitFor([] { return run({"jack_lsp"}) == 0; })) {
         stopServer();
-        FAIL() << "the private JACK server did not start";
+        return fail("the private JACK server did not start");
     }
     std::shared_ptr<MidiBackend> going = makeRtMidiBackend(MidiApiChoice::Jack, unique("qv-going-client"));
     MidiHandle h = 0;
     const int err = going->openOutput(-1, h);
     if (err) {
         stopServer();
-        FAIL() << going->errorText(err);
+        return fail(going->errorText(err));
     }
     stopServer();
 
@@ -249,7 +262,18 @@ TEST_F(JackEndToEnd, ServerGoingAwayNeverHangsUs)
     });
     if (!waitFor([&] { return done->load(); }, std::chrono::milliseconds(20000))) {
         player.detach();
-        FAIL() << "sending or closing hung after the JACK server went away";
+        return fail("sending or closing hung after the JACK server went away");
     }
     player.join();
+    return 0;
+}
+
+} // namespace
+
+TEST_F(JackEndToEnd, ServerGoingAwayNeverHangsUs)
+{
+    // The child runs only this test, from the start; it ends without running the exit-time
+    // clean-up of what the lost server left behind.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(::_exit(serverGoingAway()), ::testing::ExitedWithCode(0), "");
 }

@@ -3,6 +3,7 @@
 // converted by Scorvex and read back by an outside MIDI file reader (python3-mido).
 #include "common/ProgramFixture.h"
 #include "e2e/jack_support.h"
+#include "e2e/midifile_reader.h"
 #include "e2e/program_output.h"
 #include "mainwindow/MainInputs.h"
 #include "midi/layout.h"
@@ -60,17 +61,6 @@ protected:
 // One note event as the MIDI file holds it: track order, absolute tick, channel 1..16, note,
 // velocity (0 = released).
 using Note = std::tuple<int, long, int, int, int>;
-
-std::string pythonWithMido()
-{
-    for (const char *py : {"/usr/bin/python3", "python3"}) {
-        QProcess p;
-        p.start(py, {"-c", "import mido"});
-        if (p.waitForFinished(20000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
-            return py;
-    }
-    return {};
-}
 
 }  // namespace
 
@@ -137,34 +127,15 @@ TEST_F(SlotsOnJack, RecordedLoopSavedConvertedAndReadBack)
     miditextform->Stoprecord->Click();
     ASSERT_TRUE(QFileInfo(QString::fromStdString(txt)).isFile());
 
-    QProcess conv;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
-    conv.setProcessEnvironment(env);
-    conv.setWorkingDirectory(dir.path());
-    conv.start(scorvex, {":take.txt"});
-    ASSERT_TRUE(conv.waitForFinished(30000));
-    EXPECT_EQ(conv.exitCode(), 0);
-    EXPECT_EQ(conv.readAllStandardError().toStdString(),
-              "Making the MIDI file...\nSuccessfully created MIDI from Text.\n");
+    const ProcessRun conv = convertToMidi(scorvex, dir, "take.txt");
+    ASSERT_TRUE(conv.finished);
+    EXPECT_EQ(conv.exit, 0);
+    EXPECT_EQ(conv.err, "Making the MIDI file...\nSuccessfully created MIDI from Text.\n");
 
-    QProcess reader;
-    reader.setWorkingDirectory(dir.path());
-    reader.start(QString::fromStdString(py),
-                 {"-c", "import mido\n"
-                        "m = mido.MidiFile('take.mid')\n"
-                        "print(m.ticks_per_beat, len(m.tracks))\n"
-                        "for i, t in enumerate(m.tracks):\n"
-                        "    at = 0\n"
-                        "    for e in t:\n"
-                        "        at += e.time\n"
-                        "        if e.type in ('note_on', 'note_off'):\n"
-                        "            v = e.velocity if e.type == 'note_on' else 0\n"
-                        "            print(i, at, e.channel + 1, e.note, v)\n"});
-    ASSERT_TRUE(reader.waitForFinished(30000));
-    ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
-    std::istringstream out(reader.readAllStandardOutput().toStdString());
+    const ProcessRun reader = readWithMido(py, dir, "take.mid");
+    ASSERT_TRUE(reader.finished);
+    ASSERT_EQ(reader.exit, 0) << reader.err;
+    std::istringstream out(reader.out);
     int division = 0, tracks = 0;
     out >> division >> tracks;
     EXPECT_EQ(division, mp->divsn);

@@ -93,6 +93,16 @@ protected:
         mp->vollast = 80;
         mp->buttnon = 0;
         mp->samSpin->setValue(4);
+        mp->chanset = ALLBUT10;
+        mp->chansused = 0;
+        mp->time2->setChecked(false);
+        mp->loopfromvar = mp->looptovar = 0;
+        freelist(mp->mfcop2st);  // no undo snapshot yet
+        mp->mfcop2st = newlist();
+        mp->cop2taken = false;
+        mp->loopnumbu = 0;
+        freelist(mp->gmmf1st);  // the fretboard trigger list starts empty
+        mp->gmmf1st = mp->gmmf1c = newlist();
         mp->atloopSpin->setValue(0);
         mp->fretplaying->setChecked(false);
         mp->RepClick->setChecked(false);
@@ -171,6 +181,15 @@ protected:
         mainst = ownedMain;
         mainloop = loop;
         storeplay = true;
+    }
+
+    // The pitches of Player 1's undo snapshot.
+    std::vector<int> snapshot() const
+    {
+        std::vector<int> v;
+        for (midifpointer p = mp->mfcop2st; p && p->link; p = p->link)
+            v.push_back(p->midinum);
+        return v;
     }
 
     // Recording list rows appended since the start of the recording.

@@ -2,6 +2,8 @@
 // replace, "On Clk" with its open-string strip, the wheel's trigger steps and throttle.
 #include "FbFixture.h"
 
+#include <map>
+
 using Sent = std::vector<Bytes>;
 using Cells = std::vector<std::pair<int, int>>;
 
@@ -102,7 +104,7 @@ TEST_F(ClickTest, PlayerListPickAndReplace)
     EXPECT_EQ(gg->numglob, aNote);
     EXPECT_TRUE(gg->lftclk);
     EXPECT_FALSE(gg->rtclk);
-    EXPECT_EQ(fbstandin.p1.undoSnapshots, 1);
+    EXPECT_EQ(snapshot(), (std::vector<int>{60})) << "Player 1's undo snapshot of its Main list";
     EXPECT_EQ(fbstandin.p1.replacemidinotez, A);
     EXPECT_EQ(fbstandin.p1.replacewith, aNote);
     EXPECT_EQ(fbstandin.p1.replaces, 1);
@@ -112,7 +114,7 @@ TEST_F(ClickTest, PlayerListPickAndReplace)
     auto [X2, Y2] = cellPoint(G, 3);
     release(mbLeft, X2, Y2);
     EXPECT_EQ(sent(), (Sent{off(4, aNote)}));
-    EXPECT_EQ(fbstandin.p1.undoSnapshots, 2);
+    EXPECT_EQ(mp->loopnumbu, 100);
     EXPECT_EQ(fbstandin.p1.replacemidinotez, G);
     EXPECT_EQ(fbstandin.p1.replacewith, LayoutForm->lonums[G][3].note + 12);
     EXPECT_EQ(fbstandin.p1.replaces, 2);
@@ -128,7 +130,7 @@ TEST_F(ClickTest, PlayerListPickAndReplace)
     EXPECT_FALSE(fbstandin.p2.cuthole);
 }
 
-TEST_F(ClickTest, OnClickSoundsCellsAndReleasesTheLastOne)
+TEST_F(ClickTest, OnClickSoundsCellsAndReleasesEveryNoteThePressSounded)
 {
     gg->gplayonclick->setChecked(true);
     struct Case {
@@ -139,11 +141,12 @@ TEST_F(ClickTest, OnClickSoundsCellsAndReleasesTheLastOne)
     const std::vector<Case> cases = {
         // D on string 1 (x 450) at "N": 74 + 12.
         {"one cell", 498, 25, {on(4, 86)}, {off(4, 86)}},
-        // X 471 is the border of C# (x 400) and D (x 450): both sound, the last is released.
-        {"border of two cells", 471, 25, {on(4, 86), on(4, 85)}, {off(4, 85)}},
-        // X 22: F at fret 1 and the open string strip's E (64), which is never released.
-        {"open string strip", 22, 25, {on(4, 77), on(4, 64)}, {off(4, 77)}},
-        {"strip of string 4", 23, 80, {on(4, 63), on(4, 50)}, {off(4, 63)}},
+        // X 471 is the border of C# (x 400) and D (x 450): both sound, both are released.
+        {"border of two cells", 471, 25, {on(4, 86), on(4, 85)}, {off(4, 86), off(4, 85)}},
+        // X 22: F at fret 1 and the open string strip's E (64); the release ends both.
+        {"open string strip", 22, 25, {on(4, 77), on(4, 64)}, {off(4, 77), off(4, 64)}},
+        {"strip of string 4", 23, 80, {on(4, 63), on(4, 50)}, {off(4, 63), off(4, 50)}},
+        {"strip of string 6", 25, 120, {on(4, 53), on(4, 40)}, {off(4, 53), off(4, 40)}},
     };
     for (const Case &c : cases) {
         mem->clearSent();
@@ -164,6 +167,21 @@ TEST_F(ClickTest, OnClickSoundsCellsAndReleasesTheLastOne)
     mem->clearSent();
     press(mbLeft, 498, 25);
     EXPECT_TRUE(sent().empty());
+    release(mbLeft, 498, 25);
+    EXPECT_EQ(sent(), (Sent{off(4, 86)}));
+    mp->midiinchans = 0;
+    // One pass over the six open strings leaves nothing sounding.
+    mem->clearSent();
+    for (int Y : {24, 44, 64, 84, 105, 124}) {
+        press(mbLeft, 24, Y);
+        release(mbLeft, 24, Y);
+    }
+    std::map<int, int> held;
+    for (const Bytes &b : sent())
+        held[b[1]] += (b[0] & 0xF0) == 0x90 ? 1 : -1;
+    for (auto [note, n] : held)
+        EXPECT_EQ(n, 0) << "note " << note << " left sounding";
+    EXPECT_EQ(held.count(40) + held.count(45) + held.count(50) + held.count(55) + held.count(59) + held.count(64), 6u);
 }
 
 TEST_F(ClickTest, OnClickRecordsItsNotes)
@@ -191,15 +209,20 @@ TEST_F(ClickTest, WheelStepsTriggerNotesOncePerClockStep)
     gg->onpt[D] = 47;
     gg->onpt[F] = 52;
     gg->onpt[E] = 30;  // empty
-    midifpointer list = newlist();
+    midifpointer list = mp->gmmf1st;
     midiftype node;
     node.midinum = 58;
     appendnode(list, node);
-    fbstandin.gmmf1st = list;
 
+    // The stamp is Player 1's, shared with every window's wheel: a count another window took
+    // moves nothing here.
+    mp->lastarpseqtim = mp->arpseqtim;
+    down();
+    EXPECT_EQ(gg->onpt[D], 47);
     tick();
     down();
     EXPECT_EQ(gg->onpt[D], 45);
+    EXPECT_EQ(mp->lastarpseqtim, mp->arpseqtim);
     EXPECT_EQ(gg->onpt[F], 50);
     EXPECT_EQ(gg->onpt[E], 30) << "30 and below are not moved";
     EXPECT_EQ(list->midinum, 50);
@@ -251,6 +274,4 @@ TEST_F(ClickTest, WheelStepsTriggerNotesOncePerClockStep)
     gg->FormMouseWheelUp(nullptr, shift, 0, 0, handled);
     EXPECT_NEAR(gg->ClientWidth(), width * 105 / 100, 1);
     gg->ScaleBy(100, 105);
-    fbstandin.gmmf1st = nullptr;
-    freelist(list);
 }

@@ -186,18 +186,19 @@ TEST_F(ChordPlayTest, OneNotePerChannelAndReplaceFromTheViews)
         EXPECT_TRUE(PianoGraph->distoff[c].empty()) << c;
     EXPECT_EQ(gg->globchn, 0);
     EXPECT_EQ(gg->voicecnt, 6);
-    EXPECT_EQ(fbstandin.p1.undoSnapshots, 1);
+    EXPECT_FALSE(mp->cop2taken) << "nothing plays: no undo snapshot";
     kbfbon = false;
 
     // kb1on: channels from the rotation, notes written into the Main list's channels.
     fbstandin.kb1on = true;
-    fbstandin.chansused = (1u << 11) | (1u << 12);
-    fbstandin.chanset = ALLBUT10;
+    mp->chansused = (1u << 11) | (1u << 12);
+    mp->chanset = ALLBUT10;
     playMain({{10, 40, 1, 11}, {20, 40, 0, 11}, {30, 41, 1, 12}, {300, 40, 1, 11}}, 200);
     mem->clearSent();
     gg->notplayeddn(4);
     EXPECT_EQ(sent(), (Sent{on(11, 74), on(12, 62), on(13, 50), on(14, 66), on(15, 54), on(11, 57)}));
-    EXPECT_EQ(fbstandin.p1.undoSnapshots, 2);
+    EXPECT_TRUE(mp->cop2taken);
+    EXPECT_EQ(snapshot(), (std::vector<int>{40, 40, 41, 40})) << "the Main list before the re-voicing";
     // Channel 11 got D (74) and then A (57): its notes inside the loop now hold A.
     midifpointer p = mainst;
     EXPECT_EQ(p->midinum, 57);
@@ -208,7 +209,7 @@ TEST_F(ChordPlayTest, OneNotePerChannelAndReplaceFromTheViews)
     // No snapshot while the player re-voices on list clicks.
     mp->RepClick->setChecked(true);
     gg->notplayeddn(4);
-    EXPECT_EQ(fbstandin.p1.undoSnapshots, 2);
+    EXPECT_EQ(snapshot(), (std::vector<int>{40, 40, 41, 40}));
 }
 
 TEST_F(ChordPlayTest, NotePerChannelRewritesOneChannelInsideTheRange)
@@ -223,15 +224,15 @@ TEST_F(ChordPlayTest, NotePerChannelRewritesOneChannelInsideTheRange)
 
     // With "Lp" the player's own range holds.
     fbstandin.LpRep = true;
-    fbstandin.loopfromvar = 15;
-    fbstandin.looptovar = 100;
+    mp->loopfromvar = 15;
+    mp->looptovar = 100;
     gg->noteperchn(6, 71, 2);
     nums.clear();
     for (midifpointer p = mainst; p->link; p = p->link)
         nums.push_back(p->midinum);
     EXPECT_EQ(nums, (std::vector<int>{70, 71, 61, 70, 62}));
     // A channel outside the selection is left alone.
-    fbstandin.chanset = ALLBUT10 & ~(1u << 2);
+    mp->chanset = ALLBUT10 & ~(1u << 2);
     gg->noteperchn(6, 72, 2);
     EXPECT_EQ(mainst->link->midinum, 71);
 }
@@ -411,7 +412,7 @@ TEST_F(ChordPlayTest, MixRecWritesTheReleaseIntoEverySection)
     for (const Case &c : cases) {
         playMain({}, 200);
         mp->mtimercnt = static_cast<uint16_t>(c.clock);
-        fbstandin.time2 = c.time2;
+        mp->time2->setChecked(c.time2);
         showAtL(classes({D}));
         gg->notplayeddn(4);
         gg->notplayedup(4);

@@ -90,11 +90,11 @@ TEST_F(HandOffTest, RunFlagsAndPartnersOfEachListItem)
     // "Arp1": the clock starts, "Trig Arps" is unchecked, a running "Arp1" is stopped first.
     mp->swarp2 = mp->swarp3 = false;
     mp->Timer1->setEnabled(false);
-    genstandin.trigArp1 = true;
+    mp->trigArp1->setChecked(true);
     arp1run = true;
     g->Arp1playClick(nullptr);
     EXPECT_TRUE(mp->Timer1->Enabled());
-    EXPECT_FALSE(genstandin.trigArp1);
+    EXPECT_FALSE(mp->trigArp1->Checked());
     EXPECT_FALSE(ArpForm->ArpOn->Checked());
     EXPECT_TRUE(g->listArpItems[4]->Enabled());
 
@@ -128,10 +128,10 @@ TEST_F(HandOffTest, AlternatesLoadFromTheKeyboardAndTakeTheWideVcset)
     ArpF32->ArpOn->setChecked(false);
 
     // "Arp1 Alt" unchecks "Trig Arps" but leaves the clock alone.
-    genstandin.trigArp1 = true;
+    mp->trigArp1->setChecked(true);
     mp->Timer1->setEnabled(false);
     g->A1Click(nullptr);
-    EXPECT_FALSE(genstandin.trigArp1);
+    EXPECT_FALSE(mp->trigArp1->Checked());
     EXPECT_FALSE(mp->Timer1->Enabled());
 }
 

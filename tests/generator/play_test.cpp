@@ -110,6 +110,58 @@ TEST_F(GenPlayTest, RowClickSoundsOnOutputChannelAndReleasesOnTheViewsChannel)
     EXPECT_TRUE(g->golabmousedown);
 }
 
+TEST_F(GenPlayTest, ReleaseEndsTheChordOnTheChannelThePressSoundedItOn)
+{
+    list({classes({D, Fs, A})});
+    genswitch::play(true);
+    pg->pianochan = 2;
+    g->outputchan = 5;
+    press();
+    EXPECT_EQ(sent(), (std::vector<Bytes>{on(5, 62), on(5, 54), on(5, 57)}));
+    mem->clearSent();
+    release();
+    EXPECT_EQ(sent(), (std::vector<Bytes>{off(5, 54), off(5, 57), off(5, 62)}));
+    // On the fretboard too: the release follows outputchan, not the fretboard's channel.
+    Form1->Fretboard1->setChecked(true);
+    Form1->Keyboard1->setChecked(false);
+    GuitarGraph->guitarchan = 3;
+    mem->clearSent();
+    press();
+    std::vector<Bytes> sounded = sent();
+    ASSERT_FALSE(sounded.empty());
+    for (const Bytes &b : sounded)
+        EXPECT_EQ(b[0], 0x94) << "sounded on outputchan 5";
+    mem->clearSent();
+    release();
+    std::vector<Bytes> ended = sent();
+    ASSERT_EQ(ended.size(), sounded.size());
+    for (const Bytes &b : ended)
+        EXPECT_EQ(b[0], 0x84);
+}
+
+TEST_F(GenPlayTest, HidingTheWindowWhileARowIsHeldReleasesTheChord)
+{
+    list({classes({D, Fs, A})});
+    genswitch::play(true);
+    g->Show();
+    press();
+    ASSERT_FALSE(g->golabmousedown);
+    mem->clearSent();
+    g->Hide();
+    EXPECT_EQ(sent(), (std::vector<Bytes>{off(4, 54), off(4, 57), off(4, 62)}));
+    EXPECT_TRUE(g->golabmousedown);
+    EXPECT_FALSE(pg->lstdn);
+    // The next click sounds again instead of only releasing.
+    g->Show();
+    mem->clearSent();
+    press();
+    EXPECT_EQ(sent(), (std::vector<Bytes>{on(4, 62), on(4, 54), on(4, 57)}));
+    release();
+    mem->clearSent();
+    g->Hide();
+    EXPECT_TRUE(sent().empty()) << "nothing held, nothing to release";
+}
+
 TEST_F(GenPlayTest, RowClickWithRCListRotatesAndReleasesEveryChannel)
 {
     list({classes({D, Fs, A})});
@@ -556,15 +608,15 @@ TEST_F(GenPopupTest, ScaleListOpensOnTheInputsText)
         KeyPickForm->CombineItems->setChecked(true);
         Form1->scalebut = true;
         KeyPickForm->Hide();
-        const int runs = KeyPickForm->runs;
+        KeyPickForm->KeyPickList->Items().Clear();
         g->labtag = int16_t(c.k);
         g->KeyList2Click(nullptr);
-        EXPECT_EQ(KeyPickForm->cbkeypick, c.expect) << c.k;
+        EXPECT_EQ(KeyPickForm->cbkeypick->Text(), c.expect) << c.k;
         EXPECT_FALSE(KeyPickForm->CombineItems->Checked()) << c.k;
         EXPECT_FALSE(Form1->scalebut) << c.k;
         EXPECT_EQ(KeyPickForm->shownset, inscale) << c.k;
         EXPECT_TRUE(KeyPickForm->Visible()) << c.k;
-        EXPECT_EQ(KeyPickForm->runs, runs + 1) << c.k;
+        EXPECT_GT(KeyPickForm->KeyPickList->Items().Count(), 0) << "the list was built " << c.k;
     }
     // A result label's tag is no input: nothing opens.
     KeyPickForm->Hide();
@@ -789,7 +841,7 @@ TEST_F(GenPlayTest, ReharmonisingPressCallsThePlayersRoutinesInOrder)
     press();
     EXPECT_EQ(mp->loopnumbu, 7) << "no fresh snapshot under Auto Undo";
     EXPECT_TRUE(pg->frststrch) << "the loop went back to its snapshot";
-    EXPECT_EQ(genstandin.calls, (std::vector<std::string>{"finishoffs", "inclAcc"}));
+    EXPECT_EQ(genstandin.calls, (std::vector<std::string>{"inclAcc"}));
     kbfbon = false;
     release();
 
@@ -891,8 +943,10 @@ TEST_F(GenLabelTest, InputLabelClickHandsItsChordToThePlayersChannels)
     pg->mixbset = 0x30;
     g->docopchan = true;
     pg->playvconly->setChecked(true);
+    chanon[3].add(64);
     g->Label1Click(g->Label[1]);
-    EXPECT_EQ(genstandin.calls, (std::vector<std::string>{"finishoffs", "AllChannels1Click"}));
+    EXPECT_TRUE(genstandin.calls.empty());
+    EXPECT_TRUE(chanon[3].empty()) << "the notes still sounding ended first";
     EXPECT_EQ(genstandin.chansetbu, 0x6u);
     EXPECT_EQ(genstandin.mixsetbu, 0x30u);
     EXPECT_EQ(mp->chanset, 0x6u) << "restored after the replace";
@@ -910,11 +964,11 @@ TEST_F(GenLabelTest, InputLabelClickHandsItsChordToThePlayersChannels)
     };
     const std::vector<Case> cases = {
         {"a pending mode step goes first", [] { fbstandin.modeSpined = true; },
-         [] { fbstandin.modeSpined = false; }, {"modego2", "finishoffs", "AllChannels1Click"}},
+         [] { fbstandin.modeSpined = false; }, {"modego2"}},
         {"one note per channel: the view plays instead", [] { kbfbon = true; }, [] { kbfbon = false; },
-         {"finishoffs"}},
+         {}},
         {"with Play checked", [] { genswitch::play(true); }, [] { genswitch::play(false); },
-         {"finishoffs", "AllChannels1Click"}},
+         {}},
         {"Player 2 active", [] { p2active = true; }, [] { p2active = false; }, {}},
         {"On List click/drag unchecked", [this] { mp->RepClick->setChecked(false); },
          [this] { mp->RepClick->setChecked(true); }, {}},

@@ -273,9 +273,8 @@ TEST_F(RecordTest, ExportRecordRowsFollowEveryNoteSentAndReleased)
     EXPECT_EQ(rows(), (std::vector<Row>{{62, D, 5, 4, 80, true, 1},
                                         {54, Fs, 5, 4, 80, true, 1},
                                         {54, 1, 1, 4, 0, false, 7},
-                                        {62, 1, 1, 4, 0, false, 7},
-                                        {62, D, 5, 4, 0, false, 7},
-                                        {54, Fs, 5, 4, 0, false, 7}}));
+                                        {62, 1, 1, 4, 0, false, 7}}))
+        << "each release is logged once, by the release of the held notes";
     EXPECT_EQ(miditextform->mr1st->midii, 1);
     EXPECT_EQ(miditextform->mr1st->midik, 0);
     EXPECT_EQ(miditextform->mr1c->link, nullptr);

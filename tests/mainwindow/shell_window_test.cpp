@@ -10,6 +10,7 @@
 #include "editors/Slicers.h"
 #include "editors/pianorollUnit.h"
 #include "editors/voiceinfoUnit.h"
+#include "mainwindow/Help.h"
 #include "mainwindow/Instrument.h"
 #include "mainwindow/MainCommands.h"
 #include "mainwindow/Scaleby.h"
@@ -21,6 +22,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
+#include <QWidget>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -785,6 +788,59 @@ TEST_F(ShellTest, MissingHelpFileStillOpensAndFindsNothing)
     for (int p = 1; p <= 12; ++p)
         EXPECT_EQ(HelpForm->tabs[p]->Caption(), helpPageCaptions()[static_cast<size_t>(p - 1)]);
     EXPECT_TRUE(dlg->messages.empty());
+}
+
+// Return in the Find box runs "Find Next" (the dialog's default button), as a click does; each
+// Return goes on to the next match.
+TEST_F(ShellTest, ReturnInTheFindBoxRunsFindNext)
+{
+    TMemo &guide = *HelpForm->RichEdit1;
+    const std::string text = guide.Text();
+    const int first = static_cast<int>(text.find("[Run List]"));
+    const int second = static_cast<int>(text.find("[Run List]", static_cast<size_t>(first) + 1));
+    ASSERT_GT(second, first);
+    THelpFindDialog &d = *HelpForm->FindDialog1;
+    HelpForm->searchClick(nullptr);
+    ASSERT_TRUE(d.Showing());
+    d.FindText->setText("[Run List]");
+    d.FindText->SetFocus();
+    QApplication::processEvents();
+    auto *box = static_cast<QWidget *>(d.FindText->widget());
+    auto returnKey = [&](Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Return, mods, "\r");
+        QApplication::sendEvent(box, &down);
+        QKeyEvent up(QEvent::KeyRelease, Qt::Key_Return, mods, "\r");
+        QApplication::sendEvent(box, &up);
+    };
+    returnKey();
+    EXPECT_EQ(guide.SelStart(), first);
+    EXPECT_EQ(guide.SelLength(), 10);
+    d.FindText->SetFocus();
+    QApplication::processEvents();
+    returnKey();
+    EXPECT_EQ(guide.SelStart(), second);
+    EXPECT_EQ(d.FindText->Text(), "[Run List]") << "Return types nothing into the box";
+    // With Ctrl held Return is not the dialog key.
+    d.FindText->SetFocus();
+    QApplication::processEvents();
+    returnKey(Qt::ControlModifier);
+    EXPECT_EQ(guide.SelStart(), second);
+    d.Close();
+}
+
+// "Start here" tells a new user how a chord gets into an input: chord boxes take text by paste
+// or drag, not by typing.
+TEST_F(ShellTest, StartHereSaysHowToGetAChordIn)
+{
+    const HelpGuide g = readHelpFile(shippedGuide);
+    const std::string &p1 = g.pages[0];
+    const size_t at = p1.find("Start here:");
+    ASSERT_NE(at, std::string::npos);
+    const std::string start = p1.substr(at, p1.find("\n\n", at) - at);
+    EXPECT_EQ(start.find("Type"), std::string::npos) << start;
+    EXPECT_NE(start.find("Paste"), std::string::npos) << start;
+    EXPECT_NE(start.find("drag"), std::string::npos) << start;
+    EXPECT_NE(start.find("[Run List]"), std::string::npos) << start;
 }
 
 TEST_F(ShellTest, HelpClosedShowsTheRecordedWindow)

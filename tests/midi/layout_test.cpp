@@ -5,6 +5,9 @@
 #include "midi/layout.h"
 #include "player/PlayerUnit.h"
 #include "player2/ZPlayerUnit.h"
+#include "midi/MidiIn.h"
+
+#include <QMenu>
 
 #include <functional>
 
@@ -129,17 +132,23 @@ TEST_F(OutputPort, NoteOffNeverOpensThePort)
     EXPECT_TRUE(sent().empty());
 }
 
-TEST_F(OutputPort, AfterAnInputChoiceLazyOpensDoNothing)
+TEST_F(OutputPort, AfterAnInputChoiceTheFirstNoteStillOpensTheOutput)
 {
     Form1->MidiInItemClick(0);
     ASSERT_TRUE(LayoutForm->mdevin);
     LayoutForm->NoteOn(60, 100, 1);
     LayoutForm->cp(3, 1);
-    EXPECT_FALSE(LayoutForm->FMIDIPortOk);
-    EXPECT_TRUE(sent().empty());
-    Form1->midiOutItems[0]->Click();
+    EXPECT_TRUE(LayoutForm->FMIDIPortOk);
+    EXPECT_EQ(LayoutForm->FMIDIDevice, 0);
+    EXPECT_EQ(sent(), (std::vector<Bytes>{{0x90, 60, 100}, {0xC0, 3}}));
+    // Choosing another input leaves the open output as it is: no reset, no reopening.
+    Form1->MidiInItemClick(0);
+    LayoutForm->NoteOn(62, 100, 1);
+    EXPECT_EQ(mem->resetCount(), 0);
+    EXPECT_EQ(sent().back(), (Bytes{0x90, 62, 100}));
+    Form1->midiOutItems[1]->Click();
     LayoutForm->NoteOn(60, 100, 1);
-    EXPECT_EQ(sent().size(), 1u);
+    EXPECT_EQ(LayoutForm->FMIDIDevice, 1);
 }
 
 TEST_F(OutputPort, AFailedOpenKeepsSendsDroppedUntilAnOpenSucceeds)
@@ -193,6 +202,43 @@ TEST_F(OutputPort, MenusListDevicesZeroToEighteenWithTheirNames)
     EXPECT_EQ(Form1->MidiIn1->Items(0), Form1->Defain);
     mem->setOutputDevices({"Memory Out 0", "Memory Out 1"});
     mem->setInputDevices({"Memory In 0"});
+}
+
+// A keyboard or synth plugged in after start-up appears when either menu opens (device
+// numbers as the backend lists them); one unplugged leaves it.
+TEST_F(OutputPort, PortMenusListTheDevicesAgainWhenTheyOpen)
+{
+    mem->setOutputDevices({"Memory Out 0"});
+    mem->setInputDevices({"Memory In 0"});
+    LayoutForm->FormCreate();
+    ASSERT_FALSE(Form1->midiInItems[1]->Visible());
+    ASSERT_FALSE(Form1->midiOutItems[1]->Visible());
+    mem->setInputDevices({"Memory In 0", "Keys"});
+    mem->setOutputDevices({"Memory Out 0", "Synth", "Clock box"});
+    emit Form1->MidiIn1->menu()->aboutToShow();
+    EXPECT_TRUE(Form1->midiInItems[1]->Visible());
+    EXPECT_EQ(Form1->midiInItems[1]->Caption(), "Keys");
+    EXPECT_TRUE(Form1->midiOutItems[2]->Visible());
+    EXPECT_EQ(Form1->midiOutItems[2]->Caption(), "Clock box");
+    EXPECT_FALSE(Form1->midiInItems[2]->Visible());
+    // Unplugged, then the other menu opens.
+    mem->setInputDevices({"Memory In 0"});
+    mem->setOutputDevices({"Memory Out 0", "Memory Out 1"});
+    emit Form1->MidiDevice1->menu()->aboutToShow();
+    EXPECT_FALSE(Form1->midiInItems[1]->Visible());
+    EXPECT_FALSE(Form1->midiOutItems[2]->Visible());
+    EXPECT_EQ(Form1->midiOutItems[1]->Caption(), "Memory Out 1");
+    EXPECT_TRUE(Form1->Default->Visible());
+    // Choosing the new device opens it under its number.
+    mem->setInputDevices({"Memory In 0", "Keys"});
+    emit Form1->MidiIn1->menu()->aboutToShow();
+    Form1->midiInItems[1]->Click();
+    EXPECT_EQ(Form1->MidiInput1->DeviceID(), 1);
+    EXPECT_EQ(Form1->MidiInput1->State(), misOpen);
+    Form1->MidiInput1->Stop();
+    Form1->MidiInput1->Close();
+    mem->setInputDevices({"Memory In 0"});
+    emit Form1->MidiIn1->menu()->aboutToShow();
 }
 
 TEST_F(OutputPort, ACapabilityErrorIsShownAndTheTablesStillFilled)

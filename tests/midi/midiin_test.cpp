@@ -102,26 +102,35 @@ TEST_F(MidiInput, TimeCodeAndActiveSensingAreFilteredClockPasses)
     in().setSysexOnly(false);
 }
 
+// A component that feeds no player (the main window's input drains or drops what arrives)
+// keeps its queue until it is read.
 TEST_F(MidiInput, Event2049IsLostWithAnOverflowAndOneDrainMakesRoom)
 {
+    ASSERT_EQ(in().State(), misClosed);
+    TMidiInput other;
     int overflows = 0;
-    in().OnOverflow = [&](TMidiInput *) { ++overflows; };
-    openDevice0();
+    other.OnOverflow = [&](TMidiInput *) { ++overflows; };
+    other.Open();
+    other.Start();
     for (int i = 0; i < 2048; ++i)
         ASSERT_TRUE(mem->injectInput({0x90, uint8_t(i % 128), 1}));
-    EXPECT_EQ(in().MessageCount(), 2048);
+    EXPECT_EQ(other.MessageCount(), 2048);
     processEvents();
     EXPECT_EQ(overflows, 0);
     mem->injectInput({0x90, 1, 2});  // the 2049th
-    EXPECT_EQ(in().MessageCount(), 2048);
+    EXPECT_EQ(other.MessageCount(), 2048);
     processEvents();
     EXPECT_EQ(overflows, 1);
-    delete in().GetMidiEvent();
+    delete other.GetMidiEvent();
     mem->injectInput({0x91, 5, 6});
-    EXPECT_EQ(in().MessageCount(), 2048);
-    auto ev = drain();
+    EXPECT_EQ(other.MessageCount(), 2048);
+    std::vector<std::unique_ptr<TMyMidiEvent>> ev;
+    while (TMyMidiEvent *e = other.GetMidiEvent())
+        ev.emplace_back(e);
     EXPECT_EQ(ev.back()->MidiMessage, 0x91) << "the event after the drain is queued again";
     EXPECT_EQ(ev.back()->Data2, 6);
+    other.Stop();
+    other.Close();
 }
 
 TEST_F(MidiInput, LongSysexArrivesAsOneEventPerBuffer)
@@ -211,7 +220,7 @@ TEST_F(MidiInput, FollowingMidiClockRunsOneTickPerClockMessage)
     ASSERT_EQ(in().State(), misOpen);
     mem->injectInput({0xF8});
     processEvents();
-    EXPECT_EQ(in().MessageCount(), 1) << "not following: the event stays queued";
+    EXPECT_EQ(in().MessageCount(), 0) << "not following and nothing stores: the event is dropped";
 
     int16_t main0 = midiplayer->mainsfv, acc0 = midiplayer->accsfv, acc20 = midiplayer->acc2sfv,
             fret0 = GuitarGraph->mainsfv;

@@ -1,5 +1,8 @@
 // The player's clock component: what code sets on it (its timing is measured in bench/).
 #include "PlayerFixture.h"
+#include "player/ClockHold.h"
+
+#include "arps/ArpWindow.h"
 
 namespace {
 
@@ -27,6 +30,51 @@ TEST_F(PlayerClock, IntervalAtLeastOneMillisecondAndEnabledState)
     EXPECT_EQ(mp->mainsftim, t + 1);
 }
 
+// An edit holds the clock; on the player's own timer the ticks go on on the grid they had
+// (deadline n = start + n x interval), as under MIDI clock, instead of a schedule started anew.
+TEST_F(PlayerClock, ResumingAfterAnEditsHoldKeepsTheOldGrid)
+{
+    using namespace std::chrono;
+    using clk = TPlayerClock::clock;
+    TPlayerClock &c = *mp->Timer1;
+    const auto ongrid = [&](clk::time_point d0) { return (c.deadline() - d0) % milliseconds(22) == nanoseconds(0); };
+    c.setInterval(22);
+    c.setEnabled(true);
+    const auto d0 = c.deadline();
+    // A short hold: the next tick keeps its deadline (the first one ahead on the grid).
+    clk::time_point before = clk::now();
+    {
+        ClockHold hold(&c, mp->dotimer, false);
+        EXPECT_FALSE(c.running());
+    }
+    clk::time_point after = clk::now();
+    EXPECT_TRUE(c.running());
+    EXPECT_TRUE(ongrid(d0));
+    EXPECT_GT(c.deadline(), before);
+    EXPECT_LE(c.deadline(), std::max(d0, after + milliseconds(22)));
+    // A real edit (a snapshot and its undo) on a playing loop: the same.
+    playMain({{0, 60, 1}, {5, 60, 0}}, 96);
+    mp->Cop2chan();
+    before = clk::now();
+    mp->undoButClick(nullptr);
+    after = clk::now();
+    EXPECT_TRUE(ongrid(d0));
+    EXPECT_GT(c.deadline(), before);
+    // A hold across deadlines: the next tick is the first deadline of the grid still ahead.
+    {
+        ClockHold hold(&c, mp->dotimer, false);
+        const auto until = c.deadline() + milliseconds(30);
+        while (clk::now() < until) {
+        }
+        before = clk::now();
+    }
+    after = clk::now();
+    EXPECT_TRUE(ongrid(d0));
+    EXPECT_GT(c.deadline(), before);
+    EXPECT_LE(c.deadline(), after + milliseconds(22));
+    c.setEnabled(false);
+}
+
 TEST_F(PlayerClock, FollowingMidiClockKeepsTheTimerOff)
 {
     Form1->Defain->setChecked(true);
@@ -36,6 +84,25 @@ TEST_F(PlayerClock, FollowingMidiClockKeepsTheTimerOff)
     mp->resumeClock();
     EXPECT_TRUE(mp->Timer1->Enabled());
     mp->Timer1->setEnabled(false);
+}
+
+// Starting Arp1 while Player 2 plays keeps the clock that Player 2's loop runs on: the next
+// timer tick is Player 2's.
+TEST_F(PlayerClock, StartingArp1WhilePlayer2PlaysKeepsTheClockRunning)
+{
+    playMain({{1, 60, 1}, {3, 60, 0}}, 8, 2);
+    p2active = p2play = true;
+    mp->Timer1->setEnabled(true);
+    arpwin::load(ArpForm, {60, 64, 67});
+    EXPECT_TRUE(arp1run);
+    EXPECT_TRUE(mp->Timer1->Enabled());
+    const uint32_t p2 = mp->player2ticks;
+    mp->Timer1->fire();
+    EXPECT_EQ(mp->player2ticks, p2 + 1);
+    mp->Timer1->setEnabled(false);
+    arpwin::resetWindow(ArpForm);
+    arp1run = false;
+    storeplay = p2active = p2play = false;
 }
 
 }  // namespace

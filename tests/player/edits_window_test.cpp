@@ -628,6 +628,58 @@ TEST_F(CopyEdits, DeleteChanWithoutChannelSpinLeavesPlaybackOff)
     EXPECT_TRUE(mp->Timer1->Enabled());
 }
 
+// "Delete Chan" stops the loop; "Undo" brings the notes back whatever plays, and plays the loop
+// again unless the user stopped or paused it since.
+TEST_F(CopyEdits, UndoAfterDeleteChanRestoresWhetherOrNotTheLoopPlays)
+{
+    const std::vector<E> before{{10, 60, true, 1}, {20, 62, true, 3}, {30, 60, false, 1}};
+    enum After { Nothing, StopPressed, Paused };
+    for (After a : {Nothing, StopPressed, Paused}) {
+        SCOPED_TRACE(a);
+        mp->FormCreate();
+        play({{10, 60, true, 1}, {20, 62, true, 3}, {30, 60, false, 1}}, 96);
+        mp->chanset = 1u << 1;
+        mp->DeleteChan1Click(nullptr);
+        ASSERT_FALSE(storeplay);
+        ASSERT_NE(list(mainst), before);
+        if (a == StopPressed)
+            mp->stopstoreplayMouseUp(nullptr, mbLeft, {}, 0, 0);
+        if (a == Paused)
+            playpause = true;
+        const std::vector<Bytes> reset = resetBlock();
+        mp->undoButClick(nullptr);
+        EXPECT_EQ(list(mainst), before);
+        EXPECT_EQ(mainloop, 96);
+        EXPECT_EQ(storeplay, a == Nothing);
+        EXPECT_EQ(playpause, a == Paused);
+        // The reset, then a note-off before each overwritten note-on (the parked 60, and 62).
+        std::vector<Bytes> want = reset;
+        want.push_back(off(1, 60));
+        want.push_back(off(3, 62));
+        EXPECT_EQ(sent(), want);
+        // With "Redo" the next press deletes again.
+        mp->undoButClick(nullptr);
+        EXPECT_EQ(list(mainst), (std::vector<E>{{5096, 60, true, 1}, {20, 62, true, 3}, {5096, 60, false, 1}}));
+    }
+}
+
+// With no snapshot taken (the one made at start-up is empty) "Undo" changes nothing: the
+// playing loop keeps its notes and nothing is sent.
+TEST_F(CopyEdits, UndoBeforeAnyEditChangesNothing)
+{
+    const std::vector<E> notes{{10, 60, true, 1}, {30, 60, false, 1}};
+    play({{10, 60, true, 1}, {30, 60, false, 1}}, 96);
+    add(mp->mfcopst, 7, 67, true, 2);  // the copy list of "Paste Chan"
+    mem->clearSent();
+    mp->undoButClick(nullptr);
+    mp->Undo1Click();
+    EXPECT_EQ(list(mainst), notes);
+    EXPECT_EQ(mainloop, 96);
+    EXPECT_TRUE(storeplay);
+    EXPECT_TRUE(sent().empty());
+    EXPECT_EQ(list(mp->mfcopst), (std::vector<E>{{7, 67, true, 2}}));
+}
+
 TEST_F(CopyEdits, CopyButtonPutsEveryCopiedNoteOnTheTargetChannel)
 {
     play({{10, 60, true, 1}, {20, 62, true, 3}, {5096, 0, false}, {5096, 0, false}}, 96);

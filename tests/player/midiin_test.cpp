@@ -1,13 +1,17 @@
 // MIDI input to the player: queued events to ticks, bytes and recorded rows.
-#include "PlayerFixture.h"
+#include "ChordTrig.h"
+#include "SlotFixture.h"
+
+#include "player/MidiInTake.h"
+#include "player2/ZPlayerUnit.h"
 
 namespace {
 
-class PlayerMidiIn : public PlayerTest {
+class PlayerMidiIn : public SlotTest {
 protected:
     void SetUp() override
     {
-        PlayerTest::SetUp();
+        SlotTest::SetUp();
         Form1->MidiInItemClick(0);
         Form1->DefainClick(nullptr);  // follow MIDI clock: the step divisors grow by one
         ASSERT_TRUE(Form1->Defain->Checked());
@@ -20,7 +24,7 @@ protected:
     {
         if (Form1->Defain->Checked())
             Form1->DefainClick(nullptr);
-        PlayerTest::TearDown();
+        SlotTest::TearDown();
     }
     void clocks(int n)
     {
@@ -220,12 +224,13 @@ TEST_F(PlayerMidiIn, NotesRecordedWhileStoringWithMidiIn)
     posbar = 1;
     posbeat = 2;
     postick = 24;
-    clocks(2);  // nothing plays: the recording clock counts the clocks
+    clocks(2);  // nothing plays: the input clock counts the clocks
     EXPECT_EQ(mp->ctime, 2);
-    EXPECT_EQ(miditextform->timercnt, 2);
+    EXPECT_EQ(miditextform->timercnt, 0) << "the recording clock counts steps of mainsfv clocks";
     send({0x90, 60, 0});    // velocity 0 counts as a note-on, recorded with 96
     send({0x90, 62, 90});   // a second note-on in the same clock: an "off" entry
     clocks(1);
+    EXPECT_EQ(miditextform->timercnt, 1);
     send({0x90, 64, 10});   // velocity outside 21..139: 96
     send({0x80, 62, 0});
     send({0x90, 10, 90});   // outside 21..99: not recorded
@@ -261,19 +266,7 @@ TEST_F(PlayerMidiIn, IncomingNoteTriggersTheChordOnAnotherChannel)
 {
     // Chord mode of the keyboard's on-point Trig: each note of the pattern, each releasing the
     // note sounded before it (not a slot number).
-    PianoGraph->onptchan->setChecked(true);
-    PianoGraph->onpointing = true;
-    PianoGraph->trigaccf = false;
-    PianoGraph->holdchn = 5;
-    PianoGraph->trigslow = 1;
-    PianoGraph->trigslowrem = 0;
-    PianoGraph->onpt.fill(0);
-    PianoGraph->onpt[2] = 60;
-    PianoGraph->onpt[7] = 67;
-    mp->miacc->setChecked(true);
-    mp->volsetting = 70;
-    mp->volvartrig = 70;
-    mainloop = 16;
+    armChordTrig(mp);
     mem->clearSent();
     send({0x90, 50, 90});
     EXPECT_EQ(sent(), (std::vector<Bytes>{on(5, 60, 70), off(5, 60), on(5, 67, 70)}));
@@ -323,6 +316,234 @@ TEST_F(PlayerMidiIn, MidiOffAndResetMidiIn)
     EXPECT_EQ(Form1->MidiInput1->State(), misOpen);
     EXPECT_EQ(Form1->MidiInput1->MessageCount(), 0) << "the restart empties the queue";
     storeplay = false;
+}
+
+}  // namespace
+
+namespace {
+
+// On the player's own timer ("Receive Midi Clock " unchecked) the input still reaches the
+// player while it stores, triggers or feeds the arpeggiators; otherwise what arrives is
+// dropped, so an old note never records or sounds when one of them starts later.
+class PlayerMidiInOnTimer : public SlotTest {
+protected:
+    void SetUp() override
+    {
+        SlotTest::SetUp();
+        Form1->MidiInItemClick(0);
+        ASSERT_FALSE(Form1->Defain->Checked());
+        mp->miset = 1u << 1;
+        miditextform->FormCreate();  // an empty recording list
+    }
+    void TearDown() override
+    {
+        mp->storemidiin->setChecked(false);
+        mp->storemidiin->setEnabled(false);
+        SlotTest::TearDown();
+    }
+    void send(std::initializer_list<uint8_t> m)
+    {
+        mem->injectInput(m);
+        processEvents();
+    }
+};
+
+TEST_F(PlayerMidiInOnTimer, StoringTrigAndLpArpsTakeTheQueueOthersDropIt)
+{
+    struct Case {
+        const char *what;
+        bool Tmidiplayer::*flag;
+        int seen;                 // nummidiin afterwards
+        std::vector<Row> rows;    // the recording list afterwards
+    };
+    const std::vector<Case> cases = {
+        {"nothing takes notes", nullptr, 0, {}},
+        {"Midi In Trig", &Tmidiplayer::midiintrig, 61, {}},
+        {"Lp arps", &Tmidiplayer::lpmidiinarps, 61, {}},
+        {"storing with Midi In", &Tmidiplayer::startmidiin, 0, {{61, 1, 90, true, 0, 13}}},
+    };
+    mp->storemidiin->setEnabled(true);
+    mp->storemidiin->setChecked(true);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        miditextform->FormCreate();
+        midiintakestart(*mp);
+        mp->nummidiin = 0;
+        if (c.flag)
+            mp->*c.flag = true;
+        send({0x90, 61, 90});
+        EXPECT_EQ(Form1->MidiInput1->MessageCount(), 0) << "never left to fill the queue";
+        EXPECT_EQ(mp->nummidiin, c.seen);
+        EXPECT_EQ(rows(), c.rows);
+        if (c.flag)
+            mp->*c.flag = false;
+    }
+    // What arrived while nothing listened does not come back when a take starts.
+    mp->startmidiin = false;
+    send({0x90, 64, 90});
+    miditextform->FormCreate();
+    midiintakestart(*mp);
+    mp->startmidiin = true;
+    send({0x90, 65, 90});
+    EXPECT_EQ(rows(), (std::vector<Row>{{65, 1, 90, true, 0, 13}}));
+    mp->startmidiin = false;
+}
+
+// A take from MIDI input on the timer, as a musician makes it: "Store Real Time" and
+// "Midi In" checked, a store button, notes between the ticks, "Stop SRT". The timer keeps
+// running for the take's clock, and the slot holds every note in order at its own step.
+TEST_F(PlayerMidiInOnTimer, ATakeOnTheTimerRecordsEveryNoteIntoItsSlot)
+{
+    mp->LinearStore->setChecked(true);
+    mp->storemidiin->setEnabled(true);
+    mp->storemidiin->setChecked(true);
+    mp->storebuts[3]->Click();
+    ASSERT_TRUE(mp->startmidiin);
+    EXPECT_TRUE(mp->Timer1->Enabled()) << "the take's clock runs on the ticks";
+    mp->Timer1->setEnabled(false);  // the test gives the ticks itself
+    const int notes[] = {60, 64, 67, 72};
+    for (int n : notes) {
+        send({0x90, uint8_t(n), 90});
+        tick(4);  // two steps of the recording clock (mainsfv 2)
+        send({0x80, uint8_t(n), 0});
+        tick(4);
+    }
+    mp->StopStoringClick(mp->StopStoring);
+    EXPECT_FALSE(mp->startmidiin);
+    std::vector<Ev> ons;
+    for (midifpointer c = mp->slothead(3); c && c->link; c = c->link)
+        if (c->midion)
+            ons.push_back({int(c->miditime), c->midinum, true, c->midichan, c->vol});
+    EXPECT_EQ(ons, (std::vector<Ev>{{0, 60, true}, {4, 64, true}, {8, 67, true}, {12, 72, true}}));
+    mp->Timer1->setEnabled(false);
+}
+
+TEST_F(PlayerMidiInOnTimer, MidiInTrigFiresThePatternWithoutMidiClock)
+{
+    armChordTrig(mp);
+    ASSERT_TRUE(mp->midiintrig);
+    mem->clearSent();
+    send({0x90, 50, 90});
+    EXPECT_EQ(sent(), (std::vector<Bytes>{on(5, 60, 70), off(5, 60), on(5, 67, 70)}));
+    mp->miacc->setChecked(false);
+}
+
+// A phrase played under MIDI clock comes back with the spacing it was played with, whatever
+// ran before the take: right after Player 1 opened (its tick runs on every clock) and after a
+// Stop (no tick runs while storing).
+TEST_F(PlayerMidiIn, ATakeOnMidiClockPlaysBackWithItsPlayedSpacing)
+{
+    mp->midiinchans = 0;
+    for (bool afterStop : {false, true}) {
+        SCOPED_TRACE(afterStop ? "after a Stop" : "right after opening Player 1");
+        if (afterStop) {
+            mp->stopstoreplayClick(mp->stopstoreplay);
+            ASSERT_FALSE(mp->dotimer);
+        } else {
+            mp->dotimer = true;
+        }
+        mp->LinearStore->setChecked(true);
+        mp->storemidiin->setEnabled(true);
+        mp->storemidiin->setChecked(true);
+        mp->storebuts[2]->Click();
+        ASSERT_TRUE(mp->startmidiin);
+        // Four notes an eighth apart (12 clocks), each held 6 clocks; the first is struck before
+        // the first clock arrives.
+        const int notes[] = {60, 62, 64, 65};
+        for (int n : notes) {
+            send({0x90, uint8_t(n), 90});
+            clocks(6);
+            send({0x80, uint8_t(n), 0});
+            clocks(6);
+        }
+        mp->StopStoringClick(mp->StopStoring);
+        ASSERT_TRUE(mp->slotsaved(2));
+        std::vector<int> stored;
+        for (midifpointer c = mp->slothead(2); c && c->link; c = c->link)
+            if (c->midion)
+                stored.push_back(int(c->miditime));
+        EXPECT_EQ(stored, (std::vector<int>{0, 4, 8, 12}));
+
+        // The control layer's order for a button: press, the widget's click, then the release.
+        mp->playbuts[2]->doMouseDown(mbLeft, {}, 5, 5);
+        mp->playbuts[2]->Click();
+        mp->playbuts[2]->doMouseUp(mbLeft, {}, 5, 5);
+        std::vector<int> at;  // the clock of each note-on the loop sends
+        for (int k = 1; k <= 48; ++k) {
+            mem->clearSent();
+            clocks(1);
+            for (const Bytes &b : sent())
+                if (b.size() == 3 && b[0] == 0x90 && b[2] > 0)
+                    at.push_back(k);
+        }
+        ASSERT_GE(at.size(), 4u);
+        for (size_t i = 1; i < 4; ++i)
+            EXPECT_EQ(at[i] - at[i - 1], 12) << "note " << i;
+        mp->stopstoreplayClick(mp->stopstoreplay);
+        mp->storemidiin->setChecked(false);
+    }
+}
+
+// MIDI Stop releases what the program sounds: the loop's notes and whatever else the port
+// holds; the loop keeps its position for Continue, and Start goes back to the loop's start.
+TEST_F(PlayerMidiIn, MidiStopReleasesWhatSoundsStartGoesBackToTheStart)
+{
+    mp->midiinchans = 0;
+    playMain({{1, 60, 1}, {6, 60, 0}, {7, 62, 1}}, 12, 2);
+    mp->mainsftim = 2;
+    clocks(4);  // the loop's note 60 sounds on channel 2
+    ASSERT_TRUE(chanon[2].has(60));
+    LayoutForm->NoteOn(70, 80, 3);  // an arpeggiator's or the keyboard's note
+    const uint16_t pos = mp->mtimercnt;
+    mem->clearSent();
+    const int resets = mem->resetCount();
+    send({0xFC});
+    const auto got = sent();
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.front(), off(2, 60)) << "the loop's note first";
+    EXPECT_NE(std::find(got.begin(), got.end(), off(3, 70)), got.end());
+    EXPECT_NE(std::find(got.begin(), got.end(), (Bytes{0xB2, 123, 0})), got.end());
+    EXPECT_EQ(mem->resetCount(), resets + 1);
+    EXPECT_TRUE(chanon[2].empty());
+    EXPECT_EQ(mp->mtimercnt, pos) << "the loop keeps its position";
+    send({0xFB});  // Continue
+    EXPECT_EQ(mp->mtimercnt, pos);
+    send({0xFA});  // Start
+    EXPECT_EQ(mp->mtimercnt, 0);
+    mem->clearSent();
+    clocks(1);
+    EXPECT_EQ(sent(), (std::vector<Bytes>{})) << "step 0 holds nothing";
+    clocks(3);
+    EXPECT_EQ(sent(), (std::vector<Bytes>{on(2, 60, 90)})) << "step 1 again after one step";
+}
+
+// After Player 2's take from MIDI input ends, its playing loop keeps the clock: the end of the
+// take unchecks Player 1's "Midi In", which must not hand the tick back to Player 1.
+TEST_F(PlayerMidiIn, Player2KeepsTheClockWhenItsMidiInputTakeEnds)
+{
+    Form1->DefainClick(nullptr);  // on the player's own timer
+    ASSERT_FALSE(Form1->Defain->Checked());
+    playMain({{1, 60, 1}, {2, 60, 0}}, 8, 2);
+    p2active = p2play = true;
+    mp->Timer1->setEnabled(true);
+    mp->storemidiin->setEnabled(true);
+    mp->storemidiin->setChecked(true);
+    EXPECT_FALSE(p2active) << "checking Midi In readies a Player 1 take";
+    p2active = true;
+    mp->startmidiin = true;
+    miditextform->FormCreate();
+    send({0x90, 60, 90});
+    zmidiplayer->StopStoringClick(nullptr);
+    EXPECT_FALSE(mp->storemidiin->Checked());
+    EXPECT_TRUE(p2active) << "Player 2 keeps the tick";
+    EXPECT_TRUE(mp->Timer1->Enabled()) << "and the clock its loop runs on";
+    const uint32_t p2 = mp->player2ticks;
+    tick(1);
+    EXPECT_EQ(mp->player2ticks, p2 + 1);
+    mp->Timer1->setEnabled(false);
+    mp->storemidiin->setEnabled(false);
+    p2active = p2play = false;
+    Form1->DefainClick(nullptr);
 }
 
 }  // namespace

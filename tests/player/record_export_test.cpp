@@ -2,6 +2,8 @@
 // hand from the layout rules.
 #include "SlotFixture.h"
 
+#include "mainwindow/Instrument.h"
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -175,8 +177,11 @@ TEST_F(Export, MultitrackAppendsAfterTheOpenedFilesTracks)
     const std::string expect = "MThd | Format=1 | # of Tracks=6 | Division=192\n\nTrack #0 ***\nline a\nline b\n"
                                "    Time       Event\n" +
                                trackhead(5, "5  ") + "   1: 1 : 0 |On Note" + T +
-                               " | chan= 5   | pitch=C 3  | vol=90  \n" + endtrack + trackhead(6, "6  ") +
-                               "   1: 1 : 0 |On Note" + T + " | chan= 6   | pitch=D 3  | vol=90  \n" + endtrack;
+                               " | chan= 5   | pitch=C 3  | vol=90  \n" +
+                               "   1: 1 : 0 |(Off) Note  | chan= 5   | pitch=C 3  | vol=0   \n" + endtrack +
+                               trackhead(6, "6  ") + "   1: 1 : 0 |On Note" + T +
+                               " | chan= 6   | pitch=D 3  | vol=90  \n" +
+                               "   1: 1 : 0 |(Off) Note  | chan= 6   | pitch=D 3  | vol=0   \n" + endtrack;
     EXPECT_EQ(text, expect);
     miditextform->multit->setChecked(false);
 }
@@ -298,6 +303,139 @@ TEST_F(Recording, ConverterIsStartedFromTheProgramsFolder)
 {
     EXPECT_EQ(Tmiditextform::converterpath(), Application.ExeDir() + "scorvex");
     EXPECT_EQ(Tmiditextform::converterpath().front(), '/');
+}
+
+// ---------------------------------------------------------------- takes that close and keep time
+
+// Each track's program is the instrument chosen for its channel; unset or program 0 reads 2.
+TEST_F(Export, ProgramLineIsTheChannelsInstrument)
+{
+    Instrumentform->ar[3] = 25;
+    Instrumentform->ar[1] = 0;
+    Instrumentform->ar[12] = 120;
+    startRecording();
+    at(1, 1, 0, 1, 62, true, 3, 100);
+    at(1, 1, 0, 1, 60, true, 1, 100);
+    at(1, 1, 0, 1, 61, true, 12, 100);
+    at(1, 2, 0, 9, 62, false, 3);
+    at(1, 2, 0, 9, 60, false, 1);
+    at(1, 2, 0, 9, 61, false, 12);
+    const std::string text = readfile(save("programs.txt"));
+    Instrumentform->ar[3] = Instrumentform->ar[1] = Instrumentform->ar[12] = -1;
+    for (const std::string line : {T + "    |Program" + T + " | chan= 3   | pgm #= 25\n",
+                                   T + "    |Program" + T + " | chan= 1   | pgm #=  2\n",
+                                   T + "    |Program" + T + " | chan= 12  | pgm #=120\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << text;
+}
+
+// The player's Stop silences through the port reset, which records nothing: a note still on
+// when the take ends gets its note-off there (the clock at Stop/Save, never before the last
+// row), and nothing is added to the recording list itself.
+TEST_F(Export, NotesStillSoundingAreReleasedAtTheEndOfTheTake)
+{
+    for (bool clockback : {false, true}) {
+        SCOPED_TRACE(clockback);
+        startRecording();
+        at(1, 1, 0, 1, 60, true, 1, 90);
+        at(1, 2, 0, 9, 64, true, 1, 80);
+        at(1, 2, 0, 9, 64, true, 2, 80);
+        at(1, 3, 0, 17, 60, false, 1);
+        if (clockback) {
+            posbar = 1;  // a clock moved back before the last row
+            posbeat = 1;
+            postick = 0;
+        } else {
+            posbar = 2;
+            posbeat = 1;
+            postick = 48;
+        }
+        const std::string end = clockback ? "   1: 3 : 0 " : "   2: 1 : 48";
+        const std::string text = readfile(save("held.txt"));
+        const std::string expect =
+            "MThd | Format=1 | # of Tracks=3 | Division=192\n\n" + track0(4) + trackhead(1, "1  ") +
+            "   1: 1 : 0 |On Note" + T + " | chan= 1   | pitch=C 3  | vol=90  \n" +
+            "   1: 2 : 0 |On Note" + T + " | chan= 1   | pitch=E 3  | vol=80  \n" +
+            "   1: 3 : 0 |(Off) Note  | chan= 1   | pitch=C 3  | vol=0   \n" + end +
+            "|(Off) Note  | chan= 1   | pitch=E 3  | vol=0   \n" + endtrack + trackhead(2, "2  ") +
+            "   1: 2 : 0 |On Note" + T + " | chan= 2   | pitch=E 3  | vol=80  \n" + end +
+            "|(Off) Note  | chan= 2   | pitch=E 3  | vol=0   \n" + endtrack;
+        EXPECT_EQ(text, expect);
+    }
+}
+
+// Player 1's "Open Import" keeps the chosen file, so "Multitrack with opened txt (Player1)"
+// copies its tracks: import, "Start / Reset" with the box checked (the file starts again in
+// step), a note played, "Stop/Save".
+TEST_F(Export, MultitrackCopiesTheFileOpenedByOpenImport)
+{
+    const std::string opened = (dir / "opened.txt").string();
+    {
+        std::ofstream o(opened, std::ios::binary);
+        o << "MThd | Format=1 | # of Tracks=2 | Division=192\n\n"
+          << track0(4) << trackhead(1, "4  ") << "   1: 1 : 0 |On Note" + T + " | chan= 4   | pitch=C 3  | vol=90  \n"
+          << "   1: 2 : 0 |(Off) Note  | chan= 4   | pitch=C 3  | vol=0   \n" << endtrack;
+    }
+    dlg->files.push_back(opened);
+    mp->OpenfileClick(nullptr);
+    ASSERT_EQ(mp->Openmiditext.fileName, opened);
+    ASSERT_TRUE(miditextform->multit->Enabled()) << "the program's own export carries the marker";
+    EXPECT_EQ(miditextform->numtracks, 2);
+    miditextform->multit->setChecked(true);
+    miditextform->Startreset->Click();
+    mp->Timer1->setEnabled(false);
+    EXPECT_TRUE(mp->playbool) << "the opened file plays again from its start";
+    EXPECT_EQ(miditextform->numtracks, 2);
+    at(1, 3, 0, 20, 67, true, 5, 70);
+    at(1, 4, 0, 28, 67, false, 5);
+    const std::string text = readfile(save("multi-out.txt"));
+    EXPECT_TRUE(dlg->messages.empty()) << dlg->messages.front();
+    std::string copied = readfile(opened);
+    copied = copied.substr(copied.find("\n\n") + 2);  // from its third line
+    const std::string expect = "MThd | Format=1 | # of Tracks=3 | Division=192\n\n" + copied +
+                               "    Time       Event\n" + trackhead(3, "5  ") + "   1: 3 : 0 |On Note" + T +
+                               " | chan= 5   | pitch=G 3  | vol=70  \n" +
+                               "   1: 4 : 0 |(Off) Note  | chan= 5   | pitch=G 3  | vol=0   \n" + endtrack;
+    EXPECT_EQ(text, expect);
+    mp->StopClick(nullptr);
+    mp->StopMouseUp(nullptr, mbLeft, {}, 0, 0);
+    freelist(mp->mf1st);
+    mp->mf1st = mp->mf1c = mp->mf1n = newlist();
+    miditextform->multit->setChecked(false);
+    miditextform->multit->setEnabled(false);
+}
+
+// After a song file is opened the song step is 25; a recording keeps the step whose whole
+// steps fill a beat (24 for 192), so notes played every 12 steps are 288 ticks apart.
+TEST_F(Recording, StartResetKeepsAStepThatFillsTheBeat)
+{
+    struct Case {
+        uint16_t div, step, want;
+    } cases[] = {{192, 25, 24}, {192, 24, 24}, {192, 12, 12}, {96, 25, 24}, {256, 24, 16}, {100, 30, 25}};
+    for (const Case &c : cases)
+        EXPECT_EQ(fittingstep(c.div, c.step), c.want) << c.div << " " << c.step;
+
+    freelist(mp->mf1st);  // no imported file: the song values apply
+    mp->mf1st = mp->mf1c = mp->mf1n = newlist();
+    mp->sngdivsn = 192;
+    mp->sngbpm = 4;
+    mp->sngfvar = 25;
+    mp->mainsfv = 1;
+    startRecording();
+    EXPECT_EQ(mp->fvar, 24);
+    EXPECT_EQ(mp->divsn, 192);
+    std::vector<std::string> positions;
+    for (int n = 0; n < 4; ++n) {
+        recordrow(90, 1, 3, 60, true, 1);
+        tick(6);
+        recordrow(0, 1, 3, 60, false, 1);
+        tick(6);
+    }
+    for (recpointer r = miditextform->mr1st; r && r->link; r = r->link)
+        if (r->midion)
+            positions.push_back(std::to_string(r->midii) + ":" + std::to_string(r->midij) + ":" +
+                                std::to_string(r->midik));
+    EXPECT_EQ(positions, (std::vector<std::string>{"1:1:0", "1:2:96", "1:4:0", "2:1:96"}));
+    miditextform->FormClose(nullptr);
 }
 
 }  // namespace

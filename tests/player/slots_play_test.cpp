@@ -2,6 +2,7 @@
 // mouse and key handlers of the store and play buttons.
 #include "SlotFixture.h"
 #include "arps/Arp.h"
+#include "../controls/Helpers.h"
 
 #include <algorithm>
 
@@ -129,15 +130,9 @@ TEST_F(Play, StopSendsTheResetAndTheSweepAndReturnsToRest)
         for (int ch = 1; ch <= 16; ++ch)
             if (ch != 10)
                 expect.push_back(off(ch, note));
-    // That came from unchecking "Mute "; the file player's Stop at the end resets once more,
-    // with nothing left sounding on the port.
-    const std::vector<Bytes> first = expect;
-    for (int ch = 1; ch <= 16; ++ch) {
-        expect.push_back({uint8_t(0xB0 + ch - 1), 64, 0});
-        expect.push_back({uint8_t(0xB0 + ch - 1), 123, 0});
-    }
-    expect.insert(expect.end(), first.end() - 1515, first.end());
+    // Once, from the file player's Stop at the end: unchecking "Mute " on the way resets nothing.
     EXPECT_EQ(sent(), expect);
+    EXPECT_EQ(mem->resetCount(), 1);
     EXPECT_FALSE(storeplay);
     EXPECT_FALSE(playpause);
     EXPECT_FALSE(mp->dotimer);
@@ -149,14 +144,35 @@ TEST_F(Play, StopSendsTheResetAndTheSweepAndReturnsToRest)
     EXPECT_EQ(mainst, mp->slothead(2));
 }
 
+// "UP" back from the dice before any dice value was kept: "Main Dice Time" stays inside 1..50
+// (and its modifier inside 1..24), so the next play press steps the loop by 1 and it sounds.
+TEST_F(Play, UpBackFromDiceKeepsMainDiceTimeInsideItsRange)
+{
+    auto up = [&](TMouseButton b) { mp->pressoffMouseUp(nullptr, b, {}, 0, 0); };
+    ASSERT_EQ(mp->tvar, 0);  // nothing kept yet
+    ASSERT_TRUE(mp->togdice);
+    up(mbLeft);  // back from the dice
+    EXPECT_EQ(mp->taddspin->Text(), "1");
+    EXPECT_EQ(mp->addmodspin->Text(), "1");
+    EXPECT_FALSE(mp->timein);
+    putslot(2, {{1, 60, true}, {3, 60, false}}, 96);
+    mp->playbuts[2]->Click();
+    EXPECT_EQ(mp->tadd, 1);
+    mem->clearSent();
+    tick(10);
+    EXPECT_EQ(sent(), (std::vector<Bytes>{on(1, 60, 90), off(1, 60)}));
+}
+
 TEST_F(Play, StopEndsARunningRealTimeStore)
 {
     mp->LinearStore->setChecked(true);
     mp->storebuts[3]->Click();
     rec(2, 60, true);
+    miditextform->timercnt = 6;
     mp->stopstoreplay->Click();
     EXPECT_FALSE(mp->realing);
-    EXPECT_EQ(events(mp->slothead(3)), (std::vector<Ev>{{2, 60, true}}));
+    // The note held at Stop is released where the take ends.
+    EXPECT_EQ(events(mp->slothead(3)), (std::vector<Ev>{{2, 60, true}, {6, 60, false, 1, 0}}));
 }
 
 // ---------------------------------------------------------------- Clip Mode
@@ -235,6 +251,42 @@ TEST_F(Clip, TagsThirtyTwoAndThirtyThreeAreAddedAgainInsteadOfMuted)
     mp->bankplaybuts[32]->Click();
     EXPECT_EQ(part(32), (std::vector<Ev>{{5, 60, true}, {5, 60, true}}));
     EXPECT_EQ(mp->clipset, 1u << 2);
+}
+
+// Unticking "Clip Mode" with the left button ends the clip as "Stop" does; a right click that
+// leaves the box ticked changes nothing.
+TEST_F(Clip, UntickingTheBoxRunsStop)
+{
+    auto clipPlaying = [&] {
+        restUi();
+        putslot(2, {{1, 60, true}, {90, 60, false}}, 96);
+        mp->clip->setChecked(true);
+        mp->playbuts[2]->Click();
+        tick(8);
+        ASSERT_TRUE(chanon[1].has(60));
+        ASSERT_TRUE(storeplay);
+        mem->clearSent();
+    };
+    auto *box = static_cast<QWidget *>(mp->clip->widget());
+    clipPlaying();
+    mp->stopstoreplay->Click();
+    const std::vector<Bytes> stopBytes = sent();
+    ASSERT_FALSE(stopBytes.empty());
+    EXPECT_EQ(stopBytes.front(), off(1, 60));
+
+    clipPlaying();
+    qvtest::click(box, box->rect().center(), Qt::RightButton);
+    EXPECT_TRUE(mp->clip->Checked());
+    EXPECT_TRUE(storeplay);
+    EXPECT_TRUE(sent().empty());
+    qvtest::click(box);
+    EXPECT_FALSE(mp->clip->Checked());
+    EXPECT_FALSE(storeplay);
+    EXPECT_FALSE(playpause);
+    EXPECT_TRUE(chanon[1].empty());
+    EXPECT_EQ(sent(), stopBytes);
+    tick(100);
+    EXPECT_TRUE(sent() == stopBytes) << "the clip stays silent";
 }
 
 // ---------------------------------------------------------------- banks and pages

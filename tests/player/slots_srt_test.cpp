@@ -35,8 +35,9 @@ TEST_F(Srt, StoreButtonStartsARecording)
     EXPECT_FALSE(mp->slotsaved(3)) << "nothing stored before Stop SRT";
 }
 
-// Stop SRT stores into the slot whose button started the take: events up to the last note-on,
-// notes above 10, the loop as long as the latest time stored; a second note-on of one channel
+// Stop SRT stores into the slot whose button started the take: events up to the last note-on
+// and the release of every note kept, notes above 10, the loop as long as the latest time
+// stored; a note still held at the stop is released there. A second note-on of one channel
 // and note at one time is parked beyond the loop (so it is not among the stored events).
 TEST_F(Srt, StopSrtStoresTheTakeIntoTheStartingSlot)
 {
@@ -46,13 +47,15 @@ TEST_F(Srt, StopSrtStoresTheTakeIntoTheStartingSlot)
     rec(6, 62, true, 2);
     rec(6, 62, true, 2);     // the same note again at the same time
     rec(8, 60, false);
-    rec(9, 64, true, 1, 70);  // the last note-on: the end of the take
-    rec(12, 62, false, 2);   // after it: not stored
+    rec(9, 64, true, 1, 70);  // the last note-on
+    rec(12, 62, false, 2);   // after it: stored, it releases a kept note
+    miditextform->timercnt = 15;  // Stop SRT while 64 is held
     mp->StopStoringClick(mp->StopStoring);
-    const std::vector<Ev> expect{{0, 60, true}, {6, 62, true, 2}, {8, 60, false, 1, 0}, {9, 64, true, 1, 70}};
+    const std::vector<Ev> expect{{0, 60, true},       {6, 62, true, 2},      {8, 60, false, 1, 0},
+                                 {9, 64, true, 1, 70}, {12, 62, false, 2, 0}, {15, 64, false, 1, 0}};
     EXPECT_EQ(events(mp->slothead(3)), expect);
     EXPECT_EQ(mp->mtime, 9);
-    EXPECT_EQ(mp->loopnums[3], 9);
+    EXPECT_EQ(mp->loopnums[3], 15);
     EXPECT_TRUE(mp->slotsaved(3));
     EXPECT_FALSE(mp->realing);
     EXPECT_FALSE(mp->linearbool);
@@ -74,7 +77,8 @@ TEST_F(Srt, PitchClassesWithinTwoOctavesOfTheTable)
     std::vector<int> classes;
     for (midifpointer c = mp->slothead(2); c->link; c = c->link)
         classes.push_back(c->midinote);
-    EXPECT_EQ(classes, (std::vector<int>{11, 9, 0}));
+    // The three notes, then their releases at the stop.
+    EXPECT_EQ(classes, (std::vector<int>{11, 9, 0, 11, 9, 0}));
 }
 
 TEST_F(Srt, OnlyNoteOffsRecordedStoresUpToTimeOne)
@@ -94,9 +98,13 @@ TEST_F(Srt, StoreOneLowersHighNotesStoreTwoDoesNot)
         startOn(n);
         rec(2, 110, true);
         rec(3, 100, true);
+        miditextform->timercnt = 5;
         mp->StopStoringClick(nullptr);
         const int high = n == 1 ? 98 : 110;
-        EXPECT_EQ(events(mp->slothead(n)), (std::vector<Ev>{{2, high, true}, {3, 100, true}}));
+        EXPECT_EQ(events(mp->slothead(n)), (std::vector<Ev>{{2, high, true},
+                                                            {3, 100, true},
+                                                            {5, high, false, 1, 0},
+                                                            {5, 100, false, 1, 0}}));
     }
 }
 
@@ -118,8 +126,9 @@ TEST_F(Srt, AStorePressWhileRecordingEndsTheTakeFirst)
     mp->LinearStore->setChecked(true);
     mp->storebuts[5]->Click();  // starts a new take for slot 5
     rec(4, 62, true);
+    miditextform->timercnt = 7;
     mp->storebuts[6]->Click();  // ends slot 5's take, starts slot 6's
-    EXPECT_EQ(events(mp->slothead(5)), (std::vector<Ev>{{4, 62, true}}));
+    EXPECT_EQ(events(mp->slothead(5)), (std::vector<Ev>{{4, 62, true}, {7, 62, false, 1, 0}}));
     EXPECT_TRUE(mp->realing);
     EXPECT_EQ(mp->linearstorebut, mp->storebuts[6]);
 }
@@ -244,11 +253,48 @@ TEST_F(Srt, EscSpaceAndEndStopTheTake)
         SCOPED_TRACE(key);
         startOn(2);
         rec(1, 60, true);
+        miditextform->timercnt = 4;
         uint16_t k = key;
         mp->playstored1KeyUp(nullptr, k, TShiftState{});
         EXPECT_FALSE(mp->realing);
-        EXPECT_EQ(events(mp->slothead(2)), (std::vector<Ev>{{1, 60, true}}));
+        // The note still held is released where the take stops.
+        EXPECT_EQ(events(mp->slothead(2)), (std::vector<Ev>{{1, 60, true}, {4, 60, false, 1, 0}}));
     }
+}
+
+
+// A take played back releases every note in every pass: the release played after the last
+// note-on is kept and the loop ends with it, so no note sounds on through the loop.
+TEST_F(Srt, ATakePlaysBackWithEveryNoteReleasedInEachPass)
+{
+    mp->mainsfv = 1;
+    startOn(2);
+    mp->Timer1->setEnabled(false);
+    recordrow(90, 11, 3, 60, true, 1);
+    tick(2);
+    recordrow(0, 11, 3, 60, false, 1);
+    recordrow(80, 1, 3, 62, true, 1);
+    tick(3);
+    recordrow(0, 1, 3, 62, false, 1);
+    mp->StopStoring->Click();
+    EXPECT_EQ(events(mp->slothead(2)),
+              (std::vector<Ev>{{1, 60, true}, {3, 60, false, 1, 0}, {3, 62, true, 1, 80}, {6, 62, false, 1, 0}}));
+    EXPECT_EQ(mp->loopnums[2], 6);
+    mem->clearSent();
+    mp->playbuts[2]->Click();
+    mp->Timer1->setEnabled(false);
+    tick(16);
+    std::vector<Bytes> notes;
+    for (const Bytes &b : sent())
+        if (!b.empty() && (b[0] & 0xE0) == 0x80)
+            notes.push_back(b);
+    const std::vector<Bytes> pass{on(1, 60, 90), off(1, 60), on(1, 62, 80), off(1, 62)};
+    std::vector<Bytes> want = pass;
+    want.insert(want.end(), pass.begin(), pass.end());
+    ASSERT_GE(notes.size(), want.size());
+    notes.resize(want.size());  // two whole passes
+    EXPECT_EQ(notes, want);
+    mp->stopstoreplay->Click();
 }
 
 }  // namespace

@@ -196,10 +196,11 @@ TEST_F(Store, SlotOneAtStartUpIsTheMainListAndSurvivesARealTimeStore)
     mp->LinearStore->setChecked(true);
     mp->storebuts[1]->Click();
     rec(3, 60, true);
+    miditextform->timercnt = 5;
     mp->StopStoringClick(nullptr);
     EXPECT_NE(mp->mf12st, start);
     EXPECT_EQ(mainst, start) << "the Main list is not walked through freed nodes";
-    EXPECT_EQ(events(mp->mf12st), (std::vector<Ev>{{3, 60, true}}));
+    EXPECT_EQ(events(mp->mf12st), (std::vector<Ev>{{3, 60, true}, {5, 60, false, 1, 0}}));
     putslot(2, {{1, 50, true}}, 8);
     mp->playbuts[2]->Click();
     EXPECT_TRUE(mp->detached.empty());

@@ -272,6 +272,13 @@ TEST_F(Tick, RecordingClockCountsStepsOfTheMainDivisor)
     tick(2);
     EXPECT_EQ(mp->ctime, 41);
     EXPECT_EQ(miditextform->timercnt, 41);
+    // On MIDI clock each clock message counts the input clock: a tick adds nothing to it, so a
+    // take counts the same whether or not the tick runs.
+    Form1->Defain->setChecked(true);
+    tick(4);
+    EXPECT_EQ(mp->ctime, 41);
+    EXPECT_EQ(miditextform->timercnt, 41);
+    Form1->Defain->setChecked(false);
 }
 
 TEST_F(Tick, JazzRestFlagsAlternateTheirOffset)

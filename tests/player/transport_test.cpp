@@ -5,6 +5,8 @@
 #include "SlotFixture.h"
 
 #include "common/MidiTextFile.h"
+#include "generator/GenLinks.h"
+#include "generator/Unit2.h"
 #include "fretboard/Guitgraph.h"
 #include "mainwindow/Instrument.h"
 
@@ -657,3 +659,104 @@ TEST_F(Transport, RunningTakeBlinks)
     mp->LinearStore->setChecked(false);
     mp->Timer1->setEnabled(false);
 }
+
+namespace {
+
+// "Stop" silences once however many boxes it unchecks on the way: the port reset and the
+// keyboard view's sweep come from its transport alone, not again from "Midi In Plyr",
+// "Midi In Trig" or "Mute " going off.
+TEST_F(Transport, StopResetsThePortOnceWithTheMidiInBoxesChecked)
+{
+    putslot(2, {{1, 60, true}, {90, 60, false}}, 96);
+    mp->playbuts[2]->Click();
+    mp->dotimer = true;
+    for (TCheckBox *b : {mp->miplyr, mp->miacc, mp->Silence})
+        b->setChecked(true);
+    mem->clearSent();
+    mp->stopstoreplay->Click();
+    EXPECT_EQ(mem->resetCount(), 1);
+    const auto got = sent();
+    EXPECT_EQ(std::count(got.begin(), got.end(), Bytes{0xB0, 123, 0}), 2) << "one reset, one sweep";
+    EXPECT_EQ(std::count(got.begin(), got.end(), off(1, 60)), 1);
+    for (TCheckBox *b : {mp->miplyr, mp->miacc, mp->Silence})
+        EXPECT_FALSE(b->Checked()) << b->Caption();
+    // Unchecked outside Stop, each box still silences on its own.
+    mp->miplyr->setChecked(true);
+    mem->clearSent();
+    mp->miplyr->setChecked(false);
+    EXPECT_EQ(mem->resetCount(), 1);
+}
+
+// What "Stop" leaves: "Expand" unticked and captioned, the snap label hidden with "Snap Off",
+// "Stretch" unticked, the time shift back to 0 without moving a note, "Trig Plyr" off in all
+// six arpeggiator windows with their player links, and the keyboard view listing "Main".
+TEST_F(Transport, StopPutsTheWindowsBackToRest)
+{
+    putslot(2, {{1, 60, true}, {4, 60, false}}, 16);
+    mp->playbuts[2]->Click();
+    mp->expand->setChecked(true);
+    mp->expand->setCaption("Expand2");
+    mp->snaplab->setVisible(true);
+    mp->snaplab->setCaption("Snap On");
+    mp->Stretch->setChecked(true);
+    mp->timesftlast = 3;
+    mp->timesftSpin->setValue(3);
+    genlink::recing() = true;
+    for (int i = 1; i <= 6; ++i)
+        arpwindow(i)->trigplyr->setChecked(true);
+    ASSERT_TRUE(mp->arptrigplyr && mp->arptrigplyr2 && mp->arptrigplyr3);
+    PianoGraph->setacc2->setChecked(true);
+    const std::vector<Ev> before = events(mp->slothead(2));
+
+    mp->stopstoreplay->Click();
+    EXPECT_FALSE(mp->expand->Checked()) << "Stop's click";
+    mp->stopstoreplayMouseUp(mp->stopstoreplay, mbLeft, TShiftState{}, 0, 0);
+    EXPECT_EQ(mp->expand->Caption(), "Expand");
+    EXPECT_FALSE(mp->snaplab->Visible());
+    EXPECT_EQ(mp->snaplab->Caption(), "Snap Off");
+    EXPECT_FALSE(mp->Stretch->Checked());
+    EXPECT_EQ(mp->timesftSpin->Value(), 0);
+    EXPECT_EQ(mp->timesftlast, 0);
+    EXPECT_FALSE(genlink::recing());
+    for (int i = 1; i <= 6; ++i)
+        EXPECT_FALSE(arpwindow(i)->trigplyr->Checked()) << i;
+    EXPECT_FALSE(mp->arptrigplyr || mp->arptrigplyr2 || mp->arptrigplyr3 || mp->atplyr);
+    EXPECT_TRUE(PianoGraph->setmain->Checked());
+    EXPECT_FALSE(PianoGraph->setacc2->Checked());
+    EXPECT_EQ(events(mp->slothead(2)), before) << "the shift going back to 0 moved no note";
+}
+
+// A slot's start (the release after the click) stretches and shifts nothing until asked:
+// "Stretch" unticked, both shift spins at 0 with no note moved; "Expand" stays for the same
+// button and goes for another one.
+TEST_F(Transport, SlotStartClearsStretchAndTheShifts)
+{
+    putslot(2, {{1, 60, true}, {4, 60, false}}, 16);
+    putslot(3, {{2, 62, true}, {5, 62, false}}, 16);
+    mp->playbuts[2]->Click();
+    mp->playstored1MouseUp(mp->playbuts[2], mbLeft, TShiftState{}, 0, 0);
+    mp->Stretch->setChecked(true);
+    mp->timesftlast = 2;
+    mp->timesftSpin->setValue(2);
+    mp->notesftlast = 1;
+    mp->notesftSpin->setValue(1);
+    mp->expand->setChecked(true);
+    const std::vector<Ev> slot2 = events(mp->slothead(2));
+    Generate->docopchan = false;
+    mp->playbuts[2]->Click();
+    mp->playstored1MouseUp(mp->playbuts[2], mbLeft, TShiftState{}, 0, 0);
+    EXPECT_FALSE(mp->Stretch->Checked());
+    EXPECT_EQ(mp->timesftSpin->Value(), 0);
+    EXPECT_EQ(mp->notesftSpin->Value(), 0);
+    EXPECT_EQ(mp->timesftlast, 0);
+    EXPECT_EQ(mp->notesftlast, 0);
+    EXPECT_EQ(events(mp->slothead(2)), slot2) << "going back to 0 moved no note";
+    EXPECT_TRUE(Generate->docopchan) << "the generator's next copy takes an undo snapshot";
+    EXPECT_TRUE(mp->expand->Checked()) << "the same button again";
+    mp->playbuts[3]->Click();
+    mp->playstored1MouseUp(mp->playbuts[3], mbLeft, TShiftState{}, 0, 0);
+    EXPECT_FALSE(mp->expand->Checked()) << "another button";
+    mp->stopstoreplay->Click();
+}
+
+}  // namespace

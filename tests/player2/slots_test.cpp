@@ -156,8 +156,9 @@ TEST_F(P2Slots, StopsContract)
     zp->stopstoreplay->Click();
     EXPECT_TRUE(zp->slotrecs[2].saved);
     // Stop released the sounding notes into the recording first; the take moved those unpaired
-    // note-offs past its last note-on (7 + 2000).
-    EXPECT_EQ(nodes(zp->slotrecs[2].st), (std::vector<Node>{{7, 62, true, 1}, {2007, 60, false, 1}, {2007, 64, false, 3}}));
+    // note-offs past its last note-on and leaves them out; the note held at the stop is
+    // released there.
+    EXPECT_EQ(nodes(zp->slotrecs[2].st), (std::vector<Node>{{7, 62, true, 1}, {7, 62, false, 1}}));
     EXPECT_FALSE(zp->realing);
     EXPECT_FALSE(storeplay);
     EXPECT_FALSE(playpause);

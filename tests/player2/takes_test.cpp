@@ -61,16 +61,21 @@ TEST_F(P2Takes, RealTimeTakePairsAndSetsTheLoopLength)
         int loop;
     };
     const Case cases[] = {
-        {"slots 2-16 keep the stray note-off past the end", 5, {{10, 60, true}, {25, 62, false}, {40, 60, false}},
-         {{10, 60, true, 1}, {2010, 62, false, 1}, {40, 60, false, 1}}, 40},
-        {"a stray note-off last gives mtime + 2000", 5, {{10, 60, true}, {40, 60, false}, {25, 62, false}},
-         {{10, 60, true, 1}, {40, 60, false, 1}, {2010, 62, false, 1}}, 2010},
-        {"slot 1 keeps what lies within the last note-on", 1, {{10, 60, true}, {25, 62, false}, {40, 60, false}},
-         {{10, 60, true, 1}}, 10},
-        {"slot 1 lowers notes above 100", 1, {{4, 105, true}}, {{4, 93, true, 1}}, 4},
-        {"slot 2 keeps them", 2, {{4, 105, true}}, {{4, 105, true, 1}}, 4},
-        {"notes 0..10 are never copied", 3, {{4, 10, true}, {6, 11, true}}, {{6, 11, true, 1}}, 6},
-        {"a bank slot takes as slots 2-16", 20, {{10, 60, true}, {25, 62, false}}, {{10, 60, true, 1}, {2010, 62, false, 1}}, 2010},
+        // A note-off that releases nothing is moved past the end and left out; the loop ends
+        // where the music does.
+        {"slots 2-16 leave out the stray note-off", 5, {{10, 60, true}, {25, 62, false}, {40, 60, false}},
+         {{10, 60, true, 1}, {40, 60, false, 1}}, 40},
+        {"a stray note-off last leaves the loop at the last release", 5,
+         {{10, 60, true}, {40, 60, false}, {25, 62, false}}, {{10, 60, true, 1}, {40, 60, false, 1}}, 40},
+        {"slot 1 keeps the release of its last note", 1, {{10, 60, true}, {25, 62, false}, {40, 60, false}},
+         {{10, 60, true, 1}, {40, 60, false, 1}}, 40},
+        {"a note held at the stop is released there", 4, {{10, 60, true}, {20, 62, true}, {30, 60, false}},
+         {{10, 60, true, 1}, {20, 62, true, 1}, {30, 60, false, 1}, {30, 62, false, 1}}, 30},
+        {"slot 1 lowers notes above 100", 1, {{4, 105, true}}, {{4, 93, true, 1}, {4, 93, false, 1}}, 4},
+        {"slot 2 keeps them", 2, {{4, 105, true}}, {{4, 105, true, 1}, {4, 105, false, 1}}, 4},
+        {"notes 0..10 are never copied", 3, {{4, 10, true}, {6, 11, true}}, {{6, 11, true, 1}, {6, 11, false, 1}}, 6},
+        {"a bank slot takes as slots 2-16", 20, {{10, 60, true}, {25, 62, false}},
+         {{10, 60, true, 1}, {25, 60, false, 1}}, 25},
     };
     for (const Case &c : cases) {
         reset2();
@@ -113,7 +118,8 @@ TEST_F(P2Takes, NamingPasses)
     zp->storearptake();
     EXPECT_EQ(names(zp->slotrecs[6].st), (std::vector<int>{11, 5, 7}));  // C, F#, kept
     take(7, {{1, 110, true}, {2, 96, true}});
-    EXPECT_EQ(names(zp->slotrecs[7].st), (std::vector<int>{1, 11}));  // D (two octaves), C
+    // D (two octaves), C, then their releases at the stop
+    EXPECT_EQ(names(zp->slotrecs[7].st), (std::vector<int>{1, 11, 1, 11}));
 }
 
 TEST_F(P2Takes, MidiInputTimesRescale)
@@ -121,12 +127,12 @@ TEST_F(P2Takes, MidiInputTimesRescale)
     struct Case {
         const char *what;
         uint16_t ctime, count;
-        std::vector<int> want;  // times of the three rows
+        std::vector<int> want;  // times of the three rows and of 62's release at the stop
     };
     const Case cases[] = {
-        {"onto the record counter", 50, 100, {20, 50, 30}},
-        {"halves to the even neighbour", 2, 1, {4, 12, 30}},  // rows at 9 and 25: 4.5 and 12.5
-        {"not before any input came", 0, 100, {10, 25, 30}},
+        {"onto the record counter", 50, 100, {20, 50, 30, 100}},
+        {"halves to the even neighbour", 2, 1, {4, 12, 30, 30}},  // rows at 9 and 25: 4.5 and 12.5
+        {"not before any input came", 0, 100, {10, 25, 30, 100}},
     };
     LayoutForm->mididevin = 0;
     for (const Case &c : cases) {
@@ -300,6 +306,43 @@ TEST_F(P2Takes, Arp1CyclesEndPlayer2sTakeAfterSectionsDiv)
     EXPECT_FALSE(w->stpstoring);
     EXPECT_TRUE(zp->slotrecs[8].saved) << "the arpeggiator's notes were taken into the slot";
     arp1run = false;
+}
+
+
+// Player 2's Stop leaves it holding the tick; once it has stopped, a store of Player 1 takes the
+// tick back and "Store Real Time" records on Player 1's clock as before Player 2 was used.
+TEST_F(P2Takes, Player1StoresInRealTimeOncePlayer2HasStopped)
+{
+    mp->Stop->setEnabled(false);  // no imported file started
+    fill(2, {{1, 60, true}, {3, 60, false}}, 4);
+    play(2);
+    ASSERT_TRUE(p2active);
+    zp->stopstoreplay->Click();
+    ASSERT_TRUE(p2active) << "Player 2's Stop leaves the flag";
+    mp->mainsfv = 1;
+    mp->LinearStore->setChecked(true);
+    mp->storebuts[3]->Click();
+    EXPECT_TRUE(mp->LinearStore->Checked());
+    ASSERT_TRUE(mp->realing);
+    EXPECT_FALSE(p2active);
+    mp->Timer1->setEnabled(false);
+    recordrow(90, 11, 3, 60, true, 1);
+    tick(3);
+    recordrow(0, 11, 3, 60, false, 1);
+    tick(1);
+    recordrow(80, 1, 3, 62, true, 1);
+    tick(2);
+    recordrow(0, 1, 3, 62, false, 1);
+    mp->StopStoring->Click();
+    std::vector<Node> got;
+    for (midifpointer l = mp->slothead(3); l && l->link; l = l->link)
+        got.push_back({l->miditime, l->midinum, l->midion, l->midichan});
+    ASSERT_EQ(got.size(), 4u);
+    const int t0 = got[0].time;  // the recording clock's first count
+    EXPECT_EQ(got, (std::vector<Node>{{t0, 60, true, 1}, {t0 + 3, 60, false, 1}, {t0 + 4, 62, true, 1},
+                                      {t0 + 6, 62, false, 1}}));
+    EXPECT_EQ(mp->loopnums[3], t0 + 6);
+    mp->LinearStore->setChecked(false);
 }
 
 }  // namespace

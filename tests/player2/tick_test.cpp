@@ -154,7 +154,8 @@ TEST_F(P2Tick, TakeEndsAt6000Counts)
     tick();  // 6000: the take ends
     EXPECT_FALSE(zp->realing);
     EXPECT_TRUE(zp->slotrecs[3].saved);
-    EXPECT_EQ(nodes(zp->slotrecs[3].st), (std::vector<Node>{{10, 60, true, 1}}));
+    // The note still held when the take ends is released at its end.
+    EXPECT_EQ(nodes(zp->slotrecs[3].st), (std::vector<Node>{{10, 60, true, 1}, {6000, 60, false, 1}}));
 }
 
 TEST_F(P2Tick, ArpeggiatorSweepsAndStepsInTheirOrder)

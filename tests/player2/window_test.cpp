@@ -71,15 +71,21 @@ TEST_F(P2Window, CloseStopsAPlayingLoopAndWheelScalesOncePerTick)
     EXPECT_FALSE(storeplay);
     const int w = zp->Width();
     bool h = false;
+    // The stamp is Player 1's own: a count another window's wheel took scales nothing here.
     mp->arpseqtim = 77;
+    mp->lastarpseqtim = 77;
+    zp->FormMouseWheelUp(zp, TShiftState{ssShift}, 0, 0, h);
+    EXPECT_EQ(zp->Width(), w);
+    mp->arpseqtim = 78;
     zp->FormMouseWheelUp(zp, TShiftState{ssShift}, 0, 0, h);
     const int w1 = zp->Width();
     EXPECT_GT(w1, w);
+    EXPECT_EQ(mp->lastarpseqtim, 78);
     zp->FormMouseWheelUp(zp, TShiftState{ssShift}, 0, 0, h);  // same tick value: nothing
     EXPECT_EQ(zp->Width(), w1);
     zp->FormMouseWheelDown(zp, TShiftState{}, 0, 0, h);  // no Shift: nothing
     EXPECT_EQ(zp->Width(), w1);
-    mp->arpseqtim = 78;
+    mp->arpseqtim = 79;
     zp->FormMouseWheelDown(zp, TShiftState{ssShift}, 0, 0, h);
     EXPECT_LT(zp->Width(), w1);
     zp->ScaleBy(100, 100);

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <array>
 #include <fstream>
+#include <functional>
 
 #include "common/MidiTextFile.h"
 #include "common/ProgramFixture.h"
@@ -40,8 +42,10 @@ protected:
         dlg->files.push_back(p);
         mp->OpenfileClick(nullptr);
     }
-    // Runs the steps from 1:1:0 to the given count and tells, per step key, what was sent.
-    std::vector<std::pair<int32_t, std::vector<Bytes>>> play(int steps)
+    // Runs the steps from 1:1:0 to the given count and tells, per step key, what was sent;
+    // `before` runs ahead of each step with its number.
+    std::vector<std::pair<int32_t, std::vector<Bytes>>> play(int steps,
+                                                             const std::function<void(int)> &before = {})
     {
         std::vector<std::pair<int32_t, std::vector<Bytes>>> r;
         mp->playbool = true;
@@ -51,6 +55,8 @@ protected:
         posbeat = 1;
         postick = 0;
         for (int i = 0; i < steps; ++i) {
+            if (before)
+                before(i);
             mp->timerinc = posbar * 10000 + posbeat * 1000 + postick;
             mem->clearSent();
             mp->fileevents();
@@ -152,4 +158,87 @@ TEST_F(FilePlay, ProgramsGoToTheInstrumentWindowButNeverProgramZero)
     EXPECT_EQ(Instrumentform->arin[11], 105);
     EXPECT_EQ(Instrumentform->arin[12], -1) << "the first line of channel 12 counts, and it holds 0";
     Instrumentform->arin = before;
+}
+
+// A file of 256 ticks a beat in 5/4 keeps its own division, meter and step when Export Record
+// starts: "Start / Reset" before Play or while it plays changes nothing that is heard, even
+// after a song file has set the song values to 192, 4 and 25.
+TEST_F(FilePlay, StartResetNeverChangesHowTheLoadedFilePlays)
+{
+    const std::string text = "MThd | Format=1 | # of Tracks=1 | Division=256\r\n\r\nTrack #0 ***\r\n"
+                             "    Time       Event\r\n"
+                             "   1: 1:  0 |Time Sig\t |  5/4      | MIDI-clocks\\click=24\r\n"
+                             "\t    |End of track| \r\n"
+                             "   1: 1:  0 |On Note\t | chan= 1   | pitch=C 3   | vol=100\r\n"
+                             "   1: 1:216 |Off Note\t | chan= 1   | pitch=C 3   | vol=0\r\n"
+                             "   1: 4:192 |On Note\t | chan= 2   | pitch=D 3   | vol=90\r\n"
+                             "   1: 5:  0 |Off Note\t | chan= 2   | pitch=D 3   | vol=0\r\n"
+                             "   1: 5: 48 |On Note\t | chan= 1   | pitch=E 3   | vol=80\r\n"
+                             "   2: 1:  0 |Off Note\t | chan= 1   | pitch=E 3   | vol=0\r\n";
+    const std::string p = dir.filePath("five.txt").toStdString();
+    std::ofstream(p, std::ios::binary) << text;
+    mp->sngdivsn = 192;
+    mp->sngbpm = 4;
+    mp->sngfvar = 25;
+    // Steps from 1:1:0 with "Start / Reset" pressed before the first step, at step `at`, or
+    // never (-1); what each step sent, keyed by the step's position.
+    auto run = [&](int at) {
+        dlg->files.push_back(p);
+        mp->OpenfileClick(nullptr);
+        const auto r = play(60, [&](int i) {
+            if (i == at) {
+                miditextform->Startreset->setEnabled(true);
+                miditextform->Startreset->Click();
+                mp->Timer1->setEnabled(false);
+            }
+        });
+        miditextform->FormClose(nullptr);
+        EXPECT_EQ(mp->divsn, 256);
+        EXPECT_EQ(mp->bpm, 5);
+        EXPECT_EQ(mp->fvar, 24);
+        return r;
+    };
+    const auto plain = run(-1);
+    const std::vector<std::pair<int32_t, std::vector<Bytes>>> want = {
+        {11000, {{0x90, 60, 100}}}, {11216, {{0x80, 60, 0}}}, {14192, {{0x91, 62, 90}}},
+        {15000, {{0x81, 62, 0}}},   {15048, {{0x90, 64, 80}}}, {21000, {{0x80, 64, 0}}}};
+    EXPECT_EQ(plain, want);
+    EXPECT_EQ(run(0), plain) << "pressed before the first step";
+    EXPECT_EQ(run(20), plain) << "pressed while the file plays";
+    mp->divsn = mp->sngdivsn = 192;
+    mp->bpm = mp->sngbpm = 4;
+    mp->fvar = mp->sngfvar = 24;
+    freereclist(miditextform->mr1st);
+    miditextform->mr1st = miditextform->mr1c = miditextform->mr1n = newrecnode();
+}
+
+// Export Record records what is heard: the file's notes while it plays, at their steps. With
+// "Multitrack" the export copies the file's own tracks, so its notes are not recorded again.
+TEST_F(FilePlay, ExportRecordTakesTheFilesNotesWhileItPlays)
+{
+    for (bool multi : {false, true}) {
+        SCOPED_TRACE(multi);
+        import(kBody);
+        miditextform->multit->setEnabled(true);
+        miditextform->multit->setChecked(multi);
+        miditextform->Startreset->setEnabled(true);
+        miditextform->Startreset->Click();
+        mp->Timer1->setEnabled(false);
+        ASSERT_TRUE(miditextform->recording());
+        play(12);
+        std::vector<std::array<int, 6>> rows;
+        for (recpointer r = miditextform->mr1st; r && r->link; r = r->link)
+            rows.push_back({r->midinum, r->midichan, r->midion ? r->vol : -1, r->midii, r->midij, r->midik});
+        const std::vector<std::array<int, 6>> want = {
+            {60, 1, 100, 1, 1, 24}, {60, 1, -1, 1, 1, 48}, {64, 10, 90, 1, 2, 0}};
+        const std::vector<std::array<int, 6>> none;
+        EXPECT_EQ(rows, multi ? none : want);
+        miditextform->FormClose(nullptr);
+        miditextform->multit->setChecked(false);
+        miditextform->multit->setEnabled(false);
+        mp->StopClick(nullptr);
+        mp->StopMouseUp(nullptr, mbLeft, {}, 0, 0);
+        freereclist(miditextform->mr1st);
+        miditextform->mr1st = miditextform->mr1c = miditextform->mr1n = newrecnode();
+    }
 }

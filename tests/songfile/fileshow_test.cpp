@@ -355,7 +355,8 @@ TEST_F(FileShow, ReStrikesAreRecordedUnlessTheKeyboardChannelIsMidiIn)
         int vol, note, num, chan;
         bool on;
     };
-    const Row want[] = {{0, 3, 50, 5, false}, {90, 3, 50, 5, true}};
+    // The re-strike, then the file's own note: Export Record records what is heard.
+    const Row want[] = {{0, 3, 50, 5, false}, {90, 3, 50, 5, true}, {100, 11, 60, 1, true}};
     recpointer p = first;
     for (const Row &r : want) {
         ASSERT_NE(p, miditextform->mr1c);
@@ -367,12 +368,14 @@ TEST_F(FileShow, ReStrikesAreRecordedUnlessTheKeyboardChannelIsMidiIn)
         EXPECT_FALSE(p->match);
         p = p->link;
     }
-    EXPECT_EQ(p, miditextform->mr1c) << "the file's own note is no take: nothing else recorded";
+    EXPECT_EQ(p, miditextform->mr1c) << "nothing else recorded";
 
     mp->midiinchans = 1u << 5;
     first = miditextform->mr1c;
     EXPECT_EQ(step(1, 1, 0), (std::vector<Bytes>{{0x84, 50, 0}, {0x94, 50, 90}, {0x90, 60, 100}}));
-    EXPECT_EQ(miditextform->mr1c, first);
+    ASSERT_NE(first, miditextform->mr1c);
+    EXPECT_EQ(first->midinum, 60) << "only the file's note: the re-strike is on a MIDI-input channel";
+    EXPECT_EQ(first->link, miditextform->mr1c);
 }
 
 TEST_F(FileShow, TheViewIsRedrawnAfterTheWalkWhenSomethingWasShown)

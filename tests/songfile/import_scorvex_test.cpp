@@ -1,5 +1,5 @@
 // A MIDI file turned into text by the converter, then imported: notes, channels, velocities,
-// times with the later track appended, programs.
+// times of both tracks together as in the MIDI file, programs.
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
@@ -21,7 +21,7 @@ const std::string kMidi(
     14 + 8 + 12 + 8 + 15);
 }  // namespace
 
-TEST(ImportFromConverter, TwoTracksAppended)
+TEST(ImportFromConverter, TwoTracksTogether)
 {
     const QString program = QStringLiteral(QV_BINARY_DIR "/src/scorvex");
     if (!QFileInfo(program).isExecutable())
@@ -49,8 +49,8 @@ TEST(ImportFromConverter, TwoTracksAppended)
     EXPECT_EQ(r.programs[1], 25) << "the text numbers programs from 1";
     const std::vector<ImportNote> want = {
         note(11000, true, 1, 11, 60, 100), note(11048, false, 1, 11, 60, 64),
-        // the second track starts again at 1:1:0: it goes to bar 2 and keeps its own timing
-        note(21000, true, 2, 3, 64, 80), note(22000, false, 2, 3, 64, 0)};
+        // the second track opens with a time-only line at 1:1:0: it sounds with the first
+        note(11000, true, 2, 3, 64, 80), note(12000, false, 2, 3, 64, 0)};
     EXPECT_EQ(r.notes, want) << text;
     EXPECT_EQ(channelLabel(r.chanlabset), "Channels: 1,2,");
 }

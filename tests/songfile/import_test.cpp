@@ -110,3 +110,60 @@ TEST(MidiTextImport, ChannelLabelListsOneToFifteen)
     EXPECT_EQ(channelLabel((1u << 1) | (1u << 15) | (1u << 16)), "Channels: 1,15,");
     EXPECT_EQ(channelLabel(0), "Channels: ");
 }
+
+// Time-only lines set the running time and move nothing; only a note line earlier than the
+// running time goes to the bar after it.
+TEST(MidiTextImport, TracksKeepTheirOwnTimes)
+{
+    const std::string trackhead = "    Time       Event\r\n";
+    struct Case {
+        const char *what;
+        std::string body;
+        std::vector<ImportNote> want;
+    } cases[] = {
+        {"a converter file: each track starts with a time-only line and plays with the others",
+         "\r\nTrack #1 ******************************************\r\n" + trackhead +
+             "   1: 1:  0 |Track Name  | len=5     |\r\n"
+             "   1: 1:  0 |On Note\t | chan= 1   | pitch=C 3   | vol=100\r\n"
+             "   2: 1:  0 |Off Note\t | chan= 1   | pitch=c 3   | vol=0\r\n"
+             "\r\nTrack #2 ******************************************\r\n" + trackhead +
+             "   1: 1:  0 |Program\t | chan= 2   | pgm #= 33\r\n"
+             "   1: 1:  0 |On Note\t | chan= 2   | pitch=E 2   | vol=90\r\n"
+             "\t240 |Off Note\t | chan= 2   | pitch=e 2   | vol=0\r\n"
+             "\r\nTrack #3 ******************************************\r\n" + trackhead +
+             "   1: 1:  0 |Track Name  | len=4     |\r\n"
+             "   1: 2:  0 |On Note\t | chan= 3   | pitch=G 3   | vol=80\r\n"
+             "   1: 3:  0 |Off Note\t | chan= 3   | pitch=g 3   | vol=0\r\n",
+         {note(11000, true, 1, 11, 60, 100), note(21000, false, 1, 11, 60, 0), note(11000, true, 2, 3, 52, 90),
+          note(11240, false, 2, 3, 52, 0), note(12000, true, 3, 6, 67, 80), note(13000, false, 3, 6, 67, 0)}},
+        {"the program's own export: every track opens with its name line at 1:1:0",
+         "\r\nTrack #1 ******************************************\r\n" + trackhead +
+             "   1: 1:  0 |Track Name  | len=8     |\r\n"
+             "\t    |Program\t | chan= 3   | pgm #=  2\r\n"
+             "   1: 2: 48 |On Note\t | chan= 3   | pitch=D 3   | vol=100\r\n"
+             "   3: 1:  0 |(Off) Note  | chan= 3   | pitch=D 3   | vol=0\r\n"
+             "\t    |End of track|\r\n"
+             "\r\nTrack #2 ******************************************\r\n" + trackhead +
+             "   1: 1:  0 |Track Name  | len=8     |\r\n"
+             "\t    |Program\t | chan= 1   | pgm #=  2\r\n"
+             "   1: 1: 24 |On Note\t | chan= 1   | pitch=A 2   | vol=64\r\n"
+             "   1: 4:  0 |(Off) Note  | chan= 1   | pitch=A 2   | vol=0\r\n",
+         {note(12048, true, 3, 1, 62, 100), note(31000, false, 3, 1, 62, 0), note(11024, true, 1, 8, 57, 64),
+          note(14000, false, 1, 8, 57, 0)}},
+        {"a track whose first note line is earlier than the running time still moves",
+         "\r\nTrack #1 ******************************************\r\n" + trackhead +
+             "   1: 1:  0 |Track Name  | len=5     |\r\n"
+             "   2: 3:  0 |On Note\t | chan= 1   | pitch=C 3   | vol=100\r\n"
+             "   2: 4:  0 |Off Note\t | chan= 1   | pitch=c 3   | vol=0\r\n"
+             "\r\nTrack #2 ******************************************\r\n" + trackhead +
+             "   1: 1: 12 |On Note\t | chan= 2   | pitch=E 2   | vol=90\r\n"
+             "\t 60 |Off Note\t | chan= 2   | pitch=e 2   | vol=0\r\n",
+         {note(23000, true, 1, 11, 60, 100), note(24000, false, 1, 11, 60, 0), note(31012, true, 2, 3, 52, 90),
+          note(31060, false, 2, 3, 52, 0)}},
+    };
+    for (const Case &c : cases) {
+        const ImportResult r = importText(kHead + kIntro + c.body);
+        ASSERT_TRUE(r.read) << c.what;
+        EXPECT_EQ(r.notes, c.want) << c.what;
+    }
+}

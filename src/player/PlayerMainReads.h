@@ -1,0 +1,11 @@
+#pragma once
+// The control states one call of the Main loop step reads, taken once at its start.
+struct MainReads {
+    bool snapOn, chanPulse, accPulse, kbTrigOnly, stayAt, chop, chopRuns, mutechan2, silence,
+        subLoop, mutesel, setmain, invrtsolo, playtmonly, chanOnly, playvconly, fretTrig,
+        popused, trigArps, guitarfilter, accnegharm;
+    int taddspin, playchanspin;
+    // Sections and triggers
+    bool selectFiltered, triggerAcc, lparps, overlap, kbTrig, kbAcc, kbLp, trigtrig, xtrigacc,
+        sectionacc, lpnew, expand, keybd, fretbd, keybd3;
+};

@@ -1,0 +1,326 @@
+// What the Main loop step does at section boundaries, at the loop start, in the section dance,
+// while Stay At holds a section and when a slice ends.
+#include "player/PlayerUnit.h"
+
+#include "keyboard/KbLinks.h"
+#include "keyboard/piangraph.h"
+#include "mainwindow/MainInputs.h"
+#include "midi/layout.h"
+#include "player/PlayerLinks.h"
+#include "player/PlayerMainReads.h"
+
+#include <algorithm>
+
+namespace {
+bool bolded(const TLabel *l)
+{
+    const TFontStyles s = l->Font().Style();
+    return s.has(fsBold) && s.has(fsUnderline);
+}
+}  // namespace
+
+int Tmidiplayer::shownsections() const { return std::clamp(samSpin->Value(), 1, 32); }
+
+void Tmidiplayer::marksnapstep(int32_t step)
+{
+    if (step >= 0 && step <= 250)
+        PianoGraph->tmonlyset.set(size_t(step));
+    else if (step > 250 && step <= 500)
+        PianoGraph->tm5onlyset.set(size_t(step - 250));
+}
+
+void Tmidiplayer::lp2step()
+{
+    // The second row shows at most 16 labels (L17..L32).
+    const int rowlen = std::min(shownsections(), 16);
+    if (lastl7 < 1 || lastl7 > rowlen)
+        lastl7 = 1;
+    llabs[16 + lastl7]->setVisible(false);
+    lastl7 = static_cast<int16_t>(lastl7 >= rowlen ? 1 : lastl7 + 1);
+    llabs[16 + lastl7]->setVisible(true);
+}
+
+void Tmidiplayer::sectionstage(const MainReads &r)
+{
+    if (mtimercnt == lastsftim || r.stayAt)
+        return;
+    if (ttmp2 > ww10)
+        sectionboundary(r);
+    else
+        loopstart(r);
+}
+
+void Tmidiplayer::sectionboundary(const MainReads &r)
+{
+    const bool norepeat = !repeatforsection && !repeatbool && !secdancemid2 && !repeatsecdancemid;
+    const int64_t rem = numinloop > 0 ? ttmp2 % numinloop : -1;
+    // 1. The Lp2 row.
+    if (r.lpnew && kblpleft2 && norepeat && numinloop > 0 && rem < r.taddspin + secdance2) {
+        lp2step();
+        strumhandoff();
+        if (r.kbLp) {
+            Lp2used = true;
+            sectionlprepeat2();
+            Lp2used = false;
+        }
+    }
+    // 2. The Main row changes only at a boundary.
+    if (numinloop == 0)
+        return;
+    const bool b1 = rem < r.taddspin + secdance, b2 = rem < r.taddspin + int(secdance2);
+    const bool boundary = !kblpleft2 ? b1 : (kblpleft ? (b1 || b2) : b2);
+    if (!boundary)
+        return;
+    // 3.
+    stayin = !stayin;
+    if (plstandin.snapto || k1all) {
+        if (lastselset.none() || bolded(llabs[std::clamp<int>(lastl, 1, 32)]))
+            marksnapstep(ttmp2);
+        if (plstandin.useflt && r.setmain)
+            selfilter = true;
+    }
+    // 4.
+    const bool free4 = !repeatforsection && !repeatbool && !secdancemid && !repeatsecdancemid;
+    if (tadd > 0) {
+        if (free4) {
+            ++time2cnt;
+            if (!repeatboolacc2 && !repeatbooldub2) {
+                TLabel *old = llabs[std::clamp<int>(lastl, 1, 32)];
+                old->Font().setColor(labcolor);
+                old->Font().setStyle(old->Font().Style().remove(fsItalic));
+                lastl = static_cast<uint16_t>(lastl >= shownsections() ? 1 : lastl + 1);
+                strumhandoff();
+            }
+            if (r.lparps && !lpmidiinarps)
+                arpforrepeat();
+        }
+        trigchordfollow(r);
+    } else if (free4) {
+        lastl = static_cast<uint16_t>(lastl <= 1 ? shownsections() : lastl - 1);
+        if (lastl > 32)
+            lastl = 1;
+    }
+    // 5.
+    accntnum = 0;
+    TLabel *now = llabs[std::clamp<int>(lastl, 1, 32)];
+    now->setVisible(true);
+    now->Font().setStyle(now->Font().Style().add(fsItalic));
+    labcnt = mtimercnt;
+    if ((r.taddspin > 1 && plstandin.snapto) || k1all)
+        marksnapstep(ttmp2);
+    // 6.
+    if (plstandin.gridShown && (!plstandin.gridStayAt || r.stayAt))
+        plstandin.gridLabel2 = lastl;
+    // 7.
+    if (r.overlap && msustain && lastl == 2)
+        overlaphandoff();
+    // 8.
+    sectionacctrigger(r);
+    kblptrigger(r, false);
+}
+
+void Tmidiplayer::loopstart(const MainReads &r)
+{
+    for (midifpointer p = mainst; p && p->link; p = p->link)
+        p->pld = false;
+    time2max = std::max(time2max, time2cnt);
+    if (tadd > 0 && !repeatforsection && !repeatbool && !secdancemid && !repeatsecdancemid &&
+        !repeatboolacc2 && !repeatbooldub2) {
+        TLabel *old = llabs[std::clamp<int>(lastl, 1, 32)];
+        old->Font().setColor(labcolor);
+        old->Font().setStyle(old->Font().Style().remove(fsItalic));
+        llabs[1]->setVisible(true);
+        llabs[1]->Font().setStyle(llabs[1]->Font().Style().add(fsItalic));
+        labcnt = mtimercnt;
+        lastl = 1;
+        if (r.lparps && !lpmidiinarps)
+            arpforrepeat();
+        if (plstandin.snapto || k1all)
+            marksnapstep(ttmp2);
+    }
+    if (ttmp2 < 2)
+        kblptrigger(r, true);
+    if (plstandin.gridShown) {
+        stayin = !stayin;
+        if (!plstandin.gridStayAt || r.stayAt)
+            plstandin.gridLabel2 = 1;
+    }
+    if (r.overlap && msustain && lastl == 2)
+        overlaphandoff();
+}
+
+bool Tmidiplayer::dancewindow(int period, int phase, bool inverted) const
+{
+    if (period < 1)
+        return false;  // a period below 1 never opens
+    const int m = mtimercnt % period;
+    return inverted ? (m < phase - 2 || m > phase + 2) : m == phase;
+}
+
+void Tmidiplayer::sectiondance(midifpointer n, const MainReads &r)
+{
+    if (n->miditime > mainloop)
+        return;
+    if (secdancemid && plstandin.humanz && lastsel != 0 && mainsfv != mainsfvtmp) {
+        mainsfv = mainsfvtmp;
+        maincnst = 0;
+    }
+    if (secdancemid && !repeatforsection && !r.sectionacc && !AccTrigArp1 && secdance > 0 &&
+        dancewindow(secdance, sect, lparpsinvrs)) {
+        strumhandoff();
+        if (!stayslice) {
+            TLabel *old = llabs[std::clamp<int>(lastl, 1, 32)];
+            old->Font().setStyle(TFontStyles{});
+            lastl = static_cast<uint16_t>(lastl >= shownsections() ? 1 : lastl + 1);
+            llabs[lastl]->setVisible(true);
+            llabs[lastl]->Font().setStyle(TFontStyles{fsItalic});
+        }
+        if (plstandin.snapto || k1all) {
+            if (lastselset.none() || bolded(llabs[std::clamp<int>(lastl, 1, 32)]))
+                marksnapstep(mtimercnt);
+            if (plstandin.useflt && r.setmain) {
+                selfilter = true;
+                const int w = lparpsinvrs ? 250 : 50;
+                if (PianoGraph->tmonlyset.test(size_t(((n->miditime % w) + w) % w)))
+                    n->proll = true;
+            }
+        }
+        if (r.lparps && !lpmidiinarps)
+            arpforrepeat();
+        if (r.kbLp)
+            sectionlprepeat();
+        if (plstandin.humanz && lastsel >= 1 && lastsel <= 39 && lastselset.test(size_t(lastsel))) {
+            mainsfv = static_cast<int16_t>(mainsfv + 1);
+            maincnst = 1;
+        } else {
+            mainsfv = mainsfvtmp;
+            maincnst = 0;
+        }
+    }
+    // Humanize marks.
+    if (r.setmain && (secdancemid || kblpleft) && !plstandin.humanz && lastselset.any() && n->midion &&
+        lastl < 40 && lastselset.test(lastl)) {
+        n->proll = true;
+        selfilter = true;
+    }
+    // The Lp2 row dances too.
+    if (r.lpnew && !repeatforsection && secdancemid2 && secdance2 > 0 &&
+        dancewindow(secdance2, sect2, lparpsinvrs2)) {
+        lp2step();
+        if (plstandin.snapto || k1all)
+            marksnapstep(mtimercnt);
+        strumhandoff();
+        if (r.kbLp) {
+            Lp2used = true;
+            if (lpnewfltr)
+                sectionlprepeat();
+            else
+                sectionlprepeat2();
+            Lp2used = false;
+        }
+    }
+}
+
+void Tmidiplayer::slicelengthflush()
+{
+    if (!stayslice || !useslicelnth || durlast < 1 || arpseqtim % durlast != 0)
+        return;
+    uint8_t chn = 0;
+    int16_t num = 0;
+    flushqueue(sliceofs, 60, chn, num);
+}
+
+bool Tmidiplayer::slicewalk()
+{
+    const int count = std::min<int>(lpindex, 16);
+    if (count < 1)
+        return false;
+    if (swv2 && swv2bool)
+        upv = !upv;
+    // One pass over the order at most: an order of silent slices changes nothing.
+    int pos = std::clamp<int>(curlp, 0, count + 1);
+    bool found = false;
+    for (int tries = 0; tries < count; ++tries) {
+        if (upv)
+            pos = pos >= count ? 1 : pos + 1;
+        else
+            pos = pos <= 1 ? count : pos - 1;
+        if (stayar[pos] != 0) {
+            found = true;
+            break;
+        }
+    }
+    if (!found)
+        return false;
+    curlp = static_cast<int16_t>(pos);
+    if (swv) {
+        if (curlp == 1 || curlp == count)
+            upv = !upv;
+    } else if (swv2 && curlp == count) {
+        swv2bool = !swv2bool;
+    }
+    for (int i = 0; i <= 5; ++i)
+        lengths[i]->Font().setColor(Form1->drkskn ? cl3DLight : labcolor);
+    const int k = stayar[curlp];
+    atloopSpin->setValue(k);
+    raccfromvar = static_cast<uint16_t>(numinloop * (k - 1));
+    loopfromvar = int32_t(numinloop) * (k - 1) + lftv;
+    if (snaplab->Caption() != "Snap On")
+        loopfromvar -= snapupdnv;
+    looptovar = int32_t(numinloop) * k + lftv + snapupdnv;
+    const int code = k <= 16 ? stayln[k] : 0;
+    // The code's fraction is taken from the slice start, which holds lftv already.
+    if (code >= 1 && code <= 5)
+        looptovar = loopfromvar + sectionlength(numinloop, code) + lftv + snapupdnv;
+    mtimercnt = static_cast<uint16_t>(loopfromvar);
+    ttmp2 = mtimercnt;
+    if (cycleslice && atloopSpin->Value() == cycleslicecnt) {
+        accsliceon = true;
+        frstslc = true;
+        mainpause = true;
+        accpause = false;
+        if (plstandin.acc2slicing && cyclesliceacc2 > 0)
+            acc2pause = true;
+    }
+    return true;
+}
+
+void Tmidiplayer::stayatstage(const MainReads &)
+{
+    if (tadd <= 0)
+        return;
+    // 1.
+    slicelengthflush();
+    // 2. The end of the held section.
+    if (int32_t(mtimercnt) > looptovar + splrsp) {
+        const bool slicing = stayslice && stayset != 0;
+        if (slicing && !(cycleslice && (accsliceon || acc2sliceon)))
+            slicewalk();
+        for (midifpointer p = mainst; p && p->link; p = p->link)
+            p->pld = false;
+        stayin = !stayin;
+        finishoffs();
+        if (!stayslice) {
+            mtimercnt = static_cast<uint16_t>(plstandin.loopselect ? plstandin.gfromvarls - 2
+                                                                    : loopfromvar + splr - 1);
+            arpseqtim = wwtmp;
+            ww = wwtmp;
+            wwbool = true;
+        }
+        if (plstandin.gridShown && !plstandin.gridStayAt) {
+            plstandin.gfromvar = int32_t(numinloop) * (lastl - 1);
+            plstandin.gtovar = int32_t(lastl) * numinloop;
+        }
+        return;
+    }
+    // 3. Before the held section.
+    if (!stayslice && int32_t(mtimercnt) < loopfromvar + splr) {
+        for (midifpointer p = mainst; p && p->link; p = p->link)
+            p->pld = false;
+        mtimercnt = static_cast<uint16_t>(loopfromvar + splr);
+        if (!accpunch)
+            mtimercnt2 = mtimercnt;
+        arpseqtim = ww = wwtmp;
+        wwbool = true;
+    }
+}

@@ -1,0 +1,475 @@
+// When the Main loop step fires the on-point triggers and pulses, the trigger steps it carries
+// out itself, and its hand-offs to the Acc loop, the arpeggiators, the strum and the second
+// sustain list.
+#include "player/PlayerUnit.h"
+
+#include "arps/Arp.h"
+#include "arps/SyncUnit.h"
+#include "generator/Unit2.h"
+#include "keyboard/KbLinks.h"
+#include "keyboard/piangraph.h"
+#include "midi/layout.h"
+#include "player/PlayerLinks.h"
+#include "player/PlayerMainReads.h"
+#include "player/RecordUnit.h"
+
+#include <algorithm>
+
+namespace {
+void sendon(int note, int vel, int chan)
+{
+    if (chan == 10)
+        LayoutForm->NoteOn10(note, vel, chan);
+    else
+        LayoutForm->NoteOnMain(note, vel, chan);
+}
+}  // namespace
+
+// ---- trigger scheduling
+
+void Tmidiplayer::trigorpulse(const MainReads &r)
+{
+    if (r.chanPulse)
+        repeatchanrepeat();
+    else
+        trigforrepeat();
+}
+
+void Tmidiplayer::accorpulse(const MainReads &r, bool both)
+{
+    if (r.accPulse) {
+        repeatchanrepeat2();
+        if (both && combn)
+            Acctrigforrepeat();
+    } else {
+        Acctrigforrepeat();
+    }
+}
+
+void Tmidiplayer::midiinrepeats(const MainReads &r)
+{
+    if (midiintrig && !mitrignat && !mitrignat2 && r.kbTrig && r.trigtrig && (sltdelay || sltdelayeco) &&
+        !trigformidiinplyd && playd) {
+        const int n = std::max(1, reptrigspin->Value());
+        for (reptrigvar = 0; reptrigvar < n; ++reptrigvar)
+            trigorpulse(r);
+        if (playdbool) {
+            playd = false;
+            trigformidiinplyd = true;
+        }
+    }
+    playd = playdbool;
+    playdacc = playdaccbool;
+}
+
+bool Tmidiplayer::midiintrigpending() const
+{
+    return midiintrig && !mitrignat && !mitrignat2;
+}
+
+void Tmidiplayer::onpointflags(midifpointer n, const MainReads &r)
+{
+    if (!(r.trigtrig || r.xtrigacc) || !chanHas(chanset, n->midichan) || (selfilter && !n->proll))
+        return;
+    playd = !playdbool;
+    if (!accpunch)
+        playdacc = !playdaccbool;
+}
+
+void Tmidiplayer::onpointseries(const MainReads &r)
+{
+    if (playdacc && r.xtrigacc && !accpunch && r.kbAcc && !r.sectionacc) {
+        repaccgo = repaccgodel = true;
+        repaccvar = repaccvardel = 0;
+    }
+    if (playd && r.trigtrig && r.kbTrig && !midiintrigpending()) {
+        reptrigvar = reptrigvardel = 0;
+        reptriggo = reptriggodel = true;
+    }
+    if (repaccgo && !r.sectionacc && r.xtrigacc && !accpunch && !repeatbool && !repeatboolacc) {
+        const bool plain = !sltdelayacc && !sltdelayacceco;
+        if (sltdelayacceco || plain) {
+            if (sltdelayacceco || plain)
+                ++repaccvar;
+            if (repaccvar > repaccspin->Value()) {
+                repaccgo = false;
+                if (plain)
+                    playdacc = false;
+            } else {
+                accorpulse(r, false);
+            }
+        }
+    }
+    if (reptriggo && !midiintrigpending() && r.trigtrig) {
+        const bool plain = !sltdelay && !sltdelayeco;
+        if (sltdelayeco || plain) {
+            ++reptrigvar;
+            if (reptrigvar > reptrigspin->Value()) {
+                reptriggo = false;
+                if (plain)
+                    playd = false;
+            } else {
+                trigorpulse(r);
+            }
+        }
+    }
+}
+
+void Tmidiplayer::triggermark(midifpointer n, const MainReads &r)
+{
+    if (!n->midion || n->miditime <= mainloop + 6000 || n->miditime >= mainloop + 8000)
+        return;
+    if (mtimercnt != n->midij || mtimercnt == lastsftim || !r.selectFiltered)
+        return;
+    if (r.triggerAcc)
+        accwithsustain();
+    if (r.kbTrig)
+        trigorpulse(r);
+}
+
+bool Tmidiplayer::syncopgate(int32_t counter, int period, int rem, uint32_t set)
+{
+    if (period < 1)
+        return false;  // a period below 1 never opens
+    const int32_t m = ((counter % period) + period) % period;
+    return m == rem || (m >= 0 && m < 32 && ((set >> m) & 1u));
+}
+
+void Tmidiplayer::playersyncop(midifpointer n, const MainReads &r)
+{
+    if (!(trigslowplr > 1 || swgbplr || srpt2plr))
+        return;
+    if (allgoo) {
+        int swgplr = 0;
+        if (swgbplr)
+            swgplr = (arpseqtim % 3 == remainplr || arpseqtim % 4 == remainplr) ? 1 : 0;
+        const int period = trigslowplr + mtrigslowt + swgplr;
+        // A period below 1 divides nothing: the filter lets the note through.
+        allgoo = period < 1;
+        if (period >= 1) {
+            const int32_t m1 = ((arpseqtim + mos + splr) % period + period) % period;
+            const int32_t m2 = ((arpseqtim + splr) % period + period) % period;
+            if (m1 == trigslowrem + mtrigslowt || (m2 < 32 && ((trigslowset >> m2) & 1u)))
+                allgoo = true;
+        }
+        if (r.selectFiltered && !plstandin.mutesel) {
+            if (allgoo) {
+                n->proll = false;
+            } else {
+                n->proll = true;
+                selfilter = true;
+            }
+        }
+    }
+    if (selunfilt) {
+        n->proll = !n->proll;
+        allgoo = !allgoo;
+    }
+}
+
+void Tmidiplayer::sectiontriggersets()
+{
+    if (numinloop == 0)
+        return;
+    if (PianoGraph->trigsectionset && mtimercnt3 % numinloop == 0)
+        getsectionsets();
+    if (PianoGraph->qtrigsectionset && (accpunch ? mtimercnt2 : mtimercnt3) % numinloop == 0)
+        qgetsectionsets();
+}
+
+void Tmidiplayer::sectionacctrigger(const MainReads &r)
+{
+    if (!r.sectionacc || !r.kbAcc || secdancemid)
+        return;
+    if (!r.xtrigacc) {
+        accorpulse(r, true);
+    } else if (playdacc) {
+        ++repaccvar;
+        if (repaccvar > repaccspin->Value()) {
+            repaccvar = 0;
+            repaccgo = playdacc = false;
+        } else {
+            accorpulse(r, true);
+        }
+    }
+}
+
+void Tmidiplayer::trigchordfollow(const MainReads &r)
+{
+    TPianoGraph &kb = *PianoGraph;
+    if (timein || r.kbTrig == r.kbAcc || kb.mr2setcnt <= 7 || kb.mvonpnt->Checked() || kb.MouseD2 ||
+        kbtrigstandin.replfortrig.empty())
+        return;
+    pcset follow = 0;
+    for (int row = 1; row <= 12; ++row)
+        for (int c = 3; c <= 6; ++c)
+            if (kbtrigstandin.replfortrig.has(LayoutForm->plonums[row][c].note))
+                pcAdd(follow, row);
+    fallowset = follow;
+    kb.falled = true;
+    const noteset &target = r.kbTrig ? kb.trigacc2 : kb.qtrigacc2;
+    if (!(trigacc2bu == target)) {
+        // PENDING(keyboard): TPianoGraph.fallchannel, then the view's fallset := fallowset.
+        trigacc2bu = target;
+    }
+    kbtrigstandin.replfortrig.clear();
+}
+
+void Tmidiplayer::fillstage(const MainReads &r)
+{
+    if (kbtrigstandin.filldown && !playdfill && r.kbTrig) {
+        trigorpulse(r);
+        playdfill = false;
+    }
+}
+
+// ---- trigger steps the Main step carries out itself
+
+void Tmidiplayer::lppattern(const MainReads &r)
+{
+    if (!r.kbLp || !r.sectionacc || !keeplp)
+        return;
+    if (durv3 < 1 || mainsfv < 1 || ttmp2 % durv3 != 0 || mainsftim % mainsfv != 0)
+        return;
+    uint8_t chn = 0;
+    int16_t num = 0;
+    flushqueue(lpofs, 60, chn, num);
+    // The pattern holds steps 0..mainloop; a step outside it (after a loop end) is no note.
+    if (ttmp2 < 0 || size_t(ttmp2) >= lptimes.size() || size_t(ttmp2) >= lpvalues.size())
+        return;
+    if (!lptimes[size_t(ttmp2)] || lpvalues[size_t(ttmp2)] == 0)
+        return;
+    const int note = lpvalues[size_t(ttmp2)];
+    if (!chanHas(midiinchans, mainlpchn)) {
+        sendon(note, volvarlp, mainlpchn);
+        queueoff(lpofs, 60, mainlpchn, note);
+        recordrow(volvarlp, 0, 0, note, true, mainlpchn);
+    }
+}
+
+void Tmidiplayer::sizelppattern()
+{
+    const size_t n = size_t(std::max(0, mainloop)) + 5;
+    lptimes.assign(n, false);
+    lpvalues.assign(n, 0);
+}
+
+void Tmidiplayer::kblptrigger(const MainReads &, bool)
+{
+    // PENDING(keyboard): the keyboard "Lp" trigger's slot step and walk (trigger routines of the keyboard view).
+}
+
+void Tmidiplayer::afterwalkflushes(const MainReads &r)
+{
+    uint8_t chn = 0;
+    int16_t num = 0;
+    const bool phase = mainsfv >= 1 && mainsftim % mainsfv == 0;
+    if (r.kbLp && plstandin.uselengthlp && durv3 >= 1 && mtimercnt % durv3 == 0 && phase)
+        flushqueue(lpofs, 60, chn, num);
+    if (r.kbTrig && kbtrigstandin.uselength && !r.trigtrig && !r.kbAcc && durv3 >= 1 && mtimercnt % durv3 == 0 &&
+        phase)
+        flushqueue(accofs, 60, chn, num);
+    if ((plstandin.main10 || plstandin.acc10) && gdurv3 >= 1 && mtimercntguit % gdurv3 <= 1 &&
+        plstandin.fretmainsfv >= 1 && mainsftim % plstandin.fretmainsfv == 0)
+        flushqueue(guitofs, 90, guitoffchn, guitoffnum);
+}
+
+void Tmidiplayer::chanpulse(midifpointer n, const MainReads &r)
+{
+    const int chan = n->midichan;
+    if (!r.chanPulse || !n->midion || n->midinum <= 20 || chan < 1 || chan > 16)
+        return;
+    if (lasttm[chan] == mtimercnt || repeatvar[chan] <= 1 || (grdseltrig && !n->proll))
+        return;
+    // 1.-2.
+    timesftV = (timesftV2[chan] >= 2 && mainsftim % timesftV2[chan] == 0) ? 1 : 0;
+    const int32_t m = (mainsftim + kbtrigstandin.trg + repeatoffset[chan]) % repeatvar[chan];
+    if (m != timesftV || repeatvnum.has(n->midinum))
+        return;
+    // 3.
+    ply = true;
+    if (kbtrigstandin.revacc || kbtrigstandin.revacc2 || kbtrigstandin.Accex || kbtrigstandin.accneg ||
+        kbtrigstandin.accharm || kbtrigstandin.accexr)
+        if (stepflag(revaccnegar, tcnttmp))
+            ply = false;
+    if (staglngth) {
+        TPianoGraph &kb = *PianoGraph;
+        kb.lnxo = kb.lnxt;
+        kb.lnxt = (1 - kb.lnxo) * kb.accconst * kb.lnxo;
+        if (kb.lnxt < kb.lnxo)
+            ply = false;
+    }
+    if (!ply) {
+        // 5.
+        trigarpspulsed(n, r);
+        return;
+    }
+    // 4.
+    if (PianoGraph->trigonly && !midiintrigpending()) {
+        // PENDING(keyboard): the keyboard Trig step on the pulsed note (trigger routines of the keyboard view).
+    }
+    if (r.kbTrigOnly || !nosilence || !nomute)
+        return;
+    if (srpt2)
+        for (int c = 1; c <= 16; ++c)
+            if (chanHas(chanset, c))
+                repeatoffset[c] = repeatoffset[c] ? 0 : 1;
+    if (!chanHas(midiinchans, chan)) {
+        if (chan == 10) {
+            LayoutForm->NoteOn10(n->midinum, n->vol, chan);
+        } else {
+            if (r.expand && !plstandin.orig.empty())
+                expandnote(n, true);
+            LayoutForm->NoteOnMain(n->midinum, n->vol, chan);
+        }
+    }
+    queueoff(mainofs, 90, chan, n->midinum);
+    recordrow(n->vol, n->midinote, n->midioct, n->midinum, true, chan);
+    repeatvnum.add(n->midinum);
+}
+
+// ---- hand-offs
+
+void Tmidiplayer::accstep()
+{
+    if (accsfv < 2 || accsftim % accsfv == 0)
+        playaccpunch();
+}
+
+void Tmidiplayer::accwithsustain()
+{
+    const bool was = msustain;
+    msustain = true;
+    accstep();
+    msustain = was;
+}
+
+void Tmidiplayer::accwithmain()
+{
+    if (!lastbright)
+        return;
+    msustain = true;
+    accstep();
+    msustain = false;
+}
+
+void Tmidiplayer::triggeraccselected(midifpointer n, const MainReads &r)
+{
+    if (r.triggerAcc && !triggacc && r.selectFiltered && n->midion && n->proll)
+        accwithsustain();
+}
+
+void Tmidiplayer::triggeraccplayed(const MainReads &r)
+{
+    if (r.triggerAcc && (!r.selectFiltered || triggacc))
+        accwithsustain();
+}
+
+void Tmidiplayer::miacccount(midifpointer n)
+{
+    if (!mispin3->Visible())
+        return;
+    if (chanHas(chanset, n->midichan))
+        acc2mitrignatvar = false;
+    if (miacc2only)
+        acc2mispinvar = static_cast<int16_t>(mispin3->Value());
+}
+
+void Tmidiplayer::arpchannels()
+{
+    if (trigarphold) {
+        ArpForm->arpgchn = ArpFormchn;
+        ArpF3->arpgchn = ArpF3chn;
+        ArpF2->arpgchn = ArpF2chn;
+    } else if (PianoGraph->Distarp1->Checked()) {
+        ArpForm->arpgchn = ArpFormchn = PianoGraph->distar3[1];
+        ArpF3->arpgchn = ArpF3chn = PianoGraph->distar3[2];
+        ArpF2->arpgchn = ArpF2chn = PianoGraph->distar3[3];
+    }
+}
+
+bool Tmidiplayer::trigarpsallowed(midifpointer n, const MainReads &r) const
+{
+    return r.trigArps && !AccTrigArp1 && !Acc2TrigArp1 && !lpmidiinarps && n->midion && (!selfilter || n->proll);
+}
+
+void Tmidiplayer::trigarps(midifpointer n, const MainReads &r)
+{
+    if (!trigarpsallowed(n, r) || n->midinum < 31 || n->midinum > 111)
+        return;
+    arpchannels();
+    const int chan = n->midichan;
+    if (!r.lparps) {
+        if (trig->Checked() && ArpForm->Visible() && chanHas(chanset, chan)) {
+            if (!PianoGraph->Distarp1->Checked())
+                ArpForm->arpgchn = ArpFormchn = static_cast<uint8_t>(chan);
+            ArpForm->ArpTimer1Timer(ArpForm);
+        }
+        return;
+    }
+    const std::pair<TArpBase *, TSpinEdit *> arps[] = {
+        {ArpForm, syncarps->arp1chan}, {ArpF3, syncarps->arp2chan}, {ArpF2, syncarps->arp3chan}};
+    for (const auto &[arp, spin] : arps)
+        if (arp->Visible() && spin->Value() == chan) {
+            arp->ArpTimer1Timer(arp);
+            return;
+        }
+}
+
+void Tmidiplayer::trigarpspulsed(midifpointer n, const MainReads &r)
+{
+    if (!trigarpsallowed(n, r))
+        return;
+    repeatvnum.add(n->midinum);
+    if (range->Checked())
+        glbnum = static_cast<int16_t>(n->midinum + PianoGraph->moct);
+    arpchannels();
+    if (r.lparps)
+        return;
+    const int chan = n->midichan;
+    const bool bychan = PianoGraph->Distarp1->Checked() && trig->Checked();
+    const std::pair<TArpBase *, TSpinEdit *> arps[] = {
+        {ArpForm, syncarps->arp1chan}, {ArpF3, syncarps->arp2chan}, {ArpF2, syncarps->arp3chan}};
+    for (const auto &[arp, spin] : arps)
+        if (arp->Visible() && (bychan ? arp->arpgchn == chan : spin->Value() == chan)) {
+            arp->ArpTimer1Timer(arp);
+            return;
+        }
+}
+
+void Tmidiplayer::strumhandoff()
+{
+    if (Generate && Generate->updn2 && kblink::genPlay() && kblink::genStrum())
+        dostrum3();
+}
+
+void Tmidiplayer::overlaphandoff()
+{
+    playsustClick();
+    msustain = true;
+    tmoffset = 0;
+}
+
+void Tmidiplayer::sustainlist2()
+{
+    if (!pushplaysust2 || !msustainkeep || mainloop < 1 || !mfsust2st)
+        return;
+    const int32_t t = ((int32_t(mtimercnt) + tmoffset2) % mainloop + mainloop) % mainloop;
+    for (mfsust2c = mfsust2st; mfsust2c && mfsust2c->link; mfsust2c = mfsust2c->link) {
+        const midiftype &n = *mfsust2c;
+        if (n.miditime != t)
+            continue;
+        const bool live = !chanHas(midiinchans, n.midichan);
+        if (n.midion) {
+            if (live)
+                recordrow(n.vol, n.midinote, n.midioct, n.midinum, true, n.midichan);
+            LayoutForm->NoteOff(n.midinum, n.vol, n.midichan);
+            if (live)
+                LayoutForm->NoteOn(n.midinum, n.vol, n.midichan);
+        } else {
+            if (live)
+                recordrow(0, n.midinote, n.midioct, n.midinum, false, n.midichan);
+            LayoutForm->NoteOff(n.midinum, n.vol, n.midichan);
+        }
+    }
+}

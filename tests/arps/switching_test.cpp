@@ -1,0 +1,192 @@
+// Switching among the arpeggiators: the thirteen boxes, the hand-over order of play over the
+// player's clock, a closed window stepping silently, "Off/On"; and the Sync Arps window.
+#include "ArpFixture.h"
+
+#include "arps/ArpCore.h"
+#include "songfile/SongSlots.h"
+
+#include <string>
+
+class SwitchTest : public ArpTest {
+protected:
+    void SetUp() override
+    {
+        ArpTest::SetUp();
+        prepare();
+    }
+    void prepare()
+    {
+        ArpForm->Show();
+        // One chord in each window, three steps per cycle, a step on every tick.
+        for (TArpBase *w : {static_cast<TArpBase *>(ArpForm), static_cast<TArpBase *>(ArpF3),
+                            static_cast<TArpBase *>(ArpF2)}) {
+            w->cycleback->setChecked(false);
+            w->nlSpin1->setValue(1);
+            load(w, {60, 64, 67});
+            w->arptempoval = 1;
+        }
+    }
+    // The windows whose notes sound on ticks from..to, by channel ("1" "2" "3"), one group
+    // per tick ("-" for none).
+    std::string play(int from, int to)
+    {
+        std::string s;
+        for (int t = from; t <= to; ++t) {
+            mem->clearSent();
+            mp->mainsftim = t;
+            mp->arpclockstage();
+            std::string one;
+            for (const Bytes &b : sent())
+                if ((b[0] & 0xF0) == 0x90)
+                    one += char('1' + (b[0] & 0x0F));
+            s += (one.empty() ? "-" : one) + (t < to ? " " : "");
+        }
+        return s;
+    }
+};
+
+TEST_F(SwitchTest, HandOverOrdersOfPlay)
+{
+    struct Row {
+        int box;
+        const char *ticks;  // 1..24
+    };
+    // Arp2 steps first on a tick, then Arp3, then Arp1: a hand-over to a later window shares
+    // the tick of the last step.
+    const Row rows[] = {
+        {1, "231 231 231 2 2 23 3 31 1 1 2 2 23 3 31 1 1 2 2 23 3 31 1 1"},
+        {8, "231 231 231 2 2 23 3 3 2 2 21 1 1 2 2 23 3 3 2 2 21 1 1 2"},
+        {88, "1 1 1 2 2 23 3 3 2 2 23 3 31 1 1 2 2 23 3 3 2 2 23 3"},
+        {2, "21 21 21 2 2 21 1 1 2 2 21 1 1 2 2 21 1 1 2 2 21 1 1 2"},
+    };
+    for (const Row &r : rows) {
+        resetArps();
+        prepare();
+        if (r.box == 88)
+            arp2run = arp3run = false;  // the 88 family starts only Arp1
+        ArpForm->swbox(r.box)->setChecked(true);
+        EXPECT_EQ(ArpForm->swnum, r.box);
+        EXPECT_EQ(play(1, 24), r.ticks) << "mode " << r.box;
+    }
+}
+
+TEST_F(SwitchTest, BoxesSetFlagsReplaceEachOtherAndStop)
+{
+    TArpBase *a = ArpForm;
+    a->swbox(7)->setChecked(true);
+    EXPECT_TRUE(mp->swarp7 && mp->swarpflag && mp->secondloopovrd);
+    EXPECT_TRUE(a->uvar->Visible() && a->uvar2->Visible() && a->uvar3->Visible());
+    a->swbox(2)->setChecked(true);
+    EXPECT_FALSE(a->swbox(7)->Checked());
+    EXPECT_FALSE(mp->swarp7);
+    EXPECT_TRUE(mp->swarp1);
+    EXPECT_FALSE(mp->secondloopovrd);
+    EXPECT_FALSE(a->uvar->Visible());
+    EXPECT_TRUE(arp1run && arp2run && !arp3run);
+    EXPECT_EQ(a->swnum, 2);
+    // Unchecking with only Arp2 running: Arp1 runs again alone, switching ends.
+    arp1run = false;
+    a->swbox(2)->setChecked(false);
+    EXPECT_TRUE(arp1run && !arp2run && !arp3run);
+    EXPECT_FALSE(mp->swarpflag || mp->swarp1);
+    EXPECT_EQ(a->swnum, 0);
+    // Only "Arp1,Arp2<->Arp3" sends all notes off when it is unchecked.
+    a->swbox(3)->setChecked(true);
+    mem->clearSent();
+    a->swbox(3)->setChecked(false);
+    EXPECT_EQ(sent().size(), 1515u);
+    a->swbox(4)->setChecked(true);
+    mem->clearSent();
+    a->swbox(4)->setChecked(false);
+    EXPECT_TRUE(sent().empty());
+    // The song file takes the mode's number.
+    a->swbox(888)->setChecked(true);
+    EXPECT_EQ(songslots::arpFields().swnum, 888);
+}
+
+TEST_F(SwitchTest, ClosedWindowKeepsItsTurnsSilently)
+{
+    ArpForm->swbox(1)->setChecked(true);
+    ArpF3->Show();
+    ArpF3->Close();
+    EXPECT_TRUE(ArpF3->mutedown);
+    EXPECT_TRUE(arp2run);
+    EXPECT_EQ(play(1, 12), "31 31 31 - - 3 3 31 1 1 - -");
+}
+
+TEST_F(SwitchTest, ShuffleStartsTheNextWindowEarly)
+{
+    ArpForm->swbox(1)->setChecked(true);
+    play(1, 3);  // the first cycle of all three: then Arp2 alone
+    ArpF3->swshift->setValue(1);
+    // Arp2's second step sets Arp3 running; both sound on Arp2's last step.
+    EXPECT_EQ(play(4, 9), "2 23 23 31 1 1");
+}
+
+TEST_F(SwitchTest, OffOnTogglesTheShowingWindowsMute)
+{
+    ArpF3->Show();
+    ArpForm->allonoffMouseUp(nullptr, mbLeft, {}, 0, 0);
+    EXPECT_TRUE(ArpForm->Cycleonce->Checked());
+    EXPECT_TRUE(ArpF3->Cycleonce->Checked());
+    EXPECT_FALSE(ArpF2->Cycleonce->Checked()) << "not showing";
+    mem->clearSent();
+    ArpForm->allonoffMouseUp(nullptr, mbMiddle, {}, 0, 0);
+    EXPECT_FALSE(ArpForm->Cycleonce->Checked());
+    EXPECT_TRUE(sent().empty()) << "Arp1's Mute now off: no reset";
+}
+
+TEST_F(ArpTest, SyncArpsTrackBarsCodesAndReset)
+{
+    TSyncBase *s = syncarps;
+    // The first move of any bar applies the negative of its new position (Overlay selected).
+    ArpForm->swcnt = 3;
+    s->TrackBar[1]->setPosition(6);
+    EXPECT_EQ(ArpForm->swcnt, 1) << "3 - 6 held at 1";
+    EXPECT_EQ(ArpForm->sync1chng, -6);
+    s->TrackBar[1]->setPosition(8);
+    s->Delay->setChecked(true);
+    ArpF3->swdelcnt = ArpF3->swrstscnt = 10;
+    s->TrackBar[2]->setPosition(7);  // 8 - 7 = +1
+    EXPECT_EQ(ArpF3->swdelcnt, 11);
+    EXPECT_EQ(ArpF3->swrstscnt, 11);
+    // Arp2's counters are unsigned: moved below 0 they wrap and stay.
+    s->Restsa->setChecked(true);
+    ArpF3->swrrcnt = 2;
+    s->TrackBar[2]->setPosition(10);  // 7 - 10 = -3
+    EXPECT_EQ(ArpF3->swrrcnt, 65535);
+    ArpForm->swrrcnt = 2;
+    s->TrackBar[1]->setPosition(10);  // 10 - 10 = 0
+    s->TrackBar[1]->setPosition(5);   // +5
+    EXPECT_EQ(ArpForm->swrrcnt, 7);
+    // Rate boxes.
+    s->restbx[2][2]->setChecked(true);
+    s->restbx[2][3]->setChecked(true);
+    EXPECT_EQ(ArpF3->swrr, 2011);
+    s->restbx[2][2]->setChecked(false);
+    EXPECT_EQ(ArpF3->swrr, 2001);
+    s->zbx[3][1]->setChecked(true);
+    ArpF2->z1->setChecked(true);
+    s->zbx[3][1]->setChecked(false);
+    EXPECT_EQ(ArpF2->swzz, 2000);
+    EXPECT_FALSE(ArpF2->z1->Checked());
+    EXPECT_FALSE(ArpF2->cycleback->Checked());
+    // Z target.
+    s->zbClick(1);
+    EXPECT_TRUE(ArpForm->z1onoff);
+    EXPECT_EQ(s->zb[1]->Font().Style(), TFontStyles(fsItalic));
+    s->cbackClick(1);
+    EXPECT_FALSE(ArpForm->z1onoff);
+    // "Reset All": bars to 5, six counters of every window to 1, Shift Time 0.
+    s->arp2chan->setValue(7);
+    ArpForm->swmutecnt = 9;
+    s->resetbutClick(nullptr);
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_EQ(s->TrackBar[i]->Position(), 5);
+        TArpBase *w = arpwindow(i);
+        for (int32_t c : {w->swcnt, w->swtmpcnt, w->swrcnt, w->swrrcnt, w->swzzcnt, w->swdelcnt})
+            EXPECT_EQ(c, 1) << i;
+    }
+    EXPECT_EQ(ArpForm->swmutecnt, 9);
+    EXPECT_EQ(s->arp2chan->Value(), 0);
+}

@@ -1,0 +1,259 @@
+// End to end through a running JACK server with an outside client as the musician's keyboard
+// and another as the listener: takes from MIDI input on the player's own timer and under an
+// outside MIDI clock, played back from their slot; and "Midi In Trig" on the timer.
+#include "common/ProgramFixture.h"
+#include "e2e/jack_support.h"
+#include "e2e/program_output.h"
+#include "keyboard/piangraph.h"
+#include "mainwindow/MainInputs.h"
+#include "midi/MidiIn.h"
+#include "midi/layout.h"
+#include "mididevice/RtMidiBackend.h"
+#include "player/PlayerUnit.h"
+#include "player/ChordTrig.h"
+#include "player/RecordUnit.h"
+#include "shared/NoteList.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+
+using namespace e2e;
+using namespace std::chrono;
+
+namespace {
+
+class MidiInOnJack : public ProgramOnJackTest {
+protected:
+    void tidy() override
+    {
+        if (mp->realing)
+            mp->StopStoringClick(mp->StopStoring);
+        mp->stopstoreplayClick(mp->stopstoreplay);
+        mp->storemidiin->setChecked(false);
+        mp->storemidiin->setEnabled(false);
+        mp->LinearStore->setChecked(false);
+        if (Form1->Defain->Checked())
+            Form1->DefainClick(nullptr);
+        mp->miset = mp->midiinchans = 0;
+        if (miditextform->Pauserecord->Enabled())
+            miditextform->FormClose(nullptr);
+    }
+
+    // A listener chosen under "Midi Out" and an outside keyboard under "Midi In", named anew
+    // for each attempt.
+    static bool rig(const std::string &stem, bool timed, std::unique_ptr<Listener> &listener,
+                    std::unique_ptr<OutsideSender> &keys)
+    {
+        static int made = 0;
+        const std::string tag = "-" + std::to_string(++made);
+        listener = std::make_unique<Listener>(unique(stem + "-dump") + tag, timed);
+        if (!routeOutputTo(*listener))
+            return false;
+        const std::string client = unique(stem + "-keys") + tag;
+        keys = std::make_unique<OutsideSender>(client);
+        int in = -2;
+        if (!waitFor([&] { return (in = findInput(midiBackend(), client + ":out")) >= 0; }))
+            return false;
+        Form1->MidiInItemClick(in);
+        return Form1->MidiInput1->State() == misOpen;
+    }
+
+    // Runs the program's event loop (its timer, the input's queued calls) for a while.
+    static void runFor(milliseconds d)
+    {
+        const auto end = Clock::now() + d;
+        while (Clock::now() < end) {
+            processEvents();
+            std::this_thread::sleep_for(milliseconds(1));
+        }
+    }
+    // n MIDI clocks at 120 BPM (24 a beat: one every 20.83 ms), `each` sending before clock i,
+    // the program running meanwhile.
+    static void clocksAt120(OutsideSender &s, int n, const std::function<void(int)> &each)
+    {
+        const uint8_t clk[] = {0xF8};
+        auto next = Clock::now();
+        for (int i = 0; i < n; ++i) {
+            each(i);
+            s.out.sendMessage(clk, 1);
+            next += microseconds(20833);
+            while (Clock::now() < next) {
+                processEvents();
+                std::this_thread::sleep_for(microseconds(500));
+            }
+        }
+    }
+    // Sends one message and lets the program take it.
+    static void play(OutsideSender &s, std::initializer_list<uint8_t> m, milliseconds after)
+    {
+        std::vector<uint8_t> b(m);
+        s.out.sendMessage(b.data(), b.size());
+        runFor(after);
+    }
+    static std::vector<int> noteOns(const std::vector<Listener::Timed> &got, std::vector<double> *frames = nullptr)
+    {
+        std::vector<int> v;
+        for (const auto &t : got)
+            if (t.bytes.size() == 3 && (t.bytes[0] & 0xF0) == 0x90 && t.bytes[2] > 0) {
+                v.push_back(t.bytes[1]);
+                if (frames)
+                    frames->push_back(t.frames);
+            }
+        return v;
+    }
+    // Store Real Time from MIDI input into slot n.
+    void startTake(int n)
+    {
+        mp->LinearStore->setChecked(true);
+        mp->storemidiin->setEnabled(true);
+        mp->storemidiin->setChecked(true);
+        ASSERT_TRUE(mp->storemidiin->Checked()) << "a Midi In device is chosen";
+        mp->storebuts[n]->Click();
+        ASSERT_TRUE(mp->startmidiin);
+    }
+    void playSlot(int n)
+    {
+        mp->playbuts[n]->doMouseDown(mbLeft, {}, 5, 5);
+        mp->playbuts[n]->Click();
+        mp->playbuts[n]->doMouseUp(mbLeft, {}, 5, 5);
+    }
+};
+
+}  // namespace
+
+// On the player's own timer ("Receive Midi Clock " unchecked): twelve notes from the outside
+// keyboard go into slot 2, and the slot plays them back to the listener in the same order.
+TEST_F(MidiInOnJack, ATakeOnTheTimerIsStoredAndPlaysBackInOrder)
+{
+    const std::vector<int> phrase{60, 62, 64, 65, 67, 69, 71, 72, 74, 76, 77, 79};
+    std::vector<int> heard;
+    for (int attempt = 1; attempt <= Attempts && heard != phrase; ++attempt) {
+        SCOPED_TRACE("attempt " + std::to_string(attempt));
+        std::unique_ptr<Listener> listener;
+        std::unique_ptr<OutsideSender> keys;
+        ASSERT_TRUE(rig("qv-mi", false, listener, keys));
+        ASSERT_FALSE(Form1->Defain->Checked());
+
+        startTake(2);
+        EXPECT_TRUE(mp->Timer1->Enabled());
+        for (int n : phrase) {
+            play(*keys, {0x90, uint8_t(n), 100}, milliseconds(60));
+            play(*keys, {0x80, uint8_t(n), 0}, milliseconds(60));
+        }
+        mp->StopStoringClick(mp->StopStoring);
+        ASSERT_TRUE(mp->slotsaved(2));
+        EXPECT_FALSE(mp->startmidiin);
+
+        playSlot(2);
+        // One pass of the loop: 12 notes x 120 ms, on a clock of 44 ms steps.
+        runFor(milliseconds(1800));
+        mp->stopstoreplayClick(mp->stopstoreplay);
+        runFor(milliseconds(200));
+        const auto got = listener->stopAndReadTimed();
+        heard = noteOns(got);
+        if (heard.size() > phrase.size())
+            heard.resize(phrase.size());  // the next pass may have begun
+        report(attempt, heard, phrase);
+        tidy();
+        Form1->MidiInput1->Stop();
+        Form1->MidiInput1->Close();
+    }
+    EXPECT_EQ(heard, phrase);
+}
+
+// "Midi In Trig" on the timer: a note from the outside keyboard fires the keyboard view's
+// pattern on another channel, heard by the listener.
+TEST_F(MidiInOnJack, MidiInTrigFiresOnTheTimer)
+{
+    const std::vector<Bytes> expected{{0x94, 60, 70}, {0x84, 60, 0}, {0x94, 67, 70}};
+    std::vector<Bytes> got;
+    for (int attempt = 1; attempt <= Attempts && got != expected; ++attempt) {
+        SCOPED_TRACE("attempt " + std::to_string(attempt));
+        std::unique_ptr<Listener> listener;
+        std::unique_ptr<OutsideSender> keys;
+        ASSERT_TRUE(rig("qv-trig", false, listener, keys));
+        ASSERT_FALSE(Form1->Defain->Checked());
+
+        mp->miset = 1u << 1;
+        armChordTrig(mp);
+        runFor(milliseconds(100));
+        play(*keys, {0x90, 50, 90}, milliseconds(300));
+        got.clear();
+        for (auto &t : listener->stopAndReadTimed())
+            if ((t.bytes[0] & 0xF0) == 0x90 || (t.bytes[0] & 0xF0) == 0x80)
+                got.push_back(t.bytes);
+        report(attempt, got, expected);
+        mp->miacc->setChecked(false);
+        PianoGraph->onptchan->setChecked(false);
+        PianoGraph->onpointing = false;
+        Form1->MidiInput1->Stop();
+        Form1->MidiInput1->Close();
+    }
+    EXPECT_EQ(got, expected);
+}
+
+// Under an outside MIDI clock at 120 BPM (one clock every 20.83 ms, 1000 frames at 48 kHz): a
+// phrase played, stored and played back keeps its note spacing within one clock, for a take
+// right after opening Player 1 and for one after a Stop.
+TEST_F(MidiInOnJack, APhraseOnMidiClockComesBackAtItsTempo)
+{
+    for (bool afterStop : {false, true}) {
+        SCOPED_TRACE(afterStop ? "after a Stop" : "right after opening Player 1");
+        bool ok = false;
+        for (int attempt = 1; attempt <= Attempts && !ok; ++attempt) {
+            SCOPED_TRACE("attempt " + std::to_string(attempt));
+            std::unique_ptr<Listener> listener;
+            std::unique_ptr<OutsideSender> keys;
+            ASSERT_TRUE(rig("qv-clk", true, listener, keys));
+            Form1->DefainClick(nullptr);
+            ASSERT_TRUE(Form1->Defain->Checked());
+            if (afterStop) {
+                mp->stopstoreplayClick(mp->stopstoreplay);
+                ASSERT_FALSE(mp->dotimer);
+            } else {
+                mp->dotimer = true;  // as Player 1 opens
+            }
+            startTake(2);
+            // Clocks at 120 BPM; a note every 12 clocks (an eighth), held 6 clocks.
+            const std::vector<int> phrase{60, 62, 64, 65, 67};
+            clocksAt120(*keys, int(phrase.size()) * 12, [&](int i) {
+                if (i % 12 == 0) {
+                    const uint8_t on[] = {0x90, uint8_t(phrase[size_t(i / 12)]), 100};
+                    keys->out.sendMessage(on, 3);
+                } else if (i % 12 == 6) {
+                    const uint8_t off[] = {0x80, uint8_t(phrase[size_t(i / 12)]), 0};
+                    keys->out.sendMessage(off, 3);
+                }
+            });
+            runFor(milliseconds(100));
+            mp->StopStoringClick(mp->StopStoring);
+            ASSERT_TRUE(mp->slotsaved(2));
+
+            playSlot(2);
+            clocksAt120(*keys, 60, [](int) {});
+            runFor(milliseconds(100));
+            mp->stopstoreplayClick(mp->stopstoreplay);
+            std::vector<double> frames;
+            const std::vector<int> heard = noteOns(listener->stopAndReadTimed(), &frames);
+            ok = heard.size() >= phrase.size() &&
+                 std::vector<int>(heard.begin(), heard.begin() + long(phrase.size())) == phrase;
+            for (size_t i = 1; ok && i < phrase.size(); ++i) {
+                const double spacing = (frames[i] - frames[i - 1]) / 1000.0;  // in clocks
+                if (std::fabs(spacing - 12.0) > 1.0) {
+                    std::fprintf(stderr, "attempt %d: note %zu came %.2f clocks after the one before\n", attempt, i,
+                                 spacing);
+                    ok = false;
+                }
+            }
+            if (!ok)
+                std::fprintf(stderr, "attempt %d: %zu note-ons heard\n", attempt, heard.size());
+            tidy();
+            Form1->MidiInput1->Stop();
+            Form1->MidiInput1->Close();
+        }
+        EXPECT_TRUE(ok);
+    }
+}

@@ -1,0 +1,115 @@
+// End to end over JACK: Player 1 slices its Main loop over two of its four sections, chosen
+// with "Stay At/Slice" and the section labels as a musician does; the outside listener gets only
+// the notes of those sections, in slice order, spaced by the slices' length in clock ticks.
+#include "common/ProgramFixture.h"
+#include "e2e/jack_support.h"
+#include "e2e/program_output.h"
+
+#include "keyboard/piangraph.h"
+#include "mainwindow/MainInputs.h"
+#include "midi/layout.h"
+#include "mididevice/RtMidiBackend.h"
+#include "player/PlayerUnit.h"
+#include "shared/NoteList.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace e2e;
+
+namespace {
+class SectionsOnJack : public ProgramOnJackTest {
+protected:
+    void tidy() override
+    {
+        storeplay = false;
+        mp->StayAtLp->setChecked(false);
+        mainst = mp->mf12st;
+        freelist(list);
+        list = nullptr;
+    }
+    midifpointer list = nullptr;
+};
+}  // namespace
+
+TEST_F(SectionsOnJack, SlicedLoopSendsOnlyItsSectionsInSliceOrder)
+{
+    constexpr double TickMs = 22;
+    constexpr double ToleranceMs = 15;
+    constexpr double SampleRate = 48000;
+    // Sections of 10 steps; the note of section k sounds at step 10 (k - 1) + 5 for two steps.
+    // Each slice runs from its section's start to the step after its end: 11 steps of 2 ticks.
+    constexpr double GapMs = 22 * TickMs;
+    const std::vector<int> expected = {53, 51, 53, 51};
+    bool ok = false;
+    for (int attempt = 1; attempt <= Attempts && !ok; ++attempt) {
+        Listener listener(unique("qv-slice-dump") + "-" + std::to_string(attempt), true);
+        ASSERT_TRUE(routeOutputTo(listener));
+        mp->Timer1->setEnabled(false);
+        mp->Timer1->setInterval(int(TickMs));
+        freelist(list);
+        list = newlist();
+        for (int k = 1; k <= 4; ++k)
+            for (bool on : {true, false}) {
+                midiftype v;
+                v.miditime = 10 * (k - 1) + (on ? 5 : 7);
+                v.midinum = static_cast<int16_t>(50 + k);
+                v.midion = on;
+                v.midichan = 1;
+                v.vol = 90;
+                appendnode(list, v);
+            }
+        mainst = list;
+        mainloop = 40;
+        mp->samSpin->setValue(4);
+        mp->atloopSpin->setMaxValue(4);
+        mp->numinloop = 10;
+        PianoGraph->setmain->setChecked(true);
+        // Section 3 chosen, Stay At, then a right release starts slicing; label 1 joins.
+        mp->atloopSpin->setValue(3);
+        if (!mp->StayAtLp->Checked())
+            mp->StayAtLp->Click();
+        mp->StayAtLpMouseUp(mp->StayAtLp, mbRight, {}, 0, 0);
+        mp->L1MouseDown(mp->llabs[1], mbLeft, {}, 0, 0);
+        mp->L1MouseUp(mp->llabs[1], mbLeft, {}, 0, 0);
+        ASSERT_EQ(mp->lpindex, 2);
+        mp->curlp = 1;
+        mp->mtimercnt = 21;
+        mp->lastsftim = 20;
+        mp->mainsftim = 0;
+        storeplay = true;
+        mp->Timer1->setEnabled(true);
+        const auto end = Clock::now() + std::chrono::milliseconds(int(GapMs * 4.5));
+        while (Clock::now() < end) {
+            processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        mp->Timer1->setEnabled(false);
+        storeplay = false;
+        LayoutForm->closePort();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const auto got = listener.stopAndReadTimed();
+        std::vector<int> notes;
+        std::vector<double> times;
+        for (const auto &m : got)
+            if (m.bytes.size() == 3 && (m.bytes[0] & 0xF0) == 0x90 && m.bytes[2] > 0) {
+                notes.push_back(m.bytes[1]);
+                times.push_back(m.frames * 1000.0 / SampleRate);
+            }
+        if (notes.size() < expected.size()) {
+            std::fprintf(stderr, "attempt %d: %zu note-ons\n", attempt, notes.size());
+            continue;
+        }
+        ok = std::vector<int>(notes.begin(), notes.begin() + long(expected.size())) == expected;
+        for (int n : notes)
+            ok = ok && (n == 51 || n == 53);
+        for (size_t i = 1; i < expected.size() && ok; ++i)
+            if (std::fabs(times[i] - times[i - 1] - GapMs) > ToleranceMs) {
+                std::fprintf(stderr, "attempt %d: gap %zu is %.1f ms, want %.0f\n", attempt, i,
+                             times[i] - times[i - 1], GapMs);
+                ok = false;
+            }
+    }
+    EXPECT_TRUE(ok);
+}
