@@ -386,6 +386,54 @@ void Tvoiceinfo::FormClose(TObject *)
         p->chanset &= ~bit(10);
 }
 
+void Tvoiceinfo::openfromplayer()
+{
+    setdistrib->setChecked(false);
+    selected = false;
+    if (WindowState() == wsMinimized)
+        setWindowState(wsNormal);
+    if (Showing()) {
+        BringToFront();
+        return;
+    }
+    Show();
+    fc = clGray;
+    Tmidiplayer *p = midiplayer;
+    // Only a stored Acc2 list has channels to show.
+    if (p->ntrlst && p->ntrlst->link)
+        reset3Click(nullptr);
+    p->chansused = mix::usedchannels(mainst, mainloop, false).chans;
+    p->chans2used = mix::usedchannels(p->mfsustst, p->accLoopLength(), false).chans;
+    p->chansused2 = p->chansused;
+    const bool mute = p->Silence->Checked(), only = !mute && p->mutechan2->Checked();
+    mix::Row &mainrow = m.row(mix::mainrow);
+    for (int c = 1; c <= 16; ++c) {
+        const bool used = chanHas(p->chansused, c), inset = chanHas(p->chanset, c);
+        mainrow.colour[c] = !used                   ? Colour::gray
+                            : mute ? (inset ? Colour::blue : Colour::yellow)
+                            : only ? (inset ? Colour::yellow : Colour::blue)
+                                   : Colour::yellow;
+        m.row(mix::accrow).colour[c] = chanHas(p->chans2used, c) ? Colour::yellow : Colour::gray;
+        m.row(mix::acc2row).colour[c] = chanHas(p->chanset3, c) ? Colour::yellow : Colour::gray;
+    }
+    Vmute = Vmute2 = false;
+    mixchns2 = p->chans2used;
+    if (mute) {
+        selchans->setChecked(false);
+        mixchns = p->chansused & ~p->chanset;
+        p->Silence->setChecked(false);
+        mutev->setChecked(true);
+    } else if (only) {
+        mixchns = p->chanset;
+        p->mutechan2->setChecked(false);
+        mutev->setChecked(true);
+        selchans->setChecked(true);
+    } else {
+        mixchns = p->chansused;
+    }
+    paint();
+}
+
 // ------------------------------------------------------------------ switch routines
 
 void Tvoiceinfo::colourloop()
@@ -418,9 +466,16 @@ void Tvoiceinfo::afterchange()
         PianoGraph->trigchans = midiplayer->chanset;
 }
 
+bool Tvoiceinfo::distributing() const
+{
+    // The keyboard window's "Distrib Chan" box may not exist: then nothing distributes.
+    const TCheckBox *dist = PianoGraph ? PianoGraph->Dist : nullptr;
+    return setdistrib->Checked() && dist && dist->Checked();
+}
+
 void Tvoiceinfo::selchnsyellow(int ch)
 {
-    if (setdistrib->Checked() && PianoGraph->Dist->Checked()) {
+    if (distributing()) {
         distinsert(false, ch);
         return;
     }
@@ -455,7 +510,7 @@ void Tvoiceinfo::sendoffs(int ch, bool record)
 
 void Tvoiceinfo::selchnsblue(int ch)
 {
-    if (!(setdistrib->Checked() && PianoGraph->Dist->Checked())) {
+    if (!distributing()) {
         TPianoGraph *kb = PianoGraph;
         // PENDING(keyboard): the keyboard's "Chanopt" box and its three Melodic On-Point items.
         if (kb->trigaccf) {
@@ -481,7 +536,7 @@ void Tvoiceinfo::accgroove()
 
 void Tvoiceinfo::selchnsyellow2(int ch)
 {
-    if (setdistrib->Checked() && PianoGraph->Dist->Checked()) {
+    if (distributing()) {
         distinsert(true, ch);
         return;
     }
@@ -498,7 +553,7 @@ void Tvoiceinfo::selchnsyellow2(int ch)
 
 void Tvoiceinfo::selchnsblue2(int ch)
 {
-    if (!(setdistrib->Checked() && PianoGraph->Dist->Checked())) {
+    if (!distributing()) {
         PlayerSets A = activeplayer();
         if (PianoGraph->trigaccf) {
             sendoffs(ch, true);
@@ -537,7 +592,7 @@ void Tvoiceinfo::distinsert(bool accrow, int ch)
         uint8_t &s = m.row(accrow ? mix::accrow : mix::mainrow).style[d];
         s = mix::bold;
     }
-    const std::string cap = kb->Dist->Caption();
+    const std::string cap = kb->Dist ? kb->Dist->Caption() : std::string();
     if (cap == (accrow ? "Distrib Acc" : "Distrib Chan")) {
         (accrow ? p->allacc : p->allmain) |= bit(ch);
         for (int k = 1; k <= 5; ++k) {
@@ -569,7 +624,7 @@ void Tvoiceinfo::distremove(bool accrow, int ch)
         (accrow ? kb->ptaccdistar[k] : kb->ptdistar[k]) = list[k];
     }
     (accrow ? p->allacc2 : p->allmain2) = mix::distset(list);
-    const std::string cap = kb->Dist->Caption();
+    const std::string cap = kb->Dist ? kb->Dist->Caption() : std::string();
     if (cap == (accrow ? "Distrib Acc" : "Distrib Chan")) {
         (accrow ? p->allacc : p->allmain) &= ~bit(ch);
         for (int k = 1; k <= 5; ++k) {

@@ -12,6 +12,9 @@ public:
     Tvoiceinfo();
     void FormCreate();
     void FormClose(TObject *Sender);
+    // Player 1's "Mix..." button: brings the window up, or shows it with its rows coloured from
+    // the lists and Player 1's "Mute " / "Ch/Range Only" boxes.
+    void openfromplayer();
 
     mix::Model m;
     // The window's sets under their own names: the players read them.
@@ -124,6 +127,9 @@ private:
     Array1<TLabel *, 16> &labels(mix::RowId r);
     void colourloop();        // step 5 of selchnsyellow
     void afterchange();       // steps 6, 8 and 9
+    // "Set Dsitrib Chan" with the keyboard's "Distrib Chan" checked: clicks edit the
+    // distribution lists instead of switching channels.
+    bool distributing() const;
     void distinsert(bool accrow, int ch);
     void distremove(bool accrow, int ch);
     void accgroove();

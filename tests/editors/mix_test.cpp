@@ -281,14 +281,16 @@ TEST_F(MixTest, BoxesAndRangeRadios)
     EXPECT_EQ(sent().back(), off(16, 120));
 }
 
-TEST_F(MixTest, DISABLED_DistributionModeChangesStylesNotColours)
+TEST_F(MixTest, DistributionModeChangesStylesNotColours)
 {
+    // The keyboard window's "Distrib Chan" box, checked (the keyboard builds it later; its own
+    // handler is not what this test is about).
+    TCheckBox dist(nullptr, "Dist");
+    dist.setCaption("Distrib Chan");
+    dist.setChecked(true);
+    PianoGraph->Dist = &dist;
     vi->setdistrib->setEnabled(true);
     vi->setdistrib->setChecked(true);
-    // The keyboard's own "Distrib Chan" handler is not what this test is about.
-    const TNotifyEvent distclick = PianoGraph->Dist->OnClick;
-    PianoGraph->Dist->OnClick = nullptr;
-    PianoGraph->Dist->setChecked(true);
     for (int k = 1; k <= 5; ++k)
         PianoGraph->distar2[k] = uint8_t(k + 1);  // 2, 3, 4, 5, 6
     vi->setdistribMouseUp();
@@ -297,13 +299,44 @@ TEST_F(MixTest, DISABLED_DistributionModeChangesStylesNotColours)
     vi->mainClick(9);  // bold: inserted
     EXPECT_EQ(PianoGraph->distar2[1], 9);
     EXPECT_EQ(PianoGraph->distar2[5], 5);
+    EXPECT_EQ(PianoGraph->ptdistar2[1], 9);
+    EXPECT_EQ(mp->allmain2, (1u << 9) | (1u << 2) | (1u << 3) | (1u << 4) | (1u << 5));
     EXPECT_EQ(vi->m.row(mix::mainrow).style[6], mix::bold);
     EXPECT_EQ(vi->m.row(mix::mainrow).style[9], mix::italic);
     EXPECT_EQ(colour(mix::mainrow, 9), Colour::gray);
     EXPECT_EQ(vi->mixchns, 0u);
-    PianoGraph->Dist->setChecked(false);
-    PianoGraph->Dist->OnClick = distclick;
+    vi->mainClick(9);  // italic: taken out, the slot gets its neighbour back
+    EXPECT_EQ(vi->m.row(mix::mainrow).style[9], mix::bold);
+    EXPECT_NE(PianoGraph->distar2[1], 9);
+    PianoGraph->Dist = nullptr;
     vi->setdistrib->setChecked(false);
+}
+
+TEST_F(MixTest, SetDistribWithoutTheKeyboardsBoxSwitchesChannelsAsUsual)
+{
+    // "Set Dsitrib Chan" checked while the keyboard has no "Distrib Chan" box (or it is
+    // unchecked): clicks on both rows leave the distribution lists alone and do not crash.
+    TCheckBox dist(nullptr, "Dist");
+    for (TCheckBox *box : {static_cast<TCheckBox *>(nullptr), &dist}) {
+        PianoGraph->Dist = box;
+        playThree();
+        vi->setdistrib->setEnabled(true);
+        vi->setdistrib->setChecked(true);
+        for (int k = 1; k <= 5; ++k)
+            PianoGraph->distar2[k] = PianoGraph->accdistar2[k] = uint8_t(k + 1);
+        vi->setdistribMouseUp();
+        vi->mainClick(3);
+        vi->mainClick(1);
+        vi->accClick(5);
+        for (int k = 1; k <= 5; ++k) {
+            EXPECT_EQ(PianoGraph->distar2[k], k + 1) << (box ? "unchecked box" : "no box");
+            EXPECT_EQ(PianoGraph->accdistar2[k], k + 1) << (box ? "unchecked box" : "no box");
+        }
+        EXPECT_EQ(vi->m.row(mix::mainrow).style[3], mix::bold);
+        EXPECT_EQ(vi->m.row(mix::mainrow).style[1], mix::italic);
+        vi->setdistrib->setChecked(false);
+    }
+    PianoGraph->Dist = nullptr;
 }
 
 TEST_F(MixTest, PlayModeKeysSoundAndRelease)
