@@ -8,7 +8,9 @@
 #include "editors/voiceinfoUnit.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
+#include <QStringList>
 
 #include <cstdlib>
 #include <functional>
@@ -86,10 +88,18 @@ TEST_F(EditorWindows, ScreenshotsInDarkAndLightSkins)
     const std::string oldDir = Form1->sSkinManager1->SkinDirectory();
     const std::string oldName = Form1->sSkinManager1->SkinName();
     Form1->sSkinManager1->setSkinDirectory((QString(QV_SOURCE_DIR) + "/Skins/").toStdString());
-    for (const char *skin : {"Fluent Night", "Air", "Material Dark", "XPLuna"}) {
+    // A dark and a light skin each run; QV_ALL_SKINS=1 takes every skin of the folder.
+    QStringList skins{"Fluent Night", "Air", "Material Dark", "XPLuna"};
+    if (qEnvironmentVariableIsSet("QV_ALL_SKINS")) {
+        skins.clear();
+        for (const QFileInfo &f : QDir(QString(QV_SOURCE_DIR) + "/Skins/").entryInfoList({"*.qss"}, QDir::Files, QDir::Name))
+            skins << f.completeBaseName();
+    }
+    for (const QString &skinname : skins) {
+        const std::string skin = skinname.toStdString();
         Form1->sSkinManager1->setSkinName(skin);
         EXPECT_TRUE(Form1->sSkinManager1->SkinLoaded()) << skin;
-        const QString tag = QString(skin).replace(' ', '_');
+        const QString tag = QString(skinname).replace(' ', '_');
         const std::pair<TForm *, const char *> windows[] = {{voiceinfo, "mix"}, {Form4, "accslice"}, {Form5, "acc2slice"}};
         for (auto [form, name] : windows) {
             form->Show();

@@ -53,6 +53,7 @@ TEST_F(Store, PlayingMixThroughEachFilter)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         restUi();
+        resetmix();
         mp->Silence->setChecked(false);
         mp->mutechan2->setChecked(false);
         PianoGraph->playvconly->setChecked(false);

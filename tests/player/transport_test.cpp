@@ -4,6 +4,8 @@
 #include "editors/voiceinfoUnit.h"
 #include "SlotFixture.h"
 
+#include <algorithm>
+
 #include "common/MidiTextFile.h"
 #include "generator/GenLinks.h"
 #include "generator/Unit2.h"
@@ -390,7 +392,8 @@ TEST_F(Transport, MuteSilencesAndSetsTheChannels)
         EXPECT_EQ(voiceinfo->mutev->Checked(), c.mutev);
         const std::vector<Bytes> out = sent();
         ASSERT_FALSE(out.empty());
-        EXPECT_EQ(out.back(), (Bytes{0x81, 64, 0})) << "the stored loop's notes released last";
+        // Checking "Mute Blue Channels" from here runs its own all-notes-off after the release.
+        EXPECT_NE(std::find(out.begin(), out.end(), Bytes{0x81, 64, 0}), out.end()) << "the stored loop's notes released";
         EXPECT_TRUE(chanon[2].empty());
 
         // Unchecking only silences; the mouse-up then hands the channels back.
