@@ -45,7 +45,7 @@ TSliceForm::TSliceForm(const SliceTraits &t) : traits(t)
 
 void TSliceForm::buildControls()
 {
-    setClientWidth(452);
+    setClientWidth(476);
     setClientHeight(178);
     OnClose = [this](TObject *s) { FormClose(s); };
     OnMouseDown = [this](TObject *, TMouseButton b, TShiftState, int, int) { FormMouseDown(b); };
@@ -54,26 +54,26 @@ void TSliceForm::buildControls()
     OnMouseWheelUp = [this](TObject *, TShiftState s, int, int, bool &h) { FormMouseWheel(false, s); h = true; };
 
     Label12 = new TLabel(this, "Label12");
-    Label12->setCaption("Sections Div");
-    Label12->setBounds(8, 10, 70, 16);
+    Label12->setCaption("Sections Div-");
+    Label12->setBounds(8, 10, 90, 16);
     samSpin = new TSpinEdit(this, "samSpin");
-    samSpin->setBounds(84, 6, 52, 22);
+    samSpin->setBounds(102, 6, 52, 22);
     samSpin->setMinValue(1);
     samSpin->setMaxValue(32);
     samSpin->setValue(4);
     atloopSpin = new TSpinEdit(this, "atloopSpin");
-    atloopSpin->setBounds(144, 6, 52, 22);
+    atloopSpin->setBounds(160, 6, 52, 22);
     atloopSpin->setMinValue(0);
     atloopSpin->setMaxValue(4);
     StayAtLp = new TCheckBox(this, "StayAtLp");
     StayAtLp->setCaption("Stay At / Slice");
-    StayAtLp->setBounds(206, 8, 118, 20);
+    StayAtLp->setBounds(220, 8, 118, 20);
     lp = new TCheckBox(this, "lp");
     lp->setCaption("Lp");
-    lp->setBounds(330, 8, 44, 20);
+    lp->setBounds(342, 8, 40, 20);
     sButton1 = new TButton(this, "sButton1");
     sButton1->setCaption(traits.buttonCaption);
-    sButton1->setBounds(376, 6, 70, 24);
+    sButton1->setBounds(386, 6, 82, 24);
 
     loopLabe = new TLabel(this, "loopLabe");
     loopLabe->setCaption("Section");
