@@ -1,6 +1,7 @@
 // The arpeggiator window's general controls: closing, the wheel, "Vc", "Expand", the boxes set
 // in all six windows, "Apply Player Rhythm", "Trig Plyr", the view buttons, "Play" and Arp1's
 // keys.
+#include "editors/voiceinfoUnit.h"
 #include "arps/Arp.h"
 
 #include "fretboard/Guitgraph.h"
@@ -109,11 +110,11 @@ void TArpBase::wheel(bool up, TShiftState Shift)
         if (PianoGraph->allnumsset.empty())
             return;
         target = &PianoGraph->allnumsset;
+    } else if (voiceinfo->usekb->Checked() && !PianoGraph->allnumsset.empty()) {
+        target = &PianoGraph->allnumsset;
     } else {
         if (vcset.empty())
             return;
-        // PENDING(editors): the Mix window's "Harmonize Wheel with KB." box (usekb); until it is
-        // built the chord moves toward vcset.
         target = &vcset;
     }
     notestep(arprec, mp->bgn + 1, arparcnt - mp->en + 1, up, *target);

@@ -9,5 +9,9 @@ public:
     TPopupMenu *PopupMenu1 = nullptr;
     TMenuItem *atnotesmi = nullptr;       // "Drag At Notes Only (MI)"
     TMenuItem *BetweenNotesmi = nullptr;  // "Drag Between Notes Only (MI)"
+    void Cop2chan();
+    void undoButClick();
+    void undoB(bool chansonly);
+    void invrtClick();
 };
 extern Tpianoroll *pianoroll;

@@ -1,3 +1,4 @@
+#include "editors/voiceinfoUnit.h"
 #include "generator/GenLinks.h"
 
 #include "fretboard/FbLinks.h"
@@ -66,8 +67,7 @@ void modego2(bool player2)
         return;  // Player 2's mode step is an empty method
     modego2();
 }
-// PENDING(editors): the Mix window's "All" radio (none)->Checked()
-bool mixAll() { return genstandin.mixAll; }
+bool mixAll() { return voiceinfo->none->Checked(); }
 // PENDING(keyboard): TPianoGraph.trigtmp22, the Acc pattern's allowed notes as its marked keys give them
 const noteset &accAllowed() { return genstandin.trigtmp22; }
 // PENDING(keyboard): TPianoGraph.trigtmp2, the Trig pattern's allowed notes as its marked keys give them

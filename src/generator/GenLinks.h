@@ -39,7 +39,6 @@ struct GenStandIns {
     bool IncludeAcc = false; // "Include Acc"
     bool sncrepEnabled = false;  // "Repl Tm/Vc" enabled
     chanset32 chansetbu = 0, mixsetbu = 0;
-    bool mixAll = false;  // the Mix window's "All" radio
     // the keyboard's allowed notes of its Acc and Trig patterns, the player's chord classes
     noteset trigtmp22, trigtmp2;
     pcset globrepset = 0;

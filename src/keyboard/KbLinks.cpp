@@ -26,23 +26,13 @@ int genRecStyle()
 bool scalesPlayed() { return KeyPickForm && KeyPickForm->klistplayed; }
 bool scalesPlay() { return KeyPickForm && KeyPickForm->play->Checked(); }
 bool spread() { return Form1->Spread1->Checked(); }
-// PENDING(editors): voiceinfo->rec->Checked()
-bool mixRec() { return kbstandin.mixrec; }
+bool mixRec() { return voiceinfo && voiceinfo->rec->Checked(); }
 
 void mixMark(int row, int chan)
 {
     if (!voiceinfo || !voiceinfo->Showing() || chan < 1 || chan > 16)
         return;
-    const chanset32 bit = chanset32{1} << chan;
-    // PENDING(editors): the channel's label of the row turns yellow; the sets are voiceinfo's.
-    if (row == 0)
-        kbstandin.mixchns |= bit;
-    else if (row == 1)
-        kbstandin.mixchns2 |= bit;
-    else {
-        kbstandin.mixchns3 |= bit;
-        midiplayer->chanset3 |= bit;
-    }
+    voiceinfo->markrecorded(row, chan);
 }
 
 bool player2Keybd() { return zmidiplayer && zmidiplayer->keyplaying->Checked(); }

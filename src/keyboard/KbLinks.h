@@ -1,18 +1,13 @@
 #pragma once
 // What the keyboard view reads of other windows: the generator's play and record switches
 // (real controls), and of windows whose controls are not built yet: the scale list's play state
-// and the Mix window's record box and channel rows (the main window's "Spread", the instrument
+// (the Mix window's record box and channel rows, the main window's "Spread", the instrument
 // window and Player 2's "Keybd " are read directly below). Until a window is built its values
 // live in `kbstandin`, at their design defaults; each function below
 // is the one place that changes over to the real control.
 #include "shared/Shared.h"
 
-struct KbStandIns {
-    // Scale list window
-    // Mix window: "Rec" and the channels of its Main, Acc and Acc2 rows
-    bool mixrec = false;
-    chanset32 mixchns = 0, mixchns2 = 0, mixchns3 = 0;
-};
+struct KbStandIns {};
 extern KbStandIns kbstandin;
 
 namespace kblink {

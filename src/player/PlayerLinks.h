@@ -1,6 +1,6 @@
 #pragma once
-// What the player reads of windows whose controls are not built yet: the Mix window's mute
-// switch and shown state, the Grid's play modes, the fretboard view's trigger boxes. Until a
+// What the player reads of windows whose controls are not built yet: the Grid's play modes,
+// the fretboard view's trigger boxes. Until a
 // window is built its values live in `plstandin` at their design defaults; each is read in one
 // place of the player.
 #include "shared/Shared.h"
@@ -8,10 +8,6 @@
 #include <bitset>
 
 struct PlStandIns {
-    // Mix window (its channel rows are the keyboard view's stand-ins, kbstandin.mixchns..)
-    bool mixShown = false;  // the window is showing
-    bool mutev = true;      // "Mute Blue Channels"
-    bool mixf1 = false, mixf2 = false;  // show Main / Acc activity on the channel labels
     // Grid window
     bool StayAt1 = false;      // "Chop"
     bool mutesel = false;      // "Solo Select"
@@ -41,8 +37,6 @@ struct PlStandIns {
     int cntrptSpin = 1;
     bool main10 = false, acc10 = false, fretonpointing = false;
     int16_t fretmainsfv = 2;       // the fretboard's step divisor
-    // Acc section slicer: its Stay At holds the Acc filter counter
-    bool accstayslice = false;
     // Assembly window: MIDI-in note times and its recording of Main notes
     bool usemidiin = false;
     // Player controls of later groups: "Trig Arps", the dice variant box, "accneg"/"accharm"

@@ -459,6 +459,20 @@ public:
     // The note the chord mode of an incoming-note trigger sounded last.
     int16_t lastchordnote = 0;
     int32_t loopfromvar = 0, looptovar = 0, snapofset = 0;
+    // ---- what the section slicers and the Mix window write and read
+    uint16_t accloopfromvar = 0, acclooptovar = 0, acc2loopfromvar = 0, acc2looptovar = 0;
+    int16_t cyclesliceacc = 0, cyclesliceacc2 = 0;
+    bool cycleslice = false, acc2sliceon = false;
+    int32_t mtimercntntrl = 0;  // Acc2 play position
+    noteset porig;              // the Mix wheel's allowed pitches
+    chanset32 tripchanset = ALLBUT10, chans2used2 = 0, allacc2 = 62;
+    // The computer keyboard played as a piano: the key's note, its copy, the last one played,
+    // the octave offset and the note actually sent (after harmonizing).
+    int16_t nm = 0, nm2 = 0, lastnm = 0, mnote = 0, oc = 0, sentnm = 0;
+    bool vplayed = false;
+    // Whether a key's note is moved to the nearest allowed key ("KB" or the Grid's harmv).
+    bool keyboardharmonize() const;
+    int16_t harmckeyb(int16_t note);
 
     // ---- store slots: 1..16 and the banks 18..33, 41..56, 58..73, all indexed by the slot
     // number that every store and play button carries as its Tag. Slot 1's head and saved
@@ -816,8 +830,6 @@ public:
               *BlendIn = nullptr, *BlendInatloop = nullptr, *InsertBeforeLoop = nullptr,
               *DeleteChan1 = nullptr, *DeleteChanatLoop1 = nullptr, *DeleteCutHole = nullptr,
               *Switch1 = nullptr;
-    // The Mix window's voice mute. PENDING(editors): the Mix window's own Vmute.
-    bool Vmute = false;
     void CopchanClick(TObject *Sender);
     void coptoClick(TObject *Sender);
     void PasteChanClick(TObject *Sender);

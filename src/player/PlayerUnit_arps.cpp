@@ -281,3 +281,8 @@ void Tmidiplayer::arplistchecks(bool b) { fanout(&TArpBase::listclk, b); }
 void Tmidiplayer::contxthelp(TControl *) {}
 // PENDING(player): a left click on the store button of that number.
 void Tmidiplayer::storekeyclick(int) {}
+
+// PENDING(player): true while Player 1's "KB" box or the Grid's "Harmonize Add/Move" is checked.
+bool Tmidiplayer::keyboardharmonize() const { return false; }
+// PENDING(player): the nearest allowed key to note (the computer keyboard's harmonizing).
+int16_t Tmidiplayer::harmckeyb(int16_t note) { return note; }

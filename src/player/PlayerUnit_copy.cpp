@@ -1,5 +1,6 @@
 // Player 1's channel and section copy, paste, delete, insert, blend and switch: the store
 // buttons' menu and the "Switch" and "Copy" buttons of the channel group.
+#include "editors/voiceinfoUnit.h"
 #include "player/PlayerUnit.h"
 
 #include "keyboard/KbLinks.h"
@@ -83,7 +84,7 @@ void Tmidiplayer::CopchanClick(TObject *)
     if (taddspin->Value() != 1)
         return;
     if (storeplay || playpause) {
-        const bool chantest = playchanspin->Value() != 0 || Vmute;
+        const bool chantest = playchanspin->Value() != 0 || voiceinfo->Vmute;
         const bool paused = playpause;
         const int32_t pos = mtimercnt;
         const chanset32 chans = chanset;

@@ -1,6 +1,7 @@
 // What the Main loop step shows while it plays (the step label, the SRT blink, the key and fret
 // marks, the chord of each section, the channel labels), and the small section controls: the
 // "Lp" section display, its speed, the Kb Lp speed and "Mix...".
+#include "editors/voiceinfoUnit.h"
 #include "player/PlayerUnit.h"
 
 #include "arps/Arp.h"
@@ -310,27 +311,7 @@ void Tmidiplayer::StayUpDMouseUp(TObject *, TMouseButton Button, TShiftState, in
 
 void Tmidiplayer::ChansClick(TObject *)
 {
-    // PENDING(editors): the Mix window shown or brought up, its boxes, row colours and Acc2 reset.
-    chansused = chans2used = 0;
-    for (midifpointer p = mainst; p && p->link; p = p->link)
-        if (p->midion && p->miditime <= mainloop && p->midichan >= 1 && p->midichan <= 16)
-            chansused |= chanset32{1} << p->midichan;
-    for (midifpointer p = mfsustst; p && p->link; p = p->link)
-        if (p->midion && p->miditime <= loopnums[17] && p->midichan >= 1 && p->midichan <= 16)
-            chans2used |= chanset32{1} << p->midichan;
-    chansused2 = chansused;
-    kbstandin.mixchns2 = chans2used;
-    if (Silence->Checked()) {
-        kbstandin.mixchns = chansused & ~chanset;
-        Silence->setChecked(false);
-        plstandin.mutev = true;
-    } else if (mutechan2->Checked()) {
-        kbstandin.mixchns = chanset;
-        mutechan2->setChecked(false);
-        plstandin.mutev = true;
-    } else {
-        kbstandin.mixchns = chansused;
-    }
+    voiceinfo->openfromplayer();
 }
 
 void Tmidiplayer::ChansMouseUp(TObject *Sender, TMouseButton Button, TShiftState, int, int)

@@ -1,5 +1,6 @@
 // The file player's transport ("Play", "Pause", "Resume", dragging over a paused file), "Mute ",
 // "Length", "Seq.Play", "Show Seq", "Instr", "<--->" and the window's close and resize.
+#include "editors/voiceinfoUnit.h"
 #include "player/PlayerUnit.h"
 
 #include "fretboard/Guitgraph.h"
@@ -233,14 +234,23 @@ void Tmidiplayer::SilenceClick(TObject *)
     const bool allchans = playchanspin->Value() == 0;
     if (allchans)
         chanset = ALLBUT10;
-    if (plstandin.mixShown) {
-        kbstandin.mixchns = 0;
-        // PENDING(editors): the Mix window's yellow Main labels of chanset (and 10 with all channels) turn blue, the others join mixchns.
-        plstandin.mutev = true;
+    if (voiceinfo->Showing()) {
+        voiceinfo->mixchns = 0;
+        mix::Row &row = voiceinfo->m.row(mix::mainrow);
+        for (int c = 1; c <= 16; ++c) {
+            if (row.colour[c] != mix::Colour::yellow)
+                continue;
+            if (chanHas(chanset, c) || (c == 10 && allchans))
+                row.colour[c] = mix::Colour::blue;
+            else
+                voiceinfo->mixchns |= mix::bit(c);
+        }
+        voiceinfo->paint();
+        voiceinfo->mutev->setChecked(true);
     }
     if (allchans) {
-        kbstandin.mixchns = 0;
-        plstandin.mutev = true;
+        voiceinfo->mixchns = 0;
+        voiceinfo->mutev->setChecked(true);
     }
 }
 
@@ -248,13 +258,17 @@ void Tmidiplayer::SilenceMouseUp(TObject *, TMouseButton, TShiftState, int, int)
 {
     if (Silence->Checked())
         return;
-    if (plstandin.mixShown) {
-        // PENDING(editors): the Mix window's channel-10 label and the blue labels of chansused turn yellow.
-        kbstandin.mixchns = chansused;
+    if (voiceinfo->Showing()) {
+        mix::Row &row = voiceinfo->m.row(mix::mainrow);
+        for (int c = 1; c <= 16; ++c)
+            if ((c == 10 || chanHas(chansused, c)) && row.colour[c] == mix::Colour::blue)
+                row.colour[c] = mix::Colour::yellow;
+        voiceinfo->paint();
+        voiceinfo->mixchns = chansused;
     } else {
         if (playchanspin->Value() == 0)
             chanset = ALLBUT10;
-        kbstandin.mixchns = allchannels;
+        voiceinfo->mixchns = allchannels;
     }
 }
 

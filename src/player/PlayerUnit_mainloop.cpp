@@ -1,5 +1,6 @@
 // The Main loop step: the step counter, the walk over the Main list, the play-now decision, the
 // loop end, and what a node that plays sends and records.
+#include "editors/voiceinfoUnit.h"
 #include "player/PlayerUnit.h"
 
 #include "keyboard/KbLinks.h"
@@ -35,13 +36,14 @@ void noderow(const midiftype &n, int vol, bool on)
 
 bool Tmidiplayer::mixmutes(int chan, bool needShown) const
 {
-    if (needShown && !plstandin.mixShown)
+    if (needShown && !voiceinfo->Showing())
         return false;
-    if (chanHas(kbstandin.mixchns, chan))
+    if (chanHas(voiceinfo->mixchns, chan))
         return false;
+    const bool mutev = voiceinfo->mutev->Checked();
     if (!rtclked)
-        return plstandin.mutev && !(chan >= 1 && chan <= 16 && chan != 10 && !chanHas(chansused2, chan));
-    return plstandin.mutev;
+        return mutev && !(chan >= 1 && chan <= 16 && chan != 10 && !chanHas(chansused2, chan));
+    return mutev;
 }
 
 void Tmidiplayer::playstored()
@@ -203,7 +205,7 @@ void Tmidiplayer::walknode(midifpointer n, const MainReads &r)
 {
     const int chan = n->midichan;
     // 1. Mute flags.
-    if (plstandin.mixShown && (rtclked || plstandin.mutev))
+    if (voiceinfo->Showing() && (rtclked || voiceinfo->mutev->Checked()))
         nomute = !mixmutes(chan, true);
     if (r.mutechan2)
         nomute = chanHas(chanset, chan);
@@ -348,7 +350,8 @@ void Tmidiplayer::noteonsection(midifpointer n, const MainReads &r)
                         noderow(*n, 0, false);
                     }
                     noteOn(note, n->vol, chan);
-                    // PENDING(editors): the Mix window marks the channel's label.
+                    if (voiceinfo->f1)
+                        voiceinfo->markactive(0, chan, true);
                     if (stayslice && useslicelnth)
                         queueoff(sliceofs, 60, chan, note);
                 }
@@ -386,7 +389,8 @@ void Tmidiplayer::noteoffevent(midifpointer n, const MainReads &)
         n->midimoveud = false;
     if (!useslicelnth)
         noteOff(note, chan);
-    // PENDING(editors): with the Mix window's f1 the Main label of the channel loses its underline.
+    if (voiceinfo->f1)
+        voiceinfo->markactive(0, chan, false);
     if (chan >= 1 && chan <= 16)
         chanon[chan].remove(note);
 }

@@ -1,5 +1,6 @@
 // Sections of the Main loop: the chooser, the length codes, the "End" trim, the boundary shifter,
 // "Stay At/Slice" with the slice order, and the section labels L1..L32.
+#include "editors/voiceinfoUnit.h"
 #include "player/PlayerUnit.h"
 
 #include "keyboard/KbLinks.h"
@@ -503,7 +504,7 @@ void Tmidiplayer::L1MouseUp(TObject *Sender, TMouseButton Button, TShiftState, i
                 const int32_t to = sectionend(numinloop, n, n <= 16 ? stayln[n] : 0);
                 selfilter = true;
                 for (midifpointer p = mainst; p && p->link; p = p->link)
-                    p->proll = chanHas(kbstandin.mixchns, p->midichan) && from <= p->miditime && p->miditime <= to;
+                    p->proll = chanHas(voiceinfo->mixchns, p->midichan) && from <= p->miditime && p->miditime <= to;
             }
         }
         return;

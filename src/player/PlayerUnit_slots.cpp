@@ -1,6 +1,7 @@
 // Player 1's store slots: the slot model and its ownership rules, the store buttons of both
 // rows, Store Real Time and the capture finish. Every slot, whatever its row or page, goes
 // through the same code, indexed by the slot number (the button's Tag).
+#include "editors/voiceinfoUnit.h"
 #include "player/PlayerUnit.h"
 
 #include "arps/Arp.h"
@@ -476,7 +477,7 @@ void Tmidiplayer::storeslot(int n, TButton *sender)
                 if (!PianoGraph->playtmonlyflg)
                     pass = !pass;
             }
-            if (pass && plstandin.mixShown && plstandin.mutev && !chanHas(kbstandin.mixchns, c->midichan))
+            if (pass && voiceinfo->Showing() && voiceinfo->mutev->Checked() && !chanHas(voiceinfo->mixchns, c->midichan))
                 pass = false;
             if (pass && (chanonly || muted)) {
                 if (muted)
@@ -513,7 +514,7 @@ void Tmidiplayer::storeslot(int n, TButton *sender)
                 }
         if (msustain && mainloop > 0)
             for (midifpointer c = mfsustst; c && c->link; c = c->link)
-                if (c->miditime <= mainloop && (c->midichan == 10 || chanHas(kbstandin.mixchns2, c->midichan)) &&
+                if (c->miditime <= mainloop && (c->midichan == 10 || chanHas(voiceinfo->mixchns2, c->midichan)) &&
                     c->midinum >= 11 && c->midinum <= 119) {
                     midiftype v;
                     copynotefields(v, *c);

@@ -1,4 +1,6 @@
 // The clock tick: its stages in order, the counters, the note-off queues and the song position.
+#include "editors/Slicers.h"
+#include "editors/voiceinfoUnit.h"
 #include "player/PlayerUnit.h"
 
 #include "arps/Arp.h"
@@ -94,7 +96,7 @@ void Tmidiplayer::tickstages(TObject *Sender)
         ++acc2sftim;
     // 8. Master and follower counters.
     ++mainsftim;
-    if (!plstandin.accstayslice)
+    if (!Form4->stayat())
         ++acc1fltr;
     if (repeatbool && ++repaddtim > mainloop)
         repaddtim = 0;
@@ -210,9 +212,8 @@ void Tmidiplayer::flushqueue(offqueue<N> &q, int last, uint8_t &chn, int16_t &nu
         num = static_cast<int16_t>(q[i] % 1000);
         recordqueueoff(chn, num);
         LayoutForm->NoteOff(num, 0, chn);
-        if (underlineacc && plstandin.mixf2) {
-            // PENDING(editors): the Mix window's Acc label of channel chn loses its underline.
-        }
+        if (underlineacc && voiceinfo->f2)
+            voiceinfo->markactive(1, chn, false);
         q[i] = 0;
     }
 }

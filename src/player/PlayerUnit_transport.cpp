@@ -1,6 +1,8 @@
 // Player 1's transport: playing a slot (both rows, every page), the note-off sweep, "Stop"
 // and the file player's Stop, Clip Mode, the mouse and key handlers of the store and play
 // buttons, and the page switches of the two rows.
+#include "editors/Slicers.h"
+#include "editors/voiceinfoUnit.h"
 #include "player/PlayerUnit.h"
 
 #include "arps/Arp.h"
@@ -312,7 +314,11 @@ void Tmidiplayer::stopstoreplayClick(TObject *Sender)
     PianoGraph->setmain->setChecked(true);
     // PENDING(keyboard): the other boxes of the list, "Use Replace", Syncop counters, trigger sets and chnopt.
     // PENDING(fretboard): the fretboard's filter, its Trig-channel and Acc boxes.
-    // PENDING(editors): Mix "All" and its flags, Assembly "Main", the Grid back to its first item and closed, both section slicers closed.
+    voiceinfo->none->setChecked(true);
+    Form4->Close();
+    Form5->Close();
+    Form4->resetsyncop();
+    // PENDING(editors): Assembly "Main", the Grid back to its first item and closed.
     if (zmidiplayer)
         zmidiplayer->repeatbool = false;
     for (auto &s : chanon)
@@ -345,7 +351,8 @@ void Tmidiplayer::stopstoreplayMouseUp(TObject *, TMouseButton Button, TShiftSta
     // The remembered shift first, so that the spin going back to 0 moves no note.
     timesftlast = 0;
     timesftSpin->setValue(0);
-    // PENDING(editors): "Rec" of the Assembly, Mix, chord-list and Grid windows.
+    voiceinfo->rec->setChecked(false);
+    // PENDING(editors): "Rec" of the Assembly, chord-list and Grid windows.
     resetoutput();
     ++stpv;
 }
@@ -456,7 +463,7 @@ void Tmidiplayer::clipfill(midifpointer source, int tg)
     const int len = cliplength->Value();
     midifpointer end = lastnode(mfclipst);
     for (midifpointer c = source; c && c->link; c = c->link) {
-        if ((midcliped && chanHas(kbstandin.mixchns, c->midichan)) || c->miditime > len || c->midinum <= 10 ||
+        if ((midcliped && chanHas(voiceinfo->mixchns, c->midichan)) || c->miditime > len || c->midinum <= 10 ||
             (has10 && c->midichan == 10))
             continue;
         if (c->midion && midcliped)
@@ -477,7 +484,7 @@ void Tmidiplayer::clipfill(midifpointer source, int tg)
     if (tg >= 1 && tg <= 33)
         clipchnsper[tg] = part;
     part &= 131070;
-    kbstandin.mixchns |= part;
+    voiceinfo->mixchns |= part;
     chansused |= part;
     retirelist(old);
 }
@@ -629,7 +636,9 @@ void Tmidiplayer::playstored1MouseUp(TObject *Sender, TMouseButton Button, TShif
     timesftSpin->setValue(0);
     notesftSpin->setValue(0);
     // PENDING(player): xtskip2, xtskip3, stepping and useflt.
-    // PENDING(editors): "Rec" of the Assembly, Mix and Grid windows, the Mix window's selected.
+    voiceinfo->rec->setChecked(false);
+    voiceinfo->selected = false;
+    // PENDING(editors): "Rec" of the Assembly and Grid windows.
     // 4.
     TButton *butt = left ? lasTsButton : sb;
     if (!butt)
@@ -652,16 +661,17 @@ void Tmidiplayer::playstored1MouseUp(TObject *Sender, TMouseButton Button, TShif
             for (midifpointer c = mainst; c && c->link; c = c->link)
                 c->pld = false;
         if (same && clip->Checked()) {
-            // PENDING(editors): the Mix window's "Reset/Mute/Pause" (voiceinfookClick).
+            voiceinfo->voiceinfookClick(nullptr);
         } else if (Button == mbRight) {
-            // PENDING(editors): voiceinfookClick while the Mix window shows and "Mute Blue Channels" is off.
+            if (voiceinfo->Showing() && !voiceinfo->mutev->Checked())
+                voiceinfo->voiceinfookClick(nullptr);
         } else if (Button == mbMiddle) {
             if (!clip->Checked()) {
                 playmiddle(false);
                 resetoutput();
             } else if (midcliped) {
                 if (midclipset)
-                    kbstandin.mixchns |= midclipset;  // PENDING(editors): the Mix window's voiceinfookClick
+                    voiceinfo->mixchns |= midclipset;
                 else if (butt->Caption().empty()) {
                     if (t >= 0 && t <= 31)
                         clipset &= ~(1u << t);
@@ -716,12 +726,14 @@ void Tmidiplayer::playstored1MouseUp(TObject *Sender, TMouseButton Button, TShif
         if (playchanspin->Value() == 0)
             chanset = chansused & ~(1u << 10);
         allmain = chansused;
-        if (!plstandin.mixShown) {
-            kbstandin.mixchns = chansused;
+        if (!voiceinfo->Showing()) {
+            voiceinfo->mixchns = chansused;
             chansused2 = chansused;
-            kbstandin.mixchns2 = chans2used;
+            voiceinfo->mixchns2 = chans2used;
+        } else {
+            voiceinfo->voiceinfookClick(nullptr);
         }
-        // PENDING(editors): the Mix window's voiceinfookClick while it shows, the Assembly's "Show Notes".
+        // PENDING(editors): the Assembly's "Show Notes".
         clkover17 = seqovrride = pushpl2stoped = true;
         if (atloopSpin->Value() == 0) {
             loopfromvar = 0;
@@ -761,7 +773,8 @@ void Tmidiplayer::playstored1MouseUp(TObject *Sender, TMouseButton Button, TShif
 
 void Tmidiplayer::mlabelcolor()
 {
-    // PENDING(editors): the Mix window selects "All" while the keyboard view edits Main.
+    if (PianoGraph->setmain->Checked())
+        voiceinfo->none->setChecked(true);
     if (!stayslice)
         for (int i = 1; i <= 32; ++i)
             llabs[i]->setVisible(false);

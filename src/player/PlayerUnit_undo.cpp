@@ -1,5 +1,7 @@
 // Player 1's undo: the snapshot and redo copies, the restores, the slot undo, the counter
 // menu's edits at the paused position and the step-rate, Acc trigger and audition controls.
+#include "editors/Slicers.h"
+#include "editors/voiceinfoUnit.h"
 #include "player/PlayerUnit.h"
 
 #include "generator/Unit2.h"
@@ -382,7 +384,7 @@ void Tmidiplayer::accsfMouseUp(TObject *, TMouseButton Button, TShiftState, int,
 
 void Tmidiplayer::accsliceClick(TObject *)
 {
-    if (!plstandin.accstayslice) {
+    if (!Form4->stayat()) {
         if (!accpunch) {
             accstim = 20;
             if (msustinit && (storeplay || repeatbool)) {
@@ -392,9 +394,11 @@ void Tmidiplayer::accsliceClick(TObject *)
                 accpunchvar = stayslice ? 0 : mtimercnt;
             }
         }
-        // PENDING(editors): TForm4.init, the Acc slicer's initialisation.
+        Form4->init();
     }
-    // PENDING(editors): the Acc slicer window shows, restored if minimised.
+    Form4->Show();
+    if (Form4->WindowState() == wsMinimized)
+        Form4->setWindowState(wsNormal);
 }
 
 void Tmidiplayer::likemipyrMouseUp(TObject *, TMouseButton Button, TShiftState, int, int)
@@ -443,7 +447,7 @@ void Tmidiplayer::playmiddle(bool on)
 {
     if (atloopSpin->Value() <= 0 || !mainst)
         return;
-    kbstandin.mixchns = 0;  // PENDING(editors): the Mix window's own Main channel set
+    voiceinfo->mixchns = 0;
     for (midifpointer n = mainst; n->link; n = n->link) {
         if (!chanHas(chanset, n->midichan) || n->miditime < loopfromvar || n->miditime > looptovar)
             continue;

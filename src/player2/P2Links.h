@@ -1,6 +1,6 @@
 #pragma once
 // What Player 2 reads of windows whose controls are not built yet: the Grid window's play
-// modes and column marks, the Mix window's mute rows and Player 1's arpeggiator store state.
+// modes and column marks and Player 1's arpeggiator store state.
 // Until a window is built its values live in `p2standin` at their design defaults; each
 // is read in one place of Player 2.
 #include "shared/Shared.h"
@@ -21,10 +21,6 @@ struct P2StandIns {
     int32_t gfromvar = 0, gtovar = 0;
     chanset32 chansetpr = 0;      // Player 1's Grid channel filter
     bool Usechans = false;        // Player 1's "Select All"
-    // Mix window
-    bool Vmute = false;
-    bool syncop = false;
-    bool selchans = false, selchans2 = false;
     // Generator window
     int16_t curmax = 41;
     bool docopchan = false;

@@ -60,6 +60,7 @@ public:
 
     // ---- channels and display
     chanset32 chanset = ALLBUT10, chansused = 0, chansused2 = 0;
+    chanset32 chans2used = 0, chans2used2 = 0;  // Acc channels, as the Mix window keeps them
     bool play10 = true, allchn = true;
     int16_t chanplay = 0, vcn = 0;
     pcset accumset = 0;

@@ -1,5 +1,6 @@
 // Player 2's play channel, its hand-on of the channel choice to the keyboard and fretboard
 // views, the keyboard drawing at a paused position, and the snapshots.
+#include "editors/voiceinfoUnit.h"
 #include "player2/ZPlayerUnit.h"
 
 #include "fretboard/Guitgraph.h"
@@ -27,10 +28,11 @@ void handon(chanset32 set)
 void Tzmidiplayer::playchanSpinChange(TObject *)
 {
     const int v = playchanSpin->Value();
-    if (v != 0 && plstandin.mixShown) {
+    if (v != 0 && voiceinfo->Showing()) {
         // With the Mix window showing the whole change runs every time.
         chanplay = static_cast<int16_t>(v + 1);
-        p2standin.selchans2 = p2standin.selchans = false;
+        voiceinfo->selchans2->setChecked(false);
+        voiceinfo->selchans->setChecked(false);
     }
     if (v != chanplay) {
         if (p2standin.gridShown)

@@ -1,6 +1,8 @@
 // Player 2's store slots: the store and play buttons of every slot (primary and banks) as one
 // family over the slot table, the common store step, Stop, the release of sounding notes and
 // the paging of the two button rows.
+#include "editors/Session.h"
+#include "editors/voiceinfoUnit.h"
 #include "player2/ZPlayerUnit.h"
 
 #include "arps/Arp.h"
@@ -150,7 +152,7 @@ void Tzmidiplayer::copymain(int n)
     const midifpointer head = newlist();
     midifpointer cur = head;
     const bool vconly = PianoGraph->playvconly->Checked(), tmonly = PianoGraph->playtmonly->Checked();
-    const bool bluemute = p2standin.Vmute && plstandin.mutev;
+    const bool bluemute = voiceinfo->Vmute && voiceinfo->mutev->Checked();
     for (mainc = mainst; mainc && mainc->link; mainc = mainc->link) {
         const midiftype &m = *mainc;
         gostore = true;
@@ -297,7 +299,8 @@ void Tzmidiplayer::playstored1MouseUp(TObject *Sender, TMouseButton Button, TShi
     auto *b = dynamic_cast<TButton *>(Sender);
     if (b && b->Tag() > 17)
         markplayed(b);
-    // PENDING(editors): Tvoiceinfo.voiceinfookClick when the Mix window shows.
+    if (voiceinfo->Showing())
+        voiceinfo->voiceinfookClick(Sender);
     repeatbool = repeatfadebool = ChanRepeatbool = false;
     mainsftim = 0;
     ChanRepeat->setChecked(false);
@@ -308,7 +311,10 @@ void Tzmidiplayer::playstored1MouseUp(TObject *Sender, TMouseButton Button, TShi
         return;
     for (midifpointer n = mainst; n && n->link; n = n->link)
         n->but = buttnon;
-    // PENDING(editors): TSessionForm.initbut when the Assembly shows, voiceinfookClick when the Mix window shows.
+    if (SessionForm->Showing())
+        SessionForm->initbut();
+    if (voiceinfo->Showing())
+        voiceinfo->voiceinfookClick(Sender);
     midiplayer->buttnon = buttnon;
     loopfromvar = 0;
     looptovar = static_cast<uint16_t>(mainloop);
@@ -344,7 +350,7 @@ void Tzmidiplayer::playstored1MouseUp(TObject *Sender, TMouseButton Button, TShi
 void Tzmidiplayer::stopstoreplayClick(TObject *Sender)
 {
     midiplayer->dotimer = false;
-    p2standin.syncop = false;
+    voiceinfo->syncop = false;
     midiplayer->storeplayb = false;
     for (int c = 1; c <= 16; ++c)
         PianoGraph->chnopt[c] = 20;

@@ -1,4 +1,5 @@
 // Player 2's clock tick, its stop routine and the stored-loop step.
+#include "editors/voiceinfoUnit.h"
 #include "player2/ZPlayerUnit.h"
 
 #include "arps/Arp.h"
@@ -143,7 +144,7 @@ void Tzmidiplayer::playstored()
     if (realing && mtimercnt % 20 == 0)
         Tmidiplayer::srtblink(StopStoring, Label3, Label14, clBlack);
     // 4. The walk.
-    const bool mixmute = plstandin.mutev && plstandin.mixShown;
+    const bool mixmute = voiceinfo->mutev->Checked() && voiceinfo->Showing();
     const bool solo = plstandin.mutesel && PianoGraph->setmain->Checked();
     const bool vconly = PianoGraph->playvconly->Checked() && PianoGraph->playvconlyflg;
     const bool chop = plstandin.StayAt1;
@@ -153,7 +154,7 @@ void Tzmidiplayer::playstored()
         const int ch = n.midichan;
         bool nomute = true;
         if (mixmute)
-            nomute = chanHas(kbstandin.mixchns, ch) || (chanHas(ALLBUT10, ch) && !chanHas(chansused2, ch));
+            nomute = chanHas(voiceinfo->mixchns, ch) || (chanHas(ALLBUT10, ch) && !chanHas(chansused2, ch));
         if (solo)
             nomute = n.proll != plstandin.invrtsolo;
         // Only the events sent are recorded (below), never rows for every listed node.

@@ -2,6 +2,7 @@
 // Spread, silent strings, channel rotation, the arpeggiator loads, "Rec" into the list and the
 // recording events.
 #include "generator/KeyPick.h"
+#include "editors/voiceinfoUnit.h"
 #include "FbFixture.h"
 #include "common/GenSwitches.h"
 
@@ -396,7 +397,7 @@ TEST_F(ChordPlayTest, ReleaseWithTrigFillsThePatternFromTheVoicedCells)
 
 TEST_F(ChordPlayTest, MixRecWritesTheReleaseIntoEverySection)
 {
-    kbstandin.mixrec = true;
+    voiceinfo->rec->setChecked(true);
     onlyString1();  // D on string 1 only: 74 at "L"
     struct Case {
         const char *what;

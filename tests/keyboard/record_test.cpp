@@ -1,4 +1,5 @@
 // Chords recorded into the Player's stored lists, and the rows of the Export Record list.
+#include "editors/voiceinfoUnit.h"
 #include "KbFixture.h"
 #include "common/GenSwitches.h"
 
@@ -242,7 +243,7 @@ TEST_F(RecordTest, PlayButtonRecordsThePlayedKeysPerSection)
     pg->pplayButt->doMouseUp(mbLeft, {}, 5, 5);
     EXPECT_EQ(nodes(mainst).size(), 6u) << "the keyboard's Rec records the presses only";
 
-    kbstandin.mixrec = true;
+    voiceinfo->rec->setChecked(true);
     pg->pplayButt->doMouseUp(mbLeft, {}, 5, 5);
     auto v = nodes(mainst);
     ASSERT_EQ(v.size(), 11u);

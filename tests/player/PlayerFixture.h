@@ -4,6 +4,8 @@
 #include "common/GenSwitches.h"
 
 #include "arps/Arp.h"
+#include "editors/Slicers.h"
+#include "editors/voiceinfoUnit.h"
 #include "keyboard/KbLinks.h"
 #include "keyboard/piangraph.h"
 #include "mainwindow/MainInputs.h"
@@ -90,6 +92,7 @@ protected:
             for (int s = 1; s <= 6; ++s)
                 keypos[pc]->shown[s] = keypos[pc]->marked[s] = false;
         ArpForm->Hide();
+        resetmix();
         mainst = nullptr;
         mp->FormCreate();  // start values and the lists made at start
         mp->Timer1->setInterval(22);
@@ -140,6 +143,30 @@ protected:
             s.clear();
         posbar = posbeat = postick = 0;
         storeplay = playpause = p2active = false;
+    }
+
+    // The Mix window hidden with its start state, both slicers closed.
+    static void resetmix()
+    {
+        voiceinfo->Hide();
+        for (TCheckBox *b : {voiceinfo->selchans, voiceinfo->selchans2, voiceinfo->kbacc, voiceinfo->rec,
+                             voiceinfo->usekb, voiceinfo->setdistrib})
+            b->setChecked(false);
+        voiceinfo->mutev->setChecked(true);
+        voiceinfo->none->setChecked(true);
+        voiceinfo->filterlab->setCaption("Range1");
+        voiceinfo->mid->setCaption("Mid");
+        voiceinfo->sLabel1->setCaption("Vc");
+        voiceinfo->FormCreate();
+        for (TSliceForm *f : {static_cast<TSliceForm *>(Form4), static_cast<TSliceForm *>(Form5)}) {
+            f->st.stayslice = false;
+            f->FormClose(nullptr);
+            f->Hide();
+            f->samSpin->setValue(4);
+            f->atloopSpin->setValue(0);
+            f->init();
+            f->FormCreate();
+        }
     }
 
     // A Main list of {time, note, on} nodes on the given channel, playing, loop length `loop`.

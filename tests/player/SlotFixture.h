@@ -1,5 +1,6 @@
 #pragma once
 // Player 1 with its store slots, Export Record and the file player's buttons back at rest.
+#include "editors/voiceinfoUnit.h"
 #include "PlayerFixture.h"
 
 #include <string>
@@ -79,7 +80,7 @@ protected:
         mp->tmoffset = 0;
         mp->ntrlon = false;
         mp->chanset3 = 0;
-        kbstandin.mixchns = kbstandin.mixchns2 = 0;
+        voiceinfo->mixchns = voiceinfo->mixchns2 = 0;
         mp->clkover17 = mp->plydn = mp->midcliped = mp->keepntrlon = false;
         mp->wwtmp = mp->ww10 = 0;
         arp1run = arp2run = arp3run = false;

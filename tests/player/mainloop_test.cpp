@@ -1,4 +1,5 @@
 // The Main loop step over runs of ticks: exact bytes, per tick, for small lists.
+#include "editors/voiceinfoUnit.h"
 #include "PlayerFixture.h"
 
 #include <map>
@@ -147,8 +148,8 @@ TEST_F(MainLoop, MuteAndChannelRangeFilters)
 
 TEST_F(MainLoop, MixWindowMutesBlueChannels)
 {
-    plstandin.mixShown = true;
-    kbstandin.mixchns = 1u << 2;  // channel 2 marked: plays
+    voiceinfo->Show();
+    voiceinfo->mixchns = 1u << 2;  // channel 2 marked: plays
     mp->chansused2 = 1u << 3;     // channel 3 played before: muted unless marked
     midifpointer l = mp->mf12st;
     add(l, 1, 60, true, 2);

@@ -244,7 +244,7 @@ TEST_F(Sections, MiddleClickSelectsTheSectionNotesAndAgainDeselects)
 {
     playMain({{10, 60, 1}, {30, 62, 1}, {49, 64, 1}, {60, 65, 1}}, 100);
     mp->numinloop = 25;
-    kbstandin.mixchns = 1u << 1;
+    voiceinfo->mixchns = 1u << 1;
     startSlicing(2);
     mp->stayln[2] = 1;  // half: 25 .. 37
     labelClick(2, mbMiddle);

@@ -1,5 +1,6 @@
 // Storing into a slot: the playing mix with its filters, the paused rotation, one section under
 // Stay At, the Acc and Acc2 copies, the imported file, and the ownership of replaced lists.
+#include "editors/voiceinfoUnit.h"
 #include "SlotFixture.h"
 #include "player/ListEdits.h"
 
@@ -36,9 +37,9 @@ TEST_F(Store, PlayingMixThroughEachFilter)
          {{6, 11, true, 2}, {7, 119, true, 3}, {8, 36, true, 10}, {12, 64, true, 2}}},
         {"Mix window mutes all but its Main row channel 2",
          [](Tmidiplayer *) {
-             plstandin.mixShown = true;
-             plstandin.mutev = true;
-             kbstandin.mixchns = 1u << 2;
+             voiceinfo->Show();
+             voiceinfo->mutev->setChecked(true);
+             voiceinfo->mixchns = 1u << 2;
          },
          {{6, 11, true, 2}, {12, 64, true, 2}}},
         {"Vc Only keeps the notes of its set",
@@ -52,6 +53,7 @@ TEST_F(Store, PlayingMixThroughEachFilter)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         restUi();
+        resetmix();
         mp->Silence->setChecked(false);
         mp->mutechan2->setChecked(false);
         PianoGraph->playvconly->setChecked(false);
@@ -120,7 +122,7 @@ TEST_F(Store, Acc2ThenAccAreAddedAfterMain)
     freelist(mp->ntrlst);
     mp->ntrlst = list({{45, 70, true, 5}, {41, 36, true, 10}, {3, 71, true, 6}, {2, 9, true, 5}});
     mp->msustain = true;
-    kbstandin.mixchns2 = 1u << 7;
+    voiceinfo->mixchns2 = 1u << 7;
     mp->tmoffset = 3;
     freelist(mp->mfsustst);
     mp->mfsustst = mp->mfsustc = list({{39, 80, true, 7}, {10, 81, true, 8}, {50, 82, true, 7}});

@@ -1,5 +1,6 @@
 // One clock tick: the order of its stages, the counters and their wraps, the trim, the
 // note-off queues and the rows they record.
+#include "editors/Slicers.h"
 #include "PlayerFixture.h"
 
 namespace {
@@ -153,7 +154,7 @@ TEST_F(Tick, FollowerCountersAndTheirConditions)
     tick();
     EXPECT_EQ(mp->acc2sftim, a2 + 1);
 
-    plstandin.accstayslice = true;
+    Form4->StayAtLp->setChecked(true);
     const int32_t f = mp->acc1fltr;
     tick();
     EXPECT_EQ(mp->acc1fltr, f);

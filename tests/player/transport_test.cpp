@@ -1,7 +1,10 @@
 // The file player's transport: Play, Pause, Resume, dragging over a paused file, Stop with a
 // running take, the channel labels, "Mute ", "Seq.Play", the shortcuts beside them and the
 // window's close.
+#include "editors/voiceinfoUnit.h"
 #include "SlotFixture.h"
+
+#include <algorithm>
 
 #include "common/MidiTextFile.h"
 #include "generator/GenLinks.h"
@@ -376,20 +379,21 @@ TEST_F(Transport, MuteSilencesAndSetsTheChannels)
     for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(c.playchan) + (c.mixShown ? " mix" : ""));
         mp->playchanspin->setValue(c.playchan);
-        plstandin.mixShown = c.mixShown;
-        plstandin.mutev = false;
+        voiceinfo->setVisible(c.mixShown);
+        voiceinfo->mutev->setChecked(false);
         mp->chanset = 0b1000;
-        kbstandin.mixchns = 0b110;
+        voiceinfo->mixchns = 0b110;
         storeplay = true;
         chanon[2].add(64);
         mem->clearSent();
         mp->Silence->setChecked(true);
         EXPECT_EQ(mp->chanset, c.chanset);
-        EXPECT_EQ(kbstandin.mixchns, c.mixchns);
-        EXPECT_EQ(plstandin.mutev, c.mutev);
+        EXPECT_EQ(voiceinfo->mixchns, c.mixchns);
+        EXPECT_EQ(voiceinfo->mutev->Checked(), c.mutev);
         const std::vector<Bytes> out = sent();
         ASSERT_FALSE(out.empty());
-        EXPECT_EQ(out.back(), (Bytes{0x81, 64, 0})) << "the stored loop's notes released last";
+        // Checking "Mute Blue Channels" from here runs its own all-notes-off after the release.
+        EXPECT_NE(std::find(out.begin(), out.end(), Bytes{0x81, 64, 0}), out.end()) << "the stored loop's notes released";
         EXPECT_TRUE(chanon[2].empty());
 
         // Unchecking only silences; the mouse-up then hands the channels back.
@@ -402,16 +406,16 @@ TEST_F(Transport, MuteSilencesAndSetsTheChannels)
         EXPECT_FALSE(sent().empty());
         mp->chansused = 0b100110;
         mp->SilenceMouseUp(mp->Silence, mbLeft, TShiftState{}, 0, 0);
-        EXPECT_EQ(kbstandin.mixchns, c.mixShown ? chanset32{0b100110} : chanset32{0x1FFFE});
+        EXPECT_EQ(voiceinfo->mixchns, c.mixShown ? chanset32{0b100110} : chanset32{0x1FFFE});
         EXPECT_EQ(mp->chanset, c.playchan == 0 && !c.mixShown ? ALLBUT10 : chanset32{0b1000});
         chanon[2].clear();
         storeplay = false;
     }
     // The mouse-up of a checked box changes nothing.
     mp->Silence->setChecked(true);
-    kbstandin.mixchns = 0b110;
+    voiceinfo->mixchns = 0b110;
     mp->SilenceMouseUp(mp->Silence, mbLeft, TShiftState{}, 0, 0);
-    EXPECT_EQ(kbstandin.mixchns, 0b110u);
+    EXPECT_EQ(voiceinfo->mixchns, 0b110u);
     mp->Silence->setChecked(false);
     mp->playchanspin->setValue(0);
     mp->chansused = 126;

@@ -1,5 +1,6 @@
 // Player 2's store and play buttons: the copy of the Main list with its filters, labels,
 // captions and fonts, the store into the playing slot, Stop and the release of sounding notes.
+#include "editors/voiceinfoUnit.h"
 #include "P2Fixture.h"
 
 namespace {
@@ -36,8 +37,8 @@ TEST_F(P2Slots, StoreCopiesTheMainListWithItsFilters)
              kbtrigstandin.vconlyset.add(60);
          }, {11, 62, 119}},
         {"blue mute keeps chanset's channels", [] {
-             p2standin.Vmute = true;
-             plstandin.mutev = true;
+             voiceinfo->Vmute = true;
+             voiceinfo->mutev->setChecked(true);
              zmidiplayer->chanset = 1u << 1;
          }, {60, 119}},
     };
@@ -64,8 +65,8 @@ TEST_F(P2Slots, BlueMuteStoresChannel10OnlyWithPlay10)
     for (bool play10 : {true, false}) {
         reset2();
         playing({{0, 40, true, 10}, {1, 60, true, 1}}, 4);
-        p2standin.Vmute = true;
-        plstandin.mutev = true;
+        voiceinfo->Vmute = true;
+        voiceinfo->mutev->setChecked(true);
         zp->play10 = play10;
         store(4);
         EXPECT_EQ(nodes(zp->slotrecs[4].st).size(), play10 ? 2u : 1u) << play10;

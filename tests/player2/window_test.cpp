@@ -1,5 +1,6 @@
 // Player 2's window: its controls and creation defaults, the play channel and the keyboard
 // drawing; screenshots of both into QV_SCREENSHOTS (or /tmp/shots/player2).
+#include "editors/voiceinfoUnit.h"
 #include "P2Fixture.h"
 
 #include "controls/Forms.h"
@@ -117,14 +118,14 @@ TEST_F(P2Window, PlayChannel)
     EXPECT_EQ(p2standin.chn, "-");
     EXPECT_EQ(p2standin.curmax, 41);
     // With the Mix window showing the whole change runs.
-    plstandin.mixShown = true;
-    p2standin.selchans = true;
+    voiceinfo->Show();
+    voiceinfo->selchans->setChecked(true);
     zp->playchanSpinChange(zp->playchanSpin);
     EXPECT_EQ(p2standin.chn, "5");
-    EXPECT_FALSE(p2standin.selchans);
+    EXPECT_FALSE(voiceinfo->selchans->Checked());
     EXPECT_EQ(zp->chanplay, 5);
     // "Hold" without its on-point flag keeps the keyboard's trigger channels.
-    plstandin.mixShown = false;
+    voiceinfo->Hide();
     PianoGraph->holdlp->setChecked(true);
     PianoGraph->holdonptlp = false;
     zp->playchanSpin->setValue(6);

@@ -1,0 +1,517 @@
+// The Mix window on the running program: row clicks and the players' sets, resets, moves,
+// delete and undo, keys, wheel pacing, the MIDI it sends and a real tick with blue channels.
+#include "player/PlayerFixture.h"
+
+#include "editors/Slicers.h"
+#include "editors/voiceinfoUnit.h"
+#include "player2/ZPlayerUnit.h"
+
+using mix::Colour;
+
+namespace {
+class MixTest : public PlayerTest {
+protected:
+    void SetUp() override
+    {
+        PlayerTest::SetUp();
+        vi = voiceinfo;
+        vi->Show();
+    }
+    Colour colour(mix::RowId r, int c) const { return vi->m.row(r).colour[c]; }
+    // Channel 1 and 2 notes, channel 4 notes, playing; the Main row reset from them.
+    void playThree()
+    {
+        midifpointer l = mp->mf12st;
+        add(l, 0, 60, true, 1, 100);
+        add(l, 4, 60, false, 1, 64);
+        add(l, 0, 67, true, 2, 100);
+        add(l, 6, 67, false, 2, 50);
+        add(l, 2, 72, true, 4, 100);
+        add(l, 8, 72, false, 4, 40);
+        mainst = l;
+        mainloop = 16;
+        storeplay = true;
+        for (midifpointer n = mainst; n->link; n = n->link)
+            n->midimoveud = true;
+        vi->voiceinfookClick(nullptr);
+        mem->clearSent();
+    }
+    std::vector<int> chansOf(int note)
+    {
+        std::vector<int> v;
+        for (midifpointer n = mainst; n && n->link; n = n->link)
+            if (n->midinum == note)
+                v.push_back(n->midichan);
+        return v;
+    }
+    Tvoiceinfo *vi = nullptr;
+};
+}  // namespace
+
+TEST_F(MixTest, MainClickCyclesYellowBlueAndKeepsThePlayersSets)
+{
+    // Gray -> yellow -> blue -> yellow; "Select Yellow Channels" follows the colours.
+    vi->selchans->setChecked(true);
+    mp->chanset = mp->chansused = (1u << 3) | (1u << 5);
+    vi->mainClick(3);
+    EXPECT_EQ(colour(mix::mainrow, 3), Colour::yellow);
+    EXPECT_TRUE(chanHas(vi->mixchns, 3));
+    EXPECT_FALSE(vi->Vmute);
+    vi->mainClick(3);
+    EXPECT_EQ(colour(mix::mainrow, 3), Colour::blue);
+    EXPECT_FALSE(chanHas(vi->mixchns, 3));
+    EXPECT_TRUE(vi->Vmute);
+    EXPECT_FALSE(chanHas(mp->chanset, 3));
+    EXPECT_EQ(mp->chanplay, 5);  // the lowest channel left
+    vi->mainClick(3);
+    EXPECT_EQ(colour(mix::mainrow, 3), Colour::yellow);
+    EXPECT_TRUE(chanHas(mp->chanset, 3));
+    EXPECT_EQ(mp->chanplay, 3);
+    EXPECT_EQ(vi->main[3]->Color(), clYellow);
+    EXPECT_EQ(vi->main[3]->Font().Color(), clBlack);
+}
+
+TEST_F(MixTest, ChannelTenSwitchesPlay10OnlyWithSelectYellow)
+{
+    mp->play10 = true;
+    vi->mainClick(10);
+    vi->mainClick(10);  // blue
+    EXPECT_TRUE(mp->play10);
+    vi->selchans->setChecked(true);
+    vi->mainClick(10);  // yellow
+    EXPECT_TRUE(mp->play10);
+    vi->mainClick(10);  // blue
+    EXPECT_FALSE(mp->play10);
+}
+
+TEST_F(MixTest, ActivePlayerTwoTakesTheRowSets)
+{
+    vi->selchans->setChecked(true);
+    zmidiplayer->chanset = zmidiplayer->chansused = 1u << 2;
+    const chanset32 p1 = mp->chanset;
+    p2active = true;
+    vi->mainClick(6);
+    EXPECT_TRUE(chanHas(zmidiplayer->chanset, 6));
+    EXPECT_EQ(zmidiplayer->chanplay, 2);
+    vi->mainClick(6);
+    EXPECT_FALSE(chanHas(zmidiplayer->chanset, 6));
+    EXPECT_EQ(mp->chanset, p1);
+    p2active = false;
+}
+
+TEST_F(MixTest, ResetColoursUsedChannelsAndMutedLastNotesBlue)
+{
+    midifpointer l = mp->mf12st;
+    add(l, 0, 60, true, 1);
+    add(l, 2, 0, true, 3);  // a muted note-on: blue, but in mixchns
+    add(l, 3, 50, true, 5);
+    add(l, 40, 62, true, 7);  // beyond the loop
+    mainst = l;
+    mainloop = 16;
+    vi->voiceinfookClick(nullptr);
+    EXPECT_EQ(colour(mix::mainrow, 1), Colour::yellow);
+    EXPECT_EQ(colour(mix::mainrow, 3), Colour::blue);
+    EXPECT_EQ(colour(mix::mainrow, 5), Colour::yellow);
+    EXPECT_EQ(colour(mix::mainrow, 7), Colour::gray);
+    EXPECT_EQ(vi->mixchns, (1u << 1) | (1u << 3) | (1u << 5));
+    EXPECT_EQ(mp->chanset, (1u << 1) | (1u << 3) | (1u << 5));  // the channel spin shows 0
+    EXPECT_EQ(PianoGraph->trigchans, (1u << 1) | (1u << 5));
+    EXPECT_TRUE(mp->porig.has(60) && mp->porig.has(84) && mp->porig.has(38));
+}
+
+TEST_F(MixTest, BlueClickReleasesTheChannelsNoteOffsThenAllNotesOff)
+{
+    playThree();
+    startRecording();
+    mem->clearSent();
+    vi->mainClick(2);  // yellow -> blue
+    const auto out = sent();
+    ASSERT_GE(out.size(), 2u);
+    EXPECT_EQ(out[0], (Bytes{0x81, 67, 0}));
+    // then the sweep of every note but channel 10
+    EXPECT_EQ(out[1], off(1, 20));
+    EXPECT_EQ(out.back(), off(16, 120));
+    const auto r = rows();
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].note, 67);
+    EXPECT_EQ(r[0].chan, 2);
+    EXPECT_FALSE(r[0].on);
+}
+
+TEST_F(MixTest, RealTickLeavesBlueChannelsSilent)
+{
+    playThree();
+    mp->buttnon = 1;
+    vi->mainClick(2);  // blue
+    mem->clearSent();
+    mp->mtimercnt = 0;
+    std::vector<Bytes> ons;
+    for (int i = 0; i < 40; ++i) {
+        tick();
+        for (const Bytes &b : sent())
+            if ((b[0] & 0xF0) == 0x90 && b[2] > 0)
+                ons.push_back(b);
+        mem->clearSent();
+    }
+    bool ch1 = false, ch2 = false;
+    for (const Bytes &b : ons) {
+        ch1 = ch1 || b[0] == 0x90;
+        ch2 = ch2 || b[0] == 0x91;
+    }
+    EXPECT_TRUE(ch1) << "a yellow channel plays";
+    EXPECT_FALSE(ch2) << "a blue channel is silent";
+}
+
+TEST_F(MixTest, RightSelectThenClickMovesTheChannel)
+{
+    playThree();
+    vi->labelMouseDown(mix::mainrow, 4, mbRight, 0);
+    vi->labelMouseUp(mix::mainrow);
+    EXPECT_TRUE(vi->selected);
+    vi->mainClick(6);
+    EXPECT_EQ(chansOf(72), (std::vector<int>{6, 6}));
+    EXPECT_EQ(colour(mix::mainrow, 6), Colour::yellow);
+    EXPECT_EQ(colour(mix::mainrow, 4), Colour::gray);
+    EXPECT_TRUE(chanHas(vi->mixchns, 6));
+    EXPECT_FALSE(chanHas(vi->mixchns, 4));
+    EXPECT_FALSE(vi->selected);
+    // A move from a gray channel changes nothing but still silences.
+    vi->labelMouseDown(mix::mainrow, 9, mbRight, 0);
+    mem->clearSent();
+    vi->mainClick(1);
+    EXPECT_EQ(chansOf(60), (std::vector<int>{1, 1}));
+    EXPECT_EQ(sent().size(), 1515u);
+}
+
+TEST_F(MixTest, TimeShiftAndPitchStepOfTheSelectedChannel)
+{
+    playThree();
+    vi->labelMouseDown(mix::mainrow, 1, mbRight, 0);
+    vi->TmUpDnChangingEx(false);
+    EXPECT_EQ(mainst->miditime, 16);  // 0 down wraps to the loop length
+    vi->TmUpDnChangingEx(true);
+    EXPECT_EQ(mainst->miditime, 0);
+    mem->clearSent();
+    vi->VcUpDnChangingEx(true);  // 60 up through the list's scale: 67
+    EXPECT_EQ(mainst->midinum, 67);
+    const auto out = sent();
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out[0], off(1, 60));
+    EXPECT_TRUE(vi->m.VcUpDnused);
+    // After a step the next left click does not move the channel.
+    vi->mainClick(5);
+    EXPECT_EQ(chansOf(67)[0], 1);
+    vi->sLabel1MouseUp(mbRight);
+    EXPECT_EQ(vi->sLabel1->Caption(), "Vel");
+}
+
+TEST_F(MixTest, MuteAllAndDeleteWithUndo)
+{
+    playThree();
+    mem->clearSent();
+    vi->voiceinfookMouseUp(mbRight);
+    EXPECT_EQ(colour(mix::mainrow, 1), Colour::blue);
+    EXPECT_EQ(colour(mix::mainrow, 3), Colour::gray);
+    EXPECT_EQ(vi->mixchns, 0u);
+    EXPECT_TRUE(vi->Vmute);
+    EXPECT_FALSE(sent().empty());
+
+    vi->voiceinfookClick(nullptr);
+    vi->mainClick(4);  // blue
+    mem->clearSent();
+    vi->deleteClick(0);
+    EXPECT_EQ(sent()[0], off(4, 72));
+    for (midifpointer n = mainst; n->link; n = n->link)
+        if (n->midichan == 4)
+            EXPECT_EQ(n->miditime, 16 + 2000);
+    EXPECT_EQ(colour(mix::mainrow, 4), Colour::gray);
+    vi->deleteMouseUp(0, mbRight);
+    std::vector<int> times;
+    for (midifpointer n = mainst; n->link; n = n->link)
+        if (n->midichan == 4)
+            times.push_back(n->miditime);
+    EXPECT_EQ(times, (std::vector<int>{2, 8}));
+    EXPECT_EQ(colour(mix::mainrow, 4), Colour::yellow);
+}
+
+TEST_F(MixTest, BoxesAndRangeRadios)
+{
+    vi->mainClick(2);
+    vi->mainClick(3);
+    vi->mainClick(3);  // 2 yellow, 3 blue
+    vi->mixchns = 0;
+    vi->mutev->setChecked(false);
+    EXPECT_FALSE(vi->Vmute);
+    vi->mutev->setChecked(true);
+    EXPECT_EQ(vi->mixchns, 1u << 2);
+    EXPECT_TRUE(vi->Vmute && vi->Vmute2);
+
+    vi->selchans->setChecked(true);
+    vi->selchansMouseUp();
+    EXPECT_EQ(mp->chanset, 1u << 2);
+    vi->selchans->setChecked(false);
+    vi->selchansMouseUp();
+    EXPECT_EQ(mp->chanset, ALLBUT10);
+    EXPECT_EQ(mp->chans2used, ALLBUT10);
+    vi->selchans2->setChecked(true);
+    vi->selchans2MouseUp();
+    EXPECT_EQ(PianoGraph->trigchans, 1u << 3);
+
+    struct Case {
+        TRadioButton *radio;
+        const char *range;
+        int bgn, en;
+    } cases[] = {{vi->low, "Range3", 0, 4}, {vi->low, "Range1", 0, 2}, {vi->mid, "Range1", 0, 1},
+                 {vi->high, "Range2", 2, 1}, {vi->none, "Range1", 0, 1}};
+    for (const Case &c : cases) {
+        vi->none->setChecked(true);
+        vi->filterlab->setCaption(c.range);
+        c.radio->setChecked(true);
+        EXPECT_EQ(mp->bgn, c.bgn) << c.radio->Caption() << c.range;
+        EXPECT_EQ(mp->en, c.en) << c.radio->Caption() << c.range;
+    }
+    EXPECT_FALSE(selfilter);
+    vi->filterlabMouseUp();
+    EXPECT_EQ(vi->filterlab->Caption(), "Range2");
+    vi->midMouseUp(mbRight);
+    EXPECT_EQ(vi->mid->Caption(), "MidEx");
+    EXPECT_TRUE(vi->none->Checked());
+    mem->clearSent();
+    vi->midioffClick(nullptr);
+    EXPECT_EQ(sent().back(), off(16, 120));
+}
+
+TEST_F(MixTest, DistributionModeChangesStylesNotColours)
+{
+    // The keyboard window's "Distrib Chan" box, checked (the keyboard builds it later; its own
+    // handler is not what this test is about).
+    TCheckBox dist(nullptr, "Dist");
+    dist.setCaption("Distrib Chan");
+    dist.setChecked(true);
+    PianoGraph->Dist = &dist;
+    vi->setdistrib->setEnabled(true);
+    vi->setdistrib->setChecked(true);
+    for (int k = 1; k <= 5; ++k)
+        PianoGraph->distar2[k] = uint8_t(k + 1);  // 2, 3, 4, 5, 6
+    vi->setdistribMouseUp();
+    EXPECT_EQ(vi->m.row(mix::mainrow).style[3], mix::italic);
+    EXPECT_EQ(vi->m.row(mix::mainrow).style[9], mix::bold);
+    vi->mainClick(9);  // bold: inserted
+    EXPECT_EQ(PianoGraph->distar2[1], 9);
+    EXPECT_EQ(PianoGraph->distar2[5], 5);
+    EXPECT_EQ(PianoGraph->ptdistar2[1], 9);
+    EXPECT_EQ(mp->allmain2, (1u << 9) | (1u << 2) | (1u << 3) | (1u << 4) | (1u << 5));
+    EXPECT_EQ(vi->m.row(mix::mainrow).style[6], mix::bold);
+    EXPECT_EQ(vi->m.row(mix::mainrow).style[9], mix::italic);
+    EXPECT_EQ(colour(mix::mainrow, 9), Colour::gray);
+    EXPECT_EQ(vi->mixchns, 0u);
+    vi->mainClick(9);  // italic: taken out, the slot gets its neighbour back
+    EXPECT_EQ(vi->m.row(mix::mainrow).style[9], mix::bold);
+    EXPECT_NE(PianoGraph->distar2[1], 9);
+    PianoGraph->Dist = nullptr;
+    vi->setdistrib->setChecked(false);
+}
+
+TEST_F(MixTest, SetDistribWithoutTheKeyboardsBoxSwitchesChannelsAsUsual)
+{
+    // "Set Dsitrib Chan" checked while the keyboard has no "Distrib Chan" box (or it is
+    // unchecked): clicks on both rows leave the distribution lists alone and do not crash.
+    TCheckBox dist(nullptr, "Dist");
+    for (TCheckBox *box : {static_cast<TCheckBox *>(nullptr), &dist}) {
+        PianoGraph->Dist = box;
+        playThree();
+        vi->setdistrib->setEnabled(true);
+        vi->setdistrib->setChecked(true);
+        for (int k = 1; k <= 5; ++k)
+            PianoGraph->distar2[k] = PianoGraph->accdistar2[k] = uint8_t(k + 1);
+        vi->setdistribMouseUp();
+        vi->mainClick(3);
+        vi->mainClick(1);
+        vi->accClick(5);
+        for (int k = 1; k <= 5; ++k) {
+            EXPECT_EQ(PianoGraph->distar2[k], k + 1) << (box ? "unchecked box" : "no box");
+            EXPECT_EQ(PianoGraph->accdistar2[k], k + 1) << (box ? "unchecked box" : "no box");
+        }
+        EXPECT_EQ(vi->m.row(mix::mainrow).style[3], mix::bold);
+        EXPECT_EQ(vi->m.row(mix::mainrow).style[1], mix::italic);
+        vi->setdistrib->setChecked(false);
+    }
+    PianoGraph->Dist = nullptr;
+}
+
+TEST_F(MixTest, PlayModeKeysSoundAndRelease)
+{
+    Form1->P1->setChecked(true);
+    Form1->S2->setChecked(false);
+    mp->ch = 3;
+    mp->vo = 100;
+    mp->oc = 0;
+    vi->FormKeyPress('x');
+    EXPECT_EQ(mp->oc, 12);
+    vi->FormKeyPress('x');
+    vi->FormKeyPress('x');
+    vi->FormKeyPress('x');
+    EXPECT_EQ(mp->oc, 36);  // a fourth changes nothing
+    mp->oc = 0;
+    vi->FormKeyPress('z');
+    vi->FormKeyPress('z');
+    EXPECT_EQ(mp->oc, -12);
+    mp->oc = 0;
+    mem->clearSent();
+    vi->FormKeyPress('d');
+    ASSERT_EQ(sent().size(), 1u);
+    EXPECT_EQ(sent()[0], on(3, 64, 100));
+    mem->clearSent();
+    vi->FormKeyUp('D');
+    const auto out = sent();
+    ASSERT_EQ(out.size(), 17u);
+    EXPECT_EQ(out.front(), off(3, 60));
+    EXPECT_EQ(out.back(), off(3, 76));
+    EXPECT_EQ(mp->lastnm, 0);
+    Form1->S2->setChecked(true);
+    Form1->P1->setChecked(false);
+}
+
+TEST_F(MixTest, SelectChannelKeysAndAccArrows)
+{
+    Form1->S1->setChecked(true);
+    Form1->S2->setChecked(false);
+    vi->FormKeyPress('w');
+    EXPECT_EQ(mp->chanset, 1u << 11);
+    vi->FormKeyPress('b');
+    EXPECT_EQ(mp->chanset, 0u);
+    vi->FormKeyUp('B');
+    EXPECT_EQ(mp->chanset, ALLBUT10);
+    Form1->S2->setChecked(true);
+    Form1->S1->setChecked(false);
+
+    // Arrow keys shift the Acc list within its loop; without an Acc loop nothing moves.
+    freelist(mp->mfsustst);
+    mp->mfsustst = newnode();
+    midifpointer a = mp->mfsustst;
+    add(a, 0, 60, true, 1);
+    add(a, 9, 60, false, 1);
+    add(a, 5009, 62, true, 1);  // parked: stays
+    mp->loopnums[17] = 0;
+    vi->FormKeyUp(VK_LEFT);
+    EXPECT_EQ(mp->mfsustst->miditime, 0);
+    mp->loopnums[17] = 10;
+    vi->FormKeyUp(VK_LEFT);
+    EXPECT_EQ(mp->mfsustst->miditime, 9);
+    vi->FormKeyUp(VK_RIGHT);
+    vi->FormKeyUp(VK_RIGHT);
+    EXPECT_EQ(mp->mfsustst->miditime, 1);
+    EXPECT_EQ(mp->mfsustst->link->miditime, 0);  // 9 -> 8 -> 9 -> 0
+    EXPECT_EQ(mp->mfsustst->link->link->miditime, 5009);
+    mp->loopnums[17] = 0;
+}
+
+TEST_F(MixTest, WheelIsPacedByTheClockAndStaysInItsRange)
+{
+    playThree();
+    PianoGraph->setmain->setChecked(true);
+    mp->loopfromvar = 0;
+    mp->looptovar = 16;
+    mp->chanset = 1u << 1;
+    vi->frst = false;
+    selfilter = false;
+    mp->porig.clear();
+    mp->porig.add(57);
+    mp->porig.add(62);
+    mp->arpseqtim = 5;
+    mp->lastarpseqtim = 4;
+    vi->FormMouseWheel(true, {});
+    EXPECT_EQ(mainst->midinum, 57);
+    vi->FormMouseWheel(true, {});  // the clock has not moved
+    EXPECT_EQ(mainst->midinum, 57);
+    ++mp->arpseqtim;
+    vi->FormMouseWheel(false, {});
+    EXPECT_EQ(mainst->midinum, 62);
+    // The pointer over the window rebuilds the allowed pitches from the list.
+    ++mp->arpseqtim;
+    vi->frst = true;
+    vi->FormMouseWheel(false, {});
+    EXPECT_TRUE(mp->porig.has(67 + 24));
+    EXPECT_EQ(mainst->midinum, 67);
+}
+
+TEST_F(MixTest, StretchOfTheRightClickedChannel)
+{
+    midifpointer l = mp->mf12st;
+    add(l, 0, 60, true, 2);
+    add(l, 100, 60, false, 2);
+    add(l, 200, 62, true, 2);
+    mainst = l;
+    mainloop = 400;
+    PianoGraph->setmain->setChecked(true);
+    mp->samSpin->setValue(4);
+    vi->labelMouseDown(mix::mainrow, 2, mbRight, 0);
+    vi->StretchCom(true);
+    EXPECT_EQ(mainst->link->miditime, 75);
+    EXPECT_EQ(mainst->link->link->miditime, 150);
+}
+
+TEST_F(MixTest, AccAndAcc2RowsAndTheirResets)
+{
+    freelist(mp->mfsustst);
+    mp->mfsustst = newnode();
+    midifpointer a = mp->mfsustst;
+    add(a, 0, 60, true, 3);
+    add(a, 1, 0, true, 5);
+    mp->loopnums[17] = 16;
+    vi->reset2Click(nullptr);
+    EXPECT_EQ(colour(mix::accrow, 3), Colour::yellow);
+    EXPECT_EQ(colour(mix::accrow, 5), Colour::blue);
+    EXPECT_EQ(vi->mixchns2, (1u << 3) | (1u << 5));
+    EXPECT_EQ(mp->chans2used, (1u << 3) | (1u << 5));
+    vi->accClick(3);  // blue
+    EXPECT_FALSE(chanHas(mp->chans2used, 3));
+    EXPECT_TRUE(vi->Vmute2);
+    vi->accClick(3);
+    EXPECT_TRUE(chanHas(mp->chans2used, 3));
+
+    // Acc2: a click to blue leaves mixchns3 until the release.
+    vi->acc2Click(7);
+    vi->labelMouseUp(mix::acc2row);
+    EXPECT_TRUE(chanHas(vi->mixchns3, 7));
+    vi->acc2Click(7);
+    EXPECT_TRUE(chanHas(vi->mixchns3, 7));
+    vi->labelMouseUp(mix::acc2row);
+    EXPECT_FALSE(chanHas(vi->mixchns3, 7));
+    p2active = true;
+    const chanset32 before = mp->chanset3;
+    vi->reset3Click(nullptr);
+    EXPECT_EQ(mp->chanset3, before);  // nothing while Player 2 is active
+    p2active = false;
+    mp->loopnums[17] = 0;
+}
+
+TEST_F(MixTest, RightDragTogglesEachLabelOnce)
+{
+    playThree();
+    vi->labelMouseDown(mix::mainrow, 1, mbRight, vi->main[1]->Top());
+    vi->labelMouseMove(mix::mainrow, 2, vi->main[2]->Top());  // yellow -> blue
+    vi->labelMouseMove(mix::mainrow, 2, vi->main[2]->Top());  // same label: nothing
+    vi->labelMouseMove(mix::mainrow, 3, vi->main[3]->Top());  // gray: skipped
+    EXPECT_EQ(colour(mix::mainrow, 2), Colour::blue);
+    EXPECT_EQ(colour(mix::mainrow, 3), Colour::gray);
+    EXPECT_FALSE(chanHas(vi->mixchns, 2));
+    vi->labelMouseMove(mix::accrow, 2, vi->acc[2]->Top());    // another row (gray)
+    vi->labelMouseMove(mix::mainrow, 2, vi->main[2]->Top());  // back: toggles again
+    EXPECT_EQ(colour(mix::mainrow, 2), Colour::yellow);
+    vi->labelMouseUp(mix::mainrow);
+    EXPECT_FALSE(vi->m.Mousedn);
+}
+
+TEST_F(MixTest, MidiInRowOnlyWithMidiClock)
+{
+    vi->miClick(4);
+    EXPECT_EQ(colour(mix::mirow, 4), Colour::gray);
+    Form1->Defain->setChecked(true);
+    vi->miClick(4);
+    EXPECT_EQ(colour(mix::mirow, 4), Colour::yellow);
+    EXPECT_TRUE(chanHas(mp->midiinchans, 4));
+    vi->miClick(4);
+    EXPECT_FALSE(chanHas(mp->midiinchans, 4));
+    Form1->Defain->setChecked(false);
+}
