@@ -24,7 +24,6 @@ struct ShellStandIns {
     bool arp1moved = false;
     Array1<int16_t, 3> arpinstrnum{};
     // Generator
-    bool genStrum = false, contstrumcb = false;
     int16_t geninstrnum = 0;
 };
 extern ShellStandIns shellstandin;
