@@ -23,8 +23,7 @@ midifpointer gmmf1st() { return midiplayer->gmmf1st; }
 // PENDING(player): toreplace, totime, mtimercntbu, replacemidinotez, replacewith, cuthole of
 // midiplayer, or of zmidiplayer while p2active.
 FbPlayerPick &activePick() { return p2active ? fbstandin.p2 : fbstandin.p1; }
-// PENDING(player2): zmidiplayer->fretplaying->Checked() while p2active.
-bool activeFretbd() { return p2active ? fbstandin.p2fretplaying : midiplayer->fretplaying->Checked(); }
+bool activeFretbd() { return (p2active ? zmidiplayer->fretplaying : midiplayer->fretplaying)->Checked(); }
 void activeCop2chan()
 {
     if (p2active && zmidiplayer)

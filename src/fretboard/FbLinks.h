@@ -26,7 +26,6 @@ struct FbStandIns {
     bool LpRep = false;            // "Lp"
     FbPlayerPick p1;
     // Player 2
-    bool p2fretplaying = false;  // "Fretbd "
     FbPlayerPick p2;
     // Generator
 };

@@ -17,13 +17,11 @@ bool sw3() { return ArpForm->swbox(3)->Checked(); }
 bool &arponn() { return genstandin.arponn; }
 // PENDING(player): Tmidiplayer.recing
 bool &recing() { return genstandin.recing; }
-// PENDING(player): Tmidiplayer.contstrum
-bool &contstrum() { return genstandin.contstrum; }
-// PENDING(player): Tmidiplayer.strm1, strm2, itiontmp, strumseq
-int8_t &strm1() { return genstandin.strm1; }
-int8_t &strm2() { return genstandin.strm2; }
-int16_t &itiontmp() { return genstandin.itiontmp; }
-int32_t &strumseq() { return genstandin.strumseq; }
+bool &contstrum() { return midiplayer->contstrum; }
+int8_t &strm1() { return midiplayer->strm1; }
+int8_t &strm2() { return midiplayer->strm2; }
+int16_t &itiontmp() { return midiplayer->itiontmp; }
+int32_t &strumseq() { return midiplayer->strumseq; }
 bool trigArp1() { return midiplayer->trigArp1->Checked(); }
 void setTrigArp1(bool on) { midiplayer->trigArp1->setChecked(on); }
 // PENDING(player): midiplayer->dragonly, KeepVc ("Auto Undo"), Usechans, IncludeAcc
@@ -64,8 +62,9 @@ bool &modeSpined(bool player2) { return player2 ? genstandin.rep2.modeSpined : f
 void modego2(bool player2)
 {
     if (player2)
-        return;  // Player 2's mode step is an empty method
-    modego2();
+        zmidiplayer->modego2();
+    else
+        modego2();
 }
 bool mixAll() { return voiceinfo->none->Checked(); }
 // PENDING(keyboard): TPianoGraph.trigtmp22, the Acc pattern's allowed notes as its marked keys give them

@@ -27,11 +27,7 @@ struct ReplaceCtl {
 struct GenStandIns {
     ReplaceCtl rep1, rep2;
     // list press state
-    bool arponn = false, recing = false, contstrum = false;
-    // strum
-    int8_t strm1 = 0, strm2 = 0;
-    int16_t itiontmp = 0;
-    int32_t strumseq = 0;
+    bool arponn = false, recing = false;
     // boxes of the player
     bool dragonly = false;   // "Drag Only"
     bool autoUndo = false;   // "Auto Undo"

@@ -164,7 +164,7 @@ void TGenerate::PlayonClickMouseUp(TObject *, TMouseButton Button, TShiftState, 
         playbnd = false;
         playkp = !playkp;
         if (playkp) {
-            // PENDING(keyboard): the keyboard's tmm := the played-note set midnumset of the fretboard (fretboard mode) or of the keyboard.
+            PianoGraph->tmm = Form1 && Form1->Fretboard1->Checked() ? GuitarGraph->midnumset : PianoGraph->midnumset;
             PlayonClick->setCaption("Play Kp");
         } else {
             PlayonClick->setCaption("Play");

@@ -117,6 +117,8 @@ public:
     Array1<noteset, 16> distoff{};    // per channel, notes sounded and not yet released
     noteset midnumset;                // notes 20..120 of the chord just sounded
     noteset tsetstrum;                // the strum generator's notes
+    noteset tmm;                      // the chord "Play Kp" refills the strum set from
+    chanset32 accm = 0;               // channels the strum's distribution used
     uint32_t zused = 0;               // Spread: pitch classes sounded
     int16_t globnum = 0, globchn = 0; // note and channel of the last key sounded
     midifpointer xmmf1c = nullptr, xmmf1n = nullptr;  // append cursor into a stored list

@@ -14,6 +14,7 @@
 #include "mainwindow/SmallForms.h"
 #include "mainwindow/Spelling.h"
 #include "player/RecordUnit.h"
+#include "player2/ZPlayerUnit.h"
 
 // ---------------------------------------------------------------- key field
 
@@ -211,7 +212,7 @@ void TForm1::gmselectClick(TObject *)
     GuitarGraph->Button1->setEnabled(on);
     // PENDING(player): midiplayer's "Instr" button enabled := on.
     // PENDING(keyboard): PianoGraph's "Instr" button enabled := on.
-    // PENDING(player2): zmidiplayer->Button1 ("Instr") enabled := on.
+    zmidiplayer->Button1->setEnabled(on);
     if (on)
         showRestored(Instrumentform);
     else

@@ -35,8 +35,11 @@ void resetArp1Order()
     for (int i = 1; i <= 12; ++i)
         ArpForm->sortar[i] = static_cast<uint8_t>(i);
 }
-// PENDING(generator): Generate->Strum and Generate->contstrumcb unticked
-void untickStrum() { shellstandin.genStrum = shellstandin.contstrumcb = false; }
+void untickStrum()
+{
+    Generate->Strum->setChecked(false);
+    Generate->contstrumcb->setChecked(false);
+}
 
 void setTargetProgram(int target, int16_t program)
 {

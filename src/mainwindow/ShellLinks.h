@@ -23,7 +23,6 @@ struct ShellStandIns {
     // Arpeggiators: Arp1's moved flag, the programs of Arp1..Arp3
     Array1<int16_t, 3> arpinstrnum{};
     // Generator
-    bool genStrum = false, contstrumcb = false;
     int16_t geninstrnum = 0;
 };
 extern ShellStandIns shellstandin;

@@ -166,6 +166,25 @@ public:
     Array1<pcset, 32> lpsetsall{};     // per section: its pitch-class set ("Lp" display)
     Array1<noteset, 32> lporig{};      // per section: its notes
     int16_t strmvar = 0;               // strum position
+    // The strum generator: the last note a sweep struck, the note sounding (bbb on jjj, -1
+    // none), the channel of the next note, the distribution index 1..5, the silent steps after
+    // each sweep and those still to come, the continuous strum within one tick, the timing's
+    // on phase, the count between the strikes of a double strike, the recording clock after
+    // the last step, the generator's strum sequence.
+    int16_t laststrmvar = 0, bbb = -1, jjj = 0, aaa = 0, chndx = 0, itiontmp = 0;
+    int8_t strm1 = 0, strm2 = 0;
+    bool contstrum = false, newstrum = false;
+    uint16_t lasttimercnt = 0;
+    int32_t strumseq = 0;
+    bool strumacted = false;  // the last step struck or wrapped (ends a continuous strum)
+    // Notes a double strike left sounding together (note, channel), released at the next release.
+    std::vector<std::pair<int16_t, int16_t>> strumheld;
+    void strumtiming();
+    void strumcall();
+    void strum2turn();
+    bool strumstep(bool mainloopstep);
+    void strumstrike(int n, bool fret, bool mainloopstep);
+    void dostrum2();
     uint16_t labcnt = 0;               // "Kb Lp Snap to" position
     int16_t mocttmp = 0, mocttmp2 = 0; // trigger octave copies
     TControl *globhelpobj = nullptr;   // the control the context help opens at

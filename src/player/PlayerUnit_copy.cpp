@@ -7,6 +7,7 @@
 #include "keyboard/piangraph.h"
 #include "player/ListEdits.h"
 #include "player/PlayerLinks.h"
+#include "player2/ZPlayerUnit.h"
 #include "shared/NoteList.h"
 
 #include <algorithm>
@@ -93,7 +94,8 @@ void Tmidiplayer::CopchanClick(TObject *)
                    n.miditime <= mainloop && (!selfilter || n.proll) && voicepass(n);
         }, 0, true);
     }
-    // PENDING(player2): Player 2 takes the copy list, coploopnum and chanscopied as its copy.
+    if (zmidiplayer)
+        zmidiplayer->takep1copy(mfcopst, coploopnum, chanscopied);
 }
 
 void Tmidiplayer::coptoClick(TObject *)

@@ -409,10 +409,6 @@ void Tmidiplayer::Acctrigforrepeat() { ++pulsecalls[3]; }
 void Tmidiplayer::repeatchanrepeat2() { ++pulsecalls[4]; }
 // PENDING(player): stored notes trigger the arpeggiators.
 void Tmidiplayer::arpforrepeat() {}
-// PENDING(player): strum steps of the strum generator.
-void Tmidiplayer::dostrum() {}
-// PENDING(player): one strum of the generator's chord at a section move.
-void Tmidiplayer::dostrum3() {}
 // PENDING(player): the Acc sustain button's click (caption "Off").
 void Tmidiplayer::playsustClick() {}
 // PENDING(player): the Trig section pitch set of the section that begins.

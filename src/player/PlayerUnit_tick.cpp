@@ -58,10 +58,8 @@ void Tmidiplayer::tickstages(TObject *Sender)
 {
     const bool onclock = onMidiClock();
     // 1. Strum stage.
-    if (kblink::genStrum() && ((!secdancemid && !kblpleft) || !Generate->updn2)) {
-        ++strumv;
-        dostrum();  // PENDING(player): the strum timing decides how often this tick strums
-    }
+    if (kblink::genStrum() && ((!secdancemid && !kblpleft) || !Generate->updn2))
+        strumtiming();
     // 2. Player 2 owns the tick.
     if (p2active) {
         if (!onclock)

@@ -11,6 +11,7 @@
 #include "midi/layout.h"
 #include "player/ListEdits.h"
 #include "player/PlayerLinks.h"
+#include "player2/ZPlayerUnit.h"
 #include "player/RecordUnit.h"
 #include "shared/NoteList.h"
 
@@ -104,7 +105,8 @@ void Tmidiplayer::copymf()
     if (!storeplay && !repeatbool)
         return;
     edits::retake(mfcopst, targetlist(), edits::Fields::Full);
-    // PENDING(player2): Player 2 takes the rebuilt copy list as its copy.
+    if (zmidiplayer)
+        zmidiplayer->takep1copy(mfcopst, coploopnum, chanscopied);
 }
 
 void Tmidiplayer::Cop2chanstore()

@@ -198,7 +198,7 @@ void Tmiditextform::StartresetClick(TObject *Sender)
     const bool fileloaded = midiplayer->mf1st && midiplayer->mf1st->link;
     const bool fileplays = fileloaded && midiplayer->playbool;
     if (p2active) {
-        // PENDING(player2): Player 2's seq1732 cleared (Player 2 has no such field yet).
+        zmidiplayer->seq1732 = false;
         if (!multit->Checked()) {
             zmidiplayer->divsn = zmidiplayer->sngdivsn;
             zmidiplayer->bpm = zmidiplayer->sngbpm;

@@ -140,6 +140,11 @@ void Tzmidiplayer::buildControls()
     keyplaying = hiddenbox(this, "keyplaying", "Keybd ");
     RepClick = hiddenbox(this, "RepClick", "Chan Replace on Click");
     ChanRepeat = hiddenbox(this, "ChanRepeat", "Chan Repeat");
+    fretplaying = hiddenbox(this, "fretplaying", "Fretbd ");
+    Button1 = place(new TButton(this, "Button1"), "Instr", 0, 0, 40, 20);
+    Button1->setVisible(false);
+    timeintSpin = hiddenspin(this, "timeintSpin", 0, 80, 46);
+    timeintSpin->OnChange = [this](TObject *s) { timeintSpinChange(s); };
     Playing = place(new TLabel(this, "Playing"), "", 0, 0, 60, 16);
     Playing->setVisible(false);
     Playfile = place(new TButton(this, "Playfile"), "Play", 0, 0, 40, 20);
@@ -209,6 +214,10 @@ void Tzmidiplayer::FormCreate()
     // Only ever points at a slot's list, which the slot owns.
     stmfcop2st = nullptr;
     sloopnumbu = 0;
+    lasttSpin = 46;
+    if (midiplayer)
+        interv = uint16_t(midiplayer->Timer1->Interval());
+    seq1732 = false;
     thrubut->setCaption("THRU");
     thrubut->Font().setStyle(TFontStyles{fsBold});
     andbut->setCaption("and");

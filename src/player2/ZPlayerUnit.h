@@ -84,6 +84,11 @@ public:
                  mfcopst = nullptr, mfcop2st = nullptr, smfcopst = nullptr, smfcop2st = nullptr,
                  stmfcop2st = nullptr;
     uint16_t sloopnumbu = 0, loopnumbu = 0;
+    // Player 1's copy list as Player 2's own copy (never the same nodes), with its loop length
+    // and channels.
+    int32_t coploopnum = 0;
+    chanset32 chanscopied = 0;
+    void takep1copy(midifpointer p1copy, int32_t loop, chanset32 chans);
 
     // ---- Store Real Time
     TObject *linearstorebut = nullptr;
@@ -116,6 +121,17 @@ public:
     TCheckBox *keyplaying = nullptr;   // "Keybd "
     TCheckBox *RepClick = nullptr;     // "Chan Replace on Click"
     TCheckBox *ChanRepeat = nullptr;   // "Chan Repeat"
+    TCheckBox *fretplaying = nullptr;  // "Fretbd ": the fretboard plays into the loop
+    TButton *Button1 = nullptr;        // "Instr"
+    TSpinEdit *timeintSpin = nullptr;  // 0..80, the song file's tempo setting
+    int16_t lasttSpin = 46;            // the spin's last value
+    uint16_t interv = 22;              // Player 1's timer interval this spin set last
+    bool seq1732 = false;              // cleared by the recording's "Start / Reset"
+    void timeintSpinChange(TObject *Sender);
+    // Entry points the chord windows call before writing chords into channels; Player 2
+    // needs no mode step and no note-off list for them.
+    void modego2() {}
+    void createoffs() {}
     TLabel *Playing = nullptr;
     TButton *Playfile = nullptr;       // "Play" of the file player
     TLabel *thrubut = nullptr, *andbut = nullptr, *mcrep1 = nullptr, *mcrep2 = nullptr, *mcrep3 = nullptr;

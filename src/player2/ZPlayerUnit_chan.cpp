@@ -6,6 +6,7 @@
 #include "fretboard/Guitgraph.h"
 #include "keyboard/piangraph.h"
 #include "midi/layout.h"
+#include "player/ListEdits.h"
 #include "player/PlayerLinks.h"
 #include "player/PlayerUnit.h"
 #include "player2/P2Links.h"
@@ -218,4 +219,30 @@ void Tzmidiplayer::undostoreClick(TObject *)
     storeplay = true;
     freelist(smfcop2st);
     smfcop2st = copyofTen(smfcopst);
+}
+
+// The song file's tempo setting: 0..11 choose 192 - 10v ms, above that each change moves the
+// interval by 1 ms against the direction of the change. Never below 1 ms.
+void Tzmidiplayer::timeintSpinChange(TObject *)
+{
+    auto *t = midiplayer->Timer1;
+    t->setInterval(interv < 1 ? 1 : interv);
+    const int v = timeintSpin->Value();
+    if (v >= 0 && v <= 11)
+        t->setInterval(unsigned(192 - 10 * v));
+    else if (v > lasttSpin && t->Interval() > 1)
+        t->setInterval(t->Interval() - 1);
+    else if (v < lasttSpin)
+        t->setInterval(t->Interval() + 1);
+    lasttSpin = int16_t(v);
+    interv = uint16_t(t->Interval());
+}
+
+// Player 1's copy becomes Player 2's own nodes: each player frees only its own list.
+void Tzmidiplayer::takep1copy(midifpointer p1copy, int32_t loop, chanset32 chans)
+{
+    edits::retake(mfcopst, p1copy, edits::Fields::Full);
+    edits::resolveofflinks(mfcopst);  // no off link into Player 1's nodes
+    coploopnum = loop;
+    chanscopied = chans;
 }

@@ -2,6 +2,7 @@
 // replace, "On Clk" with its open-string strip, the wheel's trigger steps and throttle.
 #include "generator/Unit2.h"
 #include "FbFixture.h"
+#include "player2/ZPlayerUnit.h"
 
 #include <map>
 
@@ -123,12 +124,13 @@ TEST_F(ClickTest, PlayerListPickAndReplace)
 
     // Player 2 active: its own fields, no Player 1 replace.
     p2active = true;
-    fbstandin.p2fretplaying = true;
+    zmidiplayer->fretplaying->setChecked(true);
     click(mbRight, E, 1);
     click(mbLeft, A, 2);
     EXPECT_EQ(fbstandin.p2.replacewith, LayoutForm->lonums[A][2].note + 12);
     EXPECT_EQ(fbstandin.p1.replaces, 2);
     EXPECT_FALSE(fbstandin.p2.cuthole);
+    zmidiplayer->fretplaying->setChecked(false);
 }
 
 TEST_F(ClickTest, OnClickSoundsCellsAndReleasesEveryNoteThePressSounded)

@@ -342,11 +342,11 @@ TEST_F(GenPlayTest, StrumSpeedStaysWithinOneToTen)
     EXPECT_EQ(g->sition2, 1);
     g->strumspdMouseUp(g->strumspd, mbRight, {}, 0, 0);
     g->spdMouseUp(g->spd, mbRight, {}, 0, 0);
-    EXPECT_EQ(genstandin.strm1, 2);
-    EXPECT_EQ(genstandin.strm2, 2);
+    EXPECT_EQ(midiplayer->strm1, 2);
+    EXPECT_EQ(midiplayer->strm2, 2);
     g->spdMouseUp(g->spd, mbMiddle, {}, 0, 0);
-    EXPECT_EQ(genstandin.strm1, 0);
-    EXPECT_EQ(genstandin.strm2, 0);
+    EXPECT_EQ(midiplayer->strm1, 0);
+    EXPECT_EQ(midiplayer->strm2, 0);
     g->StrumMouseUp(g->Strum, mbRight, {}, 0, 0);
     EXPECT_EQ(g->Strum->Caption(), "Strum2");
     g->StrumMouseUp(g->Strum, mbRight, {}, 0, 0);

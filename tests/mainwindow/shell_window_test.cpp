@@ -10,6 +10,7 @@
 #include "editors/Slicers.h"
 #include "editors/pianorollUnit.h"
 #include "editors/voiceinfoUnit.h"
+#include "generator/Unit2.h"
 #include "mainwindow/Help.h"
 #include "mainwindow/Instrument.h"
 #include "mainwindow/MainCommands.h"
@@ -176,13 +177,14 @@ TEST_F(ShellTest, ButtonsAndTheOtherMenus)
 TEST_F(ShellTest, VoicingsPlayedChooseTheViewAndResetArp1)
 {
     auto scramble = [] {
-        shellstandin.genStrum = shellstandin.contstrumcb = true;
+        Generate->Strum->setChecked(true);
+        Generate->contstrumcb->setChecked(true);
         ArpForm->moved = true;
         for (int i = 1; i <= 12; ++i)
             ArpForm->sortar[i] = static_cast<uint8_t>(13 - i);
     };
     auto resetDone = [] {
-        EXPECT_FALSE(shellstandin.genStrum || shellstandin.contstrumcb);
+        EXPECT_FALSE(Generate->Strum->Checked() || Generate->contstrumcb->Checked());
         EXPECT_FALSE(ArpForm->moved);
         for (int i = 1; i <= 12; ++i)
             EXPECT_EQ(ArpForm->sortar[i], i);
