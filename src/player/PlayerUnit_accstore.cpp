@@ -24,21 +24,21 @@ void Tmidiplayer::buildAccControls()
     Sync->setBounds(6, 16, 44, 20);
     sLabel1->setBounds(56, 19, 80, 16);
     labfast->setBounds(190, 19, 34, 16);
-    samechans = place(new TButton(GroupBox7, "samechans"), "Store Chans", 6, 40, 68, 20);
+    samechans = place(new TButton(GroupBox7, "samechans"), "Store Chans", 4, 40, 84, 20);
     samechans->setHint("Stores main playing to Acc with same channels not muted, or with only channels not "
                        "selected if right-clicked. Middle-click to store only notes selected.");
     samechans->OnClick = [this](TObject *s) { samechansClick(s); };
     samechans->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) {
         samechansMouseUp(s, b, sh, x, y);
     };
-    contplay = place(new TButton(GroupBox7, "contplay"), "Diff. Chans", 76, 40, 68, 20);
+    contplay = place(new TButton(GroupBox7, "contplay"), "Diff. Chans", 90, 40, 80, 20);
     contplay->setHint("Stores main playing to Acc with different or unused channels. Middle-click to store only "
                       "notes selected.");
     contplay->OnClick = [this](TObject *s) { contplayClick(s); };
     contplay->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) {
         contplayMouseUp(s, b, sh, x, y);
     };
-    AddChnn = place(new TButton(GroupBox7, "AddChnn"), "Add", 146, 40, 36, 20);
+    AddChnn = place(new TButton(GroupBox7, "AddChnn"), "Add", 174, 40, 48, 20);
     AddChnn->setHint("Left click adds channels (or not muted) or notes selected to existing Acc contents.");
     AddChnn->OnClick = [this](TObject *s) { AddChnnClick(s); };
     AddChnn->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) {
@@ -57,7 +57,7 @@ void Tmidiplayer::buildAccControls()
     Addpopup->Items()->Add(AddChan1);
     Addpopup->Items()->Add(ReplaceChan1);
     AddChnn->setPopupMenu(Addpopup);
-    playsust = place(new TButton(GroupBox7, "playsust"), "Off", 186, 40, 36, 20);
+    playsust = place(new TButton(GroupBox7, "playsust"), "Off", 140, 16, 40, 20);
     playsust->setHint("Use Mix to turn on Acc channels. Can be triggered by Main Notes using box in Filters area. ");
     playsust->OnClick = [this](TObject *) { playsustClick(); };
     playsust->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) {
