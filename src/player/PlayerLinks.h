@@ -42,6 +42,7 @@ struct PlStandIns {
     // Player controls of later groups: "Trig Arps", the dice variant box, "accneg"/"accharm"
     bool trigArps = false, taddvar = false, accneg = false, accharm = false;
     bool sectionacc = false;  // the section "Acc" box
+    bool accex2Enabled = false;  // the "Accex2" box is enabled
     bool lpnew = false;       // "Lp2"
     // Assembly window records Main notes ("Rec" with its "Main" choice)
     bool asmRecMain = false;
@@ -49,6 +50,16 @@ struct PlStandIns {
     noteset trigplayed2;
     // Output window: while set, Seq.Play cannot be switched on
     bool seqstarted = false;
+    // Grid window, its Acc row: "Chop" (StayAt2), "Mute Marked" (Mute2), "Count between X"
+    // (Countblank2) with its counted range, the cells reading "X" and the marked columns.
+    bool accChop = false, accMute2 = false, countblank2 = false;
+    int frst2 = 0, lst2 = 0;
+    std::bitset<72> accChopX, colx2;
+    // Acc and Acc2 Section Slice windows: "Stay At", note length, snap label "Snap On" and its
+    // offsets (the Acc's "Stay At" is accstayslice above).
+    bool acc2stayslice = false, accsnapOn = false, acc2snapOn = false;
+    int accslicenl = 0, acc2slicenl = 0, accsnapofset = 0, accsnapupdnv = 0, acc2snapofset = 0,
+        acc2snapupdnv = 0;
 };
 extern PlStandIns plstandin;
 
@@ -70,5 +81,8 @@ struct KbTrigStandIns {
     noteset vconlyset;      // "Vc Only" notes
     bool filldown = false;  // Fill
     int32_t addnearestm = 0;  // time of the last Main note for "add nearest"
+    // The Acc trigger: notes get their length from accofs, "Acc Melodic On-Point", "Main and
+    // Acc Melodic On-Point"
+    bool uselengthacc = false, AccFollowOnPoint = false, MainandAcc = false;
 };
 extern KbTrigStandIns kbtrigstandin;

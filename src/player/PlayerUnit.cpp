@@ -146,6 +146,7 @@ void Tmidiplayer::buildControls()
     sGroupBox3 = group(this, "sGroupBox3", "Acc2", 664, 98, 229, 50);
     sLabel6 = place(new TLabel(sGroupBox3, "sLabel6"), "S      F", 10, 22, 60, 16);
     sLabel6->setEnabled(false);
+    buildAccControls();
 
     // Dice and rests
     GroupBox2 = group(this, "GroupBox2", "Main Dice Time", 456, 98, 100, 106);

@@ -2,6 +2,7 @@
 // Player 1: the clock tick and the stored-loop players.
 #include "controls/Controls.h"
 #include "player/ClockHold.h"
+#include "player/PlayerAccFields.h"
 #include "player/PlayerClock.h"
 #include "player/PlayerSections.h"
 #include "shared/Shared.h"
@@ -16,7 +17,7 @@ class TMidiinfoForm4;
 template <int N>
 using offqueue = ArrayR<int16_t, 1, N>;
 
-class Tmidiplayer : public TForm, public PlayerSectionFields {
+class Tmidiplayer : public TForm, public PlayerSectionFields, public PlayerAccFields {
 public:
     Tmidiplayer();
     ~Tmidiplayer() override;
@@ -439,6 +440,59 @@ public:
     void ChansClick(TObject *Sender);
     void ChansMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void bylpClick(TObject *Sender);
+
+    // ---- the Acc and Acc2 loops
+    struct AccReads {
+        bool setacc, keybd, fretbd, accPulse, kbTrigOnly, triggerAcc;
+    };
+    bool inplayacc = false, inplayacc2 = false;
+    bool gorepeatforacc2 = false;  // set by the Repeat Count when the Acc may sound this step
+    chanset32 chansetrep = 0;      // channels whose Acc notes sound only through "Acc Pulse"
+    // Channels of the note-ons of a list up to a time.
+    static chanset32 noteonchans(midifpointer list, int32_t upto);
+    // One user of the Acc step is on (the tick and the MIDI clock path ask it).
+    bool accuserson() const;
+    void accadvance();
+    void accloopend();
+    void accpulseflush();
+    void accwalknode(midifpointer n, const AccReads &r);
+    void accnoteon(midifpointer n, const AccReads &r);
+    void accnoteoff(midifpointer n);
+    void acc2fromacc(midifpointer n);
+    void Acc2rctrig();
+    void acc2walknode(midifpointer n, bool setacc2, bool fretbd, bool keybd);
+    // Lights the view's cells of a note for a channel; `chanflag`: also its channel mark.
+    void markcells(int note, int chan, bool fret, bool chanflag);
+    void accmarks(midifpointer n, chanset32 shown, chanset32 chanvc, bool fretbd, bool keybd);
+    // The stores of what plays: the filter of a Main node and the time its copy takes.
+    bool voicingpasses(const midiftype &c) const;
+    bool storepasses(const midiftype &c) const;
+    int32_t storetime(const midiftype &c, bool rotate = true, bool fold = true) const;
+    // The Acc and Acc2 stores and switches.
+    void buildAccControls();
+    void accstorestart(bool assemblyandexpand);
+    void startacclist();
+    bool accnodepasses(const midiftype &c) const;
+    void accgroove();
+    void accmixrefresh(bool storechans);
+    void diffchans(bool selectedonly);
+    void samechansClick(TObject *Sender);
+    void samechansMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void contplayClick(TObject *Sender);
+    void contplayMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void AddChnnClick(TObject *Sender);
+    void AddChnnMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void AddChan1Click(TObject *Sender);
+    void playsustMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void ntrlstoreClick(TObject *Sender);
+    void ntrlstoreMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void ntrlplayClick(TObject *Sender);
+    void ntrlplayMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void ntrlUpDnChangingEx(TObject *Sender, bool &AllowChange, int NewValue, TUpDownDirection Direction);
+    void acc2sfChangingEx(TObject *Sender, bool &AllowChange, int NewValue, TUpDownDirection Direction);
+    void acc2sfMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    // Replaces the Acc2 list by a fresh one; the old one is freed once nothing plays it.
+    midifpointer startacc2list();
 
     // Least forms of stages built by later issues.
     void player2tick(TObject *Sender);

@@ -271,7 +271,8 @@ void Tmidiplayer::DeleteChan1Click(TObject *)
         if (nospin && !msustinit)
             return;
         if (nospin) {
-            storeplay = false;  // PENDING(player): the Acc "Add" button's hint reads "empty"
+            storeplay = false;
+            AddChnn->setHint("empty");
             editstopped = stpv;
         }
         edits::parkwhere(mfsustst, mainloop, [=](const midiftype &n) {

@@ -62,21 +62,7 @@ void Tmidiplayer::marknote(midifpointer n, const MainReads &r)
         return;
     if (selfilter && !n->proll && (fret || !keybdovrd))
         return;
-    Array1<keyposrec *, 12> &table = fret ? fretpos : keypos;
-    const voicetable &notes = fret ? LayoutForm->lonums : LayoutForm->plonums;
-    const int moct = fret ? GuitarGraph->moct : PianoGraph->moct;
-    const bool chanflag = !allvcchan->Checked() || chanHas(chanset, chan);
-    for (int pc = 1; pc <= 12; ++pc)
-        for (int s = fret ? 1 : 3; s <= 6; ++s) {
-            if (notes[pc][s].note == 0 || notes[pc][s].note + moct != n->midinum)
-                continue;
-            LayoutForm->plonums[pc][s].chan = static_cast<uint8_t>(chan);
-            table[pc]->shown[s] = true;
-            if (chanflag)
-                table[pc]->marked[s] = true;
-            noteson = true;
-            accumset = static_cast<pcset>(accumset | (1u << pc));
-        }
+    markcells(n->midinum, chan, fret, !allvcchan->Checked() || chanHas(chanset, chan));
 }
 
 void Tmidiplayer::drawmarks(const MainReads &r)
@@ -311,7 +297,29 @@ void Tmidiplayer::StayUpDMouseUp(TObject *, TMouseButton Button, TShiftState, in
 
 void Tmidiplayer::ChansClick(TObject *)
 {
+<<<<<<< HEAD
     voiceinfo->openfromplayer();
+=======
+    // PENDING(editors): the Mix window shown or brought up, its boxes, row colours and Acc2 reset.
+    chansused = chans2used = 0;
+    for (midifpointer p = mainst; p && p->link; p = p->link)
+        if (p->midion && p->miditime <= mainloop && p->midichan >= 1 && p->midichan <= 16)
+            chansused |= chanset32{1} << p->midichan;
+    chans2used = noteonchans(mfsustst, loopnums[17]);
+    chansused2 = chansused;
+    kbstandin.mixchns2 = chans2used;
+    if (Silence->Checked()) {
+        kbstandin.mixchns = chansused & ~chanset;
+        Silence->setChecked(false);
+        plstandin.mutev = true;
+    } else if (mutechan2->Checked()) {
+        kbstandin.mixchns = chanset;
+        mutechan2->setChecked(false);
+        plstandin.mutev = true;
+    } else {
+        kbstandin.mixchns = chansused;
+    }
+>>>>>>> acc
 }
 
 void Tmidiplayer::ChansMouseUp(TObject *Sender, TMouseButton Button, TShiftState, int, int)

@@ -307,7 +307,9 @@ void Tmidiplayer::noteonsection(midifpointer n, const MainReads &r)
         ply = true;
         if (!r.trigArps && r.guitarfilter && stepflag(fretfilter, ttmp2))
             ply = false;
-        // PENDING(player): the reverse Acc filter (revacc with accneg/accharm).
+        if (!r.trigArps && kbtrigstandin.revacc && nomute2 && stepflag(revaccnegar, tcnttmp) &&
+            (plstandin.accneg || plstandin.accharm))
+            ply = false;
         ply4 = ply;
         if (ply) {
             if (!repeatfadebool)
@@ -395,10 +397,6 @@ void Tmidiplayer::noteoffevent(midifpointer n, const MainReads &)
         chanon[chan].remove(note);
 }
 
-// PENDING(player): the Acc2 loop step over the Acc2 list.
-void Tmidiplayer::midi_in_ntrlon() {}
-// PENDING(player): the Acc loop step over the Acc list.
-void Tmidiplayer::playaccpunch() { ++accpunchcalls; }
 // PENDING(player): the Main-list On-Point Trig step.
 void Tmidiplayer::trigforrepeat() { ++pulsecalls[1]; }
 // PENDING(player): the Chan Pulse step.
@@ -409,8 +407,15 @@ void Tmidiplayer::Acctrigforrepeat() { ++pulsecalls[3]; }
 void Tmidiplayer::repeatchanrepeat2() { ++pulsecalls[4]; }
 // PENDING(player): stored notes trigger the arpeggiators.
 void Tmidiplayer::arpforrepeat() {}
+<<<<<<< HEAD
 // PENDING(player): the Acc sustain button's click (caption "Off").
 void Tmidiplayer::playsustClick() {}
+=======
+// PENDING(player): strum steps of the strum generator.
+void Tmidiplayer::dostrum() {}
+// PENDING(player): one strum of the generator's chord at a section move.
+void Tmidiplayer::dostrum3() {}
+>>>>>>> acc
 // PENDING(player): the Trig section pitch set of the section that begins.
 void Tmidiplayer::getsectionsets() {}
 // PENDING(player): the Acc section pitch set of the section that begins.

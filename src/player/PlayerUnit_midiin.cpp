@@ -152,7 +152,9 @@ void Tmidiplayer::clockmessage()
     // 2. Acc step.
     if ((storeplay || repeatbool) && accpunch && !accpause && !lastbright && !repeatbooldub && !repeatforacc &&
         buttnon != 17 && accsfv >= 1 && accsftim % accsfv == 0) {
-        // PENDING(player): the Acc sources that let the Acc step run per clock, then playaccpunch.
+        if (accuserson() && !midacc2only &&
+            (!mispin3->Visible() || ((miacc2only || miacc2only2) && acc2mitrignatvar)))
+            playaccpunch();
     }
     // 3. "Acc1/2" counter.
     const int m3 = mispin3->Value();

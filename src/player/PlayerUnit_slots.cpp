@@ -363,6 +363,61 @@ void Tmidiplayer::store61(TObject *Sender)
 
 // The store of one slot, steps 3-9; the row's handler has already stopped a running SRT and
 // chosen the page. What differs between slot 1, slots 2-16 and the banks is told inline.
+// The filter a store of what plays applies to a Main node: "Vc Only"/"Vc(Tm)" (the voicing
+// filter), then the Mix mute, "Ch/Range Only"/"Mute " and the Stay At range (with "Stay
+// At/Slice" and no slicing).
+bool Tmidiplayer::voicingpasses(const midiftype &c) const
+{
+    bool pass = true;
+    const bool vconly = PianoGraph->playvconly->Checked();
+    const bool tmonly = PianoGraph->playtmonly->Checked();
+    if (vconly || tmonly)
+        pass = false;
+    if (vconly)
+        pass = !PianoGraph->playvconlyflg || kbtrigstandin.vconlyset.has(c.midinum);
+    if ((!vconly || pass) && tmonly) {
+        const int t = c.miditime;
+        bool marked = false;
+        if (t >= 0 && t <= 250)
+            marked = PianoGraph->tmonlyset.test(static_cast<size_t>(t));
+        else if (t >= 251 && t <= 505)
+            marked = PianoGraph->tm5onlyset.test(static_cast<size_t>(t - 250));
+        if (marked)
+            pass = true;
+        if (!PianoGraph->playtmonlyflg)
+            pass = !pass;
+    }
+    return pass;
+}
+
+bool Tmidiplayer::storepasses(const midiftype &c) const
+{
+    bool pass = voicingpasses(c);
+    if (pass && plstandin.mixShown && plstandin.mutev && !chanHas(kbstandin.mixchns, c.midichan))
+        pass = false;
+    const bool chanonly = mutechan2->Checked(), muted = Silence->Checked();
+    if (pass && (chanonly || muted)) {
+        if (muted)
+            pass = !chanHas(chanset, c.midichan);
+        else
+            pass = chanHas(chanset, c.midichan) || c.midichan == 10;
+    }
+    if (pass && StayAtLp->Checked() && !stayslice)
+        pass = loopfromvar <= c.miditime && c.miditime <= looptovar;
+    return pass;
+}
+
+// The time a stored copy of a Main node takes: folded into one section under "Stay At/Slice",
+// rotated to start at the paused position while paused, else its own.
+int32_t Tmidiplayer::storetime(const midiftype &c, bool rotate, bool fold) const
+{
+    if (fold && StayAtLp->Checked() && !stayslice)
+        return numinloop ? c.miditime % numinloop : c.miditime;
+    if (rotate && playpause && (!(mutechan2->Checked() && playchanspin->Value() > 0) || chanHas(chanset, c.midichan)))
+        return c.miditime >= mtimercnt ? c.miditime - mtimercnt : mainloop + c.miditime - mtimercnt;
+    return c.miditime;
+}
+
 void Tmidiplayer::storeslot(int n, TButton *sender)
 {
     const bool first = n >= 1 && n <= 16;
@@ -455,9 +510,8 @@ void Tmidiplayer::storeslot(int n, TButton *sender)
         midifpointer fresh = newlist();
         midifpointer end = fresh;
         const bool stayat = StayAtLp->Checked() && !stayslice;
-        const bool chanonly = mutechan2->Checked();
-        const bool muted = Silence->Checked();
         for (midifpointer c = mainst; c && c->link; c = c->link) {
+<<<<<<< HEAD
             bool pass = true;
             const bool vconly = PianoGraph->playvconly->Checked();
             const bool tmonly = PianoGraph->playtmonly->Checked();
@@ -488,19 +542,15 @@ void Tmidiplayer::storeslot(int n, TButton *sender)
             if (pass && stayat)
                 pass = loopfromvar <= c->miditime && c->miditime <= looptovar;
             if (!(pass && c->midinum >= 11 && c->midinum <= 119))
+=======
+            if (!(storepasses(*c) && c->midinum >= 11 && c->midinum <= 119))
+>>>>>>> acc
                 continue;
             if (plstandin.mutesel && c->midion && !c->proll)
                 continue;
             midiftype v;
             copynotefields(v, *c);
-            if (stayat)
-                v.miditime = numinloop ? c->miditime % numinloop : c->miditime;
-            else if (playpause) {
-                const bool rotate = !(chanonly && playchanspin->Value() > 0) || chanHas(chanset, c->midichan);
-                if (rotate)
-                    v.miditime = c->miditime >= mtimercnt ? c->miditime - mtimercnt
-                                                          : mainloop + c->miditime - mtimercnt;
-            }
+            v.miditime = storetime(*c);
             end = putnode(end, v);
         }
         if (ntrlon && mainloop > 0)

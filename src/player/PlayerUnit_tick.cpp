@@ -254,8 +254,6 @@ void Tmidiplayer::player2tick(TObject *Sender)
     zmidiplayer->Timer2Timer(Sender);
 }
 
-// PENDING(player): the Acc2 and Acc loop steps midi_in_ntrlon and playaccpunch under their pulse-stage gates.
-void Tmidiplayer::accloopstage() {}
 // PENDING(player): the Trig and Acc trigger repeats released by MIDI input (midiintrig, midiintrigacc).
 void Tmidiplayer::midiinrepeatstage() {}
 // PENDING(player): the Acc pulse block, then the Main (Trig) pulse block.

@@ -283,7 +283,11 @@ void Tmidiplayer::stopstoreplayClick(TObject *Sender)
     mutechan2->setCaption("Ch/Range Only");
     keyplaying->setCaption("Keybd");
     seqlab->setCaption("off");
-    // PENDING(player): captions of keeponoff, pushbutonoff, sustainonoff, ntrlplay, playsust, the offsets, Arpslow and the swing labels.
+    pushbutonoff->setCaption("off");
+    sustainonoff->setCaption("off");
+    ntrlplay->setCaption("Off");
+    playsust->setCaption("Off");
+    // PENDING(player): captions of keeponoff, the Pulse offsets, Arpslow and the swing labels.
     // Arpeggiator links: unchecking "Trig Plyr" clears the window's own player-trigger flag.
     for (int i = 1; i <= 6; ++i)
         if (TArpBase *w = arpwindow(i))
@@ -627,8 +631,10 @@ void Tmidiplayer::playstored1MouseUp(TObject *Sender, TMouseButton Button, TShif
     mainsftim = 0;
     dotimer = true;
     zeromidused = false;
-    if (ntrlon && !keepntrlon)
-        ntrlon = false;  // PENDING(player): ntrlplay reads "off"
+    if (ntrlon && !keepntrlon) {
+        ntrlon = false;
+        ntrlplay->setCaption("Off");
+    }
     // A new start shifts and stretches nothing until asked: the remembered shifts first, so
     // that the spins going back to 0 move no note.
     Stretch->setChecked(false);

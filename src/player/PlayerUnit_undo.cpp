@@ -405,7 +405,8 @@ void Tmidiplayer::accsliceClick(TObject *)
 
 void Tmidiplayer::likemipyrMouseUp(TObject *, TMouseButton Button, TShiftState, int, int)
 {
-    // PENDING(player): while the Acc play button reads "On", msustain is set first.
+    if (playsust->Caption() == "On")
+        msustain = true;
     if (Button == mbLeft) {
         midacc2only = false;
         mitrig->setVisible(false);

@@ -1,0 +1,543 @@
+// The Acc and Acc2 loop steps: advance, loop end, the walk with its gates and the note output.
+#include "player/PlayerUnit.h"
+
+#include "fretboard/Guitgraph.h"
+#include "keyboard/KbLinks.h"
+#include "keyboard/piangraph.h"
+#include "midi/layout.h"
+#include "player/PlayerLinks.h"
+#include "player/RecordUnit.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+// a mod d = 0 for a divisor of 1 or more; a divisor below 1 never divides.
+bool divides(int32_t a, int d) { return d >= 1 && a % d == 0; }
+
+void noderow(const midiftype &n, int vol, bool on)
+{
+    recordrow(vol, n.midinote, n.midioct, n.midinum, on, n.midichan);
+}
+
+// The off row written just before a re-strike: one recording tick earlier.
+void earlierrow(const midiftype &n)
+{
+    auto &t = miditextform->timercnt;
+    const bool back = t > 0;
+    if (back)
+        --t;
+    noderow(n, 0, false);
+    if (back)
+        ++t;
+}
+}  // namespace
+
+chanset32 Tmidiplayer::noteonchans(midifpointer list, int32_t upto)
+{
+    chanset32 s = 0;
+    for (midifpointer p = list; p && p->link; p = p->link)
+        if (p->midion && p->miditime <= upto && p->midichan >= 1 && p->midichan <= 16)
+            s |= chanset32{1} << p->midichan;
+    return s;
+}
+
+bool Tmidiplayer::accuserson() const
+{
+    if (repeatboolacc && !(chanrepeat2->Checked() && trigonly2->Checked() && PianoGraph->acctrig->Checked() &&
+                           xtrigacc->Checked()))
+        return false;
+    return chanrepeat2->Checked() || msustain || PianoGraph->acctrig->Checked() || kbtrigstandin.AccFollowOnPoint ||
+           plstandin.sectionacc || kbtrigstandin.MainandAcc || PianoGraph->holdacc || AccTrigArp1 ||
+           kbtrigstandin.Accex || kbtrigstandin.revacc;
+}
+
+// Stage 3 of the tick: the Acc2 step on its own clock, then the Acc step on its own clock.
+void Tmidiplayer::accloopstage()
+{
+    const bool plays = storeplay || repeatbool;
+    if (!lastbrightacc && (ntrlon || sectionntrlon || Acc2TrigArp1) && (!repeatboolacc2 || repeatboolacc) && plays &&
+        !acc2pause && divides(acc2sftim, acc2sfv))
+        midi_in_ntrlon();
+    if (!accpunch || lastbright || buttnon == 17 || !divides(accsftim, accsfv) || repeatbooldub || repeatforacc)
+        return;
+    if (!accuserson() || !plays || accpause || triggeracc->Checked())
+        return;
+    if (mispin3->Visible() && !((miacc2only || miacc2only2) && !midacc2only && acc2mitrignatvar))
+        return;
+    playaccpunch();
+}
+
+// ---- the Acc step
+
+void Tmidiplayer::accadvance()
+{
+    if (plstandin.accChop && plstandin.gostat) {
+        const int32_t len = loopnums[17];
+        const int n = std::max<int>(1, numinloop);
+        const int16_t markers[3] = {stacc, st2acc, st3acc};
+        const int used = st3goacc ? 3 : 2;
+        auto inrange = [&](int m) {
+            const int32_t c = mtimercnt2 + markers[m];
+            return c >= plstandin.frst2 && c <= plstandin.lst2;
+        };
+        auto marked = [&](int m) {
+            const int32_t c = mtimercnt2 + markers[m];
+            return c >= 0 && c <= 71 && plstandin.colx2.test(size_t(c));
+        };
+        // A step of 0 or less would search forever: it moves once.
+        if (tadd2 <= 0) {
+            mtimercnt2 += tadd2;
+            return;
+        }
+        if (plstandin.countblank2) {
+            mtimercnt2 += tadd2;
+            const int32_t c = ((mtimercnt2 + stacc) % n + n) % n;
+            if (c >= plstandin.frst2 && mtimercnt2 + stacc <= plstandin.lst2)
+                return;
+            auto outside = [&] {
+                for (int m = 0; m < used; ++m)
+                    if (inrange(m))
+                        return false;
+                return true;
+            };
+            while (outside() && mtimercnt2 <= len)
+                mtimercnt2 += tadd2;
+        } else {
+            auto anymarked = [&] {
+                for (int m = 0; m < used; ++m)
+                    if (marked(m))
+                        return true;
+                return false;
+            };
+            do
+                mtimercnt2 += tadd2;
+            while (!anymarked() && mtimercnt2 <= len);
+        }
+        return;
+    }
+    mtimercnt2 += tadd2;
+    ++taddcnt2;
+    const int hold = addmodspin2->Value();
+    if (hold > 1 && taddspin2->Value() > 1 && taddcnt2 % hold == 0)
+        mtimercnt2 -= tadd2;
+}
+
+void Tmidiplayer::accloopend()
+{
+    if (plstandin.gridShown && plstandin.gridRadio == 1 && plstandin.gridStayAt) {
+        if (mtimercnt2 > plstandin.gtovar)
+            mtimercnt2 = plstandin.gfromvar;
+        return;
+    }
+    auto restart = [&] {
+        acc1fltr = ww1 = ww1tmp;
+        ww1bool = true;
+    };
+    if (plstandin.accstayslice && !plstandin.accslicing) {
+        if (mtimercnt2 >= acclooptovar) {
+            restart();
+            mtimercnt2 = accloopfromvar;
+        }
+        return;
+    }
+    // PENDING(player): while the Acc Section Slice window slices, the slice walk over its order runs here instead of the plain wrap.
+    if (mtimercnt2 > loopnums[17]) {
+        mtimercnt2 = ww10 - 1;
+        restart();
+        for (midifpointer p = mfsustst; p && p->link; p = p->link)
+            p->pld2 = false;
+    }
+}
+
+void Tmidiplayer::accpulseflush()
+{
+    const bool acctrig = PianoGraph->acctrig->Checked();
+    if (acctrig) {
+        const bool due = kbtrigstandin.uselengthacc ? divides(arpseqtim, durv3 + 2) && divides(accsftim, accsfv)
+                                                    : divides(arpseqtim, durv3) && divides(mainsftim, mainsfv);
+        if (due)
+            flushqueue(accofs, 60, mainoffchn, mainoffnum, true);
+    }
+    const int m = durv3 >= 1 ? int(tcnttmp % durv3) : -1;
+    if ((m == 0 || m == 1) && divides(mainsftim, mainsfv) &&
+        (((kbtrigstandin.AccFollowOnPoint || kbtrigstandin.MainandAcc) && plstandin.accex2Enabled) ||
+         taddspin2->Value() >= 2 || (acctrig && !xtrigacc->Checked() && !repeatbool && !repeatboolacc)))
+        flushqueue(accofs, 60, mainoffchn, mainoffnum, true);
+}
+
+void Tmidiplayer::playaccpunch()
+{
+    ++accpunchcalls;
+    // Never entered again from inside itself (an arpeggiator or the Acc2 step it runs).
+    if (inplayacc)
+        return;
+    inplayacc = true;
+    const AccReads r{PianoGraph->setacc->Checked(), keyplaying->Checked() && keyplaying->Caption() != "Keybd3",
+                     fretplaying->Checked(), chanrepeat2->Checked(), trigonly2->Checked(),
+                     triggeracc->Checked()};
+    // 1. Key marks of the Acc slots.
+    if (r.keybd && r.setacc)
+        for (int pc = 1; pc <= 12; ++pc)
+            for (int s = 3; s <= 6; ++s)
+                keypos[pc]->shown[s] = keypos[pc]->marked[s] = false;
+    // 2.-4.
+    accadvance();
+    accloopend();
+    // 5. The step time: the low 16 bits of the position.
+    lastsftimacc = tcnttmp;
+    tcnttmp = mtimercnt2 & 0xFFFF;
+    // 6. Jazz rest.
+    const int js = jazzspin2->Value();
+    if (js < 3 || jazzstep(ww1, ww1bool, acc1fltr, js)) {
+        // 7.
+        accpulseflush();
+        // 8. PENDING(player): with "Acc Pulse" checked the pulse state of the step is reset.
+        if (r.setacc)
+            noteson = false;
+        // 9.
+        for (mfsustc = mfsustst; mfsustc && mfsustc->link; mfsustc = mfsustc->link)
+            accwalknode(mfsustc, r);
+        // 10. PENDING(player): the Acc pulse note of a walk ended by a pulse trigger.
+        // 11.
+        if (r.setacc && !Showloop->Checked() && noteson) {
+            if (r.fretbd)
+                gitgraph();
+            else if (r.keybd)
+                piangraph();
+        }
+        // PENDING(player): the "On-Point Acc=/#" repeat count after the walk.
+    }
+    // 12. The second Acc list against the Main position.
+    if (pushplaysust2 && msustainkeep && mainloop > 0) {
+        tcnttmp = ((int32_t(mtimercnt) + tmoffset2) % mainloop + mainloop) % mainloop;
+        sustainlist2();
+    }
+    inplayacc = false;
+}
+
+void Tmidiplayer::accwalknode(midifpointer n, const AccReads &r)
+{
+    const int32_t len = loopnums[17];
+    const int chan = n->midichan;
+    // 9.1 Selection marks.
+    if (plstandin.useflt && r.setacc) {
+        selfilter = true;
+        if (n->miditime <= len) {
+            if (n->midion && n->miditime >= 0 && PianoGraph->tmonlyset.test(size_t(n->miditime % 250))) {
+                n->proll = true;
+                mun = n->midinum;
+            } else if (!n->midion && n->midinum == mun) {
+                n->proll = true;
+            }
+        }
+    }
+    // 9.2
+    nomute2 = true;
+    // PENDING(player): with "Acc Pulse" checked the node's pulse block runs here.
+    // 9.3
+    if (n->miditime > len)
+        return;
+    if (n->pld2 && !stepping && !plstandin.accstayslice)
+        return;
+    // 9.4 Time match.
+    allgoo2 = true;
+    gotz = false;
+    if (!repeatforacc2) {
+        if (plstandin.accsnapOn) {
+            gotz = tcnttmp == accloopfromvar - plstandin.accsnapofset &&
+                   accloopfromvar - plstandin.accsnapupdnv <= n->miditime &&
+                   n->miditime <= acclooptovar + plstandin.accsnapupdnv;
+        } else if (n->miditime == tcnttmp || (pos3 != -100 && n->miditime + pos3 - miditimevarpos2 == tcnttmp)) {
+            gotz = true;
+            n->pld2 = true;
+        }
+    } else if (gorepeatforacc2 && n->miditime == tcnttmp) {
+        gotz = true;
+        n->pld2 = true;
+    }
+    // 9.5 PENDING(editors): the Acc Section Slice window's slow gate (trigslowplr, swgbplr, srpt2plr).
+    // 9.6 No-advance guard.
+    if (gotz && uselesacc && lastsftimacc == tcnttmp && tadd2 > 0)
+        gotz = false;
+    // 9.7 Grid cells of the Acc chop row.
+    if (n->midion && mtimercnt2 + stacc > 0 && mtimercnt2 + st2acc > 0 && mtimercnt2 + st3acc > 0) {
+        const int nl = std::max<int>(1, numinloop);
+        auto isx = [&](int16_t m) {
+            const int c = int((mtimercnt2 + m) % nl);
+            return c >= 0 && c < 72 && plstandin.accChopX.test(size_t(c));
+        };
+        const bool chopping = plstandin.accChop && plstandin.gostat;
+        if (chopping && !isx(stacc))
+            gotz = false;
+        else if (!chopping && plstandin.accMute2 && isx(stacc))
+            gotz = false;
+        for (auto [go, m] : {std::pair{st2goacc, st2acc}, std::pair{st3goacc, st3acc}}) {
+            if (!go || !isx(m))
+                continue;
+            if (chopping)
+                gotz = true;
+            else if (plstandin.accMute2)
+                gotz = false;
+        }
+    }
+    // 9.8 PENDING(player): "On-Point Acc=/#" sets playdacc from a matching note-on of chans2used.
+    // 9.9 Acc time marks.
+    if ((kbtrigstandin.revacc || kbtrigstandin.Accex) && gotz && n->midion && nomute2 && n->midinum != 0 && chan != 10)
+        setstepflag(revaccnegar, tcnttmp);
+    // 9.10 Main/Acc filter.
+    if (gotz && (plstandin.accneg || plstandin.accharm) && n->midion && nomute2) {
+        if (plstandin.accharm)
+            gotz = false;
+        if (stepflag(accnegar, tcnttmp)) {
+            if (plstandin.accneg)
+                gotz = false;
+            else if (plstandin.accharm)
+                gotz = true;
+        }
+    }
+    // 9.11 Mutes.
+    if (plstandin.guitarfilter && stepflag(fretfilter, tcnttmp))
+        nomute2 = false;
+    if (r.accPulse && !r.kbTrigOnly && chanHas(chansetrep, chan))
+        nomute2 = false;
+    if (!plstandin.loopselect && r.setacc && plstandin.mutesel && selfilter &&
+        !(plstandin.invrtsolo ? !n->proll : n->proll))
+        nomute2 = false;
+    // 9.12 Range.
+    if (!(n->midinum > 19 && n->midinum <= 120 && nomute2 && gotz))
+        return;
+    if (n->midion)
+        accnoteon(n, r);
+    else
+        accnoteoff(n);
+}
+
+void Tmidiplayer::markcells(int note, int chan, bool fret, bool chanflag)
+{
+    Array1<keyposrec *, 12> &table = fret ? fretpos : keypos;
+    const voicetable &notes = fret ? LayoutForm->lonums : LayoutForm->plonums;
+    const int moct = fret ? GuitarGraph->moct : PianoGraph->moct;
+    for (int pc = 1; pc <= 12; ++pc)
+        for (int s = fret ? 1 : 3; s <= 6; ++s) {
+            if (notes[pc][s].note == 0 || notes[pc][s].note + moct != note)
+                continue;
+            LayoutForm->plonums[pc][s].chan = static_cast<uint8_t>(chan);
+            table[pc]->shown[s] = true;
+            if (chanflag)
+                table[pc]->marked[s] = true;
+            noteson = true;
+            accumset = static_cast<pcset>(accumset | (1u << pc));
+        }
+}
+
+// Key or fret marks of an Acc or Acc2 note; `shown`: the channels the view shows.
+void Tmidiplayer::accmarks(midifpointer n, chanset32 shown, chanset32 chanvc, bool fretbd, bool keybd)
+{
+    if (!chanHas(shown, n->midichan) || (selfilter && !n->proll))
+        return;
+    if (!fretbd && !keybd)
+        return;
+    markcells(n->midinum, n->midichan, fretbd, !allvcchan->Checked() || chanHas(chanvc, n->midichan));
+}
+
+void Tmidiplayer::accnoteon(midifpointer n, const AccReads &r)
+{
+    const int chan = n->midichan, note = n->midinum;
+    // 1. The output gate.
+    if ((msustain || accreptrigplyr) && !plstandin.sectionacc) {
+        // 2. Acc2 from the Acc notes.
+        if (lastbrightacc)
+            acc2fromacc(n);
+        // 3.1 The Mix mute passes the rest over.
+        if (note > 10 && !(plstandin.mutev && !chanHas(kbstandin.mixchns2, chan))) {
+            // 3.2 PENDING(editors): the Acc Section Slice window's srpt2plr toggles its mtrigslowt.
+            if (plstandin.accneg)
+                accnegoff.add(note);
+            // 3.4-3.5 PENDING(editors): the Assembly's "Acc1" marks and its recording flag.
+            if (!chanHas(midiinchans, chan)) {
+                const int slicenl = plstandin.accslicenl;
+                if ((plstandin.accstayslice || plstandin.accChop) && slicenl == 0) {
+                    LayoutForm->NoteOff(note, n->vol, chan);
+                    earlierrow(*n);
+                } else if (slicenl > 0 && acc2fltr % slicenl == 0) {
+                    flushqueue(sliceofs, 60, mainoffchn, mainoffnum);
+                }
+                if (r.setacc) {
+                    accmarks(n, playchanspin->Value() > 0 ? chanset : kbstandin.mixchns2, chanset, r.fretbd,
+                             !r.fretbd && r.keybd);
+                    mtimercntbu = static_cast<uint16_t>(mtimercnt2);
+                }
+                if (r.triggerAcc) {
+                    LayoutForm->NoteOff(note, 0, chan);
+                    noderow(*n, 0, false);
+                }
+                LayoutForm->NoteOn(note, n->vol, chan);
+                // PENDING(editors): the Mix window underlines the channel's Acc label.
+                if (slicenl > 0)
+                    queueoff(sliceofs, 60, chan, note);
+                noderow(*n, n->vol, true);
+            }
+            // 3.7 PENDING(editors): the Grid shows the note in its Acc row.
+            if (taddspin2->Value() > 1 || timein)
+                queueoff(accofs, 60, chan, note);
+        }
+    }
+    // 5. PENDING(keyboard): "Acc Melodic On-Point" sounds the nodes of its store buttons (Accbuts).
+    // 6. PENDING(player): the keyboard trigger from a matched Acc note.
+}
+
+void Tmidiplayer::accnoteoff(midifpointer n)
+{
+    const int chan = n->midichan, note = n->midinum;
+    // 1. Under "accneg" only the notes it let through are released.
+    if (plstandin.accneg && !accnegoff.has(note))
+        return;
+    if (note <= 10 || (plstandin.mutev && !chanHas(kbstandin.mixchns2, chan)))
+        return;
+    if ((msustain || accreptrigplyr) && !timein) {
+        noderow(*n, n->vol, false);
+        if (!(plstandin.accstayslice && plstandin.accslicenl != 0)) {
+            if (chan == 10)
+                LayoutForm->NoteOff10(note, n->vol, 10);
+            else
+                LayoutForm->NoteOff(note, n->vol, chan);
+        }
+    }
+    // 4. PENDING(keyboard): the "Acc Melodic On-Point" release of its store buttons' notes.
+}
+
+void Tmidiplayer::acc2fromacc(midifpointer n)
+{
+    if (repeatbooldub2) {
+        Acc2rctrig();
+        return;
+    }
+    if (chanHas(midiinchans, n->midichan))
+        return;
+    ++acc2sftim;
+    if (divides(acc2sftim, acc2sfv)) {
+        ntrlon = true;
+        midi_in_ntrlon();
+        ntrlon = false;
+    }
+}
+
+// PENDING(player): the Acc2 Repeat Count step driven by an Acc note.
+void Tmidiplayer::Acc2rctrig() {}
+
+// ---- the Acc2 step
+
+void Tmidiplayer::midi_in_ntrlon()
+{
+    if (inplayacc2)
+        return;
+    inplayacc2 = true;
+    // 1. One step, backwards while the Acc step is negative.
+    mtimercntntrl += tadd2 < 0 ? -1 : 1;
+    auto clearplayed = [&] {
+        for (midifpointer p = ntrlst; p && p->link; p = p->link)
+            p->pld3 = false;
+    };
+    // 2.-3.
+    if (plstandin.gridShown && plstandin.gridRadio == 2 && plstandin.gridStayAt) {
+        if (mtimercntntrl > plstandin.gtovar) {
+            mtimercntntrl = plstandin.gfromvar;
+            clearplayed();
+        }
+    } else if (plstandin.acc2stayslice && !plstandin.acc2slicing) {
+        if (mtimercntntrl >= acc2looptovar) {
+            mtimercntntrl = acc2loopfromvar;
+            acc2fltr = 1;
+        }
+    } else if (mtimercntntrl >= acc2loop) {
+        // PENDING(player): while the Acc2 Section Slice window slices, its slice walk runs here instead.
+        mtimercntntrl = acc2fltr = ww10 - 1;
+        clearplayed();
+    }
+    // 4.
+    const bool setacc2 = PianoGraph->setacc2->Checked();
+    const bool keybd = keyplaying->Checked() && keyplaying->Caption() != "Keybd3";
+    const bool fretbd = fretplaying->Checked();
+    if (setacc2)
+        noteson = false;
+    // 5.
+    for (ntrlc = ntrlst; ntrlc && ntrlc->link; ntrlc = ntrlc->link)
+        acc2walknode(ntrlc, setacc2, fretbd, keybd);
+    // 6.
+    if (setacc2 && !Showloop->Checked() && noteson) {
+        if (fretbd)
+            gitgraph();
+        else if (keybd)
+            piangraph();
+    }
+    // 7.
+    lastsftimacc2 = mtimercntntrl;
+    inplayacc2 = false;
+}
+
+void Tmidiplayer::acc2walknode(midifpointer n, bool setacc2, bool fretbd, bool keybd)
+{
+    const int chan = n->midichan, note = n->midinum;
+    // 5.1
+    if (plstandin.useflt && setacc2) {
+        selfilter = true;
+        if (n->miditime <= acc2loop) {
+            if (n->midion && n->miditime >= 0 && PianoGraph->tmonlyset.test(size_t(n->miditime % 250))) {
+                n->proll = true;
+                mun = n->midinum;
+            } else if (!n->midion && n->midinum == mun) {
+                n->proll = true;
+            }
+        }
+    }
+    // 5.2
+    if (n->pld3 && !stepping && !plstandin.acc2stayslice)
+        return;
+    if (note < 11 || n->miditime > acc2loop || !chanHas(kbstandin.mixchns3, chan))
+        return;
+    // 5.3
+    gotzacc2 = false;
+    if (!plstandin.acc2snapOn) {
+        if (n->miditime == mtimercntntrl) {
+            gotzacc2 = true;
+            n->pld3 = true;
+        }
+    } else {
+        gotzacc2 = mtimercntntrl == acc2loopfromvar - plstandin.acc2snapofset &&
+                   acc2loopfromvar - plstandin.acc2snapupdnv <= n->miditime &&
+                   n->miditime <= acc2looptovar + plstandin.acc2snapupdnv;
+    }
+    // 5.4 PENDING(editors): the Acc2 Section Slice window's slow gate.
+    if (!gotzacc2)
+        return;
+    const int slicenl = plstandin.acc2slicenl;
+    if (n->midion) {
+        // 5.5 PENDING(editors): the Grid's Acc2 cells, the Assembly's "Acc2" marks.
+        if (plstandin.acc2stayslice && slicenl == 0) {
+            LayoutForm->NoteOff(note, n->vol, chan);
+            earlierrow(*n);
+        } else if (slicenl > 0 && acc2fltr % slicenl == 0) {
+            flushqueue(slice1ofs, 60, mainoffchn, mainoffnum);
+        }
+        if (!Showloop->Checked() && setacc2)
+            accmarks(n, playchanspin->Value() > 0 ? chanset : kbstandin.mixchns3, chanset3, fretbd,
+                     !fretbd && keybd);
+        if (Acc2TrigArp1) {
+            // PENDING(player): the arpeggiator step from an Acc2 note (the note itself does not sound).
+        } else if (!chanHas(midiinchans, chan)) {
+            if (setacc2)
+                mtimercntbu = static_cast<uint16_t>(mtimercntntrl);
+            noderow(*n, n->vol, true);
+            LayoutForm->NoteOn(note, n->vol, chan);
+            if (slicenl > 0)
+                queueoff(slice1ofs, 60, chan, note);
+        }
+        // 5.7 PENDING(player): the Acc2 section dance (secdance, sect, persectionntrlon, sectionlprepeat).
+    } else if (!Acc2TrigArp1) {
+        // 5.6
+        if (!(plstandin.acc2stayslice && slicenl != 0))
+            LayoutForm->NoteOff(note, 0, chan);
+        noderow(*n, 0, false);
+    }
+}

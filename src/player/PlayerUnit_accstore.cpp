@@ -1,0 +1,574 @@
+// The "Acc  Store / Play" and "Acc2" groups: storing what plays into the Acc and Acc2 lists,
+// their play switches, the Acc2 offset and speed.
+#include "player/PlayerUnit.h"
+
+#include "keyboard/KbLinks.h"
+#include "keyboard/piangraph.h"
+#include "mainwindow/MainInputs.h"
+#include "player/PlayerLinks.h"
+#include "shared/NoteList.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+namespace {
+constexpr chanset32 chanbit(int ch) { return chanset32{1} << ch; }
+// Channels 1..16.
+constexpr chanset32 ALL16 = 0x1FFFE;
+}  // namespace
+
+void Tmidiplayer::buildAccControls()
+{
+    // " Acc  Store / Play ": the counter row, then the stores and the play switch.
+    Sync->setBounds(6, 16, 44, 20);
+    sLabel1->setBounds(56, 19, 80, 16);
+    labfast->setBounds(190, 19, 34, 16);
+    samechans = place(new TButton(GroupBox7, "samechans"), "Store Chans", 4, 40, 84, 20);
+    samechans->setHint("Stores main playing to Acc with same channels not muted, or with only channels not "
+                       "selected if right-clicked. Middle-click to store only notes selected.");
+    samechans->OnClick = [this](TObject *s) { samechansClick(s); };
+    samechans->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) {
+        samechansMouseUp(s, b, sh, x, y);
+    };
+    contplay = place(new TButton(GroupBox7, "contplay"), "Diff. Chans", 90, 40, 80, 20);
+    contplay->setHint("Stores main playing to Acc with different or unused channels. Middle-click to store only "
+                      "notes selected.");
+    contplay->OnClick = [this](TObject *s) { contplayClick(s); };
+    contplay->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) {
+        contplayMouseUp(s, b, sh, x, y);
+    };
+    AddChnn = place(new TButton(GroupBox7, "AddChnn"), "Add", 174, 40, 48, 20);
+    AddChnn->setHint("Left click adds channels (or not muted) or notes selected to existing Acc contents.");
+    AddChnn->OnClick = [this](TObject *s) { AddChnnClick(s); };
+    AddChnn->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) {
+        AddChnnMouseUp(s, b, sh, x, y);
+    };
+    Addpopup = new TPopupMenu(this, "Addpopup");
+    AddChan1 = new TMenuItem(this, "AddChan1");
+    AddChan1->setCaption("Add/Blend-in Chan");
+    AddChan1->setRadioItem(true);
+    AddChan1->setChecked(true);
+    AddChan1->OnClick = [this](TObject *s) { AddChan1Click(s); };
+    ReplaceChan1 = new TMenuItem(this, "ReplaceChan1");
+    ReplaceChan1->setCaption("Add/Replace Chan");
+    ReplaceChan1->setRadioItem(true);
+    ReplaceChan1->OnClick = [this](TObject *) { ReplaceChan1->setChecked(true); };
+    Addpopup->Items()->Add(AddChan1);
+    Addpopup->Items()->Add(ReplaceChan1);
+    AddChnn->setPopupMenu(Addpopup);
+    playsust = place(new TButton(GroupBox7, "playsust"), "Off", 140, 16, 40, 20);
+    playsust->setHint("Use Mix to turn on Acc channels. Can be triggered by Main Notes using box in Filters area. ");
+    playsust->OnClick = [this](TObject *) { playsustClick(); };
+    playsust->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) {
+        playsustMouseUp(s, b, sh, x, y);
+    };
+    sustainonoff = place(new TLabel(GroupBox7, "sustainonoff"), "off", 0, 0, 20, 12);
+    pushbutonoff = place(new TLabel(GroupBox7, "pushbutonoff"), "off", 0, 0, 20, 12);
+    tmoffsetlb = place(new TLabel(GroupBox7, "tmoffsetlb"), "0", 0, 0, 20, 12);
+    for (TLabel *l : {sustainonoff, pushbutonoff, tmoffsetlb})
+        l->setVisible(false);
+
+    // "Acc2": store, switch, offset and speed.
+    ntrlstore = place(new TButton(sGroupBox3, "ntrlstore"), "S", 6, 20, 24, 22);
+    ntrlstore->setHint("Stores Main playing to Acc2. Right-click stores channels not selected. Middle-click "
+                       "stores notes selected.");
+    ntrlstore->OnClick = [this](TObject *s) { ntrlstoreClick(s); };
+    ntrlstore->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) {
+        ntrlstoreMouseUp(s, b, sh, x, y);
+    };
+    ntrlplay = place(new TButton(sGroupBox3, "ntrlplay"), "Off", 34, 20, 36, 22);
+    ntrlplay->setHint("Plays Acc2 channels not muted in Mix.");
+    ntrlplay->OnClick = [this](TObject *s) { ntrlplayClick(s); };
+    ntrlplay->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) {
+        ntrlplayMouseUp(s, b, sh, x, y);
+    };
+    ntrlUpDn = new TUpDown(sGroupBox3, "ntrlUpDn");
+    ntrlUpDn->setBounds(76, 16, 16, 28);
+    ntrlUpDn->setMin(-100);
+    ntrlUpDn->setMax(100);
+    ntrlUpDn->OnChangingEx = [this](TObject *s, bool &a, int v, TUpDownDirection d) { ntrlUpDnChangingEx(s, a, v, d); };
+    ntrlOffsetlb = place(new TLabel(sGroupBox3, "ntrlOffsetlb"), "0", 96, 24, 24, 16);
+    sLabel6->setBounds(124, 24, 50, 16);
+    acc2sf = new TUpDown(sGroupBox3, "acc2sf");
+    acc2sf->setBounds(178, 16, 16, 28);
+    acc2sf->setMin(-100);
+    acc2sf->setMax(100);
+    acc2sf->OnChangingEx = [this](TObject *s, bool &a, int v, TUpDownDirection d) { acc2sfChangingEx(s, a, v, d); };
+    acc2sf->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) {
+        acc2sfMouseUp(s, b, sh, x, y);
+    };
+
+    // The Acc dice count beside its hidden modifier.
+    taddspin2 = new TSpinEdit(GroupBox3, "taddspin2");
+    taddspin2->setBounds(8, 22, 46, 22);
+    taddspin2->setMinValue(1);
+    taddspin2->setMaxValue(50);
+    taddspin2->setValue(1);
+    taddspin2->setHint("Plays only every 3rd,4th,5th... count given number selected for Acc.");
+}
+
+// ---- storing into the Acc list
+
+void Tmidiplayer::accstorestart(bool assembly)
+{
+    // PENDING(editors): with the Assembly shown its "Main" radio (when `assembly`), the Grid's "Acc Groove" snapshot, linkmsust and its list chooser.
+    (void)assembly;
+    tmoffset = tmoffset2 = 0;
+    tmoffsetlb->setCaption("0");
+    // PENDING(keyboard): the keyboard view's "Time" and "Keep" boxes enabled.
+    if (realing)
+        StopStoringClick(nullptr);
+    if ((playpause || Stop->Enabled()) && !repeatbool)
+        LinearStore->setChecked(false);
+}
+
+void Tmidiplayer::startacclist()
+{
+    const midifpointer prev = mfsustst;
+    mfsustst = mfsustc = newlist();
+    msustinit = true;
+    // Freed now unless something still plays it.
+    retirelist(prev);
+}
+
+bool Tmidiplayer::accnodepasses(const midiftype &c) const
+{
+    return c.miditime <= mainloop && storepasses(c) && c.midinum > 20 &&
+           !(selfilter && plstandin.mutesel && !c.proll);
+}
+
+void Tmidiplayer::accgroove()
+{
+    // PENDING(editors): with the Grid's "Acc Groove" checked (Player 2 idle, a loop playing) the Acc note-on times become the keyboard view's time selection.
+}
+
+void Tmidiplayer::accmixrefresh(bool storechans)
+{
+    // PENDING(editors): the Mix window's reset2Click rebuilds its Acc row and turns its yellow labels blue.
+    chans2used = noteonchans(mfsustst, loopnums[17]);
+    PianoGraph->acctrigchans = chans2used;
+    // No Acc channel sounds until the Mix window turns it on.
+    kbstandin.mixchns2 = 0;
+    if (storechans)
+        plstandin.mutev = true;
+}
+
+namespace {
+// Appends a copy of a Main node to an Acc list; the copy is unplayed and holds its channel in
+// midioct, as every list a slot start has passed does.
+midifpointer putacc(midifpointer end, const midiftype &c, int32_t time, int chan, bool proll, bool moved = false)
+{
+    midiftype v;
+    copynotefields(v, c);
+    v.tmpnum = c.midinum;
+    v.miditime = time;
+    v.midichan = static_cast<uint8_t>(chan);
+    v.midioct = static_cast<uint8_t>(chan);
+    v.midimoveud = true;
+    v.midimove = moved || c.midimove;
+    v.proll = proll;
+    v.pld2 = v.pld3 = v.match = false;
+    return Tmidiplayer::putnode(end, v);
+}
+}  // namespace
+
+void Tmidiplayer::samechansClick(TObject *)
+{
+    accstorestart(true);
+    chans2used = allacc = chansused;
+    PianoGraph->acctrigchans = chansused;
+    if (storeplay || playpause) {
+        const bool chanonly = mutechan2->Checked();
+        const int spin = playchanspin->Value();
+        const chanset32 C = chanonly && spin > 0 ? chanset : Silence->Checked() && spin > 0 ? ALL16 & ~chanset : ALL16;
+        loopnums[17] = StayAtLp->Checked() && !stayslice ? numinloop : mainloop;
+        const midifpointer src = mainst;
+        startacclist();
+        midifpointer end = mfsustst;
+        for (midifpointer c = src; c && c->link; c = c->link)
+            if (accnodepasses(*c) && chanHas(C, c->midichan) && (!chanonly || chanHas(chanset, c->midichan)))
+                end = putacc(end, *c, storetime(*c), c->midichan, false);
+        mfsustc = end;
+    }
+    accgroove();
+}
+
+void Tmidiplayer::samechansMouseUp(TObject *, TMouseButton Button, TShiftState, int, int)
+{
+    if (Button == mbLeft) {
+        chans2used = allacc;
+        accmixrefresh(true);
+        return;
+    }
+    if (Button == mbRight && !plstandin.mixShown)
+        return;
+    loopnums[17] = mainloop;
+    const midifpointer src = mainst;
+    startacclist();
+    allacc = 0;
+    if (Button == mbRight)
+        PianoGraph->mixbset = 0;
+    midifpointer end = mfsustst;
+    for (midifpointer c = src; c && c->link; c = c->link) {
+        if (c->midinum <= 20 || c->miditime > mainloop)
+            continue;
+        if (Button == mbRight ? chanHas(kbstandin.mixchns, c->midichan) : !c->proll)
+            continue;
+        const int32_t t = Button == mbRight ? storetime(*c, true, false) : c->miditime;
+        end = putacc(end, *c, t, c->midichan, Button == mbMiddle);
+        if (c->midion)
+            allacc |= chanbit(c->midichan);
+    }
+    mfsustc = end;
+    if (Button == mbMiddle) {
+        acc2storemid = false;
+        fixstoreaccmid();
+    }
+    chans2used = allacc;
+    accgroove();
+    accmixrefresh(true);
+}
+
+void Tmidiplayer::diffchans(bool selectedonly)
+{
+    {
+        ClockHold hold(Timer1, dotimer, onmidiclock());
+        accstorestart(!selectedonly);
+        chans2used = 0;
+        // The k-th lowest Main channel moves to the k-th lowest channel Main does not use; channel
+        // 10 and the channels left over when the free ones run out keep their number.
+        const chanset32 no10 = ALL16 & ~chanbit(10);
+        chanset32 used = (selectedonly ? kbstandin.mixchns : chansused) & no10;
+        const chanset32 freechans = ~chansused & no10;
+        ArrayR<uint8_t, 1, 16> chanmap{};
+        for (int i = 1; i <= 16 && used; ++i) {
+            if (!chanHas(freechans, i))
+                continue;
+            int j = 1;
+            while (!chanHas(used, j))
+                ++j;
+            chanmap[j] = static_cast<uint8_t>(i);
+            used &= ~chanbit(j);
+        }
+        if (storeplay || playpause) {
+            loopnums[17] = !selectedonly && StayAtLp->Checked() && !stayslice ? numinloop : mainloop;
+            const midifpointer src = mainst;
+            startacclist();
+            midifpointer end = mfsustst;
+            for (midifpointer c = src; c && c->link; c = c->link) {
+                if (selectedonly ? !(c->proll && c->midinum > 20 && c->miditime <= mainloop) : !accnodepasses(*c))
+                    continue;
+                const int ch = c->midichan >= 1 && c->midichan <= 16 && chanmap[c->midichan] ? chanmap[c->midichan]
+                                                                                             : c->midichan;
+                const int32_t t = selectedonly ? c->miditime : storetime(*c, false);
+                end = putacc(end, *c, t, ch, false, !selectedonly);
+                if (c->midion)
+                    chans2used |= chanbit(ch);
+            }
+            mfsustc = end;
+            if (selectedonly) {
+                acc2storemid = false;
+                fixstoreaccmid();
+            }
+        }
+        if (!selectedonly)
+            accgroove();
+        PianoGraph->acctrigchans = chans2used;
+    }
+    // The clock runs again, also when it did not run before.
+    if (!selectedonly) {
+        if (onmidiclock())
+            dotimer = true;
+        else
+            Timer1->setEnabled(true);
+    }
+}
+
+void Tmidiplayer::contplayClick(TObject *) { diffchans(false); }
+
+void Tmidiplayer::contplayMouseUp(TObject *Sender, TMouseButton Button, TShiftState, int, int)
+{
+    if (Button == mbRight)
+        contplayClick(Sender);
+    else if (Button == mbMiddle)
+        diffchans(true);
+    accmixrefresh(false);
+}
+
+void Tmidiplayer::AddChan1Click(TObject *) { AddChan1->setChecked(true); }
+
+void Tmidiplayer::AddChnnClick(TObject *Sender) { AddChnnMouseUp(Sender, mbLeft, TShiftState{}, 0, 0); }
+
+void Tmidiplayer::AddChnnMouseUp(TObject *, TMouseButton Button, TShiftState, int, int)
+{
+    // PENDING(editors): the Grid's linkmsust is set.
+    if (storeplay && loopnums[17] != 0) {
+        // The store-undo copy of the Acc list, taken through stmfcop2st, which keeps its own list.
+        sloopnumbu = static_cast<uint16_t>(loopnums[17]);
+        const midifpointer own = stmfcop2st;
+        stmfcop2st = mfsustst;
+        Cop2chanstore();
+        stmfcop2st = own;
+    }
+    if (!storeplay)
+        return;
+    // "Add/Replace Chan": the old notes of the chosen channels move beyond the loop.
+    if (ReplaceChan1->Checked())
+        for (midifpointer p = mfsustst; p && p->link; p = p->link)
+            if (chanHas(chanset, p->midichan))
+                p->miditime = mainloop + 5000;
+    msustinit = true;
+    // PENDING(player): the Repeat Count menu's "Acc Repeat Count" item is enabled.
+    midifpointer end = lastnode(mfsustst);
+    for (midifpointer c = mainst; c && c->link; c = c->link) {
+        if (!voicingpasses(*c))
+            continue;
+        if (c->midion && trigslowplr > 1 && !syncopgate(c->miditime, trigslowplr, trigslowrem, trigslowset))
+            continue;
+        if (plstandin.mixShown && plstandin.mutev && !chanHas(kbstandin.mixchns, c->midichan))
+            continue;
+        if (!chanHas(chanset, c->midichan) || (selfilter && !c->proll))
+            continue;
+        midiftype v;
+        copynotefields(v, *c);
+        end = putnode(end, v);
+    }
+    mfsustc = end;
+    std::string hint = AddChnn->Hint();
+    for (int i = 1; i <= 16; ++i)
+        if (chanHas(chanset, i))
+            hint += std::to_string(i) + ",";
+    AddChnn->setHint(hint);
+    loopnums[17] = mainloop;
+    if (Button == mbLeft) {
+        // PENDING(editors): the Mix window's reset2Click rebuilds its Acc row; its yellow labels turn blue.
+        chans2used = noteonchans(mfsustst, loopnums[17]);
+        kbstandin.mixchns2 = chans2used;
+    }
+}
+
+// ---- the Acc play switch
+
+void Tmidiplayer::playsustClick()
+{
+    // PENDING(player): "Expand" of the Acc (accexpand) is unchecked.
+    msustain = !msustain;
+    accnegoff.clear();
+    if (!msustain) {
+        // PENDING(keyboard): the keyboard view's "+Acc" is unchecked and enabled.
+        sustainonoff->setCaption("Off");
+        playsust->setCaption("Off");
+        resetoutput();
+        tmoffsetlb->setCaption(std::to_string(tmoffset2));
+        return;
+    }
+    for (midifpointer p = mfsustst; p && p->link; p = p->link)
+        p->pld2 = false;
+    accexgo = false;
+    // PENDING(keyboard): the keyboard view's "+Acc" is unchecked.
+    if (!plstandin.mixShown)
+        chans2used = noteonchans(mfsustst, INT32_MAX) & ~chanbit(10);
+    pushbutonoff->setCaption("off");
+    tmoffsetlb->setCaption(std::to_string(tmoffset));
+    sustainonoff->setCaption("on");
+    playsust->setCaption("On");
+    // The Acc starts where the Main loop is.
+    if (storeplay || repeatbool) {
+        mtimercnt2 = mtimercnt;
+        if (accpunch)
+            accpunchvar = mtimercnt;
+    }
+}
+
+void Tmidiplayer::playsustMouseUp(TObject *, TMouseButton Button, TShiftState, int, int)
+{
+    accpause = false;
+    if (Button != mbLeft)
+        return;
+    dotimer = true;
+    tadd2 = static_cast<int16_t>(std::abs(tadd2));
+    if (playsust->Caption() == "Off")
+        msustain = false;
+}
+
+// ---- the Acc2 list
+
+midifpointer Tmidiplayer::startacc2list()
+{
+    if (storesavedntrl) {
+        ntrlon = false;
+        ntrlplay->setCaption("Off");
+    }
+    storesavedntrl = true;
+    return newlist();
+}
+
+namespace {
+// The new Acc2 list takes its place; the old one is freed unless it still plays as the Main list.
+void swapacc2(Tmidiplayer &p, midifpointer fresh, midifpointer end)
+{
+    const midifpointer prev = p.ntrlst;
+    p.ntrlst = fresh;
+    p.ntrlc = end;
+    p.retirelist(prev);
+}
+}  // namespace
+
+void Tmidiplayer::ntrlstoreClick(TObject *)
+{
+    if (!(storeplay || playpause))
+        return;
+    ntrloffset = 0;
+    ntrlOffsetlb->setCaption("0");
+    if (!repeatboolacc)
+        repeatboolacc2 = false;
+    const midifpointer fresh = startacc2list();
+    chanset3 = 0;
+    kbstandin.mixchns3 = 0;
+    const bool stayat = StayAtLp->Checked() && !stayslice;
+    midifpointer end = fresh;
+    for (midifpointer c = mainst; c && c->link; c = c->link)
+        if (c->miditime <= mainloop && storepasses(*c) && c->midinum >= 11 && c->midinum <= 119 && c->midichan != 10)
+            end = putacc(end, *c, storetime(*c), c->midichan, c->proll);
+    swapacc2(*this, fresh, end);
+    acc2loop = stayat ? numinloop : mainloop;
+    // PENDING(editors): the Mix window's reset3Click rebuilds its Acc2 row; its yellow labels of chanset3 turn blue.
+    chanset3 = noteonchans(ntrlst, acc2loop);
+    kbstandin.mixchns3 = 0;
+}
+
+void Tmidiplayer::ntrlstoreMouseUp(TObject *, TMouseButton Button, TShiftState, int, int)
+{
+    if (Button == mbLeft) {
+        // PENDING(editors): the Mix window's reset3Click again; every yellow Acc2 label turns blue.
+        kbstandin.mixchns3 = 0;
+        return;
+    }
+    if (Button == mbMiddle) {
+        acc2loop = mainloop;
+        ntrlon = false;
+        ntrlplay->setCaption("Off");
+    }
+    if (!(storeplay || playpause))
+        return;
+    const midifpointer fresh = startacc2list();
+    midifpointer end = fresh;
+    if (Button == mbRight) {
+        chanset3 = ALL16 & ~chanset;
+        const bool voicing = PianoGraph->playvconly->Checked() || PianoGraph->playtmonly->Checked();
+        for (midifpointer c = mainst; c && c->link; c = c->link) {
+            if (!chanHas(chanset, c->midichan) && voicing && !voicingpasses(*c))
+                continue;
+            if (c->miditime > mainloop || chanHas(kbstandin.mixchns, c->midichan) || c->midichan == 10 ||
+                c->midinum < 11 || c->midinum > 119)
+                continue;
+            end = putacc(end, *c, storetime(*c, true, false), c->midichan, c->proll);
+        }
+        swapacc2(*this, fresh, end);
+        acc2loop = mainloop;
+        return;
+    }
+    for (midifpointer c = mainst; c && c->link; c = c->link)
+        if (c->proll && c->midichan != 10 && c->midinum > 20)
+            end = putacc(end, *c, c->miditime, c->midichan, true);
+    swapacc2(*this, fresh, end);
+    acc2storemid = true;
+    fixstoreaccmid();
+    acc2storemid = false;
+    // PENDING(editors): the Mix window's reset3Click rebuilds its Acc2 row.
+}
+
+void Tmidiplayer::ntrlplayClick(TObject *)
+{
+    if (!storesavedntrl)
+        return;
+    ntrlon = !ntrlon;
+    auto started = [&] {
+        keepntrlon = false;
+        ntrlplay->setCaption("On");
+        for (midifpointer p = ntrlst; p && p->link; p = p->link)
+            p->pld3 = false;
+    };
+    if (storeplay || playpause) {
+        if (ntrlon) {
+            // PENDING(fretboard): the fretboard's "Trig" and "Trig Acc" boxes are unchecked.
+            mtimercntntrl = mtimercnt;
+            started();
+        } else {
+            ntrlplay->setCaption("Off");
+            resetoutput();
+        }
+        return;
+    }
+    if (!ntrlon)
+        return;
+    // While idle the Acc2 list plays as the Main list.
+    mainst = ntrlst;
+    mtimercntntrl = mtimercntbu = mtimercnt;
+    nnumlps = 0;
+    if (!repeatbool) {
+        storeplay = true;
+        playpause = false;
+    }
+    resumeClock();
+    started();
+}
+
+void Tmidiplayer::ntrlplayMouseUp(TObject *Sender, TMouseButton Button, TShiftState, int, int)
+{
+    acc2pause = false;
+    if (Button == mbLeft) {
+        tadd2 = static_cast<int16_t>(std::abs(tadd2));
+        keepntrlon = true;
+        if (ntrlplay->Caption() == "Off")
+            ntrlon = false;
+    } else if (Button == mbRight) {
+        if (!ntrlon)
+            ntrlplayClick(Sender);
+        keepntrlon = true;
+    }
+}
+
+void Tmidiplayer::ntrlUpDnChangingEx(TObject *, bool &, int, TUpDownDirection Direction)
+{
+    const int d = Direction == updUp ? 1 : Direction == updDown ? -1 : 0;
+    if (d == 0)
+        return;
+    ntrloffset = static_cast<int16_t>(std::clamp(ntrloffset + d, -49, 49));
+    // The notes move on every press, also at the label's bound.
+    for (midifpointer p = ntrlst; p && p->link; p = p->link) {
+        if (p->miditime > acc2loop)
+            continue;
+        p->miditime += d;
+        if (p->miditime > acc2loop)
+            p->miditime = 0;
+        else if (p->miditime < 0)
+            p->miditime = acc2loop;
+    }
+    ntrlOffsetlb->setCaption(std::to_string(ntrloffset));
+}
+
+void Tmidiplayer::acc2sfChangingEx(TObject *, bool &, int, TUpDownDirection Direction)
+{
+    lastsftimacc2 = -1;
+    if (Direction == updUp) {
+        --acc2sfv;
+    } else if (Direction == updDown) {
+        ++acc2sfv;
+        sLabel6->setEnabled(true);
+    }
+    if (acc2sfv <= 1) {
+        acc2sfv = 1;
+        sLabel6->setEnabled(false);
+    }
+}
+
+void Tmidiplayer::acc2sfMouseUp(TObject *, TMouseButton Button, TShiftState, int, int)
+{
+    if (Button == mbMiddle)
+        uselesacc2 = !uselesacc2;
+    else if (Button == mbRight) {
+        // PENDING(player): the Acc2 Repeat Count offset dub2cnst toggles while it runs with more than one step.
+    }
+}

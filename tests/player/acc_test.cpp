@@ -1,0 +1,442 @@
+// The Acc and Acc2 loops: their steps over runs of ticks (exact bytes), their stores and switches.
+#include "PlayerFixture.h"
+
+#include <map>
+#include <tuple>
+
+namespace {
+
+using TickBytes = std::map<int, std::vector<Bytes>>;  // tick number (from 1) -> bytes of that tick
+struct Node {
+    int time, note;
+    bool on;
+    int chan = 2;
+};
+
+class Acc : public PlayerTest {
+protected:
+    void SetUp() override
+    {
+        PlayerTest::SetUp();
+        accreset();
+    }
+    void TearDown() override
+    {
+        accreset();
+        mp->chanset = ALLBUT10;
+        mp->tadd2 = 1;
+        mp->msustain = false;
+        mp->chansused = 126;
+        PlayerTest::TearDown();
+    }
+    // The player back at its start state between the cases of one test.
+    void fresh()
+    {
+        reset();
+        accreset();
+        mem->clearSent();
+    }
+    void accreset()
+    {
+        PianoGraph->acctrig->setChecked(false);
+        PianoGraph->setacc->setChecked(false);
+        PianoGraph->setacc2->setChecked(false);
+        mp->triggeracc->setChecked(false);
+        mp->taddspin2->setValue(1);
+        mp->playsust->setCaption("Off");
+        mp->ntrlplay->setCaption("Off");
+        mp->AddChan1->setChecked(true);
+        mp->lastbright = mp->lastbrightacc = mp->accpause = mp->acc2pause = false;
+        mp->ntrlon = mp->storesavedntrl = false;
+        mp->accnegoff.clear();
+        mp->revaccnegar.fill(false);
+        mp->accsfv = 2;
+        mp->acc2sfv = 2;
+        mp->ww1tmp = 0;
+        mp->taddcnt2 = 0;
+        mp->tcnttmp = 0;
+        mp->ntrloffset = 0;
+        mp->pos3 = -100;
+        mp->addmodspin2->setValue(1);
+        plstandin.accsnapOn = false;
+        acc2loop = 0;
+    }
+    // An Acc list of nodes, length `len`, its channels on in the Mix window, the Acc switched on
+    // while a (silent) Main loop plays.
+    void playAcc(std::initializer_list<Node> nodes, int len)
+    {
+        midifpointer l = mp->mfsustst;
+        for (const Node &n : nodes) {
+            add(l, n.time, n.note, n.on, n.chan);
+            kbstandin.mixchns2 |= chanset32{1} << n.chan;
+        }
+        mp->loopnums[17] = len;
+        mp->msustinit = true;
+        mainst = mp->mf12st;
+        mainloop = 200;
+        storeplay = true;
+        mp->mtimercnt = 0;
+        mp->playsustClick();
+        ASSERT_TRUE(mp->msustain);
+        mem->clearSent();
+    }
+    TickBytes run(int n)
+    {
+        TickBytes m;
+        auto all = perTick(n);
+        for (int i = 0; i < n; ++i)
+            if (!all[i].empty())
+                m[i + 1] = all[i];
+        return m;
+    }
+};
+
+// The Acc on its own clock: a step every accsfv-th tick, tadd2 ticks per step, the wrap above the
+// length to ww10 - 1 (0: a silent step at 65535, then time 0 again).
+TEST_F(Acc, OwnClockStepsWrapsAndPlaysEveryPass)
+{
+    struct Case {
+        const char *name;
+        int accsfv, tadd2;
+        TickBytes expect;
+    };
+    const std::vector<Case> cases{
+        {"every tick", 1, 1,
+         {{2, {on(2, 60, 90)}}, {4, {off(2, 60), on(2, 62, 90)}}, {6, {off(2, 62)}},
+          // 7: position 7 > 6 wraps to -1 (step 65535), 8: time 0, 10: time 2 again
+          {10, {on(2, 60, 90)}}, {12, {off(2, 60), on(2, 62, 90)}}, {14, {off(2, 62)}}}},
+        {"every second tick", 2, 1, {{4, {on(2, 60, 90)}}, {8, {off(2, 60), on(2, 62, 90)}}, {12, {off(2, 62)}}}},
+        {"two ticks a step", 1, 2,
+         {{1, {on(2, 60, 90)}}, {2, {off(2, 60), on(2, 62, 90)}}, {3, {off(2, 62)}},
+          // 4: 8 > 6 wraps to -1, 5: 1, 6: 3, 7: 5, 8: 7 wraps, 9: 1 ... time 2 never again
+          }},
+    };
+    for (const Case &c : cases) {
+        fresh();
+        playAcc({{2, 60, true}, {4, 60, false}, {4, 62, true}, {6, 62, false}}, 6);
+        mp->accsfv = static_cast<int16_t>(c.accsfv);
+        mp->tadd2 = static_cast<int16_t>(c.tadd2);
+        EXPECT_EQ(run(14), c.expect) << c.name;
+    }
+}
+
+TEST_F(Acc, HoldStillRestNoteRangeAndMixRow)
+{
+    // Every third step holds still while the Acc dice count is 2 or more: positions 1, 2, 2, 3 ...
+    playAcc({{2, 60, true}, {3, 61, true}}, 20);
+    mp->accsfv = 1;
+    mp->addmodspin2->setValue(3);
+    mp->taddspin2->setValue(2);
+    auto r = run(4);
+    EXPECT_EQ(r, (TickBytes{{2, {on(2, 60, 90)}}, {4, {on(2, 61, 90)}}})) << "step 3 held at 2, 2 not played twice";
+    fresh();
+    // Notes 20 and 120 sound, 19 and 121 never; a channel off in the Mix Acc row is silent while
+    // "Mute Blue Channels" is on.
+    playAcc({{1, 19, true}, {1, 20, true}, {1, 120, true}, {1, 121, true}, {2, 64, true, 5}}, 20);
+    kbstandin.mixchns2 &= ~(chanset32{1} << 5);
+    mp->accsfv = 1;
+    EXPECT_EQ(run(2), (TickBytes{{1, {on(2, 20, 90), on(2, 120, 90)}}}));
+    plstandin.mutev = false;
+    mp->mtimercnt2 = 0;
+    for (midifpointer p = mp->mfsustst; p && p->link; p = p->link)
+        p->pld2 = false;
+    EXPECT_EQ(run(2), (TickBytes{{1, {on(2, 20, 90), on(2, 120, 90)}}, {2, {on(5, 64, 90)}}}));
+}
+
+TEST_F(Acc, JazzRestSnapAndSecondPosition)
+{
+    // Rests: jazzspin2 4; from the wrap ww1 alternates 1, 0, 1, 0 and a step is silent when
+    // acc1fltr (counted up by every tick after the step) mod 4 equals it: ticks 1 and 4.
+    playAcc({{1, 60, true}, {2, 61, true}, {3, 62, true}, {4, 63, true}}, 20);
+    mp->accsfv = 1;
+    mp->jazzspin2->setValue(4);
+    mp->ww1 = 0;
+    mp->ww1bool = true;
+    mp->acc1fltr = 1;
+    EXPECT_EQ(run(4), (TickBytes{{2, {on(2, 61, 90)}}, {3, {on(2, 62, 90)}}}));
+    fresh();
+    // Snap On: the whole window [from - updn, to + updn] sounds at the one step from - ofset;
+    // the notes are not marked played, so they sound again at the next pass of that step.
+    playAcc({{5, 60, true}, {6, 62, true}, {9, 64, true}}, 20);
+    mp->accsfv = 1;
+    plstandin.accsnapOn = true;
+    mp->accloopfromvar = 5;
+    mp->acclooptovar = 6;
+    plstandin.accsnapofset = 2;
+    plstandin.accsnapupdnv = 0;
+    EXPECT_EQ(run(4), (TickBytes{{3, {on(2, 60, 90), on(2, 62, 90)}}}));
+    plstandin.accsnapOn = false;
+    fresh();
+    // pos3: a node also matches where miditime + pos3 - miditimevarpos2 is the step, once a pass.
+    playAcc({{5, 60, true}}, 20);
+    mp->accsfv = 1;
+    mp->pos3 = -3;
+    mp->miditimevarpos2 = 1;
+    EXPECT_EQ(run(6), (TickBytes{{1, {on(2, 60, 90)}}}));
+    mp->pos3 = -100;
+}
+
+// The Acc following the Main notes: one Acc step per Main note-on that plays, msustain set only
+// around it; with Acc2 following the Acc notes, every acc2sfv-th Acc note steps Acc2.
+TEST_F(Acc, FollowsMainNotesAndStepsAcc2)
+{
+    playAcc({{1, 60, true}, {2, 62, true}}, 20);
+    mp->playsustClick();  // the switch off: the Acc sounds only around the Main notes
+    ASSERT_FALSE(mp->msustain);
+    mem->clearSent();
+    mp->lastbright = true;
+    mp->accsfv = 1;
+    midifpointer l = mp->mf12st;
+    add(l, 3, 50, true, 1);
+    add(l, 5, 52, true, 1);
+    // Main steps 3 and 5 play on ticks 6 and 10 (step k on tick 2k); each runs one Acc step.
+    const TickBytes expect{{6, {on(2, 60, 90), on(1, 50, 90)}}, {10, {on(2, 62, 90), on(1, 52, 90)}}};
+    EXPECT_EQ(run(11), expect);
+    EXPECT_FALSE(mp->msustain);
+    fresh();
+    // Acc2 from the Acc notes: each Acc note steps Acc2 once (one tick of its list), before the
+    // Acc note sounds.
+    playAcc({{1, 60, true}, {2, 62, true}, {3, 64, true}, {4, 65, true}}, 20);
+    mp->accsfv = 1;
+    mp->lastbrightacc = true;
+    mp->acc2sfv = 1;
+    for (int t : {0, 1})
+        add(mp->ntrlst, t, 70 + t, true, 3);
+    acc2loop = 10;
+    kbstandin.mixchns3 = chanset32{1} << 3;
+    mp->mtimercntntrl = -1;
+    const TickBytes e2{{1, {on(3, 70, 90), on(2, 60, 90)}},
+                       {2, {on(3, 71, 90), on(2, 62, 90)}},
+                       {3, {on(2, 64, 90)}},
+                       {4, {on(2, 65, 90)}}};
+    EXPECT_EQ(run(4), e2);
+    // With acc2sfv 2 every second Acc note steps it (Acc steps called directly, no tick between).
+    fresh();
+    playAcc({{1, 60, true}, {2, 62, true}, {3, 64, true}, {4, 65, true}}, 20);
+    mp->lastbrightacc = true;
+    mp->acc2sfv = 2;
+    mp->acc2sftim = 0;
+    for (int t : {0, 1})
+        add(mp->ntrlst, t, 70 + t, true, 3);
+    acc2loop = 10;
+    kbstandin.mixchns3 = chanset32{1} << 3;
+    mp->mtimercntntrl = -1;
+    for (int i = 0; i < 4; ++i)
+        mp->playaccpunch();
+    EXPECT_EQ(sent(), (std::vector<Bytes>{on(2, 60, 90), on(3, 70, 90), on(2, 62, 90), on(2, 64, 90),
+                                          on(3, 71, 90), on(2, 65, 90)}));
+}
+
+// Acc2 on its own clock: one tick a step (backwards with a negative Acc step), the wrap on
+// reaching its length, only the channels of the Mix Acc2 row.
+TEST_F(Acc, Acc2StepsWrapsAndPlaysOnlyItsMixRow)
+{
+    mainst = mp->mf12st;
+    mainloop = 200;
+    storeplay = true;
+    for (auto [t, n, ch] : {std::tuple{0, 60, 3}, {1, 61, 3}, {1, 66, 4}, {3, 62, 3}})
+        add(mp->ntrlst, t, n, true, ch);
+    acc2loop = 3;
+    mp->storesavedntrl = true;
+    kbstandin.mixchns3 = chanset32{1} << 3;
+    mp->acc2sfv = 1;
+    mp->ntrlplayClick(nullptr);
+    ASSERT_TRUE(mp->ntrlon);
+    EXPECT_EQ(mp->ntrlplay->Caption(), "On");
+    mem->clearSent();
+    // Position 0 -> 1 (61), 2, 3 reaches the length: wraps to -1 (the note at 3 never plays),
+    // then 0 (60), 1 (61).
+    const TickBytes expect{{1, {on(3, 61, 90)}}, {4, {on(3, 60, 90)}}, {5, {on(3, 61, 90)}}};
+    EXPECT_EQ(run(5), expect);
+    // Backwards: from 1 down to 0.
+    mp->tadd2 = -1;
+    EXPECT_EQ(run(1), (TickBytes{}));
+    EXPECT_EQ(mp->mtimercntntrl, 0);
+    // Off: the switch releases everything on the port.
+    mp->ntrlplayClick(nullptr);
+    EXPECT_FALSE(mp->ntrlon);
+    EXPECT_EQ(mp->ntrlplay->Caption(), "Off");
+}
+
+// The musician's path: Main plays on channels 1 and 2; "Diff. Chans" stores it onto channels 3
+// and 4; the Mix row turns channel 3 on; the Acc switch plays it on channel 3 beside the Main;
+// Stop silences and switches the Acc off.
+TEST_F(Acc, DiffChansStoreThenPlayOnTheMovedChannel)
+{
+    playMain({{2, 60, 1}, {4, 60, 0}}, 8, 1);
+    add(mp->mf12st, 3, 40, true, 2);
+    add(mp->mf12st, 3, 20, true, 1);  // 20 and below never go to the Acc
+    mp->chansused = (1u << 1) | (1u << 2);
+    mp->contplayClick(nullptr);
+    mp->contplayMouseUp(nullptr, mbLeft, TShiftState{}, 0, 0);
+    EXPECT_TRUE(mp->Timer1->Enabled()) << "Diff. Chans runs the clock again";
+    mp->Timer1->setEnabled(false);
+    std::vector<std::tuple<int, int, int, bool>> stored;
+    for (midifpointer p = mp->mfsustst; p && p->link; p = p->link)
+        stored.emplace_back(p->miditime, p->midinum, p->midichan, p->midion);
+    EXPECT_EQ(stored, (std::vector<std::tuple<int, int, int, bool>>{
+                          {2, 60, 3, true}, {4, 60, 3, false}, {3, 40, 4, true}}));
+    EXPECT_EQ(mp->chans2used, (1u << 3) | (1u << 4));
+    EXPECT_EQ(PianoGraph->acctrigchans, (1u << 3) | (1u << 4));
+    EXPECT_EQ(kbstandin.mixchns2, 0u) << "no Acc channel sounds after a store";
+    EXPECT_EQ(mp->loopnums[17], 8);
+    kbstandin.mixchns2 = 1u << 3;
+    mp->playsust->Click();
+    mp->playsustMouseUp(mp->playsust, mbLeft, TShiftState{}, 0, 0);
+    EXPECT_TRUE(mp->msustain);
+    EXPECT_EQ(mp->playsust->Caption(), "On");
+    mem->clearSent();
+    // Main step k on tick 2k; the Acc steps on even ticks from position 0: position p on tick 2p.
+    // Main's own notes of step 3 (channel 2, and 20, which the Acc did not take) sound too.
+    const TickBytes expect{{4, {on(3, 60, 90), on(1, 60, 90)}},
+                           {6, {on(2, 40, 90), on(1, 20, 90)}},
+                           {8, {off(3, 60), off(1, 60)}}};
+    EXPECT_EQ(run(9), expect);
+    mp->stopstoreplayClick(nullptr);
+    EXPECT_FALSE(mp->msustain);
+    EXPECT_EQ(mp->playsust->Caption(), "Off");
+}
+
+TEST_F(Acc, DiffChansChannelMap)
+{
+    struct Case {
+        chanset32 used;
+        std::vector<std::pair<int, int>> moves;  // Main channel -> Acc channel
+    };
+    const std::vector<Case> cases{
+        {(1u << 1) | (1u << 2) | (1u << 10), {{1, 3}, {2, 4}, {10, 10}}},
+        {(1u << 1) | (1u << 2), {{1, 3}, {2, 4}}},
+        {0x1FFFE & ~(1u << 10), {{1, 1}, {9, 9}, {16, 16}}},
+        {(1u << 2) | (1u << 5), {{2, 1}, {5, 3}}},
+    };
+    for (const Case &c : cases) {
+        fresh();
+        mainst = mp->mf12st;
+        mainloop = 20;
+        storeplay = true;
+        for (auto [from, to] : c.moves)
+            add(mp->mf12st, 1, 40 + from, true, from);
+        mp->chansused = c.used;
+        mp->contplayClick(nullptr);
+        mp->Timer1->setEnabled(false);
+        std::vector<std::pair<int, int>> got;
+        for (midifpointer p = mp->mfsustst; p && p->link; p = p->link)
+            got.emplace_back(p->midinum - 40, p->midichan);
+        EXPECT_EQ(got, c.moves);
+    }
+}
+
+TEST_F(Acc, StoresRefuseWhileIdleAndAddAppends)
+{
+    // Nothing plays: "Store Chans" leaves the Acc list as it was.
+    add(mp->mfsustst, 1, 50, true, 6);
+    mp->loopnums[17] = 30;
+    add(mp->mf12st, 2, 60, true, 1);
+    mainst = mp->mf12st;
+    mainloop = 20;
+    mp->samechansClick(nullptr);
+    mp->samechansMouseUp(nullptr, mbLeft, TShiftState{}, 0, 0);
+    ASSERT_EQ(listcount(mp->mfsustst), 1);
+    EXPECT_EQ(mp->mfsustst->midinum, 50);
+    EXPECT_EQ(mp->loopnums[17], 30);
+    // "Add" while playing: the chosen channels' notes join the end of the list (notes 20 and
+    // below too); with "Add/Replace Chan" the old notes of those channels move past the loop.
+    storeplay = true;
+    add(mp->mf12st, 3, 15, true, 6);
+    mp->chanset = (1u << 1) | (1u << 6);
+    mp->ReplaceChan1->setChecked(true);
+    const std::string hint = mp->AddChnn->Hint();
+    mp->AddChnnClick(nullptr);
+    std::vector<std::pair<int, int>> got;
+    for (midifpointer p = mp->mfsustst; p && p->link; p = p->link)
+        got.emplace_back(p->miditime, p->midinum);
+    EXPECT_EQ(got, (std::vector<std::pair<int, int>>{{20 + 5000, 50}, {2, 60}, {3, 15}}));
+    EXPECT_EQ(mp->loopnums[17], 20);
+    EXPECT_EQ(mp->AddChnn->Hint(), hint + "1,6,");
+    EXPECT_EQ(kbstandin.mixchns2, (1u << 1) | (1u << 6)) << "a left click on Add leaves every Acc channel on";
+    mp->AddChnnMouseUp(nullptr, mbRight, TShiftState{}, 0, 0);
+    EXPECT_EQ(mp->AddChnn->Hint(), hint + "1,6,1,6,");
+}
+
+TEST_F(Acc, PlaySwitchTakesTheMainPositionOnlyWhilePlaying)
+{
+    mp->mtimercnt = 7;
+    mp->mtimercnt2 = 3;
+    mp->playsustClick();
+    EXPECT_EQ(mp->playsust->Caption(), "On");
+    EXPECT_EQ(mp->mtimercnt2, 3) << "idle: the Acc keeps its position";
+    mp->playsustClick();
+    EXPECT_EQ(mp->playsust->Caption(), "Off");
+    storeplay = true;
+    mp->playsustClick();
+    EXPECT_EQ(mp->mtimercnt2, 7);
+    mp->tadd2 = -2;
+    mp->playsustMouseUp(nullptr, mbLeft, TShiftState{}, 0, 0);
+    EXPECT_EQ(mp->tadd2, 2);
+    EXPECT_TRUE(mp->msustain);
+}
+
+TEST_F(Acc, Acc2OffsetWrapsLabelClampsAndSpeedStaysAtOne)
+{
+    acc2loop = 96;
+    add(mp->ntrlst, 96, 60, true, 3);
+    add(mp->ntrlst, 0, 62, true, 3);
+    add(mp->ntrlst, 200, 64, true, 3);  // beyond the loop: never moved
+    bool allow = true;
+    mp->ntrlUpDnChangingEx(nullptr, allow, 0, updUp);
+    EXPECT_EQ(mp->ntrlst->miditime, 0);
+    EXPECT_EQ(mp->ntrlst->link->miditime, 1);
+    mp->ntrlUpDnChangingEx(nullptr, allow, 0, updDown);
+    mp->ntrlUpDnChangingEx(nullptr, allow, 0, updDown);
+    EXPECT_EQ(mp->ntrlst->miditime, 95);
+    EXPECT_EQ(mp->ntrlst->link->miditime, 96) << "0 moved down lands at the length";
+    EXPECT_EQ(mp->ntrloffset, -1);
+    for (int i = 0; i < 60; ++i)
+        mp->ntrlUpDnChangingEx(nullptr, allow, 0, updUp);
+    EXPECT_EQ(mp->ntrloffset, 49);
+    EXPECT_EQ(mp->ntrlOffsetlb->Caption(), "49");
+    EXPECT_EQ(mp->ntrlst->link->miditime, 59) << "the notes move on every press: 96 -> 0 -> 59";
+    EXPECT_EQ(mp->ntrlst->link->link->miditime, 200);
+    mp->acc2sfv = 2;
+    mp->acc2sfChangingEx(nullptr, allow, 0, updUp);
+    mp->acc2sfChangingEx(nullptr, allow, 0, updUp);
+    EXPECT_EQ(mp->acc2sfv, 1);
+    EXPECT_FALSE(mp->sLabel6->Enabled());
+    mp->acc2sfChangingEx(nullptr, allow, 0, updDown);
+    EXPECT_EQ(mp->acc2sfv, 2);
+    EXPECT_TRUE(mp->sLabel6->Enabled());
+    EXPECT_EQ(mp->lastsftimacc2, -1);
+}
+
+// "S" stores the playing Main (not channel 10) into Acc2; while idle it refuses. With the Acc2
+// list playing as the Main list, a new store reads the old list and frees nothing still playing.
+TEST_F(Acc, Acc2StoreAndStoreWhileAcc2IsTheMainList)
+{
+    add(mp->mf12st, 1, 60, true, 1);
+    add(mp->mf12st, 1, 36, true, 10);
+    add(mp->mf12st, 2, 60, false, 1);
+    mainst = mp->mf12st;
+    mainloop = 16;
+    mp->ntrlstoreClick(nullptr);
+    EXPECT_FALSE(mp->storesavedntrl) << "idle: nothing stored";
+    storeplay = true;
+    mp->ntrlstoreClick(nullptr);
+    mp->ntrlstoreMouseUp(nullptr, mbLeft, TShiftState{}, 0, 0);
+    ASSERT_EQ(listcount(mp->ntrlst), 2);
+    EXPECT_EQ(acc2loop, 16);
+    EXPECT_EQ(kbstandin.mixchns3, 0u);
+    // Idle: the switch makes the Acc2 list the Main list.
+    storeplay = false;
+    mp->ntrlplayClick(nullptr);
+    mp->Timer1->setEnabled(false);
+    ASSERT_EQ(mainst, mp->ntrlst);
+    ASSERT_TRUE(storeplay);
+    const midifpointer old = mp->ntrlst;
+    mp->ntrlstoreClick(nullptr);
+    EXPECT_NE(mp->ntrlst, old);
+    EXPECT_EQ(mainst, old) << "the playing list stays";
+    EXPECT_EQ(listcount(mainst), 2);
+    EXPECT_EQ(listcount(mp->ntrlst), 2);
+}
+
+}  // namespace
