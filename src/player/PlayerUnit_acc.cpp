@@ -1,5 +1,7 @@
 // The Acc and Acc2 loop steps: advance, loop end, the walk with its gates and the note output.
 #include "player/PlayerUnit.h"
+#include "editors/Slicers.h"
+#include "editors/voiceinfoUnit.h"
 
 #include "fretboard/Guitgraph.h"
 #include "keyboard/KbLinks.h"
@@ -134,7 +136,7 @@ void Tmidiplayer::accloopend()
         acc1fltr = ww1 = ww1tmp;
         ww1bool = true;
     };
-    if (plstandin.accstayslice && !plstandin.accslicing) {
+    if (Form4->stayat() && !plstandin.accslicing) {
         if (mtimercnt2 >= acclooptovar) {
             restart();
             mtimercnt2 = accloopfromvar;
@@ -238,7 +240,7 @@ void Tmidiplayer::accwalknode(midifpointer n, const AccReads &r)
     // 9.3
     if (n->miditime > len)
         return;
-    if (n->pld2 && !stepping && !plstandin.accstayslice)
+    if (n->pld2 && !stepping && !Form4->stayat())
         return;
     // 9.4 Time match.
     allgoo2 = true;
@@ -350,21 +352,21 @@ void Tmidiplayer::accnoteon(midifpointer n, const AccReads &r)
         if (lastbrightacc)
             acc2fromacc(n);
         // 3.1 The Mix mute passes the rest over.
-        if (note > 10 && !(plstandin.mutev && !chanHas(kbstandin.mixchns2, chan))) {
+        if (note > 10 && !(voiceinfo->mutev->Checked() && !chanHas(voiceinfo->mixchns2, chan))) {
             // 3.2 PENDING(editors): the Acc Section Slice window's srpt2plr toggles its mtrigslowt.
             if (plstandin.accneg)
                 accnegoff.add(note);
             // 3.4-3.5 PENDING(editors): the Assembly's "Acc1" marks and its recording flag.
             if (!chanHas(midiinchans, chan)) {
                 const int slicenl = plstandin.accslicenl;
-                if ((plstandin.accstayslice || plstandin.accChop) && slicenl == 0) {
+                if ((Form4->stayat() || plstandin.accChop) && slicenl == 0) {
                     LayoutForm->NoteOff(note, n->vol, chan);
                     earlierrow(*n);
                 } else if (slicenl > 0 && acc2fltr % slicenl == 0) {
                     flushqueue(sliceofs, 60, mainoffchn, mainoffnum);
                 }
                 if (r.setacc) {
-                    accmarks(n, playchanspin->Value() > 0 ? chanset : kbstandin.mixchns2, chanset, r.fretbd,
+                    accmarks(n, playchanspin->Value() > 0 ? chanset : voiceinfo->mixchns2, chanset, r.fretbd,
                              !r.fretbd && r.keybd);
                     mtimercntbu = static_cast<uint16_t>(mtimercnt2);
                 }
@@ -393,11 +395,11 @@ void Tmidiplayer::accnoteoff(midifpointer n)
     // 1. Under "accneg" only the notes it let through are released.
     if (plstandin.accneg && !accnegoff.has(note))
         return;
-    if (note <= 10 || (plstandin.mutev && !chanHas(kbstandin.mixchns2, chan)))
+    if (note <= 10 || (voiceinfo->mutev->Checked() && !chanHas(voiceinfo->mixchns2, chan)))
         return;
     if ((msustain || accreptrigplyr) && !timein) {
         noderow(*n, n->vol, false);
-        if (!(plstandin.accstayslice && plstandin.accslicenl != 0)) {
+        if (!(Form4->stayat() && plstandin.accslicenl != 0)) {
             if (chan == 10)
                 LayoutForm->NoteOff10(note, n->vol, 10);
             else
@@ -494,7 +496,7 @@ void Tmidiplayer::acc2walknode(midifpointer n, bool setacc2, bool fretbd, bool k
     // 5.2
     if (n->pld3 && !stepping && !plstandin.acc2stayslice)
         return;
-    if (note < 11 || n->miditime > acc2loop || !chanHas(kbstandin.mixchns3, chan))
+    if (note < 11 || n->miditime > acc2loop || !chanHas(voiceinfo->mixchns3, chan))
         return;
     // 5.3
     gotzacc2 = false;
@@ -521,7 +523,7 @@ void Tmidiplayer::acc2walknode(midifpointer n, bool setacc2, bool fretbd, bool k
             flushqueue(slice1ofs, 60, mainoffchn, mainoffnum);
         }
         if (!Showloop->Checked() && setacc2)
-            accmarks(n, playchanspin->Value() > 0 ? chanset : kbstandin.mixchns3, chanset3, fretbd,
+            accmarks(n, playchanspin->Value() > 0 ? chanset : voiceinfo->mixchns3, chanset3, fretbd,
                      !fretbd && keybd);
         if (Acc2TrigArp1) {
             // PENDING(player): the arpeggiator step from an Acc2 note (the note itself does not sound).

@@ -1,6 +1,8 @@
 // The "Acc  Store / Play" and "Acc2" groups: storing what plays into the Acc and Acc2 lists,
 // their play switches, the Acc2 offset and speed.
 #include "player/PlayerUnit.h"
+#include "editors/Slicers.h"
+#include "editors/voiceinfoUnit.h"
 
 #include "keyboard/KbLinks.h"
 #include "keyboard/piangraph.h"
@@ -149,9 +151,9 @@ void Tmidiplayer::accmixrefresh(bool storechans)
     chans2used = noteonchans(mfsustst, loopnums[17]);
     PianoGraph->acctrigchans = chans2used;
     // No Acc channel sounds until the Mix window turns it on.
-    kbstandin.mixchns2 = 0;
+    voiceinfo->mixchns2 = 0;
     if (storechans)
-        plstandin.mutev = true;
+        voiceinfo->mutev->setChecked(true);
 }
 
 namespace {
@@ -201,7 +203,7 @@ void Tmidiplayer::samechansMouseUp(TObject *, TMouseButton Button, TShiftState, 
         accmixrefresh(true);
         return;
     }
-    if (Button == mbRight && !plstandin.mixShown)
+    if (Button == mbRight && !voiceinfo->Showing())
         return;
     loopnums[17] = mainloop;
     const midifpointer src = mainst;
@@ -213,7 +215,7 @@ void Tmidiplayer::samechansMouseUp(TObject *, TMouseButton Button, TShiftState, 
     for (midifpointer c = src; c && c->link; c = c->link) {
         if (c->midinum <= 20 || c->miditime > mainloop)
             continue;
-        if (Button == mbRight ? chanHas(kbstandin.mixchns, c->midichan) : !c->proll)
+        if (Button == mbRight ? chanHas(voiceinfo->mixchns, c->midichan) : !c->proll)
             continue;
         const int32_t t = Button == mbRight ? storetime(*c, true, false) : c->miditime;
         end = putacc(end, *c, t, c->midichan, Button == mbMiddle);
@@ -239,7 +241,7 @@ void Tmidiplayer::diffchans(bool selectedonly)
         // The k-th lowest Main channel moves to the k-th lowest channel Main does not use; channel
         // 10 and the channels left over when the free ones run out keep their number.
         const chanset32 no10 = ALL16 & ~chanbit(10);
-        chanset32 used = (selectedonly ? kbstandin.mixchns : chansused) & no10;
+        chanset32 used = (selectedonly ? voiceinfo->mixchns : chansused) & no10;
         const chanset32 freechans = ~chansused & no10;
         ArrayR<uint8_t, 1, 16> chanmap{};
         for (int i = 1; i <= 16 && used; ++i) {
@@ -326,7 +328,7 @@ void Tmidiplayer::AddChnnMouseUp(TObject *, TMouseButton Button, TShiftState, in
             continue;
         if (c->midion && trigslowplr > 1 && !syncopgate(c->miditime, trigslowplr, trigslowrem, trigslowset))
             continue;
-        if (plstandin.mixShown && plstandin.mutev && !chanHas(kbstandin.mixchns, c->midichan))
+        if (voiceinfo->Showing() && voiceinfo->mutev->Checked() && !chanHas(voiceinfo->mixchns, c->midichan))
             continue;
         if (!chanHas(chanset, c->midichan) || (selfilter && !c->proll))
             continue;
@@ -344,7 +346,7 @@ void Tmidiplayer::AddChnnMouseUp(TObject *, TMouseButton Button, TShiftState, in
     if (Button == mbLeft) {
         // PENDING(editors): the Mix window's reset2Click rebuilds its Acc row; its yellow labels turn blue.
         chans2used = noteonchans(mfsustst, loopnums[17]);
-        kbstandin.mixchns2 = chans2used;
+        voiceinfo->mixchns2 = chans2used;
     }
 }
 
@@ -367,7 +369,7 @@ void Tmidiplayer::playsustClick()
         p->pld2 = false;
     accexgo = false;
     // PENDING(keyboard): the keyboard view's "+Acc" is unchecked.
-    if (!plstandin.mixShown)
+    if (!voiceinfo->Showing())
         chans2used = noteonchans(mfsustst, INT32_MAX) & ~chanbit(10);
     pushbutonoff->setCaption("off");
     tmoffsetlb->setCaption(std::to_string(tmoffset));
@@ -425,7 +427,7 @@ void Tmidiplayer::ntrlstoreClick(TObject *)
         repeatboolacc2 = false;
     const midifpointer fresh = startacc2list();
     chanset3 = 0;
-    kbstandin.mixchns3 = 0;
+    voiceinfo->mixchns3 = 0;
     const bool stayat = StayAtLp->Checked() && !stayslice;
     midifpointer end = fresh;
     for (midifpointer c = mainst; c && c->link; c = c->link)
@@ -435,14 +437,14 @@ void Tmidiplayer::ntrlstoreClick(TObject *)
     acc2loop = stayat ? numinloop : mainloop;
     // PENDING(editors): the Mix window's reset3Click rebuilds its Acc2 row; its yellow labels of chanset3 turn blue.
     chanset3 = noteonchans(ntrlst, acc2loop);
-    kbstandin.mixchns3 = 0;
+    voiceinfo->mixchns3 = 0;
 }
 
 void Tmidiplayer::ntrlstoreMouseUp(TObject *, TMouseButton Button, TShiftState, int, int)
 {
     if (Button == mbLeft) {
         // PENDING(editors): the Mix window's reset3Click again; every yellow Acc2 label turns blue.
-        kbstandin.mixchns3 = 0;
+        voiceinfo->mixchns3 = 0;
         return;
     }
     if (Button == mbMiddle) {
@@ -460,7 +462,7 @@ void Tmidiplayer::ntrlstoreMouseUp(TObject *, TMouseButton Button, TShiftState, 
         for (midifpointer c = mainst; c && c->link; c = c->link) {
             if (!chanHas(chanset, c->midichan) && voicing && !voicingpasses(*c))
                 continue;
-            if (c->miditime > mainloop || chanHas(kbstandin.mixchns, c->midichan) || c->midichan == 10 ||
+            if (c->miditime > mainloop || chanHas(voiceinfo->mixchns, c->midichan) || c->midichan == 10 ||
                 c->midinum < 11 || c->midinum > 119)
                 continue;
             end = putacc(end, *c, storetime(*c, true, false), c->midichan, c->proll);

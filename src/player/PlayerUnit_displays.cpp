@@ -297,29 +297,7 @@ void Tmidiplayer::StayUpDMouseUp(TObject *, TMouseButton Button, TShiftState, in
 
 void Tmidiplayer::ChansClick(TObject *)
 {
-<<<<<<< HEAD
     voiceinfo->openfromplayer();
-=======
-    // PENDING(editors): the Mix window shown or brought up, its boxes, row colours and Acc2 reset.
-    chansused = chans2used = 0;
-    for (midifpointer p = mainst; p && p->link; p = p->link)
-        if (p->midion && p->miditime <= mainloop && p->midichan >= 1 && p->midichan <= 16)
-            chansused |= chanset32{1} << p->midichan;
-    chans2used = noteonchans(mfsustst, loopnums[17]);
-    chansused2 = chansused;
-    kbstandin.mixchns2 = chans2used;
-    if (Silence->Checked()) {
-        kbstandin.mixchns = chansused & ~chanset;
-        Silence->setChecked(false);
-        plstandin.mutev = true;
-    } else if (mutechan2->Checked()) {
-        kbstandin.mixchns = chanset;
-        mutechan2->setChecked(false);
-        plstandin.mutev = true;
-    } else {
-        kbstandin.mixchns = chansused;
-    }
->>>>>>> acc
 }
 
 void Tmidiplayer::ChansMouseUp(TObject *Sender, TMouseButton Button, TShiftState, int, int)

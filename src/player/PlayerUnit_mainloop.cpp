@@ -407,15 +407,6 @@ void Tmidiplayer::Acctrigforrepeat() { ++pulsecalls[3]; }
 void Tmidiplayer::repeatchanrepeat2() { ++pulsecalls[4]; }
 // PENDING(player): stored notes trigger the arpeggiators.
 void Tmidiplayer::arpforrepeat() {}
-<<<<<<< HEAD
-// PENDING(player): the Acc sustain button's click (caption "Off").
-void Tmidiplayer::playsustClick() {}
-=======
-// PENDING(player): strum steps of the strum generator.
-void Tmidiplayer::dostrum() {}
-// PENDING(player): one strum of the generator's chord at a section move.
-void Tmidiplayer::dostrum3() {}
->>>>>>> acc
 // PENDING(player): the Trig section pitch set of the section that begins.
 void Tmidiplayer::getsectionsets() {}
 // PENDING(player): the Acc section pitch set of the section that begins.

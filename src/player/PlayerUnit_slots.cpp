@@ -393,7 +393,7 @@ bool Tmidiplayer::voicingpasses(const midiftype &c) const
 bool Tmidiplayer::storepasses(const midiftype &c) const
 {
     bool pass = voicingpasses(c);
-    if (pass && plstandin.mixShown && plstandin.mutev && !chanHas(kbstandin.mixchns, c.midichan))
+    if (pass && voiceinfo->Showing() && voiceinfo->mutev->Checked() && !chanHas(voiceinfo->mixchns, c.midichan))
         pass = false;
     const bool chanonly = mutechan2->Checked(), muted = Silence->Checked();
     if (pass && (chanonly || muted)) {
@@ -511,40 +511,7 @@ void Tmidiplayer::storeslot(int n, TButton *sender)
         midifpointer end = fresh;
         const bool stayat = StayAtLp->Checked() && !stayslice;
         for (midifpointer c = mainst; c && c->link; c = c->link) {
-<<<<<<< HEAD
-            bool pass = true;
-            const bool vconly = PianoGraph->playvconly->Checked();
-            const bool tmonly = PianoGraph->playtmonly->Checked();
-            if (vconly || tmonly)
-                pass = false;
-            if (vconly)
-                pass = !PianoGraph->playvconlyflg || kbtrigstandin.vconlyset.has(c->midinum);
-            if ((!vconly || pass) && tmonly) {
-                const int t = c->miditime;
-                bool marked = false;
-                if (t >= 0 && t <= 250)
-                    marked = PianoGraph->tmonlyset.test(static_cast<size_t>(t));
-                else if (t >= 251 && t <= 505)
-                    marked = PianoGraph->tm5onlyset.test(static_cast<size_t>(t - 250));
-                if (marked)
-                    pass = true;
-                if (!PianoGraph->playtmonlyflg)
-                    pass = !pass;
-            }
-            if (pass && voiceinfo->Showing() && voiceinfo->mutev->Checked() && !chanHas(voiceinfo->mixchns, c->midichan))
-                pass = false;
-            if (pass && (chanonly || muted)) {
-                if (muted)
-                    pass = !chanHas(chanset, c->midichan);
-                else
-                    pass = chanHas(chanset, c->midichan) || c->midichan == 10;
-            }
-            if (pass && stayat)
-                pass = loopfromvar <= c->miditime && c->miditime <= looptovar;
-            if (!(pass && c->midinum >= 11 && c->midinum <= 119))
-=======
             if (!(storepasses(*c) && c->midinum >= 11 && c->midinum <= 119))
->>>>>>> acc
                 continue;
             if (plstandin.mutesel && c->midion && !c->proll)
                 continue;

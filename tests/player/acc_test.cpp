@@ -1,4 +1,5 @@
 // The Acc and Acc2 loops: their steps over runs of ticks (exact bytes), their stores and switches.
+#include "editors/voiceinfoUnit.h"
 #include "PlayerFixture.h"
 
 #include <map>
@@ -68,7 +69,7 @@ protected:
         midifpointer l = mp->mfsustst;
         for (const Node &n : nodes) {
             add(l, n.time, n.note, n.on, n.chan);
-            kbstandin.mixchns2 |= chanset32{1} << n.chan;
+            voiceinfo->mixchns2 |= chanset32{1} << n.chan;
         }
         mp->loopnums[17] = len;
         mp->msustinit = true;
@@ -133,10 +134,10 @@ TEST_F(Acc, HoldStillRestNoteRangeAndMixRow)
     // Notes 20 and 120 sound, 19 and 121 never; a channel off in the Mix Acc row is silent while
     // "Mute Blue Channels" is on.
     playAcc({{1, 19, true}, {1, 20, true}, {1, 120, true}, {1, 121, true}, {2, 64, true, 5}}, 20);
-    kbstandin.mixchns2 &= ~(chanset32{1} << 5);
+    voiceinfo->mixchns2 &= ~(chanset32{1} << 5);
     mp->accsfv = 1;
     EXPECT_EQ(run(2), (TickBytes{{1, {on(2, 20, 90), on(2, 120, 90)}}}));
-    plstandin.mutev = false;
+    voiceinfo->mutev->setChecked(false);
     mp->mtimercnt2 = 0;
     for (midifpointer p = mp->mfsustst; p && p->link; p = p->link)
         p->pld2 = false;
@@ -203,7 +204,7 @@ TEST_F(Acc, FollowsMainNotesAndStepsAcc2)
     for (int t : {0, 1})
         add(mp->ntrlst, t, 70 + t, true, 3);
     acc2loop = 10;
-    kbstandin.mixchns3 = chanset32{1} << 3;
+    voiceinfo->mixchns3 = chanset32{1} << 3;
     mp->mtimercntntrl = -1;
     const TickBytes e2{{1, {on(3, 70, 90), on(2, 60, 90)}},
                        {2, {on(3, 71, 90), on(2, 62, 90)}},
@@ -219,7 +220,7 @@ TEST_F(Acc, FollowsMainNotesAndStepsAcc2)
     for (int t : {0, 1})
         add(mp->ntrlst, t, 70 + t, true, 3);
     acc2loop = 10;
-    kbstandin.mixchns3 = chanset32{1} << 3;
+    voiceinfo->mixchns3 = chanset32{1} << 3;
     mp->mtimercntntrl = -1;
     for (int i = 0; i < 4; ++i)
         mp->playaccpunch();
@@ -238,7 +239,7 @@ TEST_F(Acc, Acc2StepsWrapsAndPlaysOnlyItsMixRow)
         add(mp->ntrlst, t, n, true, ch);
     acc2loop = 3;
     mp->storesavedntrl = true;
-    kbstandin.mixchns3 = chanset32{1} << 3;
+    voiceinfo->mixchns3 = chanset32{1} << 3;
     mp->acc2sfv = 1;
     mp->ntrlplayClick(nullptr);
     ASSERT_TRUE(mp->ntrlon);
@@ -278,9 +279,9 @@ TEST_F(Acc, DiffChansStoreThenPlayOnTheMovedChannel)
                           {2, 60, 3, true}, {4, 60, 3, false}, {3, 40, 4, true}}));
     EXPECT_EQ(mp->chans2used, (1u << 3) | (1u << 4));
     EXPECT_EQ(PianoGraph->acctrigchans, (1u << 3) | (1u << 4));
-    EXPECT_EQ(kbstandin.mixchns2, 0u) << "no Acc channel sounds after a store";
+    EXPECT_EQ(voiceinfo->mixchns2, 0u) << "no Acc channel sounds after a store";
     EXPECT_EQ(mp->loopnums[17], 8);
-    kbstandin.mixchns2 = 1u << 3;
+    voiceinfo->mixchns2 = 1u << 3;
     mp->playsust->Click();
     mp->playsustMouseUp(mp->playsust, mbLeft, TShiftState{}, 0, 0);
     EXPECT_TRUE(mp->msustain);
@@ -353,7 +354,7 @@ TEST_F(Acc, StoresRefuseWhileIdleAndAddAppends)
     EXPECT_EQ(got, (std::vector<std::pair<int, int>>{{20 + 5000, 50}, {2, 60}, {3, 15}}));
     EXPECT_EQ(mp->loopnums[17], 20);
     EXPECT_EQ(mp->AddChnn->Hint(), hint + "1,6,");
-    EXPECT_EQ(kbstandin.mixchns2, (1u << 1) | (1u << 6)) << "a left click on Add leaves every Acc channel on";
+    EXPECT_EQ(voiceinfo->mixchns2, (1u << 1) | (1u << 6)) << "a left click on Add leaves every Acc channel on";
     mp->AddChnnMouseUp(nullptr, mbRight, TShiftState{}, 0, 0);
     EXPECT_EQ(mp->AddChnn->Hint(), hint + "1,6,1,6,");
 }
@@ -424,7 +425,7 @@ TEST_F(Acc, Acc2StoreAndStoreWhileAcc2IsTheMainList)
     mp->ntrlstoreMouseUp(nullptr, mbLeft, TShiftState{}, 0, 0);
     ASSERT_EQ(listcount(mp->ntrlst), 2);
     EXPECT_EQ(acc2loop, 16);
-    EXPECT_EQ(kbstandin.mixchns3, 0u);
+    EXPECT_EQ(voiceinfo->mixchns3, 0u);
     // Idle: the switch makes the Acc2 list the Main list.
     storeplay = false;
     mp->ntrlplayClick(nullptr);
