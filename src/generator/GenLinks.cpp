@@ -4,11 +4,28 @@
 #include "generator/GenFit.h"
 #include "arps/Arp.h"
 #include "player/PlayerUnit.h"
+#include "player/RecordUnit.h"
 #include "player2/ZPlayerUnit.h"
 
 GenStandIns genstandin;
 
 namespace genlink {
+void recordRelease(int note, int chan)
+{
+    if (!miditextform->recording())
+        return;
+    rectype row;
+    row.midinote = 1;
+    row.midioct = 1;
+    row.midinum = uint8_t(note);
+    row.miditime = miditextform->timercnt;
+    row.midii = uint16_t(posbar);
+    row.midij = uint16_t(posbeat);
+    row.midik = uint16_t(postick);
+    row.midion = false;
+    row.midichan = uint8_t(chan);
+    miditextform->appendrow(row);
+}
 bool &swarp1() { return midiplayer->swarp1; }
 // PENDING(player): Tmidiplayer.tswarp1..tswarp3 (the alternates' switching modes)
 bool tswarp(int i) { return i == 1 ? genstandin.tswarp1 : i == 2 ? genstandin.tswarp2 : genstandin.tswarp3; }
