@@ -272,6 +272,7 @@ public:
     void recstorepro(int16_t istorevar);
     void muteButtClick(TObject *Sender);
     void muteButt2();
+    void recallchord(noteset to, bool swapnames, bool fromprev);
     void z1Click(TObject *Sender);
 
     // ---------------------------------------------------------------- cycling-effect controls

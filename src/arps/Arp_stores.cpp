@@ -241,17 +241,18 @@ void TArpBase::loadnotes(const noteset &set, bool voicing)
     arparcnt = int32_t(arprec.size());
 }
 
-void TArpBase::muteButtClick(TObject *)
+// "Prev" goes back to the chord before; the Mix window's "Undo" goes back to the first one.
+// Either way the chord that was loaded becomes the one "Prev" returns to.
+void TArpBase::recallchord(noteset to, bool swapnames, bool fromprev)
 {
     offmidi();
-    if (tr.captionAlways || !playstoresbool) {
+    if (swapnames) {
         std::swap(Arp1str, Arp1strbu);
         std::swap(Arp1notestr, Arp1notestrbu);
     }
-    const noteset t = storable(curset);
-    curset = prevset;
-    prevset = t;
-    loadnotes(curset, true);
+    prevset = storable(curset);
+    curset = to;
+    loadnotes(curset, fromprev);
     if (arparcnt == 0)
         return;
     getname = false;
@@ -261,25 +262,9 @@ void TArpBase::muteButtClick(TObject *)
     previn = false;
 }
 
-void TArpBase::muteButt2()
-{
-    offmidi();
-    if (tr.undoSwapsNames && !playstoresbool) {
-        std::swap(Arp1str, Arp1strbu);
-        std::swap(Arp1notestr, Arp1notestrbu);
-    }
-    const noteset t = storable(curset);
-    curset = arporig;
-    prevset = t;
-    loadnotes(curset, false);
-    if (arparcnt == 0)
-        return;
-    getname = false;
-    previn = true;
-    sortloaded();
-    arpplay();
-    previn = false;
-}
+void TArpBase::muteButtClick(TObject *) { recallchord(prevset, tr.captionAlways || !playstoresbool, true); }
+
+void TArpBase::muteButt2() { recallchord(arporig, tr.undoSwapsNames && !playstoresbool, false); }
 
 void TArpBase::Play1Click(TObject *)
 {

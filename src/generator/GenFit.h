@@ -12,6 +12,15 @@
 
 namespace genfit {
 
+// Steps v by dir at least once until it lies in `to` or leaves lo..hi; returns where it stopped.
+inline int stepInto(int v, int dir, const noteset &to, int lo, int hi)
+{
+    do
+        v += dir;
+    while (v >= lo && v <= hi && !to.has(v));
+    return v;
+}
+
 // Notes 0..135: a fitted pitch plus two octaves still has a place here.
 using workset = std::bitset<136>;
 

@@ -5,11 +5,28 @@
 #include "generator/GenFit.h"
 #include "arps/Arp.h"
 #include "player/PlayerUnit.h"
+#include "player/RecordUnit.h"
 #include "player2/ZPlayerUnit.h"
 
 GenStandIns genstandin;
 
 namespace genlink {
+void recordRelease(int note, int chan)
+{
+    if (!miditextform->recording())
+        return;
+    rectype row;
+    row.midinote = 1;
+    row.midioct = 1;
+    row.midinum = uint8_t(note);
+    row.miditime = miditextform->timercnt;
+    row.midii = uint16_t(posbar);
+    row.midij = uint16_t(posbeat);
+    row.midik = uint16_t(postick);
+    row.midion = false;
+    row.midichan = uint8_t(chan);
+    miditextform->appendrow(row);
+}
 bool &swarp1() { return midiplayer->swarp1; }
 bool tswarp(int i) { return i == 1 ? midiplayer->tswarp1 : i == 2 ? midiplayer->tswarp2 : midiplayer->tswarp3; }
 bool sw3() { return ArpForm->swbox(3)->Checked(); }

@@ -46,6 +46,8 @@ struct GenStandIns {
 extern GenStandIns genstandin;
 
 namespace genlink {
+// A note released by a list drag, written to the recording while it records.
+void recordRelease(int note, int chan);
 bool &swarp1();
 bool tswarp(int i);  // i = 1..3
 bool sw3();

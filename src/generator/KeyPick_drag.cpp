@@ -6,6 +6,7 @@
 #include "chordlists/RelLinks.h"
 #include "fretboard/FbLinks.h"
 #include "fretboard/Guitgraph.h"
+#include "generator/GenFit.h"
 #include "generator/GenLinks.h"
 #include "generator/ScaleFit.h"
 #include "generator/Unit2.h"
@@ -26,33 +27,6 @@ namespace {
 bool fretVoicings() { return Form1 && Form1->Fretboard1->Checked(); }
 bool kbVoicings() { return Form1 && Form1->Keyboard1->Checked(); }
 bool dark() { return Form1 && Form1->drkskn; }
-
-// A released note written to the recording while it records.
-void recordRelease(int note, int chan)
-{
-    if (!miditextform->recording())
-        return;
-    rectype row;
-    row.midinote = 1;
-    row.midioct = 1;
-    row.midinum = uint8_t(note);
-    row.miditime = miditextform->timercnt;
-    row.midii = uint16_t(posbar);
-    row.midij = uint16_t(posbeat);
-    row.midik = uint16_t(postick);
-    row.midion = false;
-    row.midichan = uint8_t(chan);
-    miditextform->appendrow(row);
-}
-
-// Steps v by dir until it lies in `to` or leaves lo..hi; returns where it stopped.
-int walk(int v, int dir, const noteset &to, int lo, int hi)
-{
-    do
-        v += dir;
-    while (v >= lo && v <= hi && !to.has(v));
-    return v;
-}
 
 }  // namespace
 
@@ -135,7 +109,7 @@ void TKeyPickForm::releaseSounding(bool fret)
             for (int n = 20; n <= 120; ++n)
                 if (kb->distoff[c].has(n)) {
                     LayoutForm->NoteOff(n, 0, c);
-                    recordRelease(n, c);
+                    genlink::recordRelease(n, c);
                 }
         return;
     }
@@ -144,7 +118,7 @@ void TKeyPickForm::releaseSounding(bool fret)
     for (int n = 20; n <= 120; ++n)
         if (sounding.has(n)) {
             LayoutForm->NoteOff(n, 0, chan);
-            recordRelease(n, chan);
+            genlink::recordRelease(n, chan);
         }
 }
 
@@ -176,7 +150,7 @@ void TKeyPickForm::dragStoredNotes(TMouseButton button)
             for (midifpointer n = mp->gmmf1st; n && n->link; n = n->link) {
                 const int16_t before = n->midinum;
                 if (button == mbLeft)
-                    n->midinum = int16_t(walk(n->midinum, step, target, 20, 120));
+                    n->midinum = int16_t(genfit::stepInto(n->midinum, step, target, 20, 120));
                 if (n->midinum > 120 || n->midinum < 20)
                     n->midinum = before;
             }
@@ -184,7 +158,7 @@ void TKeyPickForm::dragStoredNotes(TMouseButton button)
             for (int pc = 1; pc <= 12; ++pc) {
                 if (GuitarGraph->onpt[pc] <= 30)
                     continue;
-                const int v = walk(GuitarGraph->onpt[pc], step, target, 20, 120);
+                const int v = genfit::stepInto(GuitarGraph->onpt[pc], step, target, 20, 120);
                 if (v >= 20 && v <= 120)
                     GuitarGraph->onpt[pc] = uint8_t(v);
             }
@@ -208,7 +182,7 @@ void TKeyPickForm::dragStoredNotes(TMouseButton button)
         if (filtered) {
             const bool inpat = kb->tmonlyset.test(size_t(n->miditime % 250));
             if (n->midion && (button == mbLeft ? inpat : !inpat)) {
-                const int to = walk(n->midinum, step, target, 20, 120);
+                const int to = genfit::stepInto(n->midinum, step, target, 20, 120);
                 if (to >= 20 && to <= 120 && to != n->midinum) {
                     foun = true;
                     kb->findoff(numtmp, int16_t(to), n->midichan, n->miditime);
@@ -218,7 +192,7 @@ void TKeyPickForm::dragStoredNotes(TMouseButton button)
         } else {
             const bool pick = !selfilter || (button == mbLeft ? n->proll : !n->proll);
             if (pick)
-                n->midinum = int16_t(walk(n->midinum, step, target, 20, 120));
+                n->midinum = int16_t(genfit::stepInto(n->midinum, step, target, 20, 120));
         }
         // A note that met no scale note keeps its pitch (and its class, when it had moved).
         if (n->midinum < 0 || n->midinum > 127 || !target.has(n->midinum)) {
@@ -302,7 +276,7 @@ void TKeyPickForm::KeyPickListMouseMove(TObject *, TShiftState Shift, int X, int
             const auto walkPattern = [&](Array1<uint8_t, 12> &pat, int above) {
                 for (int pc = 1; pc <= 12; ++pc)
                     if (pat[pc] > above)
-                        pat[pc] = uint8_t(std::clamp(walk(pat[pc], dragdir, target, 30, 120), 0, 127));
+                        pat[pc] = uint8_t(std::clamp(genfit::stepInto(pat[pc], dragdir, target, 30, 120), 0, 127));
             };
             if (kb->onptLp->Checked() && !kb->holdonptlp) {
                 if (genlink::lpnew())

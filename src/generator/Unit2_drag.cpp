@@ -6,6 +6,7 @@
 #include "controls/Dialogs.h"
 #include "fretboard/FbLinks.h"
 #include "fretboard/Guitgraph.h"
+#include "generator/GenFit.h"
 #include "generator/GenLinks.h"
 #include "generator/KeyPick.h"
 #include "generator/ScaleFit.h"
@@ -20,32 +21,6 @@
 #include <algorithm>
 
 namespace {
-
-void recordRelease(int note, int chan)
-{
-    if (!miditextform->recording())
-        return;
-    rectype row;
-    row.midinote = 1;
-    row.midioct = 1;
-    row.midinum = uint8_t(note);
-    row.miditime = miditextform->timercnt;
-    row.midii = uint16_t(posbar);
-    row.midij = uint16_t(posbeat);
-    row.midik = uint16_t(postick);
-    row.midion = false;
-    row.midichan = uint8_t(chan);
-    miditextform->appendrow(row);
-}
-
-// Steps v by dir at least once until it lies in `to` or leaves lo..hi.
-int stepInto(int v, int dir, const noteset &to, int lo, int hi)
-{
-    do
-        v += dir;
-    while (v >= lo && v <= hi && !to.has(v));
-    return v;
-}
 
 // One history slot of a view: its set and the 12 x 6 marks of its boxes.
 void storeHistory(uint16_t &hisi, Array1<pcset, 20> &list, Array1<Array1<Array1<bool, 6>, 12>, 20> &marks,
@@ -147,7 +122,7 @@ void TGenerate::outlistMouseMove(TObject *, TShiftState Shift, int X, int Y)
             for (int n = 20; n <= 120; ++n)
                 if (kb->distoff[c].has(n)) {
                     LayoutForm->NoteOff(n, 0, c);
-                    recordRelease(n, c);
+                    genlink::recordRelease(n, c);
                     kb->distoff[c].remove(n);
                 }
     } else {
@@ -156,7 +131,7 @@ void TGenerate::outlistMouseMove(TObject *, TShiftState Shift, int X, int Y)
             const auto pattern = [&](Array1<uint8_t, 12> &p) {
                 for (int pc = 1; pc <= 12; ++pc)
                     if (p[pc] > 20)
-                        p[pc] = uint8_t(std::clamp(stepInto(p[pc], stepdir, target, 30, 120), 0, 127));
+                        p[pc] = uint8_t(std::clamp(genfit::stepInto(p[pc], stepdir, target, 30, 120), 0, 127));
             };
             if (kb->onptLp->Checked() && !kb->holdonptlp) {
                 if (genlink::lpnew())
@@ -181,7 +156,7 @@ void TGenerate::outlistMouseMove(TObject *, TShiftState Shift, int X, int Y)
             for (int n = 20; n <= 120; ++n)
                 if (kb->midnumset.has(n)) {
                     LayoutForm->NoteOff(n, 0, outputchan);
-                    recordRelease(n, outputchan);
+                    genlink::recordRelease(n, outputchan);
                 }
     }
     // 6. sound
@@ -234,14 +209,14 @@ void TGenerate::dragLoopNotes(TMouseButton button, int dir, const noteset &targe
             if (button == mbLeft)
                 for (midifpointer n = mp->gmmf1st; n && n->link; n = n->link) {
                     const int16_t before = n->midinum;
-                    const int v = stepInto(n->midinum, dir, target, 20, 120);
+                    const int v = genfit::stepInto(n->midinum, dir, target, 20, 120);
                     n->midinum = int16_t(v < 20 || v > 120 ? before : v);
                 }
         } else {
             for (int pc = 1; pc <= 12; ++pc) {
                 if (GuitarGraph->onpt[pc] <= 30)
                     continue;
-                const int v = stepInto(GuitarGraph->onpt[pc], dir, target, 20, 120);
+                const int v = genfit::stepInto(GuitarGraph->onpt[pc], dir, target, 20, 120);
                 if (v >= 20 && v <= 120)
                     GuitarGraph->onpt[pc] = uint8_t(v);
             }
@@ -261,7 +236,7 @@ void TGenerate::dragLoopNotes(TMouseButton button, int dir, const noteset &targe
         if (filtered) {
             const bool inpat = kb->tmonlyset.test(size_t(n->miditime % 250));
             if (n->midion && (button == mbLeft ? inpat : !inpat)) {
-                const int v = stepInto(n->midinum, dir, target, 20, 120);
+                const int v = genfit::stepInto(n->midinum, dir, target, 20, 120);
                 if (v >= 20 && v <= 120) {
                     foun = true;
                     kb->findoff(numtmp, int16_t(v), n->midichan, n->miditime);
@@ -270,7 +245,7 @@ void TGenerate::dragLoopNotes(TMouseButton button, int dir, const noteset &targe
             }
         } else if (!selfilter || (button == mbLeft ? n->proll : !n->proll)) {
             // The plain path moves the pitch only; the class stays as it was.
-            n->midinum = int16_t(stepInto(n->midinum, dir, target, 20, 120));
+            n->midinum = int16_t(genfit::stepInto(n->midinum, dir, target, 20, 120));
         }
         if (n->midinum < 0 || n->midinum > 127 || !target.has(n->midinum))
             n->midinum = numtmp;
@@ -287,7 +262,7 @@ void TGenerate::stepArps(int dir)
         const int cnt = std::clamp<int>(a->arparcnt, 0, int(a->arprec.size()));
         for (int r = 0; r < cnt; ++r) {
             int16_t &note = a->arprec[size_t(r)].arpnotes;
-            const int v = stepInto(note, dir, C, 20, 120);
+            const int v = genfit::stepInto(note, dir, C, 20, 120);
             if (v >= 20 && v <= 120)
                 note = int16_t(v);
         }
