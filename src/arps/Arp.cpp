@@ -588,7 +588,9 @@ void TArpBase::FormCreate()
         TLabel *l = sortlabs[i];
         l->Font().setSize(fontSizes[i]);
         l->Font().setColor(clBlack);
-        l->setBounds(left + 6, labelTops[i] + 12, 10, fontSizes[i] + 16);
+        // The label keeps the size of its glyph: a fixed box would clip the larger "I"s.
+        l->setLeft(left + 6);
+        l->setTop(labelTops[i] + 12);
         left += 8;
         sorttemps[i] = {static_cast<int16_t>(fontSizes[i]), static_cast<int16_t>(labelTops[i])};
         l->setVisible(tr.labelsAtStart);

@@ -254,11 +254,11 @@ void Tvoiceinfo::buildControls()
                     "move). Middle click stores Arps (Player off). Right-click to undo/redo only selected channels and sections. ");
     dellab = new TLabel(this, "dellab");
     dellab->setCaption("Delete Blue Channels:");
-    dellab->setBounds(8, 240, 140, 16);
-    maindelete = button("maindelete", "Main", 152, 236, 44);
+    dellab->setBounds(8, 240, 138, 16);
+    maindelete = button("maindelete", "Main", 150, 236, 46);
     maindelete->setHint("Right-click to undo. Also deletes muted notes from using Solo Select on KB or Grid.");
-    sButton1 = button("sButton1", "Acc ", 200, 236, 44);
-    sButton3 = button("sButton3", "Acc2", 248, 236, 44);
+    sButton1 = button("sButton1", "Acc ", 198, 236, 46);
+    sButton3 = button("sButton3", "Acc2", 246, 236, 46);
     for (TButton *b : {sButton1, sButton3})
         b->setHint("Right-click to undo.");
 

@@ -82,9 +82,8 @@ void Tmidiplayer::CopchanClick(TObject *)
     coploopnum = mainloop;
     freelist(mfcopst);
     mfcopst = newlist();
-    if (taddspin->Value() != 1)
-        return;
-    if (storeplay || playpause) {
+    // Under another speed setting nothing is copied; Player 2 still takes the emptied copy.
+    if (taddspin->Value() == 1 && (storeplay || playpause)) {
         const bool chantest = playchanspin->Value() != 0 || voiceinfo->Vmute;
         const bool paused = playpause;
         const int32_t pos = mtimercnt;

@@ -133,12 +133,19 @@ TEST_F(HandOffTest, AlternatesLoadFromTheKeyboardAndTakeTheWideVcset)
     EXPECT_TRUE(ArpF32->ArpOn->Checked());
     ArpF32->ArpOn->setChecked(false);
 
-    // "Arp1 Alt" unchecks "Trig Arps" but leaves the clock alone.
-    mp->trigArp1->setChecked(true);
+    // "Arp1 Alt" unchecks "Trig Arps"; the clock is started by the window's own load, and not at
+    // all under "Receive Midi Clock ".
+    for (const bool midiClock : {true, false}) {
+        Form1->Defain->setChecked(midiClock);
+        mp->trigArp1->setChecked(true);
+        mp->Timer1->setEnabled(false);
+        g->A1Click(nullptr);
+        EXPECT_FALSE(mp->trigArp1->Checked());
+        EXPECT_TRUE(arp1altrun);
+        EXPECT_EQ(mp->Timer1->Enabled(), !midiClock) << midiClock;
+    }
+    Form1->Defain->setChecked(false);
     mp->Timer1->setEnabled(false);
-    g->A1Click(nullptr);
-    EXPECT_FALSE(mp->trigArp1->Checked());
-    EXPECT_FALSE(mp->Timer1->Enabled());
 }
 
 TEST_F(HandOffTest, LabelItemsFromAStoredVoicing)

@@ -98,6 +98,27 @@ int captionNeed(const QWidget *w)
     return -1;
 }
 
+// The room a control takes on screen. A transparent label paints no background, so it covers
+// only the ink of its text: the arpeggiators' contour labels stand closer than their boxes.
+QRect covered(const TControl *c)
+{
+    const QRect g = c->widget()->geometry();
+    auto *t = dynamic_cast<const TLabel *>(c);
+    auto *l = qobject_cast<const QLabel *>(c->widget());
+    if (!t || !l || !t->Transparent() || l->text().isEmpty() || l->wordWrap())
+        return g;
+    const QFontMetrics fm(l->font());
+    const QString text = QString::fromStdString(plain(l->text()));
+    const QRect ink = fm.tightBoundingRect(text);
+    const int room = g.width() - l->contentsMargins().left() - l->contentsMargins().right();
+    int x = g.x() + l->contentsMargins().left();
+    if (l->alignment() & Qt::AlignHCenter)
+        x += (room - fm.horizontalAdvance(text)) / 2;
+    else if (l->alignment() & Qt::AlignRight)
+        x += room - fm.horizontalAdvance(text);
+    return QRect(x + ink.x(), g.y(), ink.width(), g.height());
+}
+
 bool shown(const TControl *c, const QWidget *top)
 {
     const QWidget *w = c->widget();
@@ -118,7 +139,7 @@ void walk(const TControl &parent, const QWidget *top, std::vector<std::string> &
     }
     for (size_t i = 0; i < kids.size(); ++i)
         for (size_t j = i + 1; j < kids.size(); ++j)
-            if (kids[i]->widget()->geometry().intersects(kids[j]->widget()->geometry()))
+            if (covered(kids[i]).intersects(covered(kids[j])))
                 faults.push_back("overlap: " + describe(kids[i]) + " and " + describe(kids[j]));
 }
 
