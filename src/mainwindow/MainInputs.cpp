@@ -1,4 +1,5 @@
 #include "mainwindow/MainInputs.h"
+#include "mainwindow/KeyModes.h"
 
 #include "mainwindow/ChordLib.h"
 #include "midi/MidiIn.h"
@@ -171,6 +172,7 @@ void TForm1::buildMenus()
         midiOutItems[d] = it;
     }
     buildFileMenu();
+    keymodes::wire(*this);
 }
 
 // Layout: the 16 inputs with their names down the left half, the key field above them; the
