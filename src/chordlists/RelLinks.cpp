@@ -40,8 +40,11 @@ void invertList(int which) { relstandin.calls.push_back("invert " + std::to_stri
 // PENDING(editors): Tpianoroll.invrtClick toggles the Grid's note selection.
 void gridInvertSelect() { relstandin.calls.push_back("grid invert"); }
 
-// PENDING(keyboard): TPianoGraph.ScaleList1Click opens the Scale List on graphset.
-void scaleList() { relstandin.calls.push_back("scale list " + std::to_string(graphset)); }
+void scaleList()
+{
+    relstandin.calls.push_back("scale list " + std::to_string(graphset));
+    PianoGraph->ScaleList1Click(nullptr);
+}
 
 void fretLoaddriv()
 {

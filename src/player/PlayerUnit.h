@@ -118,6 +118,13 @@ public:
     int16_t xlasttrignum = 0, xlasttrigaccfi = 0, trigone = 1, swg = 0;
     uint8_t lasttrigchan = 0;
     bool xtskip = false, xtgrtr = false, xtskipsw = false, xtskipgo = false;
+    // The keyboard triggers' player fields: skip on turn of Acc (2) and Lp (3), "=" on and its
+    // term, phase offsets, the ST gate, the Syncop undo mark, velocity from the firing note.
+    bool xtskip2 = false, xtgrtr2 = false, xtskipsw2 = false, xtskipgo2 = false;
+    bool xtskip3 = false, xtgrtr3 = false, xtskipsw3 = false, xtskipgo3 = false;
+    bool swgb = false, swgb2 = false, swgb3 = false, staglngth = false, undosync = false,
+         usevol = false, usevolacc = false;
+    int16_t swg2 = 0, swg3 = 0, trg = 0, trg2 = 0;
 
     // ---- start values of the window (the rest start at zero)
     int32_t arpfreq = 3, tarpfreq = 3;
@@ -611,7 +618,7 @@ public:
     // PENDING(player): a press on the step counter (stepping by hand) sets it.
     bool stepping = false;
     // Switches that stepping display off.
-    // PENDING(keyboard): "Show Chan Vc" clears it, and paused sets stpmove and draws the picture.
+    // "Show Chan Vc" clears it; paused, it sets stpmove and draws the keyboard picture.
     bool jazzarp18 = false;
     // Channels already named on the key box being labelled.
     chanset32 tstchans = 0;
