@@ -450,25 +450,42 @@ TEST_F(KeyPickTest, SameRowDragWalksTheStoredNotesWithTheClockHeld)
 
 TEST_F(KeyPickTest, StoreKeysOfTheList)
 {
+    // The keys click Player 1's own store buttons, found by caption (the second row reads
+    // 21..36); each click is caught on the button itself.
+    std::vector<std::string> clicked;
+    std::vector<std::pair<TButton *, TNotifyEvent>> saved;
+    for (int n = 1; n <= 33; ++n)
+        if (TButton *b = n <= 16 ? midiplayer->storebuts[n] : n >= 18 ? midiplayer->bankstorebuts[n] : nullptr) {
+            saved.emplace_back(b, b->OnClick);
+            b->OnClick = [&clicked, b](TObject *) { clicked.push_back("store " + b->Caption()); };
+        }
     struct Case {
         char key;
-        std::vector<std::string> calls;
+        std::vector<std::string> clicks, calls;
     };
-    for (const Case &c : {Case{'1', {"store 1"}}, Case{'0', {"store 10"}}, Case{'w', {"store 12"}},
-                          Case{'u', {"store 21"}}, Case{'g', {"store 29"}}, Case{'c', {"store 36"}},
-                          Case{'W', {}}, Case{'h', {}}, Case{'i', {"grid invert"}}}) {
+    for (const Case &c : {Case{'1', {"store 1"}, {}}, Case{'0', {"store 10"}, {}}, Case{'w', {"store 12"}, {}},
+                          Case{'u', {"store 21"}, {}}, Case{'g', {"store 29"}, {}}, Case{'c', {"store 36"}, {}},
+                          Case{'W', {}, {}}, Case{'h', {}, {}}, Case{'i', {}, {"grid invert"}}}) {
         relstandin = RelStandIns{};
+        clicked.clear();
         midiplayer->LinearStore->setChecked(false);
         char k = c.key;
         w->KeyPickListKeyPress(w->KeyPickList, k);
+        EXPECT_EQ(clicked, c.clicks) << c.key;
         EXPECT_EQ(relstandin.calls, c.calls) << c.key;
         EXPECT_TRUE(midiplayer->LinearStore->Checked()) << c.key;
     }
+    for (auto &[b, h] : saved)
+        b->OnClick = h;
+    // Escape, space and End stop storing in real time: Player 1's Stop SRT takes the "Midi In"
+    // box out of bold; another key leaves it.
     for (uint16_t k : {uint16_t(27), uint16_t(32), uint16_t(35), uint16_t(65)}) {
-        relstandin.calls.clear();
+        midiplayer->storemidiin->Font().setStyle(TFontStyles{fsBold});
         w->KeyPickListKeyUp(w->KeyPickList, k, {});
-        EXPECT_EQ(relstandin.calls.size(), k == 65 ? 0u : 1u) << k;
+        EXPECT_EQ(midiplayer->storemidiin->Font().Style().has(fsBold), k == 65) << k;
     }
+    midiplayer->storemidiin->Font().setStyle(TFontStyles{});
+    midiplayer->LinearStore->setChecked(false);
 }
 
 // ------------------------------------------------------------------ fitting the loop (8.113, 8.114)

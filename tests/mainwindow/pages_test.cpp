@@ -102,9 +102,11 @@ TEST_F(Pages, SwitchingAwayAndBackKeepsThePage)
     EXPECT_EQ(havenotes, pcs({11}));
     // Page 2 kept its own text.
     EXPECT_EQ(chordpages[2].chords[2], "E  G  B  ");
-    // A page number typed outside 1..4 selects nothing.
+    // A page number typed beyond 4 reads as page 4, the page the spin shows once the focus leaves.
     f().page->setText("7");
-    EXPECT_EQ(curpagenum, 1);
+    EXPECT_EQ(curpagenum, 4);
+    EXPECT_EQ(f().Edit[1]->Text(), "");
+    f().page->setValue(1);
     EXPECT_EQ(f().Edit[1]->Text(), "C  E  G  ");
 }
 
