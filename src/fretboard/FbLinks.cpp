@@ -1,6 +1,7 @@
 #include "fretboard/FbLinks.h"
 
 #include "arps/Arp.h"
+#include "generator/Unit2.h"
 #include "player/PlayerUnit.h"
 #include "player2/ZPlayerUnit.h"
 
@@ -33,8 +34,7 @@ void activeCop2chan()
 }
 // PENDING(player): Tmidiplayer.changemmf1c replaces the picked note in the playing list.
 void changemmf1c() { ++fbstandin.p1.replaces; }
-// PENDING(generator): Generate->globmr2set := s
-void setGlobmr2set(pcset s) { fbstandin.globmr2set = s; }
+void setGlobmr2set(pcset s) { Generate->globmr2set = s; }
 
 bool kbPnt(TArpBase *w) { return w && w->KBPnt->Checked(); }
 }  // namespace fblink

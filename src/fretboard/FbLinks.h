@@ -29,7 +29,6 @@ struct FbStandIns {
     bool p2fretplaying = false;  // "Fretbd "
     FbPlayerPick p2;
     // Generator
-    pcset globmr2set = 0;
 };
 extern FbStandIns fbstandin;
 

@@ -1,6 +1,7 @@
 #include "keyboard/KbLinks.h"
 
 #include "editors/voiceinfoUnit.h"
+#include "generator/KeyPick.h"
 #include "generator/Unit2.h"
 #include "mainwindow/Instrument.h"
 #include "mainwindow/MainInputs.h"
@@ -23,10 +24,8 @@ int genRecStyle()
         return 0;
     return Generate->S1->Checked() ? 1 : Generate->S2->Checked() ? 2 : Generate->S3->Checked() ? 3 : 0;
 }
-// PENDING(generator): KeyPickForm->klistplayed
-bool scalesPlayed() { return kbstandin.klistplayed; }
-// PENDING(generator): KeyPickForm->play->Checked()
-bool scalesPlay() { return kbstandin.kplay; }
+bool scalesPlayed() { return KeyPickForm && KeyPickForm->klistplayed; }
+bool scalesPlay() { return KeyPickForm && KeyPickForm->play->Checked(); }
 bool spread() { return Form1->Spread1->Checked(); }
 // PENDING(editors): voiceinfo->rec->Checked()
 bool mixRec() { return kbstandin.mixrec; }

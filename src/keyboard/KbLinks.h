@@ -12,8 +12,6 @@
 
 struct KbStandIns {
     // Scale list window
-    bool klistplayed = false;  // the last chord came from the scale list
-    bool kplay = false;        // its "Play" box
     // Mix window: "Rec" and the channels of its Main, Acc and Acc2 rows
     bool mixrec = false;
     // PENDING(editors): the Assembly window's row revrow that the note-set build writes.

@@ -126,10 +126,11 @@ void TPianoGraph::ScaleList1Click(TObject *)
     }
     Form1->scalebut = false;
     KeyPickForm->shownset = graphset;
-    KeyPickForm->cbkeypick = text;
+    KeyPickForm->cbkeypick->setText(text);
     KeyPickForm->Show();
-    // PENDING(generator): TKeyPickForm.NKeys(graphset); its rebuild from the input box stands in.
-    KeyPickForm->runscalesClick(nullptr);
+    if (KeyPickForm->WindowState() == wsMinimized)
+        KeyPickForm->setWindowState(wsNormal);
+    KeyPickForm->NKeys(graphset);
 }
 
 void TPianoGraph::modulationcontext()

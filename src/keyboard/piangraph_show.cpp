@@ -170,7 +170,7 @@ void TPianoGraph::ShowchanClick(TObject *)
     firstmove = true;
     // 5.
     if (idle)
-        graphset = fbstandin.globmr2set;  // PENDING(generator): TGenerate.globmr2set
+        graphset = Generate->globmr2set;
     // 6. Strum.
     if (Generate->Strum->Checked() && !ArpForm->Showing() && idle) {
         graphset = 0;

@@ -33,7 +33,7 @@ struct PlStandIns {
     int accslicenuminloop = 1, acc2slicenuminloop = 1;
     // Keyboard view's "Snap to" and the Lp trigger's note lengths; Player 1's "useflt" and its
     // menu item "Select Kb Lp number to Humanize"
-    bool snapto = false, uselengthlp = false, useflt = false, humanz = false;
+    bool snapto = false, useflt = false, humanz = false;
     // Fretboard view
     bool fretTrig = false;     // "Trig"
     bool fretTrigAcc = false;  // "Trig Acc"

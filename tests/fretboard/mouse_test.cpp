@@ -1,5 +1,6 @@
 // Clicks on the board and the wheel: chord edits, voicing marks, the player-list pick and
 // replace, "On Clk" with its open-string strip, the wheel's trigger steps and throttle.
+#include "generator/Unit2.h"
 #include "FbFixture.h"
 
 #include <map>
@@ -32,7 +33,7 @@ TEST_F(ClickTest, LeftAndRightClicksToggleAClassOnAllStrings)
 
     click(mbRight, E, 2);
     EXPECT_EQ(gg->gmr2set, classes({D, E, A}));
-    EXPECT_EQ(fbstandin.globmr2set, classes({D, E, A}));
+    EXPECT_EQ(Generate->globmr2set, classes({D, E, A}));
     EXPECT_EQ(flags(false), allStrings({D, E, A})) << "the redraw shows it on all six strings";
 
     // A name box (X <= 20) acts on the string's cell at x 550: E on string 1.

@@ -1,6 +1,7 @@
 // Voicing, sounding and releasing the shown chord: the exact MIDI bytes, the fret window walk,
 // Spread, silent strings, channel rotation, the arpeggiator loads, "Rec" into the list and the
 // recording events.
+#include "generator/KeyPick.h"
 #include "FbFixture.h"
 #include "common/GenSwitches.h"
 
@@ -153,8 +154,8 @@ TEST_F(ChordPlayTest, SoundingGate)
         genswitch::play(c.play);
         genswitch::strum(c.strum);
         genswitch::playkp(c.playkp);
-        kbstandin.klistplayed = c.listPlayed;
-        kbstandin.kplay = c.listPlay;
+        KeyPickForm->klistplayed = c.listPlayed;
+        KeyPickForm->play->setChecked(c.listPlay);
         Form1->Spread2->setChecked(c.spread);
         mp->midiinchans = c.midiin;
         show(classes({D}));

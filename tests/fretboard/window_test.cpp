@@ -1,5 +1,6 @@
 // The window: start values, the main window's hand-over, octave radios, tuning controls,
 // mirrors, drawing and naming, stored positions.
+#include "generator/Unit2.h"
 #include "FbFixture.h"
 
 #include "mainwindow/Instrument.h"
@@ -284,7 +285,7 @@ TEST_F(FretboardTest, RecallStepsOncePerPressWithoutWrapAndMarksStrings3To6)
     EXPECT_EQ(gg->hisi, 2);
     EXPECT_TRUE(gg->keepplay);
     EXPECT_EQ(gg->gmr2set, classes({E, Gs, B}));
-    EXPECT_EQ(fbstandin.globmr2set, classes({E, Gs, B}));
+    EXPECT_EQ(Generate->globmr2set, classes({E, Gs, B}));
     gg->UpDownfret->press(btNext);
     EXPECT_EQ(gg->hisi, 2) << "no second step before the mouse is released";
     gg->UpDownfretMouseUp(nullptr, mbLeft, TShiftState(), 0, 0);

@@ -177,7 +177,7 @@ TEST_F(CommandsTest, RefreshTakesTheEarlyNoteTimesOfTheSelectedChannels)
 TEST_F(CommandsTest, ShowChanVcMarksTheSelectedChannelsInThePlayWindow)
 {
     // The Player off: the generator's last chord.
-    fbstandin.globmr2set = classes({E, Gs});
+    Generate->globmr2set = classes({E, Gs});
     pg->ShowchanClick(nullptr);
     EXPECT_EQ(graphset, classes({E, Gs}));
 

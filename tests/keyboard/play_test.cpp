@@ -1,5 +1,6 @@
 // Sounding and releasing the shown chord: the exact MIDI bytes, the key window, Spread and the
 // "R.C./List" rotation, the Play button and the all-notes-off.
+#include "generator/KeyPick.h"
 #include "KbFixture.h"
 #include "common/GenSwitches.h"
 
@@ -196,7 +197,7 @@ TEST_F(SoundingTest, WhatSilencesTheChord)
         {"generator Play unchecked", [] { genswitch::play(false); }},
         {"On List click/drag", [this] { mp->RepClick->setChecked(true); }},
         {"Strum differs from Play Kp", [] { genswitch::strum(true); }},
-        {"scale list played without its Play", [] { kbstandin.klistplayed = true; }},
+        {"scale list played without its Play", [] { KeyPickForm->klistplayed = true; }},
         {"a MIDI-input channel", [this] { mp->midiinchans = 1u << 4; }},
         {"KB/FB", [] { kbfbon = true; }},
     };
@@ -213,7 +214,8 @@ TEST_F(SoundingTest, WhatSilencesTheChord)
     // The scale list's own Play box sounds it.
     resetAll();
     mem->clearSent();
-    kbstandin.klistplayed = kbstandin.kplay = true;
+    KeyPickForm->klistplayed = true;
+    KeyPickForm->play->setChecked(true);
     show(classes({D}));
     pg->notplayeddn(4);
     EXPECT_EQ(sent(), (std::vector<Bytes>{on(4, 62)}));
