@@ -535,7 +535,7 @@ void TArpBase::triggergate()
     const int64_t t = mp->arpseqtim;
     // The keyboard's arp syncopation while "Trig Arps" is checked (the Alt. windows).
     const PianoGraphArpGate kg{PianoGraph->trigslowarp, PianoGraph->trigslowremarp,
-                               PianoGraph->trigslowsetarp, PianoGraph->remain3};
+                               PianoGraph->trigslowsetarp.bits, PianoGraph->remain3};
     if (pol.keyboardGate && mp->trigArp1->Checked() && (kg.div > 1 || mp->swgb3)) {
         mp->swg3 = (mp->swgb3 && (t % 3 == kg.remain || t % 4 == kg.remain)) ? 1 : 0;
         int64_t d = int64_t(kg.div) + mp->swg3;

@@ -12,14 +12,8 @@ ListSelector &selector(bool player2) { return player2 ? relstandin.p2 : relstand
 
 void storeButton(const std::string &caption)
 {
-    if (!midiplayer)
-        return;
-    for (int n = 1; n <= 33; ++n)
-        if (n != 17)
-            if (TButton *b = n <= 16 ? midiplayer->storebuts[n] : midiplayer->bankstorebuts[n]; b && b->Caption() == caption) {
-                b->Click();
-                return;
-            }
+    if (midiplayer && !caption.empty() && caption.find_first_not_of("0123456789") == std::string::npos)
+        midiplayer->storekeyclick(std::stoi(caption));
 }
 
 void tickStoreRealTime()
@@ -40,8 +34,11 @@ void invertList(int which) { relstandin.calls.push_back("invert " + std::to_stri
 // PENDING(editors): Tpianoroll.invrtClick toggles the Grid's note selection.
 void gridInvertSelect() { relstandin.calls.push_back("grid invert"); }
 
-// PENDING(keyboard): TPianoGraph.ScaleList1Click opens the Scale List on graphset.
-void scaleList() { relstandin.calls.push_back("scale list " + std::to_string(graphset)); }
+void scaleList()
+{
+    relstandin.calls.push_back("scale list " + std::to_string(graphset));
+    PianoGraph->ScaleList1Click(nullptr);
+}
 
 void fretLoaddriv()
 {

@@ -240,11 +240,11 @@ void TSliceForm::setplaying()
     if (traits.acc2) {
         midiplayer->ntrlon = true;
         midiplayer->acc2pause = false;
-        // PENDING(player): Player 1's Acc2 play button (ntrlplay) shows "On".
+        midiplayer->ntrlplay->setCaption("On");
     } else {
         midiplayer->msustain = true;
         midiplayer->accpause = false;
-        // PENDING(player): Player 1's Acc play button (playsust) shows "On".
+        midiplayer->playsust->setCaption("On");
     }
 }
 

@@ -1019,9 +1019,8 @@ void Tvoiceinfo::undov1Click(TObject *)
     }
     for (int i = 1; i <= 6; ++i) {
         TArpBase *w = arpwindow(i);
-        if (w && w->Showing() && w->WindowState() == wsNormal) {
-            // PENDING(arps): the window's muteButt2 restores the chord kept in arporig and plays it.
-        }
+        if (w && w->Showing() && w->WindowState() == wsNormal)
+            w->muteButt2();  // the chord the window held before the last list chord
     }
 }
 

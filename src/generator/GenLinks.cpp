@@ -47,8 +47,7 @@ bool autoUndo() { return genstandin.autoUndo; }
 bool expand() { return midiplayer->expand->Checked(); }
 bool selectAll() { return genstandin.Usechans; }
 bool includeAcc() { return genstandin.IncludeAcc; }
-// PENDING(player): midiplayer->sncrep->setEnabled(true)
-void enableSncrep() { genstandin.sncrepEnabled = true; }
+void enableSncrep() { midiplayer->sncrep->setEnabled(true); }
 // PENDING(player): Tmidiplayer.chansetbu, mixsetbu
 chanset32 &chansetbu() { return genstandin.chansetbu; }
 chanset32 &mixsetbu() { return genstandin.mixsetbu; }

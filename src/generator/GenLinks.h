@@ -33,7 +33,6 @@ struct GenStandIns {
     bool autoUndo = false;   // "Auto Undo"
     bool Usechans = false;   // "Select All"
     bool IncludeAcc = false; // "Include Acc"
-    bool sncrepEnabled = false;  // "Repl Tm/Vc" enabled
     chanset32 chansetbu = 0, mixsetbu = 0;
     // the keyboard's allowed notes of its Acc and Trig patterns, the player's chord classes
     noteset trigtmp22, trigtmp2;

@@ -259,6 +259,8 @@ void TKeyPickForm::NeighboringKeys(pcset V)
 {
     cbkeypick->setText("");
     Show();
+    if (V != ALLCLASSES)
+        shownset = V;  // the rows are coloured against the set they were built around
     showRows(keypick::build(keypick::Builder::Neighboring, V, 0, env()), true);
     applySize();
 }

@@ -123,7 +123,7 @@ void releaseOff(midiftype &n, bool record)
 }  // namespace
 
 // The fitting of the stored notes into the scale T, shared by the players' "Replace" and
-// "Replace Chan Selected". Returns at the step where the Part's command ends.
+// "Replace Chan Selected". Returns where the calling command's own steps take over.
 static void fitLoop(TKeyPickForm &w, const FitScope &f, pcset T, bool recordOffs, bool finish)
 {
     TPianoGraph *kb = PianoGraph;

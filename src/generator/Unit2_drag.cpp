@@ -107,8 +107,10 @@ void TGenerate::outlistMouseMove(TObject *, TShiftState Shift, int X, int Y)
             const bool midiclock = Form1 && Form1->Defain->Checked();
             ClockHold hold(mp->Timer1, mp->dotimer, midiclock);
             if (!fblink::kb1on() && !kbfbon) {
-                // PENDING(fretboard): in fretboard mode the fretboard's AllChannel.
-                kb->AllChannel(true, graphset);
+                if (fret)
+                    GuitarGraph->AllChannel();
+                else
+                    kb->AllChannel(true, graphset);
             }
         }
         fitArps(false);

@@ -639,7 +639,7 @@ void TGenerate::KeyboardlabClick(TObject *)
     showRestored(PianoGraph);
     PianoGraph->loaddriv(0);
     midiplayer->setorig();
-    // PENDING(keyboard): the keyboard's numssetforarps.
+    PianoGraph->numssetforarps();
 }
 
 void TGenerate::FretboardlabClick(TObject *)

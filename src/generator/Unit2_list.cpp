@@ -514,7 +514,7 @@ void TGenerate::listArpStart(int n)
                     false);
     graphset = genlist[row].rowset;
     if ((n == 1 || n == 4) && w->KBPnt->Checked()) {
-        // PENDING(keyboard): the keyboard's playonpt := false.
+        PianoGraph->playonpt = false;
     }
     w->Arp1strbu = w->Arp1str;
     w->Arp1str = genlist[row].rowname;
@@ -531,7 +531,7 @@ void TGenerate::listArpStart(int n)
     } else {
         PianoGraph->loaddriv(0);
         keyboardLoad(n);
-        // PENDING(keyboard): the keyboard's numssetforarps.
+        PianoGraph->numssetforarps();
         if ((n == 3 || n == 6) && w->arparcnt > 1)
             *w->tr.run = true;
     }

@@ -9,6 +9,7 @@
 #include "player2/ZPlayerUnit.h"
 
 KbStandIns kbstandin;
+KbPlayerLinks kbplayer;
 
 namespace kblink {
 bool genPlay() { return Generate && Generate->PlayonClick->Checked(); }
@@ -46,4 +47,8 @@ void showKeyboardInstrument(int chan)
         Instrumentform->setWindowState(wsNormal);
     Instrumentform->Show();
 }
+// PENDING(player): Tmidiplayer sizes accnegar to the longer loop plus a margin and refills it.
+void refillAccNeg() {}
+// PENDING(editors): the Mix window (voiceinfo) shows.
+void showMix() {}
 }  // namespace kblink

@@ -7,8 +7,41 @@
 // is the one place that changes over to the real control.
 #include "shared/Shared.h"
 
-struct KbStandIns {};
+#include <bitset>
+#include <string>
+
+struct KbStandIns {
+    // PENDING(editors): the Assembly window's row revrow that the note-set build writes.
+    Array1<int16_t, 16> revrow{};
+};
 extern KbStandIns kbstandin;
+
+// Player controls and fields the trigger controls set that the player does not hold yet; each
+// moves to the player when its Part is built there.
+struct KbPlayerLinks {
+    // PENDING(player): Tmidiplayer's "Trig/Acc/Lp" box, "Include Acc", "Chan Pulse", "Acc Pulse",
+    // its Acc button caption, its "offset"/"qoffset" button captions.
+    bool trigacclp = false, trigacclpEnabled = false, includeAcc = false,
+         includeAccEnabled = false, chanPulse = false, accPulse = false;
+    std::string accButton = "Off", offsetCaption = "Offset", qoffsetCaption = "Offset";
+    bool offsetUnderline = false, fastEnabled = false;
+    // PENDING(player): Tmidiplayer fields of the section, Acc and pulse Parts.
+    bool accexgo = false, keeplp = false, keeplpright = false, secdancebool = false,
+         shifttriginsect = false, shiftaccinsect = false, lparpsinvrs = false,
+         lparpsinvrs2 = false, srpt3 = false, grdselacc = false, secdancemid2 = false;
+    int16_t trigrstp = 0, repmtimercntrep = 1, srpt3num = 1, accmos = 0, mainlpchn = 4;
+    Array1<uint8_t, 16> repeatvartmp{}, qrepeatvartmp{};
+    Array1<int16_t, 16> repeatoffset{}, qrepeatoffset{};
+    int sectionsets = 0, qsectionsets = 0;
+    // PENDING(player): the Repeat Count position sets and their "used" companions, ranges and
+    // which count the counter shows (1 Main, 2 Acc, 3 Acc2).
+    std::bitset<256> repeatkpstmp, repeatkpsdub, repeatkpsdubtmp, repeatkpsdub2;
+    int16_t repeatkpslow = 0, repeatkpshi = 255, repeatkpsdublow = 0, repeatkpsdubhi = 255;
+    int16_t rcnumb = 1;
+    bool lpKbChan = false;   // "KB Chan" of the Lp menu
+    bool gswgb13 = false;  // how often getsectionsets / qgetsectionsets ran
+};
+extern KbPlayerLinks kbplayer;
 
 namespace kblink {
 // The generator's "Play", "Strum", "Rec", "Play Kp", "Play Bend", "Kb Lp Snap to"; the
@@ -29,4 +62,8 @@ void mixMark(int row, int chan);
 bool player2Keybd();
 // "Instr": the instrument window opens for the keyboard channel.
 void showKeyboardInstrument(int chan);
+// The player's Acc filter array accnegar sized to the loop and refilled (Offset with "accneg").
+void refillAccNeg();
+// The Mix window opens when not showing.
+void showMix();
 }  // namespace kblink

@@ -5,6 +5,9 @@
 
 #include "keyboard/KbLinks.h"
 #include "midi/layout.h"
+#include "generator/Unit2.h"
+#include "mainwindow/MainInputs.h"
+#include "player/PlayerLinks.h"
 #include "player/PlayerUnit.h"
 #include "shared/NoteList.h"
 
@@ -36,6 +39,9 @@ TPianoGraph::TPianoGraph()
     setCaption("-");
     buildControls();
     buildArpControls();
+    buildTrigControls();
+    buildCommandControls();
+    layoutRows();
 }
 
 TPianoGraph::~TPianoGraph()
@@ -58,13 +64,16 @@ void TPianoGraph::layoutRows()
                     flowRow({onptchan, acctrig, onptLp, holdlp, fillbut, playvconly, playtmonly,
                              hintskbd, allBut, Refresh, Show2, show3}, 4)})
         right = std::max(right, end + 2);
+    if (reset59)  // the trigger row, once it is built
+        right = std::max(right, flowRow({reset59, shifttrig, modsync, acclab3, Chano, invert1,
+                                         offset, Dist}, 4) + 2);
     setClientWidth(right);
 }
 
 void TPianoGraph::buildControls()
 {
     setClientWidth(704);
-    setClientHeight(262);
+    setClientHeight(286);
     kbbox = new TPaintBox(this, "kbbox");
     kbbox->setBounds(0, 0, 701, 111);
     kbbox->OnPaint = [this](TObject *s) { FormPaint(s); };
@@ -252,8 +261,15 @@ void TPianoGraph::FormCreate()
     cntrptvar = 25;
     cntrpt2var = 125;
     // trigger settings
+    for (kbtrig::TrigFields *t : {&trT, &trA, &trL, &trL2})
+        *t = kbtrig::TrigFields{};
     for (auto *p : {&onpt, &onptacc, &onptloop, &onptloop2, &onpthold, &onptacchold, &onptloophold})
-        p->fill(30);
+        p->fill(kbtrig::EMPTY);
+    holdchnlp2 = 0;
+    trigslowsetarp.clear();
+    replfortrig.clear();
+    resetcnt = 0;
+    playonpt = true;
     distonpt.fill(1);
     accdistonpt.fill(1);
     for (auto *p : {&distar, &distar3, &ptdistar, &ptdistar2, &accdistar, &ptaccdistar, &ptaccdistar2})
@@ -350,15 +366,19 @@ void TPianoGraph::KbdChanSpinChange(TObject *)
         holdchn = pianochan;
     if (!mvonpnt->Checked())
         pbendchans = chanset32{1} << pianochan;
-    // PENDING(generator): the generator's outputchan and the Player's Lp2chan, mainlpchn and ch.
+    if (Form1->Keyboard1->Checked())
+        Generate->outputchan = pianochan;
+    if (kbplayer.lpKbChan)
+        midiplayer->Lp2chan = pianochan;
+    if (!plstandin.sectionacc && !kbplayer.gswgb13)
+        kbplayer.mainlpchn = pianochan;
+    if (!kblink::genPlayKp())
+        midiplayer->ch = pianochan;
     Button1->SetFocus();
     newmidioutreset();
 }
 
 // ------------------------------------------------------------------ later issues
-
-// PENDING(keyboard): fill the Trig and Acc patterns from the marked keys.
-void TPianoGraph::filltrig() {}
 
 // PENDING(keyboard): put the shown chord into the selected channels of the chosen list.
 void TPianoGraph::AllChannel(bool, pcset) {}

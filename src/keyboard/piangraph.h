@@ -3,6 +3,7 @@
 // chord the program is looking at (`graphset`), keeps a 20-chord history and holds the trigger
 // settings that the players read.
 #include "controls/Controls.h"
+#include "keyboard/KbTrig.h"
 #include "player/ListEdits.h"
 #include "player/PlayerPictures.h"
 #include "shared/Shared.h"
@@ -82,7 +83,6 @@ public:
     uint8_t zzglob = 0;                // pitch class of the key last clicked
     bool offplay = true;               // the Player is off
     int16_t moct = 0;                  // display octave: +12 "H", 0 "M", -12 "L"
-    int16_t moctac = 0, mocttr = 0, moctlp = 0;  // octaves of the Acc, Trig and Lp triggers
     ArrayR<ArrayR<bool, 3, 6>, 1, 12> pintptmp{};  // marks while the octave radios move them
 
     // ---------------------------------------------------------------- naming and history
@@ -132,48 +132,111 @@ public:
     midifpointer mfcopst = nullptr, mfcop2st = nullptr;  // undo copies
 
     // ---------------------------------------------------------------- trigger settings
-    Array1<uint8_t, 12> onpt{}, onptacc{}, onptloop{}, onptloop2{}, onpthold{}, onptacchold{},
-        onptloophold{};
-    Array1<uint8_t, 12> distonpt{}, accdistonpt{};
-    Array1<uint8_t, 5> distar{}, ptdistar{}, ptdistar2{}, accdistar{}, ptaccdistar{},
-        ptaccdistar2{};
+    // One record per trigger; each field carries its trigger's own name below.
+    kbtrig::TrigFields trT, trA, trL, trL2;
+    kbtrig::TrigFields &trigrec(kbtrig::Kind k);
+    // Trig
+    kbtrig::pattern &onpt = trT.pat, &onpthold = trT.pathold, &distonpt = trT.distonpt;
+    int16_t &trigaccfi = trT.fi, &lasttrigaccfi = trT.lastfi, &trigaccnum = trT.num,
+            &lasttrigaccnum = trT.lastnum, &accint = trT.rint, &trigslow = trT.slow,
+            &trigslowrem = trT.slowrem, &trigslowt = trT.slowt, &tslowadd = trT.slowadd,
+            &remain = trT.remain, &repttrigvar = trT.reptvar, &repttrigcnt = trT.reptcnt,
+            &repttrigconst = trT.reptconst, &mocttr = trT.moct;
+    noteset &trigacc2 = trT.allowed, &trigacc = trT.backup, &inexactset = trT.inexactset,
+            &sectionset = trT.sectionset, &nmset = trT.nmset;
+    bool &trigaccf = trT.walk, &gotrigaccf = trT.gotnotes, &repttrig = trT.rept,
+         &inverttrig = trT.invert, &holdonptchan = trT.hold, &trigexact = trT.exact,
+         &dotrigexact = trT.doexact, &trigsectionset = trT.sectmode, &trigchano = trT.chano,
+         &chanonlyplus = trT.chanonlyplus, &distron = trT.distron, &uselength = trT.uselength,
+         &onpointing = trT.onpointing;
+    double &accconst = trT.r, &xt = trT.x, &xo = trT.xo, &lnxt = trT.lnx, &lnxo = trT.lnxo;
+    kbtrig::phaseset &trigslowset = trT.slowset;
+    uint8_t &holdchn = trT.chn, &lasttrigchan = trT.lastchan;
+    chanset32 &trigchans = trT.chans;
+    Array1<uint8_t, 5> &distar = trT.distar;
+    // Acc (its walk note lives per channel in chnopt; the notes sent join nmset)
+    kbtrig::pattern &onptacc = trA.pat, &onptacchold = trA.pathold, &accdistonpt = trA.distonpt;
+    int16_t &qtrigaccfi = trA.fi, &qtrigaccnum = trA.num, &qlasttrigaccnum = trA.lastnum,
+            &qaccint = trA.rint, &trigslowacc = trA.slow, &trigslowremacc = trA.slowrem,
+            &trigslowacct = trA.slowt, &tslowaccadd = trA.slowadd, &remain2 = trA.remain,
+            &qrepttrigvar = trA.reptvar, &qrepttrigcnt = trA.reptcnt,
+            &qrepttrigconst = trA.reptconst, &moctac = trA.moct;
+    noteset &qtrigacc2 = trA.allowed, &qtrigacc = trA.backup, &qinexactset = trA.inexactset,
+            &qsectionset = trA.sectionset;
+    bool &qtrigaccf = trA.walk, &qgotrigaccf = trA.gotnotes, &qrepttrig = trA.rept,
+         &invertacc = trA.invert, &holdacc = trA.hold, &qtrigexact = trA.exact,
+         &qdotrigexact = trA.doexact, &qtrigsectionset = trA.sectmode, &accchano = trA.chano,
+         &accchanonlyplus = trA.chanonlyplus, &accdistron = trA.distron,
+         &uselengthacc = trA.uselength, &qonpointing = trA.onpointing;
+    double &qaccconst = trA.r, &qxt = trA.x, &qxo = trA.xo, &lnqxt = trA.lnx, &lnqxo = trA.lnxo;
+    kbtrig::phaseset &trigslowsetacc = trA.slowset;
+    uint8_t &accholdchn = trA.chn, &qlasttrigchan = trA.lastchan;
+    chanset32 &acctrigchans = trA.chans;
+    Array1<uint8_t, 5> &accdistar = trA.distar;
+    // Lp, first voice (the second shares its set, walk mode, r, Syncop and flags)
+    kbtrig::pattern &onptloop = trL.pat, &onptloophold = trL.pathold;
+    int16_t &trigaccfilp = trL.fi, &lasttrigaccfilp = trL.lastfi, &trigaccnumlp = trL.num,
+            &lasttrigaccnumlp = trL.lastnum, &accintlp = trL.rint, &trigslowlp = trL.slow,
+            &trigslowremlp = trL.slowrem, &lprepttrigvar = trL.reptvar,
+            &lprepttrigcnt = trL.reptcnt, &lprepttrigconst = trL.reptconst, &moctlp = trL.moct;
+    noteset &trigacc2lp = trL.allowed, &trigacclp = trL.backup, &nmsetlp = trL.nmset;
+    bool &trigaccflp = trL.walk, &gotrigaccflp = trL.gotnotes, &lprepttrig = trL.rept,
+         &invertlp = trL.invert, &holdonptlp = trL.hold, &uselengthlp = trL.uselength,
+         &onpointinglp = trL.onpointing;
+    double &accconstlp = trL.r, &xtlp = trL.x, &xolp = trL.xo;
+    kbtrig::phaseset &trigslowsetlp = trL.slowset;
+    uint8_t &holdchnlp = trL.chn;
+    // Lp, second voice
+    kbtrig::pattern &onptloop2 = trL2.pat;
+    int16_t &trigaccfilp2 = trL2.fi, &lasttrigaccfilp2 = trL2.lastfi,
+            &trigaccnumlp2 = trL2.num, &lasttrigaccnumlp2 = trL2.lastnum,
+            &lprepttrigcnt2 = trL2.reptcnt;
+    bool &lprepttrig2 = trL2.rept;
+    double &xtlp2 = trL2.x, &xolp2 = trL2.xo;
+    uint8_t &holdchnlp2 = trL2.chn;
+
+    // What the player's steps call: the shared routines applied to one trigger's fields (the
+    // Acc trigger walks the chnopt entry of chan). The player fields they read are Player 1's.
+    kbtrig::walkstate trigwalker(kbtrig::Kind k, int chan = 0);
+    bool trigslotstep(kbtrig::Kind k);
+    uint8_t trigwalk(kbtrig::Kind k, int chan = 0);
+    uint8_t trigexactstep(kbtrig::Kind k, int firingnote, int chan = 0);
+    // The Syncop gate of the trigger with counter c, "=" term and phase offset included;
+    // not inverted.
+    bool trigsyncop(kbtrig::Kind k, long c);
+    // The "=" term of the trigger at counter c (player's swg / swg2 take it).
+    int trigeqterm(kbtrig::Kind k, long c);
+    bool trigstgate(kbtrig::Kind k);
+    bool trigrepeat(kbtrig::Kind k);
+    void trigrepeatnew(kbtrig::Kind k);
+    bool &trigskippending(kbtrig::Kind k);
+
+    // Fields shared by all triggers
+    Array1<uint8_t, 5> ptdistar{}, ptdistar2{}, ptaccdistar{}, ptaccdistar2{};
     Array1<uint8_t, 10> distar2{}, accdistar2{};
     Array1<uint8_t, 16> chnopt{};
     int16_t lstchnopt = 1, lastchnopti = 0;
-    chanset32 trigchans = ALLBUT10, acctrigchans = ALLBUT10;
-    uint8_t holdchn = 4, accholdchn = 4, holdchnlp = 4, holdchnlp2 = 0;
-    uint8_t lasttrigchan = 1;
-    double xt = 0.59, xo = 0, lnxt = 0.59, lnxo = 0;
-    double accconst = 4.0, accconstlp = 4.0, qaccconst = 0.0;
-    int16_t accint = 0, accintlp = 0;
-    int16_t trigslow = 1, trigslowlp = 1, trigslowacc = 1, trigslowarp = 1;
-    int16_t trigslowrem = 0, trigslowremlp = 0, trigslowremacc = 0, trigslowremarp = 0,
-            trigslowt = 0, trigslowacct = 0;
-    uint32_t trigslowsetarp = 0;  // the arp syncopation's further counts 0..31 that pass
-    int16_t tslowadd = 1, tslowaccadd = 1, tstmp = 1, tsremtmp = 0;
-    int16_t repttrigvar = 1, repttrigconst = -1, lprepttrigconst = -1, qrepttrigconst = -1;
-    int16_t remain = 0, remain2 = 0, remain3 = 0;
+    int16_t trigslowarp = 1, trigslowremarp = 0;
+    kbtrig::phaseset trigslowsetarp;
+    int16_t tstmp = 1, tsremtmp = 0;
+    int16_t remain3 = 0;
     int16_t mr2setcnt = 1, ct = -1;
+    int16_t resetcnt = 0;
     bool p1 = true, p2 = true, p3 = true, p4 = true, p5 = true;
-    noteset nmset, nmsetlp;
-    noteset trigacc, trigacc2, qtrigacc, qtrigacc2, trigacclp, trigacc2lp;
-    bool trigchano = true, accchano = true, accnegflag = true, sametime = true, mbelow = true,
-         playtmonlyflg = true, playvconlyflg = true;
-    bool invertlp = false, inverttrig = false, invertacc = false, holdtrigarp = false,
-         distron = false, accdistron = false, useaccdistr = false, accuseaccdistr = false,
-         distrmid = false, distrchans = false, qonpointing = false, onpointing = false,
-         onpointinglp = false, trigonly = false, trigsectionset = false, qtrigsectionset = false,
-         mutetrig = false, stoptrig = false, mutelpf = false, kplpf = false, onpnt2 = false,
-         repttrig = false, holdacc = false, holdaccf = false, holdonptchan = false,
-         holdonptlp = false, markedpattern = false, markedpatternlp = false, trigaccf = false,
-         gotrigaccf = false, trigaccflp = false, gotrigaccflp = false, trigchange = false,
-         filled = false, falled = false, counterpnt = false, chanonlyplus = false,
-         accchanonlyplus = false, onpntck = false, accoffs = false, syncnotes = false,
-         skipreset = false, shiftdn = false, calcnearest = false, Arra = false,
-         repfrommenu = false, addnearest = false, copundoacc = false, mutemain = false,
-         SelectMute = false, midmute = false, lstdn = false, nochange = false, keepvp1 = false,
-         displayundo = false, midiinq = false, strtmidiinq = false, usevolsetting = false,
-         MouseD = false, MouseD2 = false;
+    noteset replfortrig;
+    bool accnegflag = true, sametime = true, mbelow = true, playtmonlyflg = true,
+         playvconlyflg = true;
+    bool holdtrigarp = false, useaccdistr = false, accuseaccdistr = false, distrmid = false,
+         distrchans = false, trigonly = false, mutetrig = false, stoptrig = false,
+         mutelpf = false, kplpf = false, onpnt2 = false, holdaccf = false,
+         markedpattern = false, markedpatternlp = false, trigchange = false, filled = false,
+         falled = false, counterpnt = false, onpntck = false, accoffs = false,
+         syncnotes = false, skipreset = false, shiftdn = false, calcnearest = false,
+         Arra = false, repfrommenu = false, addnearest = false, copundoacc = false,
+         mutemain = false, SelectMute = false, midmute = false, lstdn = false,
+         nochange = false, keepvp1 = false, displayundo = false, midiinq = false,
+         strtmidiinq = false, usevolsetting = false, MouseD = false, MouseD2 = false,
+         playonpt = true;
 
     // The all-notes-off of one clock tick goes out again only after a note-on: the tick and the
     // port's note-on count of the last sweep.
@@ -225,8 +288,113 @@ public:
     void menuButMouseDown(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void KbdChanSpinChange(TObject *Sender);
 
-    // ---------------------------------------------------------------- built by later issues
+    // ---------------------------------------------------------------- channel display, note sets
+    bool kbselused = false;
+    int16_t endselnum = 0;
+    void ShowchanMouseDown(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void ShowchanMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    // Lights the notes of the chosen list in the play window (or the arpeggiators' or the
+    // strummed chord with the Player off), marks the selected channels' notes and names it.
+    void ShowchanClick(TObject *Sender);
+    // The classes of the chosen list's notes in the section range into graphset (selected
+    // notes only / unselected only while "Select Filtered" is on).
+    void Showmr2set();
+    void Showmr2setmid();
+    // numsset, allnumsset and the Assembly row from the last drawing; names the chord.
+    void numssetforarps();
+    void keyclearClick(TObject *Sender);
+    void keepshowClick(TObject *Sender);
+    // The pitch classes of the notes the arpeggiators hold (Arp1 always, the others while
+    // they show); each record's class is set on the way.
+    pcset arpcollect();
+
+    // ---------------------------------------------------------------- play on click, Add/Rmv
+    TCheckBox *Analyse = nullptr;    // "Single R/L Clk Edit" (on-point editing)
+    TCheckBox *toloopnum = nullptr;  // the "At Lp" range runs to the loop's end
+    uint8_t zglob = 0, pglob = 0;
+    bool rmving = false;
+    int16_t undonum = 0;
+    void pplayonclickClick(TObject *Sender);
+    // A click at (x, y) sounds the keys it hits on KB Chan and, with "Add/Rmv", adds the note
+    // to or removes it from the chosen list.
+    void pplayonclikocmdown(int x, int y);
+
+    // ---------------------------------------------------------------- pitch bend and commands
+    TCheckBox *rightleftmove = nullptr;  // "R/L Clk" (hidden, never checked)
+    void PitchBendClick(TObject *Sender);
+    void PitchBendMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    // The stored notes of the selected channels take over the bend at its end: Player 1 moves
+    // them 3 semitones the way the drag goes, Player 2 one semitone up; the bend goes to the
+    // opposite end.
+    void pitchbendclk();
+    void ScaleList1Click(TObject *Sender);
+    void Extensions1Click(TObject *Sender);
+    void ExtensionsModulate1Click(TObject *Sender);
+    void N11Click(TObject *Sender);
+    void N21Click(TObject *Sender);
+    void N31Click(TObject *Sender);
+    void N12Click(TObject *Sender);
+    void N22Click(TObject *Sender);
+    void N32Click(TObject *Sender);
+    void frtbdClick(TObject *Sender);
+    void hintskbdClick(TObject *Sender);
+    void allButClick(TObject *Sender);
+    void FormKeyDown(TObject *Sender, uint16_t &Key, TShiftState Shift);
+    void FormClose(TObject *Sender);
+
+    // ---------------------------------------------------------------- trigger controls
+    TButton *reset59 = nullptr;    // "Syncop0" / "Syncop" + n
+    TButton *shifttrig = nullptr;  // "Shift"
+    TButton *modsync = nullptr;    // "=" "/" "\"
+    TLabel *acclab3 = nullptr;     // r of the trigger last set
+    TLabel *acclab = nullptr;      // Trig r, stepping down (hidden)
+    TCheckBox *Chano = nullptr;    // "Chan Only"
+    TCheckBox *Chanopt = nullptr;  // triggers across the player's channels (hidden)
+    TCheckBox *invert1 = nullptr;  // "Invert"
+    TButton *offset = nullptr;     // "Offset" / "Offset2"
+    TButton *kplp = nullptr;       // KB Lp (hidden)
+    bool shiftstorerid = false;
+    void onptchanClick(TObject *Sender);
+    void onptchanMouseDown(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void acctrigClick(TObject *Sender);
+    void acctrigMouseDown(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void acctrigMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void onptLpClick(TObject *Sender);
+    void onptLpMouseDown(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void holdlpClick(TObject *Sender);
+    void holdlpMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void fillbutClick(TObject *Sender);
+    void fillbutMouseDown(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void fillbutMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void reset59MouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void shifttrigMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void modsyncClick(TObject *Sender);
+    void modsyncMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void acclab3MouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void acclabMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void ChanoClick(TObject *Sender);
+    void ChanoMouseDown(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void ChanoptClick(TObject *Sender);
+    void invert1MouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void offsetMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void DistClick(TObject *Sender);
+    void DistMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void distlistClick(TObject *Sender);
+    void distlistMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void kplpMouseDown(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void kplpMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    // While "ST" reads "Fill": the marked keys fill each checked trigger not on Hold.
     void filltrig();
+    // The check box of a trigger, and whether it is checked and not on Hold.
+    TCheckBox *trigbox(kbtrig::Kind k);
+    bool trigactive(kbtrig::Kind k);
+    // The font mark of a trigger box from its exact, section and Hold state.
+    void trigmark(kbtrig::Kind k);
+    bool anymarked() const;
+    // "Distrib Chan" in its Acc-channel state (caption "Distrib Acc").
+    bool distacc() const { return Dist && Dist->Caption() == "Distrib Acc"; }
+
+    // ---------------------------------------------------------------- built by later issues
     void AllChannel(bool flag, pcset s);
     void Cop2chan();
 
@@ -272,6 +440,31 @@ public:
     void buildArpControls();  // called once by the constructor
 
 private:
+    void buildTrigControls();
+    void showwindow(int16_t &from, int16_t &to) const;
+    bool mr2range(midifpointer &head, chanset32 &chans) const;
+    void showmr2(bool selected);
+    void clearshownmarks(int lo);
+    void showarp(int member);
+    void rcsetfor(noteset *&set) const;
+    void clickadd(int pc, int slot, int note);
+    void clickremove(int pc, int note, bool atlp, int from, int to, int i);
+    void clickp2(int pc, int slot, int note, bool atlp);
+    void buildCommandControls();
+    void modulationcontext();
+    void wholelibraryunlessgenerator();
+    void variance(int n);
+    void variancemodulate(int n);
+    void trigboxMouseDown(kbtrig::Kind k, TMouseButton Button, TShiftState Shift);
+    void restartmap(kbtrig::Kind k);
+    bool nochecked_unheld() const;
+    noteset mainnotesforwalk();
+    void uncheckonpointboxes();
+    void settriggercontrols(bool on);
+    void fillfrommarks(kbtrig::Kind k);
+    void exactfromshown(kbtrig::Kind k);
+    bool arpsyncop() const;
+    bool arp1distrib() const;
     void buildControls();
     void layoutRows();
     void setOctave(int offset);
@@ -302,8 +495,7 @@ public:
     chanset32 mset = 0;
     // The next up/down step takes its own snapshot first.
     bool frststrch = false;
-    // Held Acc trigger pattern and its filled flag.
+    // Held Acc trigger pattern.
     Array1<uint8_t, 16> chnopthold{};
-    bool qtrigaccf = false;
 };
 extern TPianoGraph *PianoGraph;

@@ -202,8 +202,7 @@ void TPianoGraph::Distarp1Click(TObject *)
             arpwindow(i)->Distarpok = true;
         arpwindow(i)->chanalt = !on;
     }
-    // PENDING(keyboard): the "Distrib Chan" box of the Acc side; until it is built, the Main side.
-    const bool acc = Dist && Dist->Caption() == "Distrib Chans";
+    const bool acc = distacc();
     for (int i = 1; i <= 5; ++i)
         distar3[i] = acc ? ptaccdistar[i] : ptdistar[i];
 }
@@ -219,12 +218,6 @@ void TPianoGraph::Distarp1MouseUp(TObject *, TMouseButton Button, TShiftState, i
         ++chndx;
 }
 
-// PENDING(keyboard): show the keyboard with the chord of Arp1 / Arp2 / Arp3 highlighted.
-void TPianoGraph::show1Click(TObject *) { Show(); }
-void TPianoGraph::Show2Click(TObject *) { Show(); }
-void TPianoGraph::show3Click(TObject *) { Show(); }
-// PENDING(keyboard): rebuild the rhythm set tmonlyset from the stored loop.
-void TPianoGraph::RefreshClick(TObject *) {}
 
 void TPianoGraph::buildArpControls()
 {

@@ -1,4 +1,5 @@
 #include "mainwindow/MainInputs.h"
+#include "mainwindow/KeyModes.h"
 
 #include "mainwindow/ChordLib.h"
 #include "midi/MidiIn.h"
@@ -172,6 +173,7 @@ void TForm1::buildMenus()
     }
     watchPortMenus();
     buildFileMenu();
+    keymodes::wire(*this);
 }
 
 // Layout: the 16 inputs with their names down the left half, the key field above them; the

@@ -305,6 +305,18 @@ public:
     void Exit1Click(TObject *Sender);
     void S1Click(TObject *Sender);
     void S2Click(TObject *Sender);
+    // ---- computer keyboard modes, zoom, Step Transpose, Main-list replace (MainInputs_keys.cpp)
+    void P1Click(TObject *Sender);
+    void FormKeyPress(TObject *Sender, char &Key);
+    void FormKeyUp(TObject *Sender, uint16_t &Key, TShiftState Shift);
+    void FormMouseWheelDown(TObject *Sender, TShiftState Shift, int X, int Y, bool &Handled);
+    void FormMouseWheelUp(TObject *Sender, TShiftState Shift, int X, int Y, bool &Handled);
+    // Scales the window to pct percent, once per Player 1 clock count.
+    void zoom(int pct);
+    TButton *StepTranspose = nullptr;  // "Step Transpose"
+    void StepTransposeClick(TObject *Sender);
+    // Rewrites the Main list after the chord inputs or transposes it by sections.
+    void N13Cl();
     // The current song path of the addressed player: its window caption.
     std::string songPath() const;
 

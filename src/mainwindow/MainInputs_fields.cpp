@@ -13,6 +13,7 @@
 #include "mainwindow/Instrument.h"
 #include "mainwindow/SmallForms.h"
 #include "mainwindow/Spelling.h"
+#include "player/PlayerUnit.h"
 #include "player/RecordUnit.h"
 #include "player2/ZPlayerUnit.h"
 
@@ -117,7 +118,7 @@ void TForm1::notefieldKeyPress(TObject *Sender, char &Key)
     if (!field)
         return;
     if (Key == 'h') {
-        // PENDING(player): midiplayer->contxthelp(midiplayer->globhelpobj) opens the context help.
+        midiplayer->contxthelp(midiplayer->globhelpobj);
     } else if ((Key >= 'A' && Key <= 'z') || (Key >= '0' && Key <= '9')) {
         showRestored(Inputinfo);
     }
@@ -210,7 +211,7 @@ void TForm1::gmselectClick(TObject *)
     // The arpeggiators' hidden "Instr." buttons are never shown: nothing to enable there.
     // PENDING(generator): Generate->Instroutput enabled := on.
     GuitarGraph->Button1->setEnabled(on);
-    // PENDING(player): midiplayer's "Instr" button enabled := on.
+    midiplayer->Button1->setEnabled(on);
     // PENDING(keyboard): PianoGraph's "Instr" button enabled := on.
     zmidiplayer->Button1->setEnabled(on);
     if (on)

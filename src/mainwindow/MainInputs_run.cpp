@@ -21,7 +21,8 @@ void TForm1::run2Click(TObject *)
     Generate->alset = 0;
     Generate->runList();
     showRestored(Generate);
-    // PENDING(player): midiplayer->listspinClick(nullptr) while storeplay and not p2active.
+    if (storeplay && !p2active)
+        midiplayer->listspinClick(nullptr);
 }
 
 void TForm1::FilterOffClick(TObject *)

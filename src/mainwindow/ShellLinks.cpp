@@ -12,8 +12,7 @@ ShellStandIns shellstandin;
 
 namespace shelllink {
 void setDotimer(bool on) { midiplayer->dotimer = on; }
-// PENDING(player): midiplayer->stopstoreplayClick(nullptr) stops the stored loop or repeat
-void stopstoreplayClick() { ++shellstandin.stopstoreplay; }
+void stopstoreplayClick() { midiplayer->stopstoreplayClick(nullptr); }
 // PENDING(player): midiplayer->setlabelcolor() colours the section, channel and arrow labels
 void setlabelcolor() { ++shellstandin.setlabelcolor; }
 int32_t arpseqtim() { return midiplayer->arpseqtim; }

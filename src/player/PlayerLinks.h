@@ -29,7 +29,7 @@ struct PlStandIns {
     int accslicenuminloop = 1, acc2slicenuminloop = 1;
     // Keyboard view's "Snap to" and the Lp trigger's note lengths; Player 1's "useflt" and its
     // menu item "Select Kb Lp number to Humanize"
-    bool snapto = false, uselengthlp = false, useflt = false, humanz = false;
+    bool snapto = false, useflt = false, humanz = false;
     // Fretboard view
     bool fretTrig = false;     // "Trig"
     bool fretTrigAcc = false;  // "Trig Acc"
@@ -63,26 +63,17 @@ struct PlStandIns {
 };
 extern PlStandIns plstandin;
 
-// Keyboard-view trigger state that the keyboard view does not hold yet (its trigger settings
-// build them); read by the trigger of an incoming note.
+// Keyboard-view and player state of other Parts read by the triggers: the Acc filters of an
+// incoming note and the keyboard view's Main-loop filters.
 struct KbTrigStandIns {
-    int16_t trg = 0;                  // pattern offset
-    std::bitset<64> trigslowset;      // extra trigger positions
-    bool swgb = false;                // swing of the pattern
-    bool trigexact = false, dotrigexact = false;
-    noteset inexactset;
-    bool uselength = false;           // triggered notes get their length from trigofs
     bool Accex = false, accexr = false, accneg = false, accharm = false;
     bool revacc = false, revacc2 = false;
-    int16_t trigaccfi = 1, trigaccnum = 0, lasttrigaccnum = 0, repttrigcnt = 0;
-    noteset replfortrig;
     // Main-loop filters of the keyboard view
     bool ChanOnly = false;  // "Chan"
     noteset vconlyset;      // "Vc Only" notes
     bool filldown = false;  // Fill
     int32_t addnearestm = 0;  // time of the last Main note for "add nearest"
-    // The Acc trigger: notes get their length from accofs, "Acc Melodic On-Point", "Main and
-    // Acc Melodic On-Point"
-    bool uselengthacc = false, AccFollowOnPoint = false, MainandAcc = false;
+    // "Acc Melodic On-Point", "Main and Acc Melodic On-Point"
+    bool AccFollowOnPoint = false, MainandAcc = false;
 };
 extern KbTrigStandIns kbtrigstandin;

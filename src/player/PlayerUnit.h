@@ -119,6 +119,13 @@ public:
     int16_t xlasttrignum = 0, xlasttrigaccfi = 0, trigone = 1, swg = 0;
     uint8_t lasttrigchan = 0;
     bool xtskip = false, xtgrtr = false, xtskipsw = false, xtskipgo = false;
+    // The keyboard triggers' player fields: skip on turn of Acc (2) and Lp (3), "=" on and its
+    // term, phase offsets, the ST gate, the Syncop undo mark, velocity from the firing note.
+    bool xtskip2 = false, xtgrtr2 = false, xtskipsw2 = false, xtskipgo2 = false;
+    bool xtskip3 = false, xtgrtr3 = false, xtskipsw3 = false, xtskipgo3 = false;
+    bool swgb = false, swgb2 = false, swgb3 = false, staglngth = false, undosync = false,
+         usevol = false, usevolacc = false;
+    int16_t swg2 = 0, swg3 = 0, trg = 0, trg2 = 0;
 
     // ---- start values of the window (the rest start at zero)
     int32_t arpfreq = 3, tarpfreq = 3;
@@ -698,7 +705,7 @@ public:
     // PENDING(player): a press on the step counter (stepping by hand) sets it.
     bool stepping = false;
     // Switches that stepping display off.
-    // PENDING(keyboard): "Show Chan Vc" clears it, and paused sets stpmove and draws the picture.
+    // "Show Chan Vc" clears it; paused, it sets stpmove and draws the keyboard picture.
     bool jazzarp18 = false;
     // Channels already named on the key box being labelled.
     chanset32 tstchans = 0;
@@ -976,8 +983,5 @@ public:
     bool tswarp1 = false, tswarp2 = false, tswarp3 = false, tswarp4 = false, tswarp8 = false,
          tswarp88 = false, tswarp888 = false, tswarp8888 = false, tswarp88888 = false,
          tswarpflag = false, tsecondloopovrd = false;
-    // The swing of the keyboard's arp syncopation: on (swgb3) and its term this count (swg3).
-    bool swgb3 = false;
-    int16_t swg3 = 0;
 };
 extern Tmidiplayer *midiplayer;

@@ -156,7 +156,7 @@ void Tmidiplayer::accpulseflush()
 {
     const bool acctrig = PianoGraph->acctrig->Checked();
     if (acctrig) {
-        const bool due = kbtrigstandin.uselengthacc ? divides(arpseqtim, durv3 + 2) && divides(accsftim, accsfv)
+        const bool due = PianoGraph->uselengthacc ? divides(arpseqtim, durv3 + 2) && divides(accsftim, accsfv)
                                                     : divides(arpseqtim, durv3) && divides(mainsftim, mainsfv);
         if (due)
             flushqueue(accofs, 60, mainoffchn, mainoffnum, true);

@@ -337,82 +337,45 @@ void Tmidiplayer::trigformidiin(bool midon, int16_t midchn, int midnum)
     if (!midon || !playing || midnum < 31 || midnum > 111 || pg->stoptrig)
         return;
     // 5. Next entry, one full cycle at most.
-    if (pg->gotrigaccf && (!pg->repttrig || k.repttrigcnt <= 0)) {
-        for (int tries = 0; tries < 12; ++tries) {
-            k.trigaccfi = static_cast<int16_t>(k.trigaccfi % 12 + 1);
-            if (pg->onpt[k.trigaccfi] > 30)
-                break;
-        }
-    }
-    if (k.trigaccfi < 1 || k.trigaccfi > 12)
-        k.trigaccfi = 1;
+    pg->trigslotstep(kbtrig::Trig);
+    if (pg->trigaccfi < 1 || pg->trigaccfi > 12)
+        pg->trigaccfi = 1;
     // 6. Swing.
-    swg = (k.swgb && (mtimercntrep % 3 == pg->remain || mtimercntrep % 4 == pg->remain)) ? 1 : 0;
+    swg = pg->trigeqterm(kbtrig::Trig, mtimercntrep);
     const int vol = volsetting;
     auto sendtrig = [&](int n, int ch) {
         if (!chanHas(midiinchans, ch))
             LayoutForm->NoteOn(n, volvartrig, ch);
-        if (k.uselength)
+        if (pg->uselength)
             queueoff(trigofs, 90, ch, n);
     };
     if (pg->trigaccf && !pg->trigacc2.empty()) {
         // 7. Pattern mode.
-        const int d = pg->trigslow + pg->trigslowt + swg;
-        if (d < 1)
+        if (!pg->trigsyncop(kbtrig::Trig, mtimercntrep))
             return;
-        const int t = (mtimercntrep + k.trg) % d;
-        if (!(t == pg->trigslowrem + pg->trigslowt || (t >= 0 && t < 64 && k.trigslowset.test(size_t(t)))))
-            return;
-        if (pg->repttrig && k.repttrigcnt > 0) {
-            if (++k.repttrigcnt > pg->repttrigvar)
-                k.repttrigcnt = pg->repttrigconst;
-        } else {
-            k.trigaccnum = pg->onpt[k.trigaccfi];
-            pg->xo = pg->xt;
-            pg->xt = pg->accconst * pg->xo * (1 - pg->xo);
-            if (k.trigexact && k.dotrigexact) {
-                if (!k.inexactset.has(pg->onpt[k.trigaccfi]))
-                    pg->onpt[k.trigaccfi] = static_cast<uint8_t>(std::clamp(midnum + pg->moct, 0, 127));
-            } else if (pg->xt != pg->xo) {
-                const bool upward = pg->xo < pg->xt;
-                // The walk stops at a pattern note or when it leaves 31..87.
-                do {
-                    k.trigaccnum = static_cast<int16_t>(k.trigaccnum + (upward ? trigone : -trigone));
-                    if (pg->accint != 3 && (xtskipsw || xtskipgo)) {
-                        if (upward)
-                            xtskip = (pg->accint % 2 == 1) ? (!xtgrtr ? true : xtskip) : false;
-                        else
-                            xtskip = (pg->accint % 2 == 1) ? false : (xtgrtr ? true : xtskip);
-                    }
-                    xtgrtr = upward;
-                } while (trigone != 0 && k.trigaccnum >= 31 && k.trigaccnum <= 87 &&
-                         !pg->trigacc2.has(k.trigaccnum));
-                if (k.trigaccnum < 31 || k.trigaccnum > 87) {
-                    if (k.trigaccnum == k.lasttrigaccnum)
-                        trigone = static_cast<int16_t>(-trigone);
-                    k.lasttrigaccnum = k.trigaccnum;
-                    k.trigaccnum = pg->onpt[k.trigaccfi];
-                } else {
-                    pg->onpt[k.trigaccfi] = static_cast<uint8_t>(k.trigaccnum);
-                }
+        if (!pg->trigrepeat(kbtrig::Trig)) {
+            pg->trigaccnum = pg->onpt[pg->trigaccfi];
+            if (pg->trigexact && pg->dotrigexact) {
+                pg->trigexactstep(kbtrig::Trig, midnum);
+            } else {
+                pg->trigwalk(kbtrig::Trig);
             }
             if (!pg->trigchano)
                 pg->holdchn = static_cast<uint8_t>(midchn);
             else if (pg->distron) {
-                const int di = pg->distonpt[k.trigaccfi];
+                const int di = pg->distonpt[pg->trigaccfi];
                 if (di >= 1 && di <= 5)
                     pg->holdchn = pg->distar[di];
             }
-            pg->nmset.add(k.trigaccnum);
-            if (pg->repttrig)
-                ++k.repttrigcnt;
+            pg->nmset.add(pg->trigaccnum);
+            pg->trigrepeatnew(kbtrig::Trig);
         }
         // 8. Sound; a note never re-triggers its own channel.
         if (pg->holdchn == midchn)
             return;
-        if (!k.uselength)
+        if (!pg->uselength)
             LayoutForm->NoteOff(xlasttrignum, 0, lasttrigchan);
-        const int n = pg->onpt[k.trigaccfi];
+        const int n = pg->onpt[pg->trigaccfi];
         if (n > 30 && n < 120) {
             volvartrig = static_cast<int16_t>(vol);
             if (srpt2)
@@ -422,19 +385,19 @@ void Tmidiplayer::trigformidiin(bool midon, int16_t midchn, int midnum)
             } else {
                 sendtrig(n, pg->holdchn);
                 if (pg->mr2setcnt > 7)
-                    k.replfortrig.add(n);
+                    pg->replfortrig.add(n);
                 if (pg->chanonlyplus)
                     sendtrig(n, pg->pianochan);
                 lastsftimrep = mtimercntrep;
                 if (!chanHas(midiinchans, pg->holdchn)) {
-                    if (!k.uselength)
+                    if (!pg->uselength)
                         recordrow(0, xlasttrigaccfi, 0, xlasttrignum, false, lasttrigchan);
-                    recordrow(volvartrig, k.trigaccfi, 0, n, true, pg->holdchn);
+                    recordrow(volvartrig, pg->trigaccfi, 0, n, true, pg->holdchn);
                 }
             }
         }
         xlasttrignum = static_cast<int16_t>(n);
-        xlasttrigaccfi = k.trigaccfi;
+        xlasttrigaccfi = pg->trigaccfi;
         lasttrigchan = pg->holdchn;
         return;
     }
@@ -445,7 +408,7 @@ void Tmidiplayer::trigformidiin(bool midon, int16_t midchn, int midnum)
     if (d < 1)
         return;
     const int t = mtimercntrep % d;
-    if (!(t == pg->trigslowrem || (t >= 0 && t < 64 && k.trigslowset.test(size_t(t)))))
+    if (!(t == pg->trigslowrem || (t >= 0 && t < 64 && pg->trigslowset.has(t))))
         return;
     for (int i = 1; i <= 12; ++i) {
         const int n = pg->onpt[i];

@@ -68,13 +68,21 @@ void Tmidiplayer::lengthClick(int code)
 
 void Tmidiplayer::atloopSpinChange(TObject *)
 {
+    static bool refusing = false;  // the spin going back to the section that plays
+    if (refusing)
+        return;
     int k = atloopSpin->Value();
     if (k < 0) {
         atloopSpin->setValue(0);
         return;  // the change event of the new value does the rest
     }
-    if (k > samSpin->Value())
-        return;  // refused: there is no such section
+    if (k > samSpin->Value()) {
+        // Refused: there is no such section. The spin shows the section that still plays.
+        refusing = true;
+        atloopSpin->setValue(lspin);
+        refusing = false;
+        return;
+    }
     // PENDING(player): unless "List/Transpose" is checked, TransSpin := 0 without its change action.
     firstmv = nfirstmv = true;
     lspin = static_cast<int16_t>(k);

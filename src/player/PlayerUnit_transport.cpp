@@ -2,6 +2,7 @@
 // and the file player's Stop, Clip Mode, the mouse and key handlers of the store and play
 // buttons, and the page switches of the two rows.
 #include "editors/Slicers.h"
+#include "editors/pianorollUnit.h"
 #include "editors/voiceinfoUnit.h"
 #include "player/PlayerUnit.h"
 
@@ -346,7 +347,7 @@ void Tmidiplayer::stopstoreplayMouseUp(TObject *, TMouseButton Button, TShiftSta
     }
     expand->setChecked(false);
     expand->setCaption("Expand");
-    // PENDING(player): the snap window's up-down snapupdn hidden with snaplab.
+    snapupdn->setVisible(false);
     snaplab->setVisible(false);
     snaplab->setCaption("Snap Off");
     Stretch->setChecked(false);
@@ -769,10 +770,12 @@ void Tmidiplayer::playstored1MouseUp(TObject *Sender, TMouseButton Button, TShif
         }
         if (!stayslice && StayAtLp->Checked())
             StayAtLpClick(Sender);
-        // PENDING(player): the generator's docopchan, ww under rests, the keyboard view's edit boxes, the Grid.
+        // PENDING(player): ww under rests, the keyboard view's edit boxes, the Grid.
     }
-    // 11.-12.
-    // PENDING(player): dorvrs and the "Reverse Note" boxes; the Grid's undo snapshot (Cop2chan).
+    // The reversal buttons keep no checked state, so dorvrs only needs to end set.
+    dorvrs = true;
+    if (left)
+        pianoroll->Cop2chan();  // the Grid's undo starts from the new Main list
     // The Acc2 loop was kept through this start only; the next press decides again.
     keepntrlon = false;
 }

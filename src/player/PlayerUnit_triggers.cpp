@@ -198,12 +198,12 @@ void Tmidiplayer::trigchordfollow(const MainReads &r)
 {
     TPianoGraph &kb = *PianoGraph;
     if (timein || r.kbTrig == r.kbAcc || kb.mr2setcnt <= 7 || kb.mvonpnt->Checked() || kb.MouseD2 ||
-        kbtrigstandin.replfortrig.empty())
+        kb.replfortrig.empty())
         return;
     pcset follow = 0;
     for (int row = 1; row <= 12; ++row)
         for (int c = 3; c <= 6; ++c)
-            if (kbtrigstandin.replfortrig.has(LayoutForm->plonums[row][c].note))
+            if (kb.replfortrig.has(LayoutForm->plonums[row][c].note))
                 pcAdd(follow, row);
     fallowset = follow;
     kb.falled = true;
@@ -212,7 +212,7 @@ void Tmidiplayer::trigchordfollow(const MainReads &r)
         // PENDING(keyboard): TPianoGraph.fallchannel, then the view's fallset := fallowset.
         trigacc2bu = target;
     }
-    kbtrigstandin.replfortrig.clear();
+    kb.replfortrig.clear();
 }
 
 void Tmidiplayer::fillstage(const MainReads &r)
@@ -264,9 +264,9 @@ void Tmidiplayer::afterwalkflushes(const MainReads &r)
     uint8_t chn = 0;
     int16_t num = 0;
     const bool phase = mainsfv >= 1 && mainsftim % mainsfv == 0;
-    if (r.kbLp && plstandin.uselengthlp && durv3 >= 1 && mtimercnt % durv3 == 0 && phase)
+    if (r.kbLp && PianoGraph->uselengthlp && durv3 >= 1 && mtimercnt % durv3 == 0 && phase)
         flushqueue(lpofs, 60, chn, num);
-    if (r.kbTrig && kbtrigstandin.uselength && !r.trigtrig && !r.kbAcc && durv3 >= 1 && mtimercnt % durv3 == 0 &&
+    if (r.kbTrig && PianoGraph->uselength && !r.trigtrig && !r.kbAcc && durv3 >= 1 && mtimercnt % durv3 == 0 &&
         phase)
         flushqueue(accofs, 60, chn, num);
     if ((plstandin.main10 || plstandin.acc10) && gdurv3 >= 1 && mtimercntguit % gdurv3 <= 1 &&
@@ -283,7 +283,7 @@ void Tmidiplayer::chanpulse(midifpointer n, const MainReads &r)
         return;
     // 1.-2.
     timesftV = (timesftV2[chan] >= 2 && mainsftim % timesftV2[chan] == 0) ? 1 : 0;
-    const int32_t m = (mainsftim + kbtrigstandin.trg + repeatoffset[chan]) % repeatvar[chan];
+    const int32_t m = (mainsftim + trg + repeatoffset[chan]) % repeatvar[chan];
     if (m != timesftV || repeatvnum.has(n->midinum))
         return;
     // 3.

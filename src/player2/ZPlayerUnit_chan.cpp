@@ -38,7 +38,11 @@ void Tzmidiplayer::playchanSpinChange(TObject *)
     if (v != chanplay) {
         if (p2standin.gridShown)
             p2link::clearGridCells();
-        // PENDING(keyboard): with "Distrib Chan" checked, pianochan := v (or pianochantmp for 0), KbdChanSpin and holdchn follow.
+        if (PianoGraph->Dist->Checked()) {
+            // The keyboard channel follows through its own spin's change.
+            PianoGraph->KbdChanSpin->setValue(v > 0 ? v : PianoGraph->pianochantmp);
+            PianoGraph->holdchn = PianoGraph->pianochan;
+        }
         ChanSpin2->setValue(v);
         p2standin.chn = std::to_string(v);
         if (v == 0)

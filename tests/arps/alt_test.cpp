@@ -478,7 +478,7 @@ TEST_F(AltTest, KeyboardSyncopationGatesTheAltSteps)
     for (const Case &c : cases) {
         pg->trigslowarp = static_cast<int16_t>(c.div);
         pg->trigslowremarp = static_cast<int16_t>(c.rem);
-        pg->trigslowsetarp = c.set;
+        pg->trigslowsetarp.bits = c.set;
         pg->remain3 = static_cast<int16_t>(c.remain);
         mp->swgb3 = c.swing;
         load(ArpForm2, {60});
@@ -503,7 +503,7 @@ TEST_F(AltTest, KeyboardSyncopationGatesTheAltSteps)
     mp->swgb3 = false;
     pg->trigslowarp = 1;
     pg->trigslowremarp = 0;
-    pg->trigslowsetarp = 0;
+    pg->trigslowsetarp.clear();
     pg->remain3 = 0;
 }
 

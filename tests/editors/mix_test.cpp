@@ -2,6 +2,7 @@
 // delete and undo, keys, wheel pacing, the MIDI it sends and a real tick with blue channels.
 #include "player/PlayerFixture.h"
 
+#include "arps/Arp.h"
 #include "editors/Slicers.h"
 #include "editors/voiceinfoUnit.h"
 #include "player2/ZPlayerUnit.h"
@@ -514,4 +515,28 @@ TEST_F(MixTest, MidiInRowOnlyWithMidiClock)
     vi->miClick(4);
     EXPECT_FALSE(chanHas(mp->midiinchans, 4));
     Form1->Defain->setChecked(false);
+}
+
+TEST_F(MixTest, UndoWithNoLoopBringsBackTheChordsOfTheShownArpeggiators)
+{
+    auto notesOf = [](TArpBase *w) {
+        std::vector<int> v;
+        for (int k = 0; k < w->arparcnt && k < int(w->arprec.size()); ++k)
+            v.push_back(w->arprec[size_t(k)].arpnotes);
+        return v;
+    };
+    storeplay = playpause = false;
+    TArpBase *shown = ArpF3, *hidden = ArpForm;
+    shown->Show();
+    hidden->Hide();
+    for (TArpBase *w : {shown, hidden}) {
+        w->arporig.clear();
+        for (int n : {55, 59, 62})
+            w->arporig.add(n);
+    }
+    const std::vector<int> before = notesOf(hidden);
+    vi->undov1Click(nullptr);
+    EXPECT_EQ(notesOf(shown), (std::vector<int>{55, 59, 62}));
+    EXPECT_EQ(notesOf(hidden), before) << "a window not showing keeps its chord";
+    shown->Hide();
 }

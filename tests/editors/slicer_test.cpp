@@ -48,11 +48,13 @@ TEST_F(SlicerTest, StayAtWritesTheRangeAndSwitchesThePartOn)
         uint16_t *from, *to;
         bool *playing, *paused;
         int section;
-    } cases[] = {{Form4, &mp->accloopfromvar, &mp->acclooptovar, &mp->msustain, &mp->accpause, 100},
-                 {Form5, &mp->acc2loopfromvar, &mp->acc2looptovar, &mp->ntrlon, &mp->acc2pause, 200}};
+        TButton *playButton;
+    } cases[] = {{Form4, &mp->accloopfromvar, &mp->acclooptovar, &mp->msustain, &mp->accpause, 100, mp->playsust},
+                 {Form5, &mp->acc2loopfromvar, &mp->acc2looptovar, &mp->ntrlon, &mp->acc2pause, 200, mp->ntrlplay}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.f->Caption());
         *c.paused = true;
+        c.playButton->setCaption("Off");
         c.f->StayAtLp->setChecked(true);
         EXPECT_EQ(c.f->st.numinloop, c.section);
         EXPECT_EQ(c.f->atloopSpin->Value(), 1);
@@ -61,6 +63,7 @@ TEST_F(SlicerTest, StayAtWritesTheRangeAndSwitchesThePartOn)
         EXPECT_EQ(*c.to, c.section);
         EXPECT_TRUE(*c.playing);
         EXPECT_FALSE(*c.paused);
+        EXPECT_EQ(c.playButton->Caption(), "On");  // Player 1 shows the part playing
         EXPECT_TRUE(c.f->stayat());
         // A "Sections Div" change while not slicing moves Player 1's range to the new section.
         c.f->atloopSpin->setValue(2);

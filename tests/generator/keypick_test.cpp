@@ -266,6 +266,10 @@ TEST_F(KeyPickTest, NeighboringScalesCopyAndGraphicsHistory)
         const pcset S = w->rowScale(n);
         EXPECT_TRUE(std::popcount(unsigned(S & ~CMAJOR & ALLCLASSES)) <= 1 || (CMAJOR & ~S & ALLCLASSES) == 0);
     }
+    // Called by the generator's own item, the list colours its rows against the set it shows.
+    w->shownset = 0;
+    w->NeighboringKeys(CMAJOR);
+    EXPECT_EQ(w->shownset, CMAJOR);
     // Copy puts the row text on the clipboard and shows the scale.
     listAroundCMajor();
     w->Copy1Click(nullptr);

@@ -49,6 +49,7 @@ protected:
     void resetGen()
     {
         genstandin = GenStandIns{};
+        midiplayer->sncrep->setEnabled(false);
         genswitch::reset();
         g->FormCreate();
         g->contstrumcb->setChecked(false);
@@ -818,7 +819,7 @@ TEST_F(GenPlayTest, ReharmonisingPressCallsThePlayersRoutinesInOrder)
     EXPECT_EQ(mp->chanset, 0x6u) << "restored after the replace";
     EXPECT_EQ(pg->mixbset, 0x30u);
     EXPECT_EQ(genstandin.mixsetbu, 0x30u);
-    EXPECT_TRUE(genstandin.sncrepEnabled);
+    EXPECT_TRUE(mp->sncrep->Enabled());
     EXPECT_FALSE(g->docopchan);
     EXPECT_TRUE(mp->Timer1->Enabled()) << "the clock runs again after the replace";
     release();
@@ -955,7 +956,7 @@ TEST_F(GenLabelTest, InputLabelClickHandsItsChordToThePlayersChannels)
     EXPECT_FALSE(pg->playvconly->Checked());
     EXPECT_FALSE(g->labelrep);
     EXPECT_FALSE(g->docopchan);
-    EXPECT_TRUE(genstandin.sncrepEnabled);
+    EXPECT_TRUE(mp->sncrep->Enabled());
     EXPECT_EQ(graphset, classes({D, A}));
 
     struct Case {

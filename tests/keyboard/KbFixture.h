@@ -9,6 +9,7 @@
 #include "mainwindow/Instrument.h"
 #include "mainwindow/MainInputs.h"
 #include "midi/layout.h"
+#include "player/PlayerLinks.h"
 #include "player/PlayerUnit.h"
 #include "player/RecordUnit.h"
 #include "shared/NoteList.h"
@@ -82,7 +83,34 @@ protected:
         pg->octRadio2->setChecked(true);
         pg->setmain->setChecked(true);
         pg->MoveVoiced->setEnabled(true);
+        pg->mvonpnt->setChecked(false);
+        mp->miplyr->setChecked(false);
+        pg->KbdChanSpin->setValue(4);
         pg->FormCreate();
+        mp->ch = 4;
+        kbplayer = KbPlayerLinks{};
+        kbtrigstandin = KbTrigStandIns{};
+        for (TCheckBox *b : {pg->invert1, pg->Dist, pg->Chanopt, pg->holdlp})
+            b->setChecked(false);
+        pg->Chano->setChecked(true);
+        pg->Dist->setCaption("Distrib Chan");
+        pg->fillbut->setCaption("ST");
+        pg->reset59->setCaption("Syncop0");
+        pg->modsync->setCaption("=");
+        pg->offset->setCaption("Offset");
+        mp->trigone = mp->qtrigone = mp->trigonelp = 1;
+        mp->swgb = mp->swgb2 = mp->swgb3 = mp->staglngth = mp->undosync = false;
+        mp->swg = mp->swg2 = mp->trg = mp->trg2 = 0;
+        mp->xtskip = mp->xtskipsw = mp->xtskipgo = mp->xtgrtr = false;
+        mp->xtskip2 = mp->xtskipsw2 = mp->xtskipgo2 = mp->xtgrtr2 = false;
+        mp->xtskip3 = mp->xtskipsw3 = mp->xtskipgo3 = mp->xtgrtr3 = false;
+        mp->chanset = ALLBUT10;
+        mp->srpt2 = false;
+        mp->mtimercntrep = 1;
+        mp->xlasttrignum = 0;
+        mp->lasttrigchan = 0;
+        playpause = false;
+        selfilter = false;
         pg->rightmbdn = pg->rightmbup = 0;
         pg->zzglob = 0;
         pg->chndx = 0;

@@ -358,14 +358,14 @@ TEST_F(ShellTest, CloseQuestionAnswers)
 
 TEST_F(ShellTest, OnCloseStopsWhatPlaysAndTheClock)
 {
-    for (auto [play, repeat, stops] : std::vector<std::tuple<bool, bool, int>>{
-             {false, false, 0}, {true, false, 1}, {false, true, 1}}) {
-        shellstandin.stopstoreplay = 0;
+    // Player 1's own Stop runs: the loop and the Repeat Count end, and their notes are released.
+    for (auto [play, repeat] : std::vector<std::pair<bool, bool>>{{false, false}, {true, false}, {false, true}}) {
         storeplay = play;
         midiplayer->repeatbool = repeat;
         midiplayer->Timer1->setEnabled(true);
         f().FormClose(&f());
-        EXPECT_EQ(shellstandin.stopstoreplay, stops);
+        EXPECT_FALSE(storeplay) << play << repeat;
+        EXPECT_FALSE(midiplayer->repeatbool) << play << repeat;
         EXPECT_FALSE(midiplayer->Timer1->Enabled());
     }
 }

@@ -77,6 +77,7 @@ TEST_F(Sections, ChooserSetsTheStayAtWindowAndRefusesMissingSections)
     mp->atloopSpin->setValue(3);  // there are only two sections now
     EXPECT_EQ(mp->loopfromvar, 48);
     EXPECT_EQ(mp->looptovar, 96);
+    EXPECT_EQ(mp->atloopSpin->Value(), 2) << "the spin shows the section that plays";
     mp->atloopSpin->setValue(-1);
     EXPECT_EQ(mp->atloopSpin->Value(), 0);
     EXPECT_EQ(mp->looptovar, 192);

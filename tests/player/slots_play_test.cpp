@@ -392,6 +392,26 @@ TEST_F(Banks, ClipModeIgnoresTheSecondPages)
 
 class Handlers : public SlotTest {};
 
+TEST_F(Handlers, StoreKeysClickTheButtonOfTheirCaption)
+{
+    // The computer keyboard's store keys name buttons by caption; the second row reads 21..36.
+    const struct {
+        int caption;
+        TButton *button;
+    } cases[] = {{3, mp->storebuts[3]}, {22, mp->bankstorebuts[19]}, {36, mp->bankstorebuts[33]}};
+    for (const auto &c : cases) {
+        storeplay = false;
+        mp->seqbutt = nullptr;
+        mp->storekeyclick(c.caption);
+        EXPECT_EQ(mp->seqbutt, c.button) << c.caption;
+        EXPECT_EQ(mp->buttnon, c.button->Tag()) << c.caption;
+    }
+    mp->seqbutt = nullptr;
+    for (int none : {0, 17, 20, 37})
+        mp->storekeyclick(none);
+    EXPECT_EQ(mp->seqbutt, nullptr) << "no button has that caption";
+}
+
 TEST_F(Handlers, StoreButtonMouseUpChoosesAndMarks)
 {
     mp->Store1MouseUp(mp->storebuts[7], mbLeft, TShiftState{}, 0, 0);

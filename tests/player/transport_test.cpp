@@ -701,6 +701,7 @@ TEST_F(Transport, StopPutsTheWindowsBackToRest)
     mp->expand->setChecked(true);
     mp->expand->setCaption("Expand2");
     mp->snaplab->setVisible(true);
+    mp->snapupdn->setVisible(true);
     mp->snaplab->setCaption("Snap On");
     mp->Stretch->setChecked(true);
     mp->timesftlast = 3;
@@ -717,6 +718,7 @@ TEST_F(Transport, StopPutsTheWindowsBackToRest)
     mp->stopstoreplayMouseUp(mp->stopstoreplay, mbLeft, TShiftState{}, 0, 0);
     EXPECT_EQ(mp->expand->Caption(), "Expand");
     EXPECT_FALSE(mp->snaplab->Visible());
+    EXPECT_FALSE(mp->snapupdn->Visible());
     EXPECT_EQ(mp->snaplab->Caption(), "Snap Off");
     EXPECT_FALSE(mp->Stretch->Checked());
     EXPECT_EQ(mp->timesftSpin->Value(), 0);

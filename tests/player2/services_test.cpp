@@ -93,6 +93,7 @@ TEST_F(P2Services, HiddenControlsAreReadByTheOtherWindows)
     const bool was = Form1->gmselect->Checked();
     Form1->gmselectClick(nullptr);
     EXPECT_EQ(zp->Button1->Enabled(), !was);
+    EXPECT_EQ(midiplayer->Button1->Enabled(), !was);  // Player 1's "Instr" follows too
     Form1->gmselectClick(nullptr);
     EXPECT_EQ(zp->Button1->Enabled(), was);
 }

@@ -1,0 +1,44 @@
+#pragma once
+// The main window's computer-keyboard modes as tables: which store button a key presses, which
+// note a key plays and which channel a key selects. Characters are the lower-case keys.
+#include "shared/Shared.h"
+
+#include <cstdint>
+#include <string>
+
+namespace keymodes {
+// "Store to Button": the number of Player 1's store button (1..16, 21..36; "22" and "30" have
+// no key), 0 for 'i' (the Grid's "Invert Select") and -1 for any other key.
+int storeButton(char key);
+// "Play": the note of a note key, else 0.
+int playNote(char key);
+// "Select Channel": the channel of a key, else 0.
+int selectChannel(char key);
+// Gives the main window its "Step Transpose" button and binds its key and wheel handlers.
+void wire(class TForm1 &f);
+}  // namespace keymodes
+
+// Player 1's fields of the "Play" mode that the player does not hold yet.
+// PENDING(player): Tmidiplayer's nm, nm2, lastnm, mnote, oc, vplayed and its "kb" box, with
+// harmckeyb moving a key note to the Grid's nearest chord tone.
+struct KeyPlayState {
+    int16_t nm = 0, nm2 = 0, lastnm = 0, mnote = 0, oc = 0;
+    bool vplayed = false;
+    int16_t sent = -1;  // the note last sent, for its release
+};
+extern KeyPlayState keyplay;
+
+// Player 1's replace controls that the player does not hold yet.
+// PENDING(player): Tmidiplayer's "Transpose" spin, modeused, lpsets, "Lp Up/Down", listchanged,
+// modeSp, "Mode" spin, "Distribute/Mode", vcn and Label7; arange(W) distributes over the modes.
+struct ReplaceStandIns {
+    int TransSpin = 1;
+    bool modeused = false;
+    Array1<pcset, 8> lpsets{};
+    bool downrepl = false, listchanged = false, arrange = false;
+    int modeSp = 0, modeSpin = 0;
+    int16_t vcn = 0;
+    std::string Label7;
+    int aranges = 0;  // calls of arange
+};
+extern ReplaceStandIns replstandin;

@@ -1,0 +1,281 @@
+// The trigger controls: each box's click, right and middle effects on the fields and captions,
+// and the path from an incoming note through the Trig pattern to the MIDI bytes.
+#include "KbFixture.h"
+
+#include <QDir>
+#include <QImage>
+#include <initializer_list>
+#include <string>
+
+namespace {
+Bytes on(int chan, int note, int vel = 80) { return {uint8_t(0x90 + chan - 1), uint8_t(note), uint8_t(vel)}; }
+constexpr TShiftState none{};
+}  // namespace
+
+class TrigControlTest : public KeyboardTest {
+protected:
+    void rightOn(TCheckBox *box)
+    {
+        box->OnMouseDown(box, mbRight, none, 0, 0);
+    }
+    void up(TControl *c, TMouseButton b, TShiftState s = {}) { c->OnMouseUp(c, b, s, 0, 0); }
+    TFontStyles font(TCheckBox *b) { return b->Font().Style(); }
+};
+
+TEST_F(TrigControlTest, CheckingTrigArmsTheWalkAtTwoPointSeven)
+{
+    playMain({{10, 60, 1}, {20, 60, 0}, {30, 64, 1}, {40, 90, 1}}, 96);
+    mainst->link->link->link->midichan = 10;  // channel 10 notes are not walked over
+    pg->KbdChanSpin->setValue(6);
+    pg->onptchan->setChecked(true);
+    EXPECT_TRUE(pg->trigaccf);
+    EXPECT_EQ(pg->accint, 1);
+    EXPECT_DOUBLE_EQ(pg->accconst, 2.7);
+    EXPECT_EQ(pg->acclab3->Caption(), "2.7");
+    EXPECT_EQ(pg->holdchn, 6);
+    EXPECT_EQ(pg->trigaccfi, 1);
+    EXPECT_TRUE(mp->xtskipsw);
+    EXPECT_FALSE(pg->onpointing);
+    EXPECT_FALSE(pg->playonpt);
+    EXPECT_TRUE(pg->holdlp->Enabled());
+    EXPECT_TRUE(pg->fillbut->Enabled());
+    EXPECT_EQ(font(pg->onptchan), TFontStyles{fsUnderline});
+    noteset want;
+    want.add(60);
+    want.add(64);
+    EXPECT_EQ(pg->trigacc, want);
+    EXPECT_EQ(pg->trigchans, mp->chanset);
+}
+
+TEST_F(TrigControlTest, RightClicksCycleRAndNeverShowThreePointOneOrThreePointNine)
+{
+    pg->onptchan->setChecked(true);
+    std::vector<std::string> seen;
+    for (int k = 0; k < 12; ++k) {
+        pg->xt = 0.3;
+        rightOn(pg->onptchan);
+        seen.push_back(pg->acclab3->Caption());
+        EXPECT_DOUBLE_EQ(pg->xt, 0.59) << "the map restarts";
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"2.8", "2.9", "3.0", "3.2", "3.3", "3.4", "3.5",
+                                              "3.6", "3.7", "3.8", "4.0", "2.7"}));
+    EXPECT_DOUBLE_EQ(pg->accconst, 2.7);
+    // The middle button counts repeats: on first, then one more each.
+    pg->onptchan->OnMouseDown(pg->onptchan, mbMiddle, none, 0, 0);
+    pg->onptchan->OnMouseDown(pg->onptchan, mbMiddle, none, 0, 0);
+    EXPECT_TRUE(pg->repttrig);
+    EXPECT_EQ(pg->repttrigvar, 2);
+    // A held trigger's right click undoes Hold instead.
+    pg->holdlp->setChecked(true);
+    EXPECT_TRUE(pg->holdonptchan);
+    EXPECT_EQ(font(pg->onptchan), TFontStyles{fsStrikeOut});
+    rightOn(pg->onptchan);
+    EXPECT_FALSE(pg->holdonptchan);
+    EXPECT_EQ(pg->acclab3->Caption(), "2.7");
+    EXPECT_EQ(font(pg->onptchan), TFontStyles{fsUnderline});
+}
+
+TEST_F(TrigControlTest, SyncopShiftAndEquals)
+{
+    pg->onptchan->setChecked(true);
+    for (int k = 0; k < 3; ++k)
+        up(pg->reset59, mbLeft);
+    EXPECT_EQ(pg->reset59->Caption(), "Syncop3");
+    EXPECT_EQ(pg->trigslow, 4);
+    EXPECT_TRUE(pg->shifttrig->Enabled());
+    up(pg->shifttrig, mbLeft);
+    EXPECT_EQ(pg->trigslowrem, 1);
+    up(pg->shifttrig, mbRight);
+    EXPECT_TRUE(pg->trigslowset.has(1));
+    pg->trigslowrem = 21;
+    up(pg->shifttrig, mbRight);
+    EXPECT_FALSE(pg->trigslowset.has(21)) << "phases above 20 are not stored";
+    up(pg->shifttrig, mbMiddle);
+    EXPECT_TRUE(pg->trigslowset.empty());
+    pg->trigslowrem = 3;
+    up(pg->shifttrig, mbLeft);
+    EXPECT_EQ(pg->trigslowrem, 0) << "the phase wraps at the divisor";
+    up(pg->reset59, mbRight);
+    EXPECT_EQ(pg->reset59->Caption(), "Syncop0");
+    EXPECT_EQ(pg->trigslow, 1);
+    EXPECT_FALSE(pg->shifttrig->Enabled());
+    // "=": left turns it on ("/"), right flips the remainder ("\"), left again off.
+    pg->modsync->OnClick(pg->modsync);
+    EXPECT_TRUE(mp->swgb);
+    EXPECT_EQ(pg->modsync->Caption(), "/");
+    up(pg->modsync, mbRight);
+    EXPECT_EQ(pg->remain, 1);
+    EXPECT_EQ(pg->modsync->Caption(), "\\");
+    pg->modsync->OnClick(pg->modsync);
+    EXPECT_FALSE(mp->swgb);
+    EXPECT_EQ(pg->modsync->Caption(), "=");
+    // A held trigger is left alone.
+    pg->holdlp->setChecked(true);
+    up(pg->reset59, mbLeft);
+    EXPECT_EQ(pg->trigslow, 1);
+}
+
+TEST_F(TrigControlTest, FillTakesTheMarkedKeysAndStGivesThePatternBack)
+{
+    pg->onptchan->setChecked(true);
+    pg->onpt[3] = 64;
+    pg->gotrigaccf = true;
+    pg->trigacc2.add(64);
+    up(pg->fillbut, mbMiddle);  // no key marked: the caption turns, nothing else
+    EXPECT_EQ(pg->fillbut->Caption(), "Fill");
+    EXPECT_EQ(pg->onpt[3], 64);
+    up(pg->fillbut, mbMiddle);
+    EXPECT_EQ(pg->fillbut->Caption(), "ST");
+
+    keypos[D]->marked[5] = true;
+    keypos[D]->marked[4] = true;  // the higher octave wins
+    keypos[A]->marked[6] = true;
+    up(pg->fillbut, mbMiddle);
+    const int d4 = LayoutForm->plonums[D][4].note, a6 = LayoutForm->plonums[A][6].note;
+    EXPECT_EQ(pg->onpt[D], d4);
+    EXPECT_EQ(pg->onpt[A], a6);
+    EXPECT_EQ(pg->onpt[3], 30);
+    EXPECT_EQ(pg->onpthold[3], 64);
+    EXPECT_TRUE(pg->trigacc2.has(d4) && pg->trigacc2.has(a6) && !pg->trigacc2.has(64));
+    EXPECT_TRUE(pg->filled);
+    up(pg->fillbut, mbMiddle);  // back to "ST"
+    EXPECT_EQ(pg->onpt[3], 64);
+    EXPECT_FALSE(pg->filled);
+}
+
+TEST_F(TrigControlTest, UncheckingTrigKeepsItsPatternWhileAccStaysChecked)
+{
+    pg->onptchan->setChecked(true);
+    pg->acctrig->setChecked(true);
+    pg->onpt[2] = 70;
+    pg->onptchan->setChecked(false);
+    EXPECT_EQ(pg->onpt[2], 70);
+    EXPECT_TRUE(pg->holdlp->Enabled());
+    pg->acctrig->setChecked(true);
+    pg->acctrig->setChecked(false);
+    pg->onptchan->setChecked(true);
+    pg->onptchan->setChecked(false);
+    EXPECT_EQ(pg->onpt[2], 30);
+    EXPECT_FALSE(pg->holdlp->Enabled());
+    EXPECT_TRUE(pg->playonpt);
+}
+
+TEST_F(TrigControlTest, ExactAndSectionModesOnTheRLabel)
+{
+    playMain({{10, 60, 1}}, 96);
+    pg->onptchan->setChecked(true);
+    show(classes({D, Fs}));
+    up(pg->acclab3, mbLeft);
+    EXPECT_TRUE(pg->trigexact && pg->dotrigexact);
+    EXPECT_EQ(font(pg->onptchan), (TFontStyles{fsBold, fsUnderline}));
+    // The lowest shown octave wins.
+    int lowD = 0;
+    for (int s = 3; s <= 6; ++s)
+        if (keypos[D]->shown[s])
+            lowD = LayoutForm->plonums[D][s].note;
+    EXPECT_EQ(pg->onpt[D], lowD);
+    EXPECT_TRUE(pg->trigacc2.has(lowD));
+    up(pg->acclab3, mbRight);
+    EXPECT_FALSE(pg->trigexact);
+    EXPECT_TRUE(pg->trigsectionset);
+    EXPECT_EQ(font(pg->onptchan), (TFontStyles{fsItalic, fsUnderline}));
+    // Middle: more new notes between repeats; the next left or right restores -1.
+    up(pg->acclab3, mbMiddle);
+    EXPECT_EQ(pg->repttrigconst, -2);
+    up(pg->acclab3, mbRight);
+    EXPECT_EQ(pg->repttrigconst, -1);
+    // Nothing plays: left and right do nothing.
+    storeplay = false;
+    up(pg->acclab3, mbLeft);
+    EXPECT_FALSE(pg->trigexact);
+}
+
+TEST_F(TrigControlTest, ChanOnlyDistribAndRcList)
+{
+    pg->onptchan->setChecked(true);
+    pg->acctrig->setChecked(true);
+    pg->KbdChanSpin->setValue(7);
+    pg->Dist->setChecked(true);
+    EXPECT_TRUE(pg->distron);
+    EXPECT_TRUE(pg->accdistron);
+    EXPECT_TRUE(pg->distlist->Enabled());
+    pg->ptaccdistar = {};
+    for (int i = 1; i <= 5; ++i)
+        pg->ptaccdistar[i] = static_cast<uint8_t>(10 + i);
+    up(pg->Dist, mbRight);
+    EXPECT_EQ(pg->Dist->Caption(), "Distrib Acc");
+    EXPECT_EQ(pg->distar[1], 11);
+    EXPECT_EQ(pg->accdistar[5], 15);
+    EXPECT_TRUE(pg->distacc());
+    pg->holdtrigarp = false;
+    pg->distlist->setChecked(true);
+    EXPECT_EQ(pg->distar3[1], 11);
+    EXPECT_TRUE(chanHas(pg->pbendchans, 13));
+    // Right button on a checked "Chan Only" with Distrib switches Distrib off, back to KB Chan.
+    pg->Chano->OnMouseDown(pg->Chano, mbRight, none, 0, 0);
+    EXPECT_FALSE(pg->distron);
+    EXPECT_EQ(pg->holdchn, 7);
+    pg->Chano->setChecked(false);
+    EXPECT_FALSE(pg->trigchano);
+    EXPECT_FALSE(pg->accchano);
+}
+
+TEST_F(TrigControlTest, AnIncomingNoteFiresTheTrigPatternOnItsChannel)
+{
+    pg->onptchan->setChecked(true);
+    pg->KbdChanSpin->setValue(5);
+    pg->onpointing = true;
+    pg->onpt[1] = 60;
+    pg->gotrigaccf = true;
+    pg->trigacc2.add(62);
+    pg->trigacc2.add(57);
+    mainloop = 96;
+    mem->clearSent();
+    mp->trigformidiin(true, 1, 64);
+    mp->trigformidiin(true, 1, 64);
+    // r 2.7 from 0.59: the walk goes up to 62, then down to 57. The first fire turns up at an
+    // odd r index with skip on turn on (as checking Trig leaves it): its note is not sent, but
+    // it is the note the next fire releases.
+    EXPECT_EQ(sent(), (std::vector<Bytes>{{0x84, 62, 0}, on(5, 57)}));
+    EXPECT_TRUE(pg->nmset.has(62));
+    // A note on the output channel never re-triggers it.
+    mem->clearSent();
+    mp->trigformidiin(true, 5, 64);
+    EXPECT_TRUE(sent().empty());
+    // Syncop 2: every other note.
+    pg->trigslow = 2;
+    mem->clearSent();
+    mp->trigformidiin(true, 1, 64);  // counter 5: (5 mod 2) is not the phase 0: shut
+    EXPECT_TRUE(sent().empty());
+    mp->trigformidiin(true, 1, 64);  // counter 6: plays
+    EXPECT_EQ(sent(), (std::vector<Bytes>{{0x84, 57, 0}, on(5, 57)}));
+}
+
+TEST_F(TrigControlTest, ScreenshotsWithTheTriggerControlsInADarkAndALightSkin)
+{
+    const std::string oldDir = Form1->sSkinManager1->SkinDirectory();
+    const std::string oldName = Form1->sSkinManager1->SkinName();
+    Form1->sSkinManager1->setSkinDirectory(QV_SOURCE_DIR "/Skins/");
+    pg->onptchan->setChecked(true);
+    pg->acctrig->setChecked(true);
+    QDir().mkpath(QV_SOURCE_DIR "/screenshots");
+    for (const char *skin : {"Fluent Night", "Air"}) {
+        Form1->sSkinManager1->setSkinName(skin);
+        EXPECT_TRUE(Form1->sSkinManager1->SkinLoaded()) << skin;
+        pg->Show();
+        processEvents();
+        // Every control of the trigger row lies inside the window, none over another.
+        for (TControl *c : std::initializer_list<TControl *>{pg->reset59, pg->shifttrig, pg->modsync,
+                                                             pg->acclab3, pg->Chano, pg->invert1,
+                                                             pg->offset, pg->Dist}) {
+            EXPECT_LE(c->Left() + c->Width(), pg->ClientWidth()) << c->Name();
+            EXPECT_LE(c->Top() + c->Height(), pg->ClientHeight()) << c->Name();
+        }
+        const QImage img = grabForm(*pg);
+        EXPECT_TRUE(img.save(QString(QV_SOURCE_DIR "/screenshots/keyboard_triggers_") +
+                             QString(skin).replace(' ', '_') + ".png"));
+        pg->Hide();
+    }
+    Form1->sSkinManager1->setSkinDirectory(oldDir);
+    Form1->sSkinManager1->setSkinName(oldName);
+}

@@ -1,0 +1,293 @@
+// The computer-keyboard modes, the Shift-wheel zoom, Step Transpose and the Main-list replace.
+#include "form_fixture.h"
+
+#include "mainwindow/KeyModes.h"
+#include "mainwindow/MainReplace.h"
+#include "midi/layout.h"
+#include "player/PlayerUnit.h"
+#include "shared/NoteList.h"
+
+#include <vector>
+
+using Bytes = std::vector<uint8_t>;
+
+namespace {
+enum : int { D = 1, E = 3 };
+}  // namespace
+
+class KeysTest : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        keyplay = KeyPlayState{};
+        midiplayer->vo = 124;
+        midiplayer->ch = 4;
+        midiplayer->chanset = ALLBUT10;
+        LayoutForm->NoteOn(60, 0, 1);  // opens the port
+        mem->clearSent();
+    }
+    void TearDown() override
+    {
+        f().S2->setChecked(true);
+        midiplayer->chanset = ALLBUT10;
+        MainWindowTest::TearDown();
+    }
+    void press(char c) { f().FormKeyPress(&f(), c); }
+    void release(uint16_t k) { f().FormKeyUp(&f(), k, {}); }
+};
+
+TEST(KeyModeTables, StorePlayAndChannelKeys)
+{
+    const std::string store = "1234567890qwertyuopasdfgjklzxc";
+    const std::vector<int> buttons = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
+                                      16, 21, 23, 24, 25, 26, 27, 28, 29, 31, 32, 33, 34, 35, 36};
+    for (size_t i = 0; i < store.size(); ++i)
+        EXPECT_EQ(keymodes::storeButton(store[i]), buttons[i]) << store[i];
+    EXPECT_EQ(keymodes::storeButton('i'), 0);
+    EXPECT_EQ(keymodes::storeButton('h'), -1);
+    EXPECT_EQ(keymodes::storeButton('Q'), -1) << "upper case is no key";
+    const std::string play = "awqsedfrtgyhujkiolp";
+    const std::vector<int> notes = {60, 61, 61, 62, 63, 64, 65, 66, 66, 67,
+                                    68, 69, 70, 71, 72, 73, 73, 74, 76};
+    for (size_t i = 0; i < play.size(); ++i)
+        EXPECT_EQ(keymodes::playNote(play[i]), notes[i]) << play[i];
+    EXPECT_EQ(keymodes::playNote('b'), 0);
+    EXPECT_EQ(keymodes::selectChannel('9'), 9);
+    EXPECT_EQ(keymodes::selectChannel('u'), 16);
+    EXPECT_EQ(keymodes::selectChannel('0'), 0);
+}
+
+TEST_F(KeysTest, PlayModeSoundsOnceAndReleasesTheSweep)
+{
+    f().P1->OnClick(f().P1);
+    ASSERT_TRUE(f().P1->Checked());
+    press('a');
+    press('a');  // held: no repeat
+    press('s');
+    EXPECT_EQ(mem->sentBytes(), (std::vector<Bytes>{{0x93, 60, 124}, {0x93, 62, 124}}));
+    mem->clearSent();
+    release(65);
+    const auto s = mem->sentBytes();
+    ASSERT_EQ(s.size(), 17u);
+    EXPECT_EQ(s.front(), (Bytes{0x83, 60, 0}));
+    EXPECT_EQ(s.back(), (Bytes{0x83, 76, 0}));
+    // A digit changes the channel and sounds nothing.
+    mem->clearSent();
+    press('7');
+    EXPECT_EQ(midiplayer->ch, 7);
+    EXPECT_TRUE(mem->sentBytes().empty());
+    // Velocity and octave steps.
+    for (int k = 0; k < 6; ++k)
+        press('c');
+    EXPECT_EQ(midiplayer->vo, 4);
+    for (int k = 0; k < 7; ++k)
+        press('v');
+    EXPECT_EQ(midiplayer->vo, 124);
+    for (int k = 0; k < 4; ++k)
+        press('x');
+    EXPECT_EQ(keyplay.oc, 36);
+    for (int k = 0; k < 6; ++k)
+        press('z');
+    EXPECT_EQ(keyplay.oc, -12);
+}
+
+TEST_F(KeysTest, SelectChannelAndItsRelease)
+{
+    f().S1->OnClick(f().S1);
+    press('r');
+    EXPECT_EQ(midiplayer->chanset, chanset32{1} << 13);
+    release('R');
+    EXPECT_EQ(midiplayer->chanset, chanset32{1} << 13);
+    press('b');
+    EXPECT_EQ(midiplayer->chanset, 0u);
+    release('B');
+    EXPECT_EQ(midiplayer->chanset, ALLBUT10);
+}
+
+TEST_F(KeysTest, StoreModeTicksStoreRealTimeAndArrowsMoveTheAccList)
+{
+    f().S2->OnClick(f().S2);
+    midiplayer->LinearStore->setChecked(false);
+    press('h');
+    EXPECT_TRUE(midiplayer->LinearStore->Checked());
+    midiplayer->LinearStore->setChecked(false);
+    // An empty Acc loop: the arrows do nothing.
+    midifpointer saved = midiplayer->mfsustst;
+    midiplayer->mfsustst = newlist();
+    release(37);
+    midiftype v;
+    v.miditime = 10;
+    v.midion = true;
+    appendnode(midiplayer->mfsustst, v);
+    release(39);
+    release(39);
+    EXPECT_EQ(midiplayer->mfsustst->miditime, 12);
+    release(40);
+    EXPECT_EQ(midiplayer->mfsustst->miditime, 11);
+    freelist(midiplayer->mfsustst);
+    midiplayer->mfsustst = saved;
+}
+
+TEST_F(KeysTest, ShiftWheelZoomsOncePerClockCount)
+{
+    f().setWidth(1000);
+    f().setHeight(600);
+    bool h = false;
+    midiplayer->arpseqtim = midiplayer->lastarpseqtim + 1;
+    f().FormMouseWheelUp(&f(), TShiftState{ssShift}, 0, 0, h);
+    f().FormMouseWheelUp(&f(), TShiftState{ssShift}, 0, 0, h);
+    EXPECT_EQ(f().Width(), 1050);
+    ++midiplayer->arpseqtim;
+    f().FormMouseWheelDown(&f(), {}, 0, 0, h);
+    EXPECT_EQ(f().Width(), 1050) << "without Shift the wheel does nothing";
+    f().FormMouseWheelDown(&f(), TShiftState{ssShift}, 0, 0, h);
+    EXPECT_EQ(f().Width(), 997);
+}
+
+TEST_F(KeysTest, StepTransposeMovesEachFilledInputWithItsMarks)
+{
+    put(1, "D  F# A  ");
+    put(3, "C# ");  // input 2 is empty
+    f().getscreen();
+    curpage.voicemrkd[3][12][4] = true;
+    chordpages[curpagenum] = curpage;
+    f().setscreen();
+    f().StepTransposeClick(nullptr);
+    EXPECT_EQ(f().Edit[1]->Text(), "D#  G   A#  ");
+    EXPECT_EQ(f().Edit[2]->Text(), "");
+    EXPECT_EQ(f().Edit[3]->Text(), "D   ");
+    EXPECT_TRUE(curpage.voicemrkd[3][1][4]);
+    EXPECT_FALSE(curpage.voicemrkd[3][12][4]);
+    EXPECT_EQ(pageclip.chords[1], "D  F# A  ") << "the page before the step";
+    // Seven notes: 27 characters, the last blank cut.
+    put(1, "D  E  F# G  A  B  C# ");
+    f().StepTransposeClick(nullptr);
+    EXPECT_EQ(f().Edit[1]->Text().size(), 27u);
+}
+
+namespace {
+midifpointer list(std::initializer_list<std::array<int, 4>> nodes)  // time, note, chan, on
+{
+    midifpointer h = newlist();
+    for (const auto &n : nodes) {
+        midiftype v;
+        v.miditime = n[0];
+        v.midinum = static_cast<int16_t>(n[1]);
+        v.midinote = static_cast<int16_t>(noteClass(n[1]));
+        v.midichan = static_cast<uint8_t>(n[2]);
+        v.midion = n[3] != 0;
+        appendnode(h, v);
+    }
+    return h;
+}
+std::vector<int> notesof(midifpointer h)
+{
+    std::vector<int> v;
+    for (midifpointer n = h; n && n->link; n = n->link)
+        v.push_back(n->midinum);
+    return v;
+}
+}  // namespace
+
+TEST(MainReplace, ModesAndColumns)
+{
+    const voicetable &pl = LayoutForm->plonums;
+    auto nooff = [](const midiftype &) {};
+    mainrepl::Settings s;
+    s.mainloop = 192;
+    s.loopto = 192;
+    s.numinloop = 48;
+    // Mode 2 with Mode 0 and one section: every passing node one semitone down; C# to C.
+    s.downrepl = true;
+    s.mcrepup = false;
+    s.mcrepupdn = false;
+    midifpointer h = list({{0, 60, 1, 1}, {50, 61, 1, 1}, {60, 62, 10, 1}});
+    s.chanset = ALLBUT10;
+    EXPECT_EQ(mainrepl::replace(h, s, pl, nooff), 2);
+    EXPECT_EQ(notesof(h), (std::vector<int>{59, 60, 62})) << "channel 10 is not selected";
+    EXPECT_EQ(h->link->midinote, noteClass(60));
+    freelist(h);
+    // Mode 3 by sections: a node of section q moves up q.
+    s.mcrepup = true;
+    s.samSpin = 4;
+    h = list({{10, 60, 1, 1}, {100, 60, 1, 1}, {150, 126, 1, 1}});
+    EXPECT_EQ(mainrepl::replace(h, s, pl, nooff), 3);
+    EXPECT_EQ(notesof(h), (std::vector<int>{60, 62, 126})) << "the first section stays; 129 is no note";
+    freelist(h);
+
+    // Mode 4a: the classes not in W move to W's new classes, on/off partners together.
+    s = {};
+    s.mainloop = s.loopto = 192;
+    s.numinloop = 48;
+    s.P = 1;
+    s.C = 1;
+    s.W = 0;
+    pcAdd(s.W, D);
+    pcAdd(s.W, E);
+    h = list({{0, 60, 1, 1}, {0, 60, 1, 0}, {10, 62, 1, 1}});  // C on/off, D
+    std::vector<int> offs;
+    EXPECT_EQ(mainrepl::replace(h, s, pl, [&](const midiftype &o) { offs.push_back(o.midinum); }), 4);
+    EXPECT_EQ(h->midinote, E);
+    EXPECT_EQ(h->link->midinote, E) << "the partner follows";
+    EXPECT_EQ(h->midinum, h->link->midinum);
+    EXPECT_EQ(h->link->link->midinum, 62);
+    EXPECT_EQ(offs, (std::vector<int>{60}));
+    freelist(h);
+    // W equal to the list's classes: nothing to replace.
+    h = list({{0, 62, 1, 1}, {5, 64, 1, 1}});
+    EXPECT_EQ(mainrepl::replace(h, s, pl, nooff), 4);
+    EXPECT_EQ(notesof(h), (std::vector<int>{62, 64}));
+    freelist(h);
+    // P = 0: nothing changes.
+    s.P = 0;
+    h = list({{0, 60, 1, 1}});
+    mainrepl::replace(h, s, pl, nooff);
+    EXPECT_EQ(notesof(h), (std::vector<int>{60}));
+    freelist(h);
+
+    // Octave columns: nearest within 6, else the fall-backs.
+    int oct = 0;
+    const int k = mainrepl::column(pl, D, pl[D][4].note + 2, oct);
+    EXPECT_EQ(k, 4);
+    EXPECT_EQ(oct, 0);
+    int far = 0;
+    for (int c = 3; c <= 6; ++c)
+        far = std::max<int>(far, pl[D][c].note);
+    if (far + 7 <= 127 && far + 7 > 88) {
+        EXPECT_EQ(mainrepl::column(pl, D, far + 7, oct), 3);
+        EXPECT_EQ(oct, 12);
+    }
+}
+
+TEST_F(KeysTest, ReplaceActsOnlyWhileAStoredLoopPlaysWithoutPlayer2)
+{
+    midifpointer h = list({{0, 60, 1, 1}});
+    midifpointer savedMain = mainst;
+    mainst = h;
+    mainloop = 192;
+    storeplay = false;
+    replstandin.downrepl = true;
+    midiplayer->mcrepup = false;
+    midiplayer->mcrepupdn = false;
+    const int samSaved = midiplayer->samSpin->Value();
+    midiplayer->samSpin->setValue(1);
+    midiplayer->loopfromvar = 0;
+    midiplayer->looptovar = 192;
+    f().N13Cl();
+    EXPECT_EQ(h->midinum, 60);
+    storeplay = true;
+    p2active = true;
+    f().N13Cl();
+    EXPECT_EQ(h->midinum, 60);
+    p2active = false;
+    f().N13Cl();
+    EXPECT_EQ(h->midinum, 59);
+    storeplay = false;
+    replstandin = ReplaceStandIns{};
+    midiplayer->mcrepup = midiplayer->mcrepupdn = true;
+    midiplayer->samSpin->setValue(samSaved);
+    mainst = savedMain;
+    mainloop = 0;
+    freelist(h);
+}
