@@ -123,7 +123,7 @@ TEST_F(CommandsTest, ScaleListTextStartsAtA)
                           Case{classes({G, A}), "AG"}, Case{classes({As, Cs}), "A#C#"}}) {
         graphset = c.set;
         pg->ScaleList1Click(nullptr);
-        EXPECT_EQ(KeyPickForm->cbkeypick, c.text);
+        EXPECT_EQ(KeyPickForm->cbkeypick->Text(), c.text);
         EXPECT_EQ(KeyPickForm->shownset, c.set);
     }
     KeyPickForm->Hide();
@@ -192,8 +192,10 @@ TEST_F(CommandsTest, ShowChanVcMarksTheSelectedChannelsInThePlayWindow)
     // Paused at count 100: only counts 98..100.
     playpause = true;
     mp->mtimercnt = 100;
+    // The player's paused picture then draws them from the shown keys, all marked.
     pg->ShowchanClick(nullptr);
-    EXPECT_EQ(graphset, classes({Fs, A}));
+    EXPECT_EQ(flags(false), (std::vector<std::pair<int, int>>{{Fs, 5}, {A, 5}}));
+    EXPECT_EQ(flags(true), (std::vector<std::pair<int, int>>{{Fs, 5}, {A, 5}}));
     playpause = false;
     // While Player 2 owns the tick its channels mark.
     p2active = true;
