@@ -1,5 +1,6 @@
 // Player 2's play channel, its hand-on of the channel choice to the keyboard and fretboard
 // views, the keyboard drawing at a paused position, and the snapshots.
+#include "editors/Session.h"
 #include "editors/voiceinfoUnit.h"
 #include "player2/ZPlayerUnit.h"
 
@@ -40,7 +41,7 @@ void Tzmidiplayer::playchanSpinChange(TObject *)
             p2link::clearGridCells();
         // PENDING(keyboard): with "Distrib Chan" checked, pianochan := v (or pianochantmp for 0), KbdChanSpin and holdchn follow.
         ChanSpin2->setValue(v);
-        p2standin.chn = std::to_string(v);
+        SessionForm->chn->setCaption(std::to_string(v));
         if (v == 0)
             chanset = ALLBUT10;
     }
