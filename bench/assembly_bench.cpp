@@ -16,10 +16,11 @@ void showing(int notes)
     SessionForm->main->setChecked(true);
 }
 
+// state.range(1): "Show Notes" off (0) or on (1), so the marks' own share shows.
 void BM_TickWithShowNotes(benchmark::State &state)
 {
     showing(int(state.range(0)));
-    SessionForm->shownotes->setChecked(true);
+    SessionForm->shownotes->setChecked(state.range(1) != 0);
     long n = 0;
     for (auto _ : state) {
         midiplayer->Timer1Timer(midiplayer->Timer1);
@@ -33,7 +34,7 @@ void BM_TickWithShowNotes(benchmark::State &state)
     SessionForm->Hide();
     storeplay = false;
 }
-BENCHMARK(BM_TickWithShowNotes)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TickWithShowNotes)->Args({10000, 0})->Args({10000, 1})->Unit(benchmark::kMicrosecond);
 
 void BM_Initbut(benchmark::State &state)
 {
@@ -61,3 +62,8 @@ void BM_Undo(benchmark::State &state)
 BENCHMARK(BM_Undo)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+int main(int argc, char **argv)
+{
+    return playerbench::runBenchmarks(argc, argv);
+}

@@ -441,6 +441,77 @@ TEST_F(AssemblyTest, PitchDragSendsTheOldNoteOffAndPairsTheNoteOff)
     PianoGraph->numsset.clear();
 }
 
+TEST_F(AssemblyTest, AddDragWritesOneNotePerSectionAndSwitchesTheChannelOn)
+{
+    play({{0, 60, true, 1, 1}, {4, 60, false, 1, 1}}, 192);
+    mp->samSpin->setValue(4);
+    mp->numinloop = 48;
+    mp->mtimercnt = 100;
+    PianoGraph->numsset.clear();
+    f->add->setChecked(true);
+    voiceinfo->m.row(mix::mainrow).colour[6] = mix::Colour::gray;
+    const TPoint p = at(1, 6, 8);
+    f->SGMouseDown(1, mbLeft, {}, p.x, p.y);
+    move(1, 6, 9, TShiftState(ssLeft));
+    std::vector<int> ons;
+    for (midifpointer n = mainst; n->link; n = n->link)
+        if (n->midion && n->midichan == 6)
+            ons.push_back(n->miditime);
+    EXPECT_EQ(ons, (std::vector<int>{4, 52, 100, 148}));
+    EXPECT_EQ(lastnode(mainst)->miditime, 192 + 5000);
+    // Row 9 with "M" is note 68; the notes are the row's note.
+    for (midifpointer n = mainst; n->link; n = n->link)
+        if (n->midion && n->midichan == 6)
+            EXPECT_EQ(n->midinum, 68);
+    EXPECT_EQ(voiceinfo->m.row(mix::mainrow).colour[6], mix::Colour::yellow) << "update C: yellow whatever it was";
+    EXPECT_TRUE(chanHas(mp->chansused, 6));
+    EXPECT_TRUE(chanHas(mp->chanset, 6));
+    f->SGMouseUp(1, mbLeft, {}, p.x, p.y);
+    PianoGraph->numsset.clear();
+}
+
+TEST_F(AssemblyTest, MiddleReleaseDistributesAndAlternatesTheOuterOctaves)
+{
+    play({{0, 62, true, 2, 1}, {4, 62, false, 2, 1}, {8, 64, true, 2, 1}, {12, 64, false, 2, 1}});
+    f->mvvc->setChecked(true);
+    click(1, 2, 5, mbMiddle);
+    EXPECT_EQ(mp->chanset, 1u << 2);
+    EXPECT_EQ(mainst->midinote, 1);  // D
+    EXPECT_EQ(mainst->link->link->midinote, 2);  // D#
+    EXPECT_EQ(mainst->link->midinum, mainst->midinum) << "note-offs follow";
+    EXPECT_TRUE(f->Distrib45);
+    // Nothing plays: only the undo copy, nothing changes.
+    storeplay = false;
+    playpause = true;
+    const int before = mainst->midinum;
+    click(1, 2, 5, mbMiddle);
+    EXPECT_EQ(mainst->midinum, before);
+    EXPECT_TRUE(f->Distrib45);
+    EXPECT_EQ(listcount(f->mfcop2st), 4);
+    playpause = false;
+}
+
+TEST_F(AssemblyTest, RowHeaderPlaysItsSlotButNotThePlayingOneInTheFirstGrid)
+{
+    play({{0, 60, true, 1, 1}, {4, 60, false, 1, 1}});
+    slot(5, {{0, 70, true, 3, 0}, {4, 70, false, 3, 0}});
+    mp->loopnums[5] = 16;
+    click(1, 0, 1);  // the playing slot's own header: nothing
+    EXPECT_EQ(mp->buttnon, 1);
+    click(1, 0, 5);
+    EXPECT_EQ(mp->buttnon, 5);
+    EXPECT_EQ(mainst, mp->slothead(5));
+    EXPECT_FALSE(f->usebuttag);
+    // A bank slot through its bank's play routine.
+    slot(20, {{0, 72, true, 4, 0}, {4, 72, false, 4, 0}});
+    mp->loopnums[20] = 16;
+    click(2, 0, 3);
+    EXPECT_EQ(mp->buttnon, 20);
+    click(2, 0, 3);  // the playing row of a bank plays again
+    EXPECT_EQ(mp->buttnon, 20);
+    EXPECT_TRUE(storeplay);
+}
+
 // ---------------------------------------------------------------- undo
 
 TEST_F(AssemblyTest, UndoTwiceBringsTheEditBackAndTheLengthSwaps)
@@ -462,6 +533,7 @@ TEST_F(AssemblyTest, UndoTwiceBringsTheEditBackAndTheLengthSwaps)
     f->undoClick(nullptr);
     EXPECT_EQ(list(mainst), (std::vector<N>{{0, 72, true, 1, 1}, {4, 72, false, 1, 1}, {10, 50, true, 3, 0}}));
     EXPECT_EQ(mainloop, 48);
+    EXPECT_TRUE(isemptynode(*lastnode(mainst))) << "a longer copy still ends in an empty node";
 }
 
 TEST_F(AssemblyTest, ChannelUndoRestoresOnlyTheSelectedChannels)
