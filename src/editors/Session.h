@@ -4,7 +4,9 @@
 // Main/Acc1/Acc2, its undo, and the edit boxes. The list edits themselves are in
 // editors/AssemblyEdits.h; this class gathers control state and calls them.
 //   Session.cpp        window, grids, initbut, octave boxes, list selectors, note display
-//   Session_mouse.cpp  press, move and release of the four grids (one handler, a traits table)
+//   Session_mouse.cpp  press, move and release of the four grids (one handler, a traits table),
+//                      the cell click and the Mix updates
+//   Session_drag.cpp   the drag steps: per-note edits, row-note operations, snap, add
 //   Session_boxes.cpp  the edit boxes
 //   Session_undo.cpp   undo and redo copies
 #include "controls/Controls.h"

@@ -292,7 +292,10 @@ TEST_F(MainLoop, PlayedNotesStepTheSectionAndSyncopationPhases)
     tick(2 * 9);
     EXPECT_EQ(mp->sect, 0) << "the loop end set it to 0";
     mp->trigslowset = 0;
+    // The phases this test set stay on the player: later tests start from none.
     mp->srpt2plr = mp->secfilter = mp->secfilter2 = false;
+    mp->sectadd = mp->sectadd2 = mp->mtslowadd = 0;
+    mp->sect = mp->sect2 = mp->mtrigslowt = 0;
 }
 
 }  // namespace
