@@ -37,15 +37,11 @@ struct PlStandIns {
     int cntrptSpin = 1;
     bool main10 = false, acc10 = false, fretonpointing = false;
     int16_t fretmainsfv = 2;       // the fretboard's step divisor
-    // Assembly window: MIDI-in note times and its recording of Main notes
-    bool usemidiin = false;
     // Player controls of later groups: "Trig Arps", the dice variant box, "accneg"/"accharm"
     bool trigArps = false, taddvar = false, accneg = false, accharm = false;
     bool sectionacc = false;  // the section "Acc" box
     bool accex2Enabled = false;  // the "Accex2" box is enabled
     bool lpnew = false;       // "Lp2"
-    // Assembly window records Main notes ("Rec" with its "Main" choice)
-    bool asmRecMain = false;
     // The fretboard's notes played under its "Trig" (notes 16..127)
     noteset trigplayed2;
     // Output window: while set, Seq.Play cannot be switched on

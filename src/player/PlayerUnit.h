@@ -657,9 +657,9 @@ public:
     bool clockbyplayer() const;    // the timer runs the clock (no MIDI clock, no "Midi In Plyr")
     void transposereset();
     void mlabelcolor();
-    // PENDING(editors): the Assembly window's usebuttag and buttag (it starts slots itself).
-    bool assemblyusebuttag = false;
-    int16_t assemblybuttag = 0;
+    // The Assembly window starts slots itself: while its usebuttag is set, slot buttag plays.
+    static bool assemblyusebuttag();
+    static int16_t assemblybuttag();
     int32_t stpv = 0, laststartspin = 0;
     bool stopping = false;  // Stop unchecks the MIDI-in boxes; its own transport silences the port
     pcset repmain = 0;
@@ -847,6 +847,8 @@ public:
     void sendoff(int note, int chan);
     // Swaps the loop length with one saved with a copy (0: none saved).
     void swaploop(uint16_t &saved);
+    // After nodes were cut off a list: the cursors that pointed at them forget them.
+    static void forgetfreed(const std::vector<midifpointer> &freed);
     // Clears the Acc filters' per-tick flags while either filter is on.
     void clearaccfilter();
     // Start of a section command: false (nothing done) unless a stored loop plays or pauses;

@@ -1,5 +1,6 @@
 // The Acc and Acc2 loop steps: advance, loop end, the walk with its gates and the note output.
 #include "player/PlayerUnit.h"
+#include "editors/Session.h"
 #include "editors/Slicers.h"
 #include "editors/voiceinfoUnit.h"
 
@@ -356,7 +357,11 @@ void Tmidiplayer::accnoteon(midifpointer n, const AccReads &r)
             // 3.2 PENDING(editors): the Acc Section Slice window's srpt2plr toggles its mtrigslowt.
             if (plstandin.accneg)
                 accnegoff.add(note);
-            // 3.4-3.5 PENDING(editors): the Assembly's "Acc1" marks and its recording flag.
+            // 3.4-3.5 The Assembly's "Acc1" marks and its recording flag.
+            if (SessionForm && SessionForm->Showing())
+                SessionForm->markacc(*n, false);
+            if (SessionForm && SessionForm->recordsinto(1))
+                n->midimoveud = false;
             if (!chanHas(midiinchans, chan)) {
                 const int slicenl = plstandin.accslicenl;
                 if ((Form4->stayat() || plstandin.accChop) && slicenl == 0) {
@@ -515,7 +520,11 @@ void Tmidiplayer::acc2walknode(midifpointer n, bool setacc2, bool fretbd, bool k
         return;
     const int slicenl = plstandin.acc2slicenl;
     if (n->midion) {
-        // 5.5 PENDING(editors): the Grid's Acc2 cells, the Assembly's "Acc2" marks.
+        // 5.5 PENDING(editors): the Grid's Acc2 cells.
+        if (SessionForm && SessionForm->Showing())
+            SessionForm->markacc(*n, true);
+        if (SessionForm && SessionForm->recordsinto(2))
+            n->midimoveud = false;
         if (plstandin.acc2stayslice && slicenl == 0) {
             LayoutForm->NoteOff(note, n->vol, chan);
             earlierrow(*n);

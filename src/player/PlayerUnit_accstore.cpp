@@ -1,6 +1,7 @@
 // The "Acc  Store / Play" and "Acc2" groups: storing what plays into the Acc and Acc2 lists,
 // their play switches, the Acc2 offset and speed.
 #include "player/PlayerUnit.h"
+#include "editors/Session.h"
 #include "editors/Slicers.h"
 #include "editors/voiceinfoUnit.h"
 
@@ -114,8 +115,9 @@ void Tmidiplayer::buildAccControls()
 
 void Tmidiplayer::accstorestart(bool assembly)
 {
-    // PENDING(editors): with the Assembly shown its "Main" radio (when `assembly`), the Grid's "Acc Groove" snapshot, linkmsust and its list chooser.
-    (void)assembly;
+    if (assembly && SessionForm && SessionForm->Showing())
+        SessionForm->main->setChecked(true);
+    // PENDING(editors): the Grid's "Acc Groove" snapshot, linkmsust and its list chooser.
     tmoffset = tmoffset2 = 0;
     tmoffsetlb->setCaption("0");
     // PENDING(keyboard): the keyboard view's "Time" and "Keep" boxes enabled.

@@ -1,5 +1,6 @@
 // The Main loop step: the step counter, the walk over the Main list, the play-now decision, the
 // loop end, and what a node that plays sends and records.
+#include "editors/Session.h"
 #include "editors/voiceinfoUnit.h"
 #include "player/PlayerUnit.h"
 
@@ -315,7 +316,7 @@ void Tmidiplayer::noteonsection(midifpointer n, const MainReads &r)
             if (!repeatfadebool)
                 noderow(*n, n->vol, true);
             // MIDI-in quantize: the stored note moves to the time of the incoming note.
-            if (!plstandin.usemidiin && PianoGraph->midiinq && !PianoGraph->mbelow && midiinchans != 0 &&
+            if (!(SessionForm && SessionForm->usemidiin) && PianoGraph->midiinq && !PianoGraph->mbelow && midiinchans != 0 &&
                 n->midion && chanHas(chanset, chan) && (!selfilter || n->proll) &&
                 midiinqtime != n->miditime && !n->match) {
                 n->miditime = midiinqtime;
@@ -343,8 +344,9 @@ void Tmidiplayer::noteonsection(midifpointer n, const MainReads &r)
                     expandnote(n, false);
                     note = n->midinum;
                 }
-                // PENDING(editors): the Assembly grid marks.
-                if (plstandin.asmRecMain)
+                if (SessionForm && SessionForm->Showing())
+                    SessionForm->markmain(*n, clip->Checked());
+                if (SessionForm && SessionForm->recordsinto(0))
                     n->midimoveud = false;
                 if (!chanHas(midiinchans, chan)) {
                     if (!useslicelnth && (r.stayAt || r.chop)) {
@@ -387,7 +389,7 @@ void Tmidiplayer::noteoffevent(midifpointer n, const MainReads &)
     if (mixmutes(chan, true) || note < 11)
         return;
     noderow(*n, n->vol, false);
-    if (plstandin.asmRecMain)
+    if (SessionForm && SessionForm->recordsinto(0))
         n->midimoveud = false;
     if (!useslicelnth)
         noteOff(note, chan);

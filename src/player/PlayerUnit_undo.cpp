@@ -68,9 +68,8 @@ void Tmidiplayer::swaploop(uint16_t &saved)
 
 bool Tmidiplayer::onmidiclock() const { return Form1 && Form1->Defain->Checked(); }
 
-namespace {
 // After nodes were cut off a list: nothing may keep pointing at them.
-void forgetfreed(const std::vector<midifpointer> &freed)
+void Tmidiplayer::forgetfreed(const std::vector<midifpointer> &freed)
 {
     if (freed.empty())
         return;
@@ -84,7 +83,6 @@ void forgetfreed(const std::vector<midifpointer> &freed)
     if (gone.count(midiplayer->mfsustc))
         midiplayer->mfsustc = midiplayer->mfsustst;
 }
-}  // namespace
 
 // ------------------------------------------------------------------ copies
 

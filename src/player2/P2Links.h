@@ -24,8 +24,6 @@ struct P2StandIns {
     // Generator window
     int16_t curmax = 41;
     bool docopchan = false;
-    // Assembly window's channel label
-    std::string chn;
     // Player 1's arpeggiator-synchronised store is armed
     bool arpstoring = false;
 };

@@ -1,5 +1,6 @@
 // Player 2's play channel, its hand-on of the channel choice to the keyboard and fretboard
 // views, the keyboard drawing at a paused position, and the snapshots.
+#include "editors/Session.h"
 #include "editors/voiceinfoUnit.h"
 #include "player2/ZPlayerUnit.h"
 
@@ -44,7 +45,7 @@ void Tzmidiplayer::playchanSpinChange(TObject *)
             PianoGraph->holdchn = PianoGraph->pianochan;
         }
         ChanSpin2->setValue(v);
-        p2standin.chn = std::to_string(v);
+        SessionForm->chn->setCaption(std::to_string(v));
         if (v == 0)
             chanset = ALLBUT10;
     }
