@@ -151,10 +151,10 @@ TEST_F(CommandsTest, NoteSetsFromASingleKey)
     pg->numssetforarps();
     EXPECT_EQ(members(pg->numsset), (std::vector<int>{26, 38, 50, 62, 74, 86, 98, 110}));
     EXPECT_EQ(pg->allnumsset, pg->numsset);
-    EXPECT_EQ(kbstandin.revrow[16], -10);
-    EXPECT_EQ(kbstandin.revrow[15], 2);
-    EXPECT_EQ(kbstandin.revrow[14], 14);
-    EXPECT_EQ(kbstandin.revrow[13], 26);
+    EXPECT_EQ(SessionForm->revrow[16], -10);
+    EXPECT_EQ(SessionForm->revrow[15], 2);
+    EXPECT_EQ(SessionForm->revrow[14], 14);
+    EXPECT_EQ(SessionForm->revrow[13], 26);
     keypos2[D]->shown[6] = false;
 }
 
