@@ -31,7 +31,8 @@ public:
     int outputchan = 4;
     Array1<TColor, 16> colar{};
     bool dropped = false, updn = false, updn2 = false, startedarp1 = false, startedarp2 = false,
-         mousedn = false, labelrep = false;
+         startedarp3 = false, mousedn = false, labelrep = false;
+    pcset modarpset = 0;  // the loaded set of the running arpeggiators ("Variance Modulate")
     bool docopchan = true, golabmousedown = true, vclick = true;
     int16_t m = -1;
     int16_t poffvar = 1;

@@ -261,7 +261,7 @@ void TGenerate::outlistMouseDown(TObject *, TMouseButton Button, TShiftState Shi
                 continue;
             if ((i == 1 || i >= 4) && !storeplay && !mp->repeatbool && genlink::trigArp1())
                 genlink::setTrigArp1(false);
-            // PENDING(arps): the window's voicing marks into its saved table (arp1voicelast ...).
+            a->keepVoicing();
             a->offmidi();
             a->arparcnt = 0;
         }
@@ -347,29 +347,7 @@ void TGenerate::restoreChannels()
 
 // The keyboard's Acc and then Trig patterns follow the classes the loop is being moved to,
 // each on the notes its own marked keys allow; an empty result keeps the pattern's backup.
-void TGenerate::reseedTrigPatterns()
-{
-    TPianoGraph *kb = PianoGraph;
-    Tmidiplayer *mp = midiplayer;
-    const pcset rep = genlink::globrepset();
-    const bool even = mp->mtimercnt % 2 == 0;
-    const auto base = [](int pc, int k) { return int(LayoutForm->plonums[pc][k].note); };
-    const noteset &acc = genlink::accAllowed();
-    if (kb->acctrig->Checked() && !kb->holdacc && !genlink::dragonly() && kb->qtrigaccf &&
-        kb->trigchange && !acc.empty()) {
-        const genfit::TrigPlace p = genfit::placeTrig(rep, acc, base, even);
-        kb->onpt = p.onpt;
-        kb->chnopt = genfit::trigChannels(p, mp->chans2used, &kb->midnumset);
-        kb->qtrigacc2 = genfit::trigNotes(kb->chnopt, kb->qtrigacc);
-    }
-    const noteset &trig = genlink::trigAllowed();
-    if (kb->onptchan->Checked() && !kb->holdonptchan && !genlink::dragonly() && kb->trigaccf &&
-        kb->trigchange && !trig.empty() && rep != 0) {
-        const genfit::TrigPlace p = genfit::placeTrig(rep, trig, base, even);
-        kb->onpt = p.onpt;
-        kb->trigacc2 = genfit::trigNotes(kb->onpt, kb->trigacc);
-    }
-}
+void TGenerate::reseedTrigPatterns() { trigrefitNow(); }
 
 void TGenerate::reharmonise()
 {
@@ -539,7 +517,9 @@ void TGenerate::listArpStart(int n)
         w->ArpOn->setChecked(false);
     if (!alt) {
         listArpItems[n + 3]->setEnabled(true);
-        // PENDING(chordlists): enable the Extensions and Variance windows' "Arp1 Alt".."Arp3 Alt" items of the same number.
+        for (TRelForm *f : {static_cast<TRelForm *>(Varianceform), static_cast<TRelForm *>(extsubchords)})
+            if (f)
+                f->enableAlt(n);
     }
     if (n != 3 && n != 6 && midiclock)
         mp->dotimer = true;
