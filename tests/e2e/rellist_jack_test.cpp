@@ -110,13 +110,13 @@ TEST_F(RelListOnJack, DragOntoTheNextRowMovesArp1ToTheNewChord)
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         const std::vector<Bytes> got = listener.stopAndRead();
 
-        // Row 2's chord on channel 4, then Arp1's steps on channel 1 over the moved notes.
+        // The drag releases row 1 on channel 4; then row 2's chord sounds there, and Arp1 steps
+        // on channel 1 over its moved notes.
         size_t i = 0;
         std::set<int> rowOns;
-        for (; i < got.size(); ++i) {
-            if (got[i].size() == 3 && got[i][0] == 0x93 && got[i][2] > 0 && noteClass(got[i][1]) == 8)
-                break;  // A: the second row sounds
-        }
+        for (; i < got.size(); ++i)
+            if (got[i].size() == 3 && got[i][0] == 0x83)
+                break;
         for (size_t k = i; k < got.size(); ++k)
             if (got[k].size() == 3 && got[k][0] == 0x93 && got[k][2] > 0)
                 rowOns.insert(noteClass(got[k][1]));
