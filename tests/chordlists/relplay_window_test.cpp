@@ -492,12 +492,13 @@ TEST_F(RelPlayTest, ScreenshotsOfThePopupMenus)
         Form1->sSkinManager1->setSkinName(s.name);
         Form1->drkskn = s.dark;
         for (TRelForm *w : forms()) {
+            const QString name = w == Varianceform ? "variance" : w == var2form ? "var2" : "extensions";
             fill(*w);
             w->Show();
             press(*w, 0, mbRight, 50);
             release(*w, mbRight, 50);
             QMenu *m = w->listPopup->Items()->menu();
-            ASSERT_TRUE(m->isVisible()) << w->Name();
+            ASSERT_TRUE(m->isVisible()) << name.toStdString();
             const QImage img = m->grab().toImage();
             EXPECT_GT(img.width(), 100);
             // The menu is not one flat colour: its captions stand out.
@@ -506,12 +507,11 @@ TEST_F(RelPlayTest, ScreenshotsOfThePopupMenus)
             for (int y = 0; y < img.height(); ++y)
                 for (int x = 0; x < img.width(); ++x)
                     other += img.pixelColor(x, y) != back;
-            EXPECT_GT(other, 200) << s.name << " " << w->Name();
+            EXPECT_GT(other, 200) << s.name << " " << name.toStdString();
             if (!dir.isEmpty()) {
                 QDir().mkpath(dir);
-                img.save(dir + "/popup-" + QString::fromStdString(w->Name()) + "-" + QString(s.name).replace(' ', '_') + ".png");
-                grabForm(*w).save(dir + "/window-" + QString::fromStdString(w->Name()) + "-" +
-                                  QString(s.name).replace(' ', '_') + ".png");
+                img.save(dir + "/popup-" + name + "-" + QString(s.name).replace(' ', '_') + ".png");
+                grabForm(*w).save(dir + "/window-" + name + "-" + QString(s.name).replace(' ', '_') + ".png");
             }
             m->hide();
             w->Hide();
