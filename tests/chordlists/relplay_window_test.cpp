@@ -521,3 +521,52 @@ TEST_F(RelPlayTest, ScreenshotsOfThePopupMenus)
     Form1->sSkinManager1->setSkinName("Fluent Night");
     Form1->drkskn = true;
 }
+
+// ------------------------------------------------------------------ channel replacement
+
+// The Main list holds an E on channels 1 and 2 with their note-offs; the Variance row D F# A
+// replaces them with the two-way search: channel 1 (sign -1) takes D, channel 2 (sign +1) F#.
+// Each move ends the sounding E and gives the note-off the new note. Player 2 owning the tick
+// changes nothing.
+TEST_F(RelPlayTest, N13ClReplacesTheSelectedChannelsOfTheMainList)
+{
+    for (bool player2 : {true, false}) {
+        playMain({{0, 64, 1}, {10, 64, 0}}, 100);
+        midiftype extra[2];
+        for (int k = 0; k < 2; ++k) {
+            extra[k].miditime = k == 0 ? 0 : 10;
+            extra[k].midinum = 64;
+            extra[k].midion = k == 0;
+            extra[k].midichan = 2;
+            appendnode(ownedMain, extra[k]);
+        }
+        for (midifpointer n = mainst; n && n->link; n = n->link)
+            n->midinote = int16_t(noteClass(n->midinum));
+        mp->chanset = (1u << 1) | (1u << 2);
+        mp->mcrepup = false;
+        mp->mcrepupdn = true;  // "<==>": both ways
+        mp->loopfromvar = 0;
+        mp->looptovar = 100;
+        p2active = player2;
+        Varianceform->rs = relreplace::ReplaceState{};
+        mem->clearSent();
+        Varianceform->N13Cl(nullptr);
+        std::vector<std::pair<int, int>> nodes;
+        for (midifpointer n = mainst; n && n->link; n = n->link)
+            nodes.emplace_back(n->midichan, n->midinum);
+        if (player2) {
+            EXPECT_TRUE(sent().empty());
+            EXPECT_EQ(nodes, (std::vector<std::pair<int, int>>{{1, 64}, {1, 64}, {2, 64}, {2, 64}}));
+        } else {
+            EXPECT_EQ(sent(), (std::vector<Bytes>{off(1, 64), off(2, 64)}));
+            EXPECT_EQ(nodes, (std::vector<std::pair<int, int>>{{1, 62}, {1, 62}, {2, 66}, {2, 66}}));
+            EXPECT_EQ(Varianceform->rs.mmmset, classes({D, Fs, A}));
+            EXPECT_EQ(Varianceform->rs.m, 1);
+        }
+        p2active = false;
+        freelist(ownedMain);
+        ownedMain = mainst = nullptr;
+        storeplay = false;
+    }
+    mp->mcrepup = mp->mcrepupdn = true;
+}
