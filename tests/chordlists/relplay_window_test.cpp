@@ -7,6 +7,7 @@
 #include "chordlists/Extensions.h"
 #include "chordlists/RelLinks.h"
 #include "chordlists/VarUnit.h"
+#include "fretboard/FbLinks.h"
 #include "fretboard/Guitgraph.h"
 #include "generator/GenLinks.h"
 #include "generator/Unit2.h"
@@ -569,4 +570,52 @@ TEST_F(RelPlayTest, N13ClReplacesTheSelectedChannelsOfTheMainList)
         storeplay = false;
     }
     mp->mcrepup = mp->mcrepupdn = true;
+}
+
+// A re-harmonising press: the Variance and Var2 windows run a pending mode step, hand their
+// chord set on to the next refit and set the edit window back to the whole loop; the Extensions
+// window keeps the section it replaced in.
+TEST_F(RelPlayTest, ReharmonisingPressByWindow)
+{
+    struct Case {
+        TRelForm *w;
+        std::vector<std::string> calls;
+        int32_t from, to;
+        pcset globrep;
+    } cases[] = {
+        {Varianceform, {"modego2", "inclAcc"}, 1, 100, classes({E})},
+        {var2form, {"modego2", "inclAcc"}, 1, 100, 0},
+        {extsubchords, {"inclAcc"}, 33, 66, classes({Cs})},
+    };
+    for (const Case &c : cases) {
+        mp->RepClick->setChecked(true);
+        mainloop = 100;
+        mp->numinloop = 33;
+        mp->lastl = 2;
+        mp->atloopSpin->setValue(0);
+        fbstandin.LpRep = true;
+        fbstandin.modeSpined = true;
+        genstandin.IncludeAcc = true;
+        genstandin.calls.clear();
+        genstandin.globrepset = classes({Cs});
+        c.w->rs.mmmset = c.w == var2form ? 0 : classes({E});
+        pg->playvconly->setChecked(true);
+        Generate->docopchan = true;
+        press(*c.w);
+        EXPECT_EQ(genstandin.calls, c.calls);
+        EXPECT_EQ(mp->loopfromvar, c.from);
+        EXPECT_EQ(mp->looptovar, c.to);
+        EXPECT_EQ(genstandin.globrepset, c.globrep);
+        EXPECT_EQ(pg->playvconly->Checked(), c.w == extsubchords);
+        EXPECT_FALSE(Generate->docopchan);
+        release(*c.w);
+    }
+    // "Drag Only": no replacement and no mode step, the undo copy and the window still.
+    genstandin.dragonly = true;
+    genstandin.calls.clear();
+    press(*Varianceform);
+    EXPECT_EQ(genstandin.calls, std::vector<std::string>{"inclAcc"});
+    release(*Varianceform);
+    fbstandin = FbStandIns{};
+    mp->RepClick->setChecked(false);
 }
