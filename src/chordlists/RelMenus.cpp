@@ -31,17 +31,6 @@ std::vector<int16_t> pitches(const TArpBase *a)
     return v;
 }
 
-// One history slot of a view: the shown chord and the 12 x 6 marks of its boxes.
-void storeHistory(uint16_t &hisi, Array1<pcset, 20> &list, Array1<Array1<Array1<bool, 6>, 12>, 20> &marks,
-                  Array1<keyposrec *, 12> &pos)
-{
-    hisi = uint16_t(hisi >= 20 ? 1 : hisi + 1);
-    list[hisi] = graphset;
-    for (int pc = 1; pc <= 12; ++pc)
-        for (int o = 1; o <= 6; ++o)
-            marks[hisi][pc][o] = pos[pc] ? pos[pc]->marked[o] : false;
-}
-
 }  // namespace
 
 void TRelForm::buildPopup()
@@ -298,12 +287,8 @@ void TRelForm::varianceClick(int n, bool modulate)
 
 void TRelForm::StoreinGraphicsList1Click(TObject *)
 {
-    if (!Form1)
-        return;
-    if (Form1->Fretboard1->Checked() && GuitarGraph)
-        storeHistory(GuitarGraph->hisi, GuitarGraph->hislist, GuitarGraph->hislistint, fretpos);
-    if (Form1->Keyboard1->Checked() && PianoGraph)
-        storeHistory(PianoGraph->hisi, PianoGraph->hislist, PianoGraph->hislistint, keypos);
+    if (Form1 && GuitarGraph && PianoGraph)
+        storeGraphicsHistory(Form1->Fretboard1->Checked(), Form1->Keyboard1->Checked());
 }
 
 void TRelForm::StoretoChannel1Click(TObject *)

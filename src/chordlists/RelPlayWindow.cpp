@@ -38,56 +38,6 @@ std::vector<int16_t> pitches(const TArpBase *a)
     return v;
 }
 
-// The follow's order by window number: "Arp1", "Arp3", "Arp2", "Arp1 Alt.", "Arp3 Alt.", "Arp2 Alt.".
-constexpr int FOLLOW[6] = {1, 3, 2, 4, 6, 5};
-
-// The six windows as the fit sees them, copied in and back.
-struct ArpFits {
-    std::vector<genfit::FitWin> wins = std::vector<genfit::FitWin>(7);
-    std::vector<genfit::FitWin *> order;
-    ArpFits()
-    {
-        for (int i : FOLLOW) {
-            TArpBase *a = arpwindow(i);
-            if (!a) {
-                order.push_back(nullptr);
-                continue;
-            }
-            genfit::FitWin &f = wins[size_t(i)];
-            f.notes = pitches(a);
-            f.setLo = a->tr.setLo;
-            f.setHi = a->tr.setHi;
-            f.showing = a->Showing();
-            f.listclk = a->listclk->Checked();
-            // Neither minimised nor maximised: a window in either state does not follow.
-            f.minimised = a->WindowState() != wsNormal;
-            f.playstores = a->playstoresbool;
-            f.recstore = a->recstore;
-            f.firstWin = i == 1;
-            f.curset = a->curset;
-            f.prevset = a->prevset;
-            f.vcset = a->vcset;
-            f.recstoreact = a->recstoreact;
-            order.push_back(&f);
-        }
-    }
-    void store()
-    {
-        for (int i : FOLLOW) {
-            TArpBase *a = arpwindow(i);
-            if (!a)
-                continue;
-            const genfit::FitWin &f = wins[size_t(i)];
-            for (size_t r = 0; r < f.notes.size(); ++r)
-                a->arprec[r].arpnotes = f.notes[r];
-            a->curset = f.curset;
-            a->prevset = f.prevset;
-            a->vcset = f.vcset;
-            a->recstoreact = f.recstoreact;
-        }
-    }
-};
-
 // The Player's trigger of Arp1's "Trig Plyr": the spin's count of plays.
 void triggerPlayer()
 {
@@ -106,6 +56,57 @@ void dragNoteOff(int note, int chan)
 
 }  // namespace
 
+// ---------------------------------------------------------------- the arpeggiators as the fit sees them
+
+namespace {
+// The follow's order by window number: "Arp1", "Arp3", "Arp2", "Arp1 Alt.", "Arp3 Alt.", "Arp2 Alt.".
+constexpr int FOLLOW[6] = {1, 3, 2, 4, 6, 5};
+}  // namespace
+
+ArpFits::ArpFits(bool maximisedFollows) : wins(7)
+{
+    for (int i : FOLLOW) {
+        TArpBase *a = arpwindow(i);
+        if (!a) {
+            order.push_back(nullptr);
+            continue;
+        }
+        genfit::FitWin &f = wins[size_t(i)];
+        f.notes = pitches(a);
+        f.setLo = a->tr.setLo;
+        f.setHi = a->tr.setHi;
+        f.showing = a->Showing();
+        f.listclk = a->listclk->Checked();
+        f.minimised = a->WindowState() == wsMinimized || (!maximisedFollows && a->WindowState() == wsMaximized);
+        f.playstores = a->playstoresbool;
+        f.recstore = a->recstore;
+        f.firstWin = i == 1;
+        f.curset = a->curset;
+        f.prevset = a->prevset;
+        f.vcset = a->vcset;
+        f.recstoreact = a->recstoreact;
+        order.push_back(&f);
+    }
+}
+
+std::vector<genfit::FitWin *> ArpFits::mains() const { return {order.begin(), order.begin() + 3}; }
+
+void ArpFits::store()
+{
+    for (int i : FOLLOW) {
+        TArpBase *a = arpwindow(i);
+        if (!a)
+            continue;
+        const genfit::FitWin &f = wins[size_t(i)];
+        for (size_t r = 0; r < f.notes.size(); ++r)
+            a->arprec[r].arpnotes = f.notes[r];
+        a->curset = f.curset;
+        a->prevset = f.prevset;
+        a->vcset = f.vcset;
+        a->recstoreact = f.recstoreact;
+    }
+}
+
 std::string TRelForm::rowText() const
 {
     return rl.itemIndex >= 0 && rl.itemIndex < int(rl.items.size()) ? rl.items[size_t(rl.itemIndex)] : "";
@@ -113,13 +114,18 @@ std::string TRelForm::rowText() const
 
 // ---------------------------------------------------------------- press
 
+// The row under the pointer becomes the selected one; below the last row the selection stays.
+void TRelForm::pickRow(int X, int Y)
+{
+    const int at = list->ItemAtPos(X, Y, true);
+    if (at >= 0)
+        list->setItemIndex(at);
+}
+
 void TRelForm::listMouseDown(TObject *, TMouseButton Button, TShiftState Shift, int X, int Y)
 {
-    if (Button == mbLeft) {
-        const int at = list->ItemAtPos(X, Y, true);
-        if (at >= 0)
-            list->setItemIndex(at);
-    }
+    if (Button == mbLeft)
+        pickRow(X, Y);
     pull();
     pcset chord = 0;
     if (!rowchord(rl, chord))
@@ -257,7 +263,7 @@ void TRelForm::arpfollow(bool press)
 {
     if (!midiplayer)
         return;
-    ArpFits f;
+    ArpFits f(false);
     relplay::follow(fit, f.order, genlink::orig(), midiplayer->bgn, midiplayer->en, genlink::mixAll(), rl.kind, press);
     f.store();
 }
@@ -418,9 +424,7 @@ void TRelForm::listMouseMove(TObject *, TShiftState Shift, int X, int Y)
     TGenerate *g = Generate;
     if (!mp || !kb || !g || !GuitarGraph)
         return;
-    const int at = list->ItemAtPos(X, Y, true);
-    if (at >= 0)
-        list->setItemIndex(at);
+    pickRow(X, Y);
     pull();
     pcset chord = 0;
     if (!rowchord(rl, chord))
@@ -516,7 +520,7 @@ void TRelForm::listMouseMove(TObject *, TShiftState Shift, int X, int Y)
     }
     // 7. the arpeggiators step on the same row, left button only
     if (lastlastindx == rl.lastindx && left) {
-        ArpFits f;
+        ArpFits f(false);
         genfit::step(fit, f.order, genlink::orig(), mp->bgn, mp->en, genlink::mixAll(), X - lastx,
                      g->PlayonClick->Checked() || g->Strum->Checked(), false, false);
         f.store();

@@ -109,12 +109,25 @@ public:
 private:
     void buildControls();
     void buildPopup();
+    void pickRow(int X, int Y);
     void loadRow(int row, pcset chord);
     void dragStep(TMouseButton button, int X);
     void handOff(int window, bool stopFirst, bool setText);
     relreplace::ReplaceIn replaceIn(bool n13);
     bool isExt() const { return rl.kind == RelKind::Extensions; }
     bool isVar2() const { return rl.kind == RelKind::Var2; }
+};
+
+// The six arpeggiator windows as the list fits see them, in the follow's order ("Arp1",
+// "Arp3", "Arp2", "Arp1 Alt.", "Arp3 Alt.", "Arp2 Alt."; a missing window is a null entry),
+// copied in at construction and back by store(). A minimised window never follows; a
+// maximised one does only where maximisedFollows says so.
+struct ArpFits {
+    explicit ArpFits(bool maximisedFollows);
+    std::vector<genfit::FitWin> wins;
+    std::vector<genfit::FitWin *> order;
+    std::vector<genfit::FitWin *> mains() const;  // "Arp1", "Arp3", "Arp2"
+    void store();
 };
 
 // The keyboard's Acc and Trig patterns refitted to the classes Player 1 was last re-harmonised

@@ -282,3 +282,7 @@ private:
     void placePlayControls();
 };
 extern TGenerate *Generate;
+
+// Stores the shown chord and the marks of the views' boxes in the fretboard's and/or the
+// keyboard view's history (20 slots, cyclic).
+void storeGraphicsHistory(bool fret, bool kb);

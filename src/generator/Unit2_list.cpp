@@ -23,7 +23,6 @@
 namespace {
 
 // Caption order of the six windows: "Arp1", "Arp2", "Arp3", "Arp1 Alt.", "Arp2 Alt.", "Arp3 Alt.".
-constexpr int SNAPORDER[6] = {1, 3, 2, 4, 6, 5};
 constexpr int CLEARORDER[6] = {1, 4, 6, 5, 2, 3};
 
 int held(const TArpBase *w) { return w ? std::clamp<int>(w->arparcnt, 0, int(w->arprec.size())) : 0; }
@@ -136,46 +135,12 @@ void TGenerate::outlistDblClick(TObject *)
 
 void TGenerate::fitArps(bool press)
 {
-    std::vector<genfit::FitWin> wins(7);
-    std::vector<genfit::FitWin *> order, mains;
-    for (int i : SNAPORDER) {
-        TArpBase *a = arpwindow(i);
-        if (!a)
-            continue;
-        genfit::FitWin &f = wins[size_t(i)];
-        f.notes = pitches(a);
-        f.setLo = a->tr.setLo;
-        f.setHi = a->tr.setHi;
-        f.showing = a->Showing();
-        f.listclk = a->listclk->Checked();
-        f.minimised = a->WindowState() == wsMinimized;
-        f.playstores = a->playstoresbool;
-        f.recstore = a->recstore;
-        f.firstWin = i == 1;
-        f.curset = a->curset;
-        f.prevset = a->prevset;
-        f.vcset = a->vcset;
-        f.recstoreact = a->recstoreact;
-        order.push_back(&f);
-        if (i <= 3)
-            mains.push_back(&f);
-    }
-    const noteset C = genlink::orig();
+    ArpFits f(true);
     Tmidiplayer *mp = midiplayer;
-    genfit::snap(fit, order, C, mp->bgn, mp->en, genlink::mixAll(), press);
-    genfit::fill(fit, mains, C, press);
-    for (int i : SNAPORDER) {
-        TArpBase *a = arpwindow(i);
-        if (!a)
-            continue;
-        const genfit::FitWin &f = wins[size_t(i)];
-        for (size_t r = 0; r < f.notes.size(); ++r)
-            a->arprec[r].arpnotes = f.notes[r];
-        a->curset = f.curset;
-        a->prevset = f.prevset;
-        a->vcset = f.vcset;
-        a->recstoreact = f.recstoreact;
-    }
+    const noteset C = genlink::orig();
+    genfit::snap(fit, f.order, C, mp->bgn, mp->en, genlink::mixAll(), press);
+    genfit::fill(fit, f.mains(), C, press);
+    f.store();
 }
 
 void TGenerate::outlistMouseDown(TObject *, TMouseButton Button, TShiftState Shift, int X, int Y)

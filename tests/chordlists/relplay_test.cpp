@@ -2,6 +2,7 @@
 // their spread, the loaded set of the running arpeggiators, the trigger refit of a
 // re-harmonising press, and the steps a sideways drag gives to patterns and stored notes.
 #include "chordlists/RelPlay.h"
+#include "node_list.h"
 #include "rel_fixture.h"
 
 #include <memory>
@@ -27,35 +28,6 @@ genfit::FitWin win(std::vector<int16_t> notes)
     w.notes = std::move(notes);
     return w;
 }
-
-// A stored list built in the test: nodes in order, ended by the empty node.
-struct List {
-    std::vector<std::unique_ptr<midiftype>> nodes;
-    midifpointer head() { return nodes.empty() ? nullptr : nodes.front().get(); }
-    midiftype &add(int note, int chan, int time, bool on = true, bool moves = true)
-    {
-        auto n = std::make_unique<midiftype>();
-        n->midinum = int16_t(note);
-        n->midinote = int16_t(noteClass(note));
-        n->midichan = int16_t(chan);
-        n->miditime = time;
-        n->midion = on;
-        n->midimoveud = moves;
-        midiftype &r = *n;
-        if (!nodes.empty())
-            nodes.back()->link = n.get();
-        nodes.push_back(std::move(n));
-        return r;
-    }
-    void end() { add(0, 0, 0, false, false); }
-    std::vector<int> notes() const
-    {
-        std::vector<int> v;
-        for (size_t i = 0; i + 1 < nodes.size(); ++i)
-            v.push_back(nodes[i]->midinum);
-        return v;
-    }
-};
 
 }  // namespace
 
@@ -290,10 +262,9 @@ TEST(RelPlayDrag, FretboardPatternAndNoteListArePutBackOutsideTheRange)
     EXPECT_EQ(f[2], 60);
     EXPECT_EQ(f[3], 120);
     EXPECT_EQ(f[4], 120);
-    List l;
+    NodeList l;
     l.add(50, 1, 0);
     l.add(121, 1, 0);
-    l.end();
     noteListStep(l.head(), -1, C);
     EXPECT_EQ(l.notes(), (std::vector<int>{48, 120}));
 }
@@ -314,7 +285,7 @@ TEST(RelPlayDrag, EditWindowOfTheStep)
 TEST(RelPlayDrag, StoredNotesStepToTheNextChordTone)
 {
     const noteset C = genfit::chordTones(pcs("E G"));
-    List l;
+    NodeList l;
     l.add(60, 1, 10);                       // -> E 64
     l.add(60, 1, 20, false);                // its note-off alike
     l.add(62, 10, 10);                      // channel 10: never
@@ -322,7 +293,6 @@ TEST(RelPlayDrag, StoredNotesStepToTheNextChordTone)
     l.add(62, 1, 300);                      // outside the window
     l.add(62, 2, 10);                       // channel not chosen
     l.add(118, 1, 10);                      // nothing up to 120: back
-    l.end();
     std::vector<std::pair<int, int>> offs;
     ListStep r;
     r.dir = 1;
@@ -361,13 +331,12 @@ TEST(RelPlayDrag, SelectionAndKbLpFilterChooseWhichNotesMove)
         {"filter, right: note-ons off it", true, false, false, {60, 64, 60, 60}},
     };
     for (const Case &c : cases) {
-        List l;
+        NodeList l;
         l.add(60, 1, 10).proll = true;
         l.add(60, 1, 11);
         l.add(60, 1, 10, false).proll = true;
         l.add(60, 1, 11, false);
-        l.end();
-        std::vector<int> found;
+            std::vector<int> found;
         ListStep r;
         r.dir = 1;
         r.left = c.left;

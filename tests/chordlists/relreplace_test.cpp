@@ -2,6 +2,7 @@
 // the target chord of a row, the sign flips per channel, the searches, the section walks, the
 // refusals, and the Lp display's note set.
 #include "chordlists/RelReplace.h"
+#include "node_list.h"
 #include "rel_fixture.h"
 
 #include <memory>
@@ -10,35 +11,6 @@ using namespace relreplace;
 using scalefit::Arrow;
 
 namespace {
-
-struct List {
-    std::vector<std::unique_ptr<midiftype>> nodes;
-    List() { end(); }
-    midifpointer head() { return nodes.front().get(); }
-    // Inserts before the empty last node.
-    midiftype &add(int note, int chan, int time, bool on = true)
-    {
-        auto n = std::make_unique<midiftype>();
-        n->midinum = int16_t(note);
-        n->midinote = int16_t(noteClass(note));
-        n->midichan = int16_t(chan);
-        n->miditime = time;
-        n->midion = on;
-        midiftype &r = *n;
-        nodes.insert(nodes.end() - 1, std::move(n));
-        for (size_t i = 0; i + 1 < nodes.size(); ++i)
-            nodes[i]->link = nodes[i + 1].get();
-        return r;
-    }
-    void end() { nodes.push_back(std::make_unique<midiftype>()); }
-    std::vector<int> notes() const
-    {
-        std::vector<int> v;
-        for (size_t i = 0; i + 1 < nodes.size(); ++i)
-            v.push_back(nodes[i]->midinum);
-        return v;
-    }
-};
 
 chanset32 chans(std::initializer_list<int> l)
 {
@@ -50,7 +22,7 @@ chanset32 chans(std::initializer_list<int> l)
 
 struct Calls {
     std::vector<std::string> log;
-    ReplaceIn in(List &l, chanset32 c)
+    ReplaceIn in(NodeList &l, chanset32 c)
     {
         ReplaceIn r;
         r.head = l.head();
@@ -102,7 +74,7 @@ TEST_F(RelTest, TargetChordOfARowNamesNothingOutsideTheList)
 TEST_F(RelTest, SignFlipsPerChannelInN13ClAndAllChanns)
 {
     for (bool n13 : {true, false}) {
-        List l;
+        NodeList l;
         l.add(62, 1, 0);
         l.add(62, 2, 0);
         l.add(62, 1, 5, false);
@@ -151,7 +123,7 @@ TEST_F(RelTest, N13ClDispatch)
          {"off 62>64 ch1", "AllChannel 0"}, 64},
     };
     for (const Case &c : cases) {
-        List l;
+        NodeList l;
         l.add(62, 1, 15);  // section 1
         Calls k;
         ReplaceIn in = k.in(l, chans({1}));
@@ -168,7 +140,7 @@ TEST_F(RelTest, N13ClDispatch)
 
 TEST_F(RelTest, StaircaseUpAndTheMovesThatWouldLeaveTheMidiRange)
 {
-    List l;
+    NodeList l;
     l.add(60, 1, 5);    // section 0 stays
     l.add(60, 1, 15);   // +1+2
     l.add(60, 1, 25);   // +2+2
@@ -185,7 +157,7 @@ TEST_F(RelTest, StaircaseUpAndTheMovesThatWouldLeaveTheMidiRange)
     n13cl(s, in, RelKind::Extensions, 1, pcs("C"));
     EXPECT_EQ(l.notes(), (std::vector<int>{60, 63, 64, 65, 126, 60}));
     // AllChanns moves the note-offs with the note-ons and sends nothing.
-    List a;
+    NodeList a;
     a.add(60, 1, 15);
     a.add(60, 1, 16, false);
     Calls q;
@@ -202,7 +174,7 @@ TEST_F(RelTest, MixAndSelectionInTheSectionWalksByWindow)
 {
     // Staircase down tests the Mix in the Variance window's N13Cl, not in the Extensions window's.
     for (RelKind kind : {RelKind::Variance, RelKind::Extensions}) {
-        List l;
+        NodeList l;
         l.add(60, 3, 15);
         Calls k;
         ReplaceIn in = k.in(l, chans({3}));
@@ -219,7 +191,7 @@ TEST_F(RelTest, AFailingSearchIsRetriedOnceAndSendsNothing)
 {
     // Target D, every counted note a D: the working set stays empty. An uncounted note (20 or
     // below) of another class finds no step and is left after one retry.
-    List l;
+    NodeList l;
     l.add(62, 1, 0);
     l.add(16, 1, 1);
     Calls k;
@@ -233,7 +205,7 @@ TEST_F(RelTest, AFailingSearchIsRetriedOnceAndSendsNothing)
 
 TEST_F(RelTest, AllChannsPreShiftMovesEveryNodeOneSemitone)
 {
-    List l;
+    NodeList l;
     l.add(60, 1, 0);
     l.add(60, 1, 5, false);
     l.add(60, 2, 0);  // not a selected channel
