@@ -179,19 +179,7 @@ void TRelForm::listMouseDown(TObject *, TMouseButton Button, TShiftState Shift, 
             if (pt().clearMarksFirst)
                 clearMarks(keypos);
             kb->loaddriv(0);
-            const int r = mp->repshowloop;
-            if (mp->RepClick->Checked() && mp->Showloop->Checked() && mp->Showloop->Caption() == "Lp2" &&
-                mp->samsp > 1 && r >= 1 && r <= 20) {
-                kb->hislist[r] = graphset;
-                kb->setformname(1);
-                kb->hislistcap[r] = kb->Caption();
-                for (int p = 1; p <= 12; ++p)
-                    for (int o = 3; o <= 6; ++o)
-                        kb->hislistint[r][p][o] = keypos[p]->shown[o];
-                genlink::ShowloopClick();
-            } else {
-                mp->setorig();
-            }
+            showLoopStore();
         }
         if (!play && strum)
             kb->tsetstrum = kb->midnumset;

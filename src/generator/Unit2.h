@@ -286,3 +286,8 @@ extern TGenerate *Generate;
 // Stores the shown chord and the marks of the views' boxes in the fretboard's and/or the
 // keyboard view's history (20 slots, cyclic).
 void storeGraphicsHistory(bool fret, bool kb);
+
+// The chord just drawn on the keyboard, with "On List click/drag" and Player 1's "Lp" box
+// captioned "Lp2" over more than one section: into the keyboard's history slot of the section
+// shown, and the section display rebuilt from it; otherwise the chord tones rebuilt (setorig).
+void showLoopStore();

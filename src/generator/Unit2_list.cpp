@@ -184,20 +184,7 @@ void TGenerate::outlistMouseDown(TObject *, TMouseButton Button, TShiftState Shi
             mp->setorig();
         } else {
             kb->loaddriv(0);
-            if (mp->RepClick->Checked() && mp->Showloop->Checked() &&
-                mp->Showloop->Caption() == "Lp2" && mp->samsp > 1 && mp->repshowloop >= 1 &&
-                mp->repshowloop <= 20) {
-                const int k = mp->repshowloop;
-                kb->hislist[k] = graphset;
-                kb->setformname(1);
-                kb->hislistcap[k] = kb->Caption();
-                for (int pc = 1; pc <= 12; ++pc)
-                    for (int o = 3; o <= 6; ++o)
-                        kb->hislistint[k][pc][o] = keypos[pc]->shown[o];
-                genlink::ShowloopClick();
-            } else {
-                mp->setorig();
-            }
+            showLoopStore();
         }
         if (Strum->Checked() && !playkp) {
             if (fretmode)
@@ -274,6 +261,25 @@ void TGenerate::outlistMouseDown(TObject *, TMouseButton Button, TShiftState Shi
                 listArpStart(i);
                 break;
             }
+    }
+}
+
+void showLoopStore()
+{
+    Tmidiplayer *mp = midiplayer;
+    TPianoGraph *kb = PianoGraph;
+    const int k = mp->repshowloop;
+    if (mp->RepClick->Checked() && mp->Showloop->Checked() && mp->Showloop->Caption() == "Lp2" &&
+        mp->samsp > 1 && k >= 1 && k <= 20) {
+        kb->hislist[k] = graphset;
+        kb->setformname(1);
+        kb->hislistcap[k] = kb->Caption();
+        for (int pc = 1; pc <= 12; ++pc)
+            for (int o = 3; o <= 6; ++o)
+                kb->hislistint[k][pc][o] = keypos[pc]->shown[o];
+        genlink::ShowloopClick();
+    } else {
+        mp->setorig();
     }
 }
 
