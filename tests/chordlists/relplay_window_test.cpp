@@ -10,6 +10,7 @@
 #include "fretboard/FbLinks.h"
 #include "fretboard/Guitgraph.h"
 #include "generator/GenLinks.h"
+#include "generator/KeyPick.h"
 #include "generator/Unit2.h"
 
 #include <QDir>
@@ -617,5 +618,95 @@ TEST_F(RelPlayTest, ReharmonisingPressByWindow)
     EXPECT_EQ(genstandin.calls, std::vector<std::string>{"inclAcc"});
     release(*Varianceform);
     fbstandin = FbStandIns{};
+    mp->RepClick->setChecked(false);
+}
+
+// ------------------------------------------------------------------ popup items
+
+TEST_F(RelPlayTest, ViewItemsShowTheRowChord)
+{
+    TRelForm &v = *Varianceform;
+    v.rl.itemIndex = 3;  // C E G
+    v.push();
+    // "Keyboard": with "Combn" the union with the chord shown before.
+    graphset = classes({D});
+    pg->keepshow->setChecked(true);
+    v.Keyboard1Click(nullptr);
+    EXPECT_EQ(graphset, classes({C, E, G, D}));
+    pg->keepshow->setChecked(false);
+    v.Keyboard1Click(nullptr);
+    EXPECT_EQ(graphset, classes({C, E, G}));
+    EXPECT_TRUE(pg->Visible());
+    // "Fretboard": the fretboard's chord, not graphset.
+    graphset = classes({D});
+    v.Fretboard1Click(nullptr);
+    EXPECT_EQ(GuitarGraph->gmr2set, classes({C, E, G}));
+    EXPECT_EQ(graphset, classes({D}));
+    // "Scale List": note names from A with letters.
+    v.KeyList1Click(nullptr);
+    EXPECT_EQ(KeyPickForm->cbkeypick->Text(), noteName(C) + noteName(E) + noteName(G));
+    EXPECT_EQ(graphset, classes({D})) << "a list row leaves the shown chord";
+    KeyPickForm->Hide();
+    GuitarGraph->Hide();
+    pg->Hide();
+}
+
+TEST_F(RelPlayTest, StoreInGraphicsListCyclesThroughTwentySlots)
+{
+    Form1->Keyboard1->setChecked(true);
+    Form1->Fretboard1->setChecked(false);
+    pg->hisi = 20;
+    graphset = classes({A});
+    const uint16_t fret = GuitarGraph->hisi;
+    Varianceform->StoreinGraphicsList1Click(nullptr);
+    EXPECT_EQ(pg->hisi, 1);
+    EXPECT_EQ(pg->hislist[1], classes({A}));
+    EXPECT_EQ(GuitarGraph->hisi, fret);
+}
+
+TEST_F(RelPlayTest, ListItemsBuildNewListsAroundTheRow)
+{
+    smallChordLibrary();
+    inscale = ALLCLASSES;
+    TRelForm &x = *extsubchords;
+    // The Extensions window's own "Extensions" works in the scale without B.
+    x.Extensions1Click(nullptr);
+    EXPECT_EQ(extscale, 7166);
+    EXPECT_FALSE(x.neglist->Visible());
+    // "Variance 2" of the Variance window names the row in its caption.
+    fill(*Varianceform);
+    Varianceform->rl.itemIndex = 1;
+    Varianceform->push();
+    Varianceform->varianceClick(2, false);
+    EXPECT_EQ(Varianceform->Caption(), "Var. 2 of row 2 - G");
+    // From the Extensions window the Modulate caption has no blank after "Var.".
+    fill(x);
+    arp1run = true;
+    ArpForm->setloaded = classes({F});
+    x.varianceClick(1, true);
+    EXPECT_EQ(Varianceform->Caption(), "Var.Mod. 1 of row 1 - D");
+    EXPECT_EQ(Generate->modarpset, classes({F})) << "the loaded set of the running Arp1";
+    arp1run = false;
+    Generate->modarpset = 0;
+    loaddefault();
+}
+
+// A drag step under "Receive Midi Clock " pauses the tick's work and resumes it: the resume
+// turns the clock's work on even where it was off before the step (kept as the lists always did).
+TEST_F(RelPlayTest, ResumingAfterADragStepForcesTheClockOn)
+{
+    TRelForm &w = *Varianceform;
+    Form1->Defain->setChecked(true);
+    mp->RepClick->setChecked(true);
+    genstandin.dragonly = true;
+    press(w, 3);
+    move(w, 40, 2);
+    move(w, 40, 3);
+    mp->dotimer = false;
+    move(w, 60, 3);  // a same-row step edits the stored list with the clock held
+    EXPECT_TRUE(mp->dotimer);
+    release(w);
+    mp->dotimer = false;
+    Form1->Defain->setChecked(false);
     mp->RepClick->setChecked(false);
 }
