@@ -710,3 +710,16 @@ TEST_F(RelPlayTest, ResumingAfterADragStepForcesTheClockOn)
     Form1->Defain->setChecked(false);
     mp->RepClick->setChecked(false);
 }
+
+TEST_F(RelPlayTest, TheGeneratorsRightClickOnExtensionsShowsTheHistoryArrows)
+{
+    TRelForm &x = *extsubchords;
+    x.rl.historyVisible = false;
+    x.push();
+    x.histUpDown->setEnabled(false);
+    Generate->outputrunMouseUp(nullptr, mbRight, {}, 0, 0);
+    EXPECT_TRUE(x.Showing());
+    EXPECT_TRUE(x.histUpDown->Visible());
+    EXPECT_TRUE(x.histUpDown->Enabled());
+    EXPECT_EQ(x.Caption(), "Extensions/Subchords");
+}
