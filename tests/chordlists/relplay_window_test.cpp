@@ -723,3 +723,23 @@ TEST_F(RelPlayTest, TheGeneratorsRightClickOnExtensionsShowsTheHistoryArrows)
     EXPECT_TRUE(x.histUpDown->Enabled());
     EXPECT_EQ(x.Caption(), "Extensions/Subchords");
 }
+
+// Within 10 pixels sideways and 5 up or down of the press point a drag does nothing but the
+// player trigger; one pixel further it is a move step, which clears the press point.
+TEST_F(RelPlayTest, TheNearPressBox)
+{
+    TRelForm &w = *Varianceform;
+    genswitch::play(true);
+    press(w, 1, mbLeft, 40);
+    mem->clearSent();
+    w.listMouseMove(w.list, TShiftState{ssLeft}, 50, rowY(1) + 5);
+    w.listMouseMove(w.list, TShiftState{ssLeft}, 30, rowY(1) - 5);
+    EXPECT_TRUE(sent().empty());
+    EXPECT_EQ(w.downx, 40);
+    EXPECT_EQ(w.lastx, 0);
+    w.listMouseMove(w.list, TShiftState{ssLeft}, 51, rowY(1));
+    EXPECT_EQ(w.downx, 0);
+    EXPECT_EQ(w.lastx, 51);
+    EXPECT_FALSE(sent().empty()) << "the move step sounds the row again";
+    release(w);
+}
