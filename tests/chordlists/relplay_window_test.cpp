@@ -38,6 +38,7 @@ protected:
         Form1->Fretboard1->setChecked(false);
         Form1->Keyboard1->setChecked(true);
         Form1->Defain->setChecked(false);
+        pg->playvconly->setChecked(false);
         Generate->contstrumcb->setChecked(false);
         Generate->outputchan = 4;
         GuitarGraph->KeepPosition->setChecked(false);
@@ -617,6 +618,7 @@ TEST_F(RelPlayTest, ReharmonisingPressByWindow)
     press(*Varianceform);
     EXPECT_EQ(genstandin.calls, std::vector<std::string>{"inclAcc"});
     release(*Varianceform);
+    pg->playvconly->setChecked(false);
     fbstandin = FbStandIns{};
     mp->RepClick->setChecked(false);
 }
@@ -742,4 +744,36 @@ TEST_F(RelPlayTest, TheNearPressBox)
     EXPECT_EQ(w.lastx, 51);
     EXPECT_FALSE(sent().empty()) << "the move step sounds the row again";
     release(w);
+}
+
+// "Replace Chan Selected" of the Extensions window while a loop plays: the selected channel's
+// E moves onto the row chord D F# A with "<==>" lit: the channel searches with sign +1, so
+// E+1 (F) and E-1 (D#) miss and E+2 reaches F#;
+// the undo flag is set again.
+TEST_F(RelPlayTest, ReplaceChanSelectedRewritesTheMainList)
+{
+    playMain({{0, 64, 1}, {10, 64, 0}}, 100);
+    for (midifpointer n = mainst; n && n->link; n = n->link)
+        n->midinote = int16_t(noteClass(n->midinum));
+    mp->chanset = 1u << 1;
+    mp->mcrepup = false;
+    mp->mcrepupdn = true;
+    mp->loopfromvar = 0;
+    mp->looptovar = 100;
+    Generate->docopchan = false;
+    extsubchords->rs = relreplace::ReplaceState{};
+    mem->clearSent();
+    extsubchords->AllChannels1Click(nullptr);
+    EXPECT_EQ(mainst->midinum, 66);
+    EXPECT_EQ(mainst->link->midinum, 66) << "its note-off follows";
+    EXPECT_EQ(extsubchords->rs.m, 1) << "flipped once by AllChanns and once for the one channel";
+    EXPECT_EQ(sent(), std::vector<Bytes>{off(1, 64)});
+    EXPECT_TRUE(Generate->docopchan);
+    mp->mcrepup = mp->mcrepupdn = true;
+    // Nothing plays: no replacement, the flag all the same.
+    storeplay = false;
+    Generate->docopchan = false;
+    extsubchords->AllChannels1Click(nullptr);
+    EXPECT_EQ(mainst->midinum, 66);
+    EXPECT_TRUE(Generate->docopchan);
 }
