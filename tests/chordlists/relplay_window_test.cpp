@@ -49,8 +49,12 @@ protected:
             a->Hide();
         }
         arp1run = arp2run = arp3run = arp1altrun = arp2altrun = arp3altrun = false;
-        for (TRelForm *w : forms())
+        for (TRelForm *w : forms()) {
             fill(*w);
+            for (int n = 1; n <= 3; ++n)
+                if (w->altItems[n])
+                    w->altItems[n]->setEnabled(false);  // as created: only a hand-off enables them
+        }
     }
     void TearDown() override
     {
