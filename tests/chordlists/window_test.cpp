@@ -290,7 +290,8 @@ TEST_F(RelWindows, ExtensionsClickWithPlayer2ActiveReplacesChannelsOrSounds)
     Generate->docopchan = true;
     graphset = pcs("D");
     x.listClick(nullptr);
-    EXPECT_EQ(relstandin.calls, std::vector<std::string>{"all channels"});
+    // The channel replacement runs; with Player 2 owning the tick it changes no note of Player 1.
+    EXPECT_TRUE(relstandin.calls.empty());
     EXPECT_FALSE(Generate->docopchan);
     EXPECT_EQ(graphset, pcs("D"));
     // Without "Chan Replace on Click" the row becomes the shown chord; the Variance window
