@@ -1,6 +1,7 @@
 // Pitch bend settings, the keyboard channel, the Scale List text, the note sets and the
 // channel display, and play on click with Add/Rmv.
 #include "KbFixture.h"
+#include "editors/Session.h"
 
 #include "fretboard/FbLinks.h"
 #include "generator/KeyPick.h"
