@@ -2,6 +2,7 @@
 // and the file player's Stop, Clip Mode, the mouse and key handlers of the store and play
 // buttons, and the page switches of the two rows.
 #include "editors/Slicers.h"
+#include "editors/pianorollUnit.h"
 #include "editors/voiceinfoUnit.h"
 #include "player/PlayerUnit.h"
 
@@ -322,7 +323,10 @@ void Tmidiplayer::stopstoreplayClick(TObject *Sender)
     Form4->Close();
     Form5->Close();
     Form4->resetsyncop();
-    // PENDING(editors): Assembly "Main", the Grid back to its first item and closed.
+    // PENDING(editors): the Assembly window's "Main" radio.
+    pianoroll->RadioGroup1->setItemIndex(0);
+    if (pianoroll->Showing())
+        pianoroll->Close();
     if (zmidiplayer)
         zmidiplayer->repeatbool = false;
     for (auto &s : chanon)
@@ -356,7 +360,8 @@ void Tmidiplayer::stopstoreplayMouseUp(TObject *, TMouseButton Button, TShiftSta
     timesftlast = 0;
     timesftSpin->setValue(0);
     voiceinfo->rec->setChecked(false);
-    // PENDING(editors): "Rec" of the Assembly, chord-list and Grid windows.
+    // PENDING(editors): "Rec" of the Assembly and chord-list windows.
+    pianoroll->keep->setChecked(false);
     resetoutput();
     ++stpv;
 }
@@ -575,7 +580,8 @@ void Tmidiplayer::playstored1MouseDown(TObject *, TMouseButton Button, TShiftSta
 {
     mainpause = false;
     PianoGraph->rec->setChecked(false);
-    // PENDING(editors): "Rec" of the Grid (keep) and of the Assembly window unchecked.
+    // PENDING(editors): "Rec" of the Assembly window unchecked.
+    pianoroll->keep->setChecked(false);
     chanxnum.fill(0);
     accchanxnum.fill(0);
     lastsftim = -1;
@@ -644,7 +650,8 @@ void Tmidiplayer::playstored1MouseUp(TObject *Sender, TMouseButton Button, TShif
     // PENDING(player): xtskip2, xtskip3, stepping and useflt.
     voiceinfo->rec->setChecked(false);
     voiceinfo->selected = false;
-    // PENDING(editors): "Rec" of the Assembly and Grid windows.
+    // PENDING(editors): "Rec" of the Assembly window.
+    pianoroll->keep->setChecked(false);
     // 4.
     TButton *butt = left ? lasTsButton : sb;
     if (!butt)
@@ -772,7 +779,8 @@ void Tmidiplayer::playstored1MouseUp(TObject *Sender, TMouseButton Button, TShif
         // PENDING(player): the generator's docopchan, ww under rests, the keyboard view's edit boxes, the Grid.
     }
     // 11.-12.
-    // PENDING(player): dorvrs and the "Reverse Note" boxes; the Grid's undo snapshot (Cop2chan).
+    // PENDING(player): dorvrs and the "Reverse Note" boxes.
+    pianoroll->Cop2chan();
     // The Acc2 loop was kept through this start only; the next press decides again.
     keepntrlon = false;
 }

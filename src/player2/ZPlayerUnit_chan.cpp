@@ -1,6 +1,7 @@
 // Player 2's play channel, its hand-on of the channel choice to the keyboard and fretboard
 // views, the keyboard drawing at a paused position, and the snapshots.
 #include "editors/voiceinfoUnit.h"
+#include "editors/pianorollUnit.h"
 #include "player2/ZPlayerUnit.h"
 
 #include "fretboard/Guitgraph.h"
@@ -36,8 +37,8 @@ void Tzmidiplayer::playchanSpinChange(TObject *)
         voiceinfo->selchans->setChecked(false);
     }
     if (v != chanplay) {
-        if (p2standin.gridShown)
-            p2link::clearGridCells();
+        if (pianoroll->Showing())
+            pianoroll->clearcells();
         // PENDING(keyboard): with "Distrib Chan" checked, pianochan := v (or pianochantmp for 0), KbdChanSpin and holdchn follow.
         ChanSpin2->setValue(v);
         p2standin.chn = std::to_string(v);
