@@ -11,12 +11,51 @@
 #include "player/ClockHold.h"
 #include "player/PlayerUnit.h"
 #include "player/RecordUnit.h"
+#include "shared/NoteList.h"
 
 namespace {
 constexpr int headerh = 15;  // the mark row's height
 // The pitch column ends here: a pointer left of it is over the names (its width is the only
 // one that differs from the 15 px cells, so that the names stay readable).
 int namew() { return pianoroll->StringGrid1->ColWidths(0) - 1; }
+
+// " Kb Lp Snap to": the add lands on the latest keyboard-loop time at or before the player's
+// position in its 250-tick half (the halves go on past 500 the same way). False when the
+// keyboard loop has no time there.
+bool snappedadd(midifpointer head, int pitch, int cls, int chan, int vol)
+{
+    Tmidiplayer *p = midiplayer;
+    if (!head || mainloop < 1)
+        return false;
+    const int pos = p->mtimercnt;
+    p->labcnt = uint16_t(pos == 250 ? 250 : pos % 250);
+    int n = p->labcnt;
+    while (n >= 1 && !PianoGraph->tmonlyset.test(size_t(n)))
+        --n;
+    if (n < 1)
+        return false;
+    const int half = pos <= 250 ? 0 : (pos - 1) / 250 * 250;
+    const int32_t t = (n + half) % mainloop;
+    midifpointer end = head;
+    while (end->link)
+        end = end->link;
+    for (bool on : {true, false}) {
+        midifpointer x = newnode();
+        x->vol = int16_t(on ? vol : 0);
+        x->midinum = int16_t(pitch);
+        x->midinote = int16_t(cls);
+        x->miditime = on ? t : t + 4;
+        x->midii = uint16_t(posbar);
+        x->midij = uint16_t(posbeat);
+        x->midik = uint16_t(postick);
+        x->midion = on;
+        x->midichan = uint8_t(chan);
+        end->link = x;
+        end = x;
+    }
+    end->link = newnode();
+    return true;
+}
 
 int auditionchan()
 {
@@ -237,6 +276,15 @@ void Tpianoroll::moveadd()
     a.bar = uint16_t(posbar);
     a.beat = uint16_t(posbeat);
     a.tick = uint16_t(postick);
+    if (K1->Checked()) {
+        if (int n = grid::noteatrow(ARow))
+            newnum = n;
+        if (a.orig)
+            newnum = grid::addharmonize(newnum, orig, origall, false);
+        if (const int cls = grid::classwide(LayoutForm->plonums, newnum))
+            snappedadd(chosenlist(), newnum, cls, a.chan, a.vol);
+        return;
+    }
     grid::moveadd(where(), ACol, ARow, a, newnum);
 }
 

@@ -298,8 +298,9 @@ TEST_F(GridWindow, LayoutAndScreenshots)
                 continue;
             EXPECT_LE(k->Left() + k->Width(), f.ClientWidth()) << k->Name();
             EXPECT_LE(k->Top() + k->Height(), f.ClientHeight()) << k->Name();
-            if (!k->Caption().empty() && !dynamic_cast<TGroupBox *>(k))
+            if (!k->Caption().empty() && !dynamic_cast<TGroupBox *>(k)) {
                 EXPECT_GE(k->Width(), k->CaptionFitWidth()) << k->Name() << " \"" << k->Caption() << "\"";
+            }
         }
     };
     fits(g);
@@ -367,4 +368,35 @@ TEST_F(GridWindow, KeysPlayFromTheComputerKeyboardAndNudgeTheAcc)
     mp->loopnums[17] = len;
     mp->mfsustst = saved;
     freelist(acc);
+}
+
+TEST_F(GridWindow, KbLoopSnapAddsAtTheLatestKeyboardLoopTime)
+{
+    playMain({{3, 60, 1}, {5, 60, 0}}, 600);
+    openGrid(64);
+    g.Add->setChecked(true);
+    g.harmv->setChecked(false);
+    g.addpopupClick(g.K1);
+    ASSERT_TRUE(g.K1->Checked());
+    PianoGraph->tmonlyset.reset();
+    PianoGraph->tmonlyset.set(7);
+    PianoGraph->tmonlyset.set(20);
+    auto added = [] {
+        std::vector<int> v;
+        for (midifpointer p = mainst; p && p->link; p = p->link)
+            if (p->midinum == 62)
+                v.push_back(p->miditime);
+        return v;
+    };
+    mp->mtimercnt = 15;  // the latest loop time at or before 15 is 7
+    click(mbLeft, 30, 97);
+    EXPECT_EQ(added(), (std::vector<int>{7, 11}));
+    mp->mtimercnt = 270;  // second half: 20 + 250
+    click(mbLeft, 31, 97);
+    EXPECT_EQ(added(), (std::vector<int>{7, 11, 270, 274}));
+    mp->mtimercnt = 5;  // nothing at or before 5: no add
+    click(mbLeft, 32, 97);
+    EXPECT_EQ(added().size(), 4u);
+    g.addpopupClick(g.Dall);
+    PianoGraph->tmonlyset.reset();
 }
