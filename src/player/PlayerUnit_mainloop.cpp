@@ -236,6 +236,9 @@ void Tmidiplayer::kbtrigger(const MainReads &r)
 
 void Tmidiplayer::gridplaytests(midifpointer n, const MainReads &r)
 {
+    // Nothing to test (and nothing to build) while no mark mode runs: the common tick.
+    if (!r.subLoop && !r.chopRuns && !pianoroll->markmute())
+        return;
     const grid::Chop c = gridchop();
     const bool inchanset = chanHas(chanset, n->midichan);
     if (r.subLoop && inchanset) {
