@@ -27,7 +27,7 @@ QString shotDir()
 
 class GridWindow : public PlayerTest {
 protected:
-    Tpianoroll &g = *pianoroll;
+    Tpianoroll &g = (startProgram(), *pianoroll);  // the program runs before the window is named
     // The pixel inside cell (col, row) of the roll, scrolled into view.
     std::pair<int, int> at(int col, int row)
     {
@@ -399,4 +399,43 @@ TEST_F(GridWindow, KbLoopSnapAddsAtTheLatestKeyboardLoopTime)
     EXPECT_EQ(added().size(), 4u);
     g.addpopupClick(g.Dall);
     PianoGraph->tmonlyset.reset();
+}
+
+TEST_F(GridWindow, RightDragMovesTheSelectionOneCellPerEvent)
+{
+    playMain({{4, 60, 1}, {6, 60, 0}, {9, 64, 1}}, 32);
+    mp->loopfromvar = 0;  // the range a playing slot gets
+    mp->looptovar = 32;
+    mp->samSpin->setValue(1);
+    openGrid(33);
+    g.usekeybd->setChecked(false);
+    g.harmv->setChecked(false);
+    for (midifpointer p = mainst; p && p->link; p = p->link)
+        p->midimoveud = true;
+    click(mbLeft, 4, 99);  // selects the note at 4
+    ASSERT_TRUE(selfilter);
+    ASSERT_TRUE(mainst->proll);
+    auto [x0, y0] = at(4, 99);
+    g.StringGrid1->doMouseDown(mbRight, {}, x0, y0);
+    g.lastcol = 4;  // the previous drag ended where this one starts
+    g.lastrow = 99;
+    // The pointer jumps; the selection follows one cell per event.
+    const std::pair<int, int> path[] = {{6, 101}, {7, 102}, {7, 101}, {7, 101}};
+    for (auto [c, r] : path) {
+        const TRect rc = g.StringGrid1->CellRect(c, r);
+        g.StringGrid1->doMouseMove(TShiftState{ssRight}, rc.Left + 3, rc.Top + 3);
+    }
+    // Two events to the right, two down then one up: however far the pointer jumped.
+    EXPECT_EQ(g.accumrow, 1);
+    EXPECT_EQ(g.accumcol, -2);
+    const TRect rc = g.StringGrid1->CellRect(7, 101);
+    g.StringGrid1->doMouseUp(mbRight, {}, rc.Left + 3, rc.Top + 3);
+    // One row down, two columns right: pitch 59 at 6, its note-off with it; 64 untouched.
+    EXPECT_EQ(mainst->midinum, 59);
+    EXPECT_EQ(mainst->miditime, 6);
+    EXPECT_EQ(mainst->link->midinum, 59);
+    EXPECT_EQ(mainst->link->miditime, 8);
+    EXPECT_EQ(mainst->link->link->midinum, 64);
+    EXPECT_EQ(g.accumrow, 0);
+    selfilter = false;
 }
