@@ -2,6 +2,7 @@
 // edit modes and the undo.
 #include "editors/pianorollUnit.h"
 
+#include "editors/GridHarmony.h"
 #include "editors/voiceinfoUnit.h"
 #include "generator/GenLinks.h"
 #include "generator/Unit2.h"
@@ -12,6 +13,9 @@
 #include "player/PlayerUnit.h"
 #include "player/RecordUnit.h"
 #include "shared/NoteList.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 constexpr int headerh = 15;  // the mark row's height
@@ -55,6 +59,71 @@ bool snappedadd(midifpointer head, int pitch, int cls, int chan, int vol)
     }
     end->link = newnode();
     return true;
+}
+
+// Shape and ShapeRel under "H. To Acc/Section": each section in scope snaps to the Acc notes
+// at the pointer's time in it.
+void accshape(Tpianoroll &g, const grid::Where &w, grid::Shape s, chanset32 mask)
+{
+    const int num = midiplayer->numinloop;
+    const bool one = !w.allsections && !g.shprel;
+    const int sections = one ? 1 : std::max(0, w.sections);
+    if (num < 1)
+        return;
+    s.origall = &g.origall;
+    s.wide = g.origonly2;
+    for (int k = 0; k < sections; ++k) {
+        grid::Where ws = w;
+        ws.allsections = false;
+        ws.sections = 1;
+        ws.from = w.from + (one ? 0 : k * num);
+        const int32_t t = ws.from + g.ACol;
+        // The first variant (one section, no selection) may take the chord tones the Acc
+        // does not play.
+        const bool first = one && !selfilter && !g.shprel;
+        const grid::AccSet a =
+            grid::accset(midiplayer->mfsustst, midiplayer->chans2used, t, t, first ? 20 : 30, !g.origonly, true);
+        if (!a.found && g.usekeybd->Checked())
+            continue;  // "Acc Times Only": no Acc note here, nothing moves
+        g.orig = first && !g.harmvaccunison ? grid::without(g.origall, a.orig) : a.orig;
+        s.orig = &g.orig;
+        if (g.shprel)
+            grid::moveshaperel(ws, g.ACol, g.ARow, g.lastrow, g.newnumvar, mask, s);
+        else
+            grid::moveshape(ws, g.ACol, g.ARow, g.newnum, s);
+    }
+}
+
+// The right-drag move under "H. To Acc/Section": the notes of each section snap to the Acc
+// notes of that section (the sections a note belongs to are taken before anything moves).
+void accmove(Tpianoroll &g, grid::Move m)
+{
+    const int num = midiplayer->numinloop;
+    if (num < 1)
+        return;
+    const grid::Where w = g.where();
+    std::vector<std::pair<midifpointer, int>> picked;
+    for (midifpointer p = w.head; p && p->link; p = p->link)
+        if (p->proll && p->midion)
+            picked.emplace_back(p, p->miditime >= 0 ? p->miditime / num : -1);
+    m.origall = &g.origall;
+    m.wide = g.origonly2;
+    for (int k = 0; k < std::max(1, w.sections); ++k) {
+        bool any = false;
+        for (auto &[p, sec] : picked) {
+            p->proll = sec == k;
+            any = any || sec == k;
+        }
+        if (!any)
+            continue;
+        const grid::AccSet a = grid::accset(midiplayer->mfsustst, midiplayer->chans2used, int32_t(k) * num,
+                                            int32_t(k + 1) * num - 1, 30, !g.origonly, false);
+        g.orig = g.harmvaccunison ? a.orig : grid::without(g.origall, a.orig);
+        m.orig = &g.orig;
+        grid::moveselected(w, m);
+    }
+    for (auto &pk : picked)
+        pk.first->proll = true;
 }
 
 int auditionchan()
@@ -245,6 +314,21 @@ void Tpianoroll::moveshape()
     }
     s.stayat = midiplayer->StayAtLp->Checked();
     const chanset32 mask = RadioGroup1->ItemIndex() == 0 ? midiplayer->chanset : ALLBUT10;
+    if (harmv->Checked() && harmvacc && !(shpall && !shprel) && !(shpall && shprel)) {
+        accshape(*this, w, s, mask);
+        return;
+    }
+    if (harmv->Checked() && harmvacc) {
+        // ShapeAll and ShapeAllRel take the Acc notes of every time.
+        const grid::AccSet a = grid::accset(midiplayer->mfsustst, midiplayer->chans2used, grid::anytime_lo,
+                                            grid::anytime_hi, 30, !origonly, true);
+        if (!a.found && usekeybd->Checked())
+            return;
+        orig = a.orig;
+        s.orig = &orig;
+        s.origall = &origall;
+        s.wide = origonly2;
+    }
     if (!shpall && !shprel)
         grid::moveshape(w, ACol, ARow, newnum, s);
     else if (shpall && !shprel)
@@ -431,7 +515,10 @@ void Tpianoroll::StringGrid1MouseUp(TMouseButton Button, TShiftState Shift, int 
                     m.groove = accgroove->Checked();
                     m.tm = &PianoGraph->tmonlyset;
                     m.tm5 = &PianoGraph->tm5onlyset;
-                    grid::moveselected(where(), m);
+                    if (harmv->Checked() && harmvacc)
+                        accmove(*this, m);
+                    else
+                        grid::moveselected(where(), m);
                 }
                 SelectionLeft = r.Left;
                 SelectionTopLeft = TGridCoord{r.Left, r.Top};

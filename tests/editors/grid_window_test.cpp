@@ -439,3 +439,63 @@ TEST_F(GridWindow, RightDragMovesTheSelectionOneCellPerEvent)
     EXPECT_EQ(g.accumrow, 0);
     selfilter = false;
 }
+
+TEST_F(GridWindow, MoveUnderHToAccSnapsEachSectionToItsOwnAccNotes)
+{
+    // Section Div 4, numinloop 24: the Acc plays 64 in the first section and 67 in the second.
+    playMain({{5, 62, 1}, {7, 62, 0}, {30, 62, 1}, {32, 62, 0}}, 96);
+    mp->loopfromvar = 0;
+    mp->looptovar = 96;
+    mp->samSpin->setValue(4);
+    openGrid(24);
+    midifpointer saved = mp->mfsustst, acc = newnode();
+    mp->mfsustst = acc;
+    add(acc, 10, 64, true, 2);
+    add(acc, 30, 67, true, 2);
+    mp->chans2used = 1u << 2;
+    g.harmv->setChecked(true);
+    g.harmvMouseUp(mbRight);
+    ASSERT_EQ(g.harmv->Caption(), "H. To Acc/Section");
+    for (midifpointer p = mainst; p && p->link; p = p->link) {
+        p->midimoveud = true;
+        p->proll = p->midion;
+    }
+    selfilter = true;
+    g.accumrow = g.accumcol = 0;
+    const TRect rc = g.StringGrid1->CellRect(5, 0);
+    g.StringGrid1->doMouseUp(mbRight, {}, rc.Left + 3, 40);
+    EXPECT_EQ(mainst->midinum, 64);
+    EXPECT_EQ(mainst->link->midinum, 64) << "its note-off follows";
+    EXPECT_EQ(mainst->link->link->midinum, 67);
+    selfilter = false;
+    g.harmvMouseUp(mbRight);  // back to the Main list's set
+    mp->mfsustst = saved;
+    freelist(acc);
+}
+
+TEST_F(GridWindow, ShapeUnderHToAccTakesTheAccNotesOfItsTime)
+{
+    playMain({{3, 60, 1}, {5, 60, 0}, {8, 60, 1}, {10, 60, 0}}, 32);
+    mp->samSpin->setValue(1);
+    openGrid(33);
+    midifpointer saved = mp->mfsustst, acc = newnode();
+    mp->mfsustst = acc;
+    add(acc, 3, 67, true, 2);
+    mp->chans2used = 1u << 2;
+    g.shape->setChecked(true);
+    g.harmv->setChecked(true);
+    g.harmvMouseUp(mbRight);  // "H. To Acc/Section", "Acc Times Only" unchecked
+    g.usekeybd->setChecked(true);  // now checked: only times the Acc plays at
+    g.ACol = 3;
+    g.ARow = 97;  // note 62
+    g.lastrow = 96;
+    g.moveshape();
+    EXPECT_EQ(mainst->midinum, 67) << "62 snaps to the Acc's 67 at tick 3";
+    g.ACol = 8;
+    g.moveshape();
+    EXPECT_EQ(mainst->link->link->midinum, 60) << "no Acc note at 8: nothing moves";
+    g.harmvMouseUp(mbRight);
+    g.shape->setChecked(false);
+    mp->mfsustst = saved;
+    freelist(acc);
+}
