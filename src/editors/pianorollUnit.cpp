@@ -146,6 +146,7 @@ void Tpianoroll::buildControls()
     harmv->OnClick = [this](TObject *s) { harmvClick(s); };
     harmv->OnMouseUp = [this](TObject *, TMouseButton b, TShiftState, int, int) { harmvMouseUp(b); };
     accgroove->OnClick = [this](TObject *s) { accgrooveClick(s); };
+    accgroove->OnMouseUp = [this](TObject *, TMouseButton b, TShiftState, int, int) { gridkeys::accgrooveMouseUp(*this, b); };
     mutesel->OnClick = [this](TObject *s) { muteselClick(s); };
     usekeybd->OnClick = [this](TObject *) { gridkeys::usekeybdClick(*this); };
     usekeybd->OnMouseUp = [this](TObject *, TMouseButton b, TShiftState, int, int) { gridkeys::usekeybdMouseUp(*this, b); };

@@ -179,4 +179,22 @@ void updnMouseUp(Tpianoroll &g, TMouseButton b)
     g.AllRad = false;
 }
 
+void accgrooveMouseUp(Tpianoroll &g, TMouseButton b)
+{
+    if (b != mbRight || p2active || !(storeplay || playpause))
+        return;
+    g.groovebool = !g.groovebool;
+    g.accgroove->setCaption(g.groovebool ? "Acc Template Add/Move2" : "Acc Template Add/Move");
+    // The template turns over: the times the Acc does not play become the ones to snap to.
+    const int32_t len = midiplayer->loopnums[17];
+    auto invert = [len](std::bitset<256> &set, int32_t base) {
+        std::bitset<256> out;
+        for (int t = 1; t <= 250 && base + t <= len; ++t)
+            out.set(size_t(t), !set.test(size_t(t)));
+        set = out;
+    };
+    invert(PianoGraph->tmonlyset, 0);
+    invert(PianoGraph->tm5onlyset, 250);
+}
+
 }  // namespace gridkeys

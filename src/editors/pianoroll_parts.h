@@ -12,4 +12,5 @@ void usekeybdMouseUp(Tpianoroll &g, TMouseButton b);
 void updnClick(Tpianoroll &g, TUDBtnType b);
 void updnMouseDown(TMouseButton b);
 void updnMouseUp(Tpianoroll &g, TMouseButton b);
+void accgrooveMouseUp(Tpianoroll &g, TMouseButton b);
 }  // namespace gridkeys

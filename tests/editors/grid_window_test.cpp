@@ -499,3 +499,34 @@ TEST_F(GridWindow, ShapeUnderHToAccTakesTheAccNotesOfItsTime)
     mp->mfsustst = saved;
     freelist(acc);
 }
+
+TEST_F(GridWindow, AccGrooveTakesTheAccTimesAndItsTemplateTurnsOver)
+{
+    playMain({{3, 60, 1}}, 300);
+    midifpointer saved = mp->mfsustst, acc = newnode();
+    mp->mfsustst = acc;
+    add(acc, 5, 50, true, 2);
+    add(acc, 251, 50, true, 2);  // the second half keeps it as 1
+    add(acc, 501, 50, true, 2);  // beyond both halves: not kept
+    mp->chans2used = 1u << 2;
+    g.accgroove->setChecked(true);
+    EXPECT_TRUE(PianoGraph->tmonlyset.test(5));
+    EXPECT_TRUE(PianoGraph->tm5onlyset.test(1));
+    EXPECT_EQ(PianoGraph->tmonlyset.count() + PianoGraph->tm5onlyset.count(), 2u);
+    const int32_t len = mp->loopnums[17];
+    mp->loopnums[17] = 260;
+    g.accgroove->OnMouseUp(g.accgroove, mbRight, {}, 0, 0);
+    EXPECT_EQ(g.accgroove->Caption(), "Acc Template Add/Move2");
+    EXPECT_FALSE(PianoGraph->tmonlyset.test(5));
+    EXPECT_TRUE(PianoGraph->tmonlyset.test(6));
+    EXPECT_FALSE(PianoGraph->tm5onlyset.test(1));
+    EXPECT_TRUE(PianoGraph->tm5onlyset.test(10));   // 260
+    EXPECT_FALSE(PianoGraph->tm5onlyset.test(11));  // beyond the Acc loop
+    g.accgroove->setChecked(false);
+    EXPECT_EQ(g.accgroove->Caption(), "Acc Groove");
+    mp->loopnums[17] = len;
+    mp->mfsustst = saved;
+    freelist(acc);
+    PianoGraph->tmonlyset.reset();
+    PianoGraph->tm5onlyset.reset();
+}
