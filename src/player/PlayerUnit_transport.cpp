@@ -776,7 +776,9 @@ void Tmidiplayer::playstored1MouseUp(TObject *Sender, TMouseButton Button, TShif
         }
         if (!stayslice && StayAtLp->Checked())
             StayAtLpClick(Sender);
-        // PENDING(player): the generator's docopchan, ww under rests, the keyboard view's edit boxes, the Grid.
+        // PENDING(player): the generator's docopchan, ww under rests, the keyboard view's edit boxes.
+        if (storeplay && pianoroll->Showing() && pianoroll->RadioGroup1->ItemIndex() == 0)
+            pianoroll->StringGridupdate();  // the Grid shows the loop that now plays
     }
     // 11.-12.
     // PENDING(player): dorvrs and the "Reverse Note" boxes.
