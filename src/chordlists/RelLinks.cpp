@@ -1,4 +1,5 @@
 #include "chordlists/RelLinks.h"
+#include "editors/pianorollUnit.h"
 
 #include "fretboard/Guitgraph.h"
 #include "generator/Unit2.h"
@@ -32,8 +33,7 @@ void stopStoring()
 // PENDING(player): Tmidiplayer.Invertlist / Invertlist2 / Invertlist3 build the inverted lists.
 void invertList(int which) { relstandin.calls.push_back("invert " + std::to_string(which)); }
 
-// PENDING(editors): Tpianoroll.invrtClick toggles the Grid's note selection.
-void gridInvertSelect() { relstandin.calls.push_back("grid invert"); }
+void gridInvertSelect() { pianoroll->invrtClick(); }
 
 void scaleList()
 {

@@ -1,6 +1,7 @@
 // Playing the chord list: selection, double click, press and release of a row, the fit of the
 // arpeggiators' notes, and handing a row's chord to an arpeggiator window.
 #include "generator/Unit2.h"
+#include "editors/pianorollUnit.h"
 
 #include "arps/Arp.h"
 #include "chordlists/Extensions.h"
@@ -300,7 +301,8 @@ bool TGenerate::beginReplace(bool all)
 {
     if (all)
         selectAllChannels();
-    // PENDING(editors): clear every cell of the piano-roll window's grid outside its header row and column while it shows.
+    if (pianoroll->Showing())
+        pianoroll->clearcells();
     genlink::enableSncrep();
     const bool onenote = fblink::kb1on() || kbfbon;
     if (onenote)

@@ -1,6 +1,6 @@
 #pragma once
-// What the player reads of windows whose controls are not built yet: the Grid's play modes,
-// the fretboard view's trigger boxes. Until a
+// What the player reads of windows whose controls are not built yet: the fretboard view's
+// trigger boxes and the slicers' settings. Until a
 // window is built its values live in `plstandin` at their design defaults; each is read in one
 // place of the player.
 #include "shared/Shared.h"
@@ -8,21 +8,6 @@
 #include <bitset>
 
 struct PlStandIns {
-    // Grid window
-    bool StayAt1 = false;      // "Chop"
-    bool mutesel = false;      // "Solo Select"
-    bool invrtsolo = false;
-    bool popused = false;      // re-strike before each note-on
-    bool gostat = false;       // the Grid runs its own stepping
-    bool subLoopChan = false;  // "Sub Loop Chan"
-    // Grid window: shown, its own "Stay At", its list radio (0 Main, 1 Acc, 2 Acc2), "Loop
-    // Select", the section it remembers and shows, its section label and its pitch set `orig`.
-    bool gridShown = false, gridStayAt = false, loopselect = false;
-    int gridRadio = 0;
-    int16_t lastltmp = 0;
-    int32_t gfromvar = 0, gtovar = 0, gfromvarls = 0, gtovarls = 0;
-    int gridLabel2 = 0;
-    noteset orig;
     // Acc and Acc2 section slicers: slicing on, their chooser, section length and "Sections Div".
     bool accslicing = false, acc2slicing = false;
     int accsliceatloop = 0, acc2sliceatloop = 0, accslicesam = 4, acc2slicesam = 4;
@@ -46,11 +31,6 @@ struct PlStandIns {
     noteset trigplayed2;
     // Output window: while set, Seq.Play cannot be switched on
     bool seqstarted = false;
-    // Grid window, its Acc row: "Chop" (StayAt2), "Mute Marked" (Mute2), "Count between X"
-    // (Countblank2) with its counted range, the cells reading "X" and the marked columns.
-    bool accChop = false, accMute2 = false, countblank2 = false;
-    int frst2 = 0, lst2 = 0;
-    std::bitset<72> accChopX, colx2;
     // Acc and Acc2 Section Slice windows: "Stay At", note length, snap label "Snap On" and its
     // offsets (the Acc's "Stay At" is accstayslice above).
     bool acc2stayslice = false, accsnapOn = false, acc2snapOn = false;

@@ -327,7 +327,9 @@ void Tmidiplayer::stopstoreplayClick(TObject *Sender)
     Form4->resetsyncop();
     if (SessionForm)
         SessionForm->main->setChecked(true);
-    // PENDING(editors): the Grid back to its first item and closed.
+    pianoroll->RadioGroup1->setItemIndex(0);
+    if (pianoroll->Showing())
+        pianoroll->Close();
     if (zmidiplayer)
         zmidiplayer->repeatbool = false;
     for (auto &s : chanon)
@@ -363,7 +365,8 @@ void Tmidiplayer::stopstoreplayMouseUp(TObject *, TMouseButton Button, TShiftSta
     voiceinfo->rec->setChecked(false);
     if (SessionForm)
         SessionForm->rec->setChecked(false);
-    // PENDING(editors): "Rec" of the chord-list and Grid windows.
+    // PENDING(editors): "Rec" of the chord-list windows.
+    pianoroll->keep->setChecked(false);
     resetoutput();
     ++stpv;
 }
@@ -585,7 +588,7 @@ void Tmidiplayer::playstored1MouseDown(TObject *, TMouseButton Button, TShiftSta
     PianoGraph->rec->setChecked(false);
     if (SessionForm)
         SessionForm->rec->setChecked(false);
-    // PENDING(editors): "Rec" of the Grid (keep) unchecked.
+    pianoroll->keep->setChecked(false);
     chanxnum.fill(0);
     accchanxnum.fill(0);
     lastsftim = -1;
@@ -656,7 +659,7 @@ void Tmidiplayer::playstored1MouseUp(TObject *Sender, TMouseButton Button, TShif
     voiceinfo->selected = false;
     if (SessionForm)
         SessionForm->rec->setChecked(false);
-    // PENDING(editors): "Rec" of the Grid window.
+    pianoroll->keep->setChecked(false);
     // 4.
     TButton *butt = left ? lasTsButton : sb;
     if (!butt)
@@ -790,7 +793,9 @@ void Tmidiplayer::playstored1MouseUp(TObject *Sender, TMouseButton Button, TShif
         }
         if (!stayslice && StayAtLp->Checked())
             StayAtLpClick(Sender);
-        // PENDING(player): ww under rests, the keyboard view's edit boxes, the Grid.
+        // PENDING(player): ww under rests, the keyboard view's edit boxes.
+        if (storeplay && pianoroll->Showing() && pianoroll->RadioGroup1->ItemIndex() == 0)
+            pianoroll->StringGridupdate();  // the Grid shows the loop that now plays
     }
     // The reversal buttons keep no checked state, so dorvrs only needs to end set.
     dorvrs = true;

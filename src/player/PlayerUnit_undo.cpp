@@ -1,6 +1,7 @@
 // Player 1's undo: the snapshot and redo copies, the restores, the slot undo, the counter
 // menu's edits at the paused position and the step-rate, Acc trigger and audition controls.
 #include "editors/Slicers.h"
+#include "editors/pianorollUnit.h"
 #include "editors/voiceinfoUnit.h"
 #include "player/PlayerUnit.h"
 
@@ -161,7 +162,7 @@ void Tmidiplayer::undoButClick(TObject *)
     if (undoing)
         edits::retake(mfcopst, targetlist(), edits::Fields::Full);
     Undo1Click();
-    if (undoing && redo->Checked() && !prundo)
+    if (undoing && redo->Checked() && !pianoroll->prundo)
         edits::retake(mfcop2st, mfcopst, edits::Fields::Full);
     PianoGraph->frststrch = true;
     if (trigchange->Checked()) {

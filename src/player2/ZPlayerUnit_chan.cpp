@@ -2,6 +2,7 @@
 // views, the keyboard drawing at a paused position, and the snapshots.
 #include "editors/Session.h"
 #include "editors/voiceinfoUnit.h"
+#include "editors/pianorollUnit.h"
 #include "player2/ZPlayerUnit.h"
 
 #include "fretboard/Guitgraph.h"
@@ -37,8 +38,8 @@ void Tzmidiplayer::playchanSpinChange(TObject *)
         voiceinfo->selchans->setChecked(false);
     }
     if (v != chanplay) {
-        if (p2standin.gridShown)
-            p2link::clearGridCells();
+        if (pianoroll->Showing())
+            pianoroll->clearcells();
         if (PianoGraph->Dist->Checked()) {
             // The keyboard channel follows through its own spin's change.
             PianoGraph->KbdChanSpin->setValue(v > 0 ? v : PianoGraph->pianochantmp);
