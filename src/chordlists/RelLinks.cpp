@@ -53,8 +53,7 @@ void keyboardLoaddriv()
         PianoGraph->loaddriv(0);
 }
 
-// PENDING(keyboard): TPianoGraph.numssetforarps passes the shown notes to the arpeggiators.
-void numssetforarps() { relstandin.calls.push_back("numssetforarps"); }
+void numssetforarps() { PianoGraph->numssetforarps(); }
 
 void notplayeddn(bool fretboard, int channel)
 {

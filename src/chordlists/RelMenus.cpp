@@ -434,9 +434,8 @@ void TRelForm::altItemClick(int item)
     } else {
         w->Arp1str = rowText();
     }
-    if (item == 1 && w->KBPnt && w->KBPnt->Checked()) {
-        // PENDING(keyboard): the keyboard's playonpt := false.
-    }
+    if (item == 1 && w->KBPnt && w->KBPnt->Checked())
+        PianoGraph->playonpt = false;
     showRestored(w);
     const bool checkedHere = !w->ArpOn->Checked();
     if (checkedHere)

@@ -435,12 +435,14 @@ void TRelForm::listMouseMove(TObject *, TShiftState Shift, int X, int Y)
         downx = 0;
         if (X < kb->lastxx) {
             kb->pchgreater = true;
-            // PENDING(keyboard): at -64 with xtpb checked, TPianoGraph.pitchbendclk shifts the stored notes down three semitones.
+            if (kb->pch == -64 && kb->xtpb->Checked())
+                kb->pitchbendclk();  // the stored notes move down and the bend goes on from the top
             if (kb->pch > -64)
                 --kb->pch;
         } else if (X > kb->lastxx) {
             kb->pchgreater = false;
-            // PENDING(keyboard): at 63 with xtpb checked, TPianoGraph.pitchbendclk shifts the stored notes up three semitones.
+            if (kb->pch == 63 && kb->xtpb->Checked())
+                kb->pitchbendclk();
             if (kb->pch < 63)
                 ++kb->pch;
         }

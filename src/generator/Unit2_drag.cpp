@@ -62,11 +62,13 @@ void TGenerate::outlistMouseMove(TObject *, TShiftState Shift, int X, int Y)
         if (playbnd && X != kb->lastxx) {
             if (X < kb->lastxx) {
                 kb->pchgreater = true;
-                // PENDING(keyboard): at -64 with xtpb checked, the keyboard's pitchbendclk.
+                if (kb->pch == -64 && kb->xtpb->Checked())
+                    kb->pitchbendclk();  // the stored notes move and the bend goes on
                 kb->pch = int16_t(std::max(-64, kb->pch - 2));
             } else {
                 kb->pchgreater = false;
-                // PENDING(keyboard): at 63 with xtpb checked, the keyboard's pitchbendclk.
+                if (kb->pch == 63 && kb->xtpb->Checked())
+                    kb->pitchbendclk();
                 kb->pch = int16_t(std::min(63, kb->pch + 2));
             }
             kb->bending = true;

@@ -1,6 +1,7 @@
 // Playing the relation lists on the running program: a press and release of a row, a drag that
 // bends, changes rows and steps, the arpeggiators after a press, the popup menu and its
 // arpeggiator hand-offs, and the refusals, down to the exact MIDI bytes.
+#include "node_list.h"
 #include "../keyboard/KbFixture.h"
 #include "rel_fixture.h"
 
@@ -238,6 +239,36 @@ TEST_F(RelPlayTest, ReharmonisingReleaseSendsTheNoteOffSweep)
 
 // ------------------------------------------------------------------ drag
 
+TEST_F(RelPlayTest, BendPastItsEndMovesTheStoredNotesAndGoesOn)
+{
+    // With the extension box the bend does not stop at its end: the stored notes of the played
+    // channels move three semitones and the bend carries on from the other end.
+    TRelForm &w = *Varianceform;
+    NodeList main;
+    main.add(60, 1, 0, true);
+    main.add(60, 1, 10, false);
+    main.add(64, 2, 0, true);  // channel 2 is not played: it stays
+    mainst = main.head();
+    mp->chanset = 1u << 1;
+    pg->setmain->setChecked(true);
+    pg->PitchBend->setChecked(true);
+    pg->xtpb->setEnabled(true);
+    press(w, 0, mbLeft, 400);
+    move(w, 200, 0);
+    pg->pch = -64;
+    pg->xtpb->setChecked(false);
+    move(w, 100, 0);
+    EXPECT_EQ(pg->pch, -64) << "without the box the bend stays at its end";
+    EXPECT_EQ(main.notes(), (std::vector<int>{60, 60, 64}));
+    pg->xtpb->setChecked(true);
+    move(w, 50, 0);
+    EXPECT_EQ(main.notes(), (std::vector<int>{57, 57, 64}));
+    EXPECT_EQ(pg->pch, 62);
+    release(w);
+    pg->xtpb->setChecked(false);
+    mainst = nullptr;
+}
+
 TEST_F(RelPlayTest, BendDragSendsOneStepPerMoveAndTheReleaseCentres)
 {
     TRelForm &w = *Varianceform;
@@ -470,6 +501,16 @@ TEST_F(RelPlayTest, ArpItemsHandOffAndEnableTheAltItems)
     EXPECT_FALSE(ArpF32->ArpOn->Checked());
     EXPECT_TRUE(ArpF22->ArpOn->Checked());
     ArpF22->ArpOn->setChecked(false);
+    // "Arp1 Alt" with its "KB Pnt" checked takes the keyboard's on-point play off; the load
+    // hands the chord's octave copies to the arpeggiators.
+    v.arpItemClick(1);
+    ArpForm2->KBPnt->setChecked(true);
+    pg->playonpt = true;
+    pg->numsset.clear();
+    v.altItemClick(1);
+    EXPECT_FALSE(pg->playonpt);
+    EXPECT_FALSE(pg->numsset.empty());
+    ArpForm2->KBPnt->setChecked(false);
 }
 
 TEST_F(RelPlayTest, StartingAFromAListWhileItRunsStopsItFirst)
