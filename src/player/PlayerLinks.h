@@ -23,10 +23,6 @@ struct PlStandIns {
     int32_t gfromvar = 0, gtovar = 0, gfromvarls = 0, gtovarls = 0;
     int gridLabel2 = 0;
     noteset orig;
-    // Acc and Acc2 section slicers: slicing on, their chooser, section length and "Sections Div".
-    bool accslicing = false, acc2slicing = false;
-    int accsliceatloop = 0, acc2sliceatloop = 0, accslicesam = 4, acc2slicesam = 4;
-    int accslicenuminloop = 1, acc2slicenuminloop = 1;
     // Keyboard view's "Snap to" and the Lp trigger's note lengths; Player 1's "useflt" and its
     // menu item "Select Kb Lp number to Humanize"
     bool snapto = false, useflt = false, humanz = false;
@@ -55,11 +51,9 @@ struct PlStandIns {
     bool accChop = false, accMute2 = false, countblank2 = false;
     int frst2 = 0, lst2 = 0;
     std::bitset<72> accChopX, colx2;
-    // Acc and Acc2 Section Slice windows: "Stay At", note length, snap label "Snap On" and its
-    // offsets (the Acc's "Stay At" is accstayslice above).
-    bool acc2stayslice = false, accsnapOn = false, acc2snapOn = false;
-    int accslicenl = 0, acc2slicenl = 0, accsnapofset = 0, accsnapupdnv = 0, acc2snapofset = 0,
-        acc2snapupdnv = 0;
+    // Acc and Acc2 Section Slice windows: snap label "Snap On" and its offsets.
+    bool accsnapOn = false, acc2snapOn = false;
+    int accsnapofset = 0, accsnapupdnv = 0, acc2snapofset = 0, acc2snapupdnv = 0;
 };
 extern PlStandIns plstandin;
 

@@ -2,6 +2,7 @@
 // while Stay At holds a section and when a slice ends.
 #include "player/PlayerUnit.h"
 
+#include "editors/Slicers.h"
 #include "keyboard/KbLinks.h"
 #include "keyboard/piangraph.h"
 #include "mainwindow/MainInputs.h"
@@ -279,7 +280,7 @@ bool Tmidiplayer::slicewalk()
         frstslc = true;
         mainpause = true;
         accpause = false;
-        if (plstandin.acc2slicing && cyclesliceacc2 > 0)
+        if (Form5->st.stayslice && cyclesliceacc2 > 0)
             acc2pause = true;
     }
     return true;
