@@ -195,6 +195,10 @@ public:
          recstore = false, recstoreact = false;
     std::string Arp1str, Arp1strbu, Arp1notestr, Arp1notestrbu;
     ArrayR<Array1<bool, 6>, 1, 12> arp1voicemrkd{};
+    // The voicing before the last list hand-off (arp1voicelast, arp2voicelast, arp3voicelast of
+    // the three families alike); keepVoicing copies the current marks into it.
+    ArrayR<Array1<bool, 6>, 1, 12> arp1voicelast{};
+    void keepVoicing() { arp1voicelast = arp1voicemrkd; }
     int32_t lastsftspin = 0;
     struct labellook {
         int16_t size = 0, top = 0;

@@ -1,5 +1,6 @@
 // One step of an arpeggiator window, and the release of its notes.
 #include "arps/Arp.h"
+#include "editors/pianorollUnit.h"
 
 #include "arps/SyncUnit.h"
 #include "generator/Unit2.h"
@@ -565,8 +566,19 @@ void TArpBase::triggergate()
     }
     if (doarp && mp->srpt2plr && !pol.gateFromPlayer)
         mtrigslowta = mtrigslowta == 0 ? mp->mtslowadd : 0;
-    // PENDING(editors): the Grid filter ("Chop", "Skip Marked", "Mute Marked"): Arp1 while a
-    // stored loop or Repeat Count plays, Arp2 and Arp3 (policy gridAlways) whenever doarp holds.
+    // The Grid filter: the mark row at the player's count, Arp1 while a stored loop or the
+    // Repeat Count plays, Arp2 and Arp3 whenever doarp holds.
+    const Tpianoroll *g = pianoroll;
+    if (doarp && (pol.gridAlways || storeplay || mp->repeatbool) && g->Showing()) {
+        const int c = g->StringGrid1->ColCount();
+        if (c > 0 && mp->arpseqtim % c + starp > 0) {
+            const bool x = g->marks.cell(int(((int64_t(mp->arpseqtim) + starp) % c + c) % c));
+            if (g->StayAt1->Checked())
+                doarp = x;
+            else if ((g->Remove->Checked() || g->Mute1->Checked()) && x)
+                doarp = false;
+        }
+    }
 }
 
 void TArpBase::earlystrum()

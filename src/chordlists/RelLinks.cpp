@@ -1,6 +1,8 @@
 #include "chordlists/RelLinks.h"
+#include "editors/pianorollUnit.h"
 
 #include "fretboard/Guitgraph.h"
+#include "generator/Unit2.h"
 #include "keyboard/piangraph.h"
 #include "player/PlayerUnit.h"
 
@@ -31,8 +33,7 @@ void stopStoring()
 // PENDING(player): Tmidiplayer.Invertlist / Invertlist2 / Invertlist3 build the inverted lists.
 void invertList(int which) { relstandin.calls.push_back("invert " + std::to_string(which)); }
 
-// PENDING(editors): Tpianoroll.invrtClick toggles the Grid's note selection.
-void gridInvertSelect() { relstandin.calls.push_back("grid invert"); }
+void gridInvertSelect() { pianoroll->invrtClick(); }
 
 void scaleList()
 {
@@ -52,8 +53,8 @@ void keyboardLoaddriv()
         PianoGraph->loaddriv(0);
 }
 
-// PENDING(chordlists): AllChannels1Click replaces the selected channels' notes by the row chord.
-void allChannels() { relstandin.calls.push_back("all channels"); }
+// PENDING(keyboard): TPianoGraph.numssetforarps passes the shown notes to the arpeggiators.
+void numssetforarps() { relstandin.calls.push_back("numssetforarps"); }
 
 void notplayeddn(bool fretboard, int channel)
 {
@@ -65,6 +66,5 @@ void notplayeddn(bool fretboard, int channel)
 
 pcset gmr2set() { return GuitarGraph ? GuitarGraph->gmr2set : pcset(0); }
 
-// PENDING(generator): TGenerate.modarpset, widened by the loaded arpeggiator chord.
-pcset modarpset() { return relstandin.modarpset; }
+pcset modarpset() { return Generate ? Generate->modarpset : pcset(0); }
 }  // namespace rellink

@@ -9,7 +9,6 @@ struct RelStandIns {
     ListSelector p1, p2;
     bool kb1on = false;           // PENDING(player): the global kb1on ("KB1", one note per channel)
     bool UseReplace = false;      // PENDING(keyboard): the keyboard view's "Use Replace" item
-    pcset modarpset = 0;          // generator's Modulate set
     // Calls made through the links, in order (what the stand-ins were asked to do).
     std::vector<std::string> calls;
 };
@@ -26,7 +25,7 @@ void gridInvertSelect();      // Tpianoroll "Invert Select"
 void scaleList();             // keyboard view "Scale List" on graphset
 void fretLoaddriv();          // fretboard redraw
 void keyboardLoaddriv();      // keyboard redraw
-void allChannels();           // Extensions "Replace Chan Selected" while Player 2 owns the tick
+void numssetforarps();        // the keyboard view passes the shown notes to the arpeggiators
 void notplayeddn(bool fretboard, int channel);
 pcset gmr2set();
 pcset modarpset();

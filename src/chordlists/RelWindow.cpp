@@ -108,16 +108,20 @@ void TRelForm::buildControls()
     list->setBounds(0, 32, WINDOW_W - 4, WINDOW_H - 64);
     list->OnDrawItem = [this](TControl *c, int i, TRect r, TCanvas &cv) { listDrawItem(c, i, r, cv); };
     list->OnClick = [this](TObject *s) { listClick(s); };
+    list->OnMouseDown = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) { listMouseDown(s, b, sh, x, y); };
+    list->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) { listMouseUp(s, b, sh, x, y); };
+    list->OnMouseMove = [this](TObject *s, TShiftState sh, int x, int y) { listMouseMove(s, sh, x, y); };
+    buildPopup();
+    // The right release opens the menu at its own place; the context event only picks the row.
+    list->OnContextPopup = [this](TObject *, TPoint p, bool &handled) {
+        if (!isVar2())
+            listContextPopup(p.x, p.y);
+        handled = true;
+    };
     if (!isVar2()) {
         list->OnDblClick = [this](TObject *s) { listDblClick(s); };
         list->OnKeyPress = [this](TObject *, char &k) { listKeyPress(k); };
         list->OnKeyUp = [this](TObject *, uint16_t &k, TShiftState) { listKeyUp(k); };
-        listPopup = new TPopupMenu(this, isExt() ? "extpopup" : "varpopup");
-        StoretoChannel1 = new TMenuItem(listPopup->Items(), "StoretoChannel1");
-        StoretoChannel1->setCaption("Replace Chan Selected");
-        // PENDING(chordlists): the rest of the list popup menu and its hand-off items.
-        list->OnContextPopup = [this](TObject *, TPoint p, bool &) { listContextPopup(p.x, p.y); };
-        list->setPopupMenu(listPopup);
         OnResize = [this](TObject *s) { FormResize(s); };
         OnClose = [this](TObject *s) { FormClose(s); };
         OnMouseDown = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) { FormMouseDown(s, b, sh, x, y); };
@@ -325,7 +329,7 @@ void TRelForm::listClick(TObject *)
         if (relstandin.kb1on || kbfbon) {
             rellink::notplayeddn(fret, Generate ? Generate->outputchan : 1);
         } else {
-            rellink::allChannels();
+            AllChannels1Click(nullptr);
             if (PianoGraph)
                 PianoGraph->playvconly->setChecked(false);
         }
@@ -350,7 +354,8 @@ void TRelForm::listContextPopup(int X, int Y)
     const int at = list->ItemAtPos(X, Y, true);
     list->setItemIndex(at);
     rl.itemIndex = at;
-    StoretoChannel1->setEnabled(storeplay || (midiplayer && midiplayer->repeatbool));
+    if (!isVar2())
+        StoretoChannel1->setEnabled(storeplay || (midiplayer && midiplayer->repeatbool));
 }
 
 void TRelForm::listKeyPress(char Key)

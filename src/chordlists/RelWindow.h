@@ -3,6 +3,8 @@
 // over RelTraits. This class holds the controls, moves the list content (RelList) to and from
 // them and runs the handlers they share; the builders and rules are in RelList.h.
 #include "chordlists/RelList.h"
+#include "chordlists/RelPlay.h"
+#include "chordlists/RelReplace.h"
 #include "controls/Controls.h"
 
 #include <functional>
@@ -66,11 +68,71 @@ public:
     // The chord of the selected row; false when none is selected.
     bool selectedChord(pcset &chord);
 
+    // ---- playing the list: press, release and drag (one algorithm, playTraits differ)
+    int downx = 0, downy = 0, lastx = 0, lastlastindx = 0;
+    pcset aset = 0;                 // with "Combn": the chord shown before the press
+    noteset origtmp2;               // chord tones of the row a drag loaded
+    genfit::FitWork fit;            // arpsetindx, arpsetall, arpsetdiff, listclked
+    relreplace::ReplaceState rs;    // m, lm, mmmset, rep and the working set of the replace
+    const relplay::PlayTraits &pt() const { return relplay::playTraits(rl.kind); }
+    void listMouseDown(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void listMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void listMouseMove(TObject *Sender, TShiftState Shift, int X, int Y);
+    void arpfollow(bool press);     // with arpfillgaps
+    void arpreload();
+    void arpvoicespread();
+    void listreplace();
+    void listreplaceup();
+    void N13Cl(TObject *Sender);
+    void AllChanns();
+    void AllChannels1Click(TObject *Sender);
+    // The selected row's text ("" when none).
+    std::string rowText() const;
+
+    // ---- the list's popup menu (VarPopupMenu, Var2PopupMenu, ExtPopupMenu)
+    void Keyboard1Click(TObject *Sender);
+    void Fretboard1Click(TObject *Sender);
+    void KeyList1Click(TObject *Sender);
+    void Extensions1Click(TObject *Sender);
+    void ExtensionsModulate1Click(TObject *Sender);
+    void varianceClick(int n, bool modulate);   // "Variance" / "Variance Modulate" N
+    void StoreinGraphicsList1Click(TObject *Sender);
+    void StoretoChannel1Click(TObject *Sender);   // Var2 "Replace Channel"
+    // "Arp1", "Arp2", "Arp3" by the item's caption number; the Var2 window swaps 2 and 3.
+    void arpItemClick(int item);
+    void altItemClick(int item);                  // "Arp1 Alt" .. "Arp3 Alt"
+    void arpStop(int window);                     // arp2varStopClick, Stoparp1Click, ...
+    void enableAlt(int item);                     // the Alt item of this number, for good
+    Array1<TMenuItem *, 3> altItems{};            // A1, A2, A3 (none in Var2)
+    Array1<TMenuItem *, 3> arpItems{};
+
 private:
     void buildControls();
+    void buildPopup();
+    void pickRow(int X, int Y);
+    void loadRow(int row, pcset chord);
+    void dragStep(TMouseButton button, int X);
+    void handOff(int window, bool stopFirst, bool setText);
+    relreplace::ReplaceIn replaceIn(bool n13);
     bool isExt() const { return rl.kind == RelKind::Extensions; }
     bool isVar2() const { return rl.kind == RelKind::Var2; }
 };
+
+// The six arpeggiator windows as the list fits see them, in the follow's order ("Arp1",
+// "Arp3", "Arp2", "Arp1 Alt.", "Arp3 Alt.", "Arp2 Alt."; a missing window is a null entry),
+// copied in at construction and back by store(). A minimised window never follows; a
+// maximised one does only where maximisedFollows says so.
+struct ArpFits {
+    explicit ArpFits(bool maximisedFollows);
+    std::vector<genfit::FitWin> wins;
+    std::vector<genfit::FitWin *> order;
+    std::vector<genfit::FitWin *> mains() const;  // "Arp1", "Arp3", "Arp2"
+    void store();
+};
+
+// The keyboard's Acc and Trig patterns refitted to the classes Player 1 was last re-harmonised
+// to (the first step of a re-harmonising list press).
+void trigrefitNow();
 
 // List row colours on the list's own background (dark skin or light).
 TColor relListBackground(bool dark);

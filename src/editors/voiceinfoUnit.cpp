@@ -531,7 +531,8 @@ void Tvoiceinfo::selchnsblue(int ch)
 
 void Tvoiceinfo::accgroove()
 {
-    // PENDING(editors): the Grid's "Acc Groove" box (accgroove) retakes the groove sets.
+    if (pianoroll->accgroove->Checked())
+        pianoroll->accgrooveClick(nullptr);
 }
 
 void Tvoiceinfo::selchnsyellow2(int ch)
@@ -995,7 +996,7 @@ void Tvoiceinfo::recMouseUp(TMouseButton Button)
         // PENDING(keyboard): the keyboard window's "Undo" (undo2Click).
         rec->setChecked(false);
     } else if (rec->Checked()) {
-        // PENDING(editors): the Grid's "Rec" (keep) unchecked.
+        pianoroll->keep->setChecked(false);
         PianoGraph->rec->setChecked(false);
         if (SessionForm)
             SessionForm->uncheckrec();
@@ -1040,19 +1041,7 @@ void Tvoiceinfo::undov1MouseUp(TMouseButton Button)
         }
         return;
     }
-    if (plstandin.StayAt1)
-        return;
-    if (Button == mbRight) {
-        if (!p2active) {
-            p2standin.gfromvar = midiplayer->loopfromvar;
-            p2standin.gtovar = midiplayer->looptovar;
-        }
-        midiplayer->prundo = true;
-        pianoroll->undoB(true);
-        p2link::clearGridCells();
-        midiplayer->prundo = false;
-    }
-    PianoGraph->newmidioutreset();
+    pianoroll->undoButMouseUp(Button);
 }
 
 // ------------------------------------------------------------------ resets, pause, delete
@@ -1074,7 +1063,7 @@ void Tvoiceinfo::voiceinfookClick(TObject *)
         mixchns = z->chansused;
     } else {
         Tmidiplayer *p = midiplayer;
-        const bool solo = plstandin.mutesel;
+        const bool solo = pianoroll->mutesel->Checked();
         if (solo)
             for (int c = 1; c <= 16; ++c)
                 if (chanHas(p->chansused, c))
@@ -1217,7 +1206,7 @@ void Tvoiceinfo::deleteClick(int row)
         mixchns &= ~m.dset;
     else if (row == 1)
         mixchns2 &= ~m.dset;
-    const bool solo = row == 0 && plstandin.mutesel;
+    const bool solo = row == 0 && pianoroll->mutesel->Checked();
     {
         ClockHold hold(midiplayer->Timer1, midiplayer->dotimer, midiplayer->onmidiclock());
         mix::softdelete(list, m.dset, loop, solo, noteoff);

@@ -32,6 +32,10 @@ public:
     Array1<TLabel *, 16> main{}, acc{}, acc2{}, mi{};
     TLabel *Label1 = nullptr, *Label2 = nullptr, *acc2lab = nullptr, *sLabel5 = nullptr;
     TLabel *voicelab = nullptr, *Label3 = nullptr, *dellab = nullptr;
+    // Which Grid chop layer the wheel moves, per triple (Main, Acc, Acc included, Acc2 included).
+    bool st2bool = false, st3bool = false, st2boolacc = false, st3boolacc = false, a1st2bool = false,
+         a1st3bool = false, a2st2bool = false, a2st3bool = false, a1st2boolacc = false,
+         a1st3boolacc = false, a2st2boolacc = false, a2st3boolacc = false;
     TCheckBox *mutev = nullptr;      // "Mute Blue Channels"
     TCheckBox *selchans = nullptr;   // "Select Yellow Channels"
     TCheckBox *selchans2 = nullptr;  // "KB Trig Blue Channels"

@@ -119,19 +119,21 @@ void snap(FitWork &w, const std::vector<FitWin *> &wins, const noteset &C, int b
     }
 }
 
-void fill(FitWork &w, const std::vector<FitWin *> &mainWins, const noteset &C, bool press)
+void fill(FitWork &w, const std::vector<FitWin *> &mainWins, const noteset &C, const FillRules &r)
 {
     w.arpsetdiff.reset();
     for (int n = 0; n < 128; ++n)
         if (C.has(n) && !w.arpsetall.test(size_t(n)))
             w.arpsetdiff.set(size_t(n));
-    for (FitWin *win : mainWins) {
+    for (size_t k = 0; k < mainWins.size(); ++k) {
+        FitWin *win = mainWins[k];
         if (w.arpsetdiff.none())
             return;
         if (!win || !eligible(*win))
             continue;
-        if (press)
+        if (r.listclked)
             w.listclked = true;
+        const bool far = (r.drop36 >> k) & 1u;
         for (int16_t &p : win->notes) {
             for (int d = 0; d <= 4; ++d) {
                 if (!inWork(w.arpsetdiff, p + d))
@@ -139,20 +141,25 @@ void fill(FitWork &w, const std::vector<FitWin *> &mainWins, const noteset &C, b
                 win->curset.remove(p);
                 p = int16_t(p + d);
                 addCur(*win, p);
-                for (int o : {0, 12, -12, 24, -24})
-                    if (p + o >= 0 && p + o < 136)
+                for (int o : {0, 12, -12, 24, -24, 36, -36})
+                    if ((far || (o != 36 && o != -36)) && p + o >= 0 && p + o < 136)
                         w.arpsetdiff.reset(size_t(p + o));
                 break;
             }
         }
-        if (press)
-            win->vcset = vcsetFill(win->notes);
+        if (r.vcsetOf && ((r.vcsetWins >> k) & 1u))
+            win->vcset = r.vcsetOf(win->notes);
         win->recstoreact = true;
     }
 }
 
+void fill(FitWork &w, const std::vector<FitWin *> &mainWins, const noteset &C, bool press)
+{
+    fill(w, mainWins, C, FillRules{press, 0, press ? 7u : 0u, vcsetFill});
+}
+
 void step(FitWork &w, const std::vector<FitWin *> &wins, const noteset &C, int bgn, int en,
-          bool mixAll, int dx, bool playOrStrum)
+          bool mixAll, int dx, bool playOrStrum, bool skipRepeats, bool foldFirst)
 {
     bool remembered = false;
     int16_t startpitch = 0;
@@ -169,7 +176,7 @@ void step(FitWork &w, const std::vector<FitWin *> &wins, const noteset &C, int b
             const int16_t was = nt[size_t(i)];
             if (was < 0)
                 continue;
-            if (!win->firstWin && remembered && was == startpitch)
+            if (skipRepeats && !win->firstWin && remembered && was == startpitch)
                 continue;
             remembered = true;
             startpitch = was;
@@ -183,7 +190,7 @@ void step(FitWork &w, const std::vector<FitWin *> &wins, const noteset &C, int b
                     --p;
                 while (!free(C, w.arpsetindx, p) && p >= 20);
             nt[size_t(i)] = int16_t(p < 20 || p > 120 ? was : p);
-            if (mixAll)
+            if (mixAll && (foldFirst || i > 0))
                 octaveClose(nt, i);
             addCur(*win, nt[size_t(i)]);
             addWork(w.arpsetindx, nt[size_t(i)]);
@@ -219,6 +226,16 @@ noteset vcsetFill(const std::vector<int16_t> &notes)
     noteset s;
     for (int p : notes)
         addFill(s, p);
+    return s;
+}
+
+noteset vcsetFill36(const std::vector<int16_t> &notes)
+{
+    noteset s;
+    for (int p : notes) {
+        addFill(s, p);
+        if (p < 70) s.add(p + 36);
+    }
     return s;
 }
 

@@ -61,17 +61,30 @@ void octaveClose(std::vector<int16_t> &notes, int i);
 void snap(FitWork &w, const std::vector<FitWin *> &wins, const noteset &C, int bgn, int en,
           bool mixAll, bool press);
 // Fill: chord tones no window covers go to the three main windows ("Arp1", "Arp3", "Arp2").
+// What a fill does beyond moving the notes differs between the lists that run it.
+struct FillRules {
+    bool listclked = false;   // a window that takes part marks the press as taken
+    unsigned drop36 = 0;      // bit i: a note moved in window i also takes its +-36 octaves
+    unsigned vcsetWins = 0;   // bit i: window i's vcset is rebuilt from its notes by vcsetOf
+    noteset (*vcsetOf)(const std::vector<int16_t> &) = nullptr;
+};
+void fill(FitWork &w, const std::vector<FitWin *> &mainWins, const noteset &C, const FillRules &r);
+// The generator list's fill: a press marks the press taken and rebuilds every vcset.
 void fill(FitWork &w, const std::vector<FitWin *> &mainWins, const noteset &C, bool press);
 // Step of a sideways drag over the same row: dx is the pointer's move since the last step
-// point; playOrStrum: "Play" or "Strum" is checked.
+// point; playOrStrum: "Play" or "Strum" is checked. skipRepeats: after the first note, a window
+// other than "Arp1" leaves notes that repeat the first pitch moved; foldFirst: the octave fold
+// also keeps record 0 near record 1.
 void step(FitWork &w, const std::vector<FitWin *> &wins, const noteset &C, int bgn, int en,
-          bool mixAll, int dx, bool playOrStrum);
+          bool mixAll, int dx, bool playOrStrum, bool skipRepeats = true, bool foldFirst = true);
 
 // vcset rows: the fitted pitches with their neighbours (snap), the fill octaves, and the wider
 // octaves of a release and of the alternates' load.
 noteset vcsetFromWork(const workset &indx);
 noteset vcsetFill(const std::vector<int16_t> &notes);
 noteset vcsetWide(const std::vector<int16_t> &notes);
+// The fill octaves with n + 36 (below 70) added: the relation lists' fill of "Arp1".
+noteset vcsetFill36(const std::vector<int16_t> &notes);
 
 // ---- hand-offs
 // Run flags by caption: bit 1 "Arp1", bit 2 "Arp2", bit 3 "Arp3" (or their alternates).

@@ -428,7 +428,8 @@ void TKeyPickForm::arpClick(int n)
         *w->tr.run = false;
         w->offmidi();
     }
-    // c. PENDING(arps): the window's voicing marks into its last-voicing table (arp1voicelast ...).
+    // c.
+    w->keepVoicing();
     // d. the switching partners start again
     const auto holds = [](TArpBase *a) { return a->arparcnt > 1; };
     const bool sw1 = genlink::swarp1(), sw2 = mp->swarp2, sw3 = mp->swarp3;

@@ -31,7 +31,8 @@ public:
     int outputchan = 4;
     Array1<TColor, 16> colar{};
     bool dropped = false, updn = false, updn2 = false, startedarp1 = false, startedarp2 = false,
-         mousedn = false, labelrep = false;
+         startedarp3 = false, mousedn = false, labelrep = false;
+    pcset modarpset = 0;  // the loaded set of the running arpeggiators ("Variance Modulate")
     bool docopchan = true, golabmousedown = true, vclick = true;
     int16_t m = -1;
     int16_t poffvar = 1;
@@ -281,3 +282,12 @@ private:
     void placePlayControls();
 };
 extern TGenerate *Generate;
+
+// Stores the shown chord and the marks of the views' boxes in the fretboard's and/or the
+// keyboard view's history (20 slots, cyclic).
+void storeGraphicsHistory(bool fret, bool kb);
+
+// The chord just drawn on the keyboard, with "On List click/drag" and Player 1's "Lp" box
+// captioned "Lp2" over more than one section: into the keyboard's history slot of the section
+// shown, and the section display rebuilt from it; otherwise the chord tones rebuilt (setorig).
+void showLoopStore();

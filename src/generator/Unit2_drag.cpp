@@ -35,6 +35,14 @@ void storeHistory(uint16_t &hisi, Array1<pcset, 20> &list, Array1<Array1<Array1<
 
 }  // namespace
 
+void storeGraphicsHistory(bool fret, bool kb)
+{
+    if (fret)
+        storeHistory(GuitarGraph->hisi, GuitarGraph->hislist, GuitarGraph->hislistint, fretpos);
+    if (kb)
+        storeHistory(PianoGraph->hisi, PianoGraph->hislist, PianoGraph->hislistint, keypos);
+}
+
 // ------------------------------------------------------------------ drag
 
 void TGenerate::outlistMouseMove(TObject *, TShiftState Shift, int X, int Y)
@@ -356,10 +364,7 @@ void TGenerate::StoreinGaphicsClick(TObject *)
     if (!row)
         return;
     graphset = genlist[row].rowset;
-    if (Form1->Fretboard1->Checked())
-        storeHistory(GuitarGraph->hisi, GuitarGraph->hislist, GuitarGraph->hislistint, fretpos);
-    if (Form1->Keyboard1->Checked())
-        storeHistory(PianoGraph->hisi, PianoGraph->hislist, PianoGraph->hislistint, keypos);
+    storeGraphicsHistory(Form1->Fretboard1->Checked(), Form1->Keyboard1->Checked());
 }
 
 // ------------------------------------------------------------------ scale popup (8.205)
@@ -416,10 +421,7 @@ void TGenerate::Copy1Click(TObject *)
 void TGenerate::scaleStore(bool fret, bool kb)
 {
     graphset = comboScale(false);
-    if (fret)
-        storeHistory(GuitarGraph->hisi, GuitarGraph->hislist, GuitarGraph->hislistint, fretpos);
-    if (kb)
-        storeHistory(PianoGraph->hisi, PianoGraph->hislist, PianoGraph->hislistint, keypos);
+    storeGraphicsHistory(fret, kb);
 }
 
 void TGenerate::DeleteScale1Click(TObject *) { Form1->DeletevClick(nullptr); }

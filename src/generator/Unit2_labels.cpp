@@ -248,7 +248,7 @@ void TGenerate::LabMouseDown(TObject *Sender, TMouseButton Button, TShiftState S
                 a->Arp1strbu = a->Arp1str;
                 a->Arp1str = Label[tag]->Caption();
                 a->setloaded = 0;
-                // PENDING(arps): the window's last voicing (arp1voicelast ...) := its voicing marks.
+                a->keepVoicing();
                 if (mp->swarpflag)
                     a->offmidi();
                 a->arparcnt = 0;

@@ -1,6 +1,7 @@
 // Playing the chord list: selection, double click, press and release of a row, the fit of the
 // arpeggiators' notes, and handing a row's chord to an arpeggiator window.
 #include "generator/Unit2.h"
+#include "editors/pianorollUnit.h"
 
 #include "arps/Arp.h"
 #include "chordlists/Extensions.h"
@@ -23,7 +24,6 @@
 namespace {
 
 // Caption order of the six windows: "Arp1", "Arp2", "Arp3", "Arp1 Alt.", "Arp2 Alt.", "Arp3 Alt.".
-constexpr int SNAPORDER[6] = {1, 3, 2, 4, 6, 5};
 constexpr int CLEARORDER[6] = {1, 4, 6, 5, 2, 3};
 
 int held(const TArpBase *w) { return w ? std::clamp<int>(w->arparcnt, 0, int(w->arprec.size())) : 0; }
@@ -136,46 +136,12 @@ void TGenerate::outlistDblClick(TObject *)
 
 void TGenerate::fitArps(bool press)
 {
-    std::vector<genfit::FitWin> wins(7);
-    std::vector<genfit::FitWin *> order, mains;
-    for (int i : SNAPORDER) {
-        TArpBase *a = arpwindow(i);
-        if (!a)
-            continue;
-        genfit::FitWin &f = wins[size_t(i)];
-        f.notes = pitches(a);
-        f.setLo = a->tr.setLo;
-        f.setHi = a->tr.setHi;
-        f.showing = a->Showing();
-        f.listclk = a->listclk->Checked();
-        f.minimised = a->WindowState() == wsMinimized;
-        f.playstores = a->playstoresbool;
-        f.recstore = a->recstore;
-        f.firstWin = i == 1;
-        f.curset = a->curset;
-        f.prevset = a->prevset;
-        f.vcset = a->vcset;
-        f.recstoreact = a->recstoreact;
-        order.push_back(&f);
-        if (i <= 3)
-            mains.push_back(&f);
-    }
-    const noteset C = genlink::orig();
+    ArpFits f(true);
     Tmidiplayer *mp = midiplayer;
-    genfit::snap(fit, order, C, mp->bgn, mp->en, genlink::mixAll(), press);
-    genfit::fill(fit, mains, C, press);
-    for (int i : SNAPORDER) {
-        TArpBase *a = arpwindow(i);
-        if (!a)
-            continue;
-        const genfit::FitWin &f = wins[size_t(i)];
-        for (size_t r = 0; r < f.notes.size(); ++r)
-            a->arprec[r].arpnotes = f.notes[r];
-        a->curset = f.curset;
-        a->prevset = f.prevset;
-        a->vcset = f.vcset;
-        a->recstoreact = f.recstoreact;
-    }
+    const noteset C = genlink::orig();
+    genfit::snap(fit, f.order, C, mp->bgn, mp->en, genlink::mixAll(), press);
+    genfit::fill(fit, f.mains(), C, press);
+    f.store();
 }
 
 void TGenerate::outlistMouseDown(TObject *, TMouseButton Button, TShiftState Shift, int X, int Y)
@@ -219,20 +185,7 @@ void TGenerate::outlistMouseDown(TObject *, TMouseButton Button, TShiftState Shi
             mp->setorig();
         } else {
             kb->loaddriv(0);
-            if (mp->RepClick->Checked() && mp->Showloop->Checked() &&
-                mp->Showloop->Caption() == "Lp2" && mp->samsp > 1 && mp->repshowloop >= 1 &&
-                mp->repshowloop <= 20) {
-                const int k = mp->repshowloop;
-                kb->hislist[k] = graphset;
-                kb->setformname(1);
-                kb->hislistcap[k] = kb->Caption();
-                for (int pc = 1; pc <= 12; ++pc)
-                    for (int o = 3; o <= 6; ++o)
-                        kb->hislistint[k][pc][o] = keypos[pc]->shown[o];
-                genlink::ShowloopClick();
-            } else {
-                mp->setorig();
-            }
+            showLoopStore();
         }
         if (Strum->Checked() && !playkp) {
             if (fretmode)
@@ -261,7 +214,7 @@ void TGenerate::outlistMouseDown(TObject *, TMouseButton Button, TShiftState Shi
                 continue;
             if ((i == 1 || i >= 4) && !storeplay && !mp->repeatbool && genlink::trigArp1())
                 genlink::setTrigArp1(false);
-            // PENDING(arps): the window's voicing marks into its saved table (arp1voicelast ...).
+            a->keepVoicing();
             a->offmidi();
             a->arparcnt = 0;
         }
@@ -312,6 +265,25 @@ void TGenerate::outlistMouseDown(TObject *, TMouseButton Button, TShiftState Shi
     }
 }
 
+void showLoopStore()
+{
+    Tmidiplayer *mp = midiplayer;
+    TPianoGraph *kb = PianoGraph;
+    const int k = mp->repshowloop;
+    if (mp->RepClick->Checked() && mp->Showloop->Checked() && mp->Showloop->Caption() == "Lp2" &&
+        mp->samsp > 1 && k >= 1 && k <= 20) {
+        kb->hislist[k] = graphset;
+        kb->setformname(1);
+        kb->hislistcap[k] = kb->Caption();
+        for (int pc = 1; pc <= 12; ++pc)
+            for (int o = 3; o <= 6; ++o)
+                kb->hislistint[k][pc][o] = keypos[pc]->shown[o];
+        genlink::ShowloopClick();
+    } else {
+        mp->setorig();
+    }
+}
+
 // C3: the player's stored loop takes the pressed chord.
 // "Select All": every channel but the drums takes the chord, and no Mix row is chosen, until
 // the replace is done.
@@ -329,7 +301,8 @@ bool TGenerate::beginReplace(bool all)
 {
     if (all)
         selectAllChannels();
-    // PENDING(editors): clear every cell of the piano-roll window's grid outside its header row and column while it shows.
+    if (pianoroll->Showing())
+        pianoroll->clearcells();
     genlink::enableSncrep();
     const bool onenote = fblink::kb1on() || kbfbon;
     if (onenote)
@@ -347,29 +320,7 @@ void TGenerate::restoreChannels()
 
 // The keyboard's Acc and then Trig patterns follow the classes the loop is being moved to,
 // each on the notes its own marked keys allow; an empty result keeps the pattern's backup.
-void TGenerate::reseedTrigPatterns()
-{
-    TPianoGraph *kb = PianoGraph;
-    Tmidiplayer *mp = midiplayer;
-    const pcset rep = genlink::globrepset();
-    const bool even = mp->mtimercnt % 2 == 0;
-    const auto base = [](int pc, int k) { return int(LayoutForm->plonums[pc][k].note); };
-    const noteset &acc = genlink::accAllowed();
-    if (kb->acctrig->Checked() && !kb->holdacc && !genlink::dragonly() && kb->qtrigaccf &&
-        kb->trigchange && !acc.empty()) {
-        const genfit::TrigPlace p = genfit::placeTrig(rep, acc, base, even);
-        kb->onpt = p.onpt;
-        kb->chnopt = genfit::trigChannels(p, mp->chans2used, &kb->midnumset);
-        kb->qtrigacc2 = genfit::trigNotes(kb->chnopt, kb->qtrigacc);
-    }
-    const noteset &trig = genlink::trigAllowed();
-    if (kb->onptchan->Checked() && !kb->holdonptchan && !genlink::dragonly() && kb->trigaccf &&
-        kb->trigchange && !trig.empty() && rep != 0) {
-        const genfit::TrigPlace p = genfit::placeTrig(rep, trig, base, even);
-        kb->onpt = p.onpt;
-        kb->trigacc2 = genfit::trigNotes(kb->onpt, kb->trigacc);
-    }
-}
+void TGenerate::reseedTrigPatterns() { trigrefitNow(); }
 
 void TGenerate::reharmonise()
 {
@@ -539,7 +490,9 @@ void TGenerate::listArpStart(int n)
         w->ArpOn->setChecked(false);
     if (!alt) {
         listArpItems[n + 3]->setEnabled(true);
-        // PENDING(chordlists): enable the Extensions and Variance windows' "Arp1 Alt".."Arp3 Alt" items of the same number.
+        for (TRelForm *f : {static_cast<TRelForm *>(Varianceform), static_cast<TRelForm *>(extsubchords)})
+            if (f)
+                f->enableAlt(n);
     }
     if (n != 3 && n != 6 && midiclock)
         mp->dotimer = true;

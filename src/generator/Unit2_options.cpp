@@ -331,7 +331,10 @@ void TGenerate::outputrunMouseUp(TObject *, TMouseButton Button, TShiftState, in
         extsubchords->Close();
     engine.ExtSubbool = false;
     extsubchords->Show();
-    // PENDING(chordlists): enable and show the Extensions window's history arrows exhistUpDown.
+    extsubchords->pull();
+    extsubchords->rl.historyVisible = true;
+    extsubchords->histUpDown->setEnabled(true);
+    extsubchords->push();
     if (extsubchords->WindowState() == wsMinimized)
         extsubchords->setWindowState(wsNormal);
     if (Showing()) {

@@ -10,10 +10,7 @@
 #include <bitset>
 #include <string>
 
-struct KbStandIns {
-    // PENDING(editors): the Assembly window's row revrow that the note-set build writes.
-    Array1<int16_t, 16> revrow{};
-};
+struct KbStandIns {};
 extern KbStandIns kbstandin;
 
 // Player controls and fields the trigger controls set that the player does not hold yet; each

@@ -1,6 +1,7 @@
 // The keyboard view's hand-off to one arpeggiator, its "Arp1", "Arp2", "Arp3" buttons,
 // "Close Arps" and "Arp/On-Pnt".
 #include "keyboard/piangraph.h"
+#include "editors/pianorollUnit.h"
 
 #include "arps/Arp.h"
 #include "arps/SyncUnit.h"
@@ -111,9 +112,8 @@ void arpbutton(TPianoGraph &pg, const ArpButton &b, TMouseButton Button)
     TArpBase *w = alt ? b.alt : b.main;
     if (w->Showing()) {
         pg.*b.altflag = alt;
-        if (w->vcset.empty()) {
-            // PENDING(editors): vcset := Tpianoroll.orig, the chord tones over all octaves.
-        }
+        if (w->vcset.empty())
+            w->vcset = pianoroll->orig;
         w->Show();
         if (me->Font().Style().has(fsBold)) {
             me->Font().setStyle(TFontStyles{});

@@ -146,8 +146,7 @@ void TPianoGraph::modulationcontext()
     const bool sw26 = false;
     if (arp3run || (sw && !sw26))
         s |= ArpF2->setloaded;
-    // PENDING(generator): TGenerate.modarpset; the relation lists read this stand-in.
-    relstandin.modarpset = s;
+    Generate->modarpset = s;
 }
 
 void TPianoGraph::wholelibraryunlessgenerator()

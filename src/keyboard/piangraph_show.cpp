@@ -1,6 +1,7 @@
 // What the keyboard shows of the stored lists and the arpeggiators ("Show Chan Vc", "Show
 // Arp1/2/3", "Clear Vc", "Combn", "Refresh") and the note sets built from the drawing.
 #include "keyboard/piangraph.h"
+#include "editors/Session.h"
 
 #include "arps/Arp.h"
 #include "fretboard/FbLinks.h"
@@ -293,11 +294,11 @@ void TPianoGraph::numssetforarps()
     int i = 16;
     for (int n = 30; n <= 87; ++n)
         if (numsset.has(n) && n > 40 && n < 76 && i >= 1)
-            kbstandin.revrow[i--] = static_cast<int16_t>(n - 60);
+            SessionForm->revrow[i--] = static_cast<int16_t>(n - 60);
     if (i > 1)
         for (int n = 76; n <= 90; ++n)
             if (numsset.has(n) && i >= 1)
-                kbstandin.revrow[i--] = static_cast<int16_t>(n - 60);
+                SessionForm->revrow[i--] = static_cast<int16_t>(n - 60);
     allnumsset = numsset;
     setformname(0);
 }

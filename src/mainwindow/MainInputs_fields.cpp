@@ -230,8 +230,7 @@ void TForm1::Mix1Click(TObject *) { showRestored(voiceinfo); }
 
 void TForm1::PianoRoll1Click(TObject *)
 {
-    // PENDING(player): midiplayer->gridClick(nullptr) shows the Grid on its chosen list.
-    showRestored(pianoroll);
+    pianoroll->open();
 }
 
 // The "Keyboard" and "Fretboard" buttons show the selected input on a view.

@@ -242,7 +242,7 @@ void keymodes::wire(TForm1 &f)
     f.StepTranspose = new TButton(&f, "StepTranspose");
     f.StepTranspose->setCaption("Step Transpose");
     f.StepTranspose->setHint("Tansposes input chords.");
-    f.StepTranspose->setBounds(433, 8, 105, 25);
+    f.StepTranspose->setBounds(640, 420, 112, 25);  // beside "Player 1" and "Assembly"
     f.StepTranspose->OnClick = [&f](TObject *s) { f.StepTransposeClick(s); };
     f.P1->OnClick = [&f](TObject *s) { f.P1Click(s); };
     f.setKeyPreview(true);

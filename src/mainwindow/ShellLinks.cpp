@@ -3,6 +3,7 @@
 #include "arps/Arp.h"
 #include "chordlists/Extensions.h"
 #include "chordlists/VarUnit.h"
+#include "editors/Session.h"
 #include "fretboard/Guitgraph.h"
 #include "generator/Unit2.h"
 #include "keyboard/piangraph.h"
@@ -19,8 +20,7 @@ int32_t arpseqtim() { return midiplayer->arpseqtim; }
 int32_t &lastarpseqtim() { return midiplayer->lastarpseqtim; }
 // PENDING(player): midiplayer->StartPos := pos
 void setPlayerStartPos(int32_t pos) { shellstandin.StartPos = pos; }
-// PENDING(player): SessionForm->initbut() refreshes the Assembly grids
-void initbut() { ++shellstandin.initbut; }
+void initbut() { SessionForm->initbut(); }
 void setFretdis(int16_t v) { GuitarGraph->fretdis = static_cast<uint16_t>(v); }
 void setStplay(int string, bool on)
 {

@@ -14,7 +14,6 @@ struct ShellStandIns {
     // Player 1
     int setlabelcolor = 0;        // times the label colour was applied
     int32_t StartPos = 0;         // search start of the Player's context help
-    int initbut = 0;              // times the Assembly window's grids were refreshed
     // Fretboard
     int16_t guitarinstrnum = 0;
     // Keyboard

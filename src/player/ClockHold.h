@@ -20,6 +20,8 @@ public:
     ~ClockHold()
     {
         --depth_;
+        if (keep_)
+            return;
         if (midiclock_) {
             if (depth_ == 0)  // an inner hold leaves the flag to the outer one
                 dotimer_ = true;
@@ -30,6 +32,9 @@ public:
     ClockHold(const ClockHold &) = delete;
     ClockHold &operator=(const ClockHold &) = delete;
 
+    // The clock stays stopped when the hold ends (it ran for a loop that no longer plays).
+    void keepstopped() { keep_ = true; }
+
     // Number of holds in force (nested edits hold once each).
     static int depth() { return depth_; }
 
@@ -38,5 +43,6 @@ private:
     bool &dotimer_;
     bool midiclock_;
     bool wasrunning_ = false;
+    bool keep_ = false;
     static inline int depth_ = 0;
 };

@@ -7,6 +7,10 @@
 #include "player/PlayerSections.h"
 #include "shared/Shared.h"
 
+namespace grid {
+struct Chop;
+}
+
 #include <bitset>
 #include <memory>
 #include <vector>
@@ -663,9 +667,9 @@ public:
     bool clockbyplayer() const;    // the timer runs the clock (no MIDI clock, no "Midi In Plyr")
     void transposereset();
     void mlabelcolor();
-    // PENDING(editors): the Assembly window's usebuttag and buttag (it starts slots itself).
-    bool assemblyusebuttag = false;
-    int16_t assemblybuttag = 0;
+    // The Assembly window starts slots itself: while its usebuttag is set, slot buttag plays.
+    static bool assemblyusebuttag();
+    static int16_t assemblybuttag();
     int32_t stpv = 0, laststartspin = 0;
     bool stopping = false;  // Stop unchecks the MIDI-in boxes; its own transport silences the port
     pcset repmain = 0;
@@ -696,6 +700,19 @@ public:
          arpplayed = false, arp1played = false, secondloopovrd = false, seclpovrd = false,
          swgbplr = false;
     int16_t remainplr = 0, mos = 0, trigslowrem = 0, st = 0;
+    // The Grid's chop layers (the base shift is st) and what its marks leave in the Main step.
+    // (The Acc row's triple stacc.. lives with the Acc fields.)
+    int16_t st2 = 0, st3 = 0, a1st = 0, a1st2 = 0, a1st3 = 0, a2st = 0, a2st2 = 0, a2st3 = 0;
+    bool st2go = false, st3go = false, a1st2go = false, a1st3go = false, a2st2go = false, a2st3go = false;
+    uint16_t mtimercntsublp = 0, skipfirst = 0, skiplast = 0;
+    chanset32 chansetpr = ALLBUT10;  // the channels the Grid edits
+    int16_t incl = 1;                 // OnMove Play's "Include"
+    grid::Chop gridchop() const;
+    void gridendofstep(const struct MainReads &r);
+    void gridadvance(const struct MainReads &r);
+    void gridplaytests(midifpointer n, const struct MainReads &r);
+    void griddraw(midifpointer n);
+    void kbtrigger(const struct MainReads &r);
     uint32_t trigslowset = 0;
     int32_t secondloop = 0;
     int16_t bgn = 0;  // the Mix window's High/Low range of moved notes (with en)
@@ -818,8 +835,6 @@ public:
     uint16_t repcnt = 0;
     std::bitset<256> repeatkps, repeatkps2;
     int16_t repeatkpscnt = 0, repeatkpscntdub = 0;
-    // Set while the Grid has claimed the undo. PENDING(editors): the Grid's own prundo.
-    bool prundo = false;
     // " Channel Note " group
     TButton *Length = nullptr, *Volume = nullptr, *fixoffs = nullptr;  // "Length" "Velocity" "Apply"
     TCheckBox *morethan = nullptr, *dovrlap = nullptr, *expand = nullptr;
@@ -853,6 +868,8 @@ public:
     void sendoff(int note, int chan);
     // Swaps the loop length with one saved with a copy (0: none saved).
     void swaploop(uint16_t &saved);
+    // After nodes were cut off a list: the cursors that pointed at them forget them.
+    static void forgetfreed(const std::vector<midifpointer> &freed);
     // Clears the Acc filters' per-tick flags while either filter is on.
     void clearaccfilter();
     // Start of a section command: false (nothing done) unless a stored loop plays or pauses;

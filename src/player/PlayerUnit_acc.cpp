@@ -1,5 +1,7 @@
 // The Acc and Acc2 loop steps: advance, loop end, the walk with its gates and the note output.
 #include "player/PlayerUnit.h"
+#include "editors/Session.h"
+#include "editors/pianorollUnit.h"
 #include "editors/Slicers.h"
 #include "editors/voiceinfoUnit.h"
 
@@ -74,28 +76,28 @@ void Tmidiplayer::accloopstage()
 
 void Tmidiplayer::accadvance()
 {
-    if (plstandin.accChop && plstandin.gostat) {
+    if (pianoroll->StayAt2->Checked() && pianoroll->gostat) {
         const int32_t len = loopnums[17];
         const int n = std::max<int>(1, numinloop);
         const int16_t markers[3] = {stacc, st2acc, st3acc};
         const int used = st3goacc ? 3 : 2;
         auto inrange = [&](int m) {
             const int32_t c = mtimercnt2 + markers[m];
-            return c >= plstandin.frst2 && c <= plstandin.lst2;
+            return c >= pianoroll->marks2.frst && c <= pianoroll->marks2.lst;
         };
         auto marked = [&](int m) {
             const int32_t c = mtimercnt2 + markers[m];
-            return c >= 0 && c <= 71 && plstandin.colx2.test(size_t(c));
+            return c >= 0 && c <= 71 && pianoroll->marks2.colx.test(size_t(c));
         };
         // A step of 0 or less would search forever: it moves once.
         if (tadd2 <= 0) {
             mtimercnt2 += tadd2;
             return;
         }
-        if (plstandin.countblank2) {
+        if (pianoroll->Countblank2) {
             mtimercnt2 += tadd2;
             const int32_t c = ((mtimercnt2 + stacc) % n + n) % n;
-            if (c >= plstandin.frst2 && mtimercnt2 + stacc <= plstandin.lst2)
+            if (c >= pianoroll->marks2.frst && mtimercnt2 + stacc <= pianoroll->marks2.lst)
                 return;
             auto outside = [&] {
                 for (int m = 0; m < used; ++m)
@@ -127,9 +129,9 @@ void Tmidiplayer::accadvance()
 
 void Tmidiplayer::accloopend()
 {
-    if (plstandin.gridShown && plstandin.gridRadio == 1 && plstandin.gridStayAt) {
-        if (mtimercnt2 > plstandin.gtovar)
-            mtimercnt2 = plstandin.gfromvar;
+    if (pianoroll->Showing() && pianoroll->RadioGroup1->ItemIndex() == 1 && pianoroll->StayAtLp->Checked()) {
+        if (mtimercnt2 > pianoroll->gtovar)
+            mtimercnt2 = pianoroll->gfromvar;
         return;
     }
     auto restart = [&] {
@@ -267,19 +269,19 @@ void Tmidiplayer::accwalknode(midifpointer n, const AccReads &r)
         const int nl = std::max<int>(1, numinloop);
         auto isx = [&](int16_t m) {
             const int c = int((mtimercnt2 + m) % nl);
-            return c >= 0 && c < 72 && plstandin.accChopX.test(size_t(c));
+            return c >= 0 && c < 72 && pianoroll->marks2.cell(c);
         };
-        const bool chopping = plstandin.accChop && plstandin.gostat;
+        const bool chopping = pianoroll->StayAt2->Checked() && pianoroll->gostat;
         if (chopping && !isx(stacc))
             gotz = false;
-        else if (!chopping && plstandin.accMute2 && isx(stacc))
+        else if (!chopping && pianoroll->Mute2->Checked() && isx(stacc))
             gotz = false;
         for (auto [go, m] : {std::pair{st2goacc, st2acc}, std::pair{st3goacc, st3acc}}) {
             if (!go || !isx(m))
                 continue;
             if (chopping)
                 gotz = true;
-            else if (plstandin.accMute2)
+            else if (pianoroll->Mute2->Checked())
                 gotz = false;
         }
     }
@@ -303,8 +305,8 @@ void Tmidiplayer::accwalknode(midifpointer n, const AccReads &r)
         nomute2 = false;
     if (r.accPulse && !r.kbTrigOnly && chanHas(chansetrep, chan))
         nomute2 = false;
-    if (!plstandin.loopselect && r.setacc && plstandin.mutesel && selfilter &&
-        !(plstandin.invrtsolo ? !n->proll : n->proll))
+    if (!pianoroll->loopselecting() && r.setacc && pianoroll->mutesel->Checked() && selfilter &&
+        !(pianoroll->invrtsolo ? !n->proll : n->proll))
         nomute2 = false;
     // 9.12 Range.
     if (!(n->midinum > 19 && n->midinum <= 120 && nomute2 && gotz))
@@ -356,10 +358,14 @@ void Tmidiplayer::accnoteon(midifpointer n, const AccReads &r)
             // 3.2 PENDING(editors): the Acc Section Slice window's srpt2plr toggles its mtrigslowt.
             if (plstandin.accneg)
                 accnegoff.add(note);
-            // 3.4-3.5 PENDING(editors): the Assembly's "Acc1" marks and its recording flag.
+            // 3.4-3.5 The Assembly's "Acc1" marks and its recording flag.
+            if (SessionForm && SessionForm->Showing())
+                SessionForm->markacc(*n, false);
+            if (SessionForm && SessionForm->recordsinto(1))
+                n->midimoveud = false;
             if (!chanHas(midiinchans, chan)) {
                 const int slicenl = Form4->slicenl->Value();
-                if ((Form4->stayat() || plstandin.accChop) && slicenl == 0) {
+                if ((Form4->stayat() || pianoroll->StayAt2->Checked()) && slicenl == 0) {
                     LayoutForm->NoteOff(note, n->vol, chan);
                     earlierrow(*n);
                 } else if (slicenl > 0 && acc2fltr % slicenl == 0) {
@@ -442,9 +448,9 @@ void Tmidiplayer::midi_in_ntrlon()
             p->pld3 = false;
     };
     // 2.-3.
-    if (plstandin.gridShown && plstandin.gridRadio == 2 && plstandin.gridStayAt) {
-        if (mtimercntntrl > plstandin.gtovar) {
-            mtimercntntrl = plstandin.gfromvar;
+    if (pianoroll->Showing() && pianoroll->RadioGroup1->ItemIndex() == 2 && pianoroll->StayAtLp->Checked()) {
+        if (mtimercntntrl > pianoroll->gtovar) {
+            mtimercntntrl = pianoroll->gfromvar;
             clearplayed();
         }
     } else if (Form5->stayat() && !Form5->st.stayslice) {
@@ -515,7 +521,11 @@ void Tmidiplayer::acc2walknode(midifpointer n, bool setacc2, bool fretbd, bool k
         return;
     const int slicenl = Form5->slicenl->Value();
     if (n->midion) {
-        // 5.5 PENDING(editors): the Grid's Acc2 cells, the Assembly's "Acc2" marks.
+        // 5.5 PENDING(editors): the Grid's Acc2 cells.
+        if (SessionForm && SessionForm->Showing())
+            SessionForm->markacc(*n, true);
+        if (SessionForm && SessionForm->recordsinto(2))
+            n->midimoveud = false;
         if (Form5->stayat() && slicenl == 0) {
             LayoutForm->NoteOff(note, n->vol, chan);
             earlierrow(*n);

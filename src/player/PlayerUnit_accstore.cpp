@@ -1,6 +1,8 @@
 // The "Acc  Store / Play" and "Acc2" groups: storing what plays into the Acc and Acc2 lists,
 // their play switches, the Acc2 offset and speed.
 #include "player/PlayerUnit.h"
+#include "editors/Session.h"
+#include "editors/pianorollUnit.h"
 #include "editors/Slicers.h"
 #include "editors/voiceinfoUnit.h"
 
@@ -114,8 +116,12 @@ void Tmidiplayer::buildAccControls()
 
 void Tmidiplayer::accstorestart(bool assembly)
 {
-    // PENDING(editors): with the Assembly shown its "Main" radio (when `assembly`), the Grid's "Acc Groove" snapshot, linkmsust and its list chooser.
-    (void)assembly;
+    if (assembly && SessionForm && SessionForm->Showing())
+        SessionForm->main->setChecked(true);
+    if (pianoroll->accgroove->Checked())
+        pianoroll->Cop2chan();
+    pianoroll->linkmsust = pianoroll->linkm;
+    pianoroll->RadioGroup1->setItemIndex(0);
     tmoffset = tmoffset2 = 0;
     tmoffsetlb->setCaption("0");
     // PENDING(keyboard): the keyboard view's "Time" and "Keep" boxes enabled.
@@ -137,12 +143,13 @@ void Tmidiplayer::startacclist()
 bool Tmidiplayer::accnodepasses(const midiftype &c) const
 {
     return c.miditime <= mainloop && storepasses(c) && c.midinum > 20 &&
-           !(selfilter && plstandin.mutesel && !c.proll);
+           !(selfilter && pianoroll->mutesel->Checked() && !c.proll);
 }
 
 void Tmidiplayer::accgroove()
 {
-    // PENDING(editors): with the Grid's "Acc Groove" checked (Player 2 idle, a loop playing) the Acc note-on times become the keyboard view's time selection.
+    if (pianoroll->accgroove->Checked())
+        pianoroll->accgrooveClick(nullptr);
 }
 
 void Tmidiplayer::accmixrefresh(bool storechans)
@@ -304,7 +311,7 @@ void Tmidiplayer::AddChnnClick(TObject *Sender) { AddChnnMouseUp(Sender, mbLeft,
 
 void Tmidiplayer::AddChnnMouseUp(TObject *, TMouseButton Button, TShiftState, int, int)
 {
-    // PENDING(editors): the Grid's linkmsust is set.
+    pianoroll->linkmsust = true;
     if (storeplay && loopnums[17] != 0) {
         // The store-undo copy of the Acc list, taken through stmfcop2st, which keeps its own list.
         sloopnumbu = static_cast<uint16_t>(loopnums[17]);

@@ -2,6 +2,7 @@
 // (their Shift Time, step length and phase), Main Dice Time, the alternation with the Alt.
 // windows and the union rotations; and the player's small services to the arpeggiators.
 #include "player/PlayerUnit.h"
+#include "editors/pianorollUnit.h"
 
 #include "arps/Arp.h"
 #include "arps/SyncUnit.h"
@@ -295,7 +296,7 @@ void Tmidiplayer::storekeyclick(int caption)
     }
 }
 
-// PENDING(player): true while Player 1's "KB" box or the Grid's "Harmonize Add/Move" is checked.
-bool Tmidiplayer::keyboardharmonize() const { return false; }
+// PENDING(player): or while Player 1's "KB" box is checked.
+bool Tmidiplayer::keyboardharmonize() const { return pianoroll->harmv->Checked(); }
 // PENDING(player): the nearest allowed key to note (the computer keyboard's harmonizing).
 int16_t Tmidiplayer::harmckeyb(int16_t note) { return note; }

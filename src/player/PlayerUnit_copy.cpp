@@ -1,6 +1,7 @@
 // Player 1's channel and section copy, paste, delete, insert, blend and switch: the store
 // buttons' menu and the "Switch" and "Copy" buttons of the channel group.
 #include "editors/voiceinfoUnit.h"
+#include "editors/pianorollUnit.h"
 #include "player/PlayerUnit.h"
 
 #include "keyboard/KbLinks.h"
@@ -319,7 +320,7 @@ void Tmidiplayer::DeleteCutHoleClick(TObject *)
 
 void Tmidiplayer::swithClick(TObject *)
 {
-    // PENDING(editors): the Grid's linkm.
+    pianoroll->linkm = true;
     if (linkms.inRange(buttnon))
         linkms[buttnon] = true;
     const int a = playchanspin->Value(), b = targetchan->Value();
@@ -363,7 +364,7 @@ void Tmidiplayer::copytoClick(TObject *)
         Cop2chan();
         return;
     }
-    // PENDING(editors): the Grid's linkm.
+    pianoroll->linkm = true;
     if (linkms.inRange(buttnon))
         linkms[buttnon] = true;
     copytoused = true;
@@ -409,6 +410,7 @@ void Tmidiplayer::lengthx2Click(TObject *)
     }
     loopfromvar = 0;
     looptovar = mainloop;
-    // PENDING(editors): the Grid refreshes while it shows.
+    if (pianoroll->Showing())
+        pianoroll->StringGridupdate();
     chanset = ALLBUT10;
 }

@@ -2,6 +2,7 @@
 // marks, the chord of each section, the channel labels), and the small section controls: the
 // "Lp" section display, its speed, the Kb Lp speed and "Mix...".
 #include "editors/voiceinfoUnit.h"
+#include "editors/pianorollUnit.h"
 #include "player/PlayerUnit.h"
 
 #include "arps/Arp.h"
@@ -24,7 +25,8 @@ void Tmidiplayer::stepnumber(const MainReads &r)
         mtimercntbu = mtimercnt;
     if (!repeatboolacc2 && !repeatsecdancemid && !repeatbooldub && !repeatbooldub2)
         playcnt2->setCaption(std::to_string(mtimercnt));
-    // PENDING(editors): the Grid's Label1 copies the step while the Grid shows.
+    if (pianoroll->Showing())
+        pianoroll->Label1->setCaption(playcnt2->Caption());
     if (gooffs) {
         if (nnumlps == 0) {
             firstplaystored = true;
@@ -87,7 +89,7 @@ void Tmidiplayer::sectionchord(const MainReads &r)
     if (set == 0 || set == graphset)
         return;
     graphset = set;
-    plstandin.orig = lporig[repshowloop];
+    pianoroll->orig = lporig[repshowloop];
     // A section beyond the stored history (at most 20 chords) changes no caption.
     if (Showloop->Caption() == "Lp2" && repshowloop <= std::min<int>(PianoGraph->sthisi, 20))
         PianoGraph->setCaption(PianoGraph->hislistcap[repshowloop]);

@@ -1,6 +1,7 @@
 // Player 1's loop edits: note-off pairing and Apply, time and note shifts, halving, stretch,
 // reversal and the per-channel time sort; and the controls of these groups.
 #include "player/PlayerUnit.h"
+#include "editors/pianorollUnit.h"
 
 #include "keyboard/piangraph.h"
 #include "player/ListEdits.h"
@@ -424,7 +425,8 @@ void Tmidiplayer::lengthx2MouseUp(TObject *, TMouseButton Button, TShiftState, i
         loopfromvar = 0;
         looptovar = mainloop;
         edits::parkbeyond(mainst, mainloop, false);
-        // PENDING(editors): the Grid refreshes while it shows.
+        if (pianoroll->Showing())
+            pianoroll->StringGridupdate();
     } else if (acc) {
         loopnums[17] = half;
         edits::parkbeyond(mfsustst, half, true);

@@ -1,6 +1,7 @@
 // "Expand": each chosen Main note-on that sounds walks its stored note towards the Grid's pitch
 // set, in a direction a logistic map chooses; the note-off follows the note.
 #include "player/PlayerUnit.h"
+#include "editors/pianorollUnit.h"
 
 #include "keyboard/piangraph.h"
 #include "midi/layout.h"
@@ -10,7 +11,7 @@
 
 int Tmidiplayer::expandwalk(int note, bool bounded)
 {
-    const noteset &orig = plstandin.orig;
+    const noteset &orig = pianoroll->orig;
     // The walks keep to the MIDI note range whatever the bounds say, and always move.
     if (trigonegg == 0)
         trigonegg = 1;
@@ -69,7 +70,7 @@ int Tmidiplayer::keyrow(int note)
 
 bool Tmidiplayer::expandapplies(midifpointer n) const
 {
-    if (!expand->Checked() || plstandin.orig.empty() || !chanHas(chanset, n->midichan))
+    if (!expand->Checked() || pianoroll->orig.empty() || !chanHas(chanset, n->midichan))
         return false;
     if (selfilter && !n->proll)
         return false;
@@ -101,7 +102,7 @@ void Tmidiplayer::expandnote(midifpointer n, bool pulsed)
     if (pulsed || timefollow) {
         if (!mfcop2c || !mfcop2c->link)
             mfcop2c = mfcop2st;
-        if (plstandin.orig.has(note) && Showloop->Checked() && mfcop2c) {
+        if (pianoroll->orig.has(note) && Showloop->Checked() && mfcop2c) {
             const int64_t a = int64_t(repshowloop - 1) * numinlooplp, b = int64_t(repshowloop) * numinlooplp - 1;
             for (midifpointer c = mfcop2c; c && c->link; c = c->link)
                 if (c->midion && chanHas(chanset, c->midichan) && a <= c->miditime && c->miditime <= b &&

@@ -1,5 +1,8 @@
 // The Main loop step: the step counter, the walk over the Main list, the play-now decision, the
 // loop end, and what a node that plays sends and records.
+#include "editors/Session.h"
+#include "editors/GridChop.h"
+#include "editors/pianorollUnit.h"
 #include "editors/voiceinfoUnit.h"
 #include "player/PlayerUnit.h"
 
@@ -57,19 +60,19 @@ void Tmidiplayer::playstored()
                       chanrepeat2->Checked(),
                       trigonly2->Checked(),
                       StayAtLp->Checked(),
-                      plstandin.StayAt1,
-                      plstandin.StayAt1 && plstandin.gostat,
+                      pianoroll->StayAt1->Checked(),
+                      pianoroll->chopruns(),
                       mutechan2->Checked(),
                       Silence->Checked(),
-                      plstandin.subLoopChan,
-                      plstandin.mutesel,
+                      pianoroll->subloop(),
+                      pianoroll->solo(),
                       PianoGraph->setmain->Checked(),
-                      plstandin.invrtsolo,
+                      pianoroll->invrtsolo,
                       PianoGraph->playtmonly->Checked(),
                       kbtrigstandin.ChanOnly,
                       PianoGraph->playvconly->Checked(),
                       plstandin.fretTrig,
-                      plstandin.popused,
+                      pianoroll->popused,
                       trigArp1->Checked(),
                       plstandin.guitarfilter,
                       plstandin.accneg || plstandin.accharm,
@@ -140,7 +143,7 @@ void Tmidiplayer::playstored()
             mtimercnt2 = 1;
         if (mtimercntguit >= mainloop)
             mtimercntguit = 1;
-        // PENDING(player): the Grid's "Loop Select" range check and its Sub Loop / Chop stepping.
+        gridendofstep(r);
         if (!r.stayAt) {
             loopend(r);
             for (midifpointer p = mainst; p && p->link; p = p->link)
@@ -154,12 +157,16 @@ void Tmidiplayer::playstored()
         lastsftim = mtimercnt;
         if (mainsfv < 2 || mainsftim % mainsfv == maincnst)
             mtimercnt = static_cast<uint16_t>(mtimercnt + tadd);
+    } else {
+        gridadvance(r);
     }
     // 16. Section-trigger counter.
     if (PianoGraph->trigsectionset || PianoGraph->qtrigsectionset)
         if (mainsfv < 2 || mainsftim % mainsfv == 0)
             ++mtimercnt3;
-    // 17. PENDING(player): the Grid's "Skip Marked" jump.
+    // 17. "Skip Marked": past the run of marked columns.
+    if (pianoroll->markskip() && mainsfv >= 1 && mainsftim % mainsfv == 0)
+        grid::skipmarked(mtimercnt, gridchop(), skipfirst, skiplast);
     // 18. Acc Fill.
     if (kbtrigstandin.filldown && !playdfillacc && PianoGraph->acctrig->Checked()) {
         if (r.accPulse)
@@ -169,6 +176,116 @@ void Tmidiplayer::playstored()
         playdfillacc = false;
     }
     inplaystored = false;
+}
+
+// ------------------------------------------------------------------ the Grid's marks
+
+grid::Chop Tmidiplayer::gridchop() const
+{
+    grid::Chop c;
+    c.marks = &pianoroll->marks;
+    c.count = pianoroll->Countblank;
+    c.st = st;
+    c.st2 = st2;
+    c.st3 = st3;
+    c.st2go = st2go;
+    c.st3go = st3go;
+    c.numinloop = numinloop;
+    c.mainloop = mainloop;
+    c.tadd = tadd;
+    return c;
+}
+
+void Tmidiplayer::gridendofstep(const MainReads &r)
+{
+    if (pianoroll->loopselecting())
+        mtimercnt = grid::loopselect(mtimercnt, pianoroll->gfromvarls, pianoroll->gtovarls);
+    if (!r.stayAt || !(r.subLoop || r.chopRuns) || mainsfv < 1 || mainsftim % mainsfv != 0)
+        return;
+    const grid::Chop c = gridchop();
+    if (r.chopRuns)
+        mtimercnt = grid::chopstay(mtimercnt, c, loopfromvar, looptovar);
+    else
+        mtimercnt = grid::subloopadvance(mtimercnt, mtimercntsublp, c);
+}
+
+void Tmidiplayer::gridadvance(const MainReads &r)
+{
+    if (r.stayAt || mainsfv < 1 || mainsftim % mainsfv != 0)
+        return;
+    const grid::Chop c = gridchop();
+    if (!r.chopRuns) {
+        mtimercnt = grid::subloopadvance(mtimercnt, mtimercntsublp, c);
+        return;
+    }
+    // Skip mode with one or two layers: a rest column triggers the keyboard view first.
+    if (!c.count && !c.st3go && r.selectFiltered && r.kbTrig && !grid::colmarked(pianoroll->marks, int64_t(mtimercnt) + st))
+        kbtrigger(r);
+    mtimercnt = grid::chopadvance(mtimercnt, c);
+}
+
+void Tmidiplayer::kbtrigger(const MainReads &r)
+{
+    if (r.chanPulse) {
+        repeatchanrepeat();
+        if (combnt)
+            trigforrepeat();
+    } else {
+        trigforrepeat();
+    }
+}
+
+void Tmidiplayer::gridplaytests(midifpointer n, const MainReads &r)
+{
+    // Nothing to test (and nothing to build) while no mark mode runs: the common tick.
+    if (!r.subLoop && !r.chopRuns && !pianoroll->markmute())
+        return;
+    const grid::Chop c = gridchop();
+    const bool inchanset = chanHas(chanset, n->midichan);
+    if (r.subLoop && inchanset) {
+        if (r.silence)
+            goz = false;
+        if (int64_t(pianoroll->lastltmp) * numinloop + mtimercntsublp == n->miditime) {
+            goz = true;
+            n->pld = true;
+        }
+    }
+    if (!goz || !n->midion)
+        return;
+    if (r.subLoop && inchanset) {
+        if (!pianoroll->marks.cell(mtimercntsublp))
+            goz = false;
+        return;
+    }
+    if (!grid::shiftspositive(mtimercnt, c))
+        return;
+    if (r.chopRuns && !grid::chopplays(mtimercnt, c)) {
+        goz = false;
+        if (r.selectFiltered) {
+            if (r.triggerAcc && msustain)
+                playaccpunch();
+            if (r.kbTrig)
+                kbtrigger(r);
+        }
+    } else if (pianoroll->markmute() && grid::markmuted(mtimercnt, c)) {
+        goz = false;
+    }
+}
+
+void Tmidiplayer::griddraw(midifpointer n)
+{
+    Tpianoroll *g = pianoroll;
+    if (!g->drawing() || g->RadioGroup1->ItemIndex() != 0 || !chanHas(chansetpr, n->midichan))
+        return;
+    if (numinloop < 1)
+        return;
+    int64_t col = (int64_t(n->miditime) - g->gfromvar) % numinloop;
+    if (col < 0)
+        col += numinloop;
+    if (samSpin->Value() > 1 && (col < 2 || mtimercnt <= 2))
+        g->clearcells();
+    if (col > 0 && n->midinote >= 1 && n->midinote <= 12)
+        g->drawnote(n->miditime, n->midinum, n->midichan, stayin);
 }
 
 void Tmidiplayer::loopend(const MainReads &r)
@@ -243,7 +360,7 @@ void Tmidiplayer::walknode(midifpointer n, const MainReads &r)
                        n->miditime <= looptovar + snapupdnv) {
                 goz = true;
             }
-            // PENDING(editors): the Grid's Sub Loop test and its cell tests.
+            gridplaytests(n, r);
             if (goz && n->midion)
                 onpointflags(n, r);
         }
@@ -257,7 +374,9 @@ void Tmidiplayer::walknode(midifpointer n, const MainReads &r)
     // 6. Note-off section.
     if (n->miditime <= mainloop && !timein)
         dooff = false;
-    // PENDING(player): the Grid's "Skip Marked" sets dooff.
+    // The notes of a stretch "Skip Marked" jumped over are released after it.
+    if (pianoroll->markskip() && mtimercnt == skiplast + 1 && n->miditime >= skipfirst && n->miditime <= skiplast)
+        dooff = true;
     if (!n->midion && !r.chopRuns && mtimercnt != lastsftim && (mtimercnt == n->miditime || dooff))
         noteoffevent(n, r);
 }
@@ -315,7 +434,7 @@ void Tmidiplayer::noteonsection(midifpointer n, const MainReads &r)
             if (!repeatfadebool)
                 noderow(*n, n->vol, true);
             // MIDI-in quantize: the stored note moves to the time of the incoming note.
-            if (!plstandin.usemidiin && PianoGraph->midiinq && !PianoGraph->mbelow && midiinchans != 0 &&
+            if (!(SessionForm && SessionForm->usemidiin) && PianoGraph->midiinq && !PianoGraph->mbelow && midiinchans != 0 &&
                 n->midion && chanHas(chanset, chan) && (!selfilter || n->proll) &&
                 midiinqtime != n->miditime && !n->match) {
                 n->miditime = midiinqtime;
@@ -343,8 +462,9 @@ void Tmidiplayer::noteonsection(midifpointer n, const MainReads &r)
                     expandnote(n, false);
                     note = n->midinum;
                 }
-                // PENDING(editors): the Assembly grid marks.
-                if (plstandin.asmRecMain)
+                if (SessionForm && SessionForm->Showing())
+                    SessionForm->markmain(*n, clip->Checked());
+                if (SessionForm && SessionForm->recordsinto(0))
                     n->midimoveud = false;
                 if (!chanHas(midiinchans, chan)) {
                     if (!useslicelnth && (r.stayAt || r.chop)) {
@@ -376,7 +496,7 @@ void Tmidiplayer::noteonsection(midifpointer n, const MainReads &r)
     }
     if (timein)
         queueoff(mainofs, 90, chan, note);
-    // PENDING(editors): the Grid shows the note.
+    griddraw(n);
     channellabel(n);
     marknote(n, r);
 }
@@ -387,7 +507,7 @@ void Tmidiplayer::noteoffevent(midifpointer n, const MainReads &)
     if (mixmutes(chan, true) || note < 11)
         return;
     noderow(*n, n->vol, false);
-    if (plstandin.asmRecMain)
+    if (SessionForm && SessionForm->recordsinto(0))
         n->midimoveud = false;
     if (!useslicelnth)
         noteOff(note, chan);

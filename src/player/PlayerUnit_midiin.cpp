@@ -2,6 +2,8 @@
 // keyboard view's pattern, are recorded while storing and light the keyboard.
 #include "player/PlayerUnit.h"
 
+#include "editors/Session.h"
+
 #include "keyboard/piangraph.h"
 #include "mainwindow/MainInputs.h"
 #include "midi/MidiIn.h"
@@ -255,7 +257,8 @@ void Tmidiplayer::notemessage(uint8_t status, uint8_t note, uint8_t vel)
     if (!(mitrignat2 && !miaccmid))
         mispinvar2 = static_cast<int16_t>(miSpin2->Value());
     // 7. Note-time capture for the keyboard view and the Assembly window.
-    if (PianoGraph->midiinq || plstandin.usemidiin) {
+    const bool asmin = SessionForm && SessionForm->usemidiin;
+    if (PianoGraph->midiinq || asmin) {
         midiinqtime = mtimercnt;
         if (PianoGraph->tmonlyset.none())
             midicntstart = static_cast<uint16_t>(mtimercnt - 1);
@@ -267,10 +270,10 @@ void Tmidiplayer::notemessage(uint8_t status, uint8_t note, uint8_t vel)
             else if (mtimercnt <= 499)
                 PianoGraph->tm5onlyset.set(mtimercnt - 250);
         }
-        if (PianoGraph->tmonlyset.any() && plstandin.usemidiin && midstop) {
-            // PENDING(editors): the Assembly window's sestmonlyset and sestm5onlyset take tmonlyset.
+        if (PianoGraph->tmonlyset.any() && asmin && midstop) {
+            SessionForm->takemidiintimes(PianoGraph->tmonlyset, PianoGraph->tm5onlyset);
             PianoGraph->midiinq = false;
-            plstandin.usemidiin = false;
+            SessionForm->usemidiin = false;
         }
     }
     // 8.

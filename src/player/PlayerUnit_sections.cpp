@@ -1,6 +1,7 @@
 // Sections of the Main loop: the chooser, the length codes, the "End" trim, the boundary shifter,
 // "Stay At/Slice" with the slice order, and the section labels L1..L32.
 #include "editors/voiceinfoUnit.h"
+#include "editors/pianorollUnit.h"
 #include "player/PlayerUnit.h"
 
 #include "editors/Slicers.h"
@@ -99,10 +100,10 @@ void Tmidiplayer::atloopSpinChange(TObject *)
             loopfromvar = int32_t(numinloop) * (k - 1) + lftv;
             looptovar = int32_t(numinloop) * k + lftv;
         }
-        plstandin.lastltmp = static_cast<int16_t>(k - 1);
-        if (plstandin.gridShown && plstandin.gridStayAt && plstandin.gridRadio != 0) {
-            plstandin.gfromvar = int32_t(numinloop) * (k - 1);
-            plstandin.gtovar = int32_t(numinloop) * k;
+        pianoroll->lastltmp = static_cast<int16_t>(k - 1);
+        if (pianoroll->Showing() && pianoroll->StayAtLp->Checked() && pianoroll->RadioGroup1->ItemIndex() != 0) {
+            pianoroll->gfromvar = int32_t(numinloop) * (k - 1);
+            pianoroll->gtovar = int32_t(numinloop) * k;
         }
         if (keyplaying->Checked() || fretplaying->Checked())
             Showloop->setVisible(true);
@@ -132,8 +133,8 @@ void Tmidiplayer::atloopSpinChange(TObject *)
                 for (int i = 0; i <= 5; ++i)
                     lengths[i]->Font().setColor(i == code ? clLime : labcolor);
             }
-            if (plstandin.gridShown && !plstandin.gridStayAt)
-                plstandin.gridLabel2 = lastl;
+            if (pianoroll->Showing() && !pianoroll->StayAtLp->Checked())
+                pianoroll->Label2->setCaption(std::to_string(lastl));
         }
     } else {
         StayAtLp->setChecked(false);
@@ -188,8 +189,8 @@ void Tmidiplayer::startSpinChange(TObject *)
     if (!refuse) {
         if (!stayslice && atloopSpin->Value() > 0 && v != 0) {
             looptovar += d;
-            plstandin.gtovar += d;
-            plstandin.gtovarls += d;
+            pianoroll->gtovar += d;
+            pianoroll->gtovarls += d;
         }
         if (radio == 0) {
             if (storeplay) {
@@ -315,9 +316,9 @@ void Tmidiplayer::StayAtLpMouseUp(TObject *, TMouseButton Button, TShiftState, i
             cycleslice = false;
             labselnum = 0;
             atloopSpin->setValue(lastl);
-            // PENDING(editors): the Grid's "Lp" chosen unless its "Single" is.
+            pianoroll->chooseslice(true);
         } else {
-            // PENDING(editors): the Grid's "All" chosen unless its "Single" is.
+            pianoroll->chooseslice(false);
         }
         return;
     }
@@ -351,7 +352,8 @@ void Tmidiplayer::StayAtLpMouseUp(TObject *, TMouseButton Button, TShiftState, i
                 stayar[lpindex] = static_cast<uint8_t>(k);
         }
         PianoGraph->patloop->setChecked(false);
-        // PENDING(editors): the Grid's "All" chosen.
+        pianoroll->LpRad = false;
+        pianoroll->AllRad = true;
         if (lspin >= 0 && lspin <= 31)
             stayset |= 1u << lspin;
         const int shown = sectionsdiv();

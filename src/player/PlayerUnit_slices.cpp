@@ -1,6 +1,7 @@
 // What the Main loop step does at section boundaries, at the loop start, in the section dance,
 // while Stay At holds a section and when a slice ends.
 #include "player/PlayerUnit.h"
+#include "editors/pianorollUnit.h"
 
 #include "editors/Slicers.h"
 #include "keyboard/KbLinks.h"
@@ -50,6 +51,25 @@ void Tmidiplayer::sectionstage(const MainReads &r)
     else
         loopstart(r);
 }
+
+// The Grid at a section boundary or the loop start: its channels, its cells and the section
+// it shows.
+namespace {
+void gridsection(const Tmidiplayer &p, bool boundary)
+{
+    Tpianoroll *g = pianoroll;
+    if (!g->Showing())
+        return;
+    g->gridchannels();
+    const bool main = g->RadioGroup1->ItemIndex() == 0;
+    if (main && p.samSpin->Value() > 1 && (!boundary || !g->StayAtLp->Checked()))
+        g->clearcells();
+    if (!g->StayAtLp->Checked() && (main || !boundary)) {
+        g->gfromvar = int32_t(p.numinloop) * (p.lastl - 1);
+        g->gtovar = int32_t(p.lastl) * p.numinloop;
+    }
+}
+}  // namespace
 
 void Tmidiplayer::sectionboundary(const MainReads &r)
 {
@@ -110,8 +130,9 @@ void Tmidiplayer::sectionboundary(const MainReads &r)
     if ((r.taddspin > 1 && plstandin.snapto) || k1all)
         marksnapstep(ttmp2);
     // 6.
-    if (plstandin.gridShown && (!plstandin.gridStayAt || r.stayAt))
-        plstandin.gridLabel2 = lastl;
+    if (pianoroll->Showing() && (!pianoroll->StayAtLp->Checked() || r.stayAt))
+        pianoroll->Label2->setCaption(std::to_string(lastl));
+    gridsection(*this, true);
     // 7.
     if (r.overlap && msustain && lastl == 2)
         overlaphandoff();
@@ -119,6 +140,7 @@ void Tmidiplayer::sectionboundary(const MainReads &r)
     sectionacctrigger(r);
     kblptrigger(r, false);
 }
+
 
 void Tmidiplayer::loopstart(const MainReads &r)
 {
@@ -141,11 +163,12 @@ void Tmidiplayer::loopstart(const MainReads &r)
     }
     if (ttmp2 < 2)
         kblptrigger(r, true);
-    if (plstandin.gridShown) {
+    if (pianoroll->Showing()) {
         stayin = !stayin;
-        if (!plstandin.gridStayAt || r.stayAt)
-            plstandin.gridLabel2 = 1;
+        if (!pianoroll->StayAtLp->Checked() || r.stayAt)
+            pianoroll->Label2->setCaption(std::to_string(1));
     }
+    gridsection(*this, false);
     if (r.overlap && msustain && lastl == 2)
         overlaphandoff();
 }
@@ -302,15 +325,15 @@ void Tmidiplayer::stayatstage(const MainReads &)
         stayin = !stayin;
         finishoffs();
         if (!stayslice) {
-            mtimercnt = static_cast<uint16_t>(plstandin.loopselect ? plstandin.gfromvarls - 2
+            mtimercnt = static_cast<uint16_t>(pianoroll->loopselecting() ? pianoroll->gfromvarls - 2
                                                                     : loopfromvar + splr - 1);
             arpseqtim = wwtmp;
             ww = wwtmp;
             wwbool = true;
         }
-        if (plstandin.gridShown && !plstandin.gridStayAt) {
-            plstandin.gfromvar = int32_t(numinloop) * (lastl - 1);
-            plstandin.gtovar = int32_t(lastl) * numinloop;
+        if (pianoroll->Showing() && !pianoroll->StayAtLp->Checked()) {
+            pianoroll->gfromvar = int32_t(numinloop) * (lastl - 1);
+            pianoroll->gtovar = int32_t(lastl) * numinloop;
         }
         return;
     }

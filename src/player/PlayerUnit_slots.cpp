@@ -2,6 +2,7 @@
 // rows, Store Real Time and the capture finish. Every slot, whatever its row or page, goes
 // through the same code, indexed by the slot number (the button's Tag).
 #include "editors/voiceinfoUnit.h"
+#include "editors/pianorollUnit.h"
 #include "player/PlayerUnit.h"
 
 #include "arps/Arp.h"
@@ -513,7 +514,7 @@ void Tmidiplayer::storeslot(int n, TButton *sender)
         for (midifpointer c = mainst; c && c->link; c = c->link) {
             if (!(storepasses(*c) && c->midinum >= 11 && c->midinum <= 119))
                 continue;
-            if (plstandin.mutesel && c->midion && !c->proll)
+            if (pianoroll->mutesel->Checked() && c->midion && !c->proll)
                 continue;
             midiftype v;
             copynotefields(v, *c);

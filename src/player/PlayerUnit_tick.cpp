@@ -1,5 +1,6 @@
 // The clock tick: its stages in order, the counters, the note-off queues and the song position.
 #include "editors/Slicers.h"
+#include "editors/pianorollUnit.h"
 #include "editors/voiceinfoUnit.h"
 #include "player/PlayerUnit.h"
 
@@ -115,7 +116,7 @@ void Tmidiplayer::tickstages(TObject *Sender)
     // 11. On-point pulses.
     pulsestages();
     // 12. Grid "Chop" flush.
-    if (plstandin.StayAt1 && !repeatbool && at(arpseqtim, durv2) && at(mainsftim, mainsfv))
+    if (pianoroll->StayAt1->Checked() && !repeatbool && at(arpseqtim, durv2) && at(mainsftim, mainsfv))
         flushqueue(mainofs, 90, mainoffchn, mainoffnum);
     // 13. Fretboard slow factor while paused.
     fretslowstage();

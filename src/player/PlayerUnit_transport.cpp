@@ -1,10 +1,12 @@
 // Player 1's transport: playing a slot (both rows, every page), the note-off sweep, "Stop"
 // and the file player's Stop, Clip Mode, the mouse and key handlers of the store and play
 // buttons, and the page switches of the two rows.
+#include "editors/Session.h"
 #include "editors/Slicers.h"
 #include "editors/pianorollUnit.h"
 #include "editors/voiceinfoUnit.h"
 #include "player/PlayerUnit.h"
+
 
 #include "arps/Arp.h"
 #include "generator/GenLinks.h"
@@ -71,7 +73,7 @@ void Tmidiplayer::playslot(int n, TButton *button)
         zmidiplayer->stopstoreplayClick(button);
     p2active = p2play = false;
     // 4.
-    if (Store1->Caption() == "41" && !assemblyusebuttag) {
+    if (Store1->Caption() == "41" && !assemblyusebuttag()) {
         playstored41(button);
         return;
     }
@@ -141,7 +143,7 @@ void Tmidiplayer::playbank(TObject *Sender, int page)
         if (p2active)
             zmidiplayer->stopstoreplayClick(Sender);
         p2active = p2play = false;
-        if (Store18->Caption() == "61" && !assemblyusebuttag) {
+        if (Store18->Caption() == "61" && !assemblyusebuttag()) {
             if (!clip->Checked())
                 playstored61(Sender);
             return;
@@ -157,7 +159,7 @@ void Tmidiplayer::playbank(TObject *Sender, int page)
     if (seqplay && seqset.none() && !plydn)
         n = buttnon;
     else {
-        n = assemblyusebuttag ? assemblybuttag : tagOf(Sender);
+        n = assemblyusebuttag() ? assemblybuttag() : tagOf(Sender);
         button = b;
     }
     if (!clkover17)
@@ -323,7 +325,11 @@ void Tmidiplayer::stopstoreplayClick(TObject *Sender)
     Form4->Close();
     Form5->Close();
     Form4->resetsyncop();
-    // PENDING(editors): Assembly "Main", the Grid back to its first item and closed.
+    if (SessionForm)
+        SessionForm->main->setChecked(true);
+    pianoroll->RadioGroup1->setItemIndex(0);
+    if (pianoroll->Showing())
+        pianoroll->Close();
     if (zmidiplayer)
         zmidiplayer->repeatbool = false;
     for (auto &s : chanon)
@@ -357,7 +363,10 @@ void Tmidiplayer::stopstoreplayMouseUp(TObject *, TMouseButton Button, TShiftSta
     timesftlast = 0;
     timesftSpin->setValue(0);
     voiceinfo->rec->setChecked(false);
-    // PENDING(editors): "Rec" of the Assembly, chord-list and Grid windows.
+    if (SessionForm)
+        SessionForm->rec->setChecked(false);
+    // PENDING(editors): "Rec" of the chord-list windows.
+    pianoroll->keep->setChecked(false);
     resetoutput();
     ++stpv;
 }
@@ -431,7 +440,8 @@ void Tmidiplayer::clipClick(TObject *)
     if (!clip->Checked())
         return;
     clipchnsper.fill(0);
-    // PENDING(editors): the Assembly window's dashes marks while its "Show Notes" is checked.
+    if (SessionForm)
+        SessionForm->followslot(buttnon);
     clipsused = 0;
     cliplength->setEnabled(true);
     mainloop = cliplength->Value();
@@ -576,7 +586,9 @@ void Tmidiplayer::playstored1MouseDown(TObject *, TMouseButton Button, TShiftSta
 {
     mainpause = false;
     PianoGraph->rec->setChecked(false);
-    // PENDING(editors): "Rec" of the Grid (keep) and of the Assembly window unchecked.
+    if (SessionForm)
+        SessionForm->rec->setChecked(false);
+    pianoroll->keep->setChecked(false);
     chanxnum.fill(0);
     accchanxnum.fill(0);
     lastsftim = -1;
@@ -645,7 +657,9 @@ void Tmidiplayer::playstored1MouseUp(TObject *Sender, TMouseButton Button, TShif
     // PENDING(player): xtskip2, xtskip3, stepping and useflt.
     voiceinfo->rec->setChecked(false);
     voiceinfo->selected = false;
-    // PENDING(editors): "Rec" of the Assembly and Grid windows.
+    if (SessionForm)
+        SessionForm->rec->setChecked(false);
+    pianoroll->keep->setChecked(false);
     // 4.
     TButton *butt = left ? lasTsButton : sb;
     if (!butt)
@@ -686,6 +700,11 @@ void Tmidiplayer::playstored1MouseUp(TObject *Sender, TMouseButton Button, TShif
                 }
             }
         }
+        if (SessionForm && SessionForm->Showing()) {
+            SessionForm->shownotesClick(nullptr);
+            if (butt->Caption() == "Off")
+                SessionForm->initbut();
+        }
     }
     // 6.-9.
     selfilter = false;
@@ -702,7 +721,7 @@ void Tmidiplayer::playstored1MouseUp(TObject *Sender, TMouseButton Button, TShif
         // PENDING(player): rcnumb 0.
     }
     // 10. Completing the start of the slot.
-    if (left || assemblyusebuttag) {
+    if (left || assemblyusebuttag()) {
         selfilter = false;
         chansused = 0;
         repmain = 0;
@@ -740,7 +759,11 @@ void Tmidiplayer::playstored1MouseUp(TObject *Sender, TMouseButton Button, TShif
         } else {
             voiceinfo->voiceinfookClick(nullptr);
         }
-        // PENDING(editors): the Assembly's "Show Notes".
+        if (SessionForm && SessionForm->Showing()) {
+            SessionForm->shownotesClick(nullptr);
+            if (butt->Caption() == "Off")
+                SessionForm->initbut();
+        }
         clkover17 = seqovrride = pushpl2stoped = true;
         if (atloopSpin->Value() == 0) {
             loopfromvar = 0;
@@ -770,7 +793,9 @@ void Tmidiplayer::playstored1MouseUp(TObject *Sender, TMouseButton Button, TShif
         }
         if (!stayslice && StayAtLp->Checked())
             StayAtLpClick(Sender);
-        // PENDING(player): ww under rests, the keyboard view's edit boxes, the Grid.
+        // PENDING(player): ww under rests, the keyboard view's edit boxes.
+        if (storeplay && pianoroll->Showing() && pianoroll->RadioGroup1->ItemIndex() == 0)
+            pianoroll->StringGridupdate();  // the Grid shows the loop that now plays
     }
     // The reversal buttons keep no checked state, so dorvrs only needs to end set.
     dorvrs = true;
@@ -867,3 +892,6 @@ void Tmidiplayer::butturn2Click(TObject *)
                 b->setTag(t + d);
         }
 }
+
+bool Tmidiplayer::assemblyusebuttag() { return SessionForm && SessionForm->usebuttag; }
+int16_t Tmidiplayer::assemblybuttag() { return SessionForm ? SessionForm->buttag : 0; }

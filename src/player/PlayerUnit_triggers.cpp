@@ -2,6 +2,7 @@
 // out itself, and its hand-offs to the Acc loop, the arpeggiators, the strum and the second
 // sustain list.
 #include "player/PlayerUnit.h"
+#include "editors/pianorollUnit.h"
 
 #include "arps/Arp.h"
 #include "arps/SyncUnit.h"
@@ -154,7 +155,7 @@ void Tmidiplayer::playersyncop(midifpointer n, const MainReads &r)
             if (m1 == trigslowrem + mtrigslowt || (m2 < 32 && ((trigslowset >> m2) & 1u)))
                 allgoo = true;
         }
-        if (r.selectFiltered && !plstandin.mutesel) {
+        if (r.selectFiltered && !pianoroll->mutesel->Checked()) {
             if (allgoo) {
                 n->proll = false;
             } else {
@@ -377,7 +378,7 @@ void Tmidiplayer::chanpulse(midifpointer n, const MainReads &r)
         if (chan == 10) {
             LayoutForm->NoteOn10(n->midinum, n->vol, chan);
         } else {
-            if (r.expand && !plstandin.orig.empty())
+            if (r.expand && !pianoroll->orig.empty())
                 expandnote(n, true);
             LayoutForm->NoteOnMain(n->midinum, n->vol, chan);
         }

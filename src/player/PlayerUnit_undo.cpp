@@ -1,6 +1,7 @@
 // Player 1's undo: the snapshot and redo copies, the restores, the slot undo, the counter
 // menu's edits at the paused position and the step-rate, Acc trigger and audition controls.
 #include "editors/Slicers.h"
+#include "editors/pianorollUnit.h"
 #include "editors/voiceinfoUnit.h"
 #include "player/PlayerUnit.h"
 
@@ -68,9 +69,8 @@ void Tmidiplayer::swaploop(uint16_t &saved)
 
 bool Tmidiplayer::onmidiclock() const { return Form1 && Form1->Defain->Checked(); }
 
-namespace {
 // After nodes were cut off a list: nothing may keep pointing at them.
-void forgetfreed(const std::vector<midifpointer> &freed)
+void Tmidiplayer::forgetfreed(const std::vector<midifpointer> &freed)
 {
     if (freed.empty())
         return;
@@ -84,7 +84,6 @@ void forgetfreed(const std::vector<midifpointer> &freed)
     if (gone.count(midiplayer->mfsustc))
         midiplayer->mfsustc = midiplayer->mfsustst;
 }
-}  // namespace
 
 // ------------------------------------------------------------------ copies
 
@@ -163,7 +162,7 @@ void Tmidiplayer::undoButClick(TObject *)
     if (undoing)
         edits::retake(mfcopst, targetlist(), edits::Fields::Full);
     Undo1Click();
-    if (undoing && redo->Checked() && !prundo)
+    if (undoing && redo->Checked() && !pianoroll->prundo)
         edits::retake(mfcop2st, mfcopst, edits::Fields::Full);
     PianoGraph->frststrch = true;
     if (trigchange->Checked()) {

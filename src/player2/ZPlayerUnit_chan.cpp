@@ -1,6 +1,8 @@
 // Player 2's play channel, its hand-on of the channel choice to the keyboard and fretboard
 // views, the keyboard drawing at a paused position, and the snapshots.
+#include "editors/Session.h"
 #include "editors/voiceinfoUnit.h"
+#include "editors/pianorollUnit.h"
 #include "player2/ZPlayerUnit.h"
 
 #include "fretboard/Guitgraph.h"
@@ -36,15 +38,15 @@ void Tzmidiplayer::playchanSpinChange(TObject *)
         voiceinfo->selchans->setChecked(false);
     }
     if (v != chanplay) {
-        if (p2standin.gridShown)
-            p2link::clearGridCells();
+        if (pianoroll->Showing())
+            pianoroll->clearcells();
         if (PianoGraph->Dist->Checked()) {
             // The keyboard channel follows through its own spin's change.
             PianoGraph->KbdChanSpin->setValue(v > 0 ? v : PianoGraph->pianochantmp);
             PianoGraph->holdchn = PianoGraph->pianochan;
         }
         ChanSpin2->setValue(v);
-        p2standin.chn = std::to_string(v);
+        SessionForm->chn->setCaption(std::to_string(v));
         if (v == 0)
             chanset = ALLBUT10;
     }

@@ -2,6 +2,7 @@
 // family over the slot table, the common store step, Stop, the release of sounding notes and
 // the paging of the two button rows.
 #include "editors/Session.h"
+#include "editors/pianorollUnit.h"
 #include "editors/voiceinfoUnit.h"
 #include "player2/ZPlayerUnit.h"
 
@@ -341,7 +342,8 @@ void Tzmidiplayer::playstored1MouseUp(TObject *Sender, TMouseButton Button, TShi
             llabs[lastl]->setVisible(false);
         lastl = 1;
     }
-    // PENDING(editors): Tpianoroll.StringGridupdate while playing with the Grid shown.
+    if (storeplay && pianoroll->Showing())
+        pianoroll->StringGridupdate();
     // PENDING(player): Tmidiplayer.offrcClick while its Repeat Count runs.
 }
 
@@ -354,9 +356,9 @@ void Tzmidiplayer::stopstoreplayClick(TObject *Sender)
     midiplayer->storeplayb = false;
     for (int c = 1; c <= 16; ++c)
         PianoGraph->chnopt[c] = 20;
-    plstandin.StayAt1 = false;
+    pianoroll->StayAt1->setChecked(false);
     p2standin.StayAtInverse1 = false;
-    p2standin.Mute1 = false;
+    pianoroll->Mute1->setChecked(false);
     if (miditextform->recording())
         finishoffs();
     RepClick->setChecked(false);

@@ -1,5 +1,6 @@
 // Player 2's clock tick, its stop routine and the stored-loop step.
 #include "editors/voiceinfoUnit.h"
+#include "editors/pianorollUnit.h"
 #include "player2/ZPlayerUnit.h"
 
 #include "arps/Arp.h"
@@ -130,14 +131,14 @@ void Tzmidiplayer::playstored()
     // 2. Loop start.
     if (newpos && !stay && mtimercnt <= 0) {
         clearpld();
-        if (p2standin.gridShown) {
-            p2standin.chansetpr = p2standin.Usechans ? ALLBUT10 : p2standin.gridSource == 0 ? midiplayer->chanset : midiplayer->chans2used;
-            if (p2standin.gridSource == 0 && midiplayer->samSpin->Value() == 1)
-                p2link::clearGridCells();
-            if (p2standin.gridSource == 0 && !p2standin.gridStayAt)
-                p2link::clearGridCells();
-            p2standin.gfromvar = numinloop * (lastl - 1);
-            p2standin.gtovar = lastl * numinloop;
+        if (pianoroll->Showing()) {
+            midiplayer->chansetpr = p2standin.Usechans ? ALLBUT10 : pianoroll->RadioGroup1->ItemIndex() == 0 ? midiplayer->chanset : midiplayer->chans2used;
+            if (pianoroll->RadioGroup1->ItemIndex() == 0 && midiplayer->samSpin->Value() == 1)
+                pianoroll->clearcells();
+            if (pianoroll->RadioGroup1->ItemIndex() == 0 && !pianoroll->StayAtLp->Checked())
+                pianoroll->clearcells();
+            pianoroll->gfromvar = numinloop * (lastl - 1);
+            pianoroll->gtovar = lastl * numinloop;
         }
     }
     // 3. Capture blink.
@@ -145,9 +146,9 @@ void Tzmidiplayer::playstored()
         Tmidiplayer::srtblink(StopStoring, Label3, Label14, clBlack);
     // 4. The walk.
     const bool mixmute = voiceinfo->mutev->Checked() && voiceinfo->Showing();
-    const bool solo = plstandin.mutesel && PianoGraph->setmain->Checked();
+    const bool solo = pianoroll->mutesel->Checked() && PianoGraph->setmain->Checked();
     const bool vconly = PianoGraph->playvconly->Checked() && PianoGraph->playvconlyflg;
-    const bool chop = plstandin.StayAt1;
+    const bool chop = pianoroll->StayAt1->Checked();
     const std::string &cell = p2link::headerCell(mtimercnt % nil);
     for (mainc = mainst; mainc && mainc->link; mainc = mainc->link) {
         midiftype &n = *mainc;
@@ -156,7 +157,7 @@ void Tzmidiplayer::playstored()
         if (mixmute)
             nomute = chanHas(voiceinfo->mixchns, ch) || (chanHas(ALLBUT10, ch) && !chanHas(chansused2, ch));
         if (solo)
-            nomute = n.proll != plstandin.invrtsolo;
+            nomute = n.proll != pianoroll->invrtsolo;
         // Only the events sent are recorded (below), never rows for every listed node.
         bool goz = false;
         if ((!n.pld || playpause) && n.miditime <= mainloop) {
@@ -166,7 +167,7 @@ void Tzmidiplayer::playstored()
             }
             if (chop && chanHas(chanset, ch)) {
                 goz = false;
-                if (n.miditime == p2standin.lastltmp * numinloop + mtimercnt) {
+                if (n.miditime == pianoroll->lastltmp * numinloop + mtimercnt) {
                     goz = true;
                     n.pld = true;
                 }
@@ -174,14 +175,14 @@ void Tzmidiplayer::playstored()
             if (goz && n.midion) {
                 if (chop)
                     goz = cell == "X";
-                else if (p2standin.Mute1 && cell == "X")
+                else if (pianoroll->Mute1->Checked() && cell == "X")
                     goz = false;
             }
         }
         if (n.miditime > mainloop)
             continue;
         if (goz && n.midion) {
-            if (plstandin.popused) {
+            if (pianoroll->popused) {
                 sendoff(n.midinum, ch);
                 recordrow(0, n.midinote, n.midioct, n.midinum, false, ch);
             }
@@ -221,9 +222,9 @@ void Tzmidiplayer::playstored()
             finishoffs();
             mtimercnt = loopfromvar - 1;
             arpseqtim = 0;
-            if (p2standin.gridShown) {
-                p2standin.gfromvar = numinloop * (lastl - 1);
-                p2standin.gtovar = lastl * numinloop;
+            if (pianoroll->Showing()) {
+                pianoroll->gfromvar = numinloop * (lastl - 1);
+                pianoroll->gtovar = lastl * numinloop;
             }
         } else if (mtimercnt < loopfromvar) {
             clearpld();

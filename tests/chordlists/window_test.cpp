@@ -2,6 +2,8 @@
 // main window, list events, keys, axis box and N.H. buttons, negative-harmony placement, and
 // screenshots of coloured rows.
 #include "common/ProgramFixture.h"
+#include "editors/pianorollUnit.h"
+#include "shared/NoteList.h"
 #include "rel_fixture.h"
 
 #include "chordlists/Extensions.h"
@@ -290,7 +292,8 @@ TEST_F(RelWindows, ExtensionsClickWithPlayer2ActiveReplacesChannelsOrSounds)
     Generate->docopchan = true;
     graphset = pcs("D");
     x.listClick(nullptr);
-    EXPECT_EQ(relstandin.calls, std::vector<std::string>{"all channels"});
+    // The channel replacement runs; with Player 2 owning the tick it changes no note of Player 1.
+    EXPECT_TRUE(relstandin.calls.empty());
     EXPECT_FALSE(Generate->docopchan);
     EXPECT_EQ(graphset, pcs("D"));
     // Without "Chan Replace on Click" the row becomes the shown chord; the Variance window
@@ -359,12 +362,19 @@ TEST_F(RelWindows, ListKeysClickStoreButtonsAndEndStoring)
         {Varianceform, 'i', mp.bankstorebuts[19], ""},    {Varianceform, 'h', mp.bankstorebuts[27], ""},
         {Varianceform, 'c', mp.bankstorebuts[33], ""},    {Varianceform, 'Q', nullptr, ""},
         {Varianceform, 'v', nullptr, ""},                 {extsubchords, 'h', nullptr, ""},
-        {extsubchords, 'i', nullptr, "grid invert"},      {extsubchords, 'a', mp.bankstorebuts[22], ""},
+        {extsubchords, 'i', nullptr, ""},                 {extsubchords, 'a', mp.bankstorebuts[22], ""},
         {extsubchords, 'I', nullptr, ""},
     };
     EXPECT_EQ(mp.bankstorebuts[18]->Caption(), "21");
+    // "i" on the list of related chords inverts the Grid's selection of the Main list.
+    midifpointer saved = mainst, one = newnode();
+    one->midion = true;
+    one->link = newnode();
+    mainst = one;
+    pianoroll->RadioGroup1->setItemIndex(0);
     for (const Case &c : cases) {
         relstandin.calls.clear();
+        one->proll = false;
         mp.LinearStore->setChecked(false);  // ends a store still running
         ASSERT_FALSE(mp.realing);
         mp.linearstorebut = nullptr;
@@ -374,7 +384,10 @@ TEST_F(RelWindows, ListKeysClickStoreButtonsAndEndStoring)
         EXPECT_EQ(mp.linearstorebut, c.button) << c.key;
         const std::vector<std::string> want = *c.call ? std::vector<std::string>{c.call} : std::vector<std::string>{};
         EXPECT_EQ(relstandin.calls, want) << c.key;
+        EXPECT_EQ(one->proll, c.w == extsubchords && c.key == 'i') << c.key;
     }
+    mainst = saved;
+    freelist(one);
     for (uint16_t k : {uint16_t(VK_ESCAPE), uint16_t(VK_SPACE), uint16_t(VK_END), uint16_t('A'), uint16_t(VK_HOME)}) {
         for (TRelForm *w : {static_cast<TRelForm *>(extsubchords), static_cast<TRelForm *>(Varianceform)}) {
             mp.LinearStore->setChecked(false);

@@ -2,6 +2,8 @@
 // commands and Having Notes box, drag-play with exact MIDI bytes, and the fittings of the
 // players' loops and the relation lists into the selected scale.
 #include "../keyboard/KbFixture.h"
+#include "editors/pianorollUnit.h"
+#include "shared/NoteList.h"
 #include "common/GenSwitches.h"
 
 #include "chordlists/Extensions.h"
@@ -469,10 +471,16 @@ TEST_F(KeyPickTest, StoreKeysOfTheList)
         char key;
         std::vector<std::string> clicks, calls;
     };
+    midifpointer savedmain = mainst, one = newnode();
+    one->midion = true;
+    one->link = newnode();
+    mainst = one;
+    pianoroll->RadioGroup1->setItemIndex(0);
     for (const Case &c : {Case{'1', {"store 1"}, {}}, Case{'0', {"store 10"}, {}}, Case{'w', {"store 12"}, {}},
                           Case{'u', {"store 21"}, {}}, Case{'g', {"store 29"}, {}}, Case{'c', {"store 36"}, {}},
-                          Case{'W', {}, {}}, Case{'h', {}, {}}, Case{'i', {}, {"grid invert"}}}) {
+                          Case{'W', {}, {}}, Case{'h', {}, {}}, Case{'i', {}, {}}}) {
         relstandin = RelStandIns{};
+        one->proll = false;
         clicked.clear();
         midiplayer->LinearStore->setChecked(false);
         char k = c.key;
@@ -480,7 +488,11 @@ TEST_F(KeyPickTest, StoreKeysOfTheList)
         EXPECT_EQ(clicked, c.clicks) << c.key;
         EXPECT_EQ(relstandin.calls, c.calls) << c.key;
         EXPECT_TRUE(midiplayer->LinearStore->Checked()) << c.key;
+        // "i" inverts the Grid's selection of the Main list.
+        EXPECT_EQ(one->proll, c.key == 'i') << c.key;
     }
+    mainst = savedmain;
+    freelist(one);
     for (auto &[b, h] : saved)
         b->OnClick = h;
     // Escape, space and End stop storing in real time: Player 1's Stop SRT takes the "Midi In"

@@ -1,6 +1,7 @@
 // Pitch bend settings, the keyboard channel, the Scale List text, the note sets and the
 // channel display, and play on click with Add/Rmv.
 #include "KbFixture.h"
+#include "editors/Session.h"
 
 #include "fretboard/FbLinks.h"
 #include "generator/KeyPick.h"
@@ -123,7 +124,7 @@ TEST_F(CommandsTest, ScaleListTextStartsAtA)
                           Case{classes({G, A}), "AG"}, Case{classes({As, Cs}), "A#C#"}}) {
         graphset = c.set;
         pg->ScaleList1Click(nullptr);
-        EXPECT_EQ(KeyPickForm->cbkeypick, c.text);
+        EXPECT_EQ(KeyPickForm->cbkeypick->Text(), c.text);
         EXPECT_EQ(KeyPickForm->shownset, c.set);
     }
     KeyPickForm->Hide();
@@ -151,10 +152,10 @@ TEST_F(CommandsTest, NoteSetsFromASingleKey)
     pg->numssetforarps();
     EXPECT_EQ(members(pg->numsset), (std::vector<int>{26, 38, 50, 62, 74, 86, 98, 110}));
     EXPECT_EQ(pg->allnumsset, pg->numsset);
-    EXPECT_EQ(kbstandin.revrow[16], -10);
-    EXPECT_EQ(kbstandin.revrow[15], 2);
-    EXPECT_EQ(kbstandin.revrow[14], 14);
-    EXPECT_EQ(kbstandin.revrow[13], 26);
+    EXPECT_EQ(SessionForm->revrow[16], -10);
+    EXPECT_EQ(SessionForm->revrow[15], 2);
+    EXPECT_EQ(SessionForm->revrow[14], 14);
+    EXPECT_EQ(SessionForm->revrow[13], 26);
     keypos2[D]->shown[6] = false;
 }
 
@@ -192,8 +193,10 @@ TEST_F(CommandsTest, ShowChanVcMarksTheSelectedChannelsInThePlayWindow)
     // Paused at count 100: only counts 98..100.
     playpause = true;
     mp->mtimercnt = 100;
+    // The player's paused picture then draws them from the shown keys, all marked.
     pg->ShowchanClick(nullptr);
-    EXPECT_EQ(graphset, classes({Fs, A}));
+    EXPECT_EQ(flags(false), (std::vector<std::pair<int, int>>{{Fs, 5}, {A, 5}}));
+    EXPECT_EQ(flags(true), (std::vector<std::pair<int, int>>{{Fs, 5}, {A, 5}}));
     playpause = false;
     // While Player 2 owns the tick its channels mark.
     p2active = true;

@@ -144,6 +144,7 @@ TEST_F(SoundingTest, SpreadWithTrigCheckedSoundsNothing)
     Form1->Spread1->setChecked(true);
     wholeKeyboard();
     pg->onptchan->setChecked(true);
+    mem->clearSent();  // checking "Trig" resets the output itself
     show(classes({D}));
     pg->notplayeddn(4);
     EXPECT_TRUE(sent().empty());
@@ -370,6 +371,7 @@ TEST_F(KeyboardTest, InstrOpensTheInstrumentWindowForTheKeyboardChannel)
 TEST_F(KeyboardTest, KeyboardChannelChangeReleasesTheOldChannel)
 {
     pg->onptchan->setChecked(true);
+    mem->clearSent();  // checking "Trig" resets the output itself
     pg->KbdChanSpin->setValue(9);
     const auto msgs = sent();
     ASSERT_EQ(msgs.size(), 91u + 1515u);

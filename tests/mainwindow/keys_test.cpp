@@ -190,7 +190,7 @@ std::vector<int> notesof(midifpointer h)
 }
 }  // namespace
 
-TEST(MainReplace, ModesAndColumns)
+TEST_F(KeysTest, ReplaceModesAndColumns)
 {
     const voicetable &pl = LayoutForm->plonums;
     auto nooff = [](const midiftype &) {};

@@ -137,6 +137,7 @@ TEST_F(ShellTest, ViewItemsOpenTheirWindowsRestoredWithTheirExtraStep)
     for (const Case &c : cases) {
         shellstandin = ShellStandIns{};
         midiplayer->dotimer = false;
+        SessionForm->SG[3]->setCells(1, 1, "@");  // a refresh of the Assembly grids clears it
         TMenuItem *it = f().View1->Find(c.caption);
         ASSERT_NE(it, nullptr) << c.caption;
         c.window->Show();
@@ -145,7 +146,7 @@ TEST_F(ShellTest, ViewItemsOpenTheirWindowsRestoredWithTheirExtraStep)
         EXPECT_TRUE(c.window->Showing()) << c.caption;
         EXPECT_EQ(c.window->WindowState(), wsNormal) << c.caption;
         EXPECT_EQ(midiplayer->dotimer, c.dotimer) << c.caption;
-        EXPECT_EQ(shellstandin.initbut, c.initbut) << c.caption;
+        EXPECT_EQ(SessionForm->SG[3]->Cells(1, 1).empty(), c.initbut == 1) << c.caption;
         EXPECT_FALSE(voiceinfo->Showing()) << c.caption;
         c.window->Hide();
     }
@@ -158,9 +159,10 @@ TEST_F(ShellTest, ButtonsAndTheOtherMenus)
     EXPECT_TRUE(midiplayer->Showing());
     EXPECT_TRUE(voiceinfo->Showing());  // the button also opens Mix
     EXPECT_TRUE(midiplayer->dotimer);
+    SessionForm->SG[4]->setCells(2, 2, "@");
     f().AssemblyButton->Click();
     EXPECT_TRUE(SessionForm->Showing());
-    EXPECT_EQ(shellstandin.initbut, 1);
+    EXPECT_EQ(SessionForm->SG[4]->Cells(2, 2), "");  // the grids were refreshed
     f().ViewTextWin1->Click();
     EXPECT_TRUE(TextForm->Showing());
     f().Contents1->Click();

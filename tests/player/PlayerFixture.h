@@ -1,6 +1,7 @@
 #pragma once
 // Player 1 on the running program, put back to its start state before each test.
 #include "common/ProgramFixture.h"
+#include "common/GridReset.h"
 #include "common/GenSwitches.h"
 
 #include "arps/Arp.h"
@@ -55,6 +56,7 @@ protected:
     void reset()
     {
         plstandin = PlStandIns{};
+        resetgrid();
         kbstandin = KbStandIns{};
         genswitch::reset();
         kbtrigstandin = KbTrigStandIns{};

@@ -1,5 +1,7 @@
 // The Main loop step over runs of ticks: exact bytes, per tick, for small lists.
+#include "editors/Session.h"
 #include "editors/voiceinfoUnit.h"
+#include "generator/GenLinks.h"
 #include "PlayerFixture.h"
 
 #include <map>
@@ -266,7 +268,8 @@ TEST_F(MainLoop, PlayedNotesStepTheSectionAndSyncopationPhases)
     plstandin.lpnew = true;
     mp->sectadd2 = 5;
     plstandin.fretTrig = true;
-    plstandin.asmRecMain = true;
+    genlink::recing() = true;  // the Assembly records into its "Main" list
+    SessionForm->main->setChecked(true);
     mainst->midimoveud = true;
     PianoGraph->addnearest = true;
     std::vector<int> sect, sect2, slow;
@@ -282,12 +285,17 @@ TEST_F(MainLoop, PlayedNotesStepTheSectionAndSyncopationPhases)
     EXPECT_EQ(slow, (std::vector<int>{2, 0, 2}));
     EXPECT_TRUE(plstandin.trigplayed2.has(62));
     EXPECT_FALSE(mainst->midimoveud);
+    genlink::recing() = false;
     EXPECT_EQ(kbtrigstandin.addnearestm, 3);
     // With the section "Acc" box the Main notes leave the section phase alone.
     plstandin.sectionacc = true;
     tick(2 * 9);
     EXPECT_EQ(mp->sect, 0) << "the loop end set it to 0";
     mp->trigslowset = 0;
+    // The phases this test set stay on the player: later tests start from none.
+    mp->srpt2plr = mp->secfilter = mp->secfilter2 = false;
+    mp->sectadd = mp->sectadd2 = mp->mtslowadd = 0;
+    mp->sect = mp->sect2 = mp->mtrigslowt = 0;
 }
 
 }  // namespace

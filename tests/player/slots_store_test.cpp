@@ -1,6 +1,8 @@
 // Storing into a slot: the playing mix with its filters, the paused rotation, one section under
 // Stay At, the Acc and Acc2 copies, the imported file, and the ownership of replaced lists.
 #include "editors/voiceinfoUnit.h"
+#include "common/GridReset.h"
+#include "editors/pianorollUnit.h"
 #include "SlotFixture.h"
 #include "player/ListEdits.h"
 
@@ -58,6 +60,7 @@ TEST_F(Store, PlayingMixThroughEachFilter)
         mp->mutechan2->setChecked(false);
         PianoGraph->playvconly->setChecked(false);
         plstandin = PlStandIns{};
+        resetgrid();
         kbtrigstandin.vconlyset.clear();
         mp->chanset = ALLBUT10;
         putslot(4, mix, 96);
@@ -81,7 +84,7 @@ TEST_F(Store, SoloSelectKeepsSelectedNotesAndEveryNoteOff)
     putslot(4, {{5, 60, true}, {6, 62, true}, {9, 60, false}, {9, 62, false}}, 96);
     mp->slothead(4)->link->proll = true;  // note 62 is selected
     playing(4);
-    plstandin.mutesel = true;
+    pianoroll->mutesel->setChecked(true);
     mp->storebuts[3]->Click();
     EXPECT_EQ(events(mp->slothead(3)), (std::vector<Ev>{{6, 62, true}, {9, 60, false}, {9, 62, false}}));
 }

@@ -1,6 +1,7 @@
 // One clock tick: the order of its stages, the counters and their wraps, the trim, the
 // note-off queues and the rows they record.
 #include "editors/Slicers.h"
+#include "editors/pianorollUnit.h"
 #include "PlayerFixture.h"
 
 namespace {
@@ -11,7 +12,7 @@ TEST_F(Tick, FlushNoteOffsGoOutBeforeTheMainLoopNoteOns)
 {
     // "Chop" flush on this tick (arpseqtim 4 after stage 7, mainsftim 2 after stage 8), and a
     // Main note due at step 5.
-    plstandin.StayAt1 = true;
+    pianoroll->StayAt1->setChecked(true);
     mp->mainofs[1] = 1060;
     mp->arpseqtim = 3;
     mp->mainsftim = 1;
@@ -171,7 +172,7 @@ TEST_F(Tick, FollowerCountersAndTheirConditions)
 
 TEST_F(Tick, QueueFlushStopsAtTheFirstFreeSlot)
 {
-    plstandin.StayAt1 = true;  // stage 12 flushes mainofs on ticks where both tests hold
+    pianoroll->StayAt1->setChecked(true);  // stage 12 flushes mainofs on ticks where both tests hold
     mp->mainofs[1] = 1060;
     mp->mainofs[2] = 16127;
     mp->mainofs[3] = 10036;
@@ -202,7 +203,7 @@ TEST_F(Tick, FlushedNoteOffsAreRecordedExceptMidiInChannels)
     posbar = 2;
     posbeat = 3;
     postick = 48;
-    plstandin.StayAt1 = true;
+    pianoroll->StayAt1->setChecked(true);
     mp->midiinchans = 1u << 3;
     mp->mainofs[1] = 1060;
     mp->mainofs[2] = 3064;  // a MIDI-in channel: sent, not recorded

@@ -1,6 +1,7 @@
 // The triggers and hand-offs the Main loop step fires, Expand of played notes and the marks the
 // step writes into the views, over runs of ticks.
 #include "PlayerFixture.h"
+#include "editors/pianorollUnit.h"
 
 #include "arps/SyncUnit.h"
 #include "fretboard/Guitgraph.h"
@@ -32,7 +33,7 @@ protected:
         mp->repeatvar.fill(1);
         mp->repeatoffset.fill(0);
         mp->lasttm.fill(0);
-        plstandin.orig.clear();
+        pianoroll->orig.clear();
         mp->chanxnum.fill(0);
         mp->expand->setCaption("Expand");
     }
@@ -258,9 +259,9 @@ TEST_F(Triggers, ExpandWalks)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        plstandin.orig.clear();
+        pianoroll->orig.clear();
         for (int n : c.orig)
-            plstandin.orig.add(n);
+            pianoroll->orig.add(n);
         mp->xxt = c.x;
         mp->exc = c.r;
         mp->trigonegg = c.step;
@@ -271,8 +272,8 @@ TEST_F(Triggers, ExpandWalks)
         EXPECT_NE(mp->trigonegg, 0);
     }
     // The bounds never let a note leave the MIDI range.
-    plstandin.orig.clear();
-    plstandin.orig.add(3);
+    pianoroll->orig.clear();
+    pianoroll->orig.add(3);
     mp->highnset = 300;
     mp->xxt = 0.59;
     mp->trigonegg = 1;
@@ -286,7 +287,7 @@ TEST_F(Triggers, ExpandMovesThePlayedNoteAndItsNoteOff)
     mp->expand->setChecked(true);
     mp->chanset = 1u << 1;
     PianoGraph->numssetbool = true;
-    plstandin.orig.add(64);
+    pianoroll->orig.add(64);
     mp->xxt = 0.59;
     mp->exc = 2.7;
     mp->trigonegg = 1;
@@ -297,7 +298,7 @@ TEST_F(Triggers, ExpandMovesThePlayedNoteAndItsNoteOff)
     EXPECT_EQ(all, (std::vector<Bytes>{on(1, 64, 90), off(1, 64)}));
     EXPECT_EQ(mp->chanxnum[1], 64);
     // An empty set leaves every note as it is.
-    plstandin.orig.clear();
+    pianoroll->orig.clear();
     node(0)->midinum = 60;
     node(1)->midinum = 60;
     mp->chanxnum.fill(0);

@@ -1,6 +1,7 @@
 #pragma once
 // Player 2 on the running program, put back to its start state before each test.
 #include "player/PlayerFixture.h"
+#include "common/GridReset.h"
 
 #include "arps/ArpWindow.h"
 
@@ -41,6 +42,7 @@ protected:
     void reset2()
     {
         p2standin = P2StandIns{};
+        resetgrid();
         if (zp->Store1->Caption() == "41")
             page(zp->row1, updUp);
         if (zp->Store18->Caption() == "61")

@@ -1,5 +1,6 @@
 // The stored-loop step over runs of ticks: the exact messages of each tick on the memory backend.
 #include "P2Fixture.h"
+#include "editors/pianorollUnit.h"
 
 namespace {
 
@@ -111,11 +112,13 @@ TEST_F(P2Loop, ChopAndMuteMarkedReadTheGridHeader)
     };
     for (const Case &c : cases) {
         reset2();
-        plstandin.StayAt1 = c.chop;
-        p2standin.Mute1 = c.mutemarked;
-        p2standin.lastltmp = 1;
+        pianoroll->StayAt1->setChecked(c.chop);
+        pianoroll->Mute1->setChecked(c.mutemarked);
+        pianoroll->lastltmp = 1;
+        pianoroll->marks.resize(8);
         for (size_t i = 0; i < c.header.size(); ++i)
-            p2standin.header[i] = c.header[i];
+            pianoroll->marks.set(int(i), c.header[i] == "X");
+        pianoroll->marks.rebuild();
         zp->chanset = c.chanset;
         const Ticks got = run({{0, 60, true}, {1, 61, true}, {2, 62, true}, {3, 64, true}, {4, 65, true}}, 8, 5);
         EXPECT_EQ(got, c.want) << c.what;

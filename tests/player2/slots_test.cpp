@@ -1,6 +1,7 @@
 // Player 2's store and play buttons: the copy of the Main list with its filters, labels,
 // captions and fonts, the store into the playing slot, Stop and the release of sounding notes.
 #include "editors/voiceinfoUnit.h"
+#include "common/GridReset.h"
 #include "P2Fixture.h"
 
 namespace {
@@ -46,6 +47,7 @@ TEST_F(P2Slots, StoreCopiesTheMainListWithItsFilters)
         reset2();
         kbtrigstandin = KbTrigStandIns{};
         plstandin = PlStandIns{};
+        resetgrid();
         PianoGraph->playvconly->setChecked(false);
         playing({{0, 10, true}, {0, 11, true, 2}, {1, 60, true}, {2, 62, true, 2}, {3, 119, true}, {3, 120, true}}, 8);
         c.set();

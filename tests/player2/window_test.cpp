@@ -1,5 +1,6 @@
 // Player 2's window: its controls and creation defaults, the play channel and the keyboard
 // drawing; screenshots of both into QV_SCREENSHOTS (or /tmp/shots/player2).
+#include "editors/Session.h"
 #include "editors/voiceinfoUnit.h"
 #include "P2Fixture.h"
 
@@ -108,20 +109,20 @@ TEST_F(P2Window, PlayChannel)
         EXPECT_EQ(PianoGraph->pbendchans, c.set) << c.v;
         EXPECT_EQ(PianoGraph->trigchans, c.set) << c.v;
         EXPECT_EQ(GuitarGraph->trigchans, c.set) << c.v;
-        EXPECT_EQ(p2standin.chn, std::to_string(c.v)) << c.v;
+        EXPECT_EQ(SessionForm->chn->Caption(), std::to_string(c.v)) << c.v;
     }
     // The same value again with the Mix window closed runs only the common tail.
     zp->playchanSpin->setValue(5);
-    p2standin.chn = "-";
+    SessionForm->chn->setCaption("-");
     p2standin.curmax = 7;
     zp->playchanSpinChange(zp->playchanSpin);
-    EXPECT_EQ(p2standin.chn, "-");
+    EXPECT_EQ(SessionForm->chn->Caption(), "-");
     EXPECT_EQ(p2standin.curmax, 41);
     // With the Mix window showing the whole change runs.
     voiceinfo->Show();
     voiceinfo->selchans->setChecked(true);
     zp->playchanSpinChange(zp->playchanSpin);
-    EXPECT_EQ(p2standin.chn, "5");
+    EXPECT_EQ(SessionForm->chn->Caption(), "5");
     EXPECT_FALSE(voiceinfo->selchans->Checked());
     EXPECT_EQ(zp->chanplay, 5);
     // "Hold" without its on-point flag keeps the keyboard's trigger channels.

@@ -1,0 +1,95 @@
+// The Grid over a Main loop of 10,000 notes: one clock tick with Chop, two layers and the Grid
+// shown and drawing; the worst bounded chop search (no mark reachable); a shape drag step and a
+// full undo of it.
+#include "player_common.h"
+
+#include "editors/GridChop.h"
+#include "editors/pianorollUnit.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+void setupchop()
+{
+    Tpianoroll *g = pianoroll;
+    midiplayer->numinloop = 63;
+    g->open();
+    if (g->hideshow->Caption() == "Show")
+        g->hideshowClick(nullptr);
+    g->marks.resize(g->StringGrid1->ColCount());
+    for (int c : {2, 5, 9, 17, 33})
+        g->marks.set(c, true);
+    g->marks.rebuild();
+    g->StayAt1->setChecked(true);
+    g->gostat = true;
+    g->Countblank = false;
+    midiplayer->st2go = midiplayer->st3go = true;
+    midiplayer->st2 = 1;
+    midiplayer->st3 = 2;
+}
+
+void BM_TickWithChopLayersAndGrid(benchmark::State &state)
+{
+    playerbench::startProgram();
+    playerbench::playBigLoop(int(state.range(0)));
+    setupchop();
+    long n = 0;
+    for (auto _ : state) {
+        midiplayer->Timer1Timer(midiplayer->Timer1);
+        if (++n % 4096 == 0) {
+            state.PauseTiming();
+            playerbench::memory().clearSent();
+            state.ResumeTiming();
+        }
+    }
+    pianoroll->StayAt1->setChecked(false);
+    pianoroll->gostat = false;
+    pianoroll->Hide();
+    storeplay = false;
+}
+BENCHMARK(BM_TickWithChopLayersAndGrid)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+void BM_WorstChopSearch(benchmark::State &state)
+{
+    grid::Marks none;
+    none.resize(80);
+    grid::Chop c;
+    c.marks = &none;
+    c.count = false;
+    c.numinloop = 16384;
+    c.mainloop = 65535;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(grid::chopadvance(0, c));
+}
+BENCHMARK(BM_WorstChopSearch)->Unit(benchmark::kMicrosecond);
+
+void BM_ShapeDragStepAndUndo(benchmark::State &state)
+{
+    playerbench::startProgram();
+    playerbench::playBigLoop(int(state.range(0)));
+    Tpianoroll *g = pianoroll;
+    midiplayer->numinloop = 63;
+    g->open();
+    g->harmv->setChecked(false);
+    g->shape->setChecked(true);  // takes the undo copy
+    int row = 80;
+    for (auto _ : state) {
+        g->ACol = 10;
+        g->ARow = row;
+        row = row == 80 ? 81 : 80;
+        g->moveshape();
+        g->undoB(false);
+    }
+    g->shape->setChecked(false);
+    g->Hide();
+    storeplay = false;
+}
+BENCHMARK(BM_ShapeDragStepAndUndo)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    return playerbench::runBenchmarks(argc, argv);
+}

@@ -1,0 +1,784 @@
+// The Grid's list edits: pointer cut, volume, shape, add, selection, the release edits,
+// Arrange, the channel hole and the undo.
+#include "editors/GridEdits.h"
+#include "editors/MixModel.h"
+#include "shared/NoteList.h"
+
+#include <algorithm>
+#include <set>
+#include <vector>
+
+namespace grid {
+
+namespace {
+bool selok(const Where &w, const midiftype &n) { return !w.selfilter || n.proll; }
+
+midifpointer terminal(midifpointer head)
+{
+    midifpointer t = head;
+    while (t && t->link)
+        t = t->link;
+    return t;
+}
+
+// A note's class by the columns 3..6 lookup (0 without a table).
+int cls36(const Where &w, int v) { return w.table ? mix::classof(*w.table, v) : 0; }
+int clswide(const Where &w, int v) { return w.table ? classwide(*w.table, v) : 0; }
+
+// Truncating remainder by the loop length; a loop below 1 leaves t alone.
+int32_t wrapin(int32_t t, int32_t loop) { return loop >= 1 ? t % loop : t; }
+
+void retune(const Where &w, midiftype &n, int v, const Shape &s)
+{
+    findoff(w, n.midinum, n.midichan, n.miditime, OffChange{v});
+    n.midinote = int16_t(clswide(w, v));
+    n.midinum = int16_t(v);
+    if (s.expand && s.chanxnum && n.midichan >= 1 && n.midichan <= 16)
+        (*s.chanxnum)[n.midichan] = uint8_t(v);
+}
+
+int harmonize(int v, const Shape &s)
+{
+    if (!s.orig)
+        return v;
+    static const noteset none;
+    return snap(v, *s.orig, s.origall ? *s.origall : none, s.wide);
+}
+
+bool inslice(const Shape &s, const Where &w, int32_t t) { return !s.stayat || (t > w.from && t <= w.to); }
+}  // namespace
+
+// ---------------------------------------------------------------- note-off searches
+
+midifpointer findoff(const Where &w, int oldnum, int ch, int32_t tim, const OffChange &c)
+{
+    edits::rewrites();
+    midifpointer hit = nullptr;
+    for (midifpointer p = w.head; p && p->link; p = p->link) {
+        if (p->midichan != ch || p->midinum != oldnum)
+            continue;
+        if (p->midion) {
+            w.silence(oldnum, ch);
+        } else if (p->miditime > tim && p->miditime <= tim + 10) {
+            hit = p;
+            break;
+        }
+    }
+    if (!hit)
+        for (midifpointer p = w.head; p && p->link; p = p->link)
+            if (!p->midion && p->midichan == ch && p->midinum == oldnum && p->miditime > tim + 10 &&
+                p->miditime <= w.loop) {
+                hit = p;
+                break;
+            }
+    if (!hit)
+        return nullptr;
+    hit->midinum = int16_t(c.newnum);
+    if (c.chan > 0)
+        hit->midichan = uint8_t(c.chan);
+    if (c.move) {
+        hit->miditime += c.shift;
+        if (c.wrap)
+            hit->miditime = wrapin(hit->miditime, w.loop);
+    }
+    return hit;
+}
+
+midifpointer findoffdlt(const Where &w, int oldnum, int ch, int32_t tim)
+{
+    for (midifpointer p = w.head; p && p->link; p = p->link)
+        if (!p->midion && p->midichan == ch && p->midinum == oldnum && p->miditime > tim && p->miditime <= tim + 10) {
+            p->miditime = w.loop + parkhole;
+            return p;
+        }
+    return nullptr;
+}
+
+midifpointer mutefindoff(const Where &w, int oldnum, int ch, int32_t tim)
+{
+    for (midifpointer p = w.head; p && p->link; p = p->link)
+        if (!p->midion && p->midichan == ch && p->midinum == oldnum && p->miditime > tim && p->miditime <= w.loop) {
+            p->proll = true;
+            return p;
+        }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- pointer edits
+
+int movemute(const Where &w, int col, int row, int &newnum)
+{
+    if (row <= 10 || col <= 0)
+        return 0;
+    if (int n = noteatrow(row))
+        newnum = n;
+    const int32_t addtime = w.from + col;
+    edits::rewrites();
+    int muted = 0;
+    for (midifpointer p = w.head; p && p->link; p = p->link) {
+        if (!chanHas(w.chans, p->midichan) || p->miditime > w.loop || p->midinum != newnum || !selok(w, *p))
+            continue;
+        bool hit = false;
+        forscope(w, true, [&](int32_t g) { hit = hit || g + addtime == p->miditime; });
+        if (hit) {
+            p->tmpnum = p->midinum;
+            p->midinum = 0;
+            ++muted;
+        }
+    }
+    return muted;
+}
+
+int movecut(const Where &w, int col, int row, const noteset *harmony)
+{
+    if (row <= 10 || col <= 0)
+        return 0;
+    int newnum = noteatrow(row);
+    const int32_t addtime = w.from + col;
+    if (newnum == 0)
+        return 0;
+    if (harmony)
+        newnum = snapnear(newnum, *harmony);
+    if (clswide(w, newnum) == 0)
+        return 0;
+    edits::rewrites();
+    int removed = 0;
+    for (midifpointer p = w.head; p && p->link; p = p->link) {
+        if (!p->midion || p->midinum != newnum)
+            continue;
+        bool hit = false;
+        forscope(w, w.allsections, [&](int32_t g) { hit = hit || g + addtime == p->miditime; });
+        if (hit) {
+            p->miditime = w.loop + parkadd;
+            ++removed;
+        }
+    }
+    return removed;
+}
+
+int inversecut(const Where &w)
+{
+    edits::rewrites();
+    int n = 0;
+    for (midifpointer p = w.head; p && p->link; p = p->link) {
+        if (p->miditime > w.loop || !selok(w, *p))
+            continue;
+        if (p->midinum != 0) {
+            p->tmpnum = p->midinum;
+            p->midinum = 0;
+        } else {
+            p->midinum = p->tmpnum;
+        }
+        ++n;
+    }
+    return n;
+}
+
+int movevol(const Where &w, int col, int row, int16_t &step, bool up, bool selall)
+{
+    if (row < 11 || col < 1)
+        return 0;
+    const int32_t addtime = w.from + col;
+    step = int16_t(uint16_t(step) + (up ? 4 : uint16_t(-4)));
+    const bool all = w.selfilter ? selall : w.allsections;
+    const int floor = (!w.selfilter && !all) ? 5 : 20;
+    edits::rewrites();
+    int changed = 0;
+    forscope(w, all, [&](int32_t g) {
+        for (midifpointer p = w.head; p && p->link; p = p->link) {
+            if (!p->midion || !chanHas(w.chans, p->midichan) || p->midinum < 20 || p->miditime != g + addtime ||
+                !selok(w, *p))
+                continue;
+            int v = p->vol + step;
+            if (v > 125)
+                v = 127;
+            else if (v < floor)
+                v = floor;
+            p->vol = int16_t(v);
+            ++changed;
+        }
+    });
+    return changed;
+}
+
+int moveshape(const Where &w, int col, int row, int &target, const Shape &s)
+{
+    if (row < 11 || col < 1)
+        return 0;
+    const int32_t addtime = w.from + col;
+    if (int n = noteatrow(row))
+        target = n;
+    target = harmonize(target, s);
+    if (clswide(w, target) == 0 || target >= 120)
+        return 0;
+    edits::rewrites();
+    int moved = 0;
+    forscope(w, w.allsections, [&](int32_t g) {
+        for (midifpointer p = w.head; p && p->link; p = p->link)
+            if (p->midion && chanHas(w.chans, p->midichan) && p->midinum >= 20 && p->miditime == g + addtime &&
+                selok(w, *p)) {
+                retune(w, *p, target, s);
+                ++moved;
+            }
+    });
+    return moved;
+}
+
+int moveshapeall(const Where &w, int row, int &target, const Shape &s)
+{
+    if (row < 11)
+        return 0;
+    if (int n = noteatrow(row))
+        target = n;
+    target = harmonize(target, s);
+    const int cls = clswide(w, target);
+    if (cls == 0)
+        return 0;
+    edits::rewrites();
+    int moved = 0;
+    for (midifpointer p = w.head; p && p->link; p = p->link) {
+        if (!chanHas(w.chans, p->midichan) || p->midinum < 20 || !selok(w, *p) || !inslice(s, w, p->miditime))
+            continue;
+        if (w.selfilter && p->midion)
+            w.silence(p->midinum, p->midichan);
+        p->midinote = int16_t(cls);
+        p->midinum = int16_t(target);
+        if (s.expand && s.chanxnum && p->midichan >= 1 && p->midichan <= 16)
+            (*s.chanxnum)[p->midichan] = uint8_t(target);
+        ++moved;
+    }
+    return moved;
+}
+
+int moveshaperel(const Where &w, int col, int row, int lastrow, int &var, chanset32 mask, const Shape &s)
+{
+    if (row < 11 || col < 1)
+        return 0;
+    const int32_t addtime = w.from + col;
+    if (row > lastrow) {
+        if (var > 0)
+            var = 0;
+        --var;
+    } else if (row < lastrow) {
+        if (var < 0)
+            var = 0;
+        ++var;
+    }
+    edits::rewrites();
+    int moved = 0;
+    forscope(w, true, [&](int32_t g) {
+        for (midifpointer p = w.head; p && p->link; p = p->link) {
+            if (!p->midion || !chanHas(mask, p->midichan) || p->midinum < 20 || !selok(w, *p) ||
+                !inslice(s, w, p->miditime) || p->miditime != g + addtime)
+                continue;
+            const int v = harmonize(p->midinum + var, s);
+            if (v < 120 && v >= 0) {
+                retune(w, *p, v, s);
+                ++moved;
+            }
+        }
+    });
+    return moved;
+}
+
+int moveshaperelall(const Where &w, int row, int lastrow, int &var, chanset32 mask, const Shape &s)
+{
+    if (row < 11)
+        return 0;
+    if (lastrow != row)
+        var = row > lastrow ? -1 : 1;
+    if (var == 0)
+        return 0;
+    static const noteset none;
+    const noteset &orig = s.orig ? *s.orig : none;
+    edits::rewrites();
+    int moved = 0;
+    for (midifpointer p = w.head; p && p->link; p = p->link) {
+        const int32_t t = p->miditime;
+        if (!p->midion || !p->midimoveud || t < w.from || t > w.to || !chanHas(mask, p->midichan) || p->midinum < 20 ||
+            !selok(w, *p) || !inslice(s, w, t))
+            continue;
+        int v = p->midinum;
+        do
+            v += var;
+        while (!(orig.has(v) || v >= 120 || v < 20));
+        if (v < 120) {
+            w.silence(p->midinum, p->midichan);
+            retune(w, *p, v, s);
+            ++moved;
+        }
+    }
+    return moved;
+}
+
+int32_t groove(int32_t t, const std::bitset<256> &tm, const std::bitset<256> &tm5)
+{
+    if (t >= 0 && t <= 250) {
+        if (tm.test(size_t(t)))
+            return t;
+        for (int32_t u = t + 1; u <= 250; ++u)
+            if (tm.test(size_t(u)))
+                return u;
+    } else if (t > 250 && t <= 500) {
+        if (tm5.test(size_t(t - 250)))
+            return t;
+        for (int32_t u = t + 1; u <= 500; ++u)
+            if (tm5.test(size_t(u - 250)))
+                return u;
+    }
+    return t;
+}
+
+int addharmonize(int newnum, const noteset &orig, const noteset &all, bool wide)
+{
+    int f = newnum;
+    auto in = [&](int v) { return v >= 0 && v <= 127 && orig.has(v); };
+    if (!in(f))
+        for (int d = 1; d <= 36; ++d)
+            if (in(f + d)) {
+                f += d;
+                break;
+            }
+    if (!in(f))
+        for (int d = 1; d <= 36; ++d)
+            if (in(f - d)) {
+                f -= d;
+                break;
+            }
+    if (newnum >= f + 36)
+        f += 36;
+    else if (newnum >= f + 24)
+        f += 24;
+    else if (newnum >= f + 12)
+        f += 12;
+    else if (newnum <= f - 36)
+        f -= 36;
+    else if (newnum <= f - 24)
+        f -= 24;
+    else if (newnum <= f - 12)
+        f -= 12;
+    // The snap's wide and whole-loop steps, without its first search.
+    static const noteset none;
+    if (wide && !in(f)) {
+        noteset o = orig;
+        f = snap(f, o, none, true);
+    }
+    if (!in(f)) {
+        auto inall = [&](int v) { return v >= 0 && v <= 127 && all.has(v); };
+        for (int d = 1; d <= 11; ++d) {
+            if (inall(f + d)) {
+                f += d;
+                break;
+            }
+            if (inall(f - d)) {
+                f -= d;
+                break;
+            }
+        }
+    }
+    return f;
+}
+
+int moveadd(const Where &w, int col, int row, const Add &a, int &target)
+{
+    if (row < 11 || col < 1 || !w.head)
+        return 0;
+    const int32_t addtime = w.from + col;
+    if (int n = noteatrow(row))
+        target = n;
+    if (a.orig) {
+        static const noteset none;
+        target = addharmonize(target, *a.orig, a.origall ? *a.origall : none, false);
+    }
+    const int u = clswide(w, target);
+    if (u == 0)
+        return 0;
+    bool mainon = !a.atnotes;
+    int chan = a.chan;
+    if (a.atnotes || a.betweennotes)
+        for (midifpointer p = w.head; p && p->link; p = p->link)
+            if (p->midion && p->miditime == addtime) {
+                mainon = a.atnotes;
+                if (a.capture)
+                    chan = p->midichan;
+            }
+    if (!mainon)
+        return 0;
+    edits::rewrites();
+    const bool all = w.allsections;
+    const bool grooved = a.groove && a.tm && a.tm5;
+    int added = 0;
+    forscope(w, all, [&](int32_t g) {
+        midifpointer t = terminal(w.head);
+        midifpointer on = newnode(), off = newnode(), end = newnode();
+        int32_t ont = std::min<int32_t>(g + addtime, w.loop);
+        if (grooved)
+            ont = groove(ont, *a.tm, *a.tm5);
+        int32_t offt = g + addtime + 4;
+        if (offt > w.loop)
+            offt = 0;
+        if (!all) {
+            if (grooved)
+                offt = groove(offt, *a.tm, *a.tm5);
+            offt = offt + 2 > w.loop ? w.loop : offt + 2;
+        }
+        for (midifpointer n : {on, off}) {
+            n->midinote = int16_t(u);
+            n->midinum = int16_t(target);
+            n->midimoveud = n->midimove = true;
+            n->midichan = uint8_t(chan);
+            if (all) {
+                n->midii = a.bar;
+                n->midij = a.beat;
+                n->midik = a.tick;
+            }
+        }
+        on->vol = int16_t(a.vol);
+        on->midion = true;
+        on->miditime = ont;
+        off->miditime = offt;
+        if (all)
+            end->miditime = w.loop + parkadd;
+        t->link = on;
+        on->link = off;
+        off->link = end;
+        ++added;
+    });
+    return added;
+}
+
+// ---------------------------------------------------------------- selection
+
+int selectrect(const Where &w, const Rect &r, bool keep, bool allpitches, bool &selfilter)
+{
+    selfilter = false;
+    const int hi = rownote(r.top), lo = rownote(r.bottom);
+    int n = 0;
+    for (midifpointer p = w.head; p && p->link; p = p->link) {
+        if (!keep)
+            p->proll = false;
+        if (!p->midion || p->miditime < w.from || p->miditime > w.to)
+            continue;
+        if (!allpitches && (p->midinum < lo || p->midinum > hi))
+            continue;
+        bool hit = false;
+        forscope(w, true, [&](int32_t g) { hit = hit || (p->miditime >= r.left + g && p->miditime <= r.right + g); });
+        if (hit) {
+            p->proll = true;
+            selfilter = true;
+            ++n;
+        }
+    }
+    return n;
+}
+
+int selectmarked(const Where &w, const Marks &m, bool keep, bool &selfilter)
+{
+    selfilter = false;
+    int n = 0;
+    for (midifpointer p = w.head; p && p->link; p = p->link) {
+        if (!keep)
+            p->proll = false;
+        if (p->midion && p->miditime >= w.from && p->miditime <= w.to && m.colx.any() &&
+            m.markedat(p->miditime, w.numinloop)) {
+            p->proll = true;
+            selfilter = true;
+            ++n;
+        }
+    }
+    return n;
+}
+
+void invert(midifpointer head)
+{
+    for (midifpointer p = head; p && p->link; p = p->link)
+        if (p->midion)
+            p->proll = !p->proll;
+}
+
+void solooffs(const Where &w)
+{
+    for (midifpointer p = w.head; p && p->link; p = p->link)
+        if (p->proll && !p->midion && chanHas(w.chans, p->midichan))
+            mutefindoff(w, p->midinum, p->midichan, p->miditime);
+}
+
+// ---------------------------------------------------------------- release edits
+
+int cutselected(const Where &w)
+{
+    edits::rewrites();
+    int n = 0;
+    for (midifpointer p = w.head; p && p->link; p = p->link)
+        if (p->proll && p->midion && chanHas(w.chans, p->midichan)) {
+            p->miditime = w.loop + parkadd;
+            ++n;
+        }
+    return n;
+}
+
+int rowcut(const Where &w, int pitch, int cls, bool inrange, const std::function<void(const midiftype &)> &rec)
+{
+    edits::rewrites();
+    int n = 0;
+    for (midifpointer p = w.head; p && p->link; p = p->link) {
+        if (!chanHas(w.chans, p->midichan) || p->midinum != pitch)
+            continue;
+        if (inrange && (p->miditime < w.from || p->miditime > w.to))
+            continue;
+        if (rec)
+            rec(*p);
+        w.silence(p->midinum, p->midichan);
+        p->midinum = 20;
+        p->midinote = int16_t(cls);
+        p->miditime = w.loop + parkadd;
+        ++n;
+    }
+    return n;
+}
+
+namespace {
+int movedpitch(const Move &m, int f)
+{
+    if (!m.orig)
+        return f;
+    static const noteset none;
+    return snap(f, *m.orig, m.origall ? *m.origall : none, m.wide);
+}
+}  // namespace
+
+int moveselected(const Where &w, const Move &m)
+{
+    edits::rewrites();
+    const bool movetime = m.movetime && !m.usekeybd;
+    int n = 0;
+    for (midifpointer p = w.head; p && p->link; p = p->link) {
+        if (!p->midimoveud || !chanHas(w.chans, p->midichan) || !p->proll || !p->midion || p->miditime < w.from ||
+            p->miditime > w.to)
+            continue;
+        const int f = movedpitch(m, p->midinum - m.accumrow);
+        findoff(w, p->midinum, p->midichan, p->miditime, OffChange{f, 0, movetime, -m.accumcol, true});
+        if (movetime)
+            p->miditime = wrapin(p->miditime - m.accumcol, w.loop);
+        p->midinum = int16_t(f);
+        if (int c = cls36(w, f))
+            p->midinote = int16_t(c);
+        if (m.groove && m.tm && m.tm5)
+            p->miditime = groove(p->miditime, *m.tm, *m.tm5);
+        if (p->miditime > w.loop)
+            p->miditime = w.loop + parkadd;
+        ++n;
+    }
+    return n;
+}
+
+int duplicate(const Where &w, const Move &m)
+{
+    std::vector<midiftype> scratch;
+    for (midifpointer p = w.head; p && p->link; p = p->link) {
+        if (!p->proll || !p->midion || !chanHas(w.chans, p->midichan))
+            continue;
+        p->midimove = false;
+        int f = p->midinum - m.accumrow;
+        if (m.orig)
+            f = snapnear(f, *m.orig);
+        midiftype on;
+        on.midinum = int16_t(f);
+        on.midinote = int16_t(cls36(w, f));
+        on.miditime = p->miditime - m.accumcol;
+        on.midichan = p->midichan;
+        on.vol = p->vol;
+        on.midion = true;
+        midiftype off = on;
+        off.miditime += 4;
+        off.midion = false;
+        scratch.push_back(on);
+        scratch.push_back(off);
+    }
+    if (scratch.empty())
+        return 0;
+    edits::rewrites();
+    midifpointer t = terminal(w.head);
+    for (const midiftype &s : scratch) {
+        midifpointer n = newnode();
+        n->vol = s.vol;
+        n->midinote = s.midinote;
+        n->midinum = s.midinum;
+        n->miditime = s.miditime;
+        n->midichan = s.midichan;
+        n->midion = s.midion;
+        n->midimove = true;
+        t->link = n;
+        t = n;
+    }
+    t->link = newnode();
+    for (midifpointer p = w.head; p && p->link; p = p->link)
+        if (p->midion && !p->proll && p->midimove)
+            p->proll = true;
+    return int(scratch.size() / 2);
+}
+
+int arrange(const Where &w, chanset32 chansused, int m, bool expand, std::array<uint8_t, 17> *chanxnum)
+{
+    edits::rewrites();
+    int moved = 0;
+    for (int c = 1; c <= 16; ++c) {
+        if (!chanHas(w.chans, c) || !chanHas(chansused, c))
+            continue;
+        std::set<int> s;
+        for (midifpointer p = w.head; p && p->link; p = p->link)
+            if (p->midion && p->midichan == c && p->miditime <= w.loop && p->midinum >= 16 && p->midinum <= 103 &&
+                selok(w, *p))
+                s.insert(p->midinum);
+        std::vector<int> a;
+        for (int v : s)
+            if (v >= 20 && v <= 100)
+                a.push_back(v);
+        const int n = int(a.size());
+        if (n < 2)
+            continue;
+        // The new pitches are decided before any node changes, so a note moves once.
+        std::vector<std::pair<midifpointer, int>> moves;
+        for (midifpointer p = w.head; p && p->link; p = p->link) {
+            if (!p->midion || p->midichan != c || p->miditime > w.loop || !selok(w, *p))
+                continue;
+            auto it = std::find(a.begin(), a.end(), int(p->midinum));
+            if (it == a.end())
+                continue;
+            moves.emplace_back(p, a[size_t((int(it - a.begin()) + m) % n)]);
+        }
+        int lastcls = 0;
+        for (auto [p, v] : moves) {
+            findoff(w, p->midinum, c, p->miditime, OffChange{v});
+            p->midinum = int16_t(v);
+            if (expand && chanxnum)
+                (*chanxnum)[size_t(c)] = uint8_t(v);
+            if (int k = cls36(w, v))
+                lastcls = k;
+            p->midinote = int16_t(lastcls);
+            ++moved;
+        }
+    }
+    return moved;
+}
+
+int deletehole(const Where &w, int first, int last, int section)
+{
+    const int d = last - first;
+    if (d <= 0)
+        return 0;
+    const bool one = section > 0;
+    const int32_t base = one ? int32_t(section - 1) * w.numinloop : 0;
+    const int32_t h = base + last;
+    edits::rewrites();
+    std::vector<midifpointer> later;
+    for (midifpointer p = w.head; p && p->link; p = p->link)
+        if (chanHas(w.chans, p->midichan) && p->miditime <= w.loop && p->miditime > h)
+            later.push_back(p);
+    int removed = 0;
+    for (midifpointer p = w.head; p && p->link; p = p->link) {
+        if (!p->midion || !chanHas(w.chans, p->midichan) || p->miditime > w.loop)
+            continue;
+        bool hit = false;
+        if (one)
+            hit = p->miditime >= base + first && p->miditime <= base + last;
+        else
+            forscope(w, true, [&](int32_t g) { hit = hit || (p->miditime >= g + first && p->miditime <= g + last); });
+        if (!hit)
+            continue;
+        findoffdlt(w, p->midinum, p->midichan, p->miditime);
+        p->miditime = w.loop + parkadd;
+        ++removed;
+    }
+    for (midifpointer p : later)
+        if (p->miditime <= w.loop)
+            p->miditime -= d;
+    return removed;
+}
+
+void fixclasses(midifpointer head, const voicetable &t)
+{
+    for (midifpointer p = head; p && p->link; p = p->link)
+        if (int c = mix::classof(t, p->midinum))
+            p->midinote = int16_t(c);
+}
+
+// ---------------------------------------------------------------- undo
+
+Undo::~Undo()
+{
+    freelist(copy_);
+    freelist(redo_);
+}
+
+void Undo::forget()
+{
+    freelist(copy_);
+    copy_ = nullptr;
+    source_ = nullptr;
+}
+
+void Undo::take(midifpointer head, int32_t loop)
+{
+    if (!head)
+        return;
+    loopnumbu = uint16_t(loop);
+    edits::retake(copy_, head, edits::Fields::Full);
+    source_ = head;
+}
+
+Undo::Step Undo::full(midifpointer head, int32_t &loop, const NoteOff &off, bool redo)
+{
+    Step s;
+    if (!copy_ || !head || head != source_)
+        return s;
+    edits::retake(redo_, head, edits::Fields::Full);
+    edits::RestoreOpts o;
+    o.fields = edits::Fields::Full;
+    o.setmove = false;
+    o.off = off;
+    s.r = edits::restore(head, copy_, o);
+    s.done = true;
+    if (loopnumbu != 0) {
+        const uint16_t old = uint16_t(loop);
+        loop = loopnumbu;
+        loopnumbu = old;
+        s.loopswapped = true;
+    }
+    if (redo)
+        edits::retake(copy_, redo_, edits::Fields::Full);
+    return s;
+}
+
+Undo::Step Undo::chans(const Where &w, bool add, const NoteOff &off, bool redo)
+{
+    Step s;
+    if (!copy_ || !w.head || w.head != source_)
+        return s;
+    edits::retake(redo_, w.head, edits::Fields::Full);
+    int copylen = 0;
+    for (midifpointer p = copy_; p && p->link; p = p->link)
+        ++copylen;
+    // restore asks the copy's nodes first (copylen calls), then the list's nodes beyond it.
+    int calls = 0;
+    edits::RestoreOpts o;
+    o.fields = edits::Fields::Full;
+    o.setmove = false;
+    o.off = off;
+    o.loop = w.loop;
+    o.pass = [&](const midiftype &n) {
+        if (++calls <= copylen)
+            return chanHas(w.chans, n.midichan) && n.miditime >= w.from && n.miditime <= w.to &&
+                   (!w.selfilter || n.proll);
+        return add && chanHas(w.chans, n.midichan);
+    };
+    s.r = edits::restore(w.head, copy_, o);
+    s.done = true;
+    if (redo)
+        for (midifpointer r = redo_, c = copy_; r && r->link && c && c->link; r = r->link, c = c->link)
+            if (chanHas(w.chans, r->midichan) && r->miditime >= w.from && r->miditime <= w.to)
+                edits::copyfields(*c, *r, edits::Fields::Full);
+    return s;
+}
+
+}  // namespace grid

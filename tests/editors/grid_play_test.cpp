@@ -1,0 +1,166 @@
+// What a musician hears of the Grid's marks: Player 1's Main step over runs of ticks, exact
+// bytes, with "Mute Marked", Chop, "Skip Marked" and Sub Loop; and OnMove Play's steps.
+#include "player/PlayerFixture.h"
+
+#include "editors/GridChop.h"
+#include "editors/mmoveunit.h"
+#include "editors/pianorollUnit.h"
+
+namespace {
+class GridPlay : public PlayerTest {
+protected:
+    void mark(std::initializer_list<int> cols)
+    {
+        pianoroll->marks.resize(40);
+        for (int c : cols)
+            pianoroll->marks.set(c, true);
+        pianoroll->marks.rebuild();
+    }
+    // Every byte sent by n ticks, in order.
+    std::vector<Bytes> flat(int n)
+    {
+        std::vector<Bytes> v;
+        for (auto &t : perTick(n))
+            v.insert(v.end(), t.begin(), t.end());
+        return v;
+    }
+};
+}  // namespace
+
+TEST_F(GridPlay, MuteMarkedSilencesTheMarkedColumnOfEverySection)
+{
+    // Two sections of 8; column 3 marked: the notes at 3 and 11 stay silent, 5 and 13 sound.
+    playMain({{3, 60, 1}, {5, 62, 1}, {11, 64, 1}, {13, 65, 1}}, 16);
+    mp->numinloop = 8;
+    mark({3});
+    pianoroll->Mute1->setChecked(true);
+    const std::vector<Bytes> want{on(1, 62, 90), on(1, 65, 90)};
+    EXPECT_EQ(flat(34), want);
+}
+
+TEST_F(GridPlay, MuteMarkedLayerSilencesItsShiftedColumn)
+{
+    // A second layer one column on silences column 2 as well (2 + 1 = 3).
+    playMain({{2, 67, 1}, {5, 62, 1}}, 16);
+    mp->numinloop = 8;
+    mark({3});
+    pianoroll->Mute1->setChecked(true);
+    mp->st2go = true;
+    mp->st2 = 1;
+    EXPECT_EQ(flat(14), (std::vector<Bytes>{on(1, 62, 90)}));
+    mp->st2go = false;
+    mp->st2 = 0;
+}
+
+TEST_F(GridPlay, ChopSkipStopsAtTheMarksAndStrikesAgainEachTick)
+{
+    // Skip between the marks 2 and 5: the step stands on 2, then 5, then runs past the end.
+    playMain({{2, 60, 1}, {3, 64, 1}, {4, 60, 0}, {5, 62, 1}, {7, 62, 0}}, 10);
+    mp->numinloop = 11;
+    mark({2, 5});
+    pianoroll->StayAt1->setChecked(true);
+    pianoroll->gostat = true;
+    pianoroll->Countblank = false;
+    const std::vector<Bytes> got = flat(8);
+    // Under Chop every note-on is cut first; the stored note-offs are not sent; 64 never sounds.
+    const std::vector<Bytes> want{off(1, 60), on(1, 60, 90), off(1, 60), on(1, 60, 90),
+                                  off(1, 62), on(1, 62, 90), off(1, 62), on(1, 62, 90)};
+    EXPECT_EQ(got, want);
+    // With popused (set from the menu) the notes are queued for the timed release instead.
+    pianoroll->popused = true;
+    mp->mtimercnt = 0;
+    mp->lastsftim = 0;
+    mem->clearSent();
+    flat(4);
+    bool queued = false;
+    for (int i = 1; i <= 90; ++i)
+        queued = queued || mp->mainofs[i] == 1060;
+    EXPECT_TRUE(queued);
+}
+
+TEST_F(GridPlay, ChopSearchEndsWhenTheMarksAreGone)
+{
+    playMain({{2, 60, 1}}, 10);
+    mp->numinloop = 11;
+    mark({});
+    pianoroll->StayAt1->setChecked(true);
+    pianoroll->gostat = true;
+    for (bool count : {true, false}) {
+        pianoroll->Countblank = count;
+        flat(6);  // returns: each search ends after one pass over the loop
+    }
+    SUCCEED();
+}
+
+TEST_F(GridPlay, SkipMarkedJumpsAndReleasesTheSkippedNoteOffs)
+{
+    // Columns 3 and 4 marked: the note of 2 ends at 4, inside the jump; it is released at 5.
+    playMain({{2, 60, 1}, {3, 64, 1}, {4, 60, 0}, {4, 64, 0}, {6, 62, 1}}, 10);
+    mp->numinloop = 11;
+    mark({3, 4});
+    pianoroll->Remove->setChecked(true);
+    const std::vector<Bytes> want{on(1, 60, 90), off(1, 60), off(1, 64), on(1, 62, 90)};
+    EXPECT_EQ(flat(14), want);
+    EXPECT_EQ(mp->skipfirst, 3);
+    EXPECT_EQ(mp->skiplast, 4);
+}
+
+TEST_F(GridPlay, SubLoopPlaysTheHeldSectionAtItsOwnPosition)
+{
+    // Section 2 of 8 (lastltmp 1); marks 2 and 5 in skip mode: the sub-loop stands on 2, 5, 2...
+    playMain({{10, 60, 1}, {13, 62, 1}}, 16);
+    mp->numinloop = 8;
+    mark({2, 5});
+    pianoroll->SubLoop->setChecked(true);
+    pianoroll->Countblank = false;
+    pianoroll->lastltmp = 1;
+    mp->mtimercntsublp = 0;
+    const std::vector<Bytes> want{on(1, 60, 90), on(1, 60, 90), on(1, 62, 90), on(1, 62, 90),
+                                  on(1, 60, 90), on(1, 60, 90)};
+    const std::vector<Bytes> got = flat(7);
+    EXPECT_EQ(got, want);
+}
+
+TEST_F(GridPlay, OnMoveStepsPlayTheLoopInOrder)
+{
+    playMain({{0, 50, 1}, {1, 60, 1}, {2, 60, 0}, {3, 62, 1}, {5, 62, 0}, {3, 70, 1}}, 6);
+    // Channel 3's note belongs to MIDI input: never played here.
+    mp->midiinchans = 1u << 3;
+    for (midifpointer p = mainst; p && p->link; p = p->link)
+        if (p->midinum == 70)
+            p->midichan = 3;
+    Tmmoves &m = *mmoves;
+    m.pos = onmove::Pos{};
+    m.IncludeSpin->setValue(1);
+    mp->mtimercnt = 0;
+    std::vector<std::vector<Bytes>> steps;
+    for (int i = 0; i < 8; ++i) {
+        mem->clearSent();
+        m.G1MouseMove();
+        steps.push_back(sent());
+    }
+    const std::vector<std::vector<Bytes>> want{{on(1, 60, 90)}, {off(1, 60)}, {on(1, 62, 90)}, {}, {off(1, 62)},
+                                               {},  // 6, the loop end
+                                               {},  // wraps to 1: plays nothing; tick 0 never
+                                               {off(1, 60)}};
+    EXPECT_EQ(steps, want);
+    EXPECT_FALSE(storeplay);
+    // Handing back: the player takes the position and runs on.
+    m.FormMouseMove();
+    EXPECT_EQ(mp->mtimercnt, 2);
+    EXPECT_TRUE(storeplay);
+    // Include 2 on the Acc box: two ticks per move, from the player's position.
+    midifpointer savedacc = mp->mfsustst, acc = newnode();
+    mp->mfsustst = acc;
+    add(acc, 3, 48, true, 2);
+    add(acc, 4, 48, false, 2);
+    mp->mtimercnt = 2;
+    m.IncludeSpin->setValue(2);
+    mem->clearSent();
+    m.G2MouseMove();
+    EXPECT_EQ(sent(), (std::vector<Bytes>{on(2, 48, 90), off(2, 48)}));
+    m.FormMouseMove();
+    mp->mfsustst = savedacc;
+    freelist(acc);
+    mp->midiinchans = 0;
+}
