@@ -3,6 +3,7 @@
 // Aim: under 0.1 ms a tick.
 #include "player_common.h"
 
+#include "editors/pianorollUnit.h"
 #include "keyboard/piangraph.h"
 #include "player/PlayerLinks.h"
 
@@ -37,7 +38,7 @@ void BM_SlicedTick(benchmark::State &state)
     p.reptrigspin->setValue(3);
     p.expand->setChecked(true);
     for (int n = 40; n <= 80; n += 3)
-        plstandin.orig.add(n);
+        pianoroll->orig.add(n);
     long n = 0;
     for (auto _ : state) {
         p.Timer1Timer(p.Timer1);

@@ -1,4 +1,5 @@
 #include "editors/Session.h"
+#include "editors/pianorollUnit.h"
 
 #include "editors/voiceinfoUnit.h"
 #include "generator/GenLinks.h"
@@ -379,7 +380,7 @@ void TSessionForm::mainClick(TObject *)
 void TSessionForm::acc1Click(TObject *)
 {
     allnotesoff();
-    if (!plstandin.mutesel)
+    if (!pianoroll->mutesel->Checked())
         selfilter = false;
     if (midiplayer->repeatbool) {
         midiplayer->accpunch = true;
@@ -391,7 +392,7 @@ void TSessionForm::acc2Click(TObject *)
 {
     if (mvtm->Checked())
         PianoGraph->xmmf1c = midiplayer->ntrlst;
-    if (!plstandin.mutesel)
+    if (!pianoroll->mutesel->Checked())
         selfilter = false;
     midiplayer->ntrlplay->setCaption("On");
 }
@@ -418,7 +419,7 @@ void TSessionForm::mainMouseUp(TObject *, TMouseButton Button, TShiftState, int,
     } else if (Button == mbLeft) {
         Cop2chan();
         PianoGraph->setmain->setChecked(true);
-        plstandin.gridRadio = 0;  // PENDING(editors): the Grid's RadioGroup1 item 0.
+        pianoroll->RadioGroup1->setItemIndex(0);
     }
 }
 
@@ -437,7 +438,7 @@ void TSessionForm::acc1MouseUp(TObject *, TMouseButton Button, TShiftState, int,
         Cop2chan();
         PianoGraph->setacc->setCaption("Acc");
         PianoGraph->setacc->setChecked(true);
-        plstandin.gridRadio = 1;  // PENDING(editors): the Grid's RadioGroup1 item 1.
+        pianoroll->RadioGroup1->setItemIndex(1);
     }
 }
 
@@ -457,7 +458,7 @@ void TSessionForm::acc2MouseUp(TObject *, TMouseButton Button, TShiftState, int,
             mvkb->setChecked(false);
         Cop2chan();
         PianoGraph->setacc2->setChecked(true);
-        plstandin.gridRadio = 2;  // PENDING(editors): the Grid's RadioGroup1 item 2.
+        pianoroll->RadioGroup1->setItemIndex(2);
     }
 }
 

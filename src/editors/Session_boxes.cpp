@@ -1,6 +1,7 @@
 // The Assembly's edit boxes: captions are modes (a right release toggles them), checking a box
 // unchecks the others on its release and takes the undo copy on its click.
 #include "editors/Session.h"
+#include "editors/pianorollUnit.h"
 
 #include "editors/voiceinfoUnit.h"
 #include "generator/GenLinks.h"
@@ -40,9 +41,8 @@ void TSessionForm::mvvcClick(TObject *)
         Cop2chan();
     if (!mvvc->Checked())
         recoff(rec);
-    if (PianoGraph->numsset.empty()) {
-        // PENDING(editors): the Grid window's "Harmonize Add/Move" (harmv) checked and its harmvClick.
-    }
+    if (PianoGraph->numsset.empty())
+        pianoroll->harmv->setChecked(true);  // its click handler builds the harmony sets
 }
 
 void TSessionForm::mvvcMouseUp(TMouseButton Button)
@@ -169,7 +169,7 @@ void TSessionForm::addClick(TObject *)
     midijon = false;
     if (add->Checked()) {
         if (PianoGraph->numsset.empty())
-            PianoGraph->numsset = plstandin.orig;  // PENDING(editors): the Grid window's own orig.
+            PianoGraph->numsset = pianoroll->orig;
         Cop2chan();
     } else {
         add->setCaption("Add");
@@ -217,7 +217,7 @@ void TSessionForm::recMouseUp(TMouseButton)
     if (!rec->Checked())
         return;
     // One recording edit at a time.
-    // PENDING(editors): the Grid window's "Rec" (keep) unchecked.
+    pianoroll->keep->setChecked(false);
     PianoGraph->rec->setChecked(false);
     voiceinfo->rec->setChecked(false);
 }

@@ -2,6 +2,7 @@
 // distribution, time snap, rotation, stretch and added notes. Each gathers the window's and
 // the players' state and calls the list edit.
 #include "editors/Session.h"
+#include "editors/pianorollUnit.h"
 
 #include "editors/voiceinfoUnit.h"
 #include "generator/GenLinks.h"
@@ -34,7 +35,7 @@ void TSessionForm::moveshaperelAll()
     Tmidiplayer *mp = midiplayer;
     const int dir = ARow > lastrow ? -1 : 1;
     if (PianoGraph->numsset.empty())
-        PianoGraph->numsset = plstandin.orig;  // PENDING(editors): the Grid window's own orig.
+        PianoGraph->numsset = pianoroll->orig;
     if (strch->Checked()) {
         StretchCom(dir == 1);
     } else if (mvtm->Checked() && mvtm->Caption() == "Mv Tm2" &&
@@ -303,7 +304,7 @@ void TSessionForm::addchann(assembly::AddKind kind)
         o.time2 = mp->time2->Checked();
         o.mvtm = mvtm->Checked();
         o.tm2 = mvtm->Caption() == "Mv Tm2";
-        o.sectionstart = [](int32_t g) { plstandin.gfromvar = g; };  // PENDING(editors): the Grid's own gfromvar.
+        o.sectionstart = [](int32_t g) { pianoroll->gfromvar = g; };
         assembly::addnotes(list, o, snaps);
     }
     lastrow = ARow;

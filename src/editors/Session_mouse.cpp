@@ -1,6 +1,7 @@
 // Press, move and release of the four Assembly grids: one handler for SG1..SG4 with a table
 // of their differences; the cell click (insert, remove, mute) and the drag steps it calls.
 #include "editors/Session.h"
+#include "editors/pianorollUnit.h"
 
 #include "editors/voiceinfoUnit.h"
 #include "generator/GenLinks.h"
@@ -212,7 +213,12 @@ void TSessionForm::SGMouseUp(int g, TMouseButton Button, TShiftState Shift, int 
             mp->rtclked = true;
             mp->playstored1Click(mp->playbuts[ARow]);
         }
-        // PENDING(editors): the Grid window's list back to mainst, "Harmonize Add/Move" and StringGridupdate.
+        if (storeplay && pianoroll->Showing()) {
+            // The Grid on Main reads mainst itself; it follows the slot just started.
+            if (!pianoroll->usekeybd->Checked())
+                pianoroll->harmv->setChecked(false);
+            pianoroll->StringGridupdate();
+        }
         // PENDING(player): Player 1's repeatcntlast beyond mainloop ends its Repeat Count walk (repeatbool).
         if (Showing())
             initbut();

@@ -2,6 +2,7 @@
 // restores go through the loop edits' routines with the channel-undo fields. The undo copy
 // remembers the list it came from and is never written into another one.
 #include "editors/Session.h"
+#include "editors/pianorollUnit.h"
 
 #include "generator/Unit2.h"
 #include "keyboard/piangraph.h"
@@ -131,8 +132,8 @@ void TSessionForm::undoMouseUp(TMouseButton Button)
     allnotesoff();
 }
 
-// PENDING(editors): the Grid window's prundo (its undo keeps the Assembly's redo out of the undo copy).
-bool TSessionForm::prundo() const { return false; }
+// The Grid's undo keeps the Assembly's redo out of the undo copy.
+bool TSessionForm::prundo() const { return pianoroll->prundo; }
 
 ClockHold TSessionForm::holdclock()
 {

@@ -51,7 +51,7 @@ Tmmoves::Tmmoves()
     fill->setCaption("Fill");
     fill->setBounds(16, 16, 50, 20);
     G1 = new TGroupBox(this, "G1");
-    G1->setBounds(74, 11, 221, 30);
+    G1->setBounds(74, 11, 221, 29);  // ends where G2 starts: the two pads do not share a row
     G2 = new TGroupBox(this, "G2");
     G2->setBounds(73, 40, 223, 29);
     Label2 = new TLabel(this, "Label2");

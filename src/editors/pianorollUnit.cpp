@@ -1,6 +1,7 @@
 // The Grid window: its controls, opening, refresh, list choice, closing and the small
 // controls of the whole window; what Player 1 reads of it.
 #include "editors/pianorollUnit.h"
+#include "editors/Session.h"
 
 #include "editors/pianoroll_parts.h"
 #include "editors/voiceinfoUnit.h"
@@ -352,7 +353,8 @@ void Tpianoroll::RadioGroup1Click(TObject *)
     case 2: PianoGraph->setacc2->setChecked(true); break;
     default: PianoGraph->setmain->setChecked(true); break;
     }
-    // PENDING(editors): the Assembly window's "Main", "Acc1" and "Acc2" radios follow the list.
+    TRadioButton *follows[] = {SessionForm->main, SessionForm->acc1, SessionForm->acc2};
+    follows[std::clamp(RadioGroup1->ItemIndex(), 0, 2)]->setChecked(true);
     if (Showing())
         Cop2chan();
 }

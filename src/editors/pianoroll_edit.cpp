@@ -1,6 +1,7 @@
 // The Grid's pointer: mouse-down, the drag dispatch, the mouse-up with its release edits, the
 // edit modes and the undo.
 #include "editors/pianorollUnit.h"
+#include "editors/Session.h"
 
 #include "editors/GridHarmony.h"
 #include "editors/voiceinfoUnit.h"
@@ -720,7 +721,8 @@ void Tpianoroll::keepClick(TObject *)
     for (midifpointer p = chosenlist(); p && p->link; p = p->link)
         if (p->vol > 0 && p->midinum >= 20)
             p->midimoveud = true;
-    // PENDING(editors): the Assembly window's "Rec" (TSessionForm.rec) unchecked and its "Main" radio checked.
+    SessionForm->rec->setChecked(false);
+    SessionForm->main->setChecked(true);
     PianoGraph->rec->setChecked(false);
     voiceinfo->rec->setChecked(false);
 }
