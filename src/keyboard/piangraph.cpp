@@ -374,7 +374,7 @@ void TPianoGraph::KbdChanSpinChange(TObject *)
     if (kbplayer.lpKbChan)
         midiplayer->Lp2chan = pianochan;
     if (!plstandin.sectionacc && !kbplayer.gswgb13)
-        kbplayer.mainlpchn = pianochan;
+        kbplayer.mainlpchn = midiplayer->mainlpchn = pianochan;
     if (!kblink::genPlayKp())
         midiplayer->ch = pianochan;
     Button1->SetFocus();

@@ -388,9 +388,9 @@ void TPianoGraph::onptLpClick(TObject *)
             offset->setCaption("Offset");
         }
         if (!plstandin.sectionacc && (storeplay || m->repeatbool))
-            kbplayer.mainlpchn = pianochan;
-        // PENDING(player): lptimes and lpvalues sized to mainloop + 1 entries and cleared.
-        kbplayer.keeplp = kbplayer.secdancebool = false;
+            kbplayer.mainlpchn = m->mainlpchn = pianochan;
+        m->sizelppattern();
+        m->keeplp = kbplayer.secdancebool = false;
         uselengthlp = false;
         m->lpofs = {};
         playonpt = false;
@@ -412,7 +412,7 @@ void TPianoGraph::onptLpClick(TObject *)
         uncheckonpointboxes();
     } else {
         invertlp = false;
-        kbplayer.keeplp = kbplayer.keeplpright = false;
+        m->keeplp = m->keeplpright = false;
         kbplayer.trigacclp = false;
         trigchange = false;
         fillbut->setCaption("ST");

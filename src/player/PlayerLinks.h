@@ -8,10 +8,6 @@
 #include <bitset>
 
 struct PlStandIns {
-    // Acc and Acc2 section slicers: slicing on, their chooser, section length and "Sections Div".
-    bool accslicing = false, acc2slicing = false;
-    int accsliceatloop = 0, acc2sliceatloop = 0, accslicesam = 4, acc2slicesam = 4;
-    int accslicenuminloop = 1, acc2slicenuminloop = 1;
     // Keyboard view's "Snap to" and the Lp trigger's note lengths; Player 1's "useflt" and its
     // menu item "Select Kb Lp number to Humanize"
     bool snapto = false, useflt = false, humanz = false;
@@ -31,11 +27,9 @@ struct PlStandIns {
     noteset trigplayed2;
     // Output window: while set, Seq.Play cannot be switched on
     bool seqstarted = false;
-    // Acc and Acc2 Section Slice windows: "Stay At", note length, snap label "Snap On" and its
-    // offsets (the Acc's "Stay At" is accstayslice above).
-    bool acc2stayslice = false, accsnapOn = false, acc2snapOn = false;
-    int accslicenl = 0, acc2slicenl = 0, accsnapofset = 0, accsnapupdnv = 0, acc2snapofset = 0,
-        acc2snapupdnv = 0;
+    // Acc and Acc2 Section Slice windows: snap label "Snap On" and its offsets.
+    bool accsnapOn = false, acc2snapOn = false;
+    int accsnapofset = 0, accsnapupdnv = 0, acc2snapofset = 0, acc2snapupdnv = 0;
 };
 extern PlStandIns plstandin;
 

@@ -25,9 +25,10 @@ struct PlayerSectionFields {
     uint16_t numinloopsr = 0, numinloopsrtmp = 0;
     bool stayzero = false, snaptovaronly = false, Mousedn = false, frstslc = false;
     int16_t lastag = 0;
-    // Alternation of two slicers or two repeat counts, cycle by cycle.
-    bool cycleslice = false, accsliceon = false, acc2sliceon = false;
-    int32_t cycleslicecnt = 0, cyclesliceacc = 0, cyclesliceacc2 = 0;
+    // Alternation of two slicers or two repeat counts, cycle by cycle (cycleslice, acc2sliceon
+    // and the slicers' own cycle sections are the player's, beside the slicer fields).
+    bool accsliceon = false;
+    int32_t cycleslicecnt = 0;
     // Kb Lp numbers chosen while playing, and humanize.
     int16_t lastsel = 0, labssel = 0;
     std::bitset<40> lastselset;
@@ -48,7 +49,8 @@ struct PlayerSectionFields {
     std::vector<uint8_t> lpvalues;
     uint8_t mainlpchn = 4;
     int32_t lasttimerlp = -1, lasttimer = -1;
-    int16_t lastlpnum = 0, lasttrignum = 0, lasttrigaccfilp = 0;
+    int16_t lastlpnum = 0, lasttrignum = 0;
+    int16_t pulsetrignum = 0;           // the note the Trig inside Chan Pulse sent last
     Array1<uint16_t, 16> lasttm{};      // per channel: the step its pulse's Trig last sounded
     Array1<uint8_t, 16> repeatoffset{};  // per channel pulse offset
     int16_t timesftV = 0;

@@ -409,6 +409,12 @@ public:
     void kblptrigger(const struct MainReads &r, bool atstart);
     void afterwalkflushes(const struct MainReads &r);
     void chanpulse(midifpointer n, const struct MainReads &r);
+    // The Acc/Main filters of the Acc step hold back this step's note.
+    bool accmainfiltered() const;
+    // The keyboard Trig on a played Main note, and its play step shared with the pulsed note
+    // (pulse: the member inside Chan Pulse, with its own gate, release and step mark).
+    void kbtrigonnote(midifpointer n, const struct MainReads &r);
+    void kbtrigplay(midifpointer n, const struct MainReads &r, bool pulse);
     // Hand-offs.
     void accstep();
     void accwithsustain();

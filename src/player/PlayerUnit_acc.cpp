@@ -138,7 +138,7 @@ void Tmidiplayer::accloopend()
         acc1fltr = ww1 = ww1tmp;
         ww1bool = true;
     };
-    if (Form4->stayat() && !plstandin.accslicing) {
+    if (Form4->stayat() && !Form4->st.stayslice) {
         if (mtimercnt2 >= acclooptovar) {
             restart();
             mtimercnt2 = accloopfromvar;
@@ -364,7 +364,7 @@ void Tmidiplayer::accnoteon(midifpointer n, const AccReads &r)
             if (SessionForm && SessionForm->recordsinto(1))
                 n->midimoveud = false;
             if (!chanHas(midiinchans, chan)) {
-                const int slicenl = plstandin.accslicenl;
+                const int slicenl = Form4->slicenl->Value();
                 if ((Form4->stayat() || pianoroll->StayAt2->Checked()) && slicenl == 0) {
                     LayoutForm->NoteOff(note, n->vol, chan);
                     earlierrow(*n);
@@ -405,7 +405,7 @@ void Tmidiplayer::accnoteoff(midifpointer n)
         return;
     if ((msustain || accreptrigplyr) && !timein) {
         noderow(*n, n->vol, false);
-        if (!(Form4->stayat() && plstandin.accslicenl != 0)) {
+        if (!(Form4->stayat() && Form4->slicenl->Value() != 0)) {
             if (chan == 10)
                 LayoutForm->NoteOff10(note, n->vol, 10);
             else
@@ -453,7 +453,7 @@ void Tmidiplayer::midi_in_ntrlon()
             mtimercntntrl = pianoroll->gfromvar;
             clearplayed();
         }
-    } else if (plstandin.acc2stayslice && !plstandin.acc2slicing) {
+    } else if (Form5->stayat() && !Form5->st.stayslice) {
         if (mtimercntntrl >= acc2looptovar) {
             mtimercntntrl = acc2loopfromvar;
             acc2fltr = 1;
@@ -500,7 +500,7 @@ void Tmidiplayer::acc2walknode(midifpointer n, bool setacc2, bool fretbd, bool k
         }
     }
     // 5.2
-    if (n->pld3 && !stepping && !plstandin.acc2stayslice)
+    if (n->pld3 && !stepping && !Form5->stayat())
         return;
     if (note < 11 || n->miditime > acc2loop || !chanHas(voiceinfo->mixchns3, chan))
         return;
@@ -519,14 +519,14 @@ void Tmidiplayer::acc2walknode(midifpointer n, bool setacc2, bool fretbd, bool k
     // 5.4 PENDING(editors): the Acc2 Section Slice window's slow gate.
     if (!gotzacc2)
         return;
-    const int slicenl = plstandin.acc2slicenl;
+    const int slicenl = Form5->slicenl->Value();
     if (n->midion) {
         // 5.5 PENDING(editors): the Grid's Acc2 cells.
         if (SessionForm && SessionForm->Showing())
             SessionForm->markacc(*n, true);
         if (SessionForm && SessionForm->recordsinto(2))
             n->midimoveud = false;
-        if (plstandin.acc2stayslice && slicenl == 0) {
+        if (Form5->stayat() && slicenl == 0) {
             LayoutForm->NoteOff(note, n->vol, chan);
             earlierrow(*n);
         } else if (slicenl > 0 && acc2fltr % slicenl == 0) {
@@ -548,7 +548,7 @@ void Tmidiplayer::acc2walknode(midifpointer n, bool setacc2, bool fretbd, bool k
         // 5.7 PENDING(player): the Acc2 section dance (secdance, sect, persectionntrlon, sectionlprepeat).
     } else if (!Acc2TrigArp1) {
         // 5.6
-        if (!(plstandin.acc2stayslice && slicenl != 0))
+        if (!(Form5->stayat() && slicenl != 0))
             LayoutForm->NoteOff(note, 0, chan);
         noderow(*n, 0, false);
     }

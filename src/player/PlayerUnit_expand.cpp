@@ -34,8 +34,10 @@ int Tmidiplayer::expandwalk(int note, bool bounded)
             while (!orig.has(note) && inside());
             trigonegg = static_cast<int16_t>(-trigonegg);
         }
-        note = std::clamp(note, lo, hi);
-        return note;
+        // Nothing of the set within the bounds either way: the note stays where it was.
+        if (!orig.has(note))
+            return std::clamp<int>(midnumtp, 0, 127);
+        return std::clamp(note, lo, hi);
     }
     while (!orig.has(note) && note <= hi && note > 35)
         step();

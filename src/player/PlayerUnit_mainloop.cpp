@@ -125,7 +125,7 @@ void Tmidiplayer::playstored()
         repeatvnum.clear();
     // 10. Timed note-offs.
     timedoffflush();
-    // 11. PENDING(keyboard): the fretboard copy-list trigger (the trigger routines of the views).
+    // 11. PENDING(fretboard): the copy-list Trig step over gmmf1st; waits for the fretboard's trigger fields (slot index, Syncop phases, "Trig Acc", its map's previous value).
     // 12. The walk.
     for (mainc = mainst; mainc && mainc->link; mainc = mainc->link)
         walknode(mainc, r);
@@ -398,7 +398,7 @@ void Tmidiplayer::noteonsection(midifpointer n, const MainReads &r)
     // Channels that have played.
     if (chan >= 1 && chan <= 16 && (chan != 10 || r.playchanspin == 10))
         chansused |= chanset32{1} << chan;
-    // PENDING(keyboard): the fretboard Trig on the note (the trigger routines of the views).
+    // PENDING(fretboard): the fretboard Trig on the played note; waits for the fretboard's trigger fields (slot index, Syncop phases, "Trig Acc").
     stepnumber(r);
     sectiondance(n, r);
     // Play filter.
@@ -416,7 +416,7 @@ void Tmidiplayer::noteonsection(midifpointer n, const MainReads &r)
     miacccount(n);
     triggeraccselected(n, r);
     triggeraccplayed(r);
-    // PENDING(keyboard): the keyboard Trig on the note (the trigger routines of the keyboard view).
+    kbtrigonnote(n, r);
     // Cut-off of a filtered note.
     if (!allgoo && mtimercnt != lastsftim && r.taddspin > 1) {
         noderow(*n, 0, false);

@@ -4,6 +4,8 @@
 #include "editors/pianorollUnit.h"
 #include "player/PlayerUnit.h"
 
+#include "editors/Slicers.h"
+
 #include "keyboard/KbLinks.h"
 #include "keyboard/piangraph.h"
 #include "mainwindow/MainInputs.h"
@@ -203,15 +205,15 @@ void Tmidiplayer::startSpinChange(TObject *)
             }
         } else if (radio == 1) {
             loopnums[17] += d;
-            plstandin.accslicenuminloop = std::max(1, loopnums[17] / std::max(1, plstandin.accslicesam));
+            Form4->st.numinloop = slice::sectionlength(loopnums[17], Form4->samSpin->Value());
             if (d < 0)
                 for (midifpointer p = mfsustst; p && p->link; p = p->link)
                     if (!p->midion && p->miditime == loopnums[17] + 1)
                         p->miditime = -v;
         } else {
             acc2loop += d;
-            plstandin.acc2slicenuminloop = std::max(1, acc2loop / std::max(1, plstandin.acc2slicesam));
-            if (d < 0 && !plstandin.acc2slicing)
+            Form5->st.numinloop = slice::sectionlength(acc2loop, Form5->samSpin->Value());
+            if (d < 0 && !Form5->st.stayslice)
                 for (midifpointer p = ntrlst; p && p->link; p = p->link)
                     if (!p->midion && p->miditime == acc2loop + 1)
                         p->miditime = -v;
@@ -363,15 +365,15 @@ void Tmidiplayer::StayAtLpMouseUp(TObject *, TMouseButton Button, TShiftState, i
     }
     // Middle.
     mainpause = accpause = acc2pause = false;
-    const bool accslicing = plstandin.accslicing, acc2slicing = plstandin.acc2slicing;
+    const bool accslicing = Form4->st.stayslice, acc2slicing = Form5->st.stayslice;
     if (stayslice && accslicing) {
         cycleslice = !cycleslice;
         if (cycleslice) {
             StayAtLp->setCaption("Main<->Acc Slice");
             cycleslicecnt = atloopSpin->Value();
-            cyclesliceacc = plstandin.accsliceatloop;
+            cyclesliceacc = Form4->atloopSpin->Value();
             if (acc2slicing)
-                cyclesliceacc2 = plstandin.acc2sliceatloop;
+                cyclesliceacc2 = Form5->atloopSpin->Value();
             accsliceon = acc2sliceon = false;
         } else {
             StayAtLp->setCaption("Stay At/Slice");
@@ -380,8 +382,8 @@ void Tmidiplayer::StayAtLpMouseUp(TObject *, TMouseButton Button, TShiftState, i
         cycleslice = !cycleslice;
         if (cycleslice) {
             StayAtLp->setCaption("Acc<->Acc2 Slice");
-            cyclesliceacc = plstandin.accsliceatloop;
-            cyclesliceacc2 = plstandin.acc2sliceatloop;
+            cyclesliceacc = Form4->atloopSpin->Value();
+            cyclesliceacc2 = Form5->atloopSpin->Value();
             accsliceon = true;
             acc2sliceon = false;
         } else {

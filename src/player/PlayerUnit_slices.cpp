@@ -3,6 +3,7 @@
 #include "player/PlayerUnit.h"
 #include "editors/pianorollUnit.h"
 
+#include "editors/Slicers.h"
 #include "keyboard/KbLinks.h"
 #include "keyboard/piangraph.h"
 #include "mainwindow/MainInputs.h"
@@ -302,7 +303,7 @@ bool Tmidiplayer::slicewalk()
         frstslc = true;
         mainpause = true;
         accpause = false;
-        if (plstandin.acc2slicing && cyclesliceacc2 > 0)
+        if (Form5->st.stayslice && cyclesliceacc2 > 0)
             acc2pause = true;
     }
     return true;

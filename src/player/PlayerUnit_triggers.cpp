@@ -8,6 +8,8 @@
 #include "arps/SyncUnit.h"
 #include "generator/Unit2.h"
 #include "keyboard/KbLinks.h"
+#include "editors/Slicers.h"
+#include "keyboard/KbTrig.h"
 #include "keyboard/piangraph.h"
 #include "midi/layout.h"
 #include "player/PlayerLinks.h"
@@ -255,9 +257,75 @@ void Tmidiplayer::sizelppattern()
     lpvalues.assign(n, 0);
 }
 
-void Tmidiplayer::kblptrigger(const MainReads &, bool)
+void Tmidiplayer::kblptrigger(const MainReads &r, bool atstart)
 {
-    // PENDING(keyboard): the keyboard "Lp" trigger's slot step and walk (trigger routines of the keyboard view).
+    TPianoGraph &kb = *PianoGraph;
+    const bool sliced = (Form4 && Form4->lp->Checked()) || (Form5 && Form5->lp->Checked());
+    if (!r.kbLp || sliced || kb.mutelpf || kblpleft == kblpleft2 || !kb.onpointinglp)
+        return;
+    // 1. Output channel.
+    kb.holdchnlp = kblpleft2 ? static_cast<uint8_t>(Lp2chan) : kb.pianochan;
+    const int chan = kb.holdchnlp;
+    const bool live = !chanHas(midiinchans, chan);
+    // 2. Slot step; a section boundary leaves it to the keyboard while kplpf holds.
+    if (kb.gotrigaccflp && (atstart || !kb.kplpf))
+        kb.trigslotstep(kbtrig::Lp);
+    if (kb.trigaccfilp < 1 || kb.trigaccfilp > 12)
+        kb.trigaccfilp = 1;
+    if (lasttimerlp == mtimercnt)
+        return;
+    if (!kb.trigsyncop(kbtrig::Lp, ttmp2))
+        return;
+    if (!kb.trigaccflp || kb.trigacc2lp.empty()) {
+        // 4. Chord mode: every held or pattern note struck again.
+        const kbtrig::pattern &pat = kb.holdonptlp ? kb.onptloophold : kb.onptloop;
+        for (int k = 1; k <= 12; ++k) {
+            const int e = pat[k];
+            if (e <= 30)
+                continue;
+            LayoutForm->NoteOff(e, 0, chan);
+            recordrow(0, k, 0, e, false, chan);
+            if (live) {
+                LayoutForm->NoteOn(e, volvarlp, chan);
+                recordrow(volvarlp, k, 0, e, true, chan);
+            }
+        }
+        return;
+    }
+    // 3. Single-note mode: walk, release the note sent last, store and sound the new one.
+    if (atstart || !kb.kplpf)
+        kb.trigwalk(kbtrig::Lp);
+    const int e = kb.onptloop[kb.trigaccfilp];
+    kb.nmsetlp.add(e);
+    if (lastlpnum > 30) {
+        const int old = std::clamp(lastlpnum + kb.moctlp, 0, 127);
+        LayoutForm->NoteOff(old, 0, chan);
+        // The off-row of a section boundary belongs to the step before it.
+        const bool back = !atstart && miditextform && miditextform->timercnt > 0;
+        if (back)
+            --miditextform->timercnt;
+        recordrow(0, kb.lasttrigaccfilp, 0, old, false, chan);
+        if (back)
+            ++miditextform->timercnt;
+    }
+    if (e >= 31 && e <= 119) {
+        const int note = std::clamp(e + kb.moctlp, 0, 127);
+        if (!r.sectionacc && !keeplpright && ttmp2 >= 0 && ttmp2 <= mainloop) {
+            if (lptimes.size() <= size_t(ttmp2) || lpvalues.size() <= size_t(ttmp2))
+                sizelppattern();
+            lptimes[size_t(ttmp2)] = true;
+            lpvalues[size_t(ttmp2)] = static_cast<uint8_t>(note);
+        }
+        if (atstart)
+            kb.kplpf = false;
+        if (!kbtrig::skipnow(xtskip3) && live) {
+            LayoutForm->NoteOn(note, volvarlp, chan);
+            recordrow(volvarlp, kb.trigaccfilp, 0, note, true, chan);
+        }
+    }
+    lastlpnum = static_cast<int16_t>(e);
+    kb.lasttrigaccfilp = kb.trigaccfilp;
+    lasttimerlp = mtimercnt;
 }
 
 void Tmidiplayer::afterwalkflushes(const MainReads &r)
@@ -288,27 +356,18 @@ void Tmidiplayer::chanpulse(midifpointer n, const MainReads &r)
     if (m != timesftV || repeatvnum.has(n->midinum))
         return;
     // 3.
-    ply = true;
-    if (kbtrigstandin.revacc || kbtrigstandin.revacc2 || kbtrigstandin.Accex || kbtrigstandin.accneg ||
-        kbtrigstandin.accharm || kbtrigstandin.accexr)
-        if (stepflag(revaccnegar, tcnttmp))
-            ply = false;
-    if (staglngth) {
-        TPianoGraph &kb = *PianoGraph;
-        kb.lnxo = kb.lnxt;
-        kb.lnxt = (1 - kb.lnxo) * kb.accconst * kb.lnxo;
-        if (kb.lnxt < kb.lnxo)
-            ply = false;
-    }
+    ply = !accmainfiltered();
+    if (staglngth && !PianoGraph->trigstgate(kbtrig::Trig))
+        ply = false;
     if (!ply) {
         // 5.
         trigarpspulsed(n, r);
         return;
     }
     // 4.
-    if (PianoGraph->trigonly && !midiintrigpending()) {
-        // PENDING(keyboard): the keyboard Trig step on the pulsed note (trigger routines of the keyboard view).
-    }
+    if (PianoGraph->trigonly && !midiintrigpending() && !(r.chop && r.selectFiltered) && !r.trigtrig &&
+        PianoGraph->onpointing)
+        kbtrigplay(n, r, true);
     if (r.kbTrigOnly || !nosilence || !nomute)
         return;
     if (srpt2)
@@ -327,6 +386,120 @@ void Tmidiplayer::chanpulse(midifpointer n, const MainReads &r)
     queueoff(mainofs, 90, chan, n->midinum);
     recordrow(n->vol, n->midinote, n->midioct, n->midinum, true, chan);
     repeatvnum.add(n->midinum);
+}
+
+bool Tmidiplayer::accmainfiltered() const
+{
+    const KbTrigStandIns &k = kbtrigstandin;
+    return (k.revacc || k.revacc2 || k.Accex || k.accneg || k.accharm || k.accexr) && stepflag(revaccnegar, tcnttmp);
+}
+
+void Tmidiplayer::kbtrigonnote(midifpointer n, const MainReads &r)
+{
+    TPianoGraph &kb = *PianoGraph;
+    if (!r.kbTrig || midiintrigpending() || (r.chop && r.selectFiltered) || (r.trigtrig && !combnt) ||
+        (r.chanPulse && !combnt) || !kb.onpointing)
+        return;
+    // 1. The played note's own filters.
+    ply = !accmainfiltered();
+    if (r.selectFiltered && !n->proll)
+        ply = false;
+    if (kb.SelectMute && !grdseltrig && n->proll)
+        ply = r.invrtsolo;
+    if (staglngth && kb.accconst > 2.7 && !kb.trigstgate(kbtrig::Trig))
+        ply = false;
+    if (ply)
+        kbtrigplay(n, r, false);
+}
+
+void Tmidiplayer::kbtrigplay(midifpointer n, const MainReads &, bool pulse)
+{
+    TPianoGraph &kb = *PianoGraph;
+    const int chan = n->midichan;
+    // 2.
+    if (!chanHas(kb.trigchans, chan) || n->midinum < 31 || n->midinum > 111 || kb.stoptrig || !n->midion ||
+        n->match)
+        return;
+    if (kb.gotrigaccf)
+        kb.trigslotstep(kbtrig::Trig);
+    if (kb.trigaccfi < 1 || kb.trigaccfi > 12)
+        kb.trigaccfi = 1;
+    swg = static_cast<int16_t>(kb.trigeqterm(kbtrig::Trig, ttmp2));
+    // 3. One Trig note per step for the played note; the pulse's channel step stands in for it.
+    if (!pulse && lasttimer == mtimercnt)
+        return;
+    if (!kb.trigaccf || kb.trigacc2.empty())
+        return;
+    const bool open = pulse ? kbtrig::syncop(ttmp2, 0, kb.trigslow, 0, swg, kb.trigslowrem, kb.trigslowset)
+                            : kb.trigsyncop(kbtrig::Trig, ttmp2);
+    if (!kbtrig::gated(true, open, kb.inverttrig))
+        return;
+    // 4. Repeat count, exact mode or walk; output channel.
+    if (!kb.trigrepeat(kbtrig::Trig)) {
+        kb.trigaccnum = kb.onpt[kb.trigaccfi];
+        if (kb.trigexact && kb.dotrigexact)
+            kb.trigexactstep(kbtrig::Trig, n->midinum);
+        else
+            kb.trigwalk(kbtrig::Trig);
+        if (!kb.trigchano) {
+            kb.holdchn = static_cast<uint8_t>(chan);
+        } else if (kb.distron) {
+            const int di = kb.distonpt[kb.trigaccfi];
+            if (di >= 1 && di <= 5)
+                kb.holdchn = kb.distar[di];
+        }
+        kb.nmset.add(kb.onpt[kb.trigaccfi]);
+        kb.trigrepeatnew(kbtrig::Trig);
+    }
+    // 5. The note this member sent last is released unless note lengths come from the queue.
+    int16_t &last = pulse ? pulsetrignum : lasttrignum;
+    if (!kb.uselength && last > 30) {
+        LayoutForm->NoteOff(last, 0, kb.lasttrigchan);
+        recordrow(0, kb.lasttrigaccfi, 0, last, false, kb.lasttrigchan);
+        if (kb.chanonlyplus && kb.pianochan != kb.lasttrigchan)
+            LayoutForm->NoteOff(last, 0, kb.pianochan);
+    }
+    // 6. Sound.
+    const int e = kb.onpt[kb.trigaccfi];
+    const int hc = kb.holdchn;
+    if (e >= 31 && e <= 119) {
+        if (usevol)
+            volvartrig = n->vol;
+        if (srpt2) {
+            if (pulse) {
+                for (int c = 1; c <= 16; ++c)
+                    if (chanHas(chanset, c))
+                        repeatoffset[c] = repeatoffset[c] ? 0 : 1;
+            } else {
+                kb.trigslowt = kb.trigslowt == 0 ? kb.tslowadd : 0;
+            }
+        }
+        if (!kbtrig::skipnow(xtskip) && !chanHas(midiinchans, hc)) {
+            auto sound = [&](int ch) {
+                LayoutForm->NoteOn(e, volvartrig, ch);
+                recordrow(volvartrig, kb.trigaccfi, 0, e, true, ch);
+                if (kb.uselength)
+                    queueoff(accofs, 60, ch, e);
+            };
+            sound(hc);
+            if (kbtrigstandin.filldown)
+                playdfill = true;
+            if (kb.mr2setcnt > 7)
+                kb.replfortrig.add(e);
+            if (kb.chanonlyplus && kb.pianochan != hc)
+                sound(kb.pianochan);
+            if (pulse && chan >= 1 && chan <= 16)
+                lasttm[chan] = mtimercnt;
+        }
+    }
+    if (pulse) {
+        pulsetrignum = static_cast<int16_t>(e);
+    } else {
+        lasttrignum = static_cast<int16_t>(e);
+        lasttimer = mtimercnt;
+    }
+    kb.lasttrigaccfi = kb.trigaccfi;
+    kb.lasttrigchan = static_cast<uint8_t>(hc);
 }
 
 // ---- hand-offs

@@ -403,4 +403,70 @@ TEST_F(Sections, SliceOrderOfSilentSlicesChangesNothing)
     EXPECT_EQ(mp->curlp, 2);
 }
 
+TEST_F(Sections, MiddleClickCyclesThePlayersAndTheSlicersTheyRead)
+{
+    struct Case {
+        const char *name;
+        bool mainslicing, accslicing, acc2slicing;
+        const char *caption;
+        int accsection, acc2section;
+        bool accfirst;
+    };
+    // The slicer windows' own slicing and chooser decide which cycle a middle click starts.
+    const Case cases[] = {
+        {"Main and Acc", true, true, false, "Main<->Acc Slice", 3, 0, false},
+        {"Main, Acc and Acc2", true, true, true, "Main<->Acc Slice", 3, 2, false},
+        {"Acc and Acc2", false, true, true, "Acc<->Acc2 Slice", 3, 2, true},
+        {"Main alone", true, false, true, "Stay At/Slice", 0, 0, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        mp->cycleslice = false;
+        mp->cyclesliceacc = mp->cyclesliceacc2 = 0;
+        mp->stayslice = c.mainslicing;
+        mp->atloopSpin->setValue(2);
+        Form4->st.stayslice = c.accslicing;
+        Form5->st.stayslice = c.acc2slicing;
+        Form4->atloopSpin->setValue(3);
+        Form5->atloopSpin->setValue(2);
+        mp->StayAtLpMouseUp(mp->StayAtLp, mbMiddle, {}, 0, 0);
+        EXPECT_EQ(mp->StayAtLp->Caption(), c.caption);
+        EXPECT_EQ(mp->cyclesliceacc, c.accsection);
+        EXPECT_EQ(mp->cyclesliceacc2, c.acc2section);
+        if (std::string(c.caption) != "Stay At/Slice") {
+            EXPECT_TRUE(mp->cycleslice);
+            EXPECT_EQ(mp->accsliceon, c.accfirst);
+            if (c.mainslicing)
+                EXPECT_EQ(mp->cycleslicecnt, 2);
+            // A second middle click ends the cycle.
+            mp->StayAtLpMouseUp(mp->StayAtLp, mbMiddle, {}, 0, 0);
+            EXPECT_FALSE(mp->cycleslice);
+            EXPECT_EQ(mp->StayAtLp->Caption(), "Stay At/Slice");
+        }
+    }
+    Form4->st.stayslice = Form5->st.stayslice = false;
+    mp->stayslice = false;
+}
+
+TEST_F(Sections, EndTrimOfAccListsSetsTheirSlicersSectionLength)
+{
+    // "End" mode trims the Acc and Acc2 loop lengths; their slicers' section length follows.
+    mp->loopnums[17] = 40;
+    acc2loop = 48;
+    Form4->samSpin->setValue(4);
+    Form5->samSpin->setValue(6);
+    Form4->st.numinloop = Form5->st.numinloop = 1;
+    PianoGraph->setacc->setChecked(true);
+    mp->startSpin->setValue(1);
+    EXPECT_EQ(mp->loopnums[17], 41);
+    EXPECT_EQ(Form4->st.numinloop, 10);
+    EXPECT_EQ(Form5->st.numinloop, 1) << "the other slicer keeps its length";
+    PianoGraph->setacc2->setChecked(true);
+    mp->startSpin->setValue(2);
+    EXPECT_EQ(acc2loop, 49);
+    EXPECT_EQ(mp->loopnums[17], 41);
+    EXPECT_EQ(Form5->st.numinloop, 8);
+    PianoGraph->setmain->setChecked(true);
+}
+
 }  // namespace
