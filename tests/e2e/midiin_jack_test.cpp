@@ -324,3 +324,56 @@ TEST_F(MidiInOnJack, APhraseOnMidiClockComesBackAtItsTempo)
         EXPECT_TRUE(ok);
     }
 }
+
+// A sequencer's Stop, Continue and Start as a musician uses them, over JACK: under its clock a
+// loop plays; Stop releases the loop's note at the listener at once, and the clock that the
+// source goes on sending while stopped moves nothing; Continue goes on from where the loop
+// stood, so the loop's note comes again only when its pass comes round.
+TEST_F(MidiInOnJack, MidiStopReleasesAndHoldsTheLoopUntilContinue)
+{
+    const std::vector<Bytes> expected{{0x90, 60, 90}, {0x80, 60, 0}, {0x90, 60, 90}};
+    std::vector<Bytes> got;
+    for (int attempt = 1; attempt <= Attempts && got != expected; ++attempt) {
+        SCOPED_TRACE("attempt " + std::to_string(attempt));
+        std::unique_ptr<Listener> listener;
+        std::unique_ptr<OutsideSender> keys;
+        ASSERT_TRUE(rig("qv-stop", false, listener, keys));
+        Form1->DefainClick(nullptr);
+        ASSERT_TRUE(Form1->Defain->Checked());
+        // Slot 2: note 60 struck at step 0, held until step 6 of an 8-step loop.
+        midifpointer l = newlist();
+        for (auto [t, on] : {std::pair{0, true}, std::pair{6, false}}) {
+            midiftype v;
+            v.miditime = t;
+            v.midinum = 60;
+            v.midion = on;
+            v.midichan = 1;
+            v.vol = 90;
+            v.midinote = 11;
+            appendnode(l, v);
+        }
+        if (mp->slotsaved(2) && mp->slothead(2) && mp->slothead(2) != mainst)
+            freelist(mp->slothead(2));
+        mp->slothead(2) = l;
+        mp->slotcursor(2) = lastnode(l);
+        mp->slotsaved(2) = true;
+        mp->loopnums[2] = 8;
+        playSlot(2);
+        const uint8_t stop[] = {0xFC}, cont[] = {0xFB};
+        clocksAt120(*keys, 12, [](int) {});  // four steps: 60 sounds
+        keys->out.sendMessage(stop, 1);
+        clocksAt120(*keys, 24, [](int) {});  // a clock going on while stopped
+        keys->out.sendMessage(cont, 1);
+        clocksAt120(*keys, 24, [](int) {});  // steps 4..7, then the next pass from step 0
+        runFor(milliseconds(100));
+        got.clear();
+        for (const auto &t : listener->stopAndReadTimed())
+            if (t.bytes.size() == 3 && ((t.bytes[0] & 0xF0) == 0x90 || (t.bytes[0] & 0xF0) == 0x80))
+                got.push_back(t.bytes);
+        report(attempt, got, expected);
+        tidy();
+        Form1->MidiInput1->Stop();
+        Form1->MidiInput1->Close();
+    }
+    EXPECT_EQ(got, expected);
+}
