@@ -6,6 +6,7 @@
 #include "fretboard/Guitgraph.h"
 #include "midi/MidiIn.h"
 #include "midi/layout.h"
+#include "player/OutsideClock.h"
 #include "player/PlayerUnit.h"
 
 #include <QMenu>
@@ -61,12 +62,15 @@ void TForm1::MidiInItemClick(int device)
         MidiInput1->Start();
         midiInItems[device]->setChecked(true);
         Defain->setEnabled(true);
+        // A Stop heard from the device before holds nothing of the new one.
+        outsideclockanew();
     });
 }
 
 void TForm1::DefainClick(TObject *)
 {
     Defain->setChecked(!Defain->Checked());
+    outsideclockanew();
     if (Defain->Checked()) {
         pianoroll->atnotesmi->setEnabled(true);
         pianoroll->BetweenNotesmi->setEnabled(true);

@@ -9,6 +9,7 @@
 #include "midi/MidiIn.h"
 #include "midi/layout.h"
 #include "player/MidiInTake.h"
+#include "player/OutsideClock.h"
 #include "player/PlayerLinks.h"
 #include "player/RecordUnit.h"
 #include "player2/ZPlayerUnit.h"
@@ -47,9 +48,9 @@ void Tmidiplayer::Timer1midiinput()
         if (!enter)
             continue;  // nothing follows the input: the event is dropped
         if (status == 0xF8) {
-            if (onclock)
+            if (onclock && !outsideclock.stopped)
                 clockmessage();
-        } else if (status == 0xFA || status == 0xFC) {
+        } else if (status == 0xFA || status == 0xFB || status == 0xFC) {
             if (onclock)
                 clocktransport(status);
         } else if (status != 0xF0) {
@@ -58,23 +59,89 @@ void Tmidiplayer::Timer1midiinput()
     }
 }
 
-// The outside clock's transport. Stop releases what the program sounds (the loop's notes,
-// logged while Export Record records, then everything the port still holds: arpeggiators,
-// chords, triggers); the loops keep their positions, so Continue goes on from there. Start
-// goes on from the start of the playing loop, on the next clock.
+OutsideClock outsideclock;
+
+namespace {
+// What the outside clock drove stops sounding: the playing loop's notes, then the port's.
+void clockrelease(Tmidiplayer &p)
+{
+    if (p2active)
+        zmidiplayer->finishoffs();
+    else
+        p.finishoffs();
+    LayoutForm->midiOutReset();
+}
+
+// The watch's interval: far longer than the gap between two clocks at any tempo a musician
+// plays (at 10 BPM a clock comes every 250 ms).
+constexpr unsigned watchinterval = 400;
+
+void armwatch()
+{
+    ++outsideclock.seen;
+    TTimer *&w = outsideclock.watch;
+    if (!w) {
+        w = new TTimer(nullptr, "clockwatch");
+        w->setEnabled(false);
+        w->setInterval(watchinterval);
+        w->OnTimer = [](TObject *) { outsideclockwatch(); };
+    }
+    if (!w->Enabled())
+        w->setEnabled(true);
+}
+}  // namespace
+
+// The outside clock's transport, as a sequencer's Stop, Continue and Start are heard. Stop
+// releases what the program sounds (the loop's notes, logged while Export Record records, then
+// everything the port still holds: arpeggiators, chords, triggers), and the clock messages that
+// some sources go on sending while stopped move nothing until Continue or Start: the loops keep
+// their positions. Continue goes on from there; Start goes on from the start of the playing
+// loop (Player 1's or Player 2's), on the next clock.
 void Tmidiplayer::clocktransport(uint8_t status)
 {
     if (status == 0xFC) {
-        if (p2active)
-            zmidiplayer->finishoffs();
-        else
-            finishoffs();
-        LayoutForm->midiOutReset();
-    } else if (status == 0xFA && storeplay && !p2active) {
+        clockrelease(*this);
+        outsideclock.stopped = true;
+        if (outsideclock.watch)
+            outsideclock.watch->setEnabled(false);
+        return;
+    }
+    outsideclock.stopped = false;
+    if (status != 0xFA || !storeplay)
+        return;
+    if (p2active) {
+        Tzmidiplayer &z = *zmidiplayer;
+        z.mtimercnt = z.tadd == 1 ? z.ww10 : mainloop;
+        z.lastsftim = z.mtimercnt - 1;
+        z.mainsftim = 0;
+    } else {
         mtimercnt = static_cast<uint16_t>(tadd == 1 ? ww10 : mainloop);
         lastsftim = -1;
         mainsftim = 0;
     }
+}
+
+// The watch over a clock that ends without a Stop (a sequencer stopped without sending one, a
+// cable pulled): when no clock message came during a whole interval, what sounds is released
+// once.
+void outsideclockwatch()
+{
+    if (outsideclock.seen > 0) {
+        outsideclock.seen = 0;
+        return;
+    }
+    if (outsideclock.watch)
+        outsideclock.watch->setEnabled(false);
+    if (Form1->Defain->Checked() && !outsideclock.stopped && midiplayer)
+        clockrelease(*midiplayer);
+}
+
+void outsideclockanew()
+{
+    outsideclock.stopped = false;
+    outsideclock.seen = 0;
+    if (outsideclock.watch)
+        outsideclock.watch->setEnabled(false);
 }
 
 // The start of a take stored from MIDI input: the input clock from 0, and no note-on seen
@@ -144,6 +211,7 @@ void Tmidiplayer::micounter(bool mode2, bool mode3, int16_t &var, bool &gate, in
 
 void Tmidiplayer::clockmessage()
 {
+    armwatch();  // the watch looks while the clock comes
     // 1. Acc2 step.
     if (!lastbrightacc && (ntrlon || sectionntrlon || Acc2TrigArp1) && (!repeatboolacc2 || repeatboolacc) &&
         (storeplay || repeatbool)) {

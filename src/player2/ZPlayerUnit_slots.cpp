@@ -106,6 +106,11 @@ void Tzmidiplayer::storebody(int n, TObject *Sender)
 
 void Tzmidiplayer::Storecom(int16_t clk)
 {
+    // Player 2 keeps the tick after its Stop; once it neither plays nor pauses, its store hands
+    // the tick back, so "Store Real Time" records as it does before Player 2 was used instead
+    // of being unchecked without a word.
+    if (p2active && !storeplay && !playpause && !realing)
+        p2active = p2play = false;
     if (p2active)
         LinearStore->setChecked(false);
     midiplayer->srtplayer2 = true;

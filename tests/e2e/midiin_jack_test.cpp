@@ -104,6 +104,42 @@ protected:
             }
         return v;
     }
+    // Whether every note-on heard but the last is released within `lo`..`hi` (in `unit`
+    // frames) after it, before its note sounds again: no note of the loop sounds on into the
+    // next pass. The last one is released by the test's Stop.
+    static bool releasedInTime(const std::vector<Listener::Timed> &got, double unit, double lo, double hi)
+    {
+        auto isOn = [](const Bytes &b) { return b.size() == 3 && (b[0] & 0xF0) == 0x90 && b[2] > 0; };
+        auto isOff = [](const Bytes &b) {
+            return b.size() == 3 && ((b[0] & 0xF0) == 0x80 || ((b[0] & 0xF0) == 0x90 && b[2] == 0));
+        };
+        size_t last = got.size();
+        for (size_t i = 0; i < got.size(); ++i)
+            if (isOn(got[i].bytes))
+                last = i;
+        bool ok = true;
+        for (size_t i = 0; i < got.size(); ++i) {
+            if (i == last || !isOn(got[i].bytes))
+                continue;
+            const Bytes &on = got[i].bytes;
+            double held = -1;
+            for (size_t j = i + 1; j < got.size() && held < 0; ++j) {
+                const Bytes &b = got[j].bytes;
+                if (b[1] != on[1] || (b[0] & 0x0F) != (on[0] & 0x0F))
+                    continue;
+                if (isOff(b))
+                    held = (got[j].frames - got[i].frames) / unit;
+                else if (isOn(b))
+                    break;  // struck again while still sounding
+            }
+            if (held < lo || held > hi) {
+                std::fprintf(stderr, "note %d struck at frame %.0f: released after %.2f (want %.1f..%.1f)\n",
+                             on[1], got[i].frames, held, lo, hi);
+                ok = false;
+            }
+        }
+        return ok;
+    }
     // Store Real Time from MIDI input into slot n.
     void startTake(int n)
     {
@@ -125,16 +161,19 @@ protected:
 }  // namespace
 
 // On the player's own timer ("Receive Midi Clock " unchecked): twelve notes from the outside
-// keyboard go into slot 2, and the slot plays them back to the listener in the same order.
+// keyboard, one every 120 ms, go into slot 2, and the slot plays them back to the listener in
+// the same order and at the same spacing, within one step of the recording clock (two 22 ms
+// ticks), each released after its step.
 TEST_F(MidiInOnJack, ATakeOnTheTimerIsStoredAndPlaysBackInOrder)
 {
     const std::vector<int> phrase{60, 62, 64, 65, 67, 69, 71, 72, 74, 76, 77, 79};
     std::vector<int> heard;
-    for (int attempt = 1; attempt <= Attempts && heard != phrase; ++attempt) {
+    bool timed = false;
+    for (int attempt = 1; attempt <= Attempts && !(heard == phrase && timed); ++attempt) {
         SCOPED_TRACE("attempt " + std::to_string(attempt));
         std::unique_ptr<Listener> listener;
         std::unique_ptr<OutsideSender> keys;
-        ASSERT_TRUE(rig("qv-mi", false, listener, keys));
+        ASSERT_TRUE(rig("qv-mi", true, listener, keys));
         ASSERT_FALSE(Form1->Defain->Checked());
 
         startTake(2);
@@ -153,15 +192,39 @@ TEST_F(MidiInOnJack, ATakeOnTheTimerIsStoredAndPlaysBackInOrder)
         mp->stopstoreplayClick(mp->stopstoreplay);
         runFor(milliseconds(200));
         const auto got = listener->stopAndReadTimed();
-        heard = noteOns(got);
+        std::vector<double> frames;
+        heard = noteOns(got, &frames);
         if (heard.size() > phrase.size())
             heard.resize(phrase.size());  // the next pass may have begun
         report(attempt, heard, phrase);
+        // 48 frames a millisecond; a step of the recording clock is 44 ms, and a tick of a
+        // loaded machine may come a little late.
+        const double ms = 48.0, step = 44.0, slack = 12.0;
+        timed = heard == phrase;
+        for (size_t i = 1; timed && i < phrase.size(); ++i) {
+            const double spacing = (frames[i] - frames[i - 1]) / ms;
+            if (std::fabs(spacing - 120.0) > step + slack) {
+                std::fprintf(stderr, "attempt %d: note %zu came %.1f ms after the one before\n", attempt, i, spacing);
+                timed = false;
+            }
+        }
+        if (timed) {
+            // The whole phrase: a take slower or faster by a third (the fault of a stretch that
+            // counts the wrong clock) is off by 440 ms; a loaded machine's late ticks by far less.
+            const double span = (frames[phrase.size() - 1] - frames[0]) / ms;
+            if (std::fabs(span - 120.0 * double(phrase.size() - 1)) > 3 * step + slack) {
+                std::fprintf(stderr, "attempt %d: the phrase took %.1f ms\n", attempt, span);
+                timed = false;
+            }
+            // Each note was held 60 ms: back as one or two steps.
+            timed = timed && releasedInTime(got, ms, 44.0 - slack, 88.0 + slack);
+        }
         tidy();
         Form1->MidiInput1->Stop();
         Form1->MidiInput1->Close();
     }
     EXPECT_EQ(heard, phrase);
+    EXPECT_TRUE(timed) << "played back at the played spacing, each note released";
 }
 
 // "Midi In Trig" on the timer: a note from the outside keyboard fires the keyboard view's
@@ -197,7 +260,9 @@ TEST_F(MidiInOnJack, MidiInTrigFiresOnTheTimer)
 
 // Under an outside MIDI clock at 120 BPM (one clock every 20.83 ms, 1000 frames at 48 kHz): a
 // phrase played, stored and played back keeps its note spacing within one clock, for a take
-// right after opening Player 1 and for one after a Stop.
+// right after opening Player 1 and for one after a Stop; over more than two passes of the loop
+// every note is released about as long after its note-on as it was held (6 clocks, within 3),
+// before the next pass strikes it again.
 TEST_F(MidiInOnJack, APhraseOnMidiClockComesBackAtItsTempo)
 {
     for (bool afterStop : {false, true}) {
@@ -233,12 +298,13 @@ TEST_F(MidiInOnJack, APhraseOnMidiClockComesBackAtItsTempo)
             ASSERT_TRUE(mp->slotsaved(2));
 
             playSlot(2);
-            clocksAt120(*keys, 60, [](int) {});
+            clocksAt120(*keys, 130, [](int) {});
             runFor(milliseconds(100));
             mp->stopstoreplayClick(mp->stopstoreplay);
             std::vector<double> frames;
-            const std::vector<int> heard = noteOns(listener->stopAndReadTimed(), &frames);
-            ok = heard.size() >= phrase.size() &&
+            const auto got = listener->stopAndReadTimed();
+            const std::vector<int> heard = noteOns(got, &frames);
+            ok = heard.size() >= 2 * phrase.size() &&
                  std::vector<int>(heard.begin(), heard.begin() + long(phrase.size())) == phrase;
             for (size_t i = 1; ok && i < phrase.size(); ++i) {
                 const double spacing = (frames[i] - frames[i - 1]) / 1000.0;  // in clocks
@@ -248,6 +314,7 @@ TEST_F(MidiInOnJack, APhraseOnMidiClockComesBackAtItsTempo)
                     ok = false;
                 }
             }
+            ok = ok && releasedInTime(got, 1000.0, 3.0, 9.0);  // held 6 clocks, before the next note
             if (!ok)
                 std::fprintf(stderr, "attempt %d: %zu note-ons heard\n", attempt, heard.size());
             tidy();
@@ -256,4 +323,57 @@ TEST_F(MidiInOnJack, APhraseOnMidiClockComesBackAtItsTempo)
         }
         EXPECT_TRUE(ok);
     }
+}
+
+// A sequencer's Stop, Continue and Start as a musician uses them, over JACK: under its clock a
+// loop plays; Stop releases the loop's note at the listener at once, and the clock that the
+// source goes on sending while stopped moves nothing; Continue goes on from where the loop
+// stood, so the loop's note comes again only when its pass comes round.
+TEST_F(MidiInOnJack, MidiStopReleasesAndHoldsTheLoopUntilContinue)
+{
+    const std::vector<Bytes> expected{{0x90, 60, 90}, {0x80, 60, 0}, {0x90, 60, 90}};
+    std::vector<Bytes> got;
+    for (int attempt = 1; attempt <= Attempts && got != expected; ++attempt) {
+        SCOPED_TRACE("attempt " + std::to_string(attempt));
+        std::unique_ptr<Listener> listener;
+        std::unique_ptr<OutsideSender> keys;
+        ASSERT_TRUE(rig("qv-stop", false, listener, keys));
+        Form1->DefainClick(nullptr);
+        ASSERT_TRUE(Form1->Defain->Checked());
+        // Slot 2: note 60 struck at step 0, held until step 6 of an 8-step loop.
+        midifpointer l = newlist();
+        for (auto [t, on] : {std::pair{0, true}, std::pair{6, false}}) {
+            midiftype v;
+            v.miditime = t;
+            v.midinum = 60;
+            v.midion = on;
+            v.midichan = 1;
+            v.vol = 90;
+            v.midinote = 11;
+            appendnode(l, v);
+        }
+        if (mp->slotsaved(2) && mp->slothead(2) && mp->slothead(2) != mainst)
+            freelist(mp->slothead(2));
+        mp->slothead(2) = l;
+        mp->slotcursor(2) = lastnode(l);
+        mp->slotsaved(2) = true;
+        mp->loopnums[2] = 8;
+        playSlot(2);
+        const uint8_t stop[] = {0xFC}, cont[] = {0xFB};
+        clocksAt120(*keys, 12, [](int) {});  // four steps: 60 sounds
+        keys->out.sendMessage(stop, 1);
+        clocksAt120(*keys, 24, [](int) {});  // a clock going on while stopped
+        keys->out.sendMessage(cont, 1);
+        clocksAt120(*keys, 24, [](int) {});  // steps 4..7, then the next pass from step 0
+        runFor(milliseconds(100));
+        got.clear();
+        for (const auto &t : listener->stopAndReadTimed())
+            if (t.bytes.size() == 3 && ((t.bytes[0] & 0xF0) == 0x90 || (t.bytes[0] & 0xF0) == 0x80))
+                got.push_back(t.bytes);
+        report(attempt, got, expected);
+        tidy();
+        Form1->MidiInput1->Stop();
+        Form1->MidiInput1->Close();
+    }
+    EXPECT_EQ(got, expected);
 }

@@ -3,6 +3,7 @@
 #include "SlotFixture.h"
 
 #include "player/MidiInTake.h"
+#include "player/OutsideClock.h"
 #include "player2/ZPlayerUnit.h"
 
 namespace {
@@ -506,8 +507,16 @@ TEST_F(PlayerMidiIn, MidiStopReleasesWhatSoundsStartGoesBackToTheStart)
     EXPECT_EQ(mem->resetCount(), resets + 1);
     EXPECT_TRUE(chanon[2].empty());
     EXPECT_EQ(mp->mtimercnt, pos) << "the loop keeps its position";
+    EXPECT_FALSE(outsideclock.watch->Enabled()) << "nothing left for the watch to release";
+    // A source that goes on sending its clock while stopped moves nothing.
+    mem->clearSent();
+    clocks(9);
+    EXPECT_EQ(sent(), (std::vector<Bytes>{}));
+    EXPECT_EQ(mp->mtimercnt, pos);
     send({0xFB});  // Continue
     EXPECT_EQ(mp->mtimercnt, pos);
+    clocks(3);
+    EXPECT_EQ(mp->mtimercnt, uint16_t(pos + 1)) << "Continue goes on from there, one step per three clocks";
     send({0xFA});  // Start
     EXPECT_EQ(mp->mtimercnt, 0);
     mem->clearSent();
@@ -515,6 +524,42 @@ TEST_F(PlayerMidiIn, MidiStopReleasesWhatSoundsStartGoesBackToTheStart)
     EXPECT_EQ(sent(), (std::vector<Bytes>{})) << "step 0 holds nothing";
     clocks(3);
     EXPECT_EQ(sent(), (std::vector<Bytes>{on(2, 60, 90)})) << "step 1 again after one step";
+}
+
+// A clock that ends without a Stop (a sequencer stopped without sending one, a cable pulled):
+// the watch finds no clock message in a whole interval and releases what sounds, once; the
+// loop keeps its position and the clock coming back goes on from there.
+TEST_F(PlayerMidiIn, AClockThatEndsReleasesWhatSounds)
+{
+    mp->midiinchans = 0;
+    playMain({{1, 60, 1}, {6, 60, 0}, {7, 62, 1}}, 12, 2);
+    mp->mainsftim = 2;
+    clocks(4);
+    ASSERT_TRUE(chanon[2].has(60));
+    ASSERT_NE(outsideclock.watch, nullptr);
+    EXPECT_TRUE(outsideclock.watch->Enabled()) << "the clock arms the watch";
+    LayoutForm->NoteOn(70, 80, 3);
+    const uint16_t pos = mp->mtimercnt;
+    mem->clearSent();
+    const int resets = mem->resetCount();
+    outsideclock.watch->fire();  // clocks came during this interval
+    EXPECT_EQ(sent(), (std::vector<Bytes>{}));
+    outsideclock.watch->fire();  // none during the next
+    const auto got = sent();
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.front(), off(2, 60)) << "the loop's note first";
+    EXPECT_NE(std::find(got.begin(), got.end(), off(3, 70)), got.end());
+    EXPECT_EQ(mem->resetCount(), resets + 1);
+    EXPECT_TRUE(chanon[2].empty());
+    EXPECT_FALSE(outsideclock.watch->Enabled()) << "released once";
+    EXPECT_EQ(mp->mtimercnt, pos);
+    clocks(3);
+    EXPECT_TRUE(outsideclock.watch->Enabled());
+    EXPECT_EQ(mp->mtimercnt, uint16_t(pos + 1)) << "the clock coming back goes on from there";
+    // Not following the clock any more: the watch has nothing to release.
+    Form1->DefainClick(nullptr);
+    EXPECT_FALSE(outsideclock.watch->Enabled());
+    Form1->DefainClick(nullptr);
 }
 
 // After Player 2's take from MIDI input ends, its playing loop keeps the clock: the end of the

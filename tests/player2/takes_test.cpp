@@ -345,4 +345,34 @@ TEST_F(P2Takes, Player1StoresInRealTimeOncePlayer2HasStopped)
     mp->LinearStore->setChecked(false);
 }
 
+// The same for Player 2's own store: once its Stop has run, "Store Real Time" stays checked and
+// the store records a take into the slot, on the clock as before Player 2 was used.
+TEST_F(P2Takes, Player2StoresInRealTimeOnceItHasStopped)
+{
+    fill(2, {{1, 60, true}, {3, 60, false}}, 4);
+    play(2);
+    ASSERT_TRUE(p2active);
+    zp->stopstoreplay->Click();
+    ASSERT_TRUE(p2active) << "Player 2's Stop leaves the flag";
+    zp->LinearStore->setChecked(true);
+    store(3);
+    EXPECT_TRUE(zp->LinearStore->Checked());
+    ASSERT_TRUE(zp->realing);
+    EXPECT_FALSE(p2active);
+    rec({{5, 64, true}, {9, 64, false}});
+    zp->StopStoring->Click();
+    EXPECT_EQ(nodes(zp->slotrecs[3].st), (std::vector<Node>{{5, 64, true, 1}, {9, 64, false, 1}}));
+    EXPECT_EQ(zp->loopnums[3], 9);
+    // While Player 2 plays, its store copies the playing loop as before.
+    play(2);
+    ASSERT_TRUE(p2active);
+    zp->LinearStore->setChecked(true);
+    store(4);
+    EXPECT_FALSE(zp->LinearStore->Checked());
+    EXPECT_FALSE(zp->realing);
+    EXPECT_TRUE(p2active);
+    EXPECT_TRUE(zp->slotrecs[4].saved);
+    zp->stopstoreplay->Click();
+}
+
 }  // namespace
