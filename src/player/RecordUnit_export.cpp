@@ -7,6 +7,7 @@
 #include "mainwindow/MainInputs.h"
 #include "midi/layout.h"
 #include "player/PlayerUnit.h"
+#include "player2/ZPlayerUnit.h"
 #include "shared/NoteList.h"
 
 #include <QProcess>
@@ -171,7 +172,12 @@ std::string Tmiditextform::exporttext(const std::vector<rectype> &rows, const st
 {
     std::ostringstream o;
     const int tracks = opened ? numtracks + int(chans.size()) : int(chans.size()) + 1;
-    o << "MThd | Format=1 | # of Tracks=" << tracks << " | Division=" << midiplayer->divsn << "\n\n";
+    // The rows' positions were counted by the clock owner's song step: Player 2's division and
+    // meter while it owns the tick (it may differ from a file Player 1 has imported).
+    const bool p2 = p2active && zmidiplayer;
+    const uint16_t division = p2 ? zmidiplayer->divsn : midiplayer->divsn;
+    const uint16_t beats = p2 ? zmidiplayer->bpm : midiplayer->bpm;
+    o << "MThd | Format=1 | # of Tracks=" << tracks << " | Division=" << division << "\n\n";
     const std::string nameline = "   1: 1:  0 |Track Name  | len=8     |";
     const std::string untitled = "\t    0x75 0x6E 0x74 0x69 0x74 0x6C 0x65 0x64\t\t   ";
     const std::string textlines = "\t    |Text\t | len=12    |\n"
@@ -186,7 +192,7 @@ std::string Tmiditextform::exporttext(const std::vector<rectype> &rows, const st
     o << "    Time       Event\n";
     if (!opened) {
         o << nameline << "\n" << untitled << "<Quorvanta>\n" << textlines;
-        o << "\t    |Time Sig\t | " << padleft(std::to_string(midiplayer->bpm), 2)
+        o << "\t    |Time Sig\t | " << padleft(std::to_string(beats), 2)
           << "/4     | MIDI-clocks\\click=24 | 32nds\\quarter=8\n";
         o << "\t    |Key Sig\t |  C Major  |\n";
         o << "\t    |Tempo\t | BPM=137   | \n";

@@ -3,10 +3,12 @@
 #include "SlotFixture.h"
 
 #include "mainwindow/Instrument.h"
+#include "player2/ZPlayerUnit.h"
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 namespace {
 
@@ -436,6 +438,60 @@ TEST_F(Recording, StartResetKeepsAStepThatFillsTheBeat)
                                 std::to_string(r->midik));
     EXPECT_EQ(positions, (std::vector<std::string>{"1:1:0", "1:2:96", "1:4:0", "2:1:96"}));
     miditextform->FormClose(nullptr);
+}
+
+// The program's own export opened again with "Open Import": every track opens with its name
+// line at 1:1:0, so each track comes back at the times it was recorded, the second track with
+// the first, and the note released at the end of the take keeps that end.
+TEST_F(Export, OwnExportOpensAgainAtItsTimes)
+{
+    startRecording();
+    at(1, 1, 0, 1, 62, true, 3, 100);
+    at(1, 2, 48, 9, 57, true, 1, 64);
+    at(1, 4, 0, 17, 57, false, 1);
+    at(2, 1, 24, 21, 59, true, 1, 70);
+    at(2, 2, 0, 25, 59, false, 1);
+    at(3, 1, 0, 33, 62, false, 3);
+    at(3, 2, 0, 37, 64, true, 1, 80);
+    posbar = 3;  // the take ends while the last note sounds
+    posbeat = 3;
+    postick = 0;
+    const std::string p = save("again.txt");
+    dlg->files.push_back(p);
+    mp->OpenfileClick(nullptr);
+    std::vector<std::tuple<int32_t, bool, int, int, int>> got;
+    for (midifpointer n = mp->mf1st; n && n->link; n = n->link)
+        got.emplace_back(n->miditime, n->midion, n->midichan, n->midinum, n->vol);
+    const std::vector<std::tuple<int32_t, bool, int, int, int>> want = {
+        {11000, true, 3, 62, 100}, {31000, false, 3, 62, 0}, {12048, true, 1, 57, 64}, {14000, false, 1, 57, 0},
+        {21024, true, 1, 59, 70},  {22000, false, 1, 59, 0}, {32000, true, 1, 64, 80}, {33000, false, 1, 64, 0}};
+    EXPECT_EQ(got, want) << readfile(p);
+    EXPECT_EQ(mp->divsn, 192);
+    EXPECT_EQ(mp->bpm, 4);
+    freelist(mp->mf1st);
+    mp->mf1st = mp->mf1c = mp->mf1n = newlist();
+    miditextform->multit->setEnabled(false);
+}
+
+// While Player 2 owns the tick its song step counts the take's positions, so the export
+// carries its division and meter, not those of a file Player 1 has imported.
+TEST_F(Export, DivisionAndMeterOfThePlayerThatOwnsTheClock)
+{
+    mp->divsn = 480;
+    mp->bpm = 3;
+    p2active = true;
+    startRecording();
+    at(1, 1, 0, 1, 61, true, 12, 80);
+    at(1, 4, 96, 7, 61, false, 12);
+    const std::string p = save("p2.txt");
+    p2active = false;
+    mp->divsn = 192;
+    mp->bpm = 4;
+    const std::string expect = "MThd | Format=1 | # of Tracks=2 | Division=192\n\n" + track0(4) +
+                               trackhead(1, "12 ") + "   1: 1 : 0 |On Note" + T +
+                               " | chan= 12  | pitch=C#3  | vol=80  \n" +
+                               "   1: 4 : 96|(Off) Note  | chan= 12  | pitch=C#3  | vol=0   \n" + endtrack;
+    EXPECT_EQ(readfile(p), expect);
 }
 
 }  // namespace

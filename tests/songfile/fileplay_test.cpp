@@ -1,6 +1,8 @@
 // The imported file played against the song position: which step sends which event.
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <array>
 #include <fstream>
@@ -241,4 +243,47 @@ TEST_F(FilePlay, ExportRecordTakesTheFilesNotesWhileItPlays)
         freereclist(miditextform->mr1st);
         miditextform->mr1st = miditextform->mr1c = miditextform->mr1n = newrecnode();
     }
+}
+
+// A converter file of three tracks, each opening with its first event at 1:1:0 (a note, a
+// program, a track name): opened with "Open Import" and played, the tracks sound together at
+// their own times, not one after another.
+TEST_F(FilePlay, ConverterTracksPlayTogether)
+{
+    const QString program = QStringLiteral(QV_BINARY_DIR "/src/scorvex");
+    if (!QFileInfo(program).isExecutable())
+        GTEST_SKIP() << "the scorvex program is not built";
+    // Format 1, 192 ticks a beat. Track 1: C3 on channel 1 at 0, off at 96.
+    // Track 2: program 25, E3 on channel 2 at 0, off at 192. Track 3: named "Lead", G3 on
+    // channel 3 at 192, off at 288.
+    const std::string midi("MThd\0\0\0\6\0\1\0\3\0\xC0"
+                           "MTrk\0\0\0\x0C\0\x90\x3C\x64\x60\x80\x3C\x40\0\xFF\x2F\0"
+                           "MTrk\0\0\0\x10\0\xC1\x18\0\x91\x40\x50\x81\x40\x81\x40\0\0\xFF\x2F\0"
+                           "MTrk\0\0\0\x15\0\xFF\x03\x04Lead\x81\x40\x92\x43\x46\x60\x82\x43\0\0\xFF\x2F\0",
+                           14 + 8 + 12 + 8 + 16 + 8 + 21);
+    std::ofstream(dir.filePath("three.mid").toStdString(), std::ios::binary) << midi;
+    QProcess conv;
+    conv.setWorkingDirectory(dir.path());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
+    conv.setProcessEnvironment(env);
+    conv.start(program, {"three.mid"});
+    ASSERT_TRUE(conv.waitForFinished(30000));
+    const std::string txt = dir.filePath("three.txt").toStdString();
+    ASSERT_TRUE(QFileInfo(QString::fromStdString(txt)).isFile()) << conv.readAllStandardError().toStdString();
+
+    const auto instruments = Instrumentform->arin;
+    dlg->files.push_back(txt);
+    mp->OpenfileClick(nullptr);
+    Instrumentform->arin = instruments;
+    ASSERT_EQ(mp->divsn, 192);
+    const std::vector<std::pair<int32_t, std::vector<Bytes>>> want = {
+        {11000, {{0x90, 60, 100}, {0x91, 64, 80}}},
+        {11096, {{0x80, 60, 0}}},
+        {12000, {{0x81, 64, 0}, {0x92, 67, 70}}},
+        {12096, {{0x82, 67, 0}}}};
+    EXPECT_EQ(play(24), want);
+    freelist(mp->mf1st);
+    mp->mf1st = mp->mf1c = mp->mf1n = newlist();
 }

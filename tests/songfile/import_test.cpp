@@ -14,7 +14,7 @@ const std::string kIntro = "\r\nTrack #0 ***************************************
                            "\t    |End of track| \r\n";
 }  // namespace
 
-TEST(MidiTextImport, ConverterFileNotesTimesTracksAppended)
+TEST(MidiTextImport, ConverterFileNotesTimesAndATrackOpeningEarlierMoves)
 {
     const std::string text = kHead + kIntro +
         "\r\nTrack #1 ******************************************\r\n"
@@ -40,7 +40,8 @@ TEST(MidiTextImport, ConverterFileNotesTimesTracksAppended)
     std::vector<ImportNote> want = {
         note(11000, true, 10, 11, 36, 112), note(11479, false, 10, 11, 36, 0),
         note(22079, true, 2, 3, 40, 67),    note(22089, false, 2, 3, 40, 0),
-        // the next track starts again at 1:1:0 and goes to the bar after the last note
+        // the next track opens with lines of no time, then a note line at 1:1:0, earlier than the
+        // running time: that note line goes to the bar after the last note
         note(31000, true, 11, 2, 75, 100),  note(31010, false, 11, 2, 75, 0)};
     EXPECT_EQ(r.notes, want);
     EXPECT_EQ(r.notelines, 6);
