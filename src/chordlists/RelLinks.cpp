@@ -4,13 +4,42 @@
 #include "fretboard/Guitgraph.h"
 #include "generator/Unit2.h"
 #include "keyboard/piangraph.h"
+#include "mainwindow/MainInputs.h"
 #include "player/PlayerUnit.h"
+#include "player2/ZPlayerUnit.h"
 
 RelStandIns relstandin;
 
 namespace rellink {
-// PENDING(player): both players' combchans, "List/Transpose", TransSpin and chglb controls.
-ListSelector &selector(bool player2) { return player2 ? relstandin.p2 : relstandin.p1; }
+// The selector mirrors the player's controls at each call; a builder's `point` writes back
+// through `commit`, with the player's chglb clear while the spin changes.
+ListSelector &selector(bool player2)
+{
+    if (player2) {
+        ListSelector &s = relstandin.p2;
+        Tzmidiplayer *z = zmidiplayer;
+        if (!z)
+            return s;
+        s.combchans = z->combchans->Checked();
+        s.listspin = z->listspin->Checked();
+        s.chglb = z->chglb;
+        s.TransMax = z->TransSpin->MaxValue();
+        s.TransValue = z->TransSpin->Value();
+        s.commit = [](const ListSelector &v, bool setValue) {
+            Tzmidiplayer *zp = zmidiplayer;
+            zp->chglb = false;
+            zp->TransSpin->setMaxValue(v.TransMax);
+            if (setValue)
+                zp->TransSpin->setValue(v.TransValue);
+            zp->chglb = v.chglb;
+        };
+        return s;
+    }
+    // PENDING(player): Player 1's combchans box and "Transpose" spin TransSpin; its
+    // "List/Transpose" box and chglb join them then (the box alone would point at a spin that is
+    // not there).
+    return relstandin.p1;
+}
 
 void storeButton(const std::string &caption)
 {
@@ -66,4 +95,25 @@ void notplayeddn(bool fretboard, int channel)
 pcset gmr2set() { return GuitarGraph ? GuitarGraph->gmr2set : pcset(0); }
 
 pcset modarpset() { return Generate ? Generate->modarpset : pcset(0); }
+
+bool &interrupt() { return relstandin.interrupt; }
+
+// Under outside MIDI clock the ticks keep coming: the tick's work flag stops instead.
+void pauseClock()
+{
+    if (Form1 && Form1->Defain->Checked())
+        midiplayer->dotimer = false;
+    else
+        midiplayer->Timer1->setEnabled(false);
+}
+
+// Resuming turns the clock on whether or not it ran at the press; on its own timer it keeps
+// the loop's grid.
+void resumeClock()
+{
+    if (Form1 && Form1->Defain->Checked())
+        midiplayer->dotimer = true;
+    else
+        midiplayer->Timer1->resumeOnGrid();
+}
 }  // namespace rellink

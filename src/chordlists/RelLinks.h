@@ -5,9 +5,12 @@
 #include "chordlists/RelList.h"
 
 struct RelStandIns {
-    // Player 1 and Player 2 list selectors ("combchans", "List/Transpose", TransSpin, chglb)
+    // Player 1 and Player 2 list selectors ("combchans", "List/Transpose", TransSpin, chglb),
+    // Player 2's refreshed from its controls by rellink::selector; Player 1's live here until
+    // that player has its combchans and TransSpin.
     ListSelector p1, p2;
     bool kb1on = false;           // PENDING(player): the global kb1on ("KB1", one note per channel)
+    bool interrupt = false;       // PENDING(player): Tmidiplayer.interrupt (the generator's hidden "Player Interrupt")
     bool UseReplace = false;      // PENDING(keyboard): the keyboard view's "Use Replace" item
     // Calls made through the links, in order (what the stand-ins were asked to do).
     std::vector<std::string> calls;
@@ -29,4 +32,8 @@ void numssetforarps();        // the keyboard view passes the shown notes to the
 void notplayeddn(bool fretboard, int channel);
 pcset gmr2set();
 pcset modarpset();
+// Player 1's interrupt: a list press pauses its clock while a loop plays, the release resumes it.
+bool &interrupt();
+void pauseClock();
+void resumeClock();
 }  // namespace rellink

@@ -25,6 +25,8 @@ void ListSelector::point(int max, int value, bool setValue)
     if (setValue)
         TransValue = value;
     chglb = true;
+    if (commit)
+        commit(*this, setValue);
 }
 
 RelList::RelList(RelKind k) : kind(k) {}

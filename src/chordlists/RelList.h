@@ -8,6 +8,7 @@
 #include "controls/Types.h"
 #include "shared/Shared.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,8 @@ struct ListSelector {
     int TransMax = 550, TransValue = 0;
     // Points the selector at a list of `max` entries (value `value`) unless it is bound elsewhere.
     void point(int max, int value, bool setValue = true);
+    // Set when the selector mirrors a player's controls: writes a pointed selector back to them.
+    std::function<void(const ListSelector &, bool setValue)> commit;
 };
 
 // The state of the other windows a build reads, taken when it starts.

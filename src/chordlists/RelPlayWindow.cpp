@@ -190,6 +190,8 @@ void TRelForm::listMouseDown(TObject *, TMouseButton Button, TShiftState Shift, 
             else
                 graphset = chord;
         }
+        if (rellink::interrupt() && (storeplay || mp->repeatbool))
+            rellink::pauseClock();
     }
     g->directionMarks(Shift);
     clearMarks(fretpos);
@@ -226,6 +228,8 @@ void TRelForm::listMouseUp(TObject *, TMouseButton Button, TShiftState, int X, i
         kb->lastxx = 0;
     }
     kb->lstdn = false;
+    if (rellink::interrupt() && (storeplay || mp->repeatbool))
+        rellink::resumeClock();
     if (Button == mbLeft) {
         if (!g->PlayonClick->Checked()) {
             kb->tsetstrum.clear();

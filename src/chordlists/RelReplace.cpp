@@ -43,6 +43,8 @@ bool moveOn(const ReplaceIn &in, midiftype &n, int d)
 void sections(ReplaceState &s, const ReplaceIn &in, bool onsOnly, const std::function<bool(Arrow)> &mixTest,
               const std::function<bool(Arrow)> &marks)
 {
+    if (in.mainloop < 1)
+        return;  // no loop, no sections: nothing to number or to halve
     const Node t{in};
     const bool mix = mixTest(in.arrow), mk = marks(in.arrow);
     scalefit::SectionRules r;

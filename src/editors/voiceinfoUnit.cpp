@@ -1364,8 +1364,13 @@ void Tvoiceinfo::noneClick(TObject *)
 
 void Tvoiceinfo::rangeprelude()
 {
-    // PENDING(player): Player 1's useflt unchecked; its 32 section label styles and lastselset
-    // cleared under kblpleft/secdancemid without humanz.
+    // PENDING(player): Player 1's "useflt" box unchecked (the box is not built yet).
+    Tmidiplayer *p = midiplayer;
+    if ((p->kblpleft || p->secdancemid) && !plstandin.humanz && p->lastselset.any()) {
+        for (int i = 1; i <= 32; ++i)
+            p->llabs[i]->Font().setStyle(TFontStyles{});
+        p->lastselset.reset();
+    }
 }
 
 void Tvoiceinfo::lowClick(TObject *)

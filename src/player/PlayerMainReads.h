@@ -8,4 +8,6 @@ struct MainReads {
     // Sections and triggers
     bool selectFiltered, triggerAcc, lparps, overlap, kbTrig, kbAcc, kbLp, trigtrig, xtrigacc,
         sectionacc, lpnew, expand, keybd, fretbd, keybd3;
+    // Read per node otherwise: the Mix window showing, the Grid's "Mute" and "Skip Marked".
+    bool mixShown, markMute, markSkip;
 };

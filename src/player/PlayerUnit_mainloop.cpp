@@ -92,7 +92,10 @@ void Tmidiplayer::playstored()
                       expand->Checked(),
                       keyplaying->Checked(),
                       fretplaying->Checked(),
-                      keyplaying->Caption() == "Keybd3"};
+                      keyplaying->Caption() == "Keybd3",
+                      voiceinfo->Showing(),
+                      pianoroll->markmute(),
+                      pianoroll->markskip()};
     // 1. MIDI-in repeats.
     midiinrepeats(r);
     // 2.
@@ -238,7 +241,7 @@ void Tmidiplayer::kbtrigger(const MainReads &r)
 void Tmidiplayer::gridplaytests(midifpointer n, const MainReads &r)
 {
     // Nothing to test (and nothing to build) while no mark mode runs: the common tick.
-    if (!r.subLoop && !r.chopRuns && !pianoroll->markmute())
+    if (!r.subLoop && !r.chopRuns && !r.markMute)
         return;
     const grid::Chop c = gridchop();
     const bool inchanset = chanHas(chanset, n->midichan);
@@ -267,7 +270,7 @@ void Tmidiplayer::gridplaytests(midifpointer n, const MainReads &r)
             if (r.kbTrig)
                 kbtrigger(r);
         }
-    } else if (pianoroll->markmute() && grid::markmuted(mtimercnt, c)) {
+    } else if (r.markMute && grid::markmuted(mtimercnt, c)) {
         goz = false;
     }
 }
@@ -322,8 +325,8 @@ void Tmidiplayer::walknode(midifpointer n, const MainReads &r)
 {
     const int chan = n->midichan;
     // 1. Mute flags.
-    if (voiceinfo->Showing() && (rtclked || voiceinfo->mutev->Checked()))
-        nomute = !mixmutes(chan, true);
+    if (r.mixShown && (rtclked || voiceinfo->mutev->Checked()))
+        nomute = !mixmutes(chan, false);
     if (r.mutechan2)
         nomute = chanHas(chanset, chan);
     if (r.mutesel && r.setmain && chan != 10)
@@ -375,7 +378,7 @@ void Tmidiplayer::walknode(midifpointer n, const MainReads &r)
     if (n->miditime <= mainloop && !timein)
         dooff = false;
     // The notes of a stretch "Skip Marked" jumped over are released after it.
-    if (pianoroll->markskip() && mtimercnt == skiplast + 1 && n->miditime >= skipfirst && n->miditime <= skiplast)
+    if (r.markSkip && mtimercnt == skiplast + 1 && n->miditime >= skipfirst && n->miditime <= skiplast)
         dooff = true;
     if (!n->midion && !r.chopRuns && mtimercnt != lastsftim && (mtimercnt == n->miditime || dooff))
         noteoffevent(n, r);

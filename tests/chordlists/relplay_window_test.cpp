@@ -513,6 +513,41 @@ TEST_F(RelPlayTest, ArpItemsHandOffAndEnableTheAltItems)
     ArpForm2->KBPnt->setChecked(false);
 }
 
+// The Extensions window's Alt items name the arpeggiator's chord by its library entry only when
+// the row's pair is a library pair; a main-list row, an empty or out-of-range pair and the
+// negative-harmony rows give the row text, and nothing beyond the library is read.
+TEST_F(RelPlayTest, ExtensionsAltItemsReadTheLibraryOnlyForLibraryPairs)
+{
+    TRelForm &x = *extsubchords;
+    struct Case {
+        const char *what;
+        bool modvarused;
+        RelPair pair;
+        const char *caption;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"library pair", true, {5, 1}, "Extensions/Subchords", chordlib[5].majorid},
+        {"main-list row", false, {3, 1}, "Extensions/Subchords", "row 1 - D"},
+        {"empty pair", true, {0, 1}, "Extensions/Subchords", "row 1 - D"},
+        {"row beyond the library", true, {200, 3}, "Extensions/Subchords", "row 1 - D"},
+        {"negative-harmony rows", true, {5, 1}, "Negative Harmony", "row 1 - D"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        fill(x);
+        x.rl.modvarused = c.modvarused;
+        x.rl.modindx[1] = c.pair;
+        x.rl.caption = c.caption;
+        x.push();
+        ArpForm2->Arp1str = "before";
+        x.altItemClick(1);
+        EXPECT_EQ(ArpForm2->Arp1str, c.want);
+        EXPECT_EQ(ArpForm2->Arp1strbu, "before");
+        ArpForm2->offmidi();
+    }
+}
+
 TEST_F(RelPlayTest, StartingAFromAListWhileItRunsStopsItFirst)
 {
     TRelForm &v = *Varianceform;
@@ -756,6 +791,56 @@ TEST_F(RelPlayTest, ResumingAfterADragStepForcesTheClockOn)
     mp->dotimer = false;
     Form1->Defain->setChecked(false);
     mp->RepClick->setChecked(false);
+}
+
+// Player 1's interrupt: a left press pauses its clock while a loop plays (the timer, or the
+// tick's work flag under outside MIDI clock) and the release, of any button, resumes it.
+TEST_F(RelPlayTest, InterruptPausesPlayerOnesClockFromPressToRelease)
+{
+    struct Case {
+        const char *what;
+        bool interrupt, midiclock, store, repeat;
+        TMouseButton button;
+        bool pausedAtPress;
+    };
+    const Case cases[] = {
+        {"own timer", true, false, true, false, mbLeft, true},
+        {"outside MIDI clock", true, true, true, false, mbLeft, true},
+        {"Repeat Count walk", true, false, false, true, mbLeft, true},
+        {"interrupt off", false, false, true, false, mbLeft, false},
+        {"nothing plays", true, false, false, false, mbLeft, false},
+        {"right press", true, false, true, false, mbRight, false},
+    };
+    TRelForm &w = *Varianceform;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        relstandin.interrupt = c.interrupt;
+        Form1->Defain->setChecked(c.midiclock);
+        storeplay = c.store;
+        mp->repeatbool = c.repeat;
+        mp->Timer1->setEnabled(true);
+        mp->dotimer = true;
+        auto running = [&] { return c.midiclock ? mp->dotimer : mp->Timer1->Enabled(); };
+        press(w, 1, c.button);
+        EXPECT_EQ(running(), !c.pausedAtPress);
+        if (!c.midiclock) {
+            EXPECT_TRUE(mp->dotimer);
+        }
+        release(w, c.button);
+        EXPECT_TRUE(running());
+    }
+    // Resuming turns the clock on even when it was off before the press.
+    relstandin.interrupt = true;
+    Form1->Defain->setChecked(false);
+    storeplay = true;
+    mp->repeatbool = false;
+    mp->Timer1->setEnabled(false);
+    press(w, 1, mbRight);
+    release(w, mbRight);
+    EXPECT_TRUE(mp->Timer1->Enabled());
+    mp->Timer1->setEnabled(false);
+    storeplay = false;
+    relstandin.interrupt = false;
 }
 
 TEST_F(RelPlayTest, TheGeneratorsRightClickOnExtensionsShowsTheHistoryArrows)

@@ -170,6 +170,35 @@ TEST_F(RelTest, StaircaseUpAndTheMovesThatWouldLeaveTheMidiRange)
     EXPECT_EQ(q.log, std::vector<std::string>{"AllChannel " + std::to_string(pcs("C"))});
 }
 
+// With no loop (length 0, so no section length either) the staircase and the bounce move
+// nothing; the hand-over to the keyboard view still follows.
+TEST_F(RelTest, SectionWalksWithoutALoopMoveNothing)
+{
+    for (Arrow a : {Arrow::Up, Arrow::Down, Arrow::Both})
+        for (bool all : {false, true}) {
+            NodeList l;
+            l.add(60, 1, 0);
+            l.add(64, 1, 5);
+            l.add(64, 1, 6, false);
+            Calls k;
+            ReplaceIn in = k.in(l, chans({1}));
+            in.mainloop = 0;
+            in.numinloop = 0;
+            in.downrepl = true;
+            in.arrow = a;
+            in.arrowLit = true;
+            in.modeSpin = 2;
+            ReplaceState s;
+            if (all)
+                allChanns(s, in, RelKind::Variance, 1, pcs("C"));
+            else
+                n13cl(s, in, RelKind::Extensions, 1, pcs("C"));
+            EXPECT_EQ(l.notes(), (std::vector<int>{60, 64, 64})) << int(a) << " " << all;
+            ASSERT_FALSE(k.log.empty());
+            EXPECT_EQ(k.log.back(), "AllChannel " + std::to_string(pcs("C"))) << int(a) << " " << all;
+        }
+}
+
 TEST_F(RelTest, MixAndSelectionInTheSectionWalksByWindow)
 {
     // Staircase down tests the Mix in the Variance window's N13Cl, not in the Extensions window's.

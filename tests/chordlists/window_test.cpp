@@ -235,6 +235,51 @@ TEST_F(RelWindows, GeneratorRunOpensTheVarOfList)
     }
 }
 
+// A build points the active player's own selector: Player 2's hidden TransSpin while it owns
+// the tick (not while its "Comb Chans" is checked), and never the other player's.
+TEST_F(RelWindows, VarianceBuildPointsTheActivePlayersSelector)
+{
+    inscale = pcs("C D E F G A B");
+    Tzmidiplayer *z = zmidiplayer;
+    z->listspin->setChecked(true);
+    for (bool comb : {true, false}) {
+        SCOPED_TRACE(comb ? "Comb Chans" : "List/Transpose");
+        z->combchans->setChecked(comb);
+        z->TransSpin->setMaxValue(12);
+        z->TransSpin->setValue(0);
+        // The spin changes with its change guard chglb clear; it is set again after.
+        int changes = 0;
+        bool guarded = true;
+        z->TransSpin->OnChange = [&](TObject *) {
+            ++changes;
+            guarded = guarded && !z->chglb;
+        };
+        graphset = pcs("C E G");
+        p2active = true;
+        Varianceform->findext(1, true);
+        p2active = false;
+        z->TransSpin->OnChange = nullptr;
+        const int rows = Varianceform->list->Count();
+        ASSERT_GT(rows, 1);
+        EXPECT_EQ(z->TransSpin->MaxValue(), comb ? 12 : rows + 1);
+        EXPECT_EQ(z->TransSpin->Value(), comb ? 0 : rows + 1);
+        EXPECT_EQ(changes > 0, !comb);
+        EXPECT_TRUE(guarded);
+        EXPECT_TRUE(z->chglb);
+    }
+    // Player 1 active: its own selector moves, Player 2's stays where it was.
+    relstandin.p1.listspin = true;
+    z->TransSpin->setMaxValue(12);
+    z->TransSpin->setValue(0);
+    graphset = pcs("C E G");
+    Varianceform->findext(1, true);
+    EXPECT_EQ(relstandin.p1.TransMax, Varianceform->list->Count() + 1);
+    EXPECT_EQ(z->TransSpin->MaxValue(), 12);
+    EXPECT_EQ(z->TransSpin->Value(), 0);
+    z->listspin->setChecked(false);
+    z->combchans->setChecked(false);
+}
+
 TEST_F(RelWindows, GeneratorRunWithExtSubInputsOpensTheExtensionsList)
 {
     inputnum = 1;
@@ -454,12 +499,24 @@ TEST_F(RelWindows, ClosingTheVarianceWindowLeavesTheModeAndGivesTheSelectorBack)
     EXPECT_EQ(relstandin.p1.TransMax, 8);
     // The Extensions window keeps its caption and leaves Player 2's selector alone.
     p2active = true;
-    relstandin.p2.listspin = true;
+    zmidiplayer->listspin->setChecked(true);
+    const int p2max = zmidiplayer->TransSpin->MaxValue();
     extsubchords->setCaption("Negative Harmony");
     extsubchords->Show();
     extsubchords->Close();
     EXPECT_EQ(extsubchords->Caption(), "Negative Harmony");
-    EXPECT_EQ(relstandin.p2.TransMax, 550);
+    EXPECT_EQ(zmidiplayer->TransSpin->MaxValue(), p2max);
+    // The Variance window closing while Player 2 owns the tick points Player 2's own selector.
+    zmidiplayer->TransSpin->setValue(3);
+    v.Show();
+    v.Close();
+    EXPECT_EQ(zmidiplayer->TransSpin->MaxValue(), 8);
+    EXPECT_EQ(zmidiplayer->TransSpin->Value(), 3) << "closing sets the maximum only";
+    EXPECT_TRUE(zmidiplayer->chglb);
+    zmidiplayer->listspin->setChecked(false);
+    zmidiplayer->TransSpin->setMaxValue(12);
+    zmidiplayer->TransSpin->setValue(0);
+    p2active = false;
 }
 
 TEST_F(RelWindows, AxisBoxSetsTheMapAndRebuildsOnlyWhenTheFeedingWindowShows)

@@ -1,6 +1,7 @@
 // End to end for the Assembly window: while a slot plays through JACK, a cell click adds another
 // saved slot's channel and the outside listener hears it on the next pass; a second click takes
-// it out again, its sounding note is released and it is not heard any more.
+// it out again, its sounding note is released and it is not heard any more. A click on the
+// playing slot's own channel mutes it: the loop runs on and that channel is silent.
 #include "common/ProgramFixture.h"
 #include "e2e/jack_support.h"
 #include "e2e/program_output.h"
@@ -20,6 +21,8 @@
 using namespace e2e;
 
 namespace {
+
+constexpr uint8_t MarkProgram = 5;
 
 class AssemblyOnJack : public ProgramOnJackTest {
 protected:
@@ -63,16 +66,17 @@ TEST_F(AssemblyOnJack, AddedChannelIsHeardAndItsRemovalReleasesIt)
     putslot(3, 1, 60, 30);
     putslot(4, 2, 64, 30);
     std::vector<Bytes> got;
-    bool ok = false;
+    bool ok = false, muted = false;
     static int made = 0;
     for (int attempt = 1; attempt <= Attempts && !ok; ++attempt) {
         SCOPED_TRACE("attempt " + std::to_string(attempt));
         Listener listener(unique("qv-asm-dump") + "-" + std::to_string(++made));
         ASSERT_TRUE(routeOutputTo(listener));
-        Form1->AssemblyButton->Click();
-        SessionForm->one->setChecked(true);
         mp->playbuts[3]->Click();
         ASSERT_TRUE(mp->Timer1->Enabled());
+        // The window opened while the slot plays shows its channels "ON".
+        Form1->AssemblyButton->Click();
+        SessionForm->one->setChecked(true);
         ASSERT_TRUE(waitFor([&] {
             processEvents();
             return chanon[1].has(60);
@@ -85,10 +89,23 @@ TEST_F(AssemblyOnJack, AddedChannelIsHeardAndItsRemovalReleasesIt)
         }));
         click(2, 4);  // and leaves it
         EXPECT_EQ(SessionForm->SG[1]->Cells(2, 4), "");
-        // Two more passes without it.
+        // Channel 1 heard again, then muted in the playing row; a program change on channel 16
+        // marks the moment in the listener's stream (everything after it was sent later).
+        chanon[1].clear();
+        ASSERT_TRUE(waitFor([&] {
+            processEvents();
+            return chanon[1].has(60);
+        }));
+        EXPECT_EQ(mp->buttnon, 3);
+        EXPECT_EQ(SessionForm->SG[1]->Cells(1, 3), "ON");
+        click(1, 3);
+        EXPECT_EQ(SessionForm->SG[1]->Cells(1, 3), "OFF");
+        LayoutForm->cp(MarkProgram, 16);
+        // Two more passes without either.
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
         while (std::chrono::steady_clock::now() < until)
             processEvents();
+        EXPECT_TRUE(storeplay && mp->Timer1->Enabled()) << "muting leaves the loop running";
         mp->stopstoreplay->Click();
         mp->Timer1->setEnabled(false);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -99,6 +116,15 @@ TEST_F(AssemblyOnJack, AddedChannelIsHeardAndItsRemovalReleasesIt)
         ok = firston != got.end() && off != got.end() && std::find(off, got.end(), on2) == got.end();
         if (!ok)
             report(attempt, got, {on2, off2});
+        const Bytes mark{0xCF, MarkProgram};
+        auto on1 = [](const Bytes &b) { return b.size() == 3 && b[0] == 0x90 && b[1] == 60 && b[2] > 0; };
+        const auto marked = std::find(got.begin(), got.end(), mark);
+        muted = marked != got.end() && std::find_if(marked, got.end(), on1) == got.end() &&
+                std::find_if(got.begin(), marked, on1) != got.end();
+        ok = ok && muted;
+        if (!muted)
+            report(attempt, got, {mark});
     }
     EXPECT_TRUE(ok) << "channel 2 was heard after its removal, or never";
+    EXPECT_TRUE(muted) << "channel 1 was heard after its mute, or never";
 }

@@ -139,6 +139,38 @@ TEST(AssemblySnap, TimeRotationUpDownAndByLp)
     EXPECT_EQ(times(b.h, true), (std::vector<int>{6, 192}));
 }
 
+// "Swing": only notes on the swing grid of their section (offset a multiple of swngmod) take
+// the neighbour's time; notes past the last section and off the grid keep theirs.
+TEST(AssemblySnap, SwingRotatesOnlyTheNotesOnTheSwingGrid)
+{
+    const std::vector<std::tuple<bool, int, std::vector<int>>> cases = {
+        {true, 3, {4, 4, 48, 51, 200, 200}},
+        {false, 3, {200, 4, 48, 6, 4, 200}},
+        {true, 4, {4, 6, 6, 51, 51, 200}},
+    };
+    for (const auto &[up, mod, want] : cases) {
+        Owned l{build({{0, 60, true, 3}, {3, 60, false, 3}, {4, 62, true, 3}, {6, 64, true, 3}, {48, 65, true, 3},
+                       {50, 65, false, 3}, {51, 67, true, 3}, {200, 69, true, 3}, {6, 1, true, 4}, {230, 70, true, 3}})};
+        TmOnly o;
+        o.chan = 3;
+        o.loop = 220;  // the note at 230 lies past the loop: never taken
+        o.up = up;
+        o.swing = true;
+        o.numinloop = 48;
+        o.sections = 4;
+        o.swngmod = mod;
+        ASSERT_TRUE(tmonly(l.h, o));
+        std::vector<int> got = times(l.h, true);
+        EXPECT_EQ(got[6], 6) << "another channel";
+        EXPECT_EQ(got[7], 230) << "past the loop";
+        got.erase(got.begin() + 6, got.end());
+        EXPECT_EQ(got, want) << "up " << up << " swngmod " << mod;
+        if (up && mod == 3) {
+            EXPECT_EQ(times(l.h, false), (std::vector<int>{50, 50})) << "note-offs rotate among themselves";
+        }
+    }
+}
+
 TEST(AssemblySnap, StretchAndCompressKeepTheLoop)
 {
     const std::vector<std::tuple<int, bool, std::vector<int>>> cases = {

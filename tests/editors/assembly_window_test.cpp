@@ -325,6 +325,45 @@ TEST_F(AssemblyTest, SelectorRightReleaseMutesThatListInTheMix)
     EXPECT_EQ(voiceinfo->m.row(mix::accrow).colour[2], mix::Colour::blue);
 }
 
+// The list selectors' note-off sweep: every note 20..120 on every channel but 10, in that
+// order, once per click ("Acc2" sends none), twice for the right release of "Acc2".
+TEST_F(AssemblyTest, SelectorsSendTheNoteOffSweepExactly)
+{
+    std::vector<Bytes> sweep;
+    for (int note = 20; note <= 120; ++note)
+        for (int ch = 1; ch <= 16; ++ch)
+            if (ch != 10)
+                sweep.push_back(off(ch, note));
+    auto times = [&](int n) {
+        std::vector<Bytes> v;
+        for (int i = 0; i < n; ++i)
+            v.insert(v.end(), sweep.begin(), sweep.end());
+        return v;
+    };
+    struct Case {
+        const char *what;
+        std::function<void()> act;
+        int sweeps;
+    };
+    const Case cases[] = {
+        {"Acc1 clicked", [&] { f->acc1->setChecked(true); }, 1},
+        {"Main clicked", [&] { f->main->setChecked(true); }, 1},
+        {"Acc2 clicked", [&] { f->acc2->setChecked(true); }, 0},
+        {"Main right release", [&] { f->mainMouseUp(nullptr, mbRight, {}, 0, 0); }, 1},
+        {"Acc1 right release", [&] { f->acc1MouseUp(nullptr, mbRight, {}, 0, 0); }, 1},
+        {"Acc2 right release", [&] { f->acc2MouseUp(nullptr, mbRight, {}, 0, 0); }, 2},
+        {"Main left release", [&] { f->mainMouseUp(nullptr, mbLeft, {}, 0, 0); }, 0},
+    };
+    for (const Case &c : cases) {
+        mem->clearSent();
+        c.act();
+        const std::vector<Bytes> got = sent();
+        EXPECT_EQ(got.size(), sweep.size() * size_t(c.sweeps)) << c.what;
+        EXPECT_TRUE(got == times(c.sweeps)) << c.what;
+    }
+    f->main->setChecked(true);
+}
+
 // ---------------------------------------------------------------- boxes
 
 TEST_F(AssemblyTest, CaptionTogglesAndExclusiveBoxes)
@@ -439,6 +478,47 @@ TEST_F(AssemblyTest, PitchDragSendsTheOldNoteOffAndPairsTheNoteOff)
     EXPECT_EQ(sent().front(), off(2, 60));
     f->SGMouseUp(1, mbLeft, {}, p.x, p.y);
     PianoGraph->numsset.clear();
+}
+
+// With "Mv Tm2" and one of the Player's "Tm only"/"Swing" boxes, a drag step rotates the
+// column's note times; "Swing" moves only the notes on the swing grid of their section.
+TEST_F(AssemblyTest, TimeRotationDragFollowsThePlayersTmOnlyAndSwingBoxes)
+{
+    struct Case {
+        TCheckBox *box;
+        std::vector<int> ons;
+    };
+    const Case cases[] = {{mp->sto, {4, 6, 48, 0}}, {mp->swing, {4, 4, 48, 0}}};
+    play({{0, 60, true, 2, 1}, {4, 62, true, 2, 1}, {6, 64, true, 2, 1}, {48, 65, true, 2, 1}, {5, 50, true, 3, 1}},
+         192);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.box->Caption());
+        midifpointer n = mainst;
+        for (int t : {0, 4, 6, 48}) {
+            n->miditime = t;
+            n = n->link;
+        }
+        mp->numinloop = 48;
+        mp->swngmod = 3;
+        for (TCheckBox *b : {mp->sto, mp->swing, mp->bylp})
+            b->setChecked(b == c.box);
+        f->mvtm->setChecked(true);
+        f->mvtmMouseUp(mbRight);
+        ASSERT_EQ(f->mvtm->Caption(), "Mv Tm2");
+        const TPoint p = at(1, 2, 8);
+        f->SGMouseDown(1, mbLeft, {}, p.x, p.y);
+        move(1, 2, 7, TShiftState(ssLeft));  // one row up: an up step
+        f->SGMouseUp(1, mbLeft, {}, p.x, p.y);
+        std::vector<int> ons;
+        for (const N &n : list(mainst))
+            if (n.ch == 2)
+                ons.push_back(n.t);
+        EXPECT_EQ(ons, c.ons);
+        EXPECT_EQ(mainst->link->link->link->link->miditime, 5) << "another channel keeps its time";
+        f->mvtmMouseUp(mbRight);
+        f->mvtm->setChecked(false);
+        c.box->setChecked(false);
+    }
 }
 
 TEST_F(AssemblyTest, AddDragWritesOneNotePerSectionAndSwitchesTheChannelOn)

@@ -5,6 +5,7 @@
 #include "arps/Arp.h"
 #include "editors/Slicers.h"
 #include "editors/voiceinfoUnit.h"
+#include "player/PlayerLinks.h"
 #include "player2/ZPlayerUnit.h"
 
 using mix::Colour;
@@ -280,6 +281,39 @@ TEST_F(MixTest, BoxesAndRangeRadios)
     mem->clearSent();
     vi->midioffClick(nullptr);
     EXPECT_EQ(sent().back(), off(16, 120));
+}
+
+// A range radio first ends Player 1's Kb Lp section marks (unless it humanizes): the 32 section
+// labels lose their style and the mark set empties.
+TEST_F(MixTest, RangeRadiosEndTheKbLpSectionMarks)
+{
+    struct Case {
+        bool kblpleft, secdancemid, humanz, cleared;
+    } cases[] = {{true, false, false, true},
+                 {false, true, false, true},
+                 {false, false, false, false},
+                 {true, false, true, false}};
+    for (TRadioButton *radio : {vi->high, vi->low, vi->mid})
+        for (const Case &c : cases) {
+            SCOPED_TRACE(radio->Caption() + " kblpleft " + std::to_string(c.kblpleft) + " secdancemid " +
+                         std::to_string(c.secdancemid) + " humanz " + std::to_string(c.humanz));
+            vi->none->setChecked(true);
+            mp->kblpleft = c.kblpleft;
+            mp->secdancemid = c.secdancemid;
+            plstandin.humanz = c.humanz;
+            mp->lastselset.reset();
+            mp->lastselset.set(3);
+            mp->llabs[3]->Font().setStyle(TFontStyles{fsBold});
+            mp->llabs[30]->Font().setStyle(TFontStyles{fsUnderline});
+            radio->setChecked(true);
+            EXPECT_EQ(mp->lastselset.none(), c.cleared);
+            EXPECT_EQ(mp->llabs[3]->Font().Style().empty(), c.cleared);
+            EXPECT_EQ(mp->llabs[30]->Font().Style().empty(), c.cleared);
+        }
+    mp->kblpleft = mp->secdancemid = false;
+    plstandin.humanz = false;
+    mp->lastselset.reset();
+    vi->none->setChecked(true);
 }
 
 TEST_F(MixTest, DistributionModeChangesStylesNotColours)
