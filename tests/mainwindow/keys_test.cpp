@@ -1,6 +1,7 @@
 // The computer-keyboard modes, the Shift-wheel zoom, Step Transpose and the Main-list replace.
 #include "form_fixture.h"
 
+#include "editors/pianorollUnit.h"
 #include "mainwindow/KeyModes.h"
 #include "mainwindow/MainReplace.h"
 #include "midi/layout.h"
@@ -20,7 +21,9 @@ protected:
     void SetUp() override
     {
         MainWindowTest::SetUp();
-        keyplay = KeyPlayState{};
+        Tmidiplayer *m = midiplayer;
+        m->nm = m->nm2 = m->lastnm = m->mnote = m->oc = m->sentnm = 0;
+        m->vplayed = false;
         midiplayer->vo = 124;
         midiplayer->ch = 4;
         midiplayer->chanset = ALLBUT10;
@@ -66,8 +69,15 @@ TEST_F(KeysTest, PlayModeSoundsOnceAndReleasesTheSweep)
     press('a');  // held: no repeat
     press('s');
     EXPECT_EQ(mem->sentBytes(), (std::vector<Bytes>{{0x93, 60, 124}, {0x93, 62, 124}}));
+    // The mode plays on Player 1's own fields.
+    EXPECT_EQ(midiplayer->nm, 62);
+    EXPECT_EQ(midiplayer->lastnm, 62);
+    EXPECT_EQ(midiplayer->sentnm, 62);
+    EXPECT_TRUE(midiplayer->vplayed);
     mem->clearSent();
     release(65);
+    EXPECT_FALSE(midiplayer->vplayed);
+    EXPECT_EQ(midiplayer->lastnm, 0);
     const auto s = mem->sentBytes();
     ASSERT_EQ(s.size(), 17u);
     EXPECT_EQ(s.front(), (Bytes{0x83, 60, 0}));
@@ -86,10 +96,54 @@ TEST_F(KeysTest, PlayModeSoundsOnceAndReleasesTheSweep)
     EXPECT_EQ(midiplayer->vo, 124);
     for (int k = 0; k < 4; ++k)
         press('x');
-    EXPECT_EQ(keyplay.oc, 36);
+    EXPECT_EQ(midiplayer->oc, 36);
     for (int k = 0; k < 6; ++k)
         press('z');
-    EXPECT_EQ(keyplay.oc, -12);
+    EXPECT_EQ(midiplayer->oc, -12);
+}
+
+TEST_F(KeysTest, PlayReleaseEndsTheNoteActuallySentAndRecordsBothEnds)
+{
+    f().P1->OnClick(f().P1);
+    struct Case {
+        const char *what;
+        int oc;
+        int fitted;            // the note the harmonizing left sounding, 0: the key's own
+        std::vector<Bytes> extra;  // note-offs after the sweep of 60..76 + oc
+    };
+    const Case cases[] = {
+        {"the key's own note", 12, 0, {}},
+        {"a fitted note inside the sweep", 0, 70, {}},
+        {"a fitted note below the sweep", 0, 57, {{0x83, 57, 0}}},
+        {"a fitted note above the sweep an octave up", 12, 90, {{0x83, 90, 0}}},
+    };
+    for (const Case &c : cases) {
+        midiplayer->oc = static_cast<int16_t>(c.oc);
+        midiplayer->lastnm = 0;
+        mem->clearSent();
+        press('d');
+        EXPECT_EQ(mem->sentBytes(), (std::vector<Bytes>{{0x93, uint8_t(64 + c.oc), 124}})) << c.what;
+        if (c.fitted)
+            midiplayer->sentnm = static_cast<int16_t>(c.fitted);  // as harmckeyb would leave it
+        mem->clearSent();
+        release(68);
+        std::vector<Bytes> want;
+        for (int n = 60; n <= 76; ++n)
+            want.push_back({0x83, uint8_t(n + c.oc), 0});
+        want.insert(want.end(), c.extra.begin(), c.extra.end());
+        EXPECT_EQ(mem->sentBytes(), want) << c.what;
+        EXPECT_EQ(midiplayer->sentnm, 0) << c.what;
+    }
+    // Step 2 asks the Grid's "Harmonize Add/Move": with it ticked the key goes through harmckeyb.
+    pianoroll->harmv->setChecked(true);
+    midiplayer->oc = 0;
+    mem->clearSent();
+    press('g');
+    EXPECT_EQ(mem->sentBytes(), (std::vector<Bytes>{{0x93, uint8_t(midiplayer->nm), 124}}));
+    EXPECT_EQ(midiplayer->nm2, 67) << "the key's own note is kept for the release";
+    EXPECT_EQ(midiplayer->lastnm, 67);
+    pianoroll->harmv->setChecked(false);
+    release(71);
 }
 
 TEST_F(KeysTest, SelectChannelAndItsRelease)
