@@ -512,6 +512,7 @@ TEST_F(Strum, ArpeggiatorStepThroughItsTimerReachesTheStrum)
         Generate->updn22 = c.updn22;
         Generate->poffvar = c.poffvar;
         mp->arpseqtim = 3;
+        mp->strumv = 5;  // the tick's count, past any double strike (itiontmp 0)
         arpwin::resetWindow(ArpForm);
         arpwin::load(ArpForm, {50});
         ASSERT_TRUE(arp1run) << c.what;
