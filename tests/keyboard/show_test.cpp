@@ -2,7 +2,11 @@
 // selected list's classes (Showmr2set and its twin for the unselected notes).
 #include "KbFixture.h"
 
+#include <QColor>
+#include <QImage>
+
 #include <algorithm>
+#include <map>
 
 namespace {
 int note(int pc, int s) { return LayoutForm->plonums[pc][s].note; }
@@ -130,4 +134,43 @@ TEST_F(ShowTest, Showmr2setTakesTheSelectedListsClassesInTheSectionRange)
         EXPECT_EQ(mp->accumset, 0) << c.what;
     }
     mp->atloopSpin->setValue(0);
+}
+
+// The trigger's r label takes the skin's text colour: readable on a dark and on a light skin.
+TEST_F(ShowTest, TriggerRLabelReadsInDarkAndLightSkins)
+{
+    const std::string oldDir = Form1->sSkinManager1->SkinDirectory();
+    const std::string oldName = Form1->sSkinManager1->SkinName();
+    Form1->sSkinManager1->setSkinDirectory(QV_SOURCE_DIR "/Skins/");
+    pg->onptchan->setChecked(true);
+    pg->acctrig->setChecked(true);
+    for (const char *skin : {"Fluent Night", "Air"}) {
+        Form1->sSkinManager1->setSkinName(skin);
+        ASSERT_TRUE(Form1->sSkinManager1->SkinLoaded()) << skin;
+        pg->Show();
+        processEvents();
+        const QImage img = grabForm(*pg);
+        // The label's ground is its commonest colour; its text the colour farthest from it.
+        const TControl *c = pg->acclab3;
+        std::map<QRgb, int> count;
+        for (int y = c->Top(); y < c->Top() + c->Height(); ++y)
+            for (int x = c->Left(); x < c->Left() + 14; ++x)
+                ++count[img.pixel(x, y)];
+        QRgb ground = 0;
+        int most = -1;
+        for (const auto &[rgb, n] : count)
+            if (n > most) {
+                most = n;
+                ground = rgb;
+            }
+        double contrast = 1;
+        for (const auto &[rgb, n] : count)
+            contrast = std::max(contrast, contrastRatio(QColor(rgb), QColor(ground)));
+        EXPECT_GE(contrast, 4.5) << skin << ": \"" << c->Caption() << "\"";
+        pg->Hide();
+    }
+    pg->onptchan->setChecked(false);
+    pg->acctrig->setChecked(false);
+    Form1->sSkinManager1->setSkinDirectory(oldDir);
+    Form1->sSkinManager1->setSkinName(oldName);
 }
