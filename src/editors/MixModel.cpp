@@ -1,6 +1,7 @@
 #include "editors/MixModel.h"
 
 #include "player/ListEdits.h"
+#include "mainwindow/KeyModes.h"
 
 namespace mix {
 
@@ -445,29 +446,9 @@ int storekey(char key)
     return 0;
 }
 
-int playkey(char key)
-{
-    static const struct {
-        char k;
-        int note;
-    } table[] = {{'a', 60}, {'q', 61}, {'w', 61}, {'s', 62}, {'e', 63}, {'d', 64}, {'f', 65},
-                 {'r', 66}, {'t', 66}, {'g', 67}, {'y', 68}, {'h', 69}, {'u', 70}, {'j', 71},
-                 {'k', 72}, {'i', 73}, {'o', 73}, {'l', 74}, {'p', 76}};
-    for (const auto &e : table)
-        if (e.k == key)
-            return e.note;
-    return 0;
-}
+// The main window's key map is the one map of the "Play" and "Select Channel" modes.
+int playkey(char key) { return keymodes::playNote(key); }
 
-int selectkey(char key)
-{
-    if (key >= '1' && key <= '9')
-        return key - '0';
-    const char *rest = "qwertyu";
-    for (int i = 0; rest[i]; ++i)
-        if (rest[i] == key)
-            return 10 + i;
-    return 0;
-}
+int selectkey(char key) { return keymodes::selectChannel(key); }
 
 }  // namespace mix

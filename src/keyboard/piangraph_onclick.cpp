@@ -95,8 +95,11 @@ void TPianoGraph::clickremove(int pc, int note, bool atlp, int from, int to, int
 void TPianoGraph::clickadd(int pc, int slot, int note)
 {
     Tmidiplayer *m = midiplayer;
+    // An empty loop has no step to add at.
+    if (mainloop < 1)
+        return;
     const int nil = std::max<int>(m->numinloop, 1);
-    const int loop = std::max<int32_t>(mainloop, 1);
+    const int loop = mainloop;
     const bool rcrun = m->repeatbool;
     const bool pausedonly = playpause && !rcrun;
     const int dice = m->taddspin->Value();
@@ -154,6 +157,8 @@ void TPianoGraph::clickadd(int pc, int slot, int note)
             for (int k = 0; k < std::max(m->samSpin->Value(), 1); ++k)
                 put((nil * k + off) % loop, true);
         } else if (rcrun || dice >= 2) {
+            // The offset is taken within a section: a counter on a section's end (off =
+            // numinloop) or a paused counter past it adds at the matching steps.
             for (int s = nil; s <= loop; ++s)
                 if (s % nil == off % nil) {
                     put(s, true);
@@ -179,8 +184,10 @@ void TPianoGraph::clickadd(int pc, int slot, int note)
 void TPianoGraph::clickp2(int pc, int slot, int note, bool atlp)
 {
     Tzmidiplayer *z = zmidiplayer;
+    if (mainloop < 1)
+        return;
     const int nil = std::max<int>(z->numinloop, 1);
-    const int loop = std::max<int32_t>(mainloop, 1);
+    const int loop = mainloop;
     const bool pausedonly = playpause && !z->repeatbool;
     const int32_t cnt = z->mtimercnt;
     z->ttmp2 = cnt;

@@ -162,7 +162,7 @@ void TPianoGraph::onptchanClick(TObject *)
         settriggercontrols(true);
         fillbut->setCaption("ST");
         markedpattern = false;
-        acclab3->Font().setColor(clBlack);
+        acclab3->Font().setColor(clWindowText);
         trigacc = mainnotesforwalk();
         pbendchans = chanset32{1} << pianochan;
         holdlp->setEnabled(true);
@@ -180,7 +180,7 @@ void TPianoGraph::onptchanClick(TObject *)
         }
     } else {
         inverttrig = useaccdistr = trigonly = distron = false;
-        acclab3->Font().setColor(clBlack);
+        acclab3->Font().setColor(clWindowText);
         if (!acctrig->Checked() && !onptLp->Checked()) {
             Generate->PlayonClick->setCaption("Play");
             Chano->setEnabled(false);
@@ -404,7 +404,7 @@ void TPianoGraph::onptLpClick(TObject *)
             holdchnlp = pianochan;
         settriggercontrols(true);
         markedpatternlp = false;
-        acclab3->Font().setColor(clBlack);
+        acclab3->Font().setColor(clWindowText);
         acclab3->setVisible(true);
         trigacclp = mainnotesforwalk();
         pbendchans = chanset32{1} << pianochan;

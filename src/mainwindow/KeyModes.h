@@ -10,23 +10,14 @@ namespace keymodes {
 // "Store to Button": the number of Player 1's store button (1..16, 21..36; "22" and "30" have
 // no key), 0 for 'i' (the Grid's "Invert Select") and -1 for any other key.
 int storeButton(char key);
-// "Play": the note of a note key, else 0.
+// "Play": the note of a note key, else 0. The one key map of the "Play" and "Select Channel"
+// modes: the Mix and Grid windows read these too.
 int playNote(char key);
 // "Select Channel": the channel of a key, else 0.
 int selectChannel(char key);
 // Gives the main window its "Step Transpose" button and binds its key and wheel handlers.
 void wire(class TForm1 &f);
 }  // namespace keymodes
-
-// Player 1's fields of the "Play" mode that the player does not hold yet.
-// PENDING(player): Tmidiplayer's nm, nm2, lastnm, mnote, oc, vplayed and its "kb" box, with
-// harmckeyb moving a key note to the Grid's nearest chord tone.
-struct KeyPlayState {
-    int16_t nm = 0, nm2 = 0, lastnm = 0, mnote = 0, oc = 0;
-    bool vplayed = false;
-    int16_t sent = -1;  // the note last sent, for its release
-};
-extern KeyPlayState keyplay;
 
 // Player 1's replace controls that the player does not hold yet.
 // PENDING(player): Tmidiplayer's "Transpose" spin, modeused, lpsets, "Lp Up/Down", listchanged,

@@ -212,7 +212,7 @@ void TForm1::gmselectClick(TObject *)
     // PENDING(generator): Generate->Instroutput enabled := on.
     GuitarGraph->Button1->setEnabled(on);
     midiplayer->Button1->setEnabled(on);
-    // PENDING(keyboard): PianoGraph's "Instr" button enabled := on.
+    PianoGraph->Button2->setEnabled(on);
     zmidiplayer->Button1->setEnabled(on);
     if (on)
         showRestored(Instrumentform);

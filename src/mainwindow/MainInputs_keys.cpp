@@ -17,8 +17,6 @@
 #include <algorithm>
 #include <cstring>
 
-KeyPlayState keyplay;
-
 namespace keymodes {
 int storeButton(char key)
 {
@@ -66,7 +64,7 @@ bool recording()
 void TForm1::P1Click(TObject *)
 {
     P1->setChecked(true);
-    keyplay.vplayed = false;
+    midiplayer->vplayed = false;
 }
 
 void TForm1::FormKeyPress(TObject *, char &Key)
@@ -89,31 +87,32 @@ void TForm1::FormKeyPress(TObject *, char &Key)
     }
     if (!P1->Checked())
         return;
-    KeyPlayState &k = keyplay;
-    k.nm = 0;
+    m->nm = 0;
     if (Key >= '1' && Key <= '9')
         m->ch = static_cast<int16_t>(Key - '0');
     else if (const int n = keymodes::playNote(Key))
-        k.nm = static_cast<int16_t>(n);
+        m->nm = static_cast<int16_t>(n);
     else if (Key == 'c' && m->vo > 20)
         m->vo = static_cast<int16_t>(m->vo - 20);
     else if (Key == 'v' && m->vo <= 107)
         m->vo = static_cast<int16_t>(m->vo + 20);
-    else if (Key == 'x' && k.oc <= 24)
-        k.oc = static_cast<int16_t>(k.oc + 12);
-    else if (Key == 'z' && k.oc >= 0)
-        k.oc = static_cast<int16_t>(k.oc - 12);
-    k.mnote = 0;
-    k.nm2 = k.nm;
-    if (k.nm <= 0 || k.nm == k.lastnm)
+    else if (Key == 'x' && m->oc <= 24)
+        m->oc = static_cast<int16_t>(m->oc + 12);
+    else if (Key == 'z' && m->oc >= 0)
+        m->oc = static_cast<int16_t>(m->oc - 12);
+    m->mnote = 0;
+    m->nm2 = m->nm;
+    if (m->nm <= 0 || m->nm == m->lastnm)
         return;
-    k.vplayed = true;
-    const int note = k.nm + k.oc;
+    m->vplayed = true;
+    if (m->keyboardharmonize())
+        m->nm = m->harmckeyb(m->nm);
+    const int note = m->nm + m->oc;
     if (recording() && !chanHas(m->midiinchans, PianoGraph->pianochan))
-        recordrow(m->vo, k.mnote, 0, note, true, m->ch);
+        recordrow(m->vo, m->mnote, 0, note, true, m->ch);
     LayoutForm->NoteOn(note, m->vo, m->ch);
-    k.sent = static_cast<int16_t>(note);
-    k.lastnm = k.nm2;
+    m->sentnm = static_cast<int16_t>(note);
+    m->lastnm = m->nm2;
 }
 
 void TForm1::FormKeyUp(TObject *, uint16_t &Key, TShiftState)
@@ -145,19 +144,19 @@ void TForm1::FormKeyUp(TObject *, uint16_t &Key, TShiftState)
                     m->revaccnegar[i] = false;
         return;
     }
-    KeyPlayState &k = keyplay;
-    if (k.nm <= 0)
+    if (m->nm <= 0)
         return;
-    k.vplayed = false;
+    m->vplayed = false;
     if (recording() && !chanHas(m->midiinchans, PianoGraph->pianochan))
-        recordrow(0, k.mnote, 0, k.nm + k.oc, false, m->ch);
+        recordrow(0, m->mnote, 0, m->nm + m->oc, false, m->ch);
     for (int n = 60; n <= 76; ++n)
-        LayoutForm->NoteOff(n + k.oc, 0, m->ch);
+        LayoutForm->NoteOff(n + m->oc, 0, m->ch);
     // The note sent may lie outside the sweep (a note fitted to the chord tones).
-    if (k.sent >= 0 && (k.sent < 60 + k.oc || k.sent > 76 + k.oc))
-        LayoutForm->NoteOff(k.sent, 0, m->ch);
-    k.sent = -1;
-    k.lastnm = 0;
+    const int sent = m->sentnm;
+    if (sent > 0 && (sent < 60 + m->oc || sent > 76 + m->oc))
+        LayoutForm->NoteOff(sent, 0, m->ch);
+    m->sentnm = 0;
+    m->lastnm = 0;
 }
 
 void TForm1::zoom(int pct)

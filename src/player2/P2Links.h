@@ -14,7 +14,6 @@ struct P2StandIns {
     bool Usechans = false;        // Player 1's "Select All"
     // Generator window
     int16_t curmax = 41;
-    bool docopchan = false;
     // Player 1's arpeggiator-synchronised store is armed
     bool arpstoring = false;
 };

@@ -9,6 +9,7 @@
 #include "arps/Arp.h"
 
 #include "fretboard/Guitgraph.h"
+#include "generator/Unit2.h"
 #include "keyboard/piangraph.h"
 #include "mainwindow/MainInputs.h"
 #include "midi/layout.h"
@@ -325,7 +326,8 @@ void Tzmidiplayer::playstored1MouseUp(TObject *Sender, TMouseButton Button, TShi
     loopfromvar = 0;
     looptovar = static_cast<uint16_t>(mainloop);
     frststrch = true;
-    p2standin.docopchan = true;
+    Generate->docopchan = true;
+    // PENDING(editors): Tpianoroll.paused := false (the Grid keeps no pause flag yet).
     p2active = p2play = true;
     firstmv = nfirstmv = true;
     durlast = 0;
@@ -337,8 +339,10 @@ void Tzmidiplayer::playstored1MouseUp(TObject *Sender, TMouseButton Button, TShi
     }
     if (!PianoGraph->holdlp->Checked())
         PianoGraph->mvonpnt->setChecked(false);
+    PianoGraph->Analyse->setChecked(false);
     PianoGraph->Store->setChecked(false);
-    // PENDING(keyboard): "Single R/L Clk Edit", "Mv Tm", "Mv Chn", "Mute", Oct, "Velo", "Note Len", "+Acc" off; the fretboard's "Add/Rmv" off.
+    GuitarGraph->Store->setChecked(false);
+    // PENDING(keyboard): "Mv Tm", "Mv Chn", "Mute", Oct, "Velo", "Note Len", "+Acc" off.
     mtimercnt2 = mtimercnt;
     chansused = 0;
     time2max = 0;
@@ -381,15 +385,20 @@ void Tzmidiplayer::stopstoreplayClick(TObject *Sender)
     TPianoGraph &k = *PianoGraph;
     for (TCheckBox *b : {k.mvonpnt, k.Store, k.holdlp, k.onptchan, k.onptLp, k.playvconly, k.playtmonly})
         b->setChecked(false);
-    // PENDING(keyboard): "Single R/L Clk Edit", "R/L Clk", "Mv Tm", Oct, "Mute", "Mv Chn", "+Acc" unchecked; reset59 "Syncop.0".
+    k.Analyse->setChecked(false);
+    k.rightleftmove->setChecked(false);
+    k.reset59->setCaption("Syncop.0");
+    // PENDING(keyboard): "Mv Tm", Oct, "Mute", "Mv Chn", "+Acc" unchecked.
     k.holdacc = k.holdonptchan = k.holdonptlp = false;
     GuitarGraph->onptchan->setChecked(false);
     k.onpointing = false;
     k.playtmonlyflg = k.playvconlyflg = true;
     k.trigslowlp = 1;
     k.trigslowremlp = 0;
+    k.trigslowsetlp.clear();
     k.trigslow = 1;
     k.trigslowrem = 0;
+    k.trigslowset.clear();
     k.setmain->setChecked(true);
     playpause = false;
     buttnon = 0;

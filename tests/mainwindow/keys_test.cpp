@@ -1,6 +1,7 @@
 // The computer-keyboard modes, the Shift-wheel zoom, Step Transpose and the Main-list replace.
 #include "form_fixture.h"
 
+#include "editors/pianorollUnit.h"
 #include "mainwindow/KeyModes.h"
 #include "mainwindow/MainReplace.h"
 #include "midi/layout.h"
@@ -20,7 +21,9 @@ protected:
     void SetUp() override
     {
         MainWindowTest::SetUp();
-        keyplay = KeyPlayState{};
+        Tmidiplayer *m = midiplayer;
+        m->nm = m->nm2 = m->lastnm = m->mnote = m->oc = m->sentnm = 0;
+        m->vplayed = false;
         midiplayer->vo = 124;
         midiplayer->ch = 4;
         midiplayer->chanset = ALLBUT10;
@@ -66,8 +69,15 @@ TEST_F(KeysTest, PlayModeSoundsOnceAndReleasesTheSweep)
     press('a');  // held: no repeat
     press('s');
     EXPECT_EQ(mem->sentBytes(), (std::vector<Bytes>{{0x93, 60, 124}, {0x93, 62, 124}}));
+    // The mode plays on Player 1's own fields.
+    EXPECT_EQ(midiplayer->nm, 62);
+    EXPECT_EQ(midiplayer->lastnm, 62);
+    EXPECT_EQ(midiplayer->sentnm, 62);
+    EXPECT_TRUE(midiplayer->vplayed);
     mem->clearSent();
     release(65);
+    EXPECT_FALSE(midiplayer->vplayed);
+    EXPECT_EQ(midiplayer->lastnm, 0);
     const auto s = mem->sentBytes();
     ASSERT_EQ(s.size(), 17u);
     EXPECT_EQ(s.front(), (Bytes{0x83, 60, 0}));
@@ -86,10 +96,54 @@ TEST_F(KeysTest, PlayModeSoundsOnceAndReleasesTheSweep)
     EXPECT_EQ(midiplayer->vo, 124);
     for (int k = 0; k < 4; ++k)
         press('x');
-    EXPECT_EQ(keyplay.oc, 36);
+    EXPECT_EQ(midiplayer->oc, 36);
     for (int k = 0; k < 6; ++k)
         press('z');
-    EXPECT_EQ(keyplay.oc, -12);
+    EXPECT_EQ(midiplayer->oc, -12);
+}
+
+TEST_F(KeysTest, PlayReleaseEndsTheNoteActuallySentAndRecordsBothEnds)
+{
+    f().P1->OnClick(f().P1);
+    struct Case {
+        const char *what;
+        int oc;
+        int fitted;            // the note the harmonizing left sounding, 0: the key's own
+        std::vector<Bytes> extra;  // note-offs after the sweep of 60..76 + oc
+    };
+    const Case cases[] = {
+        {"the key's own note", 12, 0, {}},
+        {"a fitted note inside the sweep", 0, 70, {}},
+        {"a fitted note below the sweep", 0, 57, {{0x83, 57, 0}}},
+        {"a fitted note above the sweep an octave up", 12, 90, {{0x83, 90, 0}}},
+    };
+    for (const Case &c : cases) {
+        midiplayer->oc = static_cast<int16_t>(c.oc);
+        midiplayer->lastnm = 0;
+        mem->clearSent();
+        press('d');
+        EXPECT_EQ(mem->sentBytes(), (std::vector<Bytes>{{0x93, uint8_t(64 + c.oc), 124}})) << c.what;
+        if (c.fitted)
+            midiplayer->sentnm = static_cast<int16_t>(c.fitted);  // as harmckeyb would leave it
+        mem->clearSent();
+        release(68);
+        std::vector<Bytes> want;
+        for (int n = 60; n <= 76; ++n)
+            want.push_back({0x83, uint8_t(n + c.oc), 0});
+        want.insert(want.end(), c.extra.begin(), c.extra.end());
+        EXPECT_EQ(mem->sentBytes(), want) << c.what;
+        EXPECT_EQ(midiplayer->sentnm, 0) << c.what;
+    }
+    // Step 2 asks the Grid's "Harmonize Add/Move": with it ticked the key goes through harmckeyb.
+    pianoroll->harmv->setChecked(true);
+    midiplayer->oc = 0;
+    mem->clearSent();
+    press('g');
+    EXPECT_EQ(mem->sentBytes(), (std::vector<Bytes>{{0x93, uint8_t(midiplayer->nm), 124}}));
+    EXPECT_EQ(midiplayer->nm2, 67) << "the key's own note is kept for the release";
+    EXPECT_EQ(midiplayer->lastnm, 67);
+    pianoroll->harmv->setChecked(false);
+    release(71);
 }
 
 TEST_F(KeysTest, SelectChannelAndItsRelease)
@@ -257,6 +311,110 @@ TEST_F(KeysTest, ReplaceModesAndColumns)
     if (far + 7 <= 127 && far + 7 > 88) {
         EXPECT_EQ(mainrepl::column(pl, D, far + 7, oct), 3);
         EXPECT_EQ(oct, 12);
+    }
+}
+
+TEST(ReplaceColumns, NearestWithinSixElseTheFallBacks)
+{
+    // D's entries in columns 3..6 are 50, 62, 74, 86.
+    voicetable pl{};
+    for (int k = 3; k <= 6; ++k)
+        pl[D][k].note = static_cast<uint8_t>(50 + 12 * (k - 3));
+    struct Case {
+        int note, column, shift;
+    };
+    const Case cases[] = {
+        {62, 4, 0},   // on an entry
+        {67, 4, 0},   // 5 above 62, 7 below 74
+        {68, 4, 0},   // 6 from 62 and from 74: the lower column wins the tie
+        {44, 3, 0},   // 6 below the lowest entry
+        {92, 6, 0},   // 6 above the highest
+        {93, 3, 12},  // above 88 and farther than 6 from every entry
+        {100, 3, 12},
+        {43, 5, 0},   // no entry within 6, between 41 and 88
+        {40, 6, -12}, // below 41
+        {20, 6, -12},
+    };
+    for (const Case &c : cases) {
+        int oct = 99;
+        EXPECT_EQ(mainrepl::column(pl, D, c.note, oct), c.column) << c.note;
+        EXPECT_EQ(oct, c.shift) << c.note;
+    }
+}
+
+TEST(ReplaceModes, ModeOneRisesBySectionsThenFallsFromTheHalf)
+{
+    // 48 ticks a section over 192: the half is 96. The first pass skips the first section and
+    // shifts up by the section index (after the half by the largest index met, 1); the second
+    // pass takes nodes from the half down by index - max + Mode.
+    struct Case {
+        int modeSpin;
+        std::vector<int> notes;  // for nodes at 10, 60, 100, 150 and a channel-3 node at 60
+    };
+    const Case cases[] = {
+        {0, {60, 61, 60, 59, 60}},
+        {1, {60, 62, 60, 59, 60}},
+    };
+    for (const Case &c : cases) {
+        mainrepl::Settings s;
+        s.downrepl = true;
+        s.mcrepup = false;
+        s.mcrepupdn = true;
+        s.mainloop = s.loopto = 192;
+        s.numinloop = 48;
+        s.samSpin = 4;
+        s.modeSpin = c.modeSpin;
+        s.chanset = chanset32{1} << 1;
+        midifpointer h = list({{10, 60, 1, 1}, {60, 60, 1, 1}, {100, 60, 1, 1}, {150, 60, 1, 1}, {60, 60, 3, 1}});
+        EXPECT_EQ(mainrepl::replace(h, s, LayoutForm->plonums, [](const midiftype &) {}), 1);
+        EXPECT_EQ(notesof(h), c.notes) << "Mode " << c.modeSpin;
+        freelist(h);
+    }
+}
+
+TEST(ReplaceModes, ModeFourBWalksChannelsOneToTwelveWithTheirOwnStart)
+{
+    const voicetable &pl = LayoutForm->plonums;
+    auto nearest = [&](int t, int note) {
+        int best = pl[t][3].note;
+        for (int k = 4; k <= 6; ++k)
+            if (std::abs(pl[t][k].note - note) < std::abs(best - note))
+                best = pl[t][k].note;
+        return best;
+    };
+    const int d = nearest(D, 60), e = nearest(E, 60);
+    struct Case {
+        const char *what;
+        bool listchanged;
+        chanset32 mixb;
+        std::vector<int> notes;  // channels 1, 2, 3 (unselected), 13 (beyond 12)
+    };
+    const Case cases[] = {
+        // channel 1 starts at class 1 (D), channel 2 at class 2 and finds E
+        {"each channel's own start", false, 0, {d, e, 60, 60}},
+        // listchanged: every channel starts at New's first class
+        {"listchanged", true, 0, {d, d, 60, 60}},
+        {"channel 2 excluded by the keyboard's mixbset", false, chanset32{1} << 2, {d, 60, 60, 60}},
+    };
+    for (const Case &c : cases) {
+        mainrepl::Settings s;
+        s.downrepl = false;  // mode 4, searching upward
+        s.P = 1;
+        s.C = 0;
+        s.W = 0;
+        pcAdd(s.W, D);
+        pcAdd(s.W, E);
+        s.allchn = false;
+        s.chanset = (chanset32{1} << 1) | (chanset32{1} << 2) | (chanset32{1} << 13);
+        s.listchanged = c.listchanged;
+        s.mixbset = c.mixb;
+        s.mainloop = s.loopto = 192;
+        midifpointer h = list({{0, 60, 1, 1}, {0, 60, 2, 1}, {0, 60, 3, 1}, {0, 60, 13, 1}});
+        std::vector<int> offs;
+        EXPECT_EQ(mainrepl::replace(h, s, pl, [&](const midiftype &o) { offs.push_back(o.midichan); }), 4);
+        EXPECT_EQ(notesof(h), c.notes) << c.what;
+        EXPECT_EQ(offs.size(), size_t(c.mixb ? 1 : 2)) << c.what << ": one note-off per replaced note";
+        freelist(h);
     }
 }
 

@@ -2,6 +2,7 @@
 // releasing the note before it, over the tick's timing, the Repeat Count's and the Main loop's.
 #include "PlayerFixture.h"
 
+#include "arps/ArpWindow.h"
 #include "fretboard/FbLinks.h"
 #include "fretboard/Guitgraph.h"
 
@@ -486,6 +487,53 @@ TEST_F(Strum, ArpeggiatorDrivenStrumPassesTheGateWhenForced)
     arp1run = true;
     mp->dostrum();
     EXPECT_EQ(sent(), (std::vector<Bytes>{on(4, 60, 80)}));
+    arp1run = false;
+}
+
+TEST_F(Strum, ArpeggiatorStepThroughItsTimerReachesTheStrum)
+{
+    // Arp1 steps on its own timer handler; with the generator's "Strum" checked and updn22 set
+    // each step that sounds its note also takes one strum step.
+    struct Case {
+        const char *what;
+        bool updn22;
+        int poffvar;
+        bool strums;
+    };
+    const Case cases[] = {
+        {"updn22 and no offset", true, 0, true},
+        {"updn22 with an offset whose phase matches (spd 1 mod 2 = 3 mod 2)", true, 2, true},
+        {"updn22 with an offset out of phase (1 against 3 mod 3)", true, 3, false},
+        {"updn22 off", false, 0, false},
+    };
+    for (const Case &c : cases) {
+        strumReset();
+        PianoGraph->tsetstrum = notes({60, 64});
+        Generate->updn22 = c.updn22;
+        Generate->poffvar = c.poffvar;
+        mp->arpseqtim = 3;
+        mp->strumv = 5;  // the tick's count, past any double strike (itiontmp 0)
+        arpwin::resetWindow(ArpForm);
+        arpwin::load(ArpForm, {50});
+        ASSERT_TRUE(arp1run) << c.what;
+        const int ch = ArpForm->arpgchn;
+        mem->clearSent();
+        ArpForm->ArpTimer1Timer(nullptr);
+        std::vector<Bytes> want{on(ch, 50, ArpForm->vcity)};
+        if (c.strums)
+            want.push_back(on(4, 60, 80));
+        EXPECT_EQ(sent(), want) << c.what;
+        if (!c.strums)
+            continue;
+        // The next step releases the strummed note before striking the next one.
+        mem->clearSent();
+        ArpForm->ArpTimer1Timer(nullptr);
+        const std::vector<Bytes> got = sent();
+        ASSERT_GE(got.size(), 2u) << c.what;
+        EXPECT_EQ(std::vector<Bytes>(got.end() - 2, got.end()), (std::vector<Bytes>{off(4, 60), on(4, 64, 80)}))
+            << c.what;
+    }
+    arpwin::resetWindow(ArpForm);
     arp1run = false;
 }
 

@@ -94,8 +94,10 @@ TEST_F(P2Services, HiddenControlsAreReadByTheOtherWindows)
     Form1->gmselectClick(nullptr);
     EXPECT_EQ(zp->Button1->Enabled(), !was);
     EXPECT_EQ(midiplayer->Button1->Enabled(), !was);  // Player 1's "Instr" follows too
+    EXPECT_EQ(PianoGraph->Button2->Enabled(), !was);  // and the keyboard view's
     Form1->gmselectClick(nullptr);
     EXPECT_EQ(zp->Button1->Enabled(), was);
+    EXPECT_EQ(PianoGraph->Button2->Enabled(), was);
 }
 
 TEST_F(P2Services, CopyListIsPlayer2sOwnAndSurvivesPlayer1sNextCopy)

@@ -1,6 +1,7 @@
 // Player 2's store and play buttons: the copy of the Main list with its filters, labels,
 // captions and fonts, the store into the playing slot, Stop and the release of sounding notes.
 #include "editors/voiceinfoUnit.h"
+#include "generator/Unit2.h"
 #include "common/GridReset.h"
 #include "P2Fixture.h"
 
@@ -291,6 +292,164 @@ TEST_F(P2Undo, NothingWhilePlayer1PlaysAndTheSnapshotsNeedAPlayingLoop)
     zp->Cop2chan();
     EXPECT_EQ(nodes(zp->mfcop2st), (std::vector<Node>{{0, 60, true, 1}}));
     EXPECT_EQ(zp->loopnumbu, 4);
+}
+
+}  // namespace
+
+namespace {
+
+class P2MouseUp : public P2Test {
+protected:
+    // Repeat state, edit window and keyboard options as a session leaves them before a play.
+    void dirty()
+    {
+        zp->repeatbool = zp->repeatfadebool = zp->ChanRepeatbool = true;
+        zp->mainsftim = 9;
+        zp->ChanRepeat->setChecked(true);
+        mp->repeatbool = true;
+        zp->laststartspin = 3;
+        zp->startSpin->setValue(3);
+        zp->loopfromvar = 5;
+        zp->looptovar = 6;
+        zp->durlast = 7;
+        zp->time2max = 8;
+        zp->chansused = 0x30;
+        Generate->docopchan = false;
+        for (TCheckBox *b : {PianoGraph->Analyse, PianoGraph->Store, PianoGraph->mvonpnt, GuitarGraph->Store})
+            b->setChecked(true);
+        PianoGraph->holdlp->setChecked(false);
+    }
+    void expectRepeatOff(const char *what)
+    {
+        EXPECT_FALSE(zp->repeatbool || zp->repeatfadebool || zp->ChanRepeatbool) << what;
+        EXPECT_EQ(zp->mainsftim, 0) << what;
+        EXPECT_FALSE(zp->ChanRepeat->Checked()) << what;
+        EXPECT_FALSE(mp->repeatbool) << what;
+        EXPECT_EQ(zp->laststartspin, 0) << what;
+        EXPECT_EQ(zp->startSpin->Value(), 0) << what;
+    }
+    static std::vector<int> buts(midifpointer l)
+    {
+        std::vector<int> v;
+        for (; l && l->link; l = l->link)
+            v.push_back(l->but);
+        return v;
+    }
+    void TearDown() override
+    {
+        for (TCheckBox *b : {PianoGraph->Analyse, PianoGraph->Store, PianoGraph->mvonpnt, GuitarGraph->Store})
+            b->setChecked(false);
+        Generate->docopchan = true;
+        P2Test::TearDown();
+    }
+};
+
+TEST_F(P2MouseUp, LeftReleaseResetsRepeatTagsTheListAndSwitchesTheOnPointOptionsOff)
+{
+    fill(22, {{0, 60, true}, {3, 60, false}}, 24);
+    dirty();
+    play(22);  // bank slot 25
+    expectRepeatOff("left");
+    EXPECT_EQ(buts(mainst), (std::vector<int>{22, 22})) << "every node names its slot";
+    EXPECT_EQ(mp->buttnon, 22);
+    EXPECT_EQ(zp->loopfromvar, 0);
+    EXPECT_EQ(zp->looptovar, 24) << "the edit window is the whole loop";
+    EXPECT_TRUE(zp->frststrch);
+    EXPECT_TRUE(Generate->docopchan) << "the generator's next copy takes an undo snapshot";
+    EXPECT_TRUE(p2active && p2play);
+    EXPECT_TRUE(zp->firstmv && zp->nfirstmv);
+    EXPECT_EQ(zp->durlast, 0);
+    for (TCheckBox *b : {PianoGraph->Analyse, PianoGraph->Store, PianoGraph->mvonpnt, GuitarGraph->Store})
+        EXPECT_FALSE(b->Checked()) << b->Caption();
+    EXPECT_TRUE(PianoGraph->MoveVoiced->Enabled());
+    EXPECT_EQ(zp->mtimercnt2, zp->mtimercnt);
+    EXPECT_EQ(zp->chansused, 0u);
+    EXPECT_EQ(zp->time2max, 0);
+    // "Hold" keeps "Mv Vc" on.
+    PianoGraph->holdlp->setChecked(true);
+    PianoGraph->mvonpnt->setChecked(true);
+    play(22);
+    EXPECT_TRUE(PianoGraph->mvonpnt->Checked());
+    PianoGraph->holdlp->setChecked(false);
+}
+
+TEST_F(P2MouseUp, RightReleaseMovesThePAndResetsRepeatButLeavesListEditWindowAndOptions)
+{
+    fill(1, {{0, 60, true}}, 8);
+    fill(22, {{0, 62, true}, {2, 62, false}}, 16);
+    play(1);
+    TButton *b = button(zp->playbut, 22);
+    b->Click();
+    dirty();
+    mainst->but = 5;  // what the list held before
+    zp->playstored1MouseUp(b, mbRight, TShiftState{}, 0, 0);
+    expectRepeatOff("right");
+    EXPECT_EQ(b->Caption(), "P");
+    EXPECT_EQ(zp->playbut[1]->Caption(), "");
+    EXPECT_EQ(zp->lasTsButton, b);
+    EXPECT_EQ(buts(mainst), (std::vector<int>{5, 0}));
+    EXPECT_EQ(zp->loopfromvar, 5);
+    EXPECT_EQ(zp->looptovar, 6);
+    EXPECT_FALSE(Generate->docopchan);
+    EXPECT_EQ(zp->durlast, 7);
+    for (TCheckBox *b2 : {PianoGraph->Analyse, PianoGraph->Store, PianoGraph->mvonpnt, GuitarGraph->Store})
+        EXPECT_TRUE(b2->Checked()) << b2->Caption();
+}
+
+TEST_F(P2Undo, StoreUndoKeepsTheSlotLoopLengthsWhenNoSlotPlays)
+{
+    // A list that plays under a tag that is no slot (17 and 34..40 are none; 0 is no button).
+    for (int tag : {0, 17, 34}) {
+        reset2();
+        midifpointer l2 = newlist();
+        add(l2, 0, 45, true, 2);
+        zp->slotrecs[2] = p2slotrec{l2, lastnode(l2), true};
+        zp->loopnums[2] = 40;
+        fill(1, {{0, 60, true}}, 16);
+        p2active = true;
+        play(1);
+        store(2);
+        zp->buttnon = static_cast<int16_t>(tag);
+        std::array<uint16_t, 74> before{};
+        for (int t = 1; t <= 73; ++t)
+            before[size_t(t)] = zp->loopnums[t];
+        zp->undostore->Click();
+        EXPECT_EQ(nodes(mainst), (std::vector<Node>{{0, 45, true, 2}})) << tag;
+        EXPECT_EQ(mainloop, 40) << tag;
+        for (int t = 1; t <= 73; ++t)
+            EXPECT_EQ(zp->loopnums[t], before[size_t(t)]) << "tag " << tag << " slot " << t;
+    }
+}
+
+TEST_F(P2Undo, TicksAfterAShorteningUndoPlayOnlyTheShortList)
+{
+    midifpointer l2 = newlist();
+    add(l2, 0, 45, true, 2);
+    zp->slotrecs[2] = p2slotrec{l2, lastnode(l2), true};
+    zp->loopnums[2] = 4;
+    fill(1, {{0, 60, true}, {1, 61, true}, {2, 62, true}, {3, 63, true}}, 4);
+    p2active = true;
+    play(1);
+    mem->clearSent();
+    p2ticks(3);  // the cursor now stands deep in the list the undo cuts
+    store(2);
+    zp->undostore->Click();
+    ASSERT_EQ(nodes(mainst), (std::vector<Node>{{0, 45, true, 2}}));
+    ASSERT_FALSE(zp->retired.empty()) << "the cut nodes stay alive while a cursor may reach them";
+    mem->clearSent();
+    // Two passes of the 4-step loop: only the snapshot's note sounds, once a pass.
+    int ons = 0;
+    for (const auto &t : p2ticks(8))
+        for (const Bytes &b : t)
+            if ((b[0] & 0xF0) == 0x90 && b[2] > 0) {
+                EXPECT_EQ(b, on(2, 45, 90));
+                ++ons;
+            }
+    EXPECT_GE(ons, 1);
+    EXPECT_LE(ons, 2);
+    // Playing another slot frees them.
+    play(1);
+    EXPECT_TRUE(zp->retired.empty());
 }
 
 }  // namespace

@@ -1,0 +1,165 @@
+// Play on click: the exact bytes one key sends, and Add/Rmv's edits at the loop's edges (an
+// empty loop, a counter on a section's end under Repeat Count, "Add/R.C." and its undo note).
+#include "KbFixture.h"
+
+#include <optional>
+
+namespace {
+Bytes on(int chan, int note, int vel) { return {uint8_t(0x90 + chan - 1), uint8_t(note), uint8_t(vel)}; }
+
+// (time, note, on) of the list's nodes up to its end.
+std::vector<std::array<int, 3>> nodes(midifpointer head)
+{
+    std::vector<std::array<int, 3>> v;
+    for (midifpointer n = head; n && n->link; n = n->link)
+        v.push_back({n->miditime, n->midinum, n->midion ? 1 : 0});
+    return v;
+}
+
+// A point inside the click box of key (pc, slot) that no other key's box contains.
+std::optional<TPointS> onlyKey(int pc, int slot)
+{
+    const TPointS p = keypos[pc]->pos[slot];
+    auto inside = [](TPointS k, int x, int y) { return x >= k.x && x <= k.x + 17 && y >= k.y - 10 && y <= k.y + 30; };
+    for (int y = p.y - 10; y <= p.y + 30; ++y)
+        for (int x = p.x; x <= p.x + 17; ++x) {
+            bool alone = true;
+            for (int q = 1; q <= 12 && alone; ++q)
+                for (int s = 3; s <= 6 && alone; ++s)
+                    if ((q != pc || s != slot) && inside(keypos[q]->pos[s], x, y))
+                        alone = false;
+            if (alone)
+                return TPointS{static_cast<int16_t>(x), static_cast<int16_t>(y)};
+        }
+    return std::nullopt;
+}
+}  // namespace
+
+class OnClickTest : public KeyboardTest {
+protected:
+    void SetUp() override
+    {
+        KeyboardTest::SetUp();
+        pg->pplayonclick->setChecked(true);
+        pg->Store->setCaption("Add/Rmv");
+    }
+    void TearDown() override
+    {
+        pg->Store->setCaption("Add/Rmv");
+        pg->moct = 0;
+        mp->repeatkps.reset();
+        kbplayer.repeatkpstmp.reset();
+        KeyboardTest::TearDown();
+    }
+    void click(TPointS p) { pg->pplayonclikocmdown(p.x, p.y); }
+};
+
+TEST_F(OnClickTest, OneKeySendsExactlyItsNoteOnOnKbChan)
+{
+    const auto p = onlyKey(E, 5);
+    ASSERT_TRUE(p) << "E in slot 5 has a point of its own";
+    const int e5 = LayoutForm->plonums[E][5].note;
+    struct Case {
+        const char *what;
+        int kbchan, vollast, moct;
+        chanset32 midiin;
+        std::vector<Bytes> want;
+    };
+    const Case cases[] = {
+        {"KB Chan 4 at the last velocity", 4, 80, 0, 0, {on(4, e5, 80)}},
+        {"KB Chan 9, velocity 101", 9, 101, 0, 0, {on(9, e5, 101)}},
+        {"the display octave H", 4, 80, 12, 0, {on(4, e5 + 12, 80)}},
+        {"KB Chan is a MIDI-input channel: nothing", 4, 80, 0, chanset32{1} << 4, {}},
+    };
+    for (const Case &c : cases) {
+        pg->KbdChanSpin->setValue(c.kbchan);
+        mp->vollast = static_cast<int16_t>(c.vollast);
+        pg->moct = static_cast<int16_t>(c.moct);
+        mp->midiinchans = c.midiin;
+        mem->clearSent();
+        click(*p);
+        EXPECT_EQ(sent(), c.want) << c.what;
+        EXPECT_EQ(pg->zglob, E) << c.what;
+        EXPECT_EQ(pg->pglob, 5) << c.what;
+    }
+}
+
+TEST_F(OnClickTest, AddRmvOnAnEmptyLoopChangesNothingButTheKeySounds)
+{
+    const auto p = onlyKey(E, 5);
+    ASSERT_TRUE(p);
+    const int e5 = LayoutForm->plonums[E][5].note;
+    pg->Store->setEnabled(true);
+    pg->Store->setChecked(true);
+    for (bool remove : {false, true}) {
+        playMain({{0, 40, 1}}, 0);  // a loop of no steps
+        mp->numinloop = 0;
+        pg->rmving = remove;
+        mem->clearSent();
+        click(*p);
+        EXPECT_EQ(nodes(mainst), (std::vector<std::array<int, 3>>{{0, 40, 1}})) << "remove " << remove;
+        EXPECT_EQ(sent(), (std::vector<Bytes>{on(4, e5, 80)})) << "remove " << remove;
+        freelist(ownedMain);
+        ownedMain = mainst = nullptr;
+    }
+    pg->rmving = false;
+    // Player 2's variant holds to the same rule.
+    p2active = true;
+    playMain({{0, 40, 1}}, 0);
+    click(*p);
+    EXPECT_EQ(nodes(mainst), (std::vector<std::array<int, 3>>{{0, 40, 1}}));
+    p2active = false;
+}
+
+TEST_F(OnClickTest, AddUnderRepeatCountAtASectionEndAndAddRC)
+{
+    const auto p = onlyKey(E, 5);
+    ASSERT_TRUE(p);
+    const int e5 = LayoutForm->plonums[E][5].note;
+    pg->Store->setEnabled(true);
+    pg->Store->setChecked(true);
+    mp->taddspin->setValue(0);
+    struct Case {
+        const char *what;
+        int counter;
+        std::vector<int> ons;  // note-on times of the key added; each has its note-off 4 later
+    };
+    // 12 steps a section over a loop of 48: the offset is the counter within its section.
+    const Case cases[] = {
+        {"inside a section", 17, {17, 29, 41}},
+        {"on a section's end (offset = the section length)", 24, {12, 24, 36, 48}},
+    };
+    for (const Case &c : cases) {
+        playMain({}, 48);
+        mp->numinloop = 12;
+        mp->repeatbool = true;
+        mp->mtimercnt = c.counter;
+        click(*p);
+        std::vector<std::array<int, 3>> want;
+        for (int t : c.ons) {
+            want.push_back({t, e5, 1});
+            want.push_back({t + 4, e5, 0});
+        }
+        want.push_back({48 + 5000, 0, 0});  // the first closing node
+        EXPECT_EQ(nodes(mainst), want) << c.what;
+        freelist(ownedMain);
+        ownedMain = mainst = nullptr;
+    }
+    // "Add/R.C." with Main's Repeat Count (rcnumb 1): the note joins its set and is the undo note.
+    pg->Store->setCaption("Add/R.C.");
+    kbplayer.rcnumb = 1;
+    mp->repeatkps.reset();
+    playMain({}, 48);
+    mp->mtimercnt = 5;
+    click(*p);
+    EXPECT_TRUE(mp->repeatkps.test(size_t(e5)));
+    EXPECT_EQ(mp->repeatkps.count(), 1u);
+    EXPECT_EQ(pg->undonum, e5);
+    // Another Repeat Count number: no set changes, the undo note is cleared.
+    kbplayer.rcnumb = 3;
+    mp->repeatkps.reset();
+    click(*p);
+    EXPECT_TRUE(mp->repeatkps.none());
+    EXPECT_EQ(pg->undonum, 0);
+    mp->repeatbool = false;
+}
