@@ -89,7 +89,7 @@ const ArpTraits arp3traits{"ArpF2", "Arp3", "Arp3     ", 3, false, 3, 24, 103, t
 const ArpTraits alt1traits{"ArpForm2", "Arp1 Alt.", "Arp1 Alt   ", 1, true, 4, 16, 127, true,
                            &arp1altrun, nullptr, &TM::storebox12, &TM::tf1md, "Trig Plyr", true,
                            false, false, "10 . .1", "11 . .1", "12 . .1", &TM::tf1md1,
-                           &TM::storebox22, &TM::storebox32, 11, true, 1, "z1", "swshift",
+                           &TM::storebox22, &TM::storebox32, 11, false, 1, "z1", "swshift",
                            "nlSpin1", 1, 1, alt1policy, altfamily, nullptr, true};
 const ArpTraits alt2traits{"ArpF32", "Arp2 Alt.", "Arp2 Alt   ", 2, true, 5, 16, 127, true,
                            &arp2altrun, nullptr, &TM::storebox22, &TM::tf3mod, "Trig Player",

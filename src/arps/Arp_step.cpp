@@ -612,9 +612,9 @@ void TArpBase::noteloop(int i)
         midnumtp = static_cast<int16_t>(start);
         arpcore::ExpandState st{xxo, xxt, exc, onegg, lasteq};
         const bool numss = PianoGraph->numssetbool;
-        // PENDING(player): Tmidiplayer.lownset, the walk's lower bound with the keyboard's note
-        // set; until the player holds it, 36.
-        const int lo = 36;
+        // With the keyboard's note set the player's range bounds the walk; without it the
+        // walk's own lower bound (at most 35 stops) applies.
+        const int lo = numss ? mp->lownset : 36;
         const int hi = numss ? mp->highnset : highnset;
         // The Alt. windows stop the first run at 30 and test the Main list's current pitch for
         // the restore.
@@ -820,7 +820,9 @@ void TArpBase::showarpkb(int ii)
             for (int o = 3; o <= 6; ++o)
                 if (LayoutForm->plonums[c][o].note + PianoGraph->moct == r->arpnotes + oct) {
                     r->notestmp = 0;
-                    // PENDING(keyboard): the key's label byte := ii (the note position drawn on it).
+                    // The key's label number, which the player's keyboard picture draws, is the
+                    // note position.
+                    LayoutForm->plonums[c][o].chan = static_cast<uint8_t>(ii);
                     keypos[c]->shown[o] = true;
                 }
     if (ii == enn)

@@ -291,11 +291,11 @@ void TArpBase::Play1Click(TObject *)
 namespace {
 // Shows box poptg's stored chord on one view: its shown and highlight flags cleared, then the
 // voices of the last slot on that box highlighted.
-void showstored(TArpBase &w, Array1<keyposrec *, 12> &table, const voicetable &notes, int first,
+bool showstored(TArpBase &w, Array1<keyposrec *, 12> &table, const voicetable &notes, int first,
                 TForm *view)
 {
     if (w.poptg < 1 || w.poptg > 30 || !w.rests[w.poptg]->Checked())
-        return;
+        return false;
     for (int c = 1; c <= 12; ++c)
         for (int l = first; l <= 6; ++l)
             if (table[c]) {
@@ -324,18 +324,18 @@ void showstored(TArpBase &w, Array1<keyposrec *, 12> &table, const voicetable &n
     view->Show();
     if (w.tr.number == 2)
         view->setWindowState(wsNormal);
+    return true;
 }
 }  // namespace
 
 void TArpBase::Fretboard1Click(TObject *)
 {
-    showstored(*this, fretpos, LayoutForm->lonums, 1, GuitarGraph);
-    // PENDING(fretboard): redraw by loaddriv(0).
+    if (showstored(*this, fretpos, LayoutForm->lonums, 1, GuitarGraph))
+        GuitarGraph->loaddriv(0);
 }
 
 void TArpBase::Keyboard1Click(TObject *)
 {
-    showstored(*this, keypos, LayoutForm->plonums, 3, PianoGraph);
-    if (PianoGraph->Showing())
+    if (showstored(*this, keypos, LayoutForm->plonums, 3, PianoGraph))
         PianoGraph->loaddriv(0);
 }

@@ -4,6 +4,7 @@
 #include "fretboard/FbLinks.h"
 #include "generator/GenFit.h"
 #include "arps/Arp.h"
+#include "player/PlayerLinks.h"
 #include "player/PlayerUnit.h"
 #include "player/RecordUnit.h"
 #include "player2/ZPlayerUnit.h"
@@ -68,10 +69,12 @@ void arange(bool player2, pcset s)
     replaceCtl(player2).aranged.push_back(s);
     genstandin.calls.push_back(player2 ? "arange2" : "arange");
 }
-// PENDING(player): midiplayer->useflt->Checked(), repclickstay, lpnew->Checked() ("Lp2")
-bool useflt() { return genstandin.useflt; }
+// The player's "Kb Lp" filter box and "Lp2" are read where the player itself reads them.
+// PENDING(player): midiplayer->useflt->Checked() and lpnew->Checked() once the boxes exist.
+bool useflt() { return plstandin.useflt; }
+bool lpnew() { return plstandin.lpnew; }
+// PENDING(player): midiplayer->repclickstay
 bool repclickstay() { return genstandin.repclickstay; }
-bool lpnew() { return genstandin.lpnew; }
 // PENDING(keyboard): TPianoGraph.mmm, the chord of the melodic fall-back
 pcset fallbackChord() { return genstandin.mmm; }
 bool &modeSpined(bool player2) { return player2 ? genstandin.rep2.modeSpined : fbstandin.modeSpined; }

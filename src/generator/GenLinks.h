@@ -38,7 +38,7 @@ struct GenStandIns {
     noteset trigtmp22, trigtmp2;
     pcset globrepset = 0;
     pcset mmm = 0;  // the keyboard's melodic fall-back chord
-    bool useflt = false, repclickstay = false, lpnew = false;  // the player's "Kb Lp" filter box, its stay flag, "Lp2"
+    bool repclickstay = false;  // the player's stay flag of "Kb Lp"
     // What the routines not built yet were asked to do, in order (their least form).
     std::vector<std::string> calls;
 };

@@ -211,15 +211,29 @@ static void fitLoop(TKeyPickForm &w, const FitScope &f, pcset T, bool recordOffs
         // The note-offs get their own pass with the same walk, so a note-on moves alone here
         // (its sounding note is released); carrying its note-off along too would move that
         // note-off twice and leave the note sounding.
+        // Under "Vc Only" a moved note stays one the filter passes.
+        const bool vconly = kb->playvconly->Checked();
+        const auto mark = [vconly](const midiftype &n) {
+            if (vconly && n.midinum >= 16 && n.midinum <= 127)
+                kbtrigstandin.vconlyset.add(n.midinum);
+        };
         if (ons)
-            r.move = [](midiftype &n, int d) {
+            r.move = [&mark](midiftype &n, int d) {
                 if (n.midinum + d < 1 || n.midinum + d > 127)
                     return false;
                 LayoutForm->NoteOff(n.midinum, 0, n.midichan);
-                return scalefit::shiftNode(n, d);
+                if (!scalefit::shiftNode(n, d))
+                    return false;
+                mark(n);
+                return true;
             };
         else
-            r.move = scalefit::shiftNode;
+            r.move = [&mark](midiftype &n, int d) {
+                if (!scalefit::shiftNode(n, d))
+                    return false;
+                mark(n);
+                return true;
+            };
         scalefit::mappingPass(head, st, f.arrow, r);
         w.aset = st.free;
     }

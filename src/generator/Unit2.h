@@ -218,7 +218,6 @@ public:
     bool foun = false;
     void outlistMouseMove(TObject *Sender, TShiftState Shift, int X, int Y);
     void dragLoopNotes(TMouseButton button, int dir, const noteset &target);
-    void stepArps(int dir);
 
     // 8.205 list and scale popup items
     TPopupMenu *comboPopup = nullptr, *inkeyPop = nullptr;

@@ -3,6 +3,7 @@
 #include "generator/Unit2.h"
 
 #include "chordlists/Extensions.h"
+#include "chordlists/RelWindow.h"
 #include "controls/Dialogs.h"
 #include "fretboard/FbLinks.h"
 #include "fretboard/Guitgraph.h"
@@ -192,9 +193,14 @@ void TGenerate::outlistMouseMove(TObject *, TShiftState Shift, int X, int Y)
     } else if (genlink::arponn()) {
         kb->notplayeddn(outputchan);
     }
-    // 8. the arpeggiators' notes step on the same row
-    if (sameAsLast && left && !newRow && stepdir != 0)
-        stepArps(stepdir);
+    // 8. the arpeggiators' notes step on the same row (all six windows, each note to a free
+    // chord tone)
+    if (sameAsLast && left) {
+        ArpFits f(true);
+        genfit::step(fit, f.order, target, mp->bgn, mp->en, genlink::mixAll(), X - lastx,
+                     PlayonClick->Checked() || Strum->Checked());
+        f.store();
+    }
     lastx = X;
     lastlastindx = lastindx;
 }
@@ -264,23 +270,6 @@ void TGenerate::dragLoopNotes(TMouseButton button, int dir, const noteset &targe
     }
 }
 
-void TGenerate::stepArps(int dir)
-{
-    const noteset C = genlink::orig();
-    for (int i : {1, 3, 2}) {
-        TArpBase *a = arpwindow(i);
-        if (!a || !a->Showing() || !a->listclk->Checked() || a->WindowState() == wsMinimized)
-            continue;
-        const int cnt = std::clamp<int>(a->arparcnt, 0, int(a->arprec.size()));
-        for (int r = 0; r < cnt; ++r) {
-            int16_t &note = a->arprec[size_t(r)].arpnotes;
-            const int v = genfit::stepInto(note, dir, C, 20, 120);
-            if (v >= 20 && v <= 120)
-                note = int16_t(v);
-        }
-    }
-}
-
 // ------------------------------------------------------------------ list popup (8.205)
 
 void TGenerate::outlistContextPopup(int x, int y)
@@ -313,7 +302,7 @@ void TGenerate::ListKeyboardClick(TObject *)
         mp->setorig();
     }
     showRestored(kb);
-    // PENDING(keyboard): the keyboard's numssetforarps.
+    kb->numssetforarps();
 }
 
 void TGenerate::FretBoard3Click(TObject *)
@@ -393,7 +382,7 @@ void TGenerate::Keyboard2Click(TObject *)
     showRestored(kb);
     kb->loaddriv(0);
     mp->setorig();
-    // PENDING(keyboard): the keyboard's numssetforarps.
+    kb->numssetforarps();
 }
 
 void TGenerate::Fretboard1Click(TObject *)

@@ -312,7 +312,8 @@ void TGenerate::chordarrow(int step)
 {
     Tmidiplayer *mp = midiplayer;
     const midifpointer head = mp->targetlist();
-    noteset porig;
+    noteset &porig = mp->porig;
+    porig.clear();
     for (midifpointer n = head; n && n->link; n = n->link)
         if (n->midinum > 0 && n->midion)
             for (int d : {0, 12, -12})

@@ -197,6 +197,24 @@ TEST_F(EffectTest, ExpandMovesTheNotesOntoTheAllowedOnes)
     EXPECT_EQ(steps(w, 1), (Msgs{off(1, 64), on(1, 69)}));
 }
 
+// With the keyboard's note set in use the walk is bounded by the player's range: a walk that
+// runs past a bound ends on it.
+TEST_F(EffectTest, ExpandWithTheKeyboardsNoteSetEndsOnThePlayersBounds)
+{
+    start(ArpForm);
+    w->vcset.add(100);  // nothing allowed inside the range
+    w->expand->setChecked(true);
+    pg->numssetbool = true;
+    mp->lownset = 55;
+    mp->highnset = 87;
+    // Up from 60 past 87, then down from 64 past 55 (map factor 2.7 from 0.59).
+    EXPECT_EQ(steps(w, 2), (Msgs{on(1, 87), off(1, 87), on(1, 55)}));
+    EXPECT_EQ(w->arprec[0].arpnotes, 87);
+    EXPECT_EQ(w->arprec[1].arpnotes, 55);
+    pg->numssetbool = false;
+    mp->lownset = 0;
+}
+
 TEST_F(EffectTest, OctCyclesTheChordOverTheMenuList)
 {
     start(ArpForm);

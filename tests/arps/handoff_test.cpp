@@ -2,6 +2,9 @@
 // "Close Arps" and "Arp/On-Pnt".
 #include "ArpFixture.h"
 
+#include "player2/ZPlayerUnit.h"
+#include "shared/NoteList.h"
+
 namespace {
 std::vector<int> notesOf(const TArpBase *w)
 {
@@ -216,4 +219,117 @@ TEST_F(HandoffTest, ArpOnPntSetsDistributionInAllSix)
     EXPECT_EQ(ArpF2->chndx, 1);
     EXPECT_EQ(ArpF3->chndx, 4);
     EXPECT_EQ(pg->chndx, 3) << "Arp1 not showing: the keyboard's own rotation moves on";
+}
+
+// Player 2 plays its loop on Player 1's timer. Arp1 started from the keyboard meanwhile must not
+// stop that timer: the loop keeps stepping and Arp1 steps beside it.
+TEST_F(HandoffTest, Arp1StartedWhilePlayer2PlaysKeepsTheClock)
+{
+    Tzmidiplayer *zp = zmidiplayer;
+    midifpointer l = newnode();
+    for (auto [t, on] : {std::pair{0, true}, std::pair{1, false}}) {
+        midiftype v;
+        v.miditime = t;
+        v.midinum = 72;
+        v.midion = on;
+        v.midichan = 2;
+        v.vol = 90;
+        v.midinote = 11;
+        v.midioct = 3;
+        appendnode(l, v);
+    }
+    zp->slotrecs[1].st = l;
+    zp->slotrecs[1].c = lastnode(l);
+    zp->slotrecs[1].saved = true;
+    zp->loopnums[1] = 8;
+    TButton *play1 = nullptr;
+    for (TButton *b : zp->playbut)
+        if (b && b->Tag() == 1)
+            play1 = b;
+    ASSERT_NE(play1, nullptr);
+    play1->Click();
+    zp->playstored1MouseUp(play1, mbLeft, TShiftState{}, 0, 0);
+    ASSERT_TRUE(p2active && p2play && storeplay);
+    ASSERT_TRUE(mp->Timer1->Enabled());
+
+    window(0, 180);  // slot 6: 43, 48, 52
+    show(classes({C, E, G}));
+    ArpForm->cycleback->setChecked(false);
+    ArpForm->arptempoval = 2;
+    pg->arp1notplayeddn();
+    ASSERT_TRUE(arp1run);
+    ASSERT_EQ(ArpForm->arparcnt, 3);
+    EXPECT_TRUE(mp->Timer1->Enabled()) << "Player 2's loop runs on this clock";
+
+    // Timer events: Player 2's loop (channel 2) comes round again and again, Arp1 (channel 1)
+    // steps one note on every second count of Player 2's arpeggiator clock.
+    zp->arpseqtim = 0;
+    zp->f1md = 0;
+    mem->clearSent();
+    for (int i = 0; i < 34; ++i)
+        mp->Timer1->fire();
+    int p2on = 0, arpon = 0;
+    for (const Bytes &b : sent()) {
+        if (b[0] == 0x91 && b[1] == 72)
+            ++p2on;
+        if (b[0] == 0x90 && b[2] == 60)
+            ++arpon;
+    }
+    EXPECT_GE(p2on, 2);
+    EXPECT_EQ(arpon, 17);
+
+    zp->stopstoreplayClick(nullptr);
+    zp->retired.push_back(l);
+    zp->slotrecs[1] = p2slotrec{};
+    zp->loopnums[1] = 0;
+    zp->setmain(zp->startmain);
+    p2active = p2play = storeplay = playpause = false;
+    mp->Timer1->setEnabled(false);
+}
+
+// "Arp1->Arp2->Arp3" end to end: a chord from the keyboard into each window, the box checked,
+// the player's clock ticking. After the first cycle, which all three play together, the windows
+// take whole cycles in turn: Arp2, Arp3, Arp1, ... on channels 2, 3, 1.
+TEST_F(HandoffTest, Arp1Arp2Arp3HandOverOnThePlayersClock)
+{
+    window(0, 180);
+    show(classes({C, E, G}));
+    pg->arp1notplayeddn();
+    pg->arp3notplayeddn();  // "Arp2 "
+    pg->arp2notplayeddn();  // "Arp3"
+    for (TArpBase *w : {static_cast<TArpBase *>(ArpForm), static_cast<TArpBase *>(ArpF3),
+                        static_cast<TArpBase *>(ArpF2)}) {
+        ASSERT_EQ(w->arparcnt, 3) << w->Caption();
+        w->cycleback->setChecked(false);
+        w->nlSpin1->setValue(1);
+        w->arptempoval = 1;
+    }
+    ArpForm->Show();
+    ArpForm->swbox(1)->setChecked(true);
+    ASSERT_TRUE(arp1run && arp2run && arp3run);
+    mem->clearSent();
+    for (int i = 0; i < 90; ++i)
+        mp->Timer1Timer(mp->Timer1);
+    std::vector<int> chans;
+    for (const Bytes &b : sent())
+        if ((b[0] & 0xF0) == 0x90)
+            chans.push_back((b[0] & 0x0F) + 1);
+    ASSERT_GE(chans.size(), 30u);
+    EXPECT_EQ(std::vector<int>(chans.begin(), chans.begin() + 9), (std::vector<int>{2, 3, 1, 2, 3, 1, 2, 3, 1}))
+        << "the first cycle together";
+    // The rest, each run of one channel taken as one turn, must be whole cycles of three notes.
+    std::vector<int> turns;
+    std::vector<int> lengths;
+    for (size_t i = 9; i < chans.size(); ++i) {
+        if (turns.empty() || turns.back() != chans[i]) {
+            turns.push_back(chans[i]);
+            lengths.push_back(0);
+        }
+        ++lengths.back();
+    }
+    for (size_t k = 0; k < turns.size(); ++k)
+        EXPECT_EQ(turns[k], int(k % 3) + 2 > 3 ? 1 : int(k % 3) + 2) << "turn " << k;
+    for (size_t k = 0; k + 1 < lengths.size(); ++k)
+        EXPECT_EQ(lengths[k], 3) << "turn " << k;
+    ArpForm->swbox(1)->setChecked(false);
 }

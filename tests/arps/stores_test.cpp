@@ -2,6 +2,8 @@
 // the Mix window's undo path, and a pattern change that keeps the loaded chord.
 #include "ArpFixture.h"
 
+#include "fretboard/Guitgraph.h"
+
 using Msgs = std::vector<Bytes>;
 
 namespace {
@@ -208,6 +210,47 @@ TEST_F(ArpTest, PrevSwapsTheChordsAndEmptiesAfterTheFirstLoad)
     a->poptg = 25;
     a->Play1Click(nullptr);
     EXPECT_EQ(mp->storebox1, 1) << "beyond the sequence's end: box 1, which holds nothing";
+}
+
+// "Play" with "Fretboard Voicings Played": the stored chord's voices are marked on the
+// fretboard, which is shown and redrawn, so its shown cells are those of the drawn chord again.
+TEST_F(ArpTest, PlayOnTheFretboardRedrawsIt)
+{
+    TArpBase *a = ArpForm;
+    a->FeelClick(nullptr);
+    load(a, {48, 52, 55});
+    a->rests[12]->setChecked(true);
+    a->FeelClick(nullptr);
+    const pcset gm = GuitarGraph->gmr2set;
+    GuitarGraph->gmr2set = classes({C, E, G});
+    Form1->Fretboard1->setChecked(true);
+    auto shownClasses = [] {
+        int k = 0;
+        for (int pc = 1; pc <= 12; ++pc)
+            k += fretpos[pc]->shown[1] && fretpos[pc]->shown[6];
+        return k;
+    };
+    auto markedVoices = [] {
+        int k = 0;
+        for (int pc = 1; pc <= 12; ++pc)
+            for (int s = 1; s <= 6; ++s)
+                k += fretpos[pc]->marked[s];
+        return k;
+    };
+    a->poptg = 12;
+    a->Play1Click(nullptr);
+    EXPECT_TRUE(GuitarGraph->Showing());
+    EXPECT_EQ(markedVoices(), 3) << "one voice of each stored note";
+    EXPECT_EQ(shownClasses(), 3) << "the redraw shows the chord's cells on every string";
+    EXPECT_EQ(graphset, classes({C, E, G}));
+    // A box whose rest is not checked shows nothing and leaves the board as it is.
+    GuitarGraph->loaddriv(0);
+    a->rests[12]->setChecked(false);
+    a->Fretboard1Click(nullptr);
+    EXPECT_EQ(shownClasses(), 3);
+    Form1->Keyboard1->setChecked(true);
+    GuitarGraph->gmr2set = gm;
+    GuitarGraph->Hide();
 }
 
 TEST_F(ArpTest, SmallerPatternAndBackKeepsTheChord)

@@ -3,7 +3,11 @@
 #include "ArpFixture.h"
 
 #include "arps/ArpCore.h"
+#include "songfile/SongFile.h"
 #include "songfile/SongSlots.h"
+#include "songfile/files.h"
+
+#include <QTemporaryDir>
 
 #include <string>
 
@@ -57,12 +61,19 @@ TEST_F(SwitchTest, HandOverOrdersOfPlay)
         {1, "231 231 231 2 2 23 3 31 1 1 2 2 23 3 31 1 1 2 2 23 3 31 1 1"},
         {8, "231 231 231 2 2 23 3 3 2 2 21 1 1 2 2 23 3 3 2 2 21 1 1 2"},
         {88, "1 1 1 2 2 23 3 3 2 2 23 3 31 1 1 2 2 23 3 3 2 2 23 3"},
+        {888, "1 1 1 2 2 23 3 3 2 2 23 3 3 2 2 21 1 1 2 2 23 3 3 2"},
+        {8888, "1 1 1 2 2 23 3 3 2 2 23 3 3 2 2 23 3 31 1 1 2 2 23 3"},
+        {88888, "1 1 1 2 2 23 3 3 2 2 23 3 3 2 2 23 3 3 2 2 21 1 1 2"},
         {2, "21 21 21 2 2 21 1 1 2 2 21 1 1 2 2 21 1 1 2 2 21 1 1 2"},
+        // Arp1 plays all the time; Arp2 and Arp3 take turns beside it.
+        {3, "231 231 231 21 21 231 31 31 21 21 231 31 31 21 21 231 31 31 21 21 231 31 31 21"},
+        // Arp1, then Arp2 with Arp3 until Arp2's cycle ends (which stops Arp3 too), Arp1, ...
+        {4, "231 231 21 23 23 21 1 1 23 23 21 1 1 23 23 21 1 1 23 23 21 1 1 23"},
     };
     for (const Row &r : rows) {
         resetArps();
         prepare();
-        if (r.box == 88)
+        if (r.box >= 88)
             arp2run = arp3run = false;  // the 88 family starts only Arp1
         ArpForm->swbox(r.box)->setChecked(true);
         EXPECT_EQ(ArpForm->swnum, r.box);
@@ -190,3 +201,52 @@ TEST_F(ArpTest, SyncArpsTrackBarsCodesAndReset)
     EXPECT_EQ(ArpForm->swmutecnt, 9);
     EXPECT_EQ(s->arp2chan->Value(), 0);
 }
+
+// A song file keeps the switching mode and Arp1's codes; opening it restores none of them and
+// only redraws Arp1's label picture of its order mode.
+TEST_F(SwitchTest, SongFileWritesSwnumAndCodesAndOpeningChangesNoWindow)
+{
+    TArpBase *a = ArpForm;
+    a->swbox(888)->setChecked(true);
+    a->pattern(4321)->setChecked(true);
+    for (int row = 1; row <= 5; ++row)
+        a->effbox[row][row % 3 + 1]->setChecked(true);
+    a->sortUpDown->setPosition(3);
+    a->sortnone();
+    const int top1 = a->sortlabs[1]->Top(), size1 = a->sortlabs[1]->Font().Size();
+    const int16_t codes[4] = {a->swtmp, a->swrstsv, a->swtm, a->swdtm};
+    for (int16_t c : codes)
+        ASSERT_NE(c, 2000) << "every code set by its row's box";
+
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("arps.sng").toStdString();
+    Form1->openZplayer = false;
+    ASSERT_TRUE(Form1->Savechords(path));
+    const songfile::ParseResult r = songfile::parse(readAll(path));
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(r.song.arp1swnum, 888);
+    EXPECT_EQ(r.song.arp1cktag, 4321);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(r.song.settings[size_t(3 + i)], codes[i]) << i;
+
+    // Other settings on screen, then the file opened: the window keeps them.
+    a->swbox(888)->setChecked(false);
+    a->pattern(123)->setChecked(true);
+    a->effbox[1][2]->setChecked(false);
+    const int16_t now[4] = {a->swtmp, a->swrstsv, a->swtm, a->swdtm};
+    a->sortlabs[1]->setTop(top1 + 7);
+    dlg->files.push_back(path);
+    Form1->Open1Click(nullptr);
+    EXPECT_EQ(a->swnum, 0) << "the mode is not restored";
+    EXPECT_EQ(a->cktagtemp, 123);
+    EXPECT_EQ(a->swtmp, now[0]);
+    EXPECT_EQ(a->swrstsv, now[1]);
+    EXPECT_EQ(a->swtm, now[2]);
+    EXPECT_EQ(a->swdtm, now[3]);
+    EXPECT_EQ(a->sortlabs[1]->Top(), top1) << "sortnone redrew the order mode's labels";
+    EXPECT_EQ(a->sortlabs[1]->Font().Size(), size1);
+    if (storeplay || playpause)
+        mp->stopstoreplayClick(nullptr);
+    midiplayer->Hide();
+}
+

@@ -539,6 +539,28 @@ TEST_F(KeyPickTest, ReplaceFitsTheLoopIntoTheChosenScaleEntry)
     EXPECT_EQ(std::set<int>({first, second}), std::set<int>({60, 62}));
 }
 
+// Under the keyboard's "Vc Only" only the notes of its set take part, and a moved note joins
+// the set, so the filter still passes it.
+TEST_F(KeyPickTest, ReplaceUnderVcOnlyMarksTheMovedNotes)
+{
+    listAroundCMajor();
+    loop({{0, 61, 1}, {5, 66, 1}, {10, 61, 0}, {15, 66, 0}}, 96);
+    relstandin.p1.listspin = true;
+    relstandin.p1.TransValue = 1;
+    mp->mcrepup = false;  // "<===>"
+    mp->mcrepupdn = true;
+    pg->playvconly->setChecked(true);
+    kbtrigstandin.vconlyset.clear();
+    kbtrigstandin.vconlyset.add(61);
+    w->N13Cl(nullptr);
+    const auto v = notes(mainst);
+    EXPECT_TRUE(v[0][1] == 60 || v[0][1] == 62) << v[0][1];
+    EXPECT_EQ(v[2][1], v[0][1]) << "its note-off follows";
+    EXPECT_EQ(v[1][1], 66) << "outside the set: not looked at";
+    EXPECT_TRUE(kbtrigstandin.vconlyset.has(v[0][1]));
+    EXPECT_FALSE(kbtrigstandin.vconlyset.has(66));
+}
+
 TEST_F(KeyPickTest, ReplaceRefusals)
 {
     listAroundCMajor();

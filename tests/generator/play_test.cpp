@@ -11,6 +11,9 @@
 #include "generator/GenLinks.h"
 #include "generator/KeyPick.h"
 #include "generator/Unit2.h"
+#include "arps/ArpWindow.h"
+#include "player/PlayerUnit.h"
+#include "shared/NoteList.h"
 
 #include <QDir>
 #include <QImage>
@@ -1122,4 +1125,100 @@ TEST_F(GenPlayTest, InputLabelClickLocatesItsChordInTheList)
     graphset = 0;
     g->Label21Click(g->resultLabel[2]);
     EXPECT_EQ(graphset, 0) << "no row selected: nothing";
+}
+
+// A sideways drag over the same row steps the notes of every window that takes list chords,
+// the Alt. windows too, each note to the next chord tone no earlier note of its window took.
+TEST_F(GenPlayTest, SameRowDragStepsEveryListWindowWithoutDoubling)
+{
+    list({classes({C, E, G})});
+    TArpBase *a1 = arpwindow(1), *alt1 = arpwindow(4);
+    for (TArpBase *a : {a1, alt1}) {
+        a->Show();
+        a->listclk->setChecked(true);
+        arpwin::load(a, {60, 64, 67});
+    }
+    press();
+    auto pitches = [](TArpBase *a) {
+        std::vector<int> v;
+        for (int r = 0; r < a->arparcnt; ++r)
+            v.push_back(a->arprec[size_t(r)].arpnotes);
+        return v;
+    };
+    ASSERT_EQ(pitches(a1), (std::vector<int>{60, 64, 67}));
+    // Two records of Arp1 on one pitch: the step moves both, the second to the next free tone.
+    a1->arprec[1].arpnotes = 60;
+    g->lastx = 0;
+    g->lastlastindx = 0;
+    g->outlistMouseMove(g->outlist, {ssLeft}, 60, 20);  // entering the drag: no arpeggiator step
+    EXPECT_EQ(pitches(alt1), (std::vector<int>{60, 64, 67}));
+    g->outlistMouseMove(g->outlist, {ssLeft}, 80, 20);  // 20 px right on the same row: up
+    EXPECT_EQ(pitches(a1), (std::vector<int>{64, 67, 72}));
+    EXPECT_EQ(pitches(alt1), (std::vector<int>{64, 67, 72})) << "the Alt. window steps too";
+    EXPECT_TRUE(a1->curset.has(72) && alt1->curset.has(72));
+    g->outlistMouseMove(g->outlist, {ssLeft}, 40, 20);  // 40 px left: down
+    EXPECT_EQ(pitches(alt1), (std::vector<int>{60, 64, 67}));
+    // A right-button drag never steps them.
+    g->outlistMouseMove(g->outlist, {ssRight}, 80, 20);
+    EXPECT_EQ(pitches(alt1), (std::vector<int>{60, 64, 67}));
+    release(mbLeft, 80);
+    for (TArpBase *a : {a1, alt1})
+        arpwin::resetWindow(a);
+    arp1run = arp1altrun = false;
+}
+
+// The Up/Down arrow of the Roman-numeral box moves every note of the loop to the next pitch
+// the loop itself uses (with its octaves), kept in the player's porig.
+TEST_F(GenPlayTest, ChordArrowMovesTheLoopToItsOwnNextPitch)
+{
+    midifpointer l = mp->mf12st;
+    auto add = [&](int t, int note, bool on) {
+        midiftype v;
+        v.miditime = t;
+        v.midinum = int16_t(note);
+        v.midion = on;
+        v.midichan = 1;
+        v.vol = 90;
+        v.midinote = int16_t((note - 2) % 12 + 1);
+        appendnode(l, v);
+    };
+    add(0, 60, true);
+    add(5, 64, true);
+    add(8, 100, true);
+    add(10, 60, false);
+    add(15, 64, false);
+    add(18, 100, false);
+    mainst = l;
+    mainloop = 96;
+    storeplay = true;
+    pg->setmain->setChecked(true);
+    g->chordarrow(1);
+    noteset want;
+    for (int n : {48, 52, 60, 64, 72, 76, 88, 100, 112})
+        want.add(n);
+    EXPECT_EQ(mp->porig, want);
+    std::vector<int> got;
+    for (midifpointer n = mainst; n && n->link; n = n->link)
+        got.push_back(n->midinum);
+    // 60 -> 64, 64 -> 72; 100 finds nothing up to 100 and keeps its pitch.
+    EXPECT_EQ(got, (std::vector<int>{64, 72, 100, 64, 72, 100}));
+    EXPECT_EQ(mainst->midinote, (64 - 2) % 12 + 1) << "the class follows the pitch";
+    storeplay = false;
+}
+
+// The list popup's "Keyboard" shows the row on the keyboard and gives the arpeggiators the
+// shown notes (the keyboard's note set) and the chord its name.
+TEST_F(GenPlayTest, ListKeyboardItemRebuildsTheKeyboardsNoteSet)
+{
+    list({classes({C, E, G})});
+    g->Show();
+    pg->numsset.clear();
+    pg->allnumsset.clear();
+    g->ListKeyboardClick(nullptr);
+    ASSERT_FALSE(pg->numsset.empty());
+    for (int n = 0; n < 128; ++n)
+        if (pg->numsset.has(n))
+            EXPECT_TRUE(pcHas(classes({C, E, G}), (n - 2) % 12 + 1)) << n;
+    EXPECT_EQ(pg->allnumsset, pg->numsset);
+    g->Hide();
 }

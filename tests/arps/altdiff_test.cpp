@@ -1,0 +1,161 @@
+// Rows of the Alt. windows' difference tables on the shared step and handlers, each beside the
+// same case on the main window of that number where the two differ: the sweep gate, the stored
+// chords played on the Alt. sequence, the names Prev and the Mix window's undo swap, and the
+// keyboard's position numbers.
+#include "ArpFixture.h"
+
+#include "midi/layout.h"
+
+#include <algorithm>
+
+namespace {
+TArpBase *alt(int n) { return arpwindow(n + 3); }
+
+bool has(const std::vector<Bytes> &v, const Bytes &b) { return std::find(v.begin(), v.end(), b) != v.end(); }
+
+std::vector<int> noteOns(const std::vector<Bytes> &v)
+{
+    std::vector<int> ons;
+    for (const Bytes &b : v)
+        if ((b[0] & 0xF0) == 0x90)
+            ons.push_back(b[1]);
+    return ons;
+}
+}  // namespace
+
+class AltDiffTest : public ArpTest {
+protected:
+    // "1 2 3" without "<-->", note length n.
+    void start(TArpBase *w, int notelength)
+    {
+        w->cycleback->setChecked(false);
+        w->nlSpin1->setValue(notelength);
+        load(w, {60, 64, 67});
+    }
+};
+
+// The note-off sweep waits for the rhythm's decision (grdo) in all three Alt. windows; in the
+// main "Arp3" it does not.
+TEST_F(AltDiffTest, SweepWaitsForTheRhythmDecision)
+{
+    struct Row {
+        TArpBase *w;
+        bool swept;
+    };
+    for (const Row &r : {Row{ArpF2, true}, Row{alt(1), false}, Row{alt(2), false}, Row{alt(3), false}}) {
+        resetArps();
+        start(r.w, 1);
+        const int c = r.w->arpgchn;
+        ASSERT_TRUE(has(steps(r.w, 1), on(c, 60))) << r.w->Caption();
+        r.w->grdo = false;  // the last note was kept silent by "Apply Player Rhythm"
+        const auto got = steps(r.w, 1);
+        EXPECT_EQ(has(got, off(c, 60)), r.swept) << r.w->Caption();
+        EXPECT_TRUE(has(got, on(c, 64))) << r.w->Caption();
+    }
+}
+
+// "/Play/" steps the stored chords of the window's own sequence: the main Arp1 moves the
+// player's storebox1, "Arp1 Alt." storebox12, on channel 1 and channel 4.
+TEST_F(AltDiffTest, StoredChordsPlayOnTheirOwnSequence)
+{
+    struct Row {
+        TArpBase *w;
+        int16_t Tmidiplayer::*own;
+        int16_t Tmidiplayer::*other;
+    };
+    for (const Row &r : {Row{ArpForm, &Tmidiplayer::storebox1, &Tmidiplayer::storebox12},
+                         Row{alt(1), &Tmidiplayer::storebox12, &Tmidiplayer::storebox1}}) {
+        resetArps();
+        TArpBase *w = r.w;
+        w->cycleback->setChecked(false);
+        w->nlSpin1->setValue(1);
+        w->FeelClick(nullptr);
+        load(w, {60, 64, 67});
+        w->rests[1]->setChecked(true);
+        load(w, {62, 65, 69});
+        w->rests[2]->setChecked(true);
+        mp->*(w->tr.partner1) = mp->*(w->tr.partner2) = -2;
+        mp->*r.other = 7;
+        w->FeelClick(nullptr);
+        w->poptg = 1;
+        w->Startat1Click(nullptr);
+        EXPECT_EQ(mp->*r.own, 0) << w->Caption();
+        const auto got = steps(w, 9);
+        EXPECT_EQ(noteOns(got), (std::vector<int>{60, 64, 67, 62, 65, 69, 60, 64, 67})) << w->Caption();
+        for (const Bytes &b : got)
+            if ((b[0] & 0xE0) == 0x80) {
+                EXPECT_EQ(b[0] & 0x0F, w->arpgchn - 1);
+            }
+        EXPECT_EQ(mp->*r.other, 7) << "the other family's sequence stays where it was";
+        w->FeelClick(nullptr);
+    }
+}
+
+// Prev swaps the chord names in every window; the Mix window's undo swaps them only in the
+// main "Arp1 " (the Alt. windows' undo leaves the names alone).
+TEST_F(AltDiffTest, PrevAndUndoNameSwaps)
+{
+    struct Row {
+        TArpBase *w;
+        bool undoSwaps;
+    };
+    for (const Row &r : {Row{ArpForm, true}, Row{ArpF3, false}, Row{alt(1), false}, Row{alt(2), false}}) {
+        resetArps();
+        TArpBase *w = r.w;
+        load(w, {62, 65, 69});
+        load(w, {60, 64, 67});
+        w->Arp1str = "C";
+        w->Arp1strbu = "Dm";
+        w->Arp1notestr = "C E G";
+        w->Arp1notestrbu = "D F A";
+        w->arporig.clear();
+        for (int n : {55, 59, 62})
+            w->arporig.add(n);
+        w->muteButt2();
+        EXPECT_EQ(w->Arp1str, r.undoSwaps ? "Dm" : "C") << w->Caption();
+        EXPECT_EQ(w->Arp1notestr, r.undoSwaps ? "D F A" : "C E G") << w->Caption();
+        const std::string name = w->Arp1str, bu = w->Arp1strbu;
+        w->muteButtClick(nullptr);
+        EXPECT_EQ(w->Arp1str, bu) << w->Caption();
+        EXPECT_EQ(w->Arp1strbu, name) << w->Caption();
+    }
+}
+
+// The keyboard shows the sounding position's keys, each numbered with its note position, and
+// the next position's first note clears them.
+TEST_F(AltDiffTest, KeyboardShowsThePositionNumbers)
+{
+    for (TArpBase *w : {static_cast<TArpBase *>(ArpForm), alt(1)}) {
+        resetArps();
+        w->cycleback->setChecked(false);
+        w->nlSpin1->setValue(1);
+        w->pattern(12)->setChecked(true);  // "1 2": notes 1-2, then 2-3
+        load(w, {60, 64, 67});
+        pg->arp1play->Font().setStyle({fsBold});
+        pg->alt1 = w->tr.alt;
+        auto key = [](int note, int &pc, int &o) {
+            for (pc = 1; pc <= 12; ++pc)
+                for (o = 3; o <= 6; ++o)
+                    if (LayoutForm->plonums[pc][o].note + PianoGraph->moct == note)
+                        return true;
+            return false;
+        };
+        int pc60, o60, pc64, o64, pc67, o67;
+        ASSERT_TRUE(key(60, pc60, o60) && key(64, pc64, o64) && key(67, pc67, o67));
+        steps(w, 1);
+        EXPECT_TRUE(keypos[pc60]->shown[o60] && keypos[pc64]->shown[o64]) << w->Caption();
+        EXPECT_FALSE(keypos[pc67]->shown[o67]);
+        EXPECT_EQ(LayoutForm->plonums[pc60][o60].chan, 1);
+        EXPECT_EQ(LayoutForm->plonums[pc64][o64].chan, 2);
+        steps(w, 1);
+        EXPECT_FALSE(keypos[pc60]->shown[o60]) << "cleared by the next position's first note";
+        EXPECT_TRUE(keypos[pc64]->shown[o64] && keypos[pc67]->shown[o67]);
+        EXPECT_EQ(LayoutForm->plonums[pc64][o64].chan, 2);
+        EXPECT_EQ(LayoutForm->plonums[pc67][o67].chan, 3);
+        for (int pc = 1; pc <= 12; ++pc)
+            for (int o = 0; o <= 6; ++o)
+                LayoutForm->plonums[pc][o].chan = 0;
+        pg->arp1play->Font().setStyle({});
+        pg->alt1 = false;
+    }
+}
