@@ -33,7 +33,7 @@ protected:
         mp->lastlpnum = mp->lasttrignum = mp->pulsetrignum = 0;
         mp->lasttimer = mp->lasttimerlp = -1;
         mp->keeplp = mp->keeplpright = false;
-        plstandin.sectionacc = false;
+        mp->sectionacc->setChecked(false);
         mp->ChanRepeat->setChecked(false);
         mp->trigtrig->setChecked(false);
         mp->repeatvar.fill(1);
@@ -100,7 +100,7 @@ TEST_F(TrigSteps, LpTriggerReleasesTheNoteItSentAndStoresThePattern)
 
     // With the section "Acc" box the stored pattern plays back on its own channel, each note
     // released at the next step, and the trigger no longer stores.
-    plstandin.sectionacc = true;
+    mp->sectionacc->setChecked(true);
     mp->keeplp = true;
     mp->mainlpchn = 7;
     mp->durv3 = 1;
