@@ -582,6 +582,7 @@ public:
     void chanPauseRepeat();
     void PauseRep2Click(TObject *Sender);
     void pulserowsreset(bool acc);
+    void buildPulseControls();
     // The period that divides most note-on times of the set, from `first` up; `fallback` when none.
     static uint8_t pulseperiod(const std::bitset<256> &times, int first, int fallback, bool firstbest);
     // Hand-off of a selected Acc or Acc2 note-on: the arpeggiator step.

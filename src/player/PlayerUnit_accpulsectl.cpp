@@ -10,6 +10,26 @@
 
 #include <bitset>
 
+// The "Pulse" group's two boxes (created with the window's groups) get their handlers.
+void Tmidiplayer::buildPulseControls()
+{
+    ChanRepeat->setHint("Main channels pulse the keyboard's Trig at a period of their own. Middle-click to "
+                        "include the normal trigger, right-click to shift the accent.");
+    ChanRepeat->OnClick = [this](TObject *s) { ChanRepeatClick(s); };
+    ChanRepeat->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) {
+        ChanRepeatMouseUp(s, b, sh, x, y);
+    };
+    chanrepeat2->setHint("Acc channels pulse the keyboard's Acc at a period of their own. Middle-click to "
+                         "include the normal trigger, right-click to shift the accent.");
+    chanrepeat2->OnClick = [this](TObject *s) { chanrepeat2Click(s); };
+    chanrepeat2->OnMouseDown = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) {
+        chanrepeat2MouseDown(s, b, sh, x, y);
+    };
+    chanrepeat2->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) {
+        chanrepeat2MouseUp(s, b, sh, x, y);
+    };
+}
+
 uint8_t Tmidiplayer::pulseperiod(const std::bitset<256> &times, int first, int fallback, bool firstbest)
 {
     int best = 0, bestcount = 0;

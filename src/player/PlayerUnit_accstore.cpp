@@ -24,22 +24,6 @@ constexpr chanset32 ALL16 = 0x1FFFE;
 
 void Tmidiplayer::buildAccControls()
 {
-    // "Pulse": the two pulse boxes.
-    ChanRepeat->setHint("Main channels pulse the keyboard's Trig at a period of their own. Middle-click to "
-                        "include the normal trigger, right-click to shift the accent.");
-    ChanRepeat->OnClick = [this](TObject *s) { ChanRepeatClick(s); };
-    ChanRepeat->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) {
-        ChanRepeatMouseUp(s, b, sh, x, y);
-    };
-    chanrepeat2->setHint("Acc channels pulse the keyboard's Acc at a period of their own. Middle-click to "
-                         "include the normal trigger, right-click to shift the accent.");
-    chanrepeat2->OnClick = [this](TObject *s) { chanrepeat2Click(s); };
-    chanrepeat2->OnMouseDown = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) {
-        chanrepeat2MouseDown(s, b, sh, x, y);
-    };
-    chanrepeat2->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) {
-        chanrepeat2MouseUp(s, b, sh, x, y);
-    };
     // " Acc  Store / Play ": the counter row, then the stores and the play switch.
     Sync->setBounds(6, 16, 44, 20);
     sLabel1->setBounds(56, 19, 80, 16);

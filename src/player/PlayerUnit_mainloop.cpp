@@ -519,11 +519,3 @@ void Tmidiplayer::noteoffevent(midifpointer n, const MainReads &)
 
 // PENDING(player): stored notes trigger the arpeggiators.
 void Tmidiplayer::arpforrepeat() {}
-// PENDING(player): the Trig section pitch set of the section that begins.
-void Tmidiplayer::getsectionsets() {}
-// PENDING(player): the Acc section pitch set of the section that begins.
-void Tmidiplayer::qgetsectionsets() {}
-// PENDING(player): the section Lp pulse of the first Lp voice.
-void Tmidiplayer::sectionlprepeat() {}
-// PENDING(player): the section Lp pulse of the second Lp voice.
-void Tmidiplayer::sectionlprepeat2() {}

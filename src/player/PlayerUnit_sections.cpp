@@ -726,4 +726,5 @@ void Tmidiplayer::buildSectionControls()
     triggeracc = place(new TCheckBox(this, "triggeracc"), "Trigger Acc", 462, y, 90, 20);
     SelectFiltered = place(new TCheckBox(this, "SelectFiltered"), "Select Filtered", 554, y, 110, 20);
     Overlap = place(new TCheckBox(this, "Overlap"), "Overlap", 666, y, 74, 20);
+    buildPulseControls();
 }

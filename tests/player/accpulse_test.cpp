@@ -5,6 +5,9 @@
 
 #include "keyboard/KbTrig.h"
 
+#include <QFontMetrics>
+#include <QWidget>
+
 namespace {
 
 class AccPulse : public PlayerTest {
@@ -61,10 +64,10 @@ protected:
         Form4->snaplab->setCaption("Snap Off");
     }
     // A single-note pattern whose walk stands still (r 0, map at 0): each fire plays its slot.
-    static void pattern(kbtrig::TrigFields &t, std::initializer_list<std::pair<int, int>> slots)
+    static void pattern(kbtrig::TrigFields &t, std::initializer_list<std::pair<int, int>> cells)
     {
         t.pat.fill(kbtrig::EMPTY);
-        for (auto [i, n] : slots) {
+        for (auto [i, n] : cells) {
             t.pat[i] = static_cast<uint8_t>(n);
             t.allowed.add(n);
         }
@@ -132,7 +135,11 @@ TEST_F(AccPulse, OnPointAccPlainAndWalkModes)
 {
     TPianoGraph &kb = *PianoGraph;
     kb.acctrig->setChecked(true);
+    // Switching "Acc" on takes walk mode, the KB Chan channel and r of its first step: here
+    // plain mode on the firing channel.
+    kb.qtrigaccf = kb.accchano = false;
     kb.qonpointing = true;
+    mp->mtimercntaccrep = 1;
     kb.chnopt[3] = 64;
     accList({{2, 50, 3}, {2, 51, 4}}, 4);
     // Plain mode: the channel's own Acc note, queued for release; nothing released by the call.
@@ -142,14 +149,15 @@ TEST_F(AccPulse, OnPointAccPlainAndWalkModes)
     EXPECT_EQ(mp->accofs[1], 3064);
     EXPECT_EQ(mp->accofs[2], 3064);
 
-    // Walk mode: the note sent before is released first, then the channel's walked note.
+    // Walk mode: the note sent before is released first, then the channel's walked note; a
+    // counter value that sent last time does not send again until another one has.
     mp->accofs.fill(0);
     mp->mtimercntaccrep = 1;
     mp->lastsftimaccrep = 0;
     pattern(kb.trA, {{1, 64}});
-    kb.acctrig->setChecked(true);
+    add(mp->mfsustst, 3, 52, true, 3);
     const Calls walk = calls(4, [&](int) { mp->Acctrigforrepeat(); });
-    EXPECT_EQ(walk, (Calls{{on(3, 64, 80)}, {}, {}, {off(3, 64), on(3, 64, 80)}}));
+    EXPECT_EQ(walk, (Calls{{on(3, 64, 80)}, {off(3, 64), on(3, 64, 80)}, {}, {off(3, 64), on(3, 64, 80)}}));
     // Channel 4 has no Acc note (chnopt 0): it never fires.
     EXPECT_EQ(mp->lastaccnum, 64);
 }
@@ -176,6 +184,7 @@ TEST_F(AccPulse, AccPulsePeriodOffsetAndAccent)
         clean();
         kb.acctrig->setChecked(true);
         pattern(kb.trA, {{1, 70}});
+        kb.accchano = false;
         midifpointer l = mp->mfsustst;
         for (int t = 1; t <= 13; ++t)
             add(l, t, 50, true, 3);
@@ -196,8 +205,9 @@ TEST_F(AccPulse, AccPulsePeriodOffsetAndAccent)
             }
         }
         EXPECT_EQ(got, c.pulses) << c.name;
-        if (!got.empty())
+        if (!got.empty()) {
             EXPECT_EQ(last, on(3, 70, 80)) << c.name;
+        }
     }
 }
 
@@ -296,6 +306,7 @@ TEST_F(AccPulse, LpFollowsTheAcc2SectionAndFiresOncePerTime)
 
 TEST_F(AccPulse, AccSliceWalkOrderWindowsAndFractions)
 {
+    Form4->samSpin->setValue(8);
     slice::State &s = Form4->st;
     s.stayslice = true;
     s.stayar[1] = 3;
@@ -398,6 +409,19 @@ TEST_F(AccPulse, SectionAccBoxSetsTheRepeatLabel)
     mp->sectionaccMouseUp(nullptr, mbLeft, TShiftState{}, 0, 0);
     EXPECT_EQ(mp->Label11->Caption(), "End");
     mp->repeatbool = false;
+}
+
+TEST_F(AccPulse, SectionAccBoxCoversNothingAndShowsItsCaption)
+{
+    TCheckBox *b = mp->sectionacc;
+    const QRect r(b->Left(), b->Top(), b->Width(), b->Height());
+    EXPECT_TRUE(QRect(0, 0, mp->GroupBox8->Width(), mp->GroupBox8->Height()).contains(r));
+    for (QWidget *w : mp->GroupBox8->widget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (w != b->widget() && !w->isHidden()) {
+            EXPECT_FALSE(r.intersects(w->geometry())) << "covers " << w->objectName().toStdString();
+        }
+    const QFontMetrics fm(b->widget()->font());
+    EXPECT_LE(fm.horizontalAdvance("Acc"), b->Width() - 20);
 }
 
 }  // namespace

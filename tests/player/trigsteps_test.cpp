@@ -208,6 +208,7 @@ TEST_F(TrigSteps, TrigInsideChanPulseReleasesTheNoteItSent)
 {
     playMain({{2, 50, 1}, {5, 52, 1}}, 12);
     TPianoGraph &kb = *PianoGraph;
+    mp->ChanRepeat->setChecked(true);  // first: its click takes the keyboard's Trig off
     kb.onptchan->setChecked(true);
     pattern(kb.trT, {{3, 62}, {7, 65}});
     kb.trigchans = chanset32{1} << 1;
@@ -215,7 +216,6 @@ TEST_F(TrigSteps, TrigInsideChanPulseReleasesTheNoteItSent)
     kb.holdchn = 3;
     kb.trigonly = true;
     mp->trigonly2->setChecked(true);  // "Kb Trig Only": the pulse sounds the Trig notes only
-    mp->ChanRepeat->setChecked(true);
     mp->chanset = chanset32{1} << 1;
     mp->repeatvar[1] = 4;
     mp->volvartrig = 80;
