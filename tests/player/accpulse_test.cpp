@@ -211,6 +211,53 @@ TEST_F(AccPulse, AccPulsePeriodOffsetAndAccent)
     }
 }
 
+// The Acc Pulse inside the Acc step on its own clock: every step whose Repeat Count clock is a
+// multiple of the channel's period fires the Acc pattern from the first note-on of the list and
+// ends the walk there (that step plays no list note); other steps play the list.
+TEST_F(AccPulse, AccPulseInsideTheAccStepOverTicks)
+{
+    TPianoGraph &kb = *PianoGraph;
+    midifpointer l = mp->mfsustst;
+    add(l, 5, 50, true, 2);
+    add(l, 7, 50, false, 2);
+    voiceinfo->mixchns2 |= chanset32{1} << 2;
+    mp->loopnums[17] = 20;
+    mp->msustinit = true;
+    mainst = mp->mf12st;
+    mainloop = 200;
+    storeplay = true;
+    mp->mtimercnt = 0;
+    mp->playsustClick();  // the Acc "On"
+    ASSERT_TRUE(mp->msustain);
+    mp->accsfv = 1;
+    mp->chanrepeat2->setChecked(true);
+    kb.acctrig->setChecked(true);  // the box's mouse-down checks the keyboard's Acc again
+    pattern(kb.trA, {{1, 70}});
+    kb.accchano = false;
+    mp->qrepeatvar[2] = 4;
+    mem->clearSent();
+    int pulses = 0;
+    for (int t = 0; t < 24; ++t) {
+        mem->clearSent();
+        // The Acc step runs before the tick moves the Repeat Count clock on.
+        const int32_t clock = mp->arpseqtim;
+        tick();
+        const auto got = sent();
+        std::vector<Bytes> expect;
+        if (clock % 4 == 0) {
+            if (pulses++ > 0)
+                expect.push_back(off(2, 70));
+            expect.push_back(on(2, 70, 80));
+        } else if (mp->tcnttmp == 5) {
+            expect.push_back(on(2, 50, 90));
+        } else if (mp->tcnttmp == 7) {
+            expect.push_back(off(2, 50));
+        }
+        EXPECT_EQ(got, expect) << "tick " << t + 1 << " step " << mp->tcnttmp << " clock " << mp->arpseqtim;
+    }
+    EXPECT_GE(pulses, 5);
+}
+
 TEST_F(AccPulse, ChanPulseReleasesTheNoteItSent)
 {
     TPianoGraph &kb = *PianoGraph;
