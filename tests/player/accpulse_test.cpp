@@ -349,6 +349,38 @@ TEST_F(AccPulse, LpFollowsTheAcc2SectionAndFiresOncePerTime)
     EXPECT_EQ(got, (Calls{{on(6, 64, 80)}, {}, {off(6, 64), on(6, 60, 80)}}));
 }
 
+// The Acc section dance: with "invert" every step but the chosen one mod the dance count moves
+// the section indicator on; without it only the chosen one.
+TEST_F(AccPulse, AccSectionDanceStepsTheIndicator)
+{
+    mp->sectionacc->setChecked(true);
+    mp->secdancemid = true;
+    mp->secfilter = false;
+    mp->samSpin->setValue(8);
+    midifpointer l = mp->mfsustst;
+    midifpointer n = add(l, 0, 60, true, 2);
+    const Tmidiplayer::AccReads r{false, false, false, false, false, false};
+    for (bool invert : {true, false}) {
+        mp->asecdance = 4;
+        mp->asect = 1;
+        mp->alparpsinvrs = invert;
+        std::vector<int> moved;
+        for (int t = 0; t < 8; ++t) {
+            mp->tcnttmp = static_cast<uint16_t>(t);
+            const int before = mp->lastl;
+            mp->accsectiondance(n, r);
+            if (mp->lastl != before)
+                moved.push_back(t);
+        }
+        EXPECT_EQ(moved, invert ? (std::vector<int>{0, 2, 3, 4, 6, 7}) : (std::vector<int>{1, 5})) << invert;
+    }
+    // A dance count below 1 never dances.
+    mp->asecdance = 0;
+    const int before = mp->lastl;
+    mp->accsectiondance(n, r);
+    EXPECT_EQ(mp->lastl, before);
+}
+
 // ---- the Acc slice walk
 
 TEST_F(AccPulse, AccSliceWalkOrderWindowsAndFractions)
