@@ -16,20 +16,16 @@ extern KbStandIns kbstandin;
 // Player controls and fields the trigger controls set that the player does not hold yet; each
 // moves to the player when its Part is built there.
 struct KbPlayerLinks {
-    // PENDING(player): Tmidiplayer's "Trig/Acc/Lp" box, "Include Acc", "Chan Pulse", "Acc Pulse",
+    // PENDING(player): Tmidiplayer's "Trig/Acc/Lp" box, "Include Acc",
     // its Acc button caption, its "offset"/"qoffset" button captions.
     bool trigacclp = false, trigacclpEnabled = false, includeAcc = false,
-         includeAccEnabled = false, chanPulse = false, accPulse = false;
+         includeAccEnabled = false;
     std::string accButton = "Off", offsetCaption = "Offset", qoffsetCaption = "Offset";
     bool offsetUnderline = false, fastEnabled = false;
     // PENDING(player): Tmidiplayer fields of the section, Acc and pulse Parts.
-    bool accexgo = false, keeplp = false, keeplpright = false, secdancebool = false,
-         shifttriginsect = false, shiftaccinsect = false, lparpsinvrs = false,
-         lparpsinvrs2 = false, srpt3 = false, grdselacc = false, secdancemid2 = false;
-    int16_t trigrstp = 0, repmtimercntrep = 1, srpt3num = 1, accmos = 0, mainlpchn = 4;
-    Array1<uint8_t, 16> repeatvartmp{}, qrepeatvartmp{};
-    Array1<int16_t, 16> repeatoffset{}, qrepeatoffset{};
-    int sectionsets = 0, qsectionsets = 0;
+    bool keeplp = false, keeplpright = false, secdancebool = false, lparpsinvrs = false,
+         lparpsinvrs2 = false, grdselacc = false, secdancemid2 = false;
+    int16_t trigrstp = 0, accmos = 0, mainlpchn = 4;
     // PENDING(player): the Repeat Count position sets and their "used" companions, ranges and
     // which count the counter shows (1 Main, 2 Acc, 3 Acc2).
     std::bitset<256> repeatkpstmp, repeatkpsdub, repeatkpsdubtmp, repeatkpsdub2;

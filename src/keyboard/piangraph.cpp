@@ -373,7 +373,7 @@ void TPianoGraph::KbdChanSpinChange(TObject *)
         Generate->outputchan = pianochan;
     if (kbplayer.lpKbChan)
         midiplayer->Lp2chan = pianochan;
-    if (!plstandin.sectionacc && !kbplayer.gswgb13)
+    if (!midiplayer->sectionacc->Checked() && !kbplayer.gswgb13)
         kbplayer.mainlpchn = midiplayer->mainlpchn = pianochan;
     if (!kblink::genPlayKp())
         midiplayer->ch = pianochan;

@@ -213,8 +213,8 @@ void TPianoGraph::onptchanClick(TObject *)
 void TPianoGraph::acctrigClick(TObject *)
 {
     Tmidiplayer *m = midiplayer;
-    kbplayer.srpt3 = false;
-    kbplayer.accexgo = true;
+    m->srpt3 = false;
+    m->accexgo = true;
     newmidioutreset();
     accchanonlyplus = qtrigaccf = stoptrig = qgotrigaccf = holdacc = qtrigsectionset =
         qtrigexact = markedpattern = false;
@@ -328,11 +328,11 @@ void TPianoGraph::acctrigMouseUp(TObject *, TMouseButton, TShiftState Shift, int
         Cop2chan();
     if (acctrig->Checked())
         return;
-    kbplayer.accexgo = false;
+    m->accexgo = false;
     m->mtimercnt2 = 1;
     for (midifpointer n = m->mfsustst; n && n->link; n = n->link)
         n->pld2 = false;
-    kbplayer.srpt3 = false;
+    m->srpt3 = false;
     m->accformidiinplyd = true;
     newmidioutreset();
     accchanonlyplus = shiftstorerid = qtrigaccf = stoptrig = qgotrigaccf = holdacc =
@@ -342,7 +342,7 @@ void TPianoGraph::acctrigMouseUp(TObject *, TMouseButton, TShiftState Shift, int
     m->msustain = m->ChanRepeatbool2 = false;
     tslowaccadd = 1;
     Store->setChecked(false);
-    kbplayer.accPulse = false;
+    m->chanrepeat2->setChecked(false);
     Chanopt->setChecked(false);
     qtrigacc2.clear();
     kbplayer.accButton = "Off";
@@ -387,7 +387,7 @@ void TPianoGraph::onptLpClick(TObject *)
             keepvp1 = false;
             offset->setCaption("Offset");
         }
-        if (!plstandin.sectionacc && (storeplay || m->repeatbool))
+        if (!midiplayer->sectionacc->Checked() && (storeplay || m->repeatbool))
             kbplayer.mainlpchn = m->mainlpchn = pianochan;
         m->sizelppattern();
         m->keeplp = kbplayer.secdancebool = false;
@@ -616,7 +616,7 @@ void TPianoGraph::fillbutMouseUp(TObject *, TMouseButton Button, TShiftState, in
         }
         if (onptchan->Checked() && !holdonptchan) {
             m->mtimercntrep = 1;
-            kbplayer.repmtimercntrep = 1;
+            m->repmtimercntrep = 1;
         }
         return;
     }
@@ -889,10 +889,12 @@ void TPianoGraph::acclab3MouseUp(TObject *, TMouseButton Button, TShiftState Shi
             t.exact = false;
             t.sectmode = shift ? true : !t.sectmode;
             if (t.sectmode) {
-                (k == Trig ? kbplayer.shifttriginsect : kbplayer.shiftaccinsect) = shift;
+                (k == Trig ? m->shifttriginsect : m->shiftaccinsect) = shift;
                 trigbox(k)->Font().setStyle(TFontStyles{fsItalic, fsUnderline});
-                // PENDING(player): getsectionsets / qgetsectionsets take the section's notes.
-                ++(k == Trig ? kbplayer.sectionsets : kbplayer.qsectionsets);
+                if (k == Trig)
+                    m->getsectionsets();
+                else
+                    m->qgetsectionsets();
             } else {
                 trigbox(k)->Font().setStyle(TFontStyles{fsUnderline});
             }
@@ -1004,8 +1006,8 @@ void TPianoGraph::offsetMouseUp(TObject *, TMouseButton Button, TShiftState, int
             if (m->srpt2) {
                 if (plstandin.accneg || plstandin.accharm)
                     kblink::refillAccNeg();
-                if (kbplayer.chanPulse) {
-                    m->repeatvar = kbplayer.repeatvartmp;
+                if (m->ChanRepeat->Checked()) {
+                    m->repeatvar = m->repeatvartmp;
                     kbplayer.fastEnabled = true;
                 } else {
                     trigslowt = 0;
@@ -1017,19 +1019,19 @@ void TPianoGraph::offsetMouseUp(TObject *, TMouseButton Button, TShiftState, int
                 kbplayer.offsetCaption = "Offset";
                 kbplayer.offsetUnderline = true;
                 m->srpt2num = 1;
-                if (kbplayer.chanPulse)
-                    m->repeatvar = kbplayer.repeatvartmp;
+                if (m->ChanRepeat->Checked())
+                    m->repeatvar = m->repeatvartmp;
                 else
                     trigslowt = 0;
             }
-            if (kbplayer.chanPulse)
+            if (m->ChanRepeat->Checked())
                 for (int c = 1; c <= 16; ++c)
                     if (chanHas(m->chanset, c))
-                        kbplayer.repeatoffset[c] = 0;
+                        m->repeatoffset[c] = 0;
         } else if (Button == mbLeft) {
             if (!m->srpt2)
                 m->xtskipsw = !m->xtskipsw;
-            if (kbplayer.chanPulse) {
+            if (m->ChanRepeat->Checked()) {
                 for (int c = 1; c <= 16; ++c) {
                     if (!chanHas(m->chanset, c))
                         continue;
@@ -1038,7 +1040,7 @@ void TPianoGraph::offsetMouseUp(TObject *, TMouseButton Button, TShiftState, int
                         ++m->srpt2num;
                         ++m->repeatvar[c];
                     } else {
-                        ++kbplayer.repeatoffset[c];
+                        ++m->repeatoffset[c];
                     }
                 }
             } else if (m->srpt2) {
@@ -1052,39 +1054,39 @@ void TPianoGraph::offsetMouseUp(TObject *, TMouseButton Button, TShiftState, int
     }
     if (trigactive(Acc)) {
         if (Button == mbRight) {
-            bool &srpt3 = kbplayer.srpt3;
+            bool &srpt3 = m->srpt3;
             srpt3 = !srpt3;
             m->trg2 = 0;
             kbplayer.accmos = 0;
             tslowaccadd = 1;
             if (!srpt3) {
-                kbplayer.srpt3num = 1;
+                m->srpt3num = 1;
             }
-            if (kbplayer.accPulse)
-                m->qrepeatvar = kbplayer.qrepeatvartmp;
+            if (m->chanrepeat2->Checked())
+                m->qrepeatvar = m->qrepeatvartmp;
             else
                 trigslowacct = 0;
             offset->setCaption(srpt3 ? "Offset2" : "Offset");
             kbplayer.qoffsetCaption = srpt3 ? "Offset2" : "Offset";
-            if (kbplayer.accPulse)
+            if (m->chanrepeat2->Checked())
                 for (int c = 1; c <= 16; ++c)
                     if (chanHas(acctrigchans, c))
-                        kbplayer.qrepeatoffset[c] = 0;
+                        m->qrepeatoffset[c] = 0;
         } else if (Button == mbLeft) {
-            if (!kbplayer.srpt3)
+            if (!m->srpt3)
                 m->xtskipsw2 = !m->xtskipsw2;
-            if (kbplayer.accPulse) {
+            if (m->chanrepeat2->Checked()) {
                 for (int c = 1; c <= 16; ++c) {
                     if (!chanHas(acctrigchans, c))
                         continue;
-                    if (kbplayer.srpt3) {
+                    if (m->srpt3) {
                         ++tslowaccadd;
                         ++m->qrepeatvar[c];
                     } else {
-                        ++kbplayer.qrepeatoffset[c];
+                        ++m->qrepeatoffset[c];
                     }
                 }
-            } else if (kbplayer.srpt3) {
+            } else if (m->srpt3) {
                 ++tslowaccadd;
                 trigslowacct = trigslowacct == 1 ? 0 : 1;
             }

@@ -20,8 +20,8 @@ struct PlStandIns {
     int16_t fretmainsfv = 2;       // the fretboard's step divisor
     // Player controls of later groups: "Trig Arps", the dice variant box, "accneg"/"accharm"
     bool trigArps = false, taddvar = false, accneg = false, accharm = false;
-    bool sectionacc = false;  // the section "Acc" box
     bool accex2Enabled = false;  // the "Accex2" box is enabled
+    bool accex2 = false;         // the "Accex2" box is checked
     bool lpnew = false;       // "Lp2"
     // The fretboard's notes played under its "Trig" (notes 16..127)
     noteset trigplayed2;

@@ -435,6 +435,21 @@ public:
     void qgetsectionsets();
     void sectionlprepeat();
     void sectionlprepeat2();
+    void persectionntrlon();
+    // The Acc and Acc2 slice walks at their slice window's end.
+    bool slicerwindow(class TSliceForm &f, int32_t &from, int32_t &to);
+    void accslicewalk();
+    void acc2slicewalk();
+    // The section window holding position p; false when no section holds it.
+    bool sectionwindow(int32_t p, int32_t &from, int32_t &to) const;
+    static void fillpattern(Array1<uint8_t, 12> &pat, const std::vector<int> &notes);
+    void lpsectionfire(bool second);
+    noteset sectnotes;  // the Acc2 notes of the section currently followed
+    // The section "Acc" box: the section indicator fires the On-Point Acc.
+    TCheckBox *sectionacc = nullptr;
+    void sectionaccClick(TObject *Sender);
+    void sectionaccMouseDown(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void sectionaccMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     // Expand.
     int expandwalk(int note, bool bounded);
     static int keyrow(int note);
@@ -472,8 +487,10 @@ public:
     void accadvance();
     void accloopend();
     void accpulseflush();
-    void accwalknode(midifpointer n, const AccReads &r);
-    void accnoteon(midifpointer n, const AccReads &r);
+    // 0: go on; 1: an Acc pulse trigger ended the walk; 2: a keyboard trigger fire ended it.
+    int accwalknode(midifpointer n, const AccReads &r);
+    bool accnoteon(midifpointer n, const AccReads &r);
+    void accrepeatseries(const AccReads &r);
     void accnoteoff(midifpointer n);
     void acc2fromacc(midifpointer n);
     void Acc2rctrig();
@@ -530,8 +547,50 @@ public:
     void Acctrigforrepeat();
     void repeatchanrepeat2();
     // Calls so far of the four pulse steps above (trigforrepeat, repeatchanrepeat,
-    // Acctrigforrepeat, repeatchanrepeat2) while they have no body of their own.
+    // Acctrigforrepeat, repeatchanrepeat2); the arpeggiator tests read them.
     Array1<uint32_t, 4> pulsecalls{};
+    // The shared steps of the four routines above.
+    int accslotof(int note) const;
+    void triggerreset();
+    bool trigaccfilter() const;
+    bool trigseriescount();
+    bool accseriescount();
+    void trigwalkfire(midifpointer n, int chan);
+    void trigsend(midifpointer n, int32_t counter, int32_t &lastsent, bool pulse);
+    template <int N>
+    static int freeslot(offqueue<N> &q, int last);
+    void accrepcounter(bool secondwrap);
+    bool accfiresat(const midiftype &n) const;
+    bool accnotefilter(const midiftype &n) const;
+    bool accpulsefilter(const midiftype &n) const;
+    bool accgate(const midiftype &n, int32_t counter);
+    bool accfire(midifpointer n, int32_t counter, bool inl);
+    bool accpulsefire(midifpointer n, int32_t counter);
+    void accpulsesend(midifpointer n, int32_t counter, bool inl);
+    bool accpulseslot(midifpointer n, int32_t c, bool withslowt, int bound, bool stgate);
+    void accsteppulsestart();
+    bool accreversal(bool pass) const;
+    int accnodepulse(midifpointer n, const AccReads &r);
+    bool acckbtrigger(midifpointer n, const AccReads &r);
+    midifpointer accpulsenode = nullptr;  // the node whose pulse ended the Acc walk
+    // The pulse boxes and their period choice.
+    void ChanRepeatClick(TObject *Sender);
+    void ChanRepeatMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void chanrepeat2Click(TObject *Sender);
+    void chanrepeat2MouseDown(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void chanrepeat2MouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void chanPauseRepeat();
+    void PauseRep2Click(TObject *Sender);
+    void pulserowsreset(bool acc);
+    void buildPulseControls();
+    // The period that divides most note-on times of the set, from `first` up; `fallback` when none.
+    static uint8_t pulseperiod(const std::bitset<256> &times, int first, int fallback, bool firstbest);
+    // Hand-off of a selected Acc or Acc2 note-on: the arpeggiator step.
+    void accarpstep(midifpointer n, bool acc2, bool dance = false);
+    // The section dance of the Acc (4.112) and of the Acc2 walk.
+    void accsectiondance(midifpointer n, const AccReads &r);
+    void acc2sectiondance(midifpointer n);
+    void stepindicator();
     void arpforrepeat();
     // The keyboard picture of the lit keys with their names only (Repeat Count, MIDI input).
     void piangraphrep();

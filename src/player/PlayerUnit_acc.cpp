@@ -52,7 +52,7 @@ bool Tmidiplayer::accuserson() const
                            xtrigacc->Checked()))
         return false;
     return chanrepeat2->Checked() || msustain || PianoGraph->acctrig->Checked() || kbtrigstandin.AccFollowOnPoint ||
-           plstandin.sectionacc || kbtrigstandin.MainandAcc || PianoGraph->holdacc || AccTrigArp1 ||
+           sectionacc->Checked() || kbtrigstandin.MainandAcc || PianoGraph->holdacc || AccTrigArp1 ||
            kbtrigstandin.Accex || kbtrigstandin.revacc;
 }
 
@@ -145,7 +145,10 @@ void Tmidiplayer::accloopend()
         }
         return;
     }
-    // PENDING(player): while the Acc Section Slice window slices, the slice walk over its order runs here instead of the plain wrap.
+    if (Form4->st.stayslice) {
+        accslicewalk();
+        return;
+    }
     if (mtimercnt2 > loopnums[17]) {
         mtimercnt2 = ww10 - 1;
         restart();
@@ -196,13 +199,19 @@ void Tmidiplayer::playaccpunch()
     if (js < 3 || jazzstep(ww1, ww1bool, acc1fltr, js)) {
         // 7.
         accpulseflush();
-        // 8. PENDING(player): with "Acc Pulse" checked the pulse state of the step is reset.
+        // 8.
+        if (r.accPulse)
+            accsteppulsestart();
         if (r.setacc)
             noteson = false;
         // 9.
-        for (mfsustc = mfsustst; mfsustc && mfsustc->link; mfsustc = mfsustc->link)
-            accwalknode(mfsustc, r);
-        // 10. PENDING(player): the Acc pulse note of a walk ended by a pulse trigger.
+        int ended = 0;
+        accpulsenode = nullptr;
+        for (mfsustc = mfsustst; mfsustc && mfsustc->link && ended == 0; mfsustc = mfsustc->link)
+            ended = accwalknode(mfsustc, r);
+        // 10. The pulse note of a walk ended by a pulse trigger.
+        if (ended == 1 && accpulsenode)
+            accpulsesend(accpulsenode, mtimercntaccrep, true);
         // 11.
         if (r.setacc && !Showloop->Checked() && noteson) {
             if (r.fretbd)
@@ -210,7 +219,7 @@ void Tmidiplayer::playaccpunch()
             else if (r.keybd)
                 piangraph();
         }
-        // PENDING(player): the "On-Point Acc=/#" repeat count after the walk.
+        accrepeatseries(r);
     }
     // 12. The second Acc list against the Main position.
     if (pushplaysust2 && msustainkeep && mainloop > 0) {
@@ -220,7 +229,7 @@ void Tmidiplayer::playaccpunch()
     inplayacc = false;
 }
 
-void Tmidiplayer::accwalknode(midifpointer n, const AccReads &r)
+int Tmidiplayer::accwalknode(midifpointer n, const AccReads &r)
 {
     const int32_t len = loopnums[17];
     const int chan = n->midichan;
@@ -238,12 +247,13 @@ void Tmidiplayer::accwalknode(midifpointer n, const AccReads &r)
     }
     // 9.2
     nomute2 = true;
-    // PENDING(player): with "Acc Pulse" checked the node's pulse block runs here.
+    if (r.accPulse && accnodepulse(n, r) == 1)
+        return 1;
     // 9.3
     if (n->miditime > len)
-        return;
+        return 0;
     if (n->pld2 && !stepping && !Form4->stayat())
-        return;
+        return 0;
     // 9.4 Time match.
     allgoo2 = true;
     gotz = false;
@@ -285,7 +295,14 @@ void Tmidiplayer::accwalknode(midifpointer n, const AccReads &r)
                 gotz = false;
         }
     }
-    // 9.8 PENDING(player): "On-Point Acc=/#" sets playdacc from a matching note-on of chans2used.
+    // 9.8 "On-Point Acc=/#": a matching note-on of its channels flips the latch, which arms the
+    // repeat series.
+    if (xtrigacc->Checked() && accpunch && gotz && n->midion && chanHas(chans2used, chan))
+        playdacc = !playdaccbool;
+    if (playdacc && PianoGraph->acctrig->Checked() && !sectionacc->Checked()) {
+        repaccgo = repaccgodel = true;
+        repaccvar = repaccvardel = 0;
+    }
     // 9.9 Acc time marks.
     if ((kbtrigstandin.revacc || kbtrigstandin.Accex) && gotz && n->midion && nomute2 && n->midinum != 0 && chan != 10)
         setstepflag(revaccnegar, tcnttmp);
@@ -310,11 +327,47 @@ void Tmidiplayer::accwalknode(midifpointer n, const AccReads &r)
         nomute2 = false;
     // 9.12 Range.
     if (!(n->midinum > 19 && n->midinum <= 120 && nomute2 && gotz))
+        return 0;
+    if (n->midion) {
+        // The hand-offs of a selected note-on: arpeggiator step, then the note output with its
+        // keyboard trigger, then the section dance.
+        if (!selfilter || n->proll)
+            accarpstep(n, false);
+        const bool fired = accnoteon(n, r);
+        accsectiondance(n, r);
+        return fired ? 2 : 0;
+    }
+    accnoteoff(n);
+    return 0;
+}
+
+// D. The "On-Point Acc=/#" series after the walk.
+void Tmidiplayer::accrepeatseries(const AccReads &r)
+{
+    if (sectionacc->Checked() || !xtrigacc->Checked() || !accpunch || !repaccgo)
         return;
-    if (n->midion)
-        accnoteon(n, r);
-    else
-        accnoteoff(n);
+    auto pulse = [&] {
+        if (r.accPulse)
+            repeatchanrepeat2();
+        else
+            Acctrigforrepeat();
+    };
+    if (sltdelayacceco) {
+        ++repaccvar;
+        if (repaccvar > repaccspin->Value())
+            repaccgo = false;
+        else
+            pulse();
+    }
+    if (!sltdelayacc && !sltdelayacceco && repaccgo) {
+        ++repaccvar;
+        if (repaccvar > repaccspin->Value()) {
+            repaccgo = false;
+            playdacc = false;
+        } else {
+            pulse();
+        }
+    }
 }
 
 void Tmidiplayer::markcells(int note, int chan, bool fret, bool chanflag)
@@ -345,11 +398,11 @@ void Tmidiplayer::accmarks(midifpointer n, chanset32 shown, chanset32 chanvc, bo
     markcells(n->midinum, n->midichan, fretbd, !allvcchan->Checked() || chanHas(chanvc, n->midichan));
 }
 
-void Tmidiplayer::accnoteon(midifpointer n, const AccReads &r)
+bool Tmidiplayer::accnoteon(midifpointer n, const AccReads &r)
 {
     const int chan = n->midichan, note = n->midinum;
     // 1. The output gate.
-    if ((msustain || accreptrigplyr) && !plstandin.sectionacc) {
+    if ((msustain || accreptrigplyr) && !sectionacc->Checked()) {
         // 2. Acc2 from the Acc notes.
         if (lastbrightacc)
             acc2fromacc(n);
@@ -392,7 +445,8 @@ void Tmidiplayer::accnoteon(midifpointer n, const AccReads &r)
         }
     }
     // 5. PENDING(keyboard): "Acc Melodic On-Point" sounds the nodes of its store buttons (Accbuts).
-    // 6. PENDING(player): the keyboard trigger from a matched Acc note.
+    // 6. The keyboard trigger from a matched Acc note.
+    return acckbtrigger(n, r);
 }
 
 void Tmidiplayer::accnoteoff(midifpointer n)
@@ -458,8 +512,9 @@ void Tmidiplayer::midi_in_ntrlon()
             mtimercntntrl = acc2loopfromvar;
             acc2fltr = 1;
         }
+    } else if (Form5->st.stayslice) {
+        acc2slicewalk();
     } else if (mtimercntntrl >= acc2loop) {
-        // PENDING(player): while the Acc2 Section Slice window slices, its slice walk runs here instead.
         mtimercntntrl = acc2fltr = ww10 - 1;
         clearplayed();
     }
@@ -517,8 +572,10 @@ void Tmidiplayer::acc2walknode(midifpointer n, bool setacc2, bool fretbd, bool k
                    n->miditime <= acc2looptovar + plstandin.acc2snapupdnv;
     }
     // 5.4 PENDING(editors): the Acc2 Section Slice window's slow gate.
-    if (!gotzacc2)
+    if (!gotzacc2) {
+        acc2sectiondance(n);
         return;
+    }
     const int slicenl = Form5->slicenl->Value();
     if (n->midion) {
         // 5.5 PENDING(editors): the Grid's Acc2 cells.
@@ -536,7 +593,8 @@ void Tmidiplayer::acc2walknode(midifpointer n, bool setacc2, bool fretbd, bool k
             accmarks(n, playchanspin->Value() > 0 ? chanset : voiceinfo->mixchns3, chanset3, fretbd,
                      !fretbd && keybd);
         if (Acc2TrigArp1) {
-            // PENDING(player): the arpeggiator step from an Acc2 note (the note itself does not sound).
+            // The note steps the arpeggiators instead of sounding.
+            accarpstep(n, true);
         } else if (!chanHas(midiinchans, chan)) {
             if (setacc2)
                 mtimercntbu = static_cast<uint16_t>(mtimercntntrl);
@@ -545,11 +603,12 @@ void Tmidiplayer::acc2walknode(midifpointer n, bool setacc2, bool fretbd, bool k
             if (slicenl > 0)
                 queueoff(slice1ofs, 60, chan, note);
         }
-        // 5.7 PENDING(player): the Acc2 section dance (secdance, sect, persectionntrlon, sectionlprepeat).
     } else if (!Acc2TrigArp1) {
         // 5.6
         if (!(Form5->stayat() && slicenl != 0))
             LayoutForm->NoteOff(note, 0, chan);
         noderow(*n, 0, false);
     }
+    // 7.
+    acc2sectiondance(n);
 }

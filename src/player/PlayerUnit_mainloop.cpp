@@ -87,7 +87,7 @@ void Tmidiplayer::playstored()
                       PianoGraph->onptLp->Checked(),
                       trigtrig->Checked(),
                       xtrigacc->Checked(),
-                      plstandin.sectionacc,
+                      sectionacc->Checked(),
                       plstandin.lpnew,
                       expand->Checked(),
                       keyplaying->Checked(),
@@ -455,7 +455,7 @@ void Tmidiplayer::noteonsection(midifpointer n, const MainReads &r)
                 if (repeatbool && !repeatforsection)
                     queueoff(mainofs, 60, chan, note);
             } else {
-                if (secfilter && !plstandin.sectionacc)
+                if (secfilter && !sectionacc->Checked())
                     sect = sect == 0 ? sectadd : 0;
                 if (plstandin.lpnew && secfilter2)
                     sect2 = sect2 == 0 ? sectadd2 : 0;
@@ -520,21 +520,5 @@ void Tmidiplayer::noteoffevent(midifpointer n, const MainReads &)
         chanon[chan].remove(note);
 }
 
-// PENDING(player): the Main-list On-Point Trig step.
-void Tmidiplayer::trigforrepeat() { ++pulsecalls[1]; }
-// PENDING(player): the Chan Pulse step.
-void Tmidiplayer::repeatchanrepeat() { ++pulsecalls[2]; }
-// PENDING(player): the keyboard view's Acc pulse.
-void Tmidiplayer::Acctrigforrepeat() { ++pulsecalls[3]; }
-// PENDING(player): the per-channel "Acc Pulse" of the Acc trigger.
-void Tmidiplayer::repeatchanrepeat2() { ++pulsecalls[4]; }
 // PENDING(player): stored notes trigger the arpeggiators.
 void Tmidiplayer::arpforrepeat() {}
-// PENDING(player): the Trig section pitch set of the section that begins.
-void Tmidiplayer::getsectionsets() {}
-// PENDING(player): the Acc section pitch set of the section that begins.
-void Tmidiplayer::qgetsectionsets() {}
-// PENDING(player): the section Lp pulse of the first Lp voice.
-void Tmidiplayer::sectionlprepeat() {}
-// PENDING(player): the section Lp pulse of the second Lp voice.
-void Tmidiplayer::sectionlprepeat2() {}

@@ -699,6 +699,16 @@ void Tmidiplayer::buildSectionControls()
         StayUpDMouseUp(s, b, sh, x, y);
     };
     Chans = place(new TButton(g, "Chans"), "Mix...", 104, 146, 56, 22);
+    sectionacc = place(new TCheckBox(g, "sectionacc"), "Acc", 166, 148, 50, 20);
+    sectionacc->setHint("Indicator will trigger On-Point Acc. Modify with 'Kb Lp', and right-click to invert. Use "
+                        "'Incl' above to include more notes triggered.");
+    sectionacc->OnClick = [this](TObject *s) { sectionaccClick(s); };
+    sectionacc->OnMouseDown = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) {
+        sectionaccMouseDown(s, b, sh, x, y);
+    };
+    sectionacc->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) {
+        sectionaccMouseUp(s, b, sh, x, y);
+    };
     Chans->OnClick = [this](TObject *s) { ChansClick(s); };
     Chans->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) { ChansMouseUp(s, b, sh, x, y); };
     bylp->OnClick = [this](TObject *s) { bylpClick(s); };
@@ -716,4 +726,5 @@ void Tmidiplayer::buildSectionControls()
     triggeracc = place(new TCheckBox(this, "triggeracc"), "Trigger Acc", 462, y, 90, 20);
     SelectFiltered = place(new TCheckBox(this, "SelectFiltered"), "Select Filtered", 554, y, 110, 20);
     Overlap = place(new TCheckBox(this, "Overlap"), "Overlap", 666, y, 74, 20);
+    buildPulseControls();
 }

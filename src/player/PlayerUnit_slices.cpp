@@ -10,6 +10,7 @@
 #include "midi/layout.h"
 #include "player/PlayerLinks.h"
 #include "player/PlayerMainReads.h"
+#include "player/SliceStep.h"
 
 #include <algorithm>
 
@@ -259,30 +260,8 @@ bool Tmidiplayer::slicewalk()
     const int count = std::min<int>(lpindex, 16);
     if (count < 1)
         return false;
-    if (swv2 && swv2bool)
-        upv = !upv;
-    // One pass over the order at most: an order of silent slices changes nothing.
-    int pos = std::clamp<int>(curlp, 0, count + 1);
-    bool found = false;
-    for (int tries = 0; tries < count; ++tries) {
-        if (upv)
-            pos = pos >= count ? 1 : pos + 1;
-        else
-            pos = pos <= 1 ? count : pos - 1;
-        if (stayar[pos] != 0) {
-            found = true;
-            break;
-        }
-    }
-    if (!found)
+    if (!slicestep::next(stayar, count, curlp, upv, swv, swv2, swv2bool))
         return false;
-    curlp = static_cast<int16_t>(pos);
-    if (swv) {
-        if (curlp == 1 || curlp == count)
-            upv = !upv;
-    } else if (swv2 && curlp == count) {
-        swv2bool = !swv2bool;
-    }
     for (int i = 0; i <= 5; ++i)
         lengths[i]->Font().setColor(Form1->drkskn ? cl3DLight : labcolor);
     const int k = stayar[curlp];

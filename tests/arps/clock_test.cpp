@@ -311,6 +311,8 @@ TEST_F(ArpClockTest, PulsePollOncePerRunningWindowOffPhase)
     for (const Case &c : cases) {
         mp->pulsecalls.fill(0);
         mp->ChanRepeat->setChecked(c.chanPulse);
+        pg->onptchan->setChecked(true);  // checking "Chan Pulse" takes the keyboard's Trig off
+        pg->onpointing = true;
         mp->chanrepeat2->setChecked(c.accPulse);
         pg->acctrig->setChecked(c.acc);
         pg->qonpointing = c.acc;

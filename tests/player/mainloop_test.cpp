@@ -288,7 +288,7 @@ TEST_F(MainLoop, PlayedNotesStepTheSectionAndSyncopationPhases)
     genlink::recing() = false;
     EXPECT_EQ(kbtrigstandin.addnearestm, 3);
     // With the section "Acc" box the Main notes leave the section phase alone.
-    plstandin.sectionacc = true;
+    mp->sectionacc->setChecked(true);
     tick(2 * 9);
     EXPECT_EQ(mp->sect, 0) << "the loop end set it to 0";
     mp->trigslowset = 0;

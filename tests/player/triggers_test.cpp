@@ -72,8 +72,9 @@ TEST_F(Triggers, OnPointTrigRunsRepTrigSpinTimesPerMainNote)
         EXPECT_EQ(calls[3 + reps - 1], uint32_t(reps));
         EXPECT_EQ(calls[3 + reps + 2], uint32_t(reps));
     }
-    // "Chan Pulse" takes the pulse instead.
+    // "Chan Pulse" takes the pulse instead (its click takes the keyboard's Trig off).
     mp->ChanRepeat->setChecked(true);
+    PianoGraph->onptchan->setChecked(true);
     mp->reptrigspin->setValue(2);
     mp->mtimercnt = 0;
     mp->lastsftim = 0;

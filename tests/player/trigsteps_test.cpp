@@ -33,7 +33,7 @@ protected:
         mp->lastlpnum = mp->lasttrignum = mp->pulsetrignum = 0;
         mp->lasttimer = mp->lasttimerlp = -1;
         mp->keeplp = mp->keeplpright = false;
-        plstandin.sectionacc = false;
+        mp->sectionacc->setChecked(false);
         mp->ChanRepeat->setChecked(false);
         mp->trigtrig->setChecked(false);
         mp->repeatvar.fill(1);
@@ -100,7 +100,7 @@ TEST_F(TrigSteps, LpTriggerReleasesTheNoteItSentAndStoresThePattern)
 
     // With the section "Acc" box the stored pattern plays back on its own channel, each note
     // released at the next step, and the trigger no longer stores.
-    plstandin.sectionacc = true;
+    mp->sectionacc->setChecked(true);
     mp->keeplp = true;
     mp->mainlpchn = 7;
     mp->durv3 = 1;
@@ -208,6 +208,7 @@ TEST_F(TrigSteps, TrigInsideChanPulseReleasesTheNoteItSent)
 {
     playMain({{2, 50, 1}, {5, 52, 1}}, 12);
     TPianoGraph &kb = *PianoGraph;
+    mp->ChanRepeat->setChecked(true);  // first: its click takes the keyboard's Trig off
     kb.onptchan->setChecked(true);
     pattern(kb.trT, {{3, 62}, {7, 65}});
     kb.trigchans = chanset32{1} << 1;
@@ -215,7 +216,6 @@ TEST_F(TrigSteps, TrigInsideChanPulseReleasesTheNoteItSent)
     kb.holdchn = 3;
     kb.trigonly = true;
     mp->trigonly2->setChecked(true);  // "Kb Trig Only": the pulse sounds the Trig notes only
-    mp->ChanRepeat->setChecked(true);
     mp->chanset = chanset32{1} << 1;
     mp->repeatvar[1] = 4;
     mp->volvartrig = 80;

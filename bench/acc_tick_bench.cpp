@@ -1,0 +1,83 @@
+// One Player 1 clock tick with the Main, Acc and Acc2 loops playing, "Chan Pulse", "Acc Pulse"
+// and the keyboard's Acc trigger on: 10,000 notes in all (Arg 0), and 10,000 in each list
+// (Arg 1). Under 0.1 ms and 0.3 ms a tick.
+#include "player_common.h"
+
+#include "keyboard/piangraph.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+// `notes` events (half note-ons) over 250 steps on channels 1..9, into the list at `head`.
+void filllist(midifpointer head, int notes)
+{
+    const int pairs = notes / 2;
+    for (int i = 0; i < pairs; ++i) {
+        const int t = (i * 250) / pairs;
+        midiftype v;
+        v.midinum = static_cast<int16_t>(40 + i % 60);
+        v.midichan = static_cast<uint8_t>(1 + i % 9);
+        v.vol = 80;
+        v.miditime = t;
+        v.midion = true;
+        appendnode(head, v);
+        v.miditime = t + 1;
+        v.midion = false;
+        appendnode(head, v);
+    }
+}
+
+void BM_TickAllThreeLoops(benchmark::State &state)
+{
+    playerbench::startProgram();
+    const int each = state.range(0) == 0 ? 10000 / 3 : 10000;
+    Tmidiplayer &p = *midiplayer;
+    playerbench::playBigLoop(each);
+    p.mfsustst = newlist();
+    filllist(p.mfsustst, each);
+    p.ntrlst = newlist();
+    filllist(p.ntrlst, each);
+    p.loopnums[17] = 250;
+    acc2loop = 250;
+    p.msustinit = true;
+    p.playsustClick();  // the Acc "On"
+    p.accsfv = p.acc2sfv = 1;
+    p.ntrlon = true;
+    TPianoGraph &kb = *PianoGraph;
+    p.ChanRepeat->setChecked(true);
+    p.chanrepeat2->setChecked(true);
+    kb.onptchan->setChecked(true);
+    kb.acctrig->setChecked(true);
+    for (int c = 1; c <= 16; ++c) {
+        p.repeatvar[c] = 2;
+        p.qrepeatvar[c] = 2;
+        kb.chnopt[c] = 60;
+    }
+    kb.onpointing = kb.qonpointing = kb.trigonly = true;
+    for (int i = 1; i <= 12; ++i)
+        kb.onpt[i] = kb.onptacc[i] = static_cast<uint8_t>(59 + i);
+    kb.gotrigaccf = kb.qgotrigaccf = true;
+    playerbench::memory().clearSent();
+    long n = 0;
+    for (auto _ : state) {
+        p.Timer1Timer(p.Timer1);
+        if (++n % 1024 == 0) {
+            state.PauseTiming();
+            playerbench::memory().clearSent();
+            state.ResumeTiming();
+        }
+    }
+    playerbench::memory().clearSent();
+    state.SetItemsProcessed(state.iterations());
+    storeplay = false;
+}
+BENCHMARK(BM_TickAllThreeLoops)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    return playerbench::runBenchmarks(argc, argv);
+}

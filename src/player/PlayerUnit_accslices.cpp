@@ -1,0 +1,111 @@
+// The Acc and Acc2 loops cut into slices: at the end of a slice window the slicer's order moves
+// on, the next section's window is taken, and the Acc and Acc2 can hand the slicing over to each
+// other.
+#include "player/PlayerUnit.h"
+
+#include "editors/Slicers.h"
+#include "keyboard/piangraph.h"
+#include "mainwindow/MainInputs.h"
+#include "player/SliceStep.h"
+
+// One move of the slicer's order and the window of the section it reaches; false when the
+// slicer has no order to walk (the window stays).
+bool Tmidiplayer::slicerwindow(TSliceForm &f, int32_t &from, int32_t &to)
+{
+    slice::State &s = f.st;
+    if (!s.stayslice || s.stayset == 0 || s.lpindex <= 1)
+        return false;
+    if (!slicestep::next(s.stayar, s.lpindex, s.curlp, s.upv, s.swv, s.swv2, s.swv2bool))
+        return false;
+    const int k = s.stayar[s.curlp];
+    for (int i = 0; i <= 5; ++i)
+        f.lengths[i]->Font().setColor(Form1->drkskn ? cl3DLight : labcolor);
+    f.atloopSpin->setValue(k);
+    const int32_t n = s.numinloop;
+    from = (k - 1) * n + s.lftv;
+    if (f.snaplab->Caption() != "Snap On")
+        from -= s.snapupdnv;
+    to = k * n + s.lftv + s.snapupdnv;
+    const int code = k >= 1 && k <= 16 ? s.stayln[k] : 0;
+    // The start holds lftv already; the fraction's end adds it once more.
+    switch (code) {
+    case 1: to = from + n / 2 + s.lftv + s.snapupdnv; break;
+    case 2: to = from + n / 3 + s.lftv + s.snapupdnv; break;
+    case 3: to = from + n / 4 + s.lftv + s.snapupdnv; break;
+    case 4: to = from + 2 * (n / 3) + s.lftv + s.snapupdnv; break;
+    case 5: to = from + 3 * (n / 4) + s.lftv + s.snapupdnv; break;
+    default: break;
+    }
+    return true;
+}
+
+void Tmidiplayer::accslicewalk()
+{
+    if (cycleslice && !(accsliceon && !acc2sliceon)) {
+        frstslc = false;
+        return;
+    }
+    TSliceForm &f = *Form4;
+    if (mtimercnt2 <= acclooptovar + f.st.splr2)
+        return;
+    // 1.
+    ++acc1fltr;
+    ww1 = ww1tmp;
+    ww1bool = true;
+    // 2.
+    if (f.lp->Checked() && PianoGraph->onptLp->Checked())
+        sectionlprepeat();
+    // 3.
+    int32_t from = 0, to = 0;
+    if (slicerwindow(f, from, to)) {
+        accloopfromvar = from;
+        acclooptovar = to;
+        if (accloopfromvar < int32_t(tcnttmp))
+            acc1fltr = ww1tmp;
+        mtimercnt2 = accloopfromvar + miditimevarpos2 - 1;
+    }
+    // 4. Cycle hand-over to the Acc2 (or back to the Main loop).
+    if (cycleslice && f.atloopSpin->Value() == cyclesliceacc) {
+        accsliceon = false;
+        if (Form5->st.stayslice && cyclesliceacc2 > 0) {
+            acc2sliceon = true;
+            accpause = true;
+            acc2pause = false;
+            if (stayslice)
+                mainpause = true;
+        } else if (stayslice) {
+            mainpause = false;
+            accpause = true;
+        }
+        frstslc = true;
+    }
+}
+
+void Tmidiplayer::acc2slicewalk()
+{
+    TSliceForm &f = *Form5;
+    if (cycleslice && !(acc2sliceon && !accsliceon) && cyclesliceacc2 != 0)
+        return;
+    if (mtimercntntrl <= acc2looptovar + f.st.splr2)
+        return;
+    acc2fltr = 1;
+    if (f.lp->Checked() && PianoGraph->onptLp->Checked())
+        sectionlprepeat();
+    int32_t from = 0, to = 0;
+    if (slicerwindow(f, from, to)) {
+        acc2loopfromvar = from;
+        acc2looptovar = to;
+        mtimercntntrl = acc2loopfromvar - 1;
+    }
+    if (cycleslice && f.atloopSpin->Value() == cyclesliceacc2) {
+        acc2sliceon = false;
+        if (stayslice) {
+            mainpause = false;
+            accpause = acc2pause = true;
+        } else {
+            accsliceon = true;
+            accpause = false;
+            acc2pause = true;
+        }
+    }
+}
