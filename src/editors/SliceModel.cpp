@@ -180,6 +180,11 @@ void shift(State &s, bool right)
             s.stayln[k] = s.stayln[k + 1];
         s.stayln[16] = s.stayln[1];
     }
+    rebuild(s);
+}
+
+void rebuild(State &s)
+{
     s.stayset = 0;
     s.lpindex = 0;
     for (int k = 1; k <= maxorder; ++k)

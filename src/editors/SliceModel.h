@@ -78,6 +78,8 @@ bool add(State &s, int a);
 void remove(State &s, int a);
 // "Section": right shifts every section number up, left down; rebuilds the set and count.
 void shift(State &s, bool right);
+// The set and the count from the order's non-zero entries (every "Section" release).
+void rebuild(State &s);
 void direction(State &s, Dir d);
 // Clears the order (init, check of "Stay At / Slice").
 void clearorder(State &s);

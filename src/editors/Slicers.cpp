@@ -5,6 +5,7 @@
 #include "mainwindow/MainInputs.h"
 #include "player/PlayerUnit.h"
 
+#include <algorithm>
 #include <string>
 
 TForm4 *Form4 = nullptr;
@@ -54,7 +55,7 @@ void TSliceForm::buildControls()
     OnMouseWheelUp = [this](TObject *, TShiftState s, int, int, bool &h) { FormMouseWheel(false, s); h = true; };
 
     Label12 = new TLabel(this, "Label12");
-    Label12->setCaption("Sections Div-");
+    Label12->setCaption("Sections Div");
     Label12->setBounds(8, 10, 90, 16);
     samSpin = new TSpinEdit(this, "samSpin");
     samSpin->setBounds(102, 6, 52, 22);
@@ -140,7 +141,7 @@ void TSliceForm::buildControls()
     snapupdn = new TUpDown(this, "snapupdn");
     snapupdn->setMin(-100);
     snapupdn->setBounds(256, 100, 18, 26);
-    snapupdn->setVisible(false);
+    snapupdn->setVisible(traits.acc2);  // hidden at start in the Acc twin only
     snaplab = new TLabel(this, "snaplab");
     snaplab->setCaption("Snap Off");
     snaplab->setBounds(278, 104, 56, 16);
@@ -321,7 +322,9 @@ void TSliceForm::lMouseUp(TObject *Sender, TMouseButton Button, TShiftState, int
 {
     auto *l = static_cast<TLabel *>(Sender);
     if (Button == mbRight) {
-        FormMouseUp(Button);
+        // The end of a right-drag: the picks stay (only a release on the window clears them).
+        Mousedn = false;
+        lastag = 0;
         return;
     }
     if (!st.stayslice || !partplaying())
@@ -471,7 +474,8 @@ void TSliceForm::StayAtLpMouseUp(TObject *, TMouseButton Button, TShiftState, in
         return;
     }
     slice::State &s = st;
-    s.numinloopsr = s.numinloopsrtmp = uint16_t(s.numinloop / 4);
+    // A step span below 1 (a section shorter than 4 ticks) counts as 1.
+    s.numinloopsr = s.numinloopsrtmp = uint16_t(std::max(1, s.numinloop / 4));
     if (!traits.acc2) {
         Tmidiplayer *mp = midiplayer;
         if (!mp->accpunch) {
@@ -536,7 +540,11 @@ void TSliceForm::atloopSpinChange(TObject *)
         stayshift->setPosition(0);
         st.lftv = 0;
     }
-    // PENDING(keyboard): the keyboard window's toloopnum box unchecked, disabled and hidden.
+    if (TCheckBox *t = PianoGraph->toloopnum) {
+        t->setChecked(false);
+        t->setEnabled(false);
+        t->setVisible(false);
+    }
     if (!StayAtLp->Checked())
         return;
     if (st.stayslice) {
@@ -595,6 +603,8 @@ void TSliceForm::loopLabeMouseUp(TObject *, TMouseButton Button, TShiftState, in
 {
     if (Button == mbRight || Button == mbLeft)
         slice::shift(st, Button == mbRight);
+    else
+        slice::rebuild(st);
 }
 
 // ------------------------------------------------------------------ Syncop

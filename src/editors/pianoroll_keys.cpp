@@ -3,6 +3,7 @@
 #include "editors/pianoroll_parts.h"
 #include "editors/pianorollUnit.h"
 
+#include "editors/AccArrows.h"
 #include "editors/MixModel.h"
 #include "keyboard/piangraph.h"
 #include "mainwindow/MainInputs.h"
@@ -82,20 +83,7 @@ void keyup(Tpianoroll &, uint16_t key)
         p->StopStoringClick(nullptr);
         return;
     }
-    int step = 0;
-    if (key == VK_LEFT || key == VK_DOWN)
-        step = -1;
-    else if (key == VK_UP || key == VK_RIGHT)
-        step = 1;
-    const int32_t len = p->loopnums[17];
-    if (step == 0 || len < 1)
-        return;
-    // Only the notes of the loop move: parked and deleted events stay out of it.
-    for (midifpointer n = p->mfsustst; n && n->link; n = n->link)
-        if (n->miditime >= 0 && n->miditime <= len)
-            n->miditime = (n->miditime + step) % len;
-    if (kbtrigstandin.revacc || kbtrigstandin.Accex)
-        p->revaccnegar.fill(false);
+    accarrows::keyup(key);
 }
 
 void usekeybdClick(Tpianoroll &g)

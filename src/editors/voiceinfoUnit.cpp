@@ -1,12 +1,14 @@
 #include "editors/voiceinfoUnit.h"
 
 #include "arps/Arp.h"
+#include "editors/AccArrows.h"
 #include "editors/Session.h"
 #include "editors/Slicers.h"
 #include "editors/pianorollUnit.h"
 #include "generator/GenLinks.h"
 #include "keyboard/KbLinks.h"
 #include "keyboard/piangraph.h"
+#include "mainwindow/Help.h"
 #include "mainwindow/MainInputs.h"
 #include "midi/layout.h"
 #include "player/ClockHold.h"
@@ -512,9 +514,9 @@ void Tvoiceinfo::selchnsblue(int ch)
 {
     if (!distributing()) {
         TPianoGraph *kb = PianoGraph;
-        // PENDING(keyboard): the keyboard's "Chanopt" box and its three Melodic On-Point items.
-        if (kb->trigaccf) {
-            sendoffs(ch, true);
+        // PENDING(keyboard): the "Melodic On-Point" menu item also keeps these note-offs unrecorded.
+        if (kb->trigaccf || (kb->Chanopt && kb->Chanopt->Checked())) {
+            sendoffs(ch, !(kbtrigstandin.AccFollowOnPoint || kbtrigstandin.MainandAcc));
         } else {
             mix::channeloffs(mainst, ch, [](const midiftype &n) {
                 noteoff(n.midinum, n.vol, n.midichan);
@@ -529,10 +531,16 @@ void Tvoiceinfo::selchnsblue(int ch)
     PianoGraph->newmidioutreset();
 }
 
-void Tvoiceinfo::accgroove()
+void Tvoiceinfo::accgroove(int offch)
 {
-    if (pianoroll->accgroove->Checked())
-        pianoroll->accgrooveClick(nullptr);
+    // Only while Player 1's stored loop plays: the Grid keeps an undo copy before the time sets
+    // are refilled, and a channel turned blue is ended (the channel itself, not the keyboard's).
+    if (!pianoroll->accgroove->Checked() || p2active || !storeplay)
+        return;
+    pianoroll->Cop2chan();
+    pianoroll->accgrooveClick(nullptr);
+    if (offch > 0)
+        mix::channeloffs(midiplayer->mfsustst, offch, [](const midiftype &n) { noteoff(n.midinum, n.vol, n.midichan); });
 }
 
 void Tvoiceinfo::selchnsyellow2(int ch)
@@ -565,7 +573,7 @@ void Tvoiceinfo::selchnsblue2(int ch)
             A.chans2used |= bit(ch);
         else
             A.chans2used &= ~bit(ch);
-        accgroove();
+        accgroove(ch);
         if (selchans->Checked() || kbacc->Checked())
             PianoGraph->acctrigchans = midiplayer->chans2used;
     } else {
@@ -1177,6 +1185,28 @@ void Tvoiceinfo::reset3Click(TObject *)
     paint();
 }
 
+void Tvoiceinfo::boldrows()
+{
+    for (mix::RowId r : {mix::mainrow, mix::accrow})
+        for (int c = 1; c <= 16; ++c)
+            m.row(r).style[c] = mix::bold;
+    paint();
+}
+
+void Tvoiceinfo::storedblue(int row)
+{
+    if (row == 1)
+        reset2Click(nullptr);
+    else
+        reset3Click(nullptr);
+    mix::Row &r = m.row(row == 1 ? mix::accrow : mix::acc2row);
+    for (int c = 1; c <= 16; ++c)
+        if (r.colour[c] == Colour::yellow)
+            r.colour[c] = Colour::blue;
+    (row == 1 ? mixchns2 : mixchns3) = 0;
+    paint();
+}
+
 void Tvoiceinfo::reset3MouseUp(TMouseButton Button)
 {
     midiplayer->acc2pause = false;
@@ -1473,7 +1503,7 @@ void Tvoiceinfo::FormKeyPress(char Key)
     Tmidiplayer *p = midiplayer;
     if (Form1->S2->Checked()) {
         if (Key == 'h') {
-            // PENDING(mainwindow): the help window's prevform := 1.
+            HelpForm->prevform = 1;
             p->contxthelp(p->globhelpobj);
             return;
         }
@@ -1540,37 +1570,18 @@ void Tvoiceinfo::FormKeyUp(uint16_t Key)
             p->StopStoringClick(nullptr);
             return;
         }
-        const bool right = Key == VK_UP || Key == VK_RIGHT;
-        if (!right && Key != VK_LEFT && Key != VK_DOWN)
-            return;
-        const int32_t len = p->accLoopLength();
-        // Without an Acc loop there is nothing to shift.
-        if (len < 1)
-            return;
-        ClockHold hold(midiplayer->Timer1, midiplayer->dotimer, midiplayer->onmidiclock());
-        edits::rewrites();
-        for (midifpointer n = p->mfsustst; n && n->link; n = n->link) {
-            // Only notes inside the loop move; parked and deleted notes stay where they are.
-            if (n->miditime < 0 || n->miditime >= len)
-                continue;
-            n->miditime = right ? (n->miditime + 1) % len : (n->miditime - 1 + len) % len;
-        }
-        if (kbtrigstandin.revacc || kbtrigstandin.Accex) {
-            for (int i = 0; i <= mainloop + 5 && p->revaccnegar.inRange(i); ++i)
-                p->revaccnegar[i] = false;
-        }
+        accarrows::keyup(Key);
         return;
     }
     if (p->nm > 0) {
         p->vplayed = false;
-        for (int n = 60; n <= 76; ++n) {
-            const int note = n + p->oc;
-            if (!chanHas(p->midiinchans, PianoGraph->pianochan))
-                recordrow(0, noteClass(note), 1, note, false, p->ch);
-            LayoutForm->NoteOff(note, 0, p->ch);
-        }
+        // One off row, for the note the key actually sent (harmonizing may have moved it).
+        const int sent = p->sentnm > 0 ? p->sentnm : p->nm + p->oc;
+        if (!chanHas(p->midiinchans, PianoGraph->pianochan))
+            recordrow(0, noteClass(sent), 1, sent, false, p->ch);
+        for (int n = 60; n <= 76; ++n)
+            LayoutForm->NoteOff(n + p->oc, 0, p->ch);
         // The note the harmonizing sent may lie outside the band.
-        const int sent = p->sentnm;
         if (sent > 0 && (sent < 60 + p->oc || sent > 76 + p->oc))
             LayoutForm->NoteOff(sent, 0, p->ch);
         p->sentnm = 0;
@@ -1624,8 +1635,7 @@ void Tvoiceinfo::FormMouseWheel(bool down, TShiftState Shift)
             o.from = uint16_t(pos);
     }
     o.skiprange = !down && p->accsel;
-    // PENDING(player): Player 1's "Select Filtered" box lets every node through.
-    o.selonly = selfilter;
+    o.selonly = selfilter && !(p->SelectFiltered && p->SelectFiltered->Checked());
     if (p->arpseqtim == p->lastarpseqtim)
         return;
     p->lastarpseqtim = p->arpseqtim;

@@ -102,6 +102,11 @@ public:
     void reset3Click(TObject *Sender);
     void reset3MouseUp(TMouseButton Button);
     void resetMouseDown(int row, TMouseButton Button);
+    // After Player 1 stores into the Acc (row 1) or Acc2 (row 2) list: the row is rebuilt, its
+    // yellow labels turn blue and its set is emptied, so nothing of the new list sounds yet.
+    void storedblue(int row);
+    // The keyboard's distribution switched off: every Main and Acc label back to bold.
+    void boldrows();
     void deleteClick(int row);
     void deleteMouseUp(int row, TMouseButton Button);
 
@@ -136,7 +141,7 @@ private:
     bool distributing() const;
     void distinsert(bool accrow, int ch);
     void distremove(bool accrow, int ch);
-    void accgroove();
+    void accgroove(int offch = 0);  // offch: the Acc channel turned blue, ended too
     void rangeprelude();
     void sendoffs(int ch, bool rec);
     void assemblycell(int c, const char *text);

@@ -49,6 +49,5 @@ void showKeyboardInstrument(int chan)
 }
 // PENDING(player): Tmidiplayer sizes accnegar to the longer loop plus a margin and refills it.
 void refillAccNeg() {}
-// PENDING(editors): the Mix window (voiceinfo) shows.
-void showMix() {}
+void showMix() { voiceinfo->Show(); }
 }  // namespace kblink

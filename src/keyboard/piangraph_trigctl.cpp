@@ -1119,7 +1119,7 @@ void TPianoGraph::DistClick(TObject *)
                 accdistron = true;
         }
     } else {
-        // PENDING(editors): the Mix window's two rows of per-channel labels set to bold.
+        voiceinfo->boldrows();
         voiceinfo->setdistrib->setChecked(false);
         voiceinfo->setdistrib->setEnabled(false);
         if (!holdonptchan) {

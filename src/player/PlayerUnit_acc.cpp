@@ -270,7 +270,9 @@ int Tmidiplayer::accwalknode(midifpointer n, const AccReads &r)
         gotz = true;
         n->pld2 = true;
     }
-    // 9.5 PENDING(editors): the Acc Section Slice window's slow gate (trigslowplr, swgbplr, srpt2plr).
+    // 9.5 The Acc slicer's Syncop gate at the part's position, for Mix-set channels.
+    if (gotz && n->midinum > 10 && chanHas(voiceinfo->mixchns2, chan) && !slice::passes(Form4->st.sync, tcnttmp))
+        gotz = false;
     // 9.6 No-advance guard.
     if (gotz && uselesacc && lastsftimacc == tcnttmp && tadd2 > 0)
         gotz = false;
@@ -408,7 +410,8 @@ bool Tmidiplayer::accnoteon(midifpointer n, const AccReads &r)
             acc2fromacc(n);
         // 3.1 The Mix mute passes the rest over.
         if (note > 10 && !(voiceinfo->mutev->Checked() && !chanHas(voiceinfo->mixchns2, chan))) {
-            // 3.2 PENDING(editors): the Acc Section Slice window's srpt2plr toggles its mtrigslowt.
+            // 3.2 "Offset2" of the Acc slicer alternates its divisor per played note.
+            slice::played(Form4->st.sync);
             if (plstandin.accneg)
                 accnegoff.add(note);
             // 3.4-3.5 The Assembly's "Acc1" marks and its recording flag.
@@ -434,7 +437,8 @@ bool Tmidiplayer::accnoteon(midifpointer n, const AccReads &r)
                     noderow(*n, 0, false);
                 }
                 LayoutForm->NoteOn(note, n->vol, chan);
-                // PENDING(editors): the Mix window underlines the channel's Acc label.
+                if (voiceinfo->f2)
+                    voiceinfo->markactive(1, chan, true);
                 if (slicenl > 0)
                     queueoff(sliceofs, 60, chan, note);
                 noderow(*n, n->vol, true);
@@ -571,7 +575,11 @@ void Tmidiplayer::acc2walknode(midifpointer n, bool setacc2, bool fretbd, bool k
                    acc2loopfromvar - plstandin.acc2snapupdnv <= n->miditime &&
                    n->miditime <= acc2looptovar + plstandin.acc2snapupdnv;
     }
-    // 5.4 PENDING(editors): the Acc2 Section Slice window's slow gate.
+    // 5.4 The Acc2 slicer's Syncop gate; a played note-on steps its "Offset2".
+    if (gotzacc2 && !slice::passes(Form5->st.sync, mtimercntntrl))
+        gotzacc2 = false;
+    if (gotzacc2 && n->midion)
+        slice::played(Form5->st.sync);
     if (!gotzacc2) {
         acc2sectiondance(n);
         return;

@@ -154,7 +154,7 @@ void Tmidiplayer::accgroove()
 
 void Tmidiplayer::accmixrefresh(bool storechans)
 {
-    // PENDING(editors): the Mix window's reset2Click rebuilds its Acc row and turns its yellow labels blue.
+    voiceinfo->storedblue(1);
     chans2used = noteonchans(mfsustst, loopnums[17]);
     PianoGraph->acctrigchans = chans2used;
     // No Acc channel sounds until the Mix window turns it on.
@@ -351,7 +351,7 @@ void Tmidiplayer::AddChnnMouseUp(TObject *, TMouseButton Button, TShiftState, in
     AddChnn->setHint(hint);
     loopnums[17] = mainloop;
     if (Button == mbLeft) {
-        // PENDING(editors): the Mix window's reset2Click rebuilds its Acc row; its yellow labels turn blue.
+        voiceinfo->storedblue(1);
         chans2used = noteonchans(mfsustst, loopnums[17]);
         voiceinfo->mixchns2 = chans2used;
     }
@@ -442,7 +442,7 @@ void Tmidiplayer::ntrlstoreClick(TObject *)
             end = putacc(end, *c, storetime(*c), c->midichan, c->proll);
     swapacc2(*this, fresh, end);
     acc2loop = stayat ? numinloop : mainloop;
-    // PENDING(editors): the Mix window's reset3Click rebuilds its Acc2 row; its yellow labels of chanset3 turn blue.
+    voiceinfo->storedblue(2);
     chanset3 = noteonchans(ntrlst, acc2loop);
     voiceinfo->mixchns3 = 0;
 }
@@ -450,7 +450,7 @@ void Tmidiplayer::ntrlstoreClick(TObject *)
 void Tmidiplayer::ntrlstoreMouseUp(TObject *, TMouseButton Button, TShiftState, int, int)
 {
     if (Button == mbLeft) {
-        // PENDING(editors): the Mix window's reset3Click again; every yellow Acc2 label turns blue.
+        voiceinfo->storedblue(2);
         voiceinfo->mixchns3 = 0;
         return;
     }
@@ -485,7 +485,7 @@ void Tmidiplayer::ntrlstoreMouseUp(TObject *, TMouseButton Button, TShiftState, 
     acc2storemid = true;
     fixstoreaccmid();
     acc2storemid = false;
-    // PENDING(editors): the Mix window's reset3Click rebuilds its Acc2 row.
+    voiceinfo->reset3Click(nullptr);
 }
 
 void Tmidiplayer::ntrlplayClick(TObject *)

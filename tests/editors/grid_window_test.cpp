@@ -359,7 +359,7 @@ TEST_F(GridWindow, KeysPlayFromTheComputerKeyboardAndNudgeTheAcc)
     mp->loopnums[17] = 16;
     uint16_t down = VK_DOWN;
     g.OnKeyUp(&g, down, {});
-    EXPECT_EQ(acc->miditime, -1);
+    EXPECT_EQ(acc->miditime, 15);  // below 0 wraps to the loop's last tick
     EXPECT_EQ(acc->link->miditime, 4);
     EXPECT_EQ(acc->link->link->miditime, 5016);
     mp->loopnums[17] = 0;  // no Acc loop: nothing moves

@@ -19,6 +19,7 @@
 
 #include <array>
 #include <initializer_list>
+#include <map>
 #include <vector>
 
 using Bytes = std::vector<uint8_t>;
@@ -200,6 +201,16 @@ protected:
             mp->Timer1Timer(mp->Timer1);
     }
     std::vector<Bytes> sent() { return mem->sentBytes(); }
+    // Messages of n ticks, keyed by tick number (from 1); silent ticks are left out.
+    std::map<int, std::vector<Bytes>> tickbytes(int n)
+    {
+        std::map<int, std::vector<Bytes>> m;
+        auto all = perTick(n);
+        for (int i = 0; i < n; ++i)
+            if (!all[i].empty())
+                m[i + 1] = all[i];
+        return m;
+    }
     // Messages sent by each of n ticks, one list per tick.
     std::vector<std::vector<Bytes>> perTick(int n)
     {
@@ -230,3 +241,15 @@ protected:
 
 inline Bytes on(int ch, int n, int v) { return {uint8_t(0x90 + ch - 1), uint8_t(n), uint8_t(v)}; }
 inline Bytes off(int ch, int n) { return {uint8_t(0x80 + ch - 1), uint8_t(n), 0}; }
+
+// What the keyboard's output sweep (newmidioutreset) sends: a note-off for notes 20..120 on
+// every channel but 10, note by note.
+inline std::vector<Bytes> outputsweep()
+{
+    std::vector<Bytes> v;
+    for (int n = 20; n <= 120; ++n)
+        for (int c = 1; c <= 16; ++c)
+            if (c != 10)
+                v.push_back(off(c, n));
+    return v;
+}
