@@ -142,8 +142,9 @@ void TPianoGraph::modulationcontext()
         s |= ArpForm->setloaded;
     if (arp2run || sw)
         s |= ArpF3->setloaded;
-    // PENDING(arps): Arp1's "Arp1->Arp2" (sw2) and "Arp1UArp2" (sw6) boxes; read as unchecked.
-    const bool sw26 = false;
+    // "Arp1->Arp2" and "Arp1UArp2" hand over to Arp2 only: Arp3's notes stay out.
+    const bool sw26 = (ArpForm->swbox(2) && ArpForm->swbox(2)->Checked()) ||
+                      (ArpForm->swbox(6) && ArpForm->swbox(6)->Checked());
     if (arp3run || (sw && !sw26))
         s |= ArpF2->setloaded;
     Generate->modarpset = s;

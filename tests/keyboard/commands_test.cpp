@@ -1,6 +1,7 @@
 // Pitch bend settings, the keyboard channel, the Scale List text, the note sets and the
 // channel display, and play on click with Add/Rmv.
 #include "KbFixture.h"
+#include "arps/Arp.h"
 #include "editors/Session.h"
 
 #include "fretboard/FbLinks.h"
@@ -246,4 +247,32 @@ TEST_F(CommandsTest, OnClickSoundsAKeyAndAddRmvEditsTheList)
             EXPECT_FALSE(n->midion) << n->miditime;
     pg->rmving = false;
     EXPECT_TRUE(mainst->midion) << "other keys stay";
+}
+
+// The Modulate context collects the chords the playing arpeggiators hold; with "Arp1->Arp2" or
+// "Arp1UArp2" the hand-over runs Arp1 and Arp2 only, so Arp3's chord stays out.
+TEST_F(CommandsTest, ModulateContextLeavesArp3OutWhenArp1HandsOverToArp2)
+{
+    const pcset a1 = classes({0, 4, 7}), a2 = classes({2, 5, 9}), a3 = classes({11});
+    ArpForm->setloaded = a1;
+    ArpF3->setloaded = a2;
+    ArpF2->setloaded = a3;
+    const bool oldflag = midiplayer->swarpflag;
+    midiplayer->swarpflag = true;
+    struct Case {
+        int box;  // hand-over box checked, 0 for none
+        pcset expect;
+    };
+    for (const Case &c : {Case{0, a1 | a2 | a3}, Case{2, a1 | a2}, Case{6, a1 | a2}, Case{3, a1 | a2 | a3}}) {
+        for (int b : {2, 3, 6})
+            if (ArpForm->swbox(b))
+                ArpForm->swbox(b)->setChecked(b == c.box);
+        pg->modulationcontext();
+        EXPECT_EQ(Generate->modarpset, c.expect) << "box " << c.box;
+    }
+    for (int b : {2, 3, 6})
+        if (ArpForm->swbox(b))
+            ArpForm->swbox(b)->setChecked(false);
+    midiplayer->swarpflag = oldflag;
+    ArpForm->setloaded = ArpF3->setloaded = ArpF2->setloaded = 0;
 }
