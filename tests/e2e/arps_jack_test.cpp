@@ -23,7 +23,9 @@ class ArpsOnJack : public ProgramOnJackTest {
 protected:
     void tidy() override
     {
-        arp1run = arp1altrun = false;
+        if (TCheckBox *b = ArpForm->swbox(1))
+            b->setChecked(false);
+        arp1run = arp2run = arp3run = arp1altrun = false;
         ArpForm->alttog->setValue(0);
         ArpForm->Hide();
     }
@@ -179,6 +181,91 @@ TEST_F(ArpsOnJack, ArpAltAlternatesArp1AndArp1AltOnTheirChannels)
             ok = chans[i] == ((i - first) % 3 == 0 ? '4' : '1');
         if (!ok)
             std::fprintf(stderr, "attempt %d: channels %s\n", attempt, chans.c_str());
+    }
+    EXPECT_TRUE(ok);
+}
+
+// "Arp1->Arp2->Arp3" on the player's clock: the three windows, each holding the keyboard's C major,
+// first sound together, then hand over in turn; an outside listener hears whole three-note turns
+// on the Arp2, Arp3 and Arp1 channels in that order, one step apart.
+TEST_F(ArpsOnJack, Arp1Arp2Arp3HandOverInWholeTurns)
+{
+    constexpr double TickMs = 20;
+    constexpr int StepTicks = 2;
+    constexpr double ToleranceMs = 15;
+    constexpr double SampleRate = 48000;
+    bool ok = false;
+    for (int attempt = 1; attempt <= Attempts && !ok; ++attempt) {
+        Listener listener(unique("qv-arpsw-dump") + "-" + std::to_string(attempt), true);
+        ASSERT_TRUE(routeOutputTo(listener));
+        midiplayer->Timer1->setEnabled(false);
+        midiplayer->Timer1->setInterval(int(TickMs));
+        PianoGraph->pkeepposition->setChecked(true);
+        PianoGraph->lastneckpos = 0;
+        PianoGraph->keydis = 180;
+        PianoGraph->neckpos = 180;
+        graphset = 0;
+        for (int pc : {0, 4, 7})
+            pcAdd(graphset, pc);
+        PianoGraph->loaddriv(0);
+        PianoGraph->arp1notplayeddn();
+        PianoGraph->arp3notplayeddn();  // "Arp2 "
+        PianoGraph->arp2notplayeddn();  // "Arp3"
+        for (TArpBase *w : {static_cast<TArpBase *>(ArpForm), static_cast<TArpBase *>(ArpF3),
+                            static_cast<TArpBase *>(ArpF2)}) {
+            ASSERT_EQ(w->arparcnt, 3) << w->Caption();
+            w->cycleback->setChecked(false);
+            w->nlSpin1->setValue(1);
+            w->arptempoval = StepTicks;
+        }
+        ArpForm->Show();
+        ArpForm->swbox(1)->setChecked(true);
+        ASSERT_TRUE(arp1run && arp2run && arp3run);
+        midiplayer->Timer1->setEnabled(true);
+        const auto end = Clock::now() + std::chrono::milliseconds(int(TickMs * StepTicks * 24));
+        while (Clock::now() < end) {
+            processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        midiplayer->Timer1->setEnabled(false);
+        ArpForm->swbox(1)->setChecked(false);
+        arp1run = arp2run = arp3run = false;
+        for (TArpBase *w : {static_cast<TArpBase *>(ArpForm), static_cast<TArpBase *>(ArpF3),
+                            static_cast<TArpBase *>(ArpF2)})
+            w->offmidi();
+        LayoutForm->closePort();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::vector<int> chans;
+        std::vector<double> times;
+        for (const auto &m : listener.stopAndReadTimed())
+            if (m.bytes.size() == 3 && (m.bytes[0] & 0xF0) == 0x90 && m.bytes[2] > 0) {
+                chans.push_back((m.bytes[0] & 0x0F) + 1);
+                times.push_back(m.frames * 1000.0 / SampleRate);
+            }
+        // The first cycle sounds the three windows together (nine notes); then turns.
+        ok = chans.size() >= 9 + 9;
+        std::vector<int> turns, lengths;
+        for (size_t i = 9; ok && i < chans.size(); ++i) {
+            if (turns.empty() || turns.back() != chans[i]) {
+                turns.push_back(chans[i]);
+                lengths.push_back(0);
+            }
+            ++lengths.back();
+            const double gap = times[i] - times[i - 1];
+            if (i > 9 && std::fabs(gap - StepTicks * TickMs) > ToleranceMs) {
+                std::fprintf(stderr, "attempt %d: gap before note %zu is %.1f ms\n", attempt, i, gap);
+                ok = false;
+            }
+        }
+        static const int order[3] = {2, 3, 1};
+        for (size_t k = 0; ok && k < turns.size(); ++k)
+            ok = turns[k] == order[k % 3] && (k + 1 == lengths.size() || lengths[k] == 3);
+        if (!ok) {
+            std::string got;
+            for (int c : chans)
+                got += char('0' + c);
+            std::fprintf(stderr, "attempt %d: channels %s\n", attempt, got.c_str());
+        }
     }
     EXPECT_TRUE(ok);
 }
