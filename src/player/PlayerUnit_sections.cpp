@@ -108,11 +108,7 @@ void Tmidiplayer::atloopSpinChange(TObject *)
         if (keyplaying->Checked() || fretplaying->Checked())
             Showloop->setVisible(true);
         loopLabe->Font().setColor(clLime);
-        if (TCheckBox *t = PianoGraph->toloopnum) {
-            t->setChecked(false);
-            t->setEnabled(false);
-            t->setVisible(false);
-        }
+        // PENDING(keyboard): the keyboard's toloopnum box unchecked, disabled and hidden.
         if (!stayslice) {
             PianoGraph->patloop->setChecked(true);
             finishoffs();

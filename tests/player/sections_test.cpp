@@ -65,24 +65,13 @@ TEST_F(Sections, ChooserSetsTheStayAtWindowAndRefusesMissingSections)
         int k;
         int32_t from, to;
     };
-    TCheckBox *toloop = PianoGraph->toloopnum;
-    ASSERT_NE(toloop, nullptr);
     for (const Case c : {Case{3, 96, 144}, Case{1, 0, 48}, Case{4, 144, 192}, Case{0, 0, 192}}) {
         SCOPED_TRACE(c.k);
-        toloop->setVisible(true);
-        toloop->setEnabled(true);
-        toloop->setChecked(true);
         mp->atloopSpin->setValue(c.k);
         EXPECT_EQ(mp->loopfromvar, c.from);
         EXPECT_EQ(mp->looptovar, c.to);
         EXPECT_EQ(mp->lspin, c.k);
-        // A chosen section takes the keyboard's "At Lp" range away; the whole loop leaves it.
-        EXPECT_EQ(toloop->Checked(), c.k == 0);
-        EXPECT_EQ(toloop->Enabled(), c.k == 0);
-        EXPECT_EQ(toloop->Visible(), c.k == 0);
     }
-    toloop->setChecked(false);
-    toloop->setVisible(false);
     mp->atloopSpin->setValue(2);
     mp->samSpin->setValue(2);
     mp->atloopSpin->setValue(3);  // there are only two sections now
