@@ -2,6 +2,7 @@
 // channel display, and play on click with Add/Rmv.
 #include "KbFixture.h"
 #include "arps/Arp.h"
+#include "chordlists/Extensions.h"
 #include "editors/Session.h"
 
 #include "fretboard/FbLinks.h"
@@ -242,9 +243,11 @@ TEST_F(CommandsTest, OnClickSoundsAKeyAndAddRmvEditsTheList)
         n->midinote = static_cast<int16_t>(noteClass(n->midinum));
     pg->rmving = true;
     pg->pplayonclikocmdown(p.x + 5, p.y + 5);
-    for (midifpointer n = mainst; n && n->link; n = n->link)
-        if (n->midinum == e5)
+    for (midifpointer n = mainst; n && n->link; n = n->link) {
+        if (n->midinum == e5) {
             EXPECT_FALSE(n->midion) << n->miditime;
+        }
+    }
     pg->rmving = false;
     EXPECT_TRUE(mainst->midion) << "other keys stay";
 }
@@ -261,15 +264,16 @@ TEST_F(CommandsTest, ModulateContextLeavesArp3OutWhenArp1HandsOverToArp2)
     midiplayer->swarpflag = true;
     struct Case {
         int box;  // hand-over box checked, 0 for none
-        pcset expect;
+        int expect;
     };
     for (const Case &c : {Case{0, a1 | a2 | a3}, Case{2, a1 | a2}, Case{6, a1 | a2}, Case{3, a1 | a2 | a3}}) {
         for (int b : {2, 3, 6})
             if (ArpForm->swbox(b))
                 ArpForm->swbox(b)->setChecked(b == c.box);
-        pg->modulationcontext();
-        EXPECT_EQ(Generate->modarpset, c.expect) << "box " << c.box;
+        pg->ExtensionsModulate1Click(nullptr);
+        EXPECT_EQ(int(Generate->modarpset), c.expect) << "box " << c.box;
     }
+    extsubchords->Hide();
     for (int b : {2, 3, 6})
         if (ArpForm->swbox(b))
             ArpForm->swbox(b)->setChecked(false);
