@@ -314,7 +314,7 @@ TEST_F(KeysTest, ReplaceModesAndColumns)
     }
 }
 
-TEST(ReplaceColumns, NearestWithinSixElseTheFallBacks)
+TEST_F(KeysTest, ReplaceColumnsNearestWithinSixElseTheFallBacks)
 {
     // D's entries in columns 3..6 are 50, 62, 74, 86.
     voicetable pl{};
@@ -342,7 +342,7 @@ TEST(ReplaceColumns, NearestWithinSixElseTheFallBacks)
     }
 }
 
-TEST(ReplaceModes, ModeOneRisesBySectionsThenFallsFromTheHalf)
+TEST_F(KeysTest, ReplaceModeOneRisesBySectionsThenFallsFromTheHalf)
 {
     // 48 ticks a section over 192: the half is 96. The first pass skips the first section and
     // shifts up by the section index (after the half by the largest index met, 1); the second
@@ -372,7 +372,7 @@ TEST(ReplaceModes, ModeOneRisesBySectionsThenFallsFromTheHalf)
     }
 }
 
-TEST(ReplaceModes, ModeFourBWalksChannelsOneToTwelveWithTheirOwnStart)
+TEST_F(KeysTest, ReplaceModeFourBWalksChannelsOneToTwelveWithTheirOwnStart)
 {
     const voicetable &pl = LayoutForm->plonums;
     auto nearest = [&](int t, int note) {
