@@ -187,7 +187,7 @@ TEST_F(ArpsOnJack, ArpAltAlternatesArp1AndArp1AltOnTheirChannels)
 
 // "Arp1->Arp2->Arp3" on the player's clock: the three windows, each holding the keyboard's C major,
 // first sound together, then hand over in turn; an outside listener hears whole three-note turns
-// on the Arp2, Arp3 and Arp1 channels in that order, one step apart.
+// on the Arp2, Arp3 and Arp1 channels in that order, the notes of a turn one step apart.
 TEST_F(ArpsOnJack, Arp1Arp2Arp3HandOverInWholeTurns)
 {
     constexpr double TickMs = 20;
@@ -246,13 +246,18 @@ TEST_F(ArpsOnJack, Arp1Arp2Arp3HandOverInWholeTurns)
         ok = chans.size() >= 9 + 9;
         std::vector<int> turns, lengths;
         for (size_t i = 9; ok && i < chans.size(); ++i) {
-            if (turns.empty() || turns.back() != chans[i]) {
+            const bool newturn = turns.empty() || turns.back() != chans[i];
+            if (newturn) {
                 turns.push_back(chans[i]);
                 lengths.push_back(0);
             }
             ++lengths.back();
+            // Inside a turn the notes are one step apart; the next window takes over on the
+            // step that ends the turn or on the one after.
             const double gap = times[i] - times[i - 1];
-            if (i > 9 && std::fabs(gap - StepTicks * TickMs) > ToleranceMs) {
+            const bool fits = newturn ? gap < StepTicks * TickMs + ToleranceMs
+                                      : std::fabs(gap - StepTicks * TickMs) <= ToleranceMs;
+            if (i > 9 && !fits) {
                 std::fprintf(stderr, "attempt %d: gap before note %zu is %.1f ms\n", attempt, i, gap);
                 ok = false;
             }
