@@ -62,6 +62,9 @@ int main(int argc, char **argv)
             playerbench::memory().clearSent();
     };
     clk->setInterval(22);
+    // The clock runs from start-up; stopped here, the start below is a real start, as after a
+    // Stop (otherwise the first tick would be measured against a deadline set during start-up).
+    clk->setEnabled(false);
     // The clock starts from a running event loop once start-up's own work is done, as a play
     // button starts it.
     bool rt = false;
