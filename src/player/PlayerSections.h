@@ -54,7 +54,6 @@ struct PlayerSectionFields {
     Array1<uint16_t, 16> lasttm{};      // per channel: the step its pulse's Trig last sounded
     Array1<uint8_t, 16> repeatoffset{};  // per channel pulse offset
     int16_t timesftV = 0;
-    bool staglngth = false;          // the "ST" stagger gate
     bool selunfilt = false;          // the Syncop filter selects the other notes
     // The trigger chord follow: the rows the triggered notes hit, and the allowed set it saw.
     pcset fallowset = 0;

@@ -15,6 +15,10 @@ struct Chop;
 #include <memory>
 #include <vector>
 
+namespace kbtrig {
+enum Kind : int;
+}
+
 class TMidiinfoForm4;
 
 // A note-off queue: channel x 1000 + note per slot, 0 = free.
@@ -555,7 +559,8 @@ public:
     bool trigaccfilter() const;
     bool trigseriescount();
     bool accseriescount();
-    void trigwalkfire(midifpointer n, int chan);
+    // The repeat count or the slot step of trigger k and its output channel (Trig and Acc).
+    void trigwalkfire(kbtrig::Kind k, midifpointer n, int chan, int bound);
     void trigsend(midifpointer n, int32_t counter, int32_t &lastsent, bool pulse);
     template <int N>
     static int freeslot(offqueue<N> &q, int last);

@@ -109,31 +109,38 @@ void Tmidiplayer::trigforrepeat()
     if (!kbtrig::gated(evaluated, evaluated && kb.trigsyncop(kbtrig::Trig, mtimercntrep), kb.inverttrig))
         return;
     // 10.
-    trigwalkfire(n, chan);
+    trigwalkfire(kbtrig::Trig, n, chan, kbtrig::walkbound(kbtrig::Trig));
     // 11.-14.
     trigsend(n, mtimercntrep, lastsftimrep, false);
 }
 
-// The walk or repeat of the Trig slot and its output channel (On-Point Trig and Chan Pulse).
-void Tmidiplayer::trigwalkfire(midifpointer n, int chan)
+// The repeat count or the step of a trigger's slot (exact mode from the firing note, else the
+// walk up to `bound`), then the trigger's output channel: the firing channel without Chan Only,
+// the Distrib channel with Chan Only and Distrib. The note the slot now holds joins the notes
+// sent (On-Point Trig, Chan Pulse, the Trig on played notes, Acc Pulse).
+void Tmidiplayer::trigwalkfire(kbtrig::Kind k, midifpointer n, int chan, int bound)
 {
     TPianoGraph &kb = *PianoGraph;
-    if (kb.trigrepeat(kbtrig::Trig))
+    kbtrig::TrigFields &t = kb.trigrec(k);
+    if (kb.trigrepeat(k))
         return;
-    kb.trigaccnum = kb.onpt[kb.trigaccfi];
-    if (kb.trigexact && kb.dotrigexact)
-        kb.trigexactstep(kbtrig::Trig, n->midinum);
-    else
-        kb.trigwalk(kbtrig::Trig);
-    if (!kb.trigchano) {
-        kb.holdchn = static_cast<uint8_t>(chan);
-    } else if (kb.distron) {
-        const int di = kb.distonpt[kb.trigaccfi];
-        if (di >= 1 && di <= 5 && inrange(kb.distar[di], 1, 16))
-            kb.holdchn = kb.distar[di];
+    t.num = t.pat[t.fi];
+    if (t.exact && t.doexact) {
+        kb.trigexactstep(k, n->midinum);
+    } else {
+        kbtrig::walkstate w = kb.trigwalker(k);
+        w.bound = bound;
+        kbtrig::walk(w);
     }
-    kb.nmset.add(kb.trigaccnum);
-    kb.trigrepeatnew(kbtrig::Trig);
+    if (!t.chano) {
+        t.chn = static_cast<uint8_t>(chan);
+    } else if (t.distron) {
+        const int di = t.distonpt[t.fi];
+        if (di >= 1 && di <= 5 && inrange(t.distar[di], 1, 16))
+            t.chn = t.distar[di];
+    }
+    kb.nmset.add(t.pat[t.fi]);
+    kb.trigrepeatnew(k);
 }
 
 // The send of the Trig slot's note (On-Point Trig and Chan Pulse). On-Point Trig first releases
@@ -461,7 +468,7 @@ void Tmidiplayer::repeatchanrepeat()
                                                        kb.trigslowset),
                            kb.inverttrig))
             continue;
-        trigwalkfire(n, ch);
+        trigwalkfire(kbtrig::Trig, n, ch, kbtrig::walkbound(kbtrig::Trig));
         if (chanHas(midiinchans, kb.holdchn) || !inrange(kb.onpt[kb.trigaccfi], 31, 119))
             continue;
         trigsend(n, repmtimercntrep, replastsftimrep, true);
@@ -533,25 +540,7 @@ bool Tmidiplayer::accpulseslot(midifpointer n, int32_t c, bool withslowt, int bo
         return false;
     if (stgate && staglngth && !kb.trigstgate(kbtrig::Acc))
         return false;
-    if (!kb.trigrepeat(kbtrig::Acc)) {
-        kb.qtrigaccnum = kb.onptacc[kb.qtrigaccfi];
-        if (kb.qtrigexact && kb.qdotrigexact) {
-            kb.trigexactstep(kbtrig::Acc, n->midinum, 0);
-        } else {
-            kbtrig::walkstate w = kb.trigwalker(kbtrig::Acc, 0);
-            w.bound = bound;
-            kbtrig::walk(w);
-        }
-        if (!kb.accchano) {
-            kb.accholdchn = static_cast<uint8_t>(ch);
-        } else if (kb.accdistron) {
-            const int di = kb.accdistonpt[kb.qtrigaccfi];
-            if (di >= 1 && di <= 5 && inrange(kb.accdistar[di], 1, 16))
-                kb.accholdchn = kb.accdistar[di];
-        }
-        kb.nmset.add(kb.qtrigaccnum);
-        kb.trigrepeatnew(kbtrig::Acc);
-    }
+    trigwalkfire(kbtrig::Acc, n, ch, bound);
     return true;
 }
 

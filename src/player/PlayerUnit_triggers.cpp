@@ -435,22 +435,7 @@ void Tmidiplayer::kbtrigplay(midifpointer n, const MainReads &, bool pulse)
     if (!kbtrig::gated(true, open, kb.inverttrig))
         return;
     // 4. Repeat count, exact mode or walk; output channel.
-    if (!kb.trigrepeat(kbtrig::Trig)) {
-        kb.trigaccnum = kb.onpt[kb.trigaccfi];
-        if (kb.trigexact && kb.dotrigexact)
-            kb.trigexactstep(kbtrig::Trig, n->midinum);
-        else
-            kb.trigwalk(kbtrig::Trig);
-        if (!kb.trigchano) {
-            kb.holdchn = static_cast<uint8_t>(chan);
-        } else if (kb.distron) {
-            const int di = kb.distonpt[kb.trigaccfi];
-            if (di >= 1 && di <= 5)
-                kb.holdchn = kb.distar[di];
-        }
-        kb.nmset.add(kb.onpt[kb.trigaccfi]);
-        kb.trigrepeatnew(kbtrig::Trig);
-    }
+    trigwalkfire(kbtrig::Trig, n, chan, kbtrig::walkbound(kbtrig::Trig));
     // 5. The note this member sent last is released unless note lengths come from the queue.
     int16_t &last = pulse ? pulsetrignum : lasttrignum;
     if (!kb.uselength && last > 30) {
