@@ -10,25 +10,6 @@
 
 namespace {
 
-// `notes` events (half note-ons) over 250 steps on channels 1..9, into the list at `head`.
-void filllist(midifpointer head, int notes)
-{
-    const int pairs = notes / 2;
-    for (int i = 0; i < pairs; ++i) {
-        const int t = (i * 250) / pairs;
-        midiftype v;
-        v.midinum = static_cast<int16_t>(40 + i % 60);
-        v.midichan = static_cast<uint8_t>(1 + i % 9);
-        v.vol = 80;
-        v.miditime = t;
-        v.midion = true;
-        appendnode(head, v);
-        v.miditime = t + 1;
-        v.midion = false;
-        appendnode(head, v);
-    }
-}
-
 void BM_TickAllThreeLoops(benchmark::State &state)
 {
     playerbench::startProgram();
@@ -36,9 +17,9 @@ void BM_TickAllThreeLoops(benchmark::State &state)
     Tmidiplayer &p = *midiplayer;
     playerbench::playBigLoop(each);
     p.mfsustst = newlist();
-    filllist(p.mfsustst, each);
+    playerbench::fillBigList(p.mfsustst, each, 40);
     p.ntrlst = newlist();
-    filllist(p.ntrlst, each);
+    playerbench::fillBigList(p.ntrlst, each, 40);
     p.loopnums[17] = 250;
     acc2loop = 250;
     p.msustinit = true;

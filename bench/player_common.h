@@ -31,23 +31,30 @@ inline void startProgram()
 
 // A Main loop of `notes` events (half note-ons, half note-offs) over 250 steps on channels
 // 1..9, playing from step 0.
-inline void playBigLoop(int notes)
+// `notes` events (half note-ons, half note-offs) over 250 steps on channels 1..9, the note
+// numbers from `lowest` upward, into the list at `head`.
+inline void fillBigList(midifpointer head, int notes, int lowest)
 {
-    midifpointer l = newlist();
     const int pairs = notes / 2;
     for (int i = 0; i < pairs; ++i) {
         const int t = (i * 250) / pairs;
         midiftype v;
-        v.midinum = static_cast<int16_t>(30 + i % 60);
+        v.midinum = static_cast<int16_t>(lowest + i % 60);
         v.midichan = static_cast<uint8_t>(1 + i % 9);
         v.vol = 80;
         v.miditime = t;
         v.midion = true;
-        appendnode(l, v);
+        appendnode(head, v);
         v.miditime = t + 1;
         v.midion = false;
-        appendnode(l, v);
+        appendnode(head, v);
     }
+}
+
+inline void playBigLoop(int notes)
+{
+    midifpointer l = newlist();
+    fillBigList(l, notes, 30);
     mainst = l;
     mainloop = 250;
     storeplay = true;

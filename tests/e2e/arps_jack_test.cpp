@@ -69,11 +69,7 @@ TEST_F(ArpsOnJack, ChordFromTheKeyboardArrivesArpeggiated)
         PianoGraph->arp1notplayeddn();
         ASSERT_TRUE(arp1run);
         ASSERT_TRUE(midiplayer->Timer1->Enabled()) << "the load starts the clock";
-        const auto end = Clock::now() + std::chrono::milliseconds(int(StepTicks * TickMs * 8));
-        while (Clock::now() < end) {
-            processEvents();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        runFor(std::chrono::milliseconds(int(StepTicks * TickMs * 8)));
         midiplayer->Timer1->setEnabled(false);
         arp1run = false;
         w->offmidi();
@@ -157,11 +153,7 @@ TEST_F(ArpsOnJack, ArpAltAlternatesArp1AndArp1AltOnTheirChannels)
         }
         ASSERT_TRUE(arp1run && arp1altrun);
         midiplayer->Timer1->setEnabled(true);
-        const auto end = Clock::now() + std::chrono::milliseconds(int(TickMs * 20));
-        while (Clock::now() < end) {
-            processEvents();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        runFor(std::chrono::milliseconds(int(TickMs * 20)));
         midiplayer->Timer1->setEnabled(false);
         arp1run = arp1altrun = false;
         ArpForm->offmidi();
@@ -222,11 +214,7 @@ TEST_F(ArpsOnJack, Arp1Arp2Arp3HandOverInWholeTurns)
         ArpForm->swbox(1)->setChecked(true);
         ASSERT_TRUE(arp1run && arp2run && arp3run);
         midiplayer->Timer1->setEnabled(true);
-        const auto end = Clock::now() + std::chrono::milliseconds(int(TickMs * StepTicks * 24));
-        while (Clock::now() < end) {
-            processEvents();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        runFor(std::chrono::milliseconds(int(TickMs * StepTicks * 24)));
         midiplayer->Timer1->setEnabled(false);
         ArpForm->swbox(1)->setChecked(false);
         arp1run = arp2run = arp3run = false;

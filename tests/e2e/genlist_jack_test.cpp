@@ -73,11 +73,7 @@ TEST_F(GenListOnJack, RowClickSoundsReleasesAndStepsTheListArpeggiator)
         g->outlistMouseUp(g->outlist, mbLeft, {}, 40, 8);
         ASSERT_TRUE(arp1run);
         midiplayer->Timer1->setEnabled(true);
-        const auto end = Clock::now() + std::chrono::milliseconds(600);
-        while (Clock::now() < end) {
-            processEvents();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        runFor(std::chrono::milliseconds(600));
         midiplayer->Timer1->setEnabled(false);
         arp1run = false;
         w->offmidi();

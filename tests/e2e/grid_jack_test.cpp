@@ -83,11 +83,7 @@ TEST_F(GridOnJack, MuteMarkedKeepsTheMarkedColumnsSilent)
         mp->lastsftim = 0;
         storeplay = true;
         mp->Timer1->setEnabled(true);
-        const auto end = Clock::now() + std::chrono::milliseconds(2 * 17 * 2 * 10 + 200);
-        while (Clock::now() < end) {
-            processEvents();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        runFor(std::chrono::milliseconds(2 * 17 * 2 * 10 + 200));
         mp->Timer1->setEnabled(false);
         storeplay = false;
         LayoutForm->closePort();

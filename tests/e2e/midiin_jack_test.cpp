@@ -54,22 +54,9 @@ protected:
             return false;
         const std::string client = unique(stem + "-keys") + tag;
         keys = std::make_unique<OutsideSender>(client);
-        int in = -2;
-        if (!waitFor([&] { return (in = findInput(midiBackend(), client + ":out")) >= 0; }))
-            return false;
-        Form1->MidiInItemClick(in);
-        return Form1->MidiInput1->State() == misOpen;
+        return bool(takeInputFrom(client, false));
     }
 
-    // Runs the program's event loop (its timer, the input's queued calls) for a while.
-    static void runFor(milliseconds d)
-    {
-        const auto end = Clock::now() + d;
-        while (Clock::now() < end) {
-            processEvents();
-            std::this_thread::sleep_for(milliseconds(1));
-        }
-    }
     // n MIDI clocks at 120 BPM (24 a beat: one every 20.83 ms), `each` sending before clock i,
     // the program running meanwhile.
     static void clocksAt120(OutsideSender &s, int n, const std::function<void(int)> &each)

@@ -31,14 +31,6 @@ protected:
         freelist(list);
         list = nullptr;
     }
-    void run(int ms)
-    {
-        const auto end = Clock::now() + std::chrono::milliseconds(ms);
-        while (Clock::now() < end) {
-            processEvents();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
     midifpointer list = nullptr;
 };
 }  // namespace
@@ -75,13 +67,13 @@ TEST_F(MixOnJack, BlueClickSilencesAChannelAndYellowBringsItBack)
         voiceinfo->voiceinfookClick(nullptr);  // both channels yellow
         storeplay = true;
         mp->Timer1->setEnabled(true);
-        run(2 * LoopMs);
+        runFor(std::chrono::milliseconds(2 * LoopMs));
         LayoutForm->NoteOn(Marker, 1, 16);
         voiceinfo->mainClick(2);  // blue
-        run(3 * LoopMs);
+        runFor(std::chrono::milliseconds(3 * LoopMs));
         LayoutForm->NoteOn(Marker, 1, 16);
         voiceinfo->mainClick(2);  // yellow again
-        run(2 * LoopMs);
+        runFor(std::chrono::milliseconds(2 * LoopMs));
         mp->Timer1->setEnabled(false);
         storeplay = false;
         LayoutForm->closePort();

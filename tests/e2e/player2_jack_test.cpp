@@ -95,12 +95,7 @@ TEST_F(Player2OnJack, SlotPlaysOnAnOutsideMidiClock)
         ASSERT_TRUE(routeOutputTo(listener));
         const std::string senderClient = unique("qv-p2c-send") + tag;
         OutsideSender sender(senderClient);
-        int in = -2;
-        ASSERT_TRUE(waitFor([&] { return (in = findInput(midiBackend(), senderClient + ":out")) >= 0; }));
-        Form1->MidiInItemClick(in);
-        ASSERT_EQ(Form1->MidiInput1->State(), misOpen);
-        if (!Form1->Defain->Checked())
-            Form1->DefainClick(nullptr);
+        ASSERT_TRUE(takeInputFrom(senderClient, true));
         ASSERT_EQ(midiplayer->mainsfv, 3);
         playSlot();
         ASSERT_FALSE(midiplayer->Timer1->Enabled()) << "the clock comes from outside";

@@ -6,6 +6,7 @@
 #include "common/ProgramFixture.h"
 #include "e2e/jack_support.h"
 #include "mainwindow/MainInputs.h"
+#include "midi/MidiIn.h"
 #include "midi/layout.h"
 #include "mididevice/RtMidiBackend.h"
 #include "player/PlayerUnit.h"
@@ -57,6 +58,33 @@ inline ::testing::AssertionResult routeOutputTo(Listener &listener)
     Form1->MidiOutItemClick(out);
     if (!LayoutForm->FMIDIPortOk)
         return ::testing::AssertionFailure() << "the output port did not open";
+    return ::testing::AssertionSuccess();
+}
+
+// Runs the program's event loop (its clock, the input's queued calls) for a while.
+inline void runFor(std::chrono::milliseconds d)
+{
+    const auto end = Clock::now() + d;
+    while (Clock::now() < end) {
+        processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+// Waits until the outside client `client` is listed, then chooses it under "Midi In"; with
+// `clock`, "Receive Midi Clock " is checked too.
+inline ::testing::AssertionResult takeInputFrom(const std::string &client, bool clock)
+{
+    int in = -2;
+    if (!waitFor([&] { return (in = findInput(midiBackend(), client + ":out")) >= 0; }))
+        return ::testing::AssertionFailure() << client << ":out is not listed as an input";
+    Form1->MidiInItemClick(in);
+    if (Form1->MidiInput1->State() != misOpen)
+        return ::testing::AssertionFailure() << "the input did not open";
+    if (clock && !Form1->Defain->Checked())
+        Form1->DefainClick(nullptr);
+    if (clock && !Form1->Defain->Checked())
+        return ::testing::AssertionFailure() << "\"Receive Midi Clock \" stays unchecked";
     return ::testing::AssertionSuccess();
 }
 

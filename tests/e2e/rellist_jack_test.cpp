@@ -42,14 +42,6 @@ pcset chord(std::initializer_list<int> pcs)
     return s;
 }
 
-void runClock(int ms)
-{
-    const auto end = Clock::now() + std::chrono::milliseconds(ms);
-    while (Clock::now() < end) {
-        processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-}
 }  // namespace
 
 TEST_F(RelListOnJack, DragOntoTheNextRowMovesArp1ToTheNewChord)
@@ -98,10 +90,10 @@ TEST_F(RelListOnJack, DragOntoTheNextRowMovesArp1ToTheNewChord)
         v->list->setItemIndex(0);
         v->listMouseDown(v->list, mbLeft, {}, 40, 8);
         midiplayer->Timer1->setEnabled(true);
-        runClock(300);
+        runFor(std::chrono::milliseconds(300));
         v->list->setItemIndex(1);
         v->listMouseMove(v->list, TShiftState{ssLeft}, 40, 25);
-        runClock(400);
+        runFor(std::chrono::milliseconds(400));
         v->listMouseUp(v->list, mbLeft, {}, 40, 25);
         midiplayer->Timer1->setEnabled(false);
         arp1run = false;

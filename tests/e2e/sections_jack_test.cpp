@@ -80,11 +80,7 @@ TEST_F(SectionsOnJack, SlicedLoopSendsOnlyItsSectionsInSliceOrder)
         mp->mainsftim = 0;
         storeplay = true;
         mp->Timer1->setEnabled(true);
-        const auto end = Clock::now() + std::chrono::milliseconds(int(GapMs * 4.5));
-        while (Clock::now() < end) {
-            processEvents();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        runFor(std::chrono::milliseconds(int(GapMs * 4.5)));
         mp->Timer1->setEnabled(false);
         storeplay = false;
         LayoutForm->closePort();

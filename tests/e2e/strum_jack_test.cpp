@@ -141,11 +141,7 @@ TEST_F(StrumOnJack, TimerStrumsTheKeyboardChordOneNotePerStep)
         const size_t steps = chord.size() * 2 + 1;  // a sweep, its wrap and another sweep
         mp->Timer1->setInterval(int(TickMs));
         mp->Timer1->setEnabled(true);
-        const auto end = Clock::now() + std::chrono::milliseconds(int(stepTicks * TickMs * (steps + 2)));
-        while (Clock::now() < end) {
-            processEvents();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        runFor(std::chrono::milliseconds(int(stepTicks * TickMs * (steps + 2))));
         mp->Timer1->setEnabled(false);
         Generate->Strum->setChecked(false);
         LayoutForm->closePort();
@@ -167,13 +163,7 @@ TEST_F(StrumOnJack, OutsideMidiClockStrumsTheKeyboardChordOneNotePerStep)
         ASSERT_TRUE(routeOutputTo(listener));
         const std::string senderClient = unique("qv-strumclk-send") + tag;
         OutsideSender sender(senderClient);
-        int in = -2;
-        ASSERT_TRUE(waitFor([&] { return (in = findInput(midiBackend(), senderClient + ":out")) >= 0; }));
-        Form1->MidiInItemClick(in);
-        ASSERT_EQ(Form1->MidiInput1->State(), misOpen);
-        if (!Form1->Defain->Checked())
-            Form1->DefainClick(nullptr);
-        ASSERT_TRUE(Form1->Defain->Checked());
+        ASSERT_TRUE(takeInputFrom(senderClient, true));
         const std::vector<int> chord = strumChord();
         ASSERT_EQ(chord.size(), 3u);
         ASSERT_FALSE(mp->Timer1->Enabled()) << "the clock comes from outside";

@@ -1216,9 +1216,11 @@ TEST_F(GenPlayTest, ListKeyboardItemRebuildsTheKeyboardsNoteSet)
     pg->allnumsset.clear();
     g->ListKeyboardClick(nullptr);
     ASSERT_FALSE(pg->numsset.empty());
-    for (int n = 0; n < 128; ++n)
-        if (pg->numsset.has(n))
+    for (int n = 0; n < 128; ++n) {
+        if (pg->numsset.has(n)) {
             EXPECT_TRUE(pcHas(classes({C, E, G}), (n - 2) % 12 + 1)) << n;
+        }
+    }
     EXPECT_EQ(pg->allnumsset, pg->numsset);
     g->Hide();
 }
