@@ -1014,9 +1014,9 @@ void Tvoiceinfo::recMouseUp(TMouseButton Button)
 static void uncheckexpand()
 {
     Tmidiplayer *p = midiplayer;
-    if (p->expand)
-        p->expand->setChecked(false);
-    // PENDING(player): Player 1's Acc "Expand" box (accexpand) unchecked.
+    for (TCheckBox *b : {p->expand, p->accexpand})
+        if (b)
+            b->setChecked(false);
 }
 
 void Tvoiceinfo::undov1Click(TObject *)
@@ -1654,7 +1654,8 @@ void Tvoiceinfo::FormMouseWheel(bool down, TShiftState Shift)
         genlink::ShowloopClick();
     if (p->expand && p->expand->Checked())
         genlink::clearChanxnum();
-    // PENDING(player): with Player 1's Acc "Expand" box checked its accchanxnum[1..16] := 0.
+    if (p->accexpand && p->accexpand->Checked())
+        p->accchanxnum.fill(0);
 }
 
 void Tvoiceinfo::StretchCom(bool Comp)

@@ -11,6 +11,7 @@ namespace grid {
 struct Chop;
 }
 
+#include <algorithm>
 #include <bitset>
 #include <memory>
 #include <vector>
@@ -600,13 +601,51 @@ public:
     // The keyboard picture of the lit keys with their names only (Repeat Count, MIDI input).
     void piangraphrep();
 
-    // Step-indexed flags (Acc filter, fretboard filter): out of range reads false and a write
-    // there is dropped.
-    using stepflags = ArrayR<bool, 0, 520>;
+    // Step-indexed flags (Acc filter, fretboard filter), as long as the longer stored loop plus
+    // a margin: out of range reads false and a write there is dropped.
+    class stepflags {
+        std::vector<uint8_t> v = std::vector<uint8_t>(521, 0);
+        uint8_t sink = 0;
+
+    public:
+        // Any step a loop position can name (positions are 16-bit).
+        static bool inRange(int i) { return i >= 0 && i <= 65535 + 10; }
+        int size() const { return int(v.size()); }
+        bool test(int i) const { return i >= 0 && i < size() && v[size_t(i)] != 0; }
+        uint8_t &operator[](int i)
+        {
+            sink = 0;
+            return i >= 0 && i < size() ? v[size_t(i)] : sink;
+        }
+        bool operator[](int i) const { return test(i); }
+        void fill(bool b) { std::fill(v.begin(), v.end(), uint8_t(b)); }
+        // New entries start clear; entries kept keep their marks.
+        void resize(int n) { v.resize(size_t(std::max(n, 1)), 0); }
+    };
     stepflags accnegar{}, fretfilter{}, revaccnegar{};
     int32_t tcnttmp = 0;  // the Acc step the Acc filters index
-    static bool stepflag(const stepflags &a, int i) { return a.inRange(i) && a[i]; }
-    static void setstepflag(stepflags &a, int i) { if (a.inRange(i)) a[i] = true; }
+    static bool stepflag(const stepflags &a, int i) { return a.test(i); }
+    static void setstepflag(stepflags &a, int i) { a[i] = true; }
+    // The three step-flag arrays take the longer of the Main, Acc and Acc2 loops plus 10.
+    void sizestepflags();
+    // The Acc "Expand": its box, the walk's memory and one walk of an Acc note.
+    TCheckBox *accexpand = nullptr;
+    int16_t accmidnumtp = 0, acclasteq = 0;
+    void accexpandClick(TObject *Sender);
+    void accexpandMouseDown(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void accexpandMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    bool accexpandapplies(midifpointer n) const;
+    void accexpandnote(midifpointer n);
+    int accexpandwalk(int note, bool bounded);
+    // "Offset"/"Offset2" of Chan Pulse and of Acc Pulse, and the Acc Pulse's slow/fast arrows.
+    TButton *offset = nullptr, *qoffset = nullptr;
+    TUpDown *qslowfast = nullptr;
+    TLabel *qslow = nullptr, *qfast = nullptr;
+    void offsetMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void qoffsetMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void qslowfastChangingEx(TObject *Sender, bool &AllowChange, int NewValue, TUpDownDirection Direction);
+    void qslowfastMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void setoffsetcaption(TButton *b, bool second, bool underline);
     noteset repeatvnum;
     bool playdfillacc = false;
     bool ntrlon = false, sectionntrlon = false, Acc2TrigArp1 = false;
