@@ -40,7 +40,7 @@ void Tmidiplayer::buildPulseControls()
     qoffset->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) {
         qoffsetMouseUp(s, b, sh, x, y);
     };
-    qslow = place(new TLabel(sGroupBox2, "qslow"), "Slow", 170, 40, 28, 16);
+    qslow = place(new TLabel(sGroupBox2, "qslow"), "Slow", 168, 40, 30, 16);
     qslowfast = new TUpDown(sGroupBox2, "qslowfast");
     qslowfast->setBounds(200, 36, 14, 24);
     qslowfast->setMin(-100);
@@ -49,7 +49,7 @@ void Tmidiplayer::buildPulseControls()
     qslowfast->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) {
         qslowfastMouseUp(s, b, sh, x, y);
     };
-    qfast = place(new TLabel(sGroupBox2, "qfast"), "Fast", 198, 18, 28, 16);
+    qfast = place(new TLabel(sGroupBox2, "qfast"), "Fast", 196, 18, 30, 16);
     qfast->setEnabled(false);
 }
 

@@ -3,7 +3,7 @@
 #include "editors/pianorollUnit.h"
 #include "PlayerFixture.h"
 
-#include <cmath>
+#include <algorithm>
 
 namespace {
 
