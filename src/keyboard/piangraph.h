@@ -486,8 +486,17 @@ public:
     // ---------------------------------------------------------------- note-off follow and sort
     // The note-off of a note-on whose pitch changes from oldnum to newnum, in the chosen list.
     void findoff(int16_t oldnum, int16_t newnum, int16_t ch, int32_t tim);
+    // The same in the Acc and in the Acc2 list, the note-off relabelled with its new class.
+    void accfindoff(int16_t oldnum, int16_t newnum, int16_t ch, int32_t tim);
+    void ntrlfindoff(int16_t oldnum, int16_t newnum, int16_t ch, int32_t tim);
+    // The note-off of a note-on moving from channel oldch to newch, in the chosen list.
+    void findoffch(int16_t oldnum, int16_t oldch, int16_t newch, int32_t tim);
     // The note-off of a Main note-on moving from oldtim to newtim, whatever the radios say.
     void findoffti(int16_t oldnum, int16_t ch, int32_t oldtim, int32_t newtim);
+    // The same in the chosen list, in one pass up to the loop end.
+    void xfindoffti(int16_t oldnum, int16_t ch, int32_t oldtim, int32_t newtim);
+    // Pitch class of a note by the voicing table (0 when none fits).
+    static edits::ClassOf classof();
     // Sorts entries start..finish of sortvar by time (syncnotes) or pitch.
     void quicksort(int start, int finish);
     std::vector<edits::sortentry> sortvar = std::vector<edits::sortentry>(501);
