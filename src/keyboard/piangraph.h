@@ -394,9 +394,37 @@ public:
     // "Distrib Chan" in its Acc-channel state (caption "Distrib Acc").
     bool distacc() const { return Dist && Dist->Caption() == "Distrib Acc"; }
 
-    // ---------------------------------------------------------------- built by later issues
-    void AllChannel(bool flag, pcset s);
+    // ---------------------------------------------------------------- channel replace by chord
+    // The chord (newset when usegiven, else the shown chord or the marked keys) takes the place
+    // of the classes the selected notes of the chosen list have now.
+    void AllChannel(bool usegiven, pcset newset);
+    // The same bounded to the section, on the Main list, with note-offs following.
+    void AllChannelsTime(int32_t attime);
+    // "Replace Chan Selected", the "Replace" button and the players' replace commands.
+    void AllChannelsClick(TObject *Sender);
+    TButton *replacebut = nullptr;  // "Replace"
+    // The voicing rows of the keyboard (low byte of the layout table).
+    static int rownote(int pc, int row);
+    // The Acc and Trig on-point patterns rebuilt from the Main list after a replace; trigtmp2
+    // holds the notes they may take, trigtmp3 the channels or classes already given one.
+    void rebuildpatterns();
+    noteset trigtmp2, trigtmp3;
+
+    // ---------------------------------------------------------------- snapshot and undo
+    // Snapshot of the chosen list and the loop length, taken before an edit.
     void Cop2chan();
+    // The redo copy of the chosen list, taken before an undo.
+    void copymf();
+    void Undo1Click(TObject *Sender);
+    void Undo1chnClick(TObject *Sender);
+    void pundoClick(TObject *Sender);
+    void undo2Click(TObject *Sender);
+    void undo2MouseDown(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void undo2MouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    TButton *undo2 = nullptr;        // "Undo"
+    uint16_t loopnumbu = 0;          // loop length taken with the snapshot; 0 = none
+    uint16_t fromvar = 0, tovar = 0; // the channel undo's time range
+    midifpointer snaplist = nullptr; // the list the snapshot came from
 
     // ---------------------------------------------------------------- shared steps
     // The stored list the keyboard's source radios choose (Main, Acc, Acc2); null when that
@@ -440,6 +468,15 @@ public:
     void buildArpControls();  // called once by the constructor
 
 private:
+    // Writes the snapshot back into the list it came from (only the nodes that pass, when
+    // pass is set); false when nothing was written.
+    bool undointo(const edits::Pass &pass);
+    bool chnundopass(const midiftype &n) const;
+    void swapundoloop();
+    // Prev of every arpeggiator window showing in its normal state.
+    void arpsback();
+    void uncheckafterundo();
+    void toggleundonum();
     void buildTrigControls();
     void showwindow(int16_t &from, int16_t &to) const;
     bool mr2range(midifpointer &head, chanset32 &chans) const;
