@@ -1,7 +1,10 @@
 #include "keyboard/KbCommands.h"
 
+#include "shared/NoteList.h"
+
 #include <algorithm>
 #include <cstdlib>
+#include <unordered_set>
 
 namespace kbcmd {
 
@@ -312,6 +315,81 @@ int rebuildclass(int note, const Rows &rows)
                 return p;
         }
     return 0;
+}
+
+}  // namespace kbcmd
+
+namespace kbcmd {
+
+int movemarked(midifpointer head, const noteset &marks, int32_t from, int32_t to, int chan, int32_t loop,
+               const edits::NoteOff &off)
+{
+    edits::rewrites();
+    if (marks.empty())
+        return 0;
+    edits::PitchBuckets b(head);
+    const std::vector<midifpointer> &nodes = b.nodes();
+    int moved = 0;
+    for (int i = 0; i < int(nodes.size()); ++i) {
+        midiftype &n = *nodes[i];
+        if (n.miditime < from || n.miditime > to || !marks.has(n.midinum))
+            continue;
+        if (n.midion && n.midichan != chan)
+            b.findoffch(n.midinum, n.midichan, chan, n.miditime, loop, off);
+        b.setchan(i, chan);
+        ++moved;
+    }
+    return moved;
+}
+
+chanset32 copymarked(midifpointer head, midifpointer copy, const noteset &marks, const CopyOpts &o)
+{
+    edits::rewrites();
+    chanset32 chans = 0;
+    if (!head || !copy)
+        return 0;
+    freelist(copy->link);
+    *copy = midiftype{};
+    std::vector<midifpointer> take;
+    std::vector<midifpointer> offs;  // the note-offs of copied note-ons
+    for (midifpointer n : edits::ListRange{head}) {
+        if ((o.window && (n->miditime < o.from || n->miditime > o.to)) || (o.selfilter && !n->proll) ||
+            !marks.has(n->midinum))
+            continue;
+        take.push_back(n);
+        if (n->midion) {
+            if (n->midichan < 32)
+                chans |= chanset32{1} << n->midichan;
+            const edits::Sought s = edits::seek(edits::ListRange{head}, n->midinum, n->midichan, n->miditime, o.loop, {});
+            if (s.off)
+                offs.push_back(s.off);
+        }
+    }
+    // The paired note-offs join; the copies keep list order, each node once.
+    std::unordered_set<midifpointer> taken(take.begin(), take.end());
+    taken.insert(offs.begin(), offs.end());
+    std::vector<midifpointer> ordered;
+    for (midifpointer n : edits::ListRange{head})
+        if (taken.count(n))
+            ordered.push_back(n);
+    midifpointer c = copy;
+    for (midifpointer n : ordered) {
+        copynotefields(*c, *n);
+        c->link = newnode();
+        c = c->link;
+    }
+    if (!copy->link)
+        return chans;
+    midifpointer end = lastnode(head);
+    for (midifpointer s = copy; s->link; s = s->link) {
+        *end = midiftype{};
+        copynotefields(*end, *s);
+        end->midichan = static_cast<uint8_t>(o.chan);
+        end->link = newnode();
+        end = end->link;
+    }
+    end->miditime = o.loop + 5000;
+    return chans;
 }
 
 }  // namespace kbcmd

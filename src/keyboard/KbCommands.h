@@ -89,3 +89,26 @@ bool fitshift(int note, const noteset &allowed, int g, int &shift);
 int rebuildclass(int note, const Rows &rows);
 
 }  // namespace kbcmd
+
+namespace kbcmd {
+
+// "Move": every node inside from..to with a pitch of marks goes to channel chan; the note-off
+// of each moved note-on follows wherever it lies (else the note would never end on its new
+// channel). Returns the nodes moved.
+int movemarked(midifpointer head, const noteset &marks, int32_t from, int32_t to, int chan, int32_t loop,
+               const edits::NoteOff &off);
+
+// "Copy": the nodes with a pitch of marks (inside from..to when window; with the mark when
+// selfilter) go into copy, each copied note-on with its own note-off; the copies are then
+// appended after the list's last note on channel chan, the new end node lying 5000 ticks beyond
+// the loop. Returns the channels of the copied note-ons.
+struct CopyOpts {
+    bool window = false;
+    int32_t from = 0, to = 0;
+    bool selfilter = false;
+    int chan = 1;
+    int32_t loop = 1;
+};
+chanset32 copymarked(midifpointer head, midifpointer copy, const noteset &marks, const CopyOpts &o);
+
+}  // namespace kbcmd

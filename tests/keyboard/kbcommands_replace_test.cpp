@@ -288,3 +288,66 @@ TEST(ReplaceByChord, BadNodesCrashNothing)
 }
 
 }  // namespace
+
+namespace {
+
+noteset notes(std::initializer_list<int> v)
+{
+    noteset s;
+    for (int n : v)
+        s.add(n);
+    return s;
+}
+
+TEST(BlueNotes, MoveTakesTheNoteOffsAlongToTheNewChannel)
+{
+    struct Case {
+        std::string what;
+        int32_t from, to;
+        std::vector<Nd> expect;
+    };
+    // 60 on at 10 ended at 40; 64 on at 12 ended at 14; 67 is not marked
+    const std::vector<Case> cases = {
+        {"whole loop", 0, 96, {{10, 60, true, 5}, {12, 64, true, 5}, {14, 64, false, 5}, {20, 67, true}, {40, 60, false, 5}}},
+        {"a window around the note-ons: their note-offs follow", 9, 13,
+         {{10, 60, true, 5}, {12, 64, true, 5}, {14, 64, false, 5}, {20, 67, true}, {40, 60, false, 5}}},
+        {"a window with nothing marked", 15, 30, {{10, 60, true}, {12, 64, true}, {14, 64, false}, {20, 67, true}, {40, 60, false}}},
+    };
+    for (const Case &c : cases) {
+        Lst l{{10, 60, true}, {12, 64, true}, {14, 64, false}, {20, 67, true}, {40, 60, false}};
+        std::vector<std::pair<int, int>> sent;
+        movemarked(l.head, notes({60, 64}), c.from, c.to, 5, 96, [&](int n, int ch) { sent.emplace_back(n, ch); });
+        EXPECT_EQ(l.nodes(), c.expect) << c.what;
+    }
+    Lst none{{10, 60, true}};
+    EXPECT_EQ(movemarked(none.head, noteset{}, 0, 96, 5, 96, {}), 0);
+}
+
+TEST(BlueNotes, CopyAppendsEachNoteWithItsOwnNoteOff)
+{
+    Lst l{{10, 60, true}, {12, 64, true, 2}, {14, 64, false, 2}, {20, 67, true}, {40, 60, false}};
+    midifpointer copy = newlist();
+    CopyOpts o;
+    o.window = true;
+    o.from = 9;
+    o.to = 13;  // the note-ons only: their note-offs come along
+    o.chan = 7;
+    o.loop = 96;
+    const chanset32 chans = copymarked(l.head, copy, notes({60, 64}), o);
+    EXPECT_EQ(chans, (chanset32{1} << 1) | (chanset32{1} << 2));
+    EXPECT_EQ(l.nodes(), (std::vector<Nd>{{10, 60, true}, {12, 64, true, 2}, {14, 64, false, 2}, {20, 67, true},
+                                          {40, 60, false}, {10, 60, true, 7}, {12, 64, true, 7}, {14, 64, false, 7},
+                                          {40, 60, false, 7}}));
+    EXPECT_EQ(lastnode(l.head)->miditime, 96 + 5000);
+    EXPECT_EQ(listcount(copy), 4);
+    // nothing marked in the range: the list stays, the copy list is emptied
+    const int before = listcount(l.head);
+    o.from = 50;
+    o.to = 60;
+    EXPECT_EQ(copymarked(l.head, copy, notes({60}), o), 0u);
+    EXPECT_EQ(listcount(l.head), before);
+    EXPECT_EQ(listcount(copy), 0);
+    freelist(copy);
+}
+
+}  // namespace
