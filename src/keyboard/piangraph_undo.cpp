@@ -169,10 +169,8 @@ void TPianoGraph::undo2MouseUp(TObject *, TMouseButton Button, TShiftState, int,
 
 void TPianoGraph::uncheckafterundo()
 {
-    // PENDING(player): with "Mv Tm" checked and the Main Repeat Count running, the player's saved
-    // counts repeatartmp[0..250] go back over repeatar.
-    // PENDING(keyboard): the on-point group's boxes: "Mute", Oct, "Velo", "Note Len" unchecked,
-    // then the first checked of "Mv Vc", "Mv Tm", "Mv Chn"; "Mv Vc" alone until they exist.
+    // PENDING(player): with "Mv Tm" checked and repeatbool set, repeatartmp[0..250] copied over repeatar.
+    // PENDING(keyboard): "Mute", Oct, "Velo", "Note Len" unchecked, then the first checked of "Mv Vc", "Mv Tm", "Mv Chn".
     if (mvonpnt->Checked())
         mvonpnt->setChecked(false);
 }
