@@ -269,6 +269,7 @@ void Tmidiplayer::buildControls()
         counterPop->Items()->Add(m);
     buildSlotControls();
     editcontrols();
+    replacecontrols();
     buildTransportControls();
     buildSongButtons();
     buildSectionControls();
@@ -422,11 +423,6 @@ void Tmidiplayer::FormMouseWheelDown(TObject *, TShiftState, int, int, bool &) {
 // PENDING(player): the wheel steps the section chooser.
 void Tmidiplayer::FormMouseWheelUp(TObject *, TShiftState, int, int, bool &) {}
 
-// PENDING(player): chord-tone note set Tpianoroll.orig and the keyboard's numsset/allnumsset.
-void Tmidiplayer::setorig() {}
-
-// PENDING(player): the harmony selector's list/transpose mode switch.
-void Tmidiplayer::listspinClick(TObject *) {}
 
 // PENDING(player): the dice count's change handling; the value is read by the Main loop step.
 void Tmidiplayer::taddspinChange(TObject *) {}

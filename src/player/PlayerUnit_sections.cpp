@@ -86,7 +86,13 @@ void Tmidiplayer::atloopSpinChange(TObject *)
         refusing = false;
         return;
     }
-    // PENDING(player): unless "List/Transpose" is checked, TransSpin := 0 without its change action.
+    if (!listspin->Checked()) {
+        // Back to no transposition; with chglb clear the selector's change moves no note.
+        chglb = false;
+        TransSpin->setValue(0);
+        translast = 0;
+        chglb = true;
+    }
     firstmv = nfirstmv = true;
     lspin = static_cast<int16_t>(k);
     if (p2active)

@@ -40,7 +40,7 @@ void Tmidiplayer::transposereset()
 {
     if (!listspin->Checked()) {
         chglb = false;
-        // PENDING(player): the transpose spin TransSpin back to 0.
+        TransSpin->setValue(0);  // chglb is clear: no note moves
         translast = 0;
         chglb = true;
     }
