@@ -51,18 +51,21 @@ void Tmidiplayer::transformoff(int note, int chan) { LayoutForm->NoteOff(note, 0
 
 void Tmidiplayer::replacecontrols()
 {
-    auto *g = GroupBox5;
-    TransSpin = new TSpinEdit(g, "TransSpin");
-    TransSpin->setBounds(132, 20, 50, 22);
+    // The replace group's selector row and buttons: one row under the song buttons, left of
+    // "List/Transpose"'s group (which keeps only that box).
+    setClientHeight(620);
+    const int y = 594;
+    Label22 = place(new TLabel(this, "Label22"), "Transpose", 8, y + 4, 60, 16);
+    TransSpin = new TSpinEdit(this, "TransSpin");
+    TransSpin->setBounds(70, y, 50, 22);
     TransSpin->setMinValue(-12);
     TransSpin->setMaxValue(12);
     TransSpin->setValue(0);
     TransSpin->setHint("Select from a list showing to replace with, or transpose if not checked - cycle "
                        "checked if moving more than an octave.");
     TransSpin->OnChange = [this](TObject *s) { TransSpinChange(s); };
-    Label22 = place(new TLabel(g, "Label22"), "Transpose", 132, 4, 84, 14);
-    modeSpin = new TSpinEdit(g, "modeSpin");
-    modeSpin->setBounds(184, 20, 34, 22);
+    modeSpin = new TSpinEdit(this, "modeSpin");
+    modeSpin->setBounds(124, y, 38, 22);
     modeSpin->setMinValue(0);
     modeSpin->setMaxValue(11);
     modeSpin->setValue(0);
@@ -71,40 +74,40 @@ void Tmidiplayer::replacecontrols()
                       "also with Distribute or an arrow selected.");
     modeSpin->OnChange = [this](TObject *s) { modeSpinChange(s); };
 
-    excute = place(new TButton(this, "excute"), "Replace", 8, 322, 60, 22);
+    excute = place(new TButton(this, "excute"), "Replace", 166, y, 60, 22);
     excute->setEnabled(false);
     excute->OnClick = [this](TObject *s) { excuteClick(s); };
-    excute->OnMouseDown = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) {
-        excuteMouseDown(s, b, sh, x, y);
+    excute->OnMouseDown = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int yy) {
+        excuteMouseDown(s, b, sh, x, yy);
     };
-    excute->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) {
-        excuteMouseUp(s, b, sh, x, y);
+    excute->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int yy) {
+        excuteMouseUp(s, b, sh, x, yy);
     };
-    distribute = place(new TButton(this, "distribute"), "Chromatic Up", 72, 322, 90, 22);
+    distribute = place(new TButton(this, "distribute"), "Chromatic Up", 230, y, 90, 22);
     distribute->OnClick = [this](TObject *s) { distributeClick(s); };
-    distribute->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) {
-        distributeMouseUp(s, b, sh, x, y);
+    distribute->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int yy) {
+        distributeMouseUp(s, b, sh, x, yy);
     };
-    Distribut2 = place(new TButton(this, "Distribut2"), "Down", 166, 322, 50, 22);
+    Distribut2 = place(new TButton(this, "Distribut2"), "Down", 324, y, 50, 22);
     Distribut2->OnClick = [this](TObject *s) { Distribut2Click(s); };
-    Distribut2->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) {
-        Distribut2MouseUp(s, b, sh, x, y);
+    Distribut2->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int yy) {
+        Distribut2MouseUp(s, b, sh, x, yy);
     };
 
-    arrange = place(new TCheckBox(this, "arrange"), "Distribute/Mode", 8, 348, 120, 20);
+    arrange = place(new TCheckBox(this, "arrange"), "Distribute/Mode", 380, y + 1, 120, 20);
     arrange->setEnabled(false);
     arrange->setHint("Uses selector. Unchecked for Mode, change selector with arrow before 'Replace'.");
     arrange->OnClick = [this](TObject *s) { arrangeClick(s); };
-    downrepl = place(new TCheckBox(this, "downrepl"), "Lp Up/Down", 130, 348, 100, 20);
+    downrepl = place(new TCheckBox(this, "downrepl"), "Lp Up/Down", 504, y + 1, 100, 20);
     downrepl->setEnabled(false);
-    KeepVc = place(new TCheckBox(this, "KeepVc"), "Auto Undo", 8, 370, 100, 20);
+    KeepVc = place(new TCheckBox(this, "KeepVc"), "Auto Undo", 608, y + 1, 94, 20);
     KeepVc->setHint("Undoes first so that original is replaced each time - removes check from 'Redo' so that "
                     "the original can be retrieved..");
     KeepVc->OnClick = [this](TObject *s) { KeepVcClick(s); };
-    Usechans = place(new TCheckBox(this, "Usechans"), "Select All", 130, 370, 100, 20);
+    Usechans = place(new TCheckBox(this, "Usechans"), "Select All", 706, y + 1, 90, 20);
     Usechans->setHint("Overrides selected notes for Harmony Replace menu items.");
     Usechans->OnClick = [this](TObject *s) { UsechansClick(s); };
-    IncludeAcc = place(new TCheckBox(this, "IncludeAcc"), "Include Acc", 8, 392, 100, 20);
+    IncludeAcc = place(new TCheckBox(this, "IncludeAcc"), "Include Acc", 800, y + 1, 94, 20);
     IncludeAcc->setVisible(false);
     IncludeAcc->setEnabled(false);
     if (dnn)
