@@ -1,4 +1,5 @@
 #include "player/PlayerUnit.h"
+#include "player/PlayerReplace.h"
 
 #include "mainwindow/MainInputs.h"
 #include "player/PlayerLinks.h"
@@ -269,7 +270,7 @@ void Tmidiplayer::buildControls()
         counterPop->Items()->Add(m);
     buildSlotControls();
     editcontrols();
-    replacecontrols();
+    replacegroup = new TReplaceGroup(this);
     buildTransportControls();
     buildSongButtons();
     buildSectionControls();

@@ -11,7 +11,6 @@ namespace grid {
 struct Chop;
 }
 
-#include <array>
 #include <bitset>
 #include <memory>
 #include <vector>
@@ -1071,45 +1070,5 @@ public:
     bool tswarp1 = false, tswarp2 = false, tswarp3 = false, tswarp4 = false, tswarp8 = false,
          tswarp88 = false, tswarp888 = false, tswarp8888 = false, tswarp88888 = false,
          tswarpflag = false, tsecondloopovrd = false;
-
-    // ---- harmony transforms of the stored loop (the replace group)
-    TSpinEdit *TransSpin = nullptr;     // list row or transposition
-    TLabel *Label22 = nullptr;          // "Transpose"
-    TButton *excute = nullptr;          // "Replace"
-    TCheckBox *arrange = nullptr;       // "Distribute/Mode"
-    TCheckBox *downrepl = nullptr;      // "Lp Up/Down"
-    TCheckBox *KeepVc = nullptr;        // "Auto Undo"
-    TCheckBox *IncludeAcc = nullptr;    // "Include Acc" (hidden)
-    TCheckBox *Usechans = nullptr;      // "Select All"
-    TSpinEdit *modeSpin = nullptr;      // mode step and walk order 0..11
-    TButton *distribute = nullptr;      // "Chromatic Up"
-    TButton *Distribut2 = nullptr;      // "Down"
-    int16_t transchange = 0, modeSp = 0, lastlist = 0;
-    bool excutecliked = false, listchanged = false, transpused = false, modeSpined = false,
-         Distrib45 = false, modeused = false, midinrep = false;
-    chanset32 chansetbu = 0;
-    pcset globrepset = 0;
-    std::array<pcset, 17> lpsets{};     // per section: its classes before the last mode step
-    noteset origtmp, origtmp2;          // the keyboard view's chord-difference sets
-    void replacecontrols();
-    void arange(pcset val);
-    void modego2();
-    void modego(TObject *Sender);
-    void modeSpinChange(TObject *Sender);
-    void distributeClick(TObject *Sender);
-    void Distribut2Click(TObject *Sender);
-    void distributeMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
-    void Distribut2MouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
-    void dnnClick(TObject *Sender);
-    void TransSpinChange(TObject *Sender);
-    void excuteClick(TObject *Sender);
-    void excuteMouseDown(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
-    void excuteMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
-    void replace(TObject *Sender);
-    void arrangeClick(TObject *Sender);
-    void KeepVcClick(TObject *Sender);
-    void UsechansClick(TObject *Sender);
-    // Sends the note-off of a stored note that a transform re-pitches.
-    void transformoff(int note, int chan);
 };
 extern Tmidiplayer *midiplayer;

@@ -2,6 +2,7 @@
 // and the chromatic spread; and the two services every chord-showing window calls, fitting the
 // loop into a chord (arange) and the chord-tone note set (setorig). The list work itself is in
 // Transforms; these handlers gather the controls' state and hold the clock around it.
+#include "player/PlayerReplace.h"
 #include "player/PlayerUnit.h"
 
 #include "chordlists/Extensions.h"
@@ -18,6 +19,13 @@
 #include "player/Transforms.h"
 
 namespace {
+// All notes off at the port, then the keyboard view's sweep (the player's output reset).
+void resetout()
+{
+    LayoutForm->midiOutReset();
+    PianoGraph->newmidioutreset();
+}
+
 midifpointer terminal(midifpointer head)
 {
     midifpointer n = head;
@@ -45,18 +53,20 @@ Front front()
 }
 }  // namespace
 
-void Tmidiplayer::transformoff(int note, int chan) { LayoutForm->NoteOff(note, 0, chan); }
+TReplaceGroup *replacegroup = nullptr;
+
+void TReplaceGroup::transformoff(int note, int chan) { LayoutForm->NoteOff(note, 0, chan); }
 
 // ------------------------------------------------------------------ controls
 
-void Tmidiplayer::replacecontrols()
+TReplaceGroup::TReplaceGroup(Tmidiplayer *player) : p(player)
 {
     // The replace group's selector row and buttons: one row under the song buttons, left of
     // "List/Transpose"'s group (which keeps only that box).
-    setClientHeight(620);
+    p->setClientHeight(620);
     const int y = 594;
-    Label22 = place(new TLabel(this, "Label22"), "Transpose", 8, y + 4, 60, 16);
-    TransSpin = new TSpinEdit(this, "TransSpin");
+    Label22 = place(new TLabel(p, "Label22"), "Transpose", 8, y + 4, 60, 16);
+    TransSpin = new TSpinEdit(p, "TransSpin");
     TransSpin->setBounds(70, y, 50, 22);
     TransSpin->setMinValue(-12);
     TransSpin->setMaxValue(12);
@@ -64,7 +74,7 @@ void Tmidiplayer::replacecontrols()
     TransSpin->setHint("Select from a list showing to replace with, or transpose if not checked - cycle "
                        "checked if moving more than an octave.");
     TransSpin->OnChange = [this](TObject *s) { TransSpinChange(s); };
-    modeSpin = new TSpinEdit(this, "modeSpin");
+    modeSpin = new TSpinEdit(p, "modeSpin");
     modeSpin->setBounds(124, y, 38, 22);
     modeSpin->setMinValue(0);
     modeSpin->setMaxValue(11);
@@ -74,7 +84,7 @@ void Tmidiplayer::replacecontrols()
                       "also with Distribute or an arrow selected.");
     modeSpin->OnChange = [this](TObject *s) { modeSpinChange(s); };
 
-    excute = place(new TButton(this, "excute"), "Replace", 166, y, 60, 22);
+    excute = place(new TButton(p, "excute"), "Replace", 166, y, 60, 22);
     excute->setEnabled(false);
     excute->OnClick = [this](TObject *s) { excuteClick(s); };
     excute->OnMouseDown = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int yy) {
@@ -83,108 +93,110 @@ void Tmidiplayer::replacecontrols()
     excute->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int yy) {
         excuteMouseUp(s, b, sh, x, yy);
     };
-    distribute = place(new TButton(this, "distribute"), "Chromatic Up", 230, y, 90, 22);
+    distribute = place(new TButton(p, "distribute"), "Chromatic Up", 230, y, 90, 22);
     distribute->OnClick = [this](TObject *s) { distributeClick(s); };
     distribute->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int yy) {
         distributeMouseUp(s, b, sh, x, yy);
     };
-    Distribut2 = place(new TButton(this, "Distribut2"), "Down", 324, y, 50, 22);
+    Distribut2 = place(new TButton(p, "Distribut2"), "Down", 324, y, 50, 22);
     Distribut2->OnClick = [this](TObject *s) { Distribut2Click(s); };
     Distribut2->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int yy) {
         Distribut2MouseUp(s, b, sh, x, yy);
     };
 
-    arrange = place(new TCheckBox(this, "arrange"), "Distribute/Mode", 380, y + 1, 120, 20);
+    arrange = place(new TCheckBox(p, "arrange"), "Distribute/Mode", 380, y + 1, 120, 20);
     arrange->setEnabled(false);
     arrange->setHint("Uses selector. Unchecked for Mode, change selector with arrow before 'Replace'.");
     arrange->OnClick = [this](TObject *s) { arrangeClick(s); };
-    downrepl = place(new TCheckBox(this, "downrepl"), "Lp Up/Down", 504, y + 1, 100, 20);
+    downrepl = place(new TCheckBox(p, "downrepl"), "Lp Up/Down", 504, y + 1, 100, 20);
     downrepl->setEnabled(false);
-    KeepVc = place(new TCheckBox(this, "KeepVc"), "Auto Undo", 608, y + 1, 94, 20);
+    KeepVc = place(new TCheckBox(p, "KeepVc"), "Auto Undo", 608, y + 1, 94, 20);
     KeepVc->setHint("Undoes first so that original is replaced each time - removes check from 'Redo' so that "
                     "the original can be retrieved..");
     KeepVc->OnClick = [this](TObject *s) { KeepVcClick(s); };
-    Usechans = place(new TCheckBox(this, "Usechans"), "Select All", 706, y + 1, 90, 20);
+    Usechans = place(new TCheckBox(p, "Usechans"), "Select All", 706, y + 1, 90, 20);
     Usechans->setHint("Overrides selected notes for Harmony Replace menu items.");
     Usechans->OnClick = [this](TObject *s) { UsechansClick(s); };
-    IncludeAcc = place(new TCheckBox(this, "IncludeAcc"), "Include Acc", 800, y + 1, 94, 20);
+    IncludeAcc = place(new TCheckBox(p, "IncludeAcc"), "Include Acc", 800, y + 1, 94, 20);
     IncludeAcc->setVisible(false);
     IncludeAcc->setEnabled(false);
-    if (dnn)
-        dnn->OnClick = [this](TObject *s) { dnnClick(s); };
+    if (p->dnn)
+        p->dnn->OnClick = [this](TObject *s) { dnnClick(s); };
 }
 
 void Tmidiplayer::listspinClick(TObject *)
 {
+    TReplaceGroup &g = *replacegroup;
     chglb = false;
     if (listspin->Checked()) {
-        TransSpin->setMinValue(0);
-        TransSpin->setMaxValue(550);
-        downrepl->setEnabled(true);
-        arrange->setEnabled(true);
-        translast = lastlist;
-        Label22->setCaption("List");
-        modeSpin->setVisible(true);
+        g.TransSpin->setMinValue(0);
+        g.TransSpin->setMaxValue(550);
+        g.downrepl->setEnabled(true);
+        g.arrange->setEnabled(true);
+        translast = g.lastlist;
+        g.Label22->setCaption("List");
+        g.modeSpin->setVisible(true);
         atloopSpin->setVisible(true);
         if (loopLabe)
             loopLabe->setVisible(true);
-        excute->setEnabled(true);
-        transpused = false;
+        g.excute->setEnabled(true);
+        g.transpused = false;
     } else {
-        downrepl->setEnabled(false);
-        arrange->setEnabled(false);
-        transpused = false;
-        lastlist = static_cast<int16_t>(TransSpin->Value());
+        g.downrepl->setEnabled(false);
+        g.arrange->setEnabled(false);
+        g.transpused = false;
+        g.lastlist = static_cast<int16_t>(g.TransSpin->Value());
         translast = 0;
-        TransSpin->setMinValue(-12);
-        TransSpin->setMaxValue(12);
-        TransSpin->setValue(0);
-        Label22->setCaption("Transpose");
-        modeSpin->setVisible(false);
-        excute->setEnabled(false);
+        g.TransSpin->setMinValue(-12);
+        g.TransSpin->setMaxValue(12);
+        g.TransSpin->setValue(0);
+        g.Label22->setCaption("Transpose");
+        g.modeSpin->setVisible(false);
+        g.excute->setEnabled(false);
     }
     chglb = true;
 }
 
-void Tmidiplayer::arrangeClick(TObject *) { PianoGraph->Arra = arrange->Checked(); }
+void TReplaceGroup::arrangeClick(TObject *) { PianoGraph->Arra = arrange->Checked(); }
 
-void Tmidiplayer::KeepVcClick(TObject *)
+void TReplaceGroup::KeepVcClick(TObject *)
 {
     Generate->docopchan = true;
     if (KeepVc->Checked())
-        redo->setChecked(false);
+        p->redo->setChecked(false);
 }
 
 // "Select All" only has a state; the replace commands read it.
-void Tmidiplayer::UsechansClick(TObject *) {}
+void TReplaceGroup::UsechansClick(TObject *) {}
 
 // ------------------------------------------------------------------ fitting into a chord
 
-void Tmidiplayer::arange(pcset val)
+void TReplaceGroup::arange(pcset val)
 {
-    ClockHold hold(Timer1, dotimer, onmidiclock());
-    finishoffs();
+    ClockHold hold(p->Timer1, p->dotimer, p->onmidiclock());
+    p->finishoffs();
     transforms::ArangeOpts o;
-    o.chans = (PianoGraph->falled && PianoGraph->mr2setcnt > 7) ? ALLBUT10 : chanset;
+    o.chans = (PianoGraph->falled && PianoGraph->mr2setcnt > 7) ? ALLBUT10 : p->chanset;
     o.mode = modeSpin->Value();
-    o.from = loopfromvar;
-    o.to = looptovar;
+    o.from = p->loopfromvar;
+    o.to = p->looptovar;
     o.loop = mainloop;
     o.selfilter = selfilter;
     storeplay = false;
-    transforms::arange(mainst, val, LayoutForm->plonums, o, [this](int n, int c) { transformoff(n, c); });
+    transforms::arange(mainst, val, LayoutForm->plonums, o, transformoff);
     mainc = terminal(mainst);
     storeplay = true;
 }
 
 void Tmidiplayer::setorig()
 {
+    TReplaceGroup &g = *replacegroup;
     transforms::ChordTones s;
     s.orig = pianoroll->orig;
     s.numsset = PianoGraph->numsset;
     s.allnumsset = PianoGraph->allnumsset;
-    s.origtmp = origtmp;
-    s.origtmp2 = origtmp2;
+    s.origtmp = g.origtmp;
+    s.origtmp2 = g.origtmp2;
     s.revrow = SessionForm->revrow;
     transforms::ChordSource src;
     src.fretpath = (Form1 && Form1->Fretboard1 && Form1->Fretboard1->Checked()) || (GuitarGraph && GuitarGraph->fretorigtmp);
@@ -197,59 +209,52 @@ void Tmidiplayer::setorig()
     pianoroll->orig = s.orig;
     PianoGraph->numsset = s.numsset;
     PianoGraph->allnumsset = s.allnumsset;
-    origtmp = s.origtmp;
-    origtmp2 = s.origtmp2;
+    g.origtmp = s.origtmp;
+    g.origtmp2 = s.origtmp2;
     SessionForm->revrow = s.revrow;
-    globrepset = s.globrepset;  // the lit keys' classes; empty on the fretboard path
+    g.globrepset = s.globrepset;  // the lit keys' classes; empty on the fretboard path
 }
 
 // ------------------------------------------------------------------ mode step
 
-void Tmidiplayer::modego2()
+void TReplaceGroup::stepmode(bool withreplace)
 {
-    if ((PianoGraph->arrow && downrepl->Checked()) || !chglb || !listspin->Checked())
-        return;
-    ClockHold hold(Timer1, dotimer, onmidiclock());
-    Cop2chan();
     Distrib45 = false;
     transforms::ModeStepOpts o;
     o.d = (modeSpin->Value() % 2) ? 1 : -1;
-    o.from = loopfromvar;
-    o.to = looptovar;
-    o.atloop = atloopSpin->Value();
-    o.playchan = playchanspin->Value() != 0;
-    o.chans = chanset;
+    o.from = p->loopfromvar;
+    o.to = p->looptovar;
+    o.atloop = p->atloopSpin->Value();
+    o.playchan = p->playchanspin->Value() != 0;
+    o.chans = p->chanset;
     o.selfilter = selfilter;
-    transforms::modestep(mainst, o, lpsets, [this](int n, int c) { transformoff(n, c); });
+    o.withreplace = withreplace;
+    o.vconly = withreplace && PianoGraph->playvconly->Checked();
+    o.vcset = &kbtrigstandin.vconlyset;
+    transforms::modestep(mainst, o, lpsets, transformoff);
     mainc = terminal(mainst);
-    modeused = atloopSpin->Value() > 0;
+    modeused = p->atloopSpin->Value() > 0;
     listchanged = false;
 }
 
-void Tmidiplayer::modego(TObject *Sender)
+void TReplaceGroup::modego2()
 {
-    if (!chglb || !listspin->Checked())
+    if ((PianoGraph->arrow && downrepl->Checked()) || !p->chglb || !p->listspin->Checked())
+        return;
+    ClockHold hold(p->Timer1, p->dotimer, p->onmidiclock());
+    p->Cop2chan();
+    stepmode(false);
+}
+
+void TReplaceGroup::modego(TObject *Sender)
+{
+    if (!p->chglb || !p->listspin->Checked())
         return;
     {
-        ClockHold hold(Timer1, dotimer, onmidiclock());
-        finishoffs();
-        Cop2chan();
-        Distrib45 = false;
-        transforms::ModeStepOpts o;
-        o.d = (modeSpin->Value() % 2) ? 1 : -1;
-        o.from = loopfromvar;
-        o.to = looptovar;
-        o.atloop = atloopSpin->Value();
-        o.playchan = playchanspin->Value() != 0;
-        o.chans = chanset;
-        o.selfilter = selfilter;
-        o.withreplace = true;
-        o.vconly = PianoGraph->playvconly->Checked();
-        o.vcset = &kbtrigstandin.vconlyset;
-        transforms::modestep(mainst, o, lpsets, [this](int n, int c) { transformoff(n, c); });
-        mainc = terminal(mainst);
-        modeused = atloopSpin->Value() > 0;
-        listchanged = false;
+        ClockHold hold(p->Timer1, p->dotimer, p->onmidiclock());
+        p->finishoffs();
+        p->Cop2chan();
+        stepmode(true);
     }
     switch (front()) {
     case Front::scales: KeyPickForm->N13Cl(Sender); break;
@@ -263,15 +268,15 @@ void Tmidiplayer::modego(TObject *Sender)
         }
         break;
     }
-    ClockHold hold(Timer1, dotimer, onmidiclock());
+    ClockHold hold(p->Timer1, p->dotimer, p->onmidiclock());
     transforms::classesfromtable(mainst, LayoutForm->plonums);
 }
 
-void Tmidiplayer::modeSpinChange(TObject *)
+void TReplaceGroup::modeSpinChange(TObject *)
 {
     if (modeSpin->Value() < 0)
         modeSpin->setValue(0);
-    if (!(PianoGraph->arrow && downrepl->Checked()) && !arrange->Checked() && atloopSpin->Value() >= 0) {
+    if (!(PianoGraph->arrow && downrepl->Checked()) && !arrange->Checked() && p->atloopSpin->Value() >= 0) {
         modeSpined = true;
         modeSp = static_cast<int16_t>((modeSp + 1) % 12);
         if (modeSpin->Value() == 0) {
@@ -280,122 +285,122 @@ void Tmidiplayer::modeSpinChange(TObject *)
         }
     }
     modeused = false;
-    fltr->SetFocus();
+    p->fltr->SetFocus();
 }
 
 // ------------------------------------------------------------------ chromatic spread
 
-namespace {
-void spread(Tmidiplayer &p, bool up)
+void TReplaceGroup::spread(bool up)
 {
     if (!storeplay)
         return;
-    ClockHold hold(p.Timer1, p.dotimer, p.onmidiclock());
-    if (p.KeepVc->Checked())
+    ClockHold hold(p->Timer1, p->dotimer, p->onmidiclock());
+    if (KeepVc->Checked())
         Generate->docopchan = false;
-    p.Cop2chan();
+    p->Cop2chan();
     storeplay = false;
     transforms::SpreadOpts o;
     o.up = up;
-    o.inner = p.Distrib45;
+    o.inner = Distrib45;
     midifpointer head = mainst;
-    o.chans = p.chanset;
+    o.chans = p->chanset;
     if (!PianoGraph->setmain->Checked()) {
         if (PianoGraph->setacc->Checked()) {
-            head = p.mfsustst;
-            o.chans = p.chans2used;
+            head = p->mfsustst;
+            o.chans = p->chans2used;
         } else {
-            head = p.ntrlst;
-            o.chans = p.chanset3;
+            head = p->ntrlst;
+            o.chans = p->chanset3;
         }
     }
     o.selfilter = selfilter;
     o.vconly = PianoGraph->playvconly->Checked();
     o.vcset = &kbtrigstandin.vconlyset;
-    o.section = p.atloopSpin->Value() > 0;
-    o.from = p.loopfromvar;
-    o.to = p.looptovar;
+    o.section = p->atloopSpin->Value() > 0;
+    o.from = p->loopfromvar;
+    o.to = p->looptovar;
     o.loop = mainloop;
-    transforms::chromaticspread(head, LayoutForm->plonums, o, [&p](int n, int c) { p.transformoff(n, c); });
+    transforms::chromaticspread(head, LayoutForm->plonums, o, transformoff);
     storeplay = true;
-    p.Distrib45 = !p.Distrib45;
+    Distrib45 = !Distrib45;
 }
-}  // namespace
 
-void Tmidiplayer::distributeClick(TObject *) { spread(*this, true); }
-void Tmidiplayer::Distribut2Click(TObject *) { spread(*this, false); }
-void Tmidiplayer::distributeMouseUp(TObject *, TMouseButton, TShiftState, int, int) { resetoutput(); }
-void Tmidiplayer::Distribut2MouseUp(TObject *, TMouseButton, TShiftState, int, int) { resetoutput(); }
+void TReplaceGroup::distributeClick(TObject *) { spread(true); }
+void TReplaceGroup::Distribut2Click(TObject *) { spread(false); }
+void TReplaceGroup::distributeMouseUp(TObject *, TMouseButton, TShiftState, int, int) { resetout(); }
+void TReplaceGroup::Distribut2MouseUp(TObject *, TMouseButton, TShiftState, int, int) { resetout(); }
 
-void Tmidiplayer::dnnClick(TObject *)
+void TReplaceGroup::dnnClick(TObject *)
 {
-    if (repeatbool)
-        repeatpat = static_cast<int16_t>(repeatpat + 1 > 4 ? 1 : repeatpat + 1);
-    upv = swv = swv2 = swv2bool = false;
-    dnn->Font().setColor(clLime);
-    for (TLabel *l : {zz, upp, swch})
+    if (p->repeatbool)
+        p->repeatpat = static_cast<int16_t>(p->repeatpat + 1 > 4 ? 1 : p->repeatpat + 1);
+    p->upv = p->swv = p->swv2 = p->swv2bool = false;
+    p->dnn->Font().setColor(clLime);
+    for (TLabel *l : {p->zz, p->upp, p->swch})
         if (l)
-            l->Font().setColor(labcolor);
+            l->Font().setColor(p->labcolor);
 }
 
 // ------------------------------------------------------------------ selector and replace
 
-void Tmidiplayer::TransSpinChange(TObject *)
+void TReplaceGroup::TransSpinChange(TObject *)
 {
     if (!storeplay && !playpause)
         return;
     modeSp = 0;
-    undoBut->setVisible(true);
+    p->undoBut->setVisible(true);
     const int value = TransSpin->Value();
-    transchange = static_cast<int16_t>(value - translast);
-    if (listspin->Checked()) {
+    transchange = static_cast<int16_t>(value - p->translast);
+    if (p->listspin->Checked()) {
         if (value < TransSpin->MaxValue() && (transchange != 0 || excutecliked)) {
             excutecliked = false;
-            if (chglb) {
-                translast = static_cast<int16_t>(value);
+            if (p->chglb) {
+                p->translast = static_cast<int16_t>(value);
                 Distrib45 = false;
                 listchanged = true;
                 // PENDING(player): the "Transpose" label names the chosen row of the list in front.
             }
         }
-    } else if (chglb && transchange != 0) {
-        translast = static_cast<int16_t>(value);
-        resetoutput();
-        ClockHold hold(Timer1, dotimer, onmidiclock());
+    } else if (p->chglb && transchange != 0) {
+        p->translast = static_cast<int16_t>(value);
+        resetout();
+        ClockHold hold(p->Timer1, p->dotimer, p->onmidiclock());
         const int change = transchange;
-        auto off = [this](int n, int c) { transformoff(n, c); };
         if (storeplay) {
             transpused = true;
-            const bool section = atloopSpin->Value() > 0;
-            const bool onechan = playchanspin->Value() != 0;
-            auto pass = [&](const midiftype &n) {
-                if (section && (n.miditime < loopfromvar || n.miditime > looptovar))
+            const bool section = p->atloopSpin->Value() > 0;
+            const bool onechan = p->playchanspin->Value() != 0;
+            const int32_t from = p->loopfromvar, to = p->looptovar;
+            const chanset32 chans = p->chanset;
+            const bool allchn = p->allchn;
+            transforms::transpose(mainst, change, [&](const midiftype &n) {
+                if (section && (n.miditime < from || n.miditime > to))
                     return false;
                 if (selfilter && !n.proll)
                     return false;
                 if (onechan)
-                    return chanHas(chanset, n.midichan);
-                return (allchn || chanHas(chanset, n.midichan)) && n.midichan != 10;
-            };
-            transforms::transpose(mainst, change, pass, off);
+                    return chanHas(chans, n.midichan);
+                return (allchn || chanHas(chans, n.midichan)) && n.midichan != 10;
+            }, transformoff);
         }
-        if (playbool) {
-            const bool onechan = playchanspin->Value() != 0;
-            const int ch = chanplay;
-            transforms::transpose(mf1st, change,
-                                  [&](const midiftype &n) { return onechan ? n.midichan == ch : n.midichan != 10; }, off);
+        if (p->playbool) {
+            const bool onechan = p->playchanspin->Value() != 0;
+            const int ch = p->chanplay;
+            transforms::transpose(p->mf1st, change,
+                                  [&](const midiftype &n) { return onechan ? n.midichan == ch : n.midichan != 10; },
+                                  transformoff);
         }
-        resetoutput();
+        resetout();
     }
-    fltr->SetFocus();
+    p->fltr->SetFocus();
 }
 
-void Tmidiplayer::excuteMouseDown(TObject *, TMouseButton, TShiftState, int, int)
+void TReplaceGroup::excuteMouseDown(TObject *, TMouseButton, TShiftState, int, int)
 {
     // PENDING(keyboard): the "Use Replace" menu item is unchecked (the item only, not its handler).
 }
 
-void Tmidiplayer::excuteMouseUp(TObject *Sender, TMouseButton Button, TShiftState, int, int)
+void TReplaceGroup::excuteMouseUp(TObject *Sender, TMouseButton Button, TShiftState, int, int)
 {
     if (Button == mbRight) {
         excuteClick(Sender);
@@ -406,22 +411,22 @@ void Tmidiplayer::excuteMouseUp(TObject *Sender, TMouseButton Button, TShiftStat
     // left-button section-chord refresh.
 }
 
-void Tmidiplayer::excuteClick(TObject *Sender)
+void TReplaceGroup::excuteClick(TObject *Sender)
 {
     pianoroll->linkm = true;
-    if (buttnon >= 0 && buttnon <= 80)
-        linkms[buttnon] = true;
+    if (p->buttnon >= 0 && p->buttnon <= 80)
+        p->linkms[p->buttnon] = true;
     const bool all = Usechans->Checked();
     if (all) {
-        chansetbu = chanset;
-        chanset = ALLBUT10;
+        chansetbu = p->chanset;
+        p->chanset = ALLBUT10;
     }
     if (!Generate->docopchan && KeepVc->Checked())
-        undoButClick(Sender);
+        p->undoButClick(Sender);
     Generate->docopchan = false;
     excutecliked = false;
-    downrepdn = !downrepdn;
-    if ((storeplay || repeatbool) && listspin->Checked()) {
+    p->downrepdn = !p->downrepdn;
+    if ((storeplay || p->repeatbool) && p->listspin->Checked()) {
         if (arrange->Checked()) {
             excutecliked = true;
             replace(Sender);
@@ -429,7 +434,7 @@ void Tmidiplayer::excuteClick(TObject *Sender)
             if (PianoGraph->playvconly->Checked() || (PianoGraph->arrow && downrepl->Checked())) {
                 replace(Sender);
             } else if (modeSpined) {
-                sncrep->setEnabled(true);
+                p->sncrep->setEnabled(true);
                 excutecliked = true;
                 modego(Sender);
                 excutecliked = false;
@@ -443,33 +448,33 @@ void Tmidiplayer::excuteClick(TObject *Sender)
     PianoGraph->playvconly->setChecked(false);
     // PENDING(player): the Grid's cells emptied and the keyboard view's Acc and Trig triggers re-seeded from globrepset.
     if (all)
-        chanset = chansetbu;
+        p->chanset = chansetbu;
     // PENDING(player): "Include Acc" copies the Main voicing into Acc (inclAcc) while the Repeat Count is off.
 }
 
-void Tmidiplayer::replace(TObject *Sender)
+void TReplaceGroup::replace(TObject *Sender)
 {
     midifpointer head = mainst;
     chanset32 m = 0;
     {
-        ClockHold hold(Timer1, dotimer, onmidiclock());
-        Cop2chan();
-        sncrep->setEnabled(true);
-        finishoffs();
+        ClockHold hold(p->Timer1, p->dotimer, p->onmidiclock());
+        p->Cop2chan();
+        p->sncrep->setEnabled(true);
+        p->finishoffs();
         // PENDING(player): the Mix window's mixchns/mixchns2/mixchns3 as the replace's channel set.
         if (PianoGraph->setmain->Checked()) {
-            m = chanset;
+            m = p->chanset;
         } else if (PianoGraph->setacc->Checked()) {
-            head = mfsustst;
-            m = chans2used;
+            head = p->mfsustst;
+            m = p->chans2used;
         } else {
-            head = ntrlst;
-            m = chanset3;
+            head = p->ntrlst;
+            m = p->chanset3;
         }
         transforms::reclass(head, mainloop, true);
         if (!PianoGraph->playvconly->Checked() && arrange->Checked() && downrepl->Checked()) {
-            const int32_t from = loopfromvar, to = looptovar;
-            transforms::semitoneshift(head, downrepdn, [&](const midiftype &n) {
+            const int32_t from = p->loopfromvar, to = p->looptovar;
+            transforms::semitoneshift(head, p->downrepdn, [&](const midiftype &n) {
                 return chanHas(m, n.midichan) && (!selfilter || n.proll) && n.miditime >= from && n.miditime <= to;
             });
         }
@@ -512,6 +517,6 @@ void Tmidiplayer::replace(TObject *Sender)
         }
         break;
     }
-    ClockHold hold(Timer1, dotimer, onmidiclock());
+    ClockHold hold(p->Timer1, p->dotimer, p->onmidiclock());
     transforms::reclass(head, mainloop, false);
 }

@@ -3,6 +3,7 @@
 #include "editors/voiceinfoUnit.h"
 #include "editors/pianorollUnit.h"
 #include "player/PlayerUnit.h"
+#include "player/PlayerReplace.h"
 
 #include "editors/Slicers.h"
 
@@ -86,10 +87,10 @@ void Tmidiplayer::atloopSpinChange(TObject *)
         refusing = false;
         return;
     }
-    if (!listspin->Checked()) {
+    if (replacegroup && !listspin->Checked()) {
         // Back to no transposition; with chglb clear the selector's change moves no note.
         chglb = false;
-        TransSpin->setValue(0);
+        replacegroup->TransSpin->setValue(0);
         translast = 0;
         chglb = true;
     }

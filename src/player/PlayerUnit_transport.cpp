@@ -6,6 +6,7 @@
 #include "editors/pianorollUnit.h"
 #include "editors/voiceinfoUnit.h"
 #include "player/PlayerUnit.h"
+#include "player/PlayerReplace.h"
 
 
 #include "arps/Arp.h"
@@ -40,7 +41,8 @@ void Tmidiplayer::transposereset()
 {
     if (!listspin->Checked()) {
         chglb = false;
-        TransSpin->setValue(0);  // chglb is clear: no note moves
+        if (replacegroup)
+            replacegroup->TransSpin->setValue(0);  // chglb is clear: no note moves
         translast = 0;
         chglb = true;
     }

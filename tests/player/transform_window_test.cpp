@@ -4,6 +4,7 @@
 #include "EditsFixture.h"
 
 #include "player/ClockHold.h"
+#include "player/PlayerReplace.h"
 #include "player/ListEdits.h"
 
 #include <functional>
@@ -17,14 +18,14 @@ protected:
         Edits::SetUp();
         mp->listspin->setChecked(false);
         mp->listspinClick(nullptr);
-        for (TCheckBox *b : {mp->arrange, mp->downrepl, mp->KeepVc, mp->Usechans})
+        for (TCheckBox *b : {replacegroup->arrange, replacegroup->downrepl, replacegroup->KeepVc, replacegroup->Usechans})
             b->setChecked(false);
         PianoGraph->playvconly->setChecked(false);
         PianoGraph->arrow = false;
-        mp->modeSpin->setValue(0);
-        mp->modeSpined = false;
-        mp->modeSp = 0;
-        mp->Distrib45 = false;
+        replacegroup->modeSpin->setValue(0);
+        replacegroup->modeSpined = false;
+        replacegroup->modeSp = 0;
+        replacegroup->Distrib45 = false;
         mp->playchanspin->setValue(0);
         Generate->docopchan = true;
         play({{10, 60, true}, {20, 60, false}, {30, 64, true, 2}, {40, 64, false, 2}, {50, 67, true, 10},
@@ -50,27 +51,27 @@ protected:
 TEST_F(Replace, ListTransposeSwitchesTheSelectorAndTheGroup)
 {
     listmode();
-    EXPECT_EQ(mp->TransSpin->MinValue(), 0);
-    EXPECT_EQ(mp->TransSpin->MaxValue(), 550);
-    EXPECT_EQ(mp->Label22->Caption(), "List");
-    EXPECT_TRUE(mp->excute->Enabled());
-    EXPECT_TRUE(mp->arrange->Enabled());
-    EXPECT_TRUE(mp->downrepl->Enabled());
-    EXPECT_TRUE(mp->modeSpin->Visible());
+    EXPECT_EQ(replacegroup->TransSpin->MinValue(), 0);
+    EXPECT_EQ(replacegroup->TransSpin->MaxValue(), 550);
+    EXPECT_EQ(replacegroup->Label22->Caption(), "List");
+    EXPECT_TRUE(replacegroup->excute->Enabled());
+    EXPECT_TRUE(replacegroup->arrange->Enabled());
+    EXPECT_TRUE(replacegroup->downrepl->Enabled());
+    EXPECT_TRUE(replacegroup->modeSpin->Visible());
     EXPECT_TRUE(mp->chglb);
 
-    mp->TransSpin->setValue(7);
+    replacegroup->TransSpin->setValue(7);
     mp->listspin->setChecked(false);
     mp->listspinClick(nullptr);
-    EXPECT_EQ(mp->TransSpin->MinValue(), -12);
-    EXPECT_EQ(mp->TransSpin->MaxValue(), 12);
-    EXPECT_EQ(mp->TransSpin->Value(), 0);
-    EXPECT_EQ(mp->lastlist, 7);
+    EXPECT_EQ(replacegroup->TransSpin->MinValue(), -12);
+    EXPECT_EQ(replacegroup->TransSpin->MaxValue(), 12);
+    EXPECT_EQ(replacegroup->TransSpin->Value(), 0);
+    EXPECT_EQ(replacegroup->lastlist, 7);
     EXPECT_EQ(mp->translast, 0);
-    EXPECT_EQ(mp->Label22->Caption(), "Transpose");
-    EXPECT_FALSE(mp->excute->Enabled());
-    EXPECT_FALSE(mp->arrange->Enabled());
-    EXPECT_FALSE(mp->modeSpin->Visible());
+    EXPECT_EQ(replacegroup->Label22->Caption(), "Transpose");
+    EXPECT_FALSE(replacegroup->excute->Enabled());
+    EXPECT_FALSE(replacegroup->arrange->Enabled());
+    EXPECT_FALSE(replacegroup->modeSpin->Visible());
     // The list mode came back to its row, and the selection of rows moves no note.
     listmode();
     EXPECT_EQ(mp->translast, 7);
@@ -81,20 +82,20 @@ TEST_F(Replace, ListTransposeSwitchesTheSelectorAndTheGroup)
 TEST_F(Replace, SelectorTransposesTheSelectedChannelsAtOnce)
 {
     const std::vector<Bytes> reset = resetBlock();
-    mp->TransSpin->setValue(1);
+    replacegroup->TransSpin->setValue(1);
     std::vector<Bytes> want = reset;
     want.push_back(off(1, 60));
     want.push_back(off(2, 64));
     want.insert(want.end(), reset.begin(), reset.end());
     EXPECT_EQ(sent(), want);
     for (int v = 2; v <= 12; ++v)
-        mp->TransSpin->setValue(v);
+        replacegroup->TransSpin->setValue(v);
     EXPECT_EQ(list(mainst), (std::vector<E>{{10, 72, true}, {20, 72, false}, {30, 76, true, 2}, {40, 76, false, 2},
                                             {50, 67, true, 10}, {60, 67, false, 10}}));
-    EXPECT_TRUE(mp->transpused);
+    EXPECT_TRUE(replacegroup->transpused);
     EXPECT_EQ(mp->translast, 12);
     // Back down in one step of 12.
-    mp->TransSpin->setValue(0);
+    replacegroup->TransSpin->setValue(0);
     EXPECT_EQ(list(mainst)[0], (E{10, 60, true}));
 }
 
@@ -111,70 +112,70 @@ TEST_F(Replace, SelectorRefusals)
     };
     for (const Case &c : cases) {
         c.prep();
-        mp->TransSpin->setValue(5);
+        replacegroup->TransSpin->setValue(5);
         EXPECT_EQ(list(mainst), before) << c.name;
         storeplay = true;
         mp->chglb = true;
-        mp->TransSpin->setValue(0);  // no difference to the last handled value: nothing moves
+        replacegroup->TransSpin->setValue(0);  // no difference to the last handled value: nothing moves
     }
 }
 
 TEST_F(Replace, ModeSelectorArmsTheStepForReplace)
 {
     listmode();
-    mp->modeSpin->setValue(3);
-    EXPECT_TRUE(mp->modeSpined);
-    EXPECT_EQ(mp->modeSp, 1);
-    mp->modeSpin->setValue(0);
-    EXPECT_FALSE(mp->modeSpined);
-    EXPECT_EQ(mp->modeSp, 0);
-    mp->arrange->setChecked(true);
-    mp->modeSpin->setValue(2);
-    EXPECT_FALSE(mp->modeSpined);  // "Distribute/Mode" replaces by nearest moves instead
+    replacegroup->modeSpin->setValue(3);
+    EXPECT_TRUE(replacegroup->modeSpined);
+    EXPECT_EQ(replacegroup->modeSp, 1);
+    replacegroup->modeSpin->setValue(0);
+    EXPECT_FALSE(replacegroup->modeSpined);
+    EXPECT_EQ(replacegroup->modeSp, 0);
+    replacegroup->arrange->setChecked(true);
+    replacegroup->modeSpin->setValue(2);
+    EXPECT_FALSE(replacegroup->modeSpined);  // "Distribute/Mode" replaces by nearest moves instead
 }
 
 TEST_F(Replace, ReplaceRunsThePendingModeStepOverAllChannelsWithSelectAll)
 {
     listmode();
     mp->chanset = chanset32{1} << 1;
-    mp->Usechans->setChecked(true);
-    mp->modeSpin->setValue(3);  // odd: up
-    mp->excuteClick(nullptr);
+    replacegroup->Usechans->setChecked(true);
+    replacegroup->modeSpin->setValue(3);  // odd: up
+    replacegroup->excuteClick(nullptr);
     EXPECT_EQ(list(mainst), (std::vector<E>{{10, 61, true}, {20, 61, false}, {30, 65, true, 2}, {40, 65, false, 2},
                                             {50, 67, true, 10}, {60, 67, false, 10}}));
-    EXPECT_FALSE(mp->modeSpined);
+    EXPECT_FALSE(replacegroup->modeSpined);
     EXPECT_TRUE(mp->sncrep->Enabled());
     EXPECT_EQ(mp->chanset, chanset32{1} << 1);  // the user's selection again
     // Without a pending step and with no list window in front nothing moves.
-    mp->Usechans->setChecked(false);
-    mp->excuteClick(nullptr);
+    replacegroup->Usechans->setChecked(false);
+    replacegroup->excuteClick(nullptr);
     EXPECT_EQ(list(mainst)[0], (E{10, 61, true}));
 }
 
 TEST_F(Replace, ReplaceDoesNothingInTransposeModeOrWhileNothingPlays)
 {
-    mp->modeSpined = true;
-    mp->excuteClick(nullptr);  // transpose mode
+    replacegroup->modeSpined = true;
+    replacegroup->excuteClick(nullptr);  // transpose mode
     listmode();
     storeplay = false;
-    mp->modeSpined = true;
-    mp->excuteClick(nullptr);
+    replacegroup->modeSpined = true;
+    replacegroup->excuteClick(nullptr);
     EXPECT_EQ(list(mainst)[0], (E{10, 60, true}));
 }
 
 TEST_F(Replace, ChromaticSpreadAlternatesItsOuterColumns)
 {
     mp->chanset = (chanset32{1} << 1) | (chanset32{1} << 2);
-    mp->distributeClick(nullptr);
+    replacegroup->distributeClick(nullptr);
     // 60 (C) and 64 (E) sit in the voicing's column 5: D and D# of that octave.
     EXPECT_EQ(list(mainst), (std::vector<E>{{10, 62, true}, {20, 62, false}, {30, 63, true, 2}, {40, 63, false, 2},
                                             {50, 67, true, 10}, {60, 67, false, 10}}));
-    EXPECT_TRUE(mp->Distrib45);
-    mp->Distribut2Click(nullptr);
+    EXPECT_TRUE(replacegroup->Distrib45);
+    replacegroup->Distribut2Click(nullptr);
     EXPECT_EQ(list(mainst)[0], (E{10, 61, true}));  // C# below D
-    EXPECT_FALSE(mp->Distrib45);
+    EXPECT_FALSE(replacegroup->Distrib45);
     storeplay = false;
-    mp->distributeClick(nullptr);
+    replacegroup->distributeClick(nullptr);
     EXPECT_EQ(list(mainst)[0], (E{10, 61, true}));
 }
 
@@ -183,7 +184,7 @@ TEST_F(Replace, FitIntoAChordMovesTheNearestNotesAndLeavesThePlayFlagSet)
     pcset d = 0;
     pcAdd(d, 1);
     storeplay = false;
-    mp->arange(d);
+    replacegroup->arange(d);
     EXPECT_TRUE(storeplay);
     // 60 and 64 lie 2 from D (62); channel 10 is not selected.
     EXPECT_EQ(list(mainst), (std::vector<E>{{10, 62, true}, {20, 62, false}, {30, 62, true, 2}, {40, 62, false, 2},
@@ -214,23 +215,23 @@ TEST_P(ReplaceClock, TickCannotRunWhileTheListIsRewritten)
 }
 
 const Action actions[] = {
-    {"Transpose", [](Tmidiplayer *m) { m->TransSpin->setValue(2); }},
+    {"Transpose", [](Tmidiplayer *m) { replacegroup->TransSpin->setValue(2); }},
     {"ModeStep",
      [](Tmidiplayer *m) {
          m->listspin->setChecked(true);
          m->listspinClick(nullptr);
-         m->modeSpin->setValue(1);
-         m->modego2();
+         replacegroup->modeSpin->setValue(1);
+         replacegroup->modego2();
      }},
     {"ReplaceWithModeStep",
      [](Tmidiplayer *m) {
          m->listspin->setChecked(true);
          m->listspinClick(nullptr);
-         m->modeSpin->setValue(1);
-         m->excuteClick(nullptr);
+         replacegroup->modeSpin->setValue(1);
+         replacegroup->excuteClick(nullptr);
      }},
-    {"FitIntoAChord", [](Tmidiplayer *m) { m->arange(pcset(1u << 1)); }},
-    {"ChromaticUp", [](Tmidiplayer *m) { m->distributeClick(nullptr); }},
+    {"FitIntoAChord", [](Tmidiplayer *m) { replacegroup->arange(pcset(1u << 1)); }},
+    {"ChromaticUp", [](Tmidiplayer *m) { replacegroup->distributeClick(nullptr); }},
 };
 INSTANTIATE_TEST_SUITE_P(Transforms, ReplaceClock, ::testing::ValuesIn(actions),
                          [](const ::testing::TestParamInfo<Action> &i) { return std::string(i.param.name); });
