@@ -361,4 +361,134 @@ int chromaticspread(midifpointer head, const voicetable &plonums, const SpreadOp
     return moved;
 }
 
+// ---------------------------------------------------------------- negative harmony and mirror
+
+neghtable negh(int idd)
+{
+    static constexpr int keyc[13] = {0, 4, 3, 2, 1, 12, 11, 10, 9, 8, 7, 6, 5};
+    neghtable t{};
+    for (int k = 1; k <= 12; ++k) {
+        t[k] = keyc[k];
+        if (idd != 0) {
+            const int v = (keyc[k] + 2 * idd) % 12;
+            t[k] = v == 0 ? 12 : v;
+        }
+    }
+    return t;
+}
+
+namespace {
+constexpr int octaveoffsets[5] = {0, 12, -12, 24, -24};
+
+// The voicing note of row p, column c; 0 for an empty entry.
+int cell(const voicetable &t, int p, int c) { return t[p][c].note; }
+
+// Whether n is the note of row p, column c, moved by one of the offsets; k gets the offset.
+bool tablematch(const voicetable &t, int p, int c, int n, int &k)
+{
+    const int v = cell(t, p, c);
+    if (v == 0)
+        return false;  // padding entries are no notes
+    for (int off : octaveoffsets)
+        if (n == v + off) {
+            k = off;
+            return true;
+        }
+    return false;
+}
+
+// The target of a flip in row q, column c; an empty entry gives column 4.
+int target(const voicetable &t, int q, int c) { return cell(t, q, c) != 0 ? cell(t, q, c) : cell(t, q, 4); }
+}  // namespace
+
+void flipclasses(midifpointer head, const voicetable &plonums, const edits::Pass &pass)
+{
+    edits::rewrites();
+    for (midifpointer n = head; n && n->link; n = n->link) {
+        if (!pass(*n))
+            continue;
+        for (int p = 1; p <= 12; ++p)
+            for (int c = 2; c <= 6; ++c) {
+                int k = 0;
+                if (tablematch(plonums, p, c, n->midinum, k)) {
+                    n->midinote = static_cast<int16_t>(p);
+                    break;
+                }
+            }
+    }
+}
+
+int negflip(midifpointer head, const voicetable &plonums, const neghtable &map, bool partial,
+            const edits::Pass &pass)
+{
+    edits::rewrites();
+    int moved = 0;
+    for (midifpointer n = head; n && n->link; n = n->link) {
+        if (!pass(*n))
+            continue;
+        int to = -1, cls = 0;
+        if (partial) {
+            for (int p = 1; p <= 12 && to < 0; ++p)
+                for (int c = 2; c <= 6 && to < 0; ++c) {
+                    int k = 0;
+                    if (tablematch(plonums, p, c, n->midinum, k)) {
+                        cls = map[p];
+                        to = target(plonums, cls, c) + k;
+                    }
+                }
+        } else {
+            int a = 4;
+            for (int p = 1; p <= 12; ++p) {
+                for (int c = 2; c <= 6; ++c)
+                    if (cell(plonums, p, c) != 0 && cell(plonums, p, c) == n->midinum)
+                        a = c;
+                if (p == n->midinote) {
+                    cls = map[p];
+                    to = target(plonums, cls, a);
+                    break;
+                }
+            }
+        }
+        if (to < 0 || !playable(to))
+            continue;
+        n->midinote = static_cast<int16_t>(cls);
+        n->midinum = static_cast<int16_t>(to);
+        ++moved;
+    }
+    return moved;
+}
+
+int axisnote(const voicetable &plonums, int i, int moct)
+{
+    if (i < 0 || i > 11)
+        i = 0;
+    return cell(plonums, i + 1, 4) + moct;
+}
+
+int mirror(midifpointer head, int axis, bool keep, const edits::Pass &pass)
+{
+    edits::rewrites();
+    int moved = 0;
+    for (midifpointer n = head; n && n->link; n = n->link) {
+        if (!pass(*n))
+            continue;
+        const int from = n->midinum;
+        int m = 2 * axis - from;
+        if (keep) {
+            while (m > from + 12)
+                m -= 12;
+            while (m < from - 12)
+                m += 12;
+        } else {
+            while (m > 88)
+                m -= 12;
+        }
+        if (!playable(m))
+            continue;
+        n->midinum = static_cast<int16_t>(m);
+        ++moved;
+    }
+    return moved;
+}
+
 }  // namespace transforms

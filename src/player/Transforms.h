@@ -110,4 +110,23 @@ struct SpreadOpts {
 // the voicing octave nearest to it. Returns the note-ons moved.
 int chromaticspread(midifpointer head, const voicetable &plonums, const SpreadOpts &o, const edits::NoteOff &off);
 
+// ---------------------------------------------------------------- negative harmony and mirror
+
+using neghtable = std::array<int, 13>;  // [1..12]: the class each class flips to
+// The negative-harmony map for key index idd (0 = C): the key-C map moved by 2 * idd.
+neghtable negh(int idd);
+// Class pass of "Flip 1": a note that is a voicing note of a row (octaves +-12, +-24 allowed)
+// takes that row's class; empty table entries match nothing.
+void flipclasses(midifpointer head, const voicetable &plonums, const edits::Pass &pass);
+// "Flip 1": each note to its class's mirror. Whole form: an exact keyboard note keeps its
+// column, any other goes to column 4; partial form: the first matched row, column and octave
+// offset carry over, a note matching nothing stays. A target column without a note is column 4.
+int negflip(midifpointer head, const voicetable &plonums, const neghtable &map, bool partial,
+            const edits::Pass &pass);
+// The axis of "Flip 2" for key index i (0 = C): the column-4 note of row i + 1 plus moct.
+int axisnote(const voicetable &plonums, int i, int moct);
+// "Flip 2": each note mirrored around axis; kept within an octave of where it was (keep) or
+// folded below 89. A mirror that would leave 1..127 leaves the note. Returns the nodes moved.
+int mirror(midifpointer head, int axis, bool keep, const edits::Pass &pass);
+
 }  // namespace transforms

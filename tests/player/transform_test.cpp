@@ -504,4 +504,78 @@ TEST(ChromaticSpread, HandsOutTheClassesInListOrderNearEachNote)
     }
 }
 
+// ---------------------------------------------------------------- negative harmony and mirror
+
+TEST(NegativeHarmony, MapForEveryKeyIsAPairingOfTheClasses)
+{
+    EXPECT_EQ(negh(0), (neghtable{0, 4, 3, 2, 1, 12, 11, 10, 9, 8, 7, 6, 5}));
+    for (int idd = 0; idd < 12; ++idd) {
+        const neghtable t = negh(idd);
+        for (int k = 1; k <= 12; ++k) {
+            ASSERT_GE(t[k], 1) << idd;
+            ASSERT_LE(t[k], 12) << idd;
+            EXPECT_EQ(t[t[k]], k) << "key " << idd << " class " << k;  // flipping twice is no change
+        }
+    }
+    EXPECT_EQ(negh(1)[1], 6);  // key C#: D flips to F#
+}
+
+TEST(NegativeHarmony, FlipOneWholeAndPartialForKeyC)
+{
+    struct Case {
+        const char *name;
+        bool partial;
+        std::vector<N> in, want;
+        std::vector<int> classes;
+    };
+    const std::vector<Case> cases = {
+        {"whole: exact keyboard notes keep their column, others go to column 4", false,
+         {{0, 60, true}, {0, 64, true}, {0, 30, true}, {5, 60, false}},
+         {{0, 55, true}, {0, 63, true}, {0, 73, true}, {5, 55, false}}, {6, 2, 12, 6}},
+        {"partial: the first matched column and octave carry over", true,
+         {{0, 60, true}, {0, 30, true}, {5, 60, false}},
+         {{0, 55, true}, {0, 37, true}, {5, 55, false}}, {6, 12, 6}},
+        {"whole: a column-2 note whose mirror has no column 2 goes to column 4", false,
+         {{0, 98, true}}, {{0, 65, true}}, {4}},
+        {"notes 0, 12 and 24 match no padding entry", true,
+         {{0, 12, true}}, {{0, 12, true}}, {11}},
+        {"other channels stay", false, {{0, 60, true, 2}}, {{0, 60, true, 2}}, {11}},
+    };
+    const voicetable t = keyboard();
+    auto pass = [](const midiftype &n) { return n.midichan == 1; };
+    for (const Case &c : cases) {
+        List l(c.in);
+        flipclasses(l.head, t, pass);
+        negflip(l.head, t, negh(0), c.partial, pass);
+        EXPECT_EQ(l.nodes(), c.want) << c.name;
+        EXPECT_EQ(l.classes(), c.classes) << c.name;
+    }
+}
+
+TEST(Mirror, FlipTwoAroundTheKeysAxis)
+{
+    const voicetable t = keyboard();
+    EXPECT_EQ(axisnote(t, 0, 0), 74);
+    EXPECT_EQ(axisnote(t, 2, 12), 76 + 12);
+    struct Case {
+        const char *name;
+        bool keep;
+        int axis;
+        std::vector<N> in, want;
+    };
+    const std::vector<Case> cases = {
+        {"kept within an octave", true, 74, {{0, 60, true}, {0, 74, true}, {5, 60, false}},
+         {{0, 64, true}, {0, 74, true}, {5, 64, false}}},
+        {"folded below 89", false, 74, {{0, 60, true}, {0, 50, true}}, {{0, 88, true}, {0, 86, true}}},
+        {"a mirror beyond 127 leaves the note", true, 127, {{0, 125, true}, {0, 126, true}},
+         {{0, 125, true}, {0, 126, true}}},
+        {"a mirror below 1 leaves the note", false, 2, {{0, 60, true}}, {{0, 60, true}}},
+    };
+    for (const Case &c : cases) {
+        List l(c.in);
+        mirror(l.head, c.axis, c.keep, [](const midiftype &) { return true; });
+        EXPECT_EQ(l.nodes(), c.want) << c.name;
+    }
+}
+
 }  // namespace
