@@ -26,11 +26,17 @@ public:
     TCheckBox *KeepVc = nullptr;        // "Auto Undo"
     TCheckBox *Usechans = nullptr;      // "Select All"
     TCheckBox *IncludeAcc = nullptr;    // "Include Acc" (hidden)
+    TLabel *neglab2 = nullptr;          // "N.Harmony    Invert"
+    TComboBox *neglist2 = nullptr;      // key of both flips, "C" .. "B"
+    TButton *negharm = nullptr;         // "Flip 1"
+    TButton *invert = nullptr;          // "Flip 2"
 
     int16_t transchange = 0, modeSp = 0, lastlist = 0;
     bool excutecliked = false, listchanged = false, transpused = false, modeSpined = false,
          Distrib45 = false, modeused = false, midinrep = false;
     chanset32 chansetbu = 0;
+    int idd = 0;                        // key index of neglist2
+    bool invertused = false;
     pcset globrepset = 0;               // chord of the last replace, or the lit keys' classes
     std::array<pcset, 17> lpsets{};     // per section: its classes before the last mode step
     noteset origtmp, origtmp2;          // the keyboard view's chord-difference sets
@@ -52,12 +58,19 @@ public:
     void arrangeClick(TObject *Sender);
     void KeepVcClick(TObject *Sender);
     void UsechansClick(TObject *Sender);
+    void negharmClick(TObject *Sender);
+    void negharmMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void neglist2Change(TObject *Sender);
+    void InvertClick(TObject *Sender);
+    void invertMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     // Sends the note-off of a stored note that a transform re-pitches.
     static void transformoff(int note, int chan);
 
 private:
     void spread(bool up);
     void stepmode(bool withreplace);
+    void negflip(bool partial);
+    void mirror(bool keep);
 };
 // Player 1's replace group; made with the player window.
 extern TReplaceGroup *replacegroup;

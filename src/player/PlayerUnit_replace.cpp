@@ -18,6 +18,8 @@
 #include "player/PlayerLinks.h"
 #include "player/Transforms.h"
 
+#include <algorithm>
+
 namespace {
 // All notes off at the port, then the keyboard view's sweep (the player's output reset).
 void resetout()
@@ -63,7 +65,7 @@ TReplaceGroup::TReplaceGroup(Tmidiplayer *player) : p(player)
 {
     // The replace group's selector row and buttons: one row under the song buttons, left of
     // "List/Transpose"'s group (which keeps only that box).
-    p->setClientHeight(620);
+    p->setClientHeight(646);
     const int y = 594;
     Label22 = place(new TLabel(p, "Label22"), "Transpose", 8, y + 4, 60, 16);
     TransSpin = new TSpinEdit(p, "TransSpin");
@@ -120,6 +122,29 @@ TReplaceGroup::TReplaceGroup(Tmidiplayer *player) : p(player)
     IncludeAcc = place(new TCheckBox(p, "IncludeAcc"), "Include Acc", 800, y + 1, 94, 20);
     IncludeAcc->setVisible(false);
     IncludeAcc->setEnabled(false);
+
+    // The flips: a second row.
+    const int y2 = 620;
+    neglab2 = place(new TLabel(p, "neglab2"), "N.Harmony    Invert", 8, y2 + 4, 116, 16);
+    neglist2 = new TComboBox(p, "neglist2");
+    for (const char *k : {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"})
+        neglist2->Items().Add(k);
+    neglist2->setStyle(csDropDownList);
+    neglist2->setItemIndex(0);
+    neglist2->setBounds(126, y2, 50, 22);
+    neglist2->OnChange = [this](TObject *s) { neglist2Change(s); };
+    negharm = place(new TButton(p, "negharm"), "Flip 1", 180, y2, 50, 22);
+    negharm->setHint("Uses the Key selected to apply Negative Harmony. Right-click uses partial change,.");
+    negharm->OnClick = [this](TObject *s) { negharmClick(s); };
+    negharm->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int yy) {
+        negharmMouseUp(s, b, sh, x, yy);
+    };
+    invert = place(new TButton(p, "invert"), "Flip 2", 234, y2, 50, 22);
+    invert->setHint("Right click invert - low note range becomes high...Left click inverse - octave range kept.");
+    invert->OnClick = [this](TObject *s) { InvertClick(s); };
+    invert->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int yy) {
+        invertMouseUp(s, b, sh, x, yy);
+    };
     if (p->dnn)
         p->dnn->OnClick = [this](TObject *s) { dnnClick(s); };
 }
@@ -519,4 +544,93 @@ void TReplaceGroup::replace(TObject *Sender)
     }
     ClockHold hold(p->Timer1, p->dotimer, p->onmidiclock());
     transforms::reclass(head, mainloop, false);
+}
+
+// ------------------------------------------------------------------ negative harmony and mirror
+
+namespace {
+// The list the keyboard view's radios choose, with its channel set.
+midifpointer targetof(Tmidiplayer *p, chanset32 &chans, bool &main)
+{
+    main = PianoGraph->setmain->Checked();
+    if (main) {
+        chans = p->chanset;
+        return mainst;
+    }
+    if (PianoGraph->setacc->Checked()) {
+        chans = p->chans2used;
+        return p->mfsustst;
+    }
+    chans = p->chanset3;
+    return p->ntrlst;
+}
+}  // namespace
+
+void TReplaceGroup::neglist2Change(TObject *)
+{
+    idd = std::max(0, neglist2->ItemIndex());
+    const transforms::neghtable t = transforms::negh(idd);
+    for (int k = 1; k <= 12; ++k)
+        Form1->negh[k] = static_cast<uint8_t>(t[k]);
+}
+
+void TReplaceGroup::negflip(bool partial)
+{
+    ClockHold hold(p->Timer1, p->dotimer, p->onmidiclock());
+    p->Cop2chan();
+    chanset32 chans = 0;
+    bool main = false;
+    midifpointer head = targetof(p, chans, main);
+    const int32_t from = p->loopfromvar, to = p->looptovar;
+    auto pass = [&](const midiftype &n) {
+        return chanHas(chans, n.midichan) && n.miditime >= from && n.miditime <= to && (!selfilter || n.proll);
+    };
+    transforms::neghtable map{};
+    for (int k = 1; k <= 12; ++k)
+        map[k] = Form1->negh[k];
+    transforms::flipclasses(head, LayoutForm->plonums, pass);
+    transforms::negflip(head, LayoutForm->plonums, map, partial, pass);
+}
+
+void TReplaceGroup::negharmClick(TObject *)
+{
+    negflip(false);
+    resetout();
+}
+
+void TReplaceGroup::negharmMouseUp(TObject *, TMouseButton Button, TShiftState, int, int)
+{
+    if (Button == mbRight)
+        negflip(true);
+    // PENDING(player): the section-chord refresh (Showloop with "Main": allnumsset from the first samSpin section sets).
+}
+
+void TReplaceGroup::mirror(bool keep)
+{
+    ClockHold hold(p->Timer1, p->dotimer, p->onmidiclock());
+    p->Cop2chan();
+    invertused = true;
+    chanset32 chans = 0;
+    bool main = false;
+    midifpointer head = targetof(p, chans, main);
+    const int axis = transforms::axisnote(LayoutForm->plonums, std::max(0, neglist2->ItemIndex()), PianoGraph->moct);
+    const int32_t from = p->loopfromvar, to = p->looptovar;
+    transforms::mirror(head, axis, keep, [&](const midiftype &n) {
+        return chanHas(chans, n.midichan) && n.miditime >= from && n.miditime <= to && (!selfilter || n.proll) &&
+               (!main || n.midinum > 20);
+    });
+}
+
+void TReplaceGroup::InvertClick(TObject *)
+{
+    mirror(true);
+    PianoGraph->newmidioutreset();
+}
+
+void TReplaceGroup::invertMouseUp(TObject *, TMouseButton Button, TShiftState, int, int)
+{
+    if (Button == mbRight)
+        mirror(false);
+    PianoGraph->newmidioutreset();
+    // PENDING(player): the section-chord refresh (Showloop with "Main": allnumsset from the first samSpin section sets).
 }

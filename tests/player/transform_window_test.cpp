@@ -191,6 +191,38 @@ TEST_F(Replace, FitIntoAChordMovesTheNearestNotesAndLeavesThePlayFlagSet)
                                             {50, 67, true, 10}, {60, 67, false, 10}}));
 }
 
+TEST_F(Replace, FlipsMirrorTheSelectedChannelsForTheChosenKey)
+{
+    struct Case {
+        const char *name;
+        std::function<void()> act;
+        int first, second;  // the new pitches of the channel 1 and channel 2 notes
+    };
+    const std::vector<Case> cases = {
+        {"Flip 1", [] { replacegroup->negharmClick(nullptr); }, 55, 63},
+        {"Flip 1 right: partial", [] { replacegroup->negharmMouseUp(nullptr, mbRight, {}, 0, 0); }, 55, 63},
+        {"Flip 2", [] { replacegroup->InvertClick(nullptr); }, 64, 72},
+        {"Flip 2 right", [] { replacegroup->invertMouseUp(nullptr, mbRight, {}, 0, 0); }, 88, 84},
+    };
+    replacegroup->neglist2->setItemIndex(0);
+    replacegroup->neglist2Change(nullptr);
+    for (const Case &c : cases) {
+        mainst->midinum = mainst->link->midinum = 60;
+        mainst->link->link->midinum = mainst->link->link->link->midinum = 64;
+        c.act();
+        EXPECT_EQ(list(mainst), (std::vector<E>{{10, c.first, true}, {20, c.first, false}, {30, c.second, true, 2},
+                                                {40, c.second, false, 2}, {50, 67, true, 10}, {60, 67, false, 10}}))
+            << c.name;
+    }
+    replacegroup->neglist2->setItemIndex(1);
+    replacegroup->neglist2Change(nullptr);
+    EXPECT_EQ(Form1->negh[1], 6);  // key C#: D flips to F#
+    EXPECT_EQ(replacegroup->idd, 1);
+    replacegroup->neglist2->setItemIndex(0);
+    replacegroup->neglist2Change(nullptr);
+    EXPECT_EQ(Form1->negh[1], 4);
+}
+
 // Every transform holds the clock while it rewrites the list, and lets it run again after.
 struct Action {
     const char *name;
@@ -215,7 +247,7 @@ TEST_P(ReplaceClock, TickCannotRunWhileTheListIsRewritten)
 }
 
 const Action actions[] = {
-    {"Transpose", [](Tmidiplayer *m) { replacegroup->TransSpin->setValue(2); }},
+    {"Transpose", [](Tmidiplayer *) { replacegroup->TransSpin->setValue(2); }},
     {"ModeStep",
      [](Tmidiplayer *m) {
          m->listspin->setChecked(true);
@@ -230,8 +262,10 @@ const Action actions[] = {
          replacegroup->modeSpin->setValue(1);
          replacegroup->excuteClick(nullptr);
      }},
-    {"FitIntoAChord", [](Tmidiplayer *m) { replacegroup->arange(pcset(1u << 1)); }},
-    {"ChromaticUp", [](Tmidiplayer *m) { replacegroup->distributeClick(nullptr); }},
+    {"FitIntoAChord", [](Tmidiplayer *) { replacegroup->arange(pcset(1u << 1)); }},
+    {"ChromaticUp", [](Tmidiplayer *) { replacegroup->distributeClick(nullptr); }},
+    {"FlipOne", [](Tmidiplayer *) { replacegroup->negharmClick(nullptr); }},
+    {"FlipTwo", [](Tmidiplayer *) { replacegroup->InvertClick(nullptr); }},
 };
 INSTANTIATE_TEST_SUITE_P(Transforms, ReplaceClock, ::testing::ValuesIn(actions),
                          [](const ::testing::TestParamInfo<Action> &i) { return std::string(i.param.name); });
