@@ -5,6 +5,7 @@
 
 #include "player/ClockHold.h"
 #include "player/PlayerReplace.h"
+#include "player/Transforms.h"
 #include "player/ListEdits.h"
 
 #include <functional>
@@ -16,8 +17,7 @@ protected:
     void SetUp() override
     {
         Edits::SetUp();
-        mp->listspin->setChecked(false);
-        mp->listspinClick(nullptr);
+        unlist();
         for (TCheckBox *b : {replacegroup->arrange, replacegroup->downrepl, replacegroup->KeepVc, replacegroup->Usechans})
             b->setChecked(false);
         PianoGraph->playvconly->setChecked(false);
@@ -37,14 +37,23 @@ protected:
     void TearDown() override
     {
         edits::rewriting = nullptr;
-        mp->listspin->setChecked(false);
-        mp->listspinClick(nullptr);
+        unlist();
         Edits::TearDown();
     }
+    // The box runs its handler when its state changes.
     void listmode()
     {
-        mp->listspin->setChecked(true);
-        mp->listspinClick(nullptr);
+        if (mp->listspin->Checked())
+            mp->listspinClick(nullptr);
+        else
+            mp->listspin->setChecked(true);
+    }
+    void unlist()
+    {
+        if (mp->listspin->Checked())
+            mp->listspin->setChecked(false);
+        else
+            mp->listspinClick(nullptr);
     }
 };
 
@@ -61,8 +70,7 @@ TEST_F(Replace, ListTransposeSwitchesTheSelectorAndTheGroup)
     EXPECT_TRUE(mp->chglb);
 
     replacegroup->TransSpin->setValue(7);
-    mp->listspin->setChecked(false);
-    mp->listspinClick(nullptr);
+    unlist();
     EXPECT_EQ(replacegroup->TransSpin->MinValue(), -12);
     EXPECT_EQ(replacegroup->TransSpin->MaxValue(), 12);
     EXPECT_EQ(replacegroup->TransSpin->Value(), 0);
@@ -166,6 +174,7 @@ TEST_F(Replace, ReplaceDoesNothingInTransposeModeOrWhileNothingPlays)
 TEST_F(Replace, ChromaticSpreadAlternatesItsOuterColumns)
 {
     mp->chanset = (chanset32{1} << 1) | (chanset32{1} << 2);
+    transforms::reclass(mainst, mainloop, false);  // each note's own class picks its voicing row
     replacegroup->distributeClick(nullptr);
     // 60 (C) and 64 (E) sit in the voicing's column 5: D and D# of that octave.
     EXPECT_EQ(list(mainst), (std::vector<E>{{10, 62, true}, {20, 62, false}, {30, 63, true, 2}, {40, 63, false, 2},
@@ -250,15 +259,15 @@ const Action actions[] = {
     {"Transpose", [](Tmidiplayer *) { replacegroup->TransSpin->setValue(2); }},
     {"ModeStep",
      [](Tmidiplayer *m) {
-         m->listspin->setChecked(true);
-         m->listspinClick(nullptr);
+         if (!m->listspin->Checked())
+             m->listspin->setChecked(true);
          replacegroup->modeSpin->setValue(1);
          replacegroup->modego2();
      }},
     {"ReplaceWithModeStep",
      [](Tmidiplayer *m) {
-         m->listspin->setChecked(true);
-         m->listspinClick(nullptr);
+         if (!m->listspin->Checked())
+             m->listspin->setChecked(true);
          replacegroup->modeSpin->setValue(1);
          replacegroup->excuteClick(nullptr);
      }},
