@@ -162,8 +162,6 @@ void Tmidiplayer::listspinClick(TObject *)
         g.Label22->setCaption("List");
         g.modeSpin->setVisible(true);
         atloopSpin->setVisible(true);
-        if (loopLabe)
-            loopLabe->setVisible(true);
         g.excute->setEnabled(true);
         g.transpused = false;
     } else {
