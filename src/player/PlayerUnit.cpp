@@ -1,4 +1,5 @@
 #include "player/PlayerUnit.h"
+#include "player/RepeatCountUnit.h"
 
 #include "mainwindow/MainInputs.h"
 #include "player/PlayerLinks.h"
@@ -272,6 +273,7 @@ void Tmidiplayer::buildControls()
     buildTransportControls();
     buildSongButtons();
     buildSectionControls();
+    rcunit(*this).rcbuildcontrols();
 }
 
 void Tmidiplayer::FormCreate()
@@ -300,6 +302,7 @@ void Tmidiplayer::FormCreate()
     repeatar.fill(2);
     repeatardub.fill(2);
     repeatardub2.fill(2);
+    rcunit(*this).reset();
     timesftV2.fill(1);
     repeatvar.fill(1);
     qrepeatvar.fill(1);
