@@ -95,7 +95,8 @@ void RcUnit::rcbuildcontrols()
     UpDnplaycnt = new TUpDown(p.playcnt2->Parent(), "UpDnplaycnt");
     // Beside the count indicator; the mode label takes the room up to the trim spin, so that
     // its longest caption shows whole (positions follow this window's layout).
-    UpDnplaycnt->setBounds(p.playcnt2->Left() + p.playcnt2->Width() + 2, p.playcnt2->Top() - 6, 18, 28);
+    p.playcnt2->setBounds(392, p.playcnt2->Top(), 40, p.playcnt2->Height());
+    UpDnplaycnt->setBounds(372, p.playcnt2->Top() - 6, 18, 28);
     p.Label11->setBounds(286, p.Label11->Top(), 38, p.Label11->Height());
     UpDnplaycnt->setHint("Step-pause");
     UpDnplaycnt->OnClick = [this](TObject *s, TUDBtnType b) { UpDnplaycntClick(s, b); };
@@ -224,6 +225,7 @@ void RcUnit::offrcClick(TObject *)
     p.repeatbool = p.repeatbooldub = p.repeatbooldub2 = p.dub2 = p.repeatboolacc2 = p.repeatboolacc = false;
     p.repeatforacc = p.repeatforacc2 = p.repeatforsection = p.repeatbool2 = false;
     p.Label11->setCaption("End");
+    p.Label11->setLeft(286);  // its place in this window, whatever moved it
     p.Label11->Font().setStyle(TFontStyles{});
     kbplayer.rcnumb = 0;
     p.dubcnst = p.dubcnsttmp = 0;

@@ -66,6 +66,7 @@ protected:
         for (uint16_t p : {10, 20, 30})
             rc->rcplace(mp->repeatkps, mp->repeatkpscnt, mp->repeatar, p, mp->repeatv);
         mp->repeatpat = 3;
+        rc->incr1 = false;  // as in a window just made: the first step plays the start
         mp->mainsftim = 0;
         mp->arpseqtim = 0;
         mem->clearSent();
@@ -203,11 +204,6 @@ TEST_F(Repeat, MuteBoxesAndChannelsDecideWhatSounds)
 TEST_F(Repeat, DistributionChannelsOfRcList)
 {
     const auto saved = PianoGraph->distar3;
-    PianoGraph->distar3[1] = 3;
-    PianoGraph->distar3[2] = 5;
-    PianoGraph->distar3[3] = 7;
-    PianoGraph->distar3[4] = 9;
-    PianoGraph->distar3[5] = 15;
     struct Case {
         int chan;
         bool dist;
@@ -219,7 +215,12 @@ TEST_F(Repeat, DistributionChannelsOfRcList)
     };
     for (const Case &c : cases) {
         clearpatterns();
-        PianoGraph->distlist->setChecked(c.dist);
+        PianoGraph->distlist->setChecked(c.dist);  // the box fills the five channels: set them after
+        PianoGraph->distar3[1] = 3;
+        PianoGraph->distar3[2] = 5;
+        PianoGraph->distar3[3] = 7;
+        PianoGraph->distar3[4] = 9;
+        PianoGraph->distar3[5] = 15;
         mp->chanset = ALLBUT10 | (1u << 10);
         startthree(c.chan);
         const auto got = tickbytes(6);
@@ -336,9 +337,11 @@ TEST_F(Repeat, EveryBindingWalksItsOwnFields)
         rc->rcwalker(b.which).runstep();
         EXPECT_EQ(*b.pos, 10) << int(b.which);
         EXPECT_EQ(*b.clock, 6) << "the wrap restarts its own clock at its own count";
-        for (const B &o : bs)
-            if (o.pos != b.pos)
+        for (const B &o : bs) {
+            if (o.pos != b.pos) {
                 EXPECT_EQ(*o.pos, 100) << "binding " << int(b.which) << " moved another walker";
+            }
+        }
         b.kps->reset();
     }
 }
@@ -577,10 +580,15 @@ TEST_F(Repeat, AccSectionStageWrapsTheLabel)
     rc->accsectionstage();
     EXPECT_EQ(mp->lastl, 1);
     mp->sectionacc->setChecked(false);
+    mp->secdancemid = false;
+    mp->secdance = 0;
+    mp->llabs[1]->setVisible(false);
 }
 
 TEST_F(Repeat, SectionDisplayLeavesEmptyAndEqualChords)
 {
+    const auto savedsets = mp->lpsetsall;
+    const int16_t savedsamsp = mp->samsp;
     mp->Showloop->setChecked(true);
     mp->keyplaying->setChecked(true);
     mp->numinlooplp = 1;
@@ -605,6 +613,9 @@ TEST_F(Repeat, SectionDisplayLeavesEmptyAndEqualChords)
     mp->Showloop->setChecked(false);
     mp->keyplaying->setChecked(false);
     graphset = 0;
+    mp->lpsetsall = savedsets;
+    mp->samsp = savedsamsp;
+    mp->repshowloop = 0;
 }
 
 TEST_F(Repeat, ButtonSeventeenKeepsTheAccSilentWhileItsFilterCounts)

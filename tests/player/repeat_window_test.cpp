@@ -31,8 +31,11 @@ TEST_F(RepeatWindow, ModeCaptionsFitAndTheArrowsCoverNothing)
         EXPECT_LE(fm.horizontalAdvance(cap), mp->Label11->Width()) << cap;
     }
     mp->Label11->setCaption("End");
+    mp->Label1->setCaption("[Slow | Fast]");
     const QFontMetrics fm(mp->Label1->widget()->font());
     EXPECT_LE(fm.horizontalAdvance("[Slow | Fast]"), mp->Label1->Width());
+    EXPECT_LE(mp->Label1->Left() + mp->Label1->Width(), mp->slow->Left()) << "\"Slow\" stays clear";
+    mp->Label1->setCaption("Step Pause");
     TControl *a = rc->UpDnplaycnt;
     for (TControl *b : rc->UpDnplaycnt->Parent()->Controls()) {
         if (b == a || !b->Visible())
