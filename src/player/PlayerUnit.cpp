@@ -1,5 +1,6 @@
 #include "player/PlayerUnit.h"
 #include "player/PlayerReplace.h"
+#include "player/RepeatCountUnit.h"
 
 #include "mainwindow/MainInputs.h"
 #include "player/PlayerLinks.h"
@@ -274,6 +275,7 @@ void Tmidiplayer::buildControls()
     buildTransportControls();
     buildSongButtons();
     buildSectionControls();
+    rcunit(*this).rcbuildcontrols();
 }
 
 void Tmidiplayer::FormCreate()
@@ -302,6 +304,7 @@ void Tmidiplayer::FormCreate()
     repeatar.fill(2);
     repeatardub.fill(2);
     repeatardub2.fill(2);
+    rcunit(*this).reset();
     timesftV2.fill(1);
     repeatvar.fill(1);
     qrepeatvar.fill(1);
