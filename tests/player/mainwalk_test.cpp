@@ -159,6 +159,13 @@ void randomlist(midifpointer head, std::mt19937 &g, int pairs, int loop)
 
 class MainWalk : public PlayerTest {
 protected:
+    void SetUp() override
+    {
+        PlayerTest::SetUp();
+        setmain0 = PianoGraph->setmain->Checked();
+        filtered0 = mp->SelectFiltered->Checked();
+        triggeracc0 = mp->triggeracc->Checked();
+    }
     void TearDown() override
     {
         mainwalkfull = false;
@@ -172,9 +179,9 @@ protected:
     {
         SessionForm->shownotes->setChecked(false);
         SessionForm->Hide();
-        PianoGraph->setmain->setChecked(false);
-        mp->SelectFiltered->setChecked(false);
-        mp->triggeracc->setChecked(false);
+        PianoGraph->setmain->setChecked(setmain0);
+        mp->SelectFiltered->setChecked(filtered0);
+        mp->triggeracc->setChecked(triggeracc0);
         voiceinfo->f1 = false;
         voiceinfo->mixchns = 0;
         mp->repeatvar.fill(0);
@@ -257,6 +264,7 @@ protected:
     }
 
     std::vector<midifpointer> kept;
+    bool setmain0 = true, filtered0 = false, triggeracc0 = false;
 };
 
 // Same bytes, tick by tick, and the same recording, with and without passing over idle nodes.
@@ -325,12 +333,13 @@ TEST_F(MainWalkKnown, EditsBetweenTicksAreHeard)
 // "Skip Marked" releases the notes it jumped over though nodes of other steps stand between.
 TEST_F(MainWalkKnown, SkipMarkedReleasesAcrossIdleNodes)
 {
-    // Columns 3, 4 marked: the off at 4 is released on 5 though nodes of 9 stand between.
+    // Columns 3, 4 marked: the off at 4 is released on 5 though nodes of 9 stand between; the
+    // jump brings step 9 (its on, then its off, in list order) inside the 14 ticks.
     playMain({{2, 60, 1}, {9, 40, 1}, {4, 60, 0}, {9, 40, 0}, {6, 62, 1}}, 10);
     mp->numinloop = 11;
     markcols({3, 4});
     pianoroll->Remove->setChecked(true);
-    const std::vector<Bytes> want{on(1, 60, 90), off(1, 60), on(1, 62, 90)};
+    const std::vector<Bytes> want{on(1, 60, 90), off(1, 60), on(1, 62, 90), on(1, 40, 90), off(1, 40)};
     EXPECT_EQ(flat(14), want);
 }
 
@@ -348,10 +357,11 @@ TEST_F(MainWalkKnown, ChannelTenTakesTheSoloOfTheNodeBefore)
     mainst = l;
     mainloop = 8;
     storeplay = true;
+    const bool setmain = PianoGraph->setmain->Checked();
     pianoroll->mutesel->setChecked(true);
     PianoGraph->setmain->setChecked(true);
     EXPECT_EQ(flat(2), (std::vector<Bytes>{on(10, 36, 90)}));
-    PianoGraph->setmain->setChecked(false);
+    PianoGraph->setmain->setChecked(setmain);
     pianoroll->mutesel->setChecked(false);
 }
 
