@@ -2,11 +2,14 @@
 // controls' state and hand it to the pointer engine (OnPoint.cpp).
 #include "keyboard/piangraph.h"
 
+#include "keyboard/OnPointEdits.h"
+
 #include "midi/layout.h"
 #include "player/PlayerUnit.h"
 #include "player/RecordUnit.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <initializer_list>
 #include <string>
 
@@ -146,8 +149,63 @@ void TPianoGraph::kbboxMouseMove(TObject *s, TShiftState sh, int X, int Y)
     FormMouseMove(s, sh, X + kbbox->Left(), Y + kbbox->Top());
 }
 
-// PENDING(keyboard): mvonpntro, the pitch, octave, mute, velocity, length and selection edit of the stored notes.
-void TPianoGraph::mvonpntro(int, int, int &, int) {}
+namespace {
+// The Selective filters' capture sets, per channel.
+// PENDING(keyboard): the Selective items of the move boxes' popup fill them (notes or note-on times).
+onpoint::chansets kbsustar, kbsustaroff;
+onpoint::PitchState kbpitch;
+}  // namespace
+
+void TPianoGraph::mvonpntro(int k, int lastn, int &Y, int gn)
+{
+    onpoint::PitchIn in;
+    const onpoint::MoveIn mv = onpointinput();
+    in.b = mv.b;
+    in.contain = contain->Checked();
+    in.mutetime = mutetime->Checked();
+    in.all = All1->Checked();
+    in.unison = unison->Checked();
+    for (int i = 0; i < 4; ++i)
+        if (Selective[static_cast<size_t>(i)]->Checked())
+            in.selective = i + 1;
+    in.storeplay = storeplay;
+    in.playpause = playpause;
+    in.p2active = p2active;
+    in.mutetrig = mutetrig;
+    in.usevolsetting = usevolsetting;
+    in.recording = mv.recording;
+    in.moct = moct;
+    in.butmvcnt = butmvcnt;
+    in.range = mv.range;
+    in.head = mv.head;
+    in.midiinchans = mv.midiinchans;
+    in.mixbset = mixbset;
+    in.allm = graphset;
+    in.plonums = mv.plonums;
+    in.sustar = &kbsustar;
+    in.sustaroff = &kbsustaroff;
+    in.random = [](int lo, int hi) { return lo + std::rand() % (hi - lo); };
+    chanset32 chans = mv.chans;
+    if (const Tmidiplayer *mp = midiplayer) {
+        in.repeatbool = mp->repeatbool;
+        in.stayslice = mp->stayslice;
+        in.volsetting = mp->volsetting;
+        in.samSpin = mp->samSpin ? mp->samSpin->Value() : 1;
+        in.numinloop = mp->numinloop;
+        in.mtimercnt = mp->mtimercnt;
+        if (!(mp->playchanspin && mp->playchanspin->Value() == 10))
+            chans &= ~(1u << 10);
+    }
+    in.chans = chans;
+    kbpitch.mvinc = mvinc;
+    kbpitch.selfilter = selfilter;
+    KbSink out(*this);
+    onpoint::pitchmove(*this, kbpitch, in, out, k, lastn, Y, gn);
+    mvinc = kbpitch.mvinc;
+    selfilter = kbpitch.selfilter;
+    if (midiplayer)
+        midiplayer->oc = static_cast<int16_t>(kbpitch.oc);
+}
 // PENDING(keyboard): mvtmonpnt, the time and channel move of the stored notes.
 void TPianoGraph::mvtmonpnt(int, int, int &, int) {}
 // PENDING(keyboard): fallchannelsec, the moved pitch classes applied to the channels.
