@@ -41,6 +41,7 @@ TPianoGraph::TPianoGraph()
     buildArpControls();
     buildTrigControls();
     buildCommandControls();
+    buildOnPointControls();
     layoutRows();
 }
 
@@ -68,6 +69,7 @@ void TPianoGraph::layoutRows()
         right = std::max(right, flowRow({reset59, shifttrig, modsync, acclab3, Chano, invert1,
                                          offset, Dist}, 4) + 2);
     setClientWidth(right);
+    layoutOnPoint();
 }
 
 void TPianoGraph::buildControls()
