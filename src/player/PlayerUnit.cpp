@@ -1,4 +1,6 @@
 #include "player/PlayerUnit.h"
+#include "player/PlayerReplace.h"
+#include "player/RepeatCountUnit.h"
 
 #include "mainwindow/MainInputs.h"
 #include "player/PlayerLinks.h"
@@ -269,9 +271,11 @@ void Tmidiplayer::buildControls()
         counterPop->Items()->Add(m);
     buildSlotControls();
     editcontrols();
+    replacegroup = new TReplaceGroup(this);
     buildTransportControls();
     buildSongButtons();
     buildSectionControls();
+    rcunit(*this).rcbuildcontrols();
 }
 
 void Tmidiplayer::FormCreate()
@@ -300,6 +304,7 @@ void Tmidiplayer::FormCreate()
     repeatar.fill(2);
     repeatardub.fill(2);
     repeatardub2.fill(2);
+    rcunit(*this).reset();
     timesftV2.fill(1);
     repeatvar.fill(1);
     qrepeatvar.fill(1);
@@ -422,11 +427,6 @@ void Tmidiplayer::FormMouseWheelDown(TObject *, TShiftState, int, int, bool &) {
 // PENDING(player): the wheel steps the section chooser.
 void Tmidiplayer::FormMouseWheelUp(TObject *, TShiftState, int, int, bool &) {}
 
-// PENDING(player): chord-tone note set Tpianoroll.orig and the keyboard's numsset/allnumsset.
-void Tmidiplayer::setorig() {}
-
-// PENDING(player): the harmony selector's list/transpose mode switch.
-void Tmidiplayer::listspinClick(TObject *) {}
 
 // PENDING(player): the dice count's change handling; the value is read by the Main loop step.
 void Tmidiplayer::taddspinChange(TObject *) {}

@@ -1,5 +1,6 @@
 // The Acc and Acc2 loop steps: advance, loop end, the walk with its gates and the note output.
 #include "player/PlayerUnit.h"
+#include "player/RepeatCountUnit.h"
 #include "editors/Session.h"
 #include "editors/pianorollUnit.h"
 #include "editors/Slicers.h"
@@ -492,8 +493,8 @@ void Tmidiplayer::acc2fromacc(midifpointer n)
     }
 }
 
-// PENDING(player): the Acc2 Repeat Count step driven by an Acc note.
-void Tmidiplayer::Acc2rctrig() {}
+// The Acc2 Repeat Count step driven by an Acc note.
+void Tmidiplayer::Acc2rctrig() { rcunit(*this).rcacc2fromacc(); }
 
 // ---- the Acc2 step
 
