@@ -59,3 +59,8 @@ void BM_TickThreeRepeatCounts(benchmark::State &state)
 BENCHMARK(BM_TickThreeRepeatCounts)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+int main(int argc, char **argv)
+{
+    return playerbench::runBenchmarks(argc, argv);
+}
