@@ -291,7 +291,7 @@ void TPianoGraph::buildOnPointControls()
     OnPointGroup->setCaption("On - Point");
     OnPointGroup->setBounds(2, y - 4, 700, 62);
     auto box = [this](TCheckBox *&b, const char *name, const char *caption) {
-        b = new TCheckBox(this, name);
+        b = new TCheckBox(OnPointGroup, name);
         b->setCaption(caption);
         b->setBounds(0, 0, 24, 20);
         b->setEnabled(false);
@@ -321,7 +321,7 @@ void TPianoGraph::buildOnPointControls()
     for (TCheckBox *b : {WithInt, WithInt2, CntrPt, cntrpt2})
         b->OnClick = [this](TObject *) { countpointers(); };
     auto spin = [this](TSpinEdit *&s, const char *name, int v) {
-        s = new TSpinEdit(this, name);
+        s = new TSpinEdit(OnPointGroup, name);
         s->setMinValue(-9);
         s->setMaxValue(16);
         s->setValue(v);
@@ -470,7 +470,8 @@ void TPianoGraph::layoutOnPoint()
 {
     if (!OnPointGroup)
         return;
-    const int y1 = 304, y2 = 328;
+    // The boxes sit inside the group: two rows under its caption.
+    const int top = 286, y1 = 18, y2 = 42;
     auto row = [](std::initializer_list<TControl *> cs, int x, int y) {
         for (TControl *c : cs) {
             const int w = std::max(c->Width(), c->CaptionFitWidth());
@@ -481,16 +482,16 @@ void TPianoGraph::layoutOnPoint()
     };
     int end1 = row({playonmouse, Oct, plussoff, vol, NoteLength, selectpnt, tmonpnt, Chnonpnt,
                     contain, accmv},
-                   8, y1);
+                   6, y1);
     int end2 = row({tmneg, merget, acctm, snapto, bylp, mutetime, WithInt, intspin, WithInt2,
                     int2Spin, CntrPt, CntrPtSpin, cntrpt2, CntrPt2Spin},
-                   8, y2);
-    const int right = std::max({end1, end2, 700}) + 4;
-    OnPointGroup->setBounds(2, y1 - 18, right - 2, 70);
-    if (ClientWidth() < right + 2)
-        setClientWidth(right + 2);
-    if (ClientHeight() < y2 + 30)
-        setClientHeight(y2 + 30);
+                   6, y2);
+    const int width = std::max({end1, end2, 698}) + 4;
+    OnPointGroup->setBounds(2, top, width, 70);
+    if (ClientWidth() < width + 4)
+        setClientWidth(width + 4);
+    if (ClientHeight() < top + 70 + 2)
+        setClientHeight(top + 70 + 2);
 }
 
 // On Point: the edit boxes work only while it is checked.

@@ -95,7 +95,7 @@ TReplaceGroup::TReplaceGroup(Tmidiplayer *player) : p(player)
     excute->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int yy) {
         excuteMouseUp(s, b, sh, x, yy);
     };
-    distribute = place(new TButton(p, "distribute"), "Chromatic Up", 230, y, 90, 22);
+    distribute = place(new TButton(p, "distribute"), "Chromatic Up", 230, y, 93, 22);
     distribute->OnClick = [this](TObject *s) { distributeClick(s); };
     distribute->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int yy) {
         distributeMouseUp(s, b, sh, x, yy);

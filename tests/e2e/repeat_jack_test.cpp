@@ -40,7 +40,6 @@ TEST_F(RepeatOnJack, MainRepeatCountPlaysThePointsInWalkOrder)
     constexpr double TickMs = 15;
     constexpr int Count = 5;                // the divisor vote over 10, 20, 30
     constexpr double ToleranceMs = 15;      // per gap: timer lateness plus one JACK period
-    constexpr double SampleRate = 48000;    // the test server's rate (scripts/test)
     const std::vector<int> walk = {60, 64, 67, 60, 64, 67};
     RcUnit *rc = &rcunit(*mp);
     bool ok = false;
@@ -86,25 +85,7 @@ TEST_F(RepeatOnJack, MainRepeatCountPlaysThePointsInWalkOrder)
         LayoutForm->closePort();
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         const auto got = listener.stopAndReadTimed();
-        std::vector<int> notes;
-        std::vector<double> times;
-        for (const auto &m : got)
-            if (m.bytes.size() == 3 && (m.bytes[0] & 0xF0) == 0x90 && m.bytes[2] > 0) {
-                notes.push_back(m.bytes[1]);
-                times.push_back(m.frames * 1000.0 / SampleRate);
-            }
-        if (notes.size() < walk.size()) {
-            std::fprintf(stderr, "attempt %d: %zu note-ons\n", attempt, notes.size());
-            continue;
-        }
-        ok = std::vector<int>(notes.begin(), notes.begin() + long(walk.size())) == walk;
-        for (size_t i = 1; i < walk.size() && ok; ++i) {
-            const double gap = times[i] - times[i - 1];
-            if (std::fabs(gap - Count * TickMs) > ToleranceMs) {
-                std::fprintf(stderr, "attempt %d: gap %zu is %.1f ms\n", attempt, i, gap);
-                ok = false;
-            }
-        }
+        ok = heardInSteps(noteOnsOf(got), walk, Count * TickMs, ToleranceMs, attempt);
         // Every note-on has its note-off by the end ("Off" releases the last one).
         int balance = 0;
         for (const auto &m : got)

@@ -73,7 +73,7 @@ TEST_F(KbUndo, UndoAndRedoAlternateTheListAndItsLoopLength)
     EXPECT_EQ(mainloop, 96);
     EXPECT_TRUE(storeplay);
     undo();  // "Redo": the edit comes back
-    EXPECT_EQ(list(), (std::vector<Nt>{{0, 62, true}, {10, 62, false}, {0, 0, false}}));
+    EXPECT_EQ(list(), (std::vector<Nt>{{0, 62, true}, {10, 62, false}, {0, 0, false, 0}}));
     EXPECT_EQ(mainloop, 48);
     undo();
     EXPECT_EQ(list(), (std::vector<Nt>{{0, 60, true}, {10, 60, false}}));
