@@ -828,7 +828,7 @@ public:
     void piangraph();
     // Set while the Player steps by hand: the keyboard picture labels keys with the channels
     // of the chosen list's notes at the last step.
-    // PENDING(player): a press on the step counter (stepping by hand) sets it.
+    // The count arrows set it (a step by hand).
     bool stepping = false;
     // Switches that stepping display off.
     // "Show Chan Vc" clears it; paused, it sets stpmove and draws the keyboard picture.
