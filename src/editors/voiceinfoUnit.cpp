@@ -1001,7 +1001,7 @@ void Tvoiceinfo::recClick(TObject *)
 void Tvoiceinfo::recMouseUp(TMouseButton Button)
 {
     if (Button != mbLeft) {
-        // PENDING(keyboard): the keyboard window's "Undo" (undo2Click).
+        PianoGraph->undo2Click(PianoGraph->undo2);
         rec->setChecked(false);
     } else if (rec->Checked()) {
         pianoroll->keep->setChecked(false);

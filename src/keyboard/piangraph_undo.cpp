@@ -127,7 +127,8 @@ void TPianoGraph::undo2MouseDown(TObject *, TMouseButton, TShiftState, int, int)
     if (!midiplayer)
         return;
     midiplayer->expand->setChecked(false);
-    // PENDING(player): the player's Acc "Expand" box (accexpand) unchecked as well.
+    if (midiplayer->accexpand)
+        midiplayer->accexpand->setChecked(false);
 }
 
 void TPianoGraph::undo2MouseUp(TObject *, TMouseButton Button, TShiftState, int, int)
@@ -170,9 +171,15 @@ void TPianoGraph::undo2MouseUp(TObject *, TMouseButton Button, TShiftState, int,
 void TPianoGraph::uncheckafterundo()
 {
     // PENDING(player): with "Mv Tm" checked and repeatbool set, repeatartmp[0..250] copied over repeatar.
-    // PENDING(keyboard): "Mute", Oct, "Velo", "Note Len" unchecked, then the first checked of "Mv Vc", "Mv Tm", "Mv Chn".
-    if (mvonpnt->Checked())
-        mvonpnt->setChecked(false);
+    for (TCheckBox *b : {plussoff, Oct, vol, NoteLength})
+        if (b && b->Checked())
+            b->setChecked(false);
+    // Only the first of the move boxes: the others stay as the user left them.
+    for (TCheckBox *b : {mvonpnt, tmonpnt, Chnonpnt})
+        if (b && b->Checked()) {
+            b->setChecked(false);
+            break;
+        }
 }
 
 void TPianoGraph::toggleundonum()

@@ -312,3 +312,27 @@ TEST_F(KbUndo, ScreenshotsWithUndoAndReplaceInADarkAndALightSkin)
 }
 
 }  // namespace
+
+// After an undo the on-point edit boxes go off: every one of "Mute", "Oct", "Velo", "Note Len",
+// but of the move boxes only the first checked, so a second undo can take the next. The press
+// on "Undo" also unchecks the player's Acc "Expand".
+TEST_F(KbUndo, UndoUnchecksTheEditBoxesAndTheFirstMoveBox)
+{
+    playMain({{0, 60, 1}, {10, 60, 0}}, 96);
+    pg->Cop2chan();
+    for (TCheckBox *b : {pg->plussoff, pg->Oct, pg->vol, pg->NoteLength, pg->mvonpnt, pg->tmonpnt, pg->Chnonpnt}) {
+        b->setEnabled(true);
+        b->setChecked(true);
+    }
+    mp->accexpand->setChecked(true);
+    undo();
+    for (TCheckBox *b : {pg->plussoff, pg->Oct, pg->vol, pg->NoteLength})
+        EXPECT_FALSE(b->Checked()) << b->Caption();
+    EXPECT_FALSE(pg->mvonpnt->Checked());
+    EXPECT_TRUE(pg->tmonpnt->Checked());
+    EXPECT_TRUE(pg->Chnonpnt->Checked());
+    EXPECT_FALSE(mp->accexpand->Checked());
+    undo();
+    EXPECT_FALSE(pg->tmonpnt->Checked());
+    EXPECT_TRUE(pg->Chnonpnt->Checked());
+}
