@@ -72,5 +72,3 @@ private:
     void negflip(bool partial);
     void mirror(bool keep);
 };
-// Player 1's replace group; made with the player window.
-extern TReplaceGroup *replacegroup;

@@ -21,6 +21,8 @@ enum Kind : int;
 }
 
 class TMidiinfoForm4;
+class RcUnit;
+class TReplaceGroup;
 
 // A note-off queue: channel x 1000 + note per slot, 0 = free.
 template <int N>
@@ -1109,5 +1111,10 @@ public:
     bool tswarp1 = false, tswarp2 = false, tswarp3 = false, tswarp4 = false, tswarp8 = false,
          tswarp88 = false, tswarp888 = false, tswarp8888 = false, tswarp88888 = false,
          tswarpflag = false, tsecondloopovrd = false;
+
+    // Parts of this player kept in their own classes; each belongs to this window, so a second or
+    // re-created player never drives the first one's.
+    std::shared_ptr<RcUnit> rcunitof;       // the Repeat Count, made on first use (rcunit())
+    TReplaceGroup *replacegroup = nullptr;  // the replace group, made with the window
 };
 extern Tmidiplayer *midiplayer;

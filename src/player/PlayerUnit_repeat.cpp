@@ -34,8 +34,9 @@ bool captionin(const TLabel *l, std::initializer_list<const char *> caps)
 
 RcUnit &rcunit(Tmidiplayer &p)
 {
-    static RcUnit unit(p);
-    return unit;
+    if (!p.rcunitof)
+        p.rcunitof = std::make_shared<RcUnit>(p);
+    return *p.rcunitof;
 }
 
 void RcUnit::resetoutput()

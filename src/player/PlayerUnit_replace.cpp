@@ -55,8 +55,6 @@ Front front()
 }
 }  // namespace
 
-TReplaceGroup *replacegroup = nullptr;
-
 void TReplaceGroup::transformoff(int note, int chan) { LayoutForm->NoteOff(note, 0, chan); }
 
 // ------------------------------------------------------------------ controls

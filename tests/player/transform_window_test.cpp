@@ -18,14 +18,14 @@ protected:
     {
         Edits::SetUp();
         unlist();
-        for (TCheckBox *b : {replacegroup->arrange, replacegroup->downrepl, replacegroup->KeepVc, replacegroup->Usechans})
+        for (TCheckBox *b : {mp->replacegroup->arrange, mp->replacegroup->downrepl, mp->replacegroup->KeepVc, mp->replacegroup->Usechans})
             b->setChecked(false);
         PianoGraph->playvconly->setChecked(false);
         PianoGraph->arrow = false;
-        replacegroup->modeSpin->setValue(0);
-        replacegroup->modeSpined = false;
-        replacegroup->modeSp = 0;
-        replacegroup->Distrib45 = false;
+        mp->replacegroup->modeSpin->setValue(0);
+        mp->replacegroup->modeSpined = false;
+        mp->replacegroup->modeSp = 0;
+        mp->replacegroup->Distrib45 = false;
         mp->playchanspin->setValue(0);
         Generate->docopchan = true;
         play({{10, 60, true}, {20, 60, false}, {30, 64, true, 2}, {40, 64, false, 2}, {50, 67, true, 10},
@@ -60,26 +60,26 @@ protected:
 TEST_F(Replace, ListTransposeSwitchesTheSelectorAndTheGroup)
 {
     listmode();
-    EXPECT_EQ(replacegroup->TransSpin->MinValue(), 0);
-    EXPECT_EQ(replacegroup->TransSpin->MaxValue(), 550);
-    EXPECT_EQ(replacegroup->Label22->Caption(), "List");
-    EXPECT_TRUE(replacegroup->excute->Enabled());
-    EXPECT_TRUE(replacegroup->arrange->Enabled());
-    EXPECT_TRUE(replacegroup->downrepl->Enabled());
-    EXPECT_TRUE(replacegroup->modeSpin->Visible());
+    EXPECT_EQ(mp->replacegroup->TransSpin->MinValue(), 0);
+    EXPECT_EQ(mp->replacegroup->TransSpin->MaxValue(), 550);
+    EXPECT_EQ(mp->replacegroup->Label22->Caption(), "List");
+    EXPECT_TRUE(mp->replacegroup->excute->Enabled());
+    EXPECT_TRUE(mp->replacegroup->arrange->Enabled());
+    EXPECT_TRUE(mp->replacegroup->downrepl->Enabled());
+    EXPECT_TRUE(mp->replacegroup->modeSpin->Visible());
     EXPECT_TRUE(mp->chglb);
 
-    replacegroup->TransSpin->setValue(7);
+    mp->replacegroup->TransSpin->setValue(7);
     unlist();
-    EXPECT_EQ(replacegroup->TransSpin->MinValue(), -12);
-    EXPECT_EQ(replacegroup->TransSpin->MaxValue(), 12);
-    EXPECT_EQ(replacegroup->TransSpin->Value(), 0);
-    EXPECT_EQ(replacegroup->lastlist, 7);
+    EXPECT_EQ(mp->replacegroup->TransSpin->MinValue(), -12);
+    EXPECT_EQ(mp->replacegroup->TransSpin->MaxValue(), 12);
+    EXPECT_EQ(mp->replacegroup->TransSpin->Value(), 0);
+    EXPECT_EQ(mp->replacegroup->lastlist, 7);
     EXPECT_EQ(mp->translast, 0);
-    EXPECT_EQ(replacegroup->Label22->Caption(), "Transpose");
-    EXPECT_FALSE(replacegroup->excute->Enabled());
-    EXPECT_FALSE(replacegroup->arrange->Enabled());
-    EXPECT_FALSE(replacegroup->modeSpin->Visible());
+    EXPECT_EQ(mp->replacegroup->Label22->Caption(), "Transpose");
+    EXPECT_FALSE(mp->replacegroup->excute->Enabled());
+    EXPECT_FALSE(mp->replacegroup->arrange->Enabled());
+    EXPECT_FALSE(mp->replacegroup->modeSpin->Visible());
     // The list mode came back to its row, and the selection of rows moves no note.
     listmode();
     EXPECT_EQ(mp->translast, 7);
@@ -90,20 +90,20 @@ TEST_F(Replace, ListTransposeSwitchesTheSelectorAndTheGroup)
 TEST_F(Replace, SelectorTransposesTheSelectedChannelsAtOnce)
 {
     const std::vector<Bytes> reset = resetBlock();
-    replacegroup->TransSpin->setValue(1);
+    mp->replacegroup->TransSpin->setValue(1);
     std::vector<Bytes> want = reset;
     want.push_back(off(1, 60));
     want.push_back(off(2, 64));
     want.insert(want.end(), reset.begin(), reset.end());
     EXPECT_EQ(sent(), want);
     for (int v = 2; v <= 12; ++v)
-        replacegroup->TransSpin->setValue(v);
+        mp->replacegroup->TransSpin->setValue(v);
     EXPECT_EQ(list(mainst), (std::vector<E>{{10, 72, true}, {20, 72, false}, {30, 76, true, 2}, {40, 76, false, 2},
                                             {50, 67, true, 10}, {60, 67, false, 10}}));
-    EXPECT_TRUE(replacegroup->transpused);
+    EXPECT_TRUE(mp->replacegroup->transpused);
     EXPECT_EQ(mp->translast, 12);
     // Back down in one step of 12.
-    replacegroup->TransSpin->setValue(0);
+    mp->replacegroup->TransSpin->setValue(0);
     EXPECT_EQ(list(mainst)[0], (E{10, 60, true}));
 }
 
@@ -120,54 +120,54 @@ TEST_F(Replace, SelectorRefusals)
     };
     for (const Case &c : cases) {
         c.prep();
-        replacegroup->TransSpin->setValue(5);
+        mp->replacegroup->TransSpin->setValue(5);
         EXPECT_EQ(list(mainst), before) << c.name;
         storeplay = true;
         mp->chglb = true;
-        replacegroup->TransSpin->setValue(0);  // no difference to the last handled value: nothing moves
+        mp->replacegroup->TransSpin->setValue(0);  // no difference to the last handled value: nothing moves
     }
 }
 
 TEST_F(Replace, ModeSelectorArmsTheStepForReplace)
 {
     listmode();
-    replacegroup->modeSpin->setValue(3);
-    EXPECT_TRUE(replacegroup->modeSpined);
-    EXPECT_EQ(replacegroup->modeSp, 1);
-    replacegroup->modeSpin->setValue(0);
-    EXPECT_FALSE(replacegroup->modeSpined);
-    EXPECT_EQ(replacegroup->modeSp, 0);
-    replacegroup->arrange->setChecked(true);
-    replacegroup->modeSpin->setValue(2);
-    EXPECT_FALSE(replacegroup->modeSpined);  // "Distribute/Mode" replaces by nearest moves instead
+    mp->replacegroup->modeSpin->setValue(3);
+    EXPECT_TRUE(mp->replacegroup->modeSpined);
+    EXPECT_EQ(mp->replacegroup->modeSp, 1);
+    mp->replacegroup->modeSpin->setValue(0);
+    EXPECT_FALSE(mp->replacegroup->modeSpined);
+    EXPECT_EQ(mp->replacegroup->modeSp, 0);
+    mp->replacegroup->arrange->setChecked(true);
+    mp->replacegroup->modeSpin->setValue(2);
+    EXPECT_FALSE(mp->replacegroup->modeSpined);  // "Distribute/Mode" replaces by nearest moves instead
 }
 
 TEST_F(Replace, ReplaceRunsThePendingModeStepOverAllChannelsWithSelectAll)
 {
     listmode();
     mp->chanset = chanset32{1} << 1;
-    replacegroup->Usechans->setChecked(true);
-    replacegroup->modeSpin->setValue(3);  // odd: up
-    replacegroup->excuteClick(nullptr);
+    mp->replacegroup->Usechans->setChecked(true);
+    mp->replacegroup->modeSpin->setValue(3);  // odd: up
+    mp->replacegroup->excuteClick(nullptr);
     EXPECT_EQ(list(mainst), (std::vector<E>{{10, 61, true}, {20, 61, false}, {30, 65, true, 2}, {40, 65, false, 2},
                                             {50, 67, true, 10}, {60, 67, false, 10}}));
-    EXPECT_FALSE(replacegroup->modeSpined);
+    EXPECT_FALSE(mp->replacegroup->modeSpined);
     EXPECT_TRUE(mp->sncrep->Enabled());
     EXPECT_EQ(mp->chanset, chanset32{1} << 1);  // the user's selection again
     // Without a pending step and with no list window in front nothing moves.
-    replacegroup->Usechans->setChecked(false);
-    replacegroup->excuteClick(nullptr);
+    mp->replacegroup->Usechans->setChecked(false);
+    mp->replacegroup->excuteClick(nullptr);
     EXPECT_EQ(list(mainst)[0], (E{10, 61, true}));
 }
 
 TEST_F(Replace, ReplaceDoesNothingInTransposeModeOrWhileNothingPlays)
 {
-    replacegroup->modeSpined = true;
-    replacegroup->excuteClick(nullptr);  // transpose mode
+    mp->replacegroup->modeSpined = true;
+    mp->replacegroup->excuteClick(nullptr);  // transpose mode
     listmode();
     storeplay = false;
-    replacegroup->modeSpined = true;
-    replacegroup->excuteClick(nullptr);
+    mp->replacegroup->modeSpined = true;
+    mp->replacegroup->excuteClick(nullptr);
     EXPECT_EQ(list(mainst)[0], (E{10, 60, true}));
 }
 
@@ -175,16 +175,16 @@ TEST_F(Replace, ChromaticSpreadAlternatesItsOuterColumns)
 {
     mp->chanset = (chanset32{1} << 1) | (chanset32{1} << 2);
     transforms::reclass(mainst, mainloop, false);  // each note's own class picks its voicing row
-    replacegroup->distributeClick(nullptr);
+    mp->replacegroup->distributeClick(nullptr);
     // 60 (C) and 64 (E) sit in the voicing's column 5: D and D# of that octave.
     EXPECT_EQ(list(mainst), (std::vector<E>{{10, 62, true}, {20, 62, false}, {30, 63, true, 2}, {40, 63, false, 2},
                                             {50, 67, true, 10}, {60, 67, false, 10}}));
-    EXPECT_TRUE(replacegroup->Distrib45);
-    replacegroup->Distribut2Click(nullptr);
+    EXPECT_TRUE(mp->replacegroup->Distrib45);
+    mp->replacegroup->Distribut2Click(nullptr);
     EXPECT_EQ(list(mainst)[0], (E{10, 61, true}));  // C# below D
-    EXPECT_FALSE(replacegroup->Distrib45);
+    EXPECT_FALSE(mp->replacegroup->Distrib45);
     storeplay = false;
-    replacegroup->distributeClick(nullptr);
+    mp->replacegroup->distributeClick(nullptr);
     EXPECT_EQ(list(mainst)[0], (E{10, 61, true}));
 }
 
@@ -193,7 +193,7 @@ TEST_F(Replace, FitIntoAChordMovesTheNearestNotesAndLeavesThePlayFlagSet)
     pcset d = 0;
     pcAdd(d, 1);
     storeplay = false;
-    replacegroup->arange(d);
+    mp->replacegroup->arange(d);
     EXPECT_TRUE(storeplay);
     // 60 and 64 lie 2 from D (62); channel 10 is not selected.
     EXPECT_EQ(list(mainst), (std::vector<E>{{10, 62, true}, {20, 62, false}, {30, 62, true, 2}, {40, 62, false, 2},
@@ -208,13 +208,13 @@ TEST_F(Replace, FlipsMirrorTheSelectedChannelsForTheChosenKey)
         int first, second;  // the new pitches of the channel 1 and channel 2 notes
     };
     const std::vector<Case> cases = {
-        {"Flip 1", [] { replacegroup->negharmClick(nullptr); }, 55, 63},
-        {"Flip 1 right: partial", [] { replacegroup->negharmMouseUp(nullptr, mbRight, {}, 0, 0); }, 55, 63},
-        {"Flip 2", [] { replacegroup->InvertClick(nullptr); }, 64, 72},
-        {"Flip 2 right", [] { replacegroup->invertMouseUp(nullptr, mbRight, {}, 0, 0); }, 88, 84},
+        {"Flip 1", [this] { mp->replacegroup->negharmClick(nullptr); }, 55, 63},
+        {"Flip 1 right: partial", [this] { mp->replacegroup->negharmMouseUp(nullptr, mbRight, {}, 0, 0); }, 55, 63},
+        {"Flip 2", [this] { mp->replacegroup->InvertClick(nullptr); }, 64, 72},
+        {"Flip 2 right", [this] { mp->replacegroup->invertMouseUp(nullptr, mbRight, {}, 0, 0); }, 88, 84},
     };
-    replacegroup->neglist2->setItemIndex(0);
-    replacegroup->neglist2Change(nullptr);
+    mp->replacegroup->neglist2->setItemIndex(0);
+    mp->replacegroup->neglist2Change(nullptr);
     for (const Case &c : cases) {
         mainst->midinum = mainst->link->midinum = 60;
         mainst->link->link->midinum = mainst->link->link->link->midinum = 64;
@@ -223,12 +223,12 @@ TEST_F(Replace, FlipsMirrorTheSelectedChannelsForTheChosenKey)
                                                 {40, c.second, false, 2}, {50, 67, true, 10}, {60, 67, false, 10}}))
             << c.name;
     }
-    replacegroup->neglist2->setItemIndex(1);
-    replacegroup->neglist2Change(nullptr);
+    mp->replacegroup->neglist2->setItemIndex(1);
+    mp->replacegroup->neglist2Change(nullptr);
     EXPECT_EQ(Form1->negh[1], 6);  // key C#: D flips to F#
-    EXPECT_EQ(replacegroup->idd, 1);
-    replacegroup->neglist2->setItemIndex(0);
-    replacegroup->neglist2Change(nullptr);
+    EXPECT_EQ(mp->replacegroup->idd, 1);
+    mp->replacegroup->neglist2->setItemIndex(0);
+    mp->replacegroup->neglist2Change(nullptr);
     EXPECT_EQ(Form1->negh[1], 4);
 }
 
@@ -256,25 +256,25 @@ TEST_P(ReplaceClock, TickCannotRunWhileTheListIsRewritten)
 }
 
 const Action actions[] = {
-    {"Transpose", [](Tmidiplayer *) { replacegroup->TransSpin->setValue(2); }},
+    {"Transpose", [](Tmidiplayer *m) { m->replacegroup->TransSpin->setValue(2); }},
     {"ModeStep",
      [](Tmidiplayer *m) {
          if (!m->listspin->Checked())
              m->listspin->setChecked(true);
-         replacegroup->modeSpin->setValue(1);
-         replacegroup->modego2();
+         m->replacegroup->modeSpin->setValue(1);
+         m->replacegroup->modego2();
      }},
     {"ReplaceWithModeStep",
      [](Tmidiplayer *m) {
          if (!m->listspin->Checked())
              m->listspin->setChecked(true);
-         replacegroup->modeSpin->setValue(1);
-         replacegroup->excuteClick(nullptr);
+         m->replacegroup->modeSpin->setValue(1);
+         m->replacegroup->excuteClick(nullptr);
      }},
-    {"FitIntoAChord", [](Tmidiplayer *) { replacegroup->arange(pcset(1u << 1)); }},
-    {"ChromaticUp", [](Tmidiplayer *) { replacegroup->distributeClick(nullptr); }},
-    {"FlipOne", [](Tmidiplayer *) { replacegroup->negharmClick(nullptr); }},
-    {"FlipTwo", [](Tmidiplayer *) { replacegroup->InvertClick(nullptr); }},
+    {"FitIntoAChord", [](Tmidiplayer *m) { m->replacegroup->arange(pcset(1u << 1)); }},
+    {"ChromaticUp", [](Tmidiplayer *m) { m->replacegroup->distributeClick(nullptr); }},
+    {"FlipOne", [](Tmidiplayer *m) { m->replacegroup->negharmClick(nullptr); }},
+    {"FlipTwo", [](Tmidiplayer *m) { m->replacegroup->InvertClick(nullptr); }},
 };
 INSTANTIATE_TEST_SUITE_P(Transforms, ReplaceClock, ::testing::ValuesIn(actions),
                          [](const ::testing::TestParamInfo<Action> &i) { return std::string(i.param.name); });
