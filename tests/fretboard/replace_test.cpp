@@ -184,7 +184,7 @@ TEST_F(AllChannelTest, ReplaceRewritesPlayerOnesChannelsAndReleasesTheOldNotes)
     EXPECT_EQ(ClockHold::depth(), 0);
 
     // Marks: the marked cell's note is dealt to both ends of the note.
-    fretpos[A][2]->marked[2] = true;
+    fretpos[A]->marked[2] = true;
     const int a = LayoutForm->lonums[A][2].note + gg->moct;
     gg->AllChannel();
     EXPECT_EQ(mainst->midinum, a);
@@ -193,7 +193,7 @@ TEST_F(AllChannelTest, ReplaceRewritesPlayerOnesChannelsAndReleasesTheOldNotes)
 
     // Nothing plays: nothing changes.
     storeplay = false;
-    fretpos[A][2]->marked[2] = false;
+    fretpos[A]->marked[2] = false;
     gg->gmr2set = classes({E});
     gg->AllChannel();
     EXPECT_EQ(mainst->midinum, a);
