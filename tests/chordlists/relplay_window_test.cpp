@@ -663,6 +663,15 @@ TEST_F(RelPlayTest, ReharmonisingPressByWindow)
     // An Acc list of one note-on: "Include Acc" gives it the Main list's first note-on.
     OneNoteAcc acc(30, 5);
     const auto firstMainOn = OneNoteAcc::firstMainOn;
+    // A Main loop of one note for the copy to read.
+    midifpointer mainWas = mainst;
+    mainst = newlist();
+    midiftype mainOn;
+    mainOn.midion = true;
+    mainOn.midinum = 62;
+    mainOn.midichan = 2;
+    mainOn.miditime = 1;
+    appendnode(mainst, mainOn);
     struct Case {
         TRelForm *w;
         bool stepped;  // a pending mode step ran
@@ -671,7 +680,7 @@ TEST_F(RelPlayTest, ReharmonisingPressByWindow)
     } cases[] = {
         {Varianceform, true, 1, 100, classes({E})},
         {var2form, true, 1, 100, 0},
-        {extsubchords, false, 33, 66, classes({Cs})},
+        {extsubchords, false, 33, 66, classes({D, Fs, A})},  // the lit keys' classes
     };
     for (const Case &c : cases) {
         mp->RepClick->setChecked(true);
@@ -713,6 +722,8 @@ TEST_F(RelPlayTest, ReharmonisingPressByWindow)
     genswitch::quiet(mp->listspin, false);
     genswitch::quiet(replacegroup->IncludeAcc, false);
     replacegroup->globrepset = 0;
+    freelist(mainst);
+    mainst = mainWas;
     mp->RepClick->setChecked(false);
 }
 

@@ -816,6 +816,15 @@ TEST_F(GenPlayTest, ReharmonisingPressCallsThePlayersRoutinesInOrder)
     // An Acc list of one note-on: "Include Acc" gives it the Main list's first note-on.
     OneNoteAcc acc(30, 5);
     const auto firstMainOn = OneNoteAcc::firstMainOn;
+    // A Main loop of one note for the copy to read.
+    midifpointer mainWas = mainst;
+    mainst = newlist();
+    midiftype mainOn;
+    mainOn.midion = true;
+    mainOn.midinum = 62;
+    mainOn.midichan = 2;
+    mainOn.miditime = 1;
+    appendnode(mainst, mainOn);
     mp->chanset = 0x6;
     pg->mixbset = 0x30;
     mp->Timer1->setEnabled(false);
@@ -877,6 +886,8 @@ TEST_F(GenPlayTest, ReharmonisingPressCallsThePlayersRoutinesInOrder)
     release();
     playpause = false;
     mainloop = loopWas;
+    freelist(mainst);
+    mainst = mainWas;
 }
 
 // The press moves the keyboard's Acc pattern and then its Trig pattern onto the player's chord
