@@ -1,32 +1,25 @@
 // The harmony transforms on a 10,000-note Main list: fitting into a chord, the class passes of a
-// replace, a mode step, a transposition and the chromatic spread. Each must stay well inside
-// one 22 ms tick (target: under 5 ms).
+// replace, a mode step, a transposition, the chromatic spread, both flips, the click replace and
+// the Acc voicing copy. Each must stay well inside one 22 ms tick (target: under 5 ms).
 #include "player/Transforms.h"
+#include "player_common.h"
 #include "shared/NoteList.h"
 
 #include <benchmark/benchmark.h>
 
+#include <utility>
+
 namespace {
 
-constexpr int32_t loop = 65000;
+constexpr int32_t loop = 250;
 
-// n nodes: note-ons and their note-offs 3 ticks later, pitches 36..83 on channels 1..4.
+// The bench's big loop: n events over 250 steps on channels 1..9, each note with its class.
 midifpointer bigloop(int n)
 {
     midifpointer head = newlist();
-    for (int i = 0; i < n / 2; ++i) {
-        midiftype v;
-        v.midinum = static_cast<int16_t>(36 + (i * 7) % 48);
-        v.midinote = static_cast<int16_t>(transforms::pitchclass(v.midinum, 1));
-        v.midichan = static_cast<uint8_t>(1 + i % 4);
-        v.vol = 90;
-        v.miditime = 1 + i * 6;
-        v.midion = true;
-        appendnode(head, v);
-        v.midion = false;
-        v.miditime += 3;
-        appendnode(head, v);
-    }
+    playerbench::fillBigList(head, n, 30);
+    for (midifpointer p = head; p->link; p = p->link)
+        p->midinote = static_cast<int16_t>(transforms::pitchclass(p->midinum, 1));
     return head;
 }
 
@@ -123,6 +116,65 @@ void BM_ChromaticSpread(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ChromaticSpread)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_FlipOne(benchmark::State &state)
+{
+    const voicetable t = keyboard();
+    midifpointer head = bigloop(int(state.range(0)));
+    auto pass = [](const midiftype &n) { return n.midichan != 10; };
+    const transforms::neghtable map = transforms::negh(0);
+    bool partial = false;
+    for (auto _ : state) {
+        transforms::flipclasses(head, t, pass);
+        transforms::negflip(head, t, map, partial, pass);
+        partial = !partial;
+    }
+    freelist(head);
+}
+BENCHMARK(BM_FlipOne)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_FlipTwo(benchmark::State &state)
+{
+    const voicetable t = keyboard();
+    midifpointer head = bigloop(int(state.range(0)));
+    const int axis = transforms::axisnote(t, 0, 0);
+    bool keep = true;
+    for (auto _ : state) {
+        transforms::mirror(head, axis, keep, [](const midiftype &n) { return n.midinum > 20; });
+        keep = !keep;
+    }
+    freelist(head);
+}
+BENCHMARK(BM_FlipTwo)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_ClickReplace(benchmark::State &state)
+{
+    midifpointer head = bigloop(int(state.range(0)));
+    transforms::PickOpts o;
+    o.path = transforms::PickPath::section;
+    o.chans = 0x1FFFE;
+    o.lo = 0;
+    o.hi = loop;
+    o.loop = loop;
+    transforms::PickReplace r{40, 41, 4, 0, 0};
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(transforms::pickreplace(head, r, o, {}).changed);
+        std::swap(r.toreplace, r.replacewith);
+    }
+    freelist(head);
+}
+BENCHMARK(BM_ClickReplace)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_InclAcc(benchmark::State &state)
+{
+    midifpointer main = bigloop(int(state.range(0)));
+    midifpointer acc = bigloop(int(state.range(0)) / 2);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(transforms::inclacc(main, acc));
+    freelist(main);
+    freelist(acc);
+}
+BENCHMARK(BM_InclAcc)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,5 +1,5 @@
-// Rows of the negative-harmony lists: each source chord reflected through the axis map and
-// named by the first library chord of its size that it holds.
+// Rows of the negative-harmony and inverted lists: each source chord reflected (through the axis
+// map, or mirrored around an axis note) and named by the first library chord of its size it holds.
 #include "chordlists/RelList.h"
 
 #include "mainwindow/Spelling.h"
@@ -21,6 +21,18 @@ void nhRows(RelList &w, const RelEnv &e, const Array1<listrowtype, 200> &src,
             Array1<listrowtype, 200> &dst, const Array1<uint8_t, 12> &negh)
 {
     const RelTraits &t = w.tr();
+    reflectRows(w, e, src, dst, [&negh](pcset s) {
+        pcset r = 0;
+        for (int p = 1; p <= 12; ++p)
+            if (pcHas(s, p))
+                pcAdd(r, negh[p]);
+        return r;
+    }, t.nameBlanks, t.noMatchBlanks);
+}
+
+void reflectRows(RelList &w, const RelEnv &e, const Array1<listrowtype, 200> &src, Array1<listrowtype, 200> &dst,
+                 const std::function<pcset(pcset)> &reflect, int nameBlanks, int noMatchBlanks)
+{
     int added = 0;
     const int rows = std::min<int>(genlistnum, 199);
     for (int j = 1; j <= rows; ++j) {
@@ -30,10 +42,7 @@ void nhRows(RelList &w, const RelEnv &e, const Array1<listrowtype, 200> &src,
         d.rowset = 0;
         d.rownum = 0;
         d.rowname.clear();
-        pcset negset = 0;
-        for (int p = 1; p <= 12; ++p)
-            if (pcHas(s.rowset, p))
-                pcAdd(negset, negh[p]);
+        const pcset negset = reflect(s.rowset);
         if (negset == 0)
             continue;
         d.rowset = negset;
@@ -61,7 +70,7 @@ void nhRows(RelList &w, const RelEnv &e, const Array1<listrowtype, 200> &src,
                 if (r == 0)
                     r = 12;
                 w.temps += romanon ? romannames[r] : noteName(r);
-                w.temps += lib.majorid + blanks(t.nameBlanks);
+                w.temps += lib.majorid + blanks(nameBlanks);
                 if (w.extsubnums < j) {
                     ++w.extsubnums;
                     if (w.extsubnums <= 160)
@@ -82,7 +91,7 @@ void nhRows(RelList &w, const RelEnv &e, const Array1<listrowtype, 200> &src,
             for (int p = 1; p <= 12; ++p)
                 if (pcHas(negset, p))
                     w.temps += noteName(p);
-            w.temps += blanks(t.noMatchBlanks);
+            w.temps += blanks(noMatchBlanks);
             if (w.extsubnums < j) {
                 ++w.extsubnums;
                 if (w.extsubnums <= 160)

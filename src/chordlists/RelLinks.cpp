@@ -5,6 +5,7 @@
 #include "generator/Unit2.h"
 #include "keyboard/piangraph.h"
 #include "mainwindow/MainInputs.h"
+#include "player/PlayerReplace.h"
 #include "player/PlayerUnit.h"
 #include "player2/ZPlayerUnit.h"
 
@@ -59,8 +60,7 @@ void stopStoring()
         midiplayer->StopStoringClick(nullptr);
 }
 
-// PENDING(player): Tmidiplayer.Invertlist / Invertlist2 / Invertlist3 build the inverted lists.
-void invertList(int which) { relstandin.calls.push_back("invert " + std::to_string(which)); }
+void invertList(int which) { TReplaceGroup::Invertlist(which); }
 
 void gridInvertSelect() { pianoroll->invrtClick(); }
 

@@ -190,3 +190,7 @@ void nhPrepare(RelList &w, const RelEnv &e);
 // Reflects src rows 1..genlistnum (below 200) through the axis map into dst and names them.
 void nhRows(RelList &w, const RelEnv &e, const Array1<listrowtype, 200> &src,
             Array1<listrowtype, 200> &dst, const Array1<uint8_t, 12> &negh);
+// The row builder behind both: each source row's set through reflect, named by the library
+// chords of its size within it; nameBlanks and noMatchBlanks pad named and unnamed lines.
+void reflectRows(RelList &w, const RelEnv &e, const Array1<listrowtype, 200> &src, Array1<listrowtype, 200> &dst,
+                 const std::function<pcset(pcset)> &reflect, int nameBlanks, int noMatchBlanks);

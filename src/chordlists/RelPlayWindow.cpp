@@ -17,6 +17,7 @@
 #include "midi/layout.h"
 #include "player/ClockHold.h"
 #include "player/PlayerLinks.h"
+#include "player/PlayerReplace.h"
 #include "player/PlayerUnit.h"
 #include "player2/ZPlayerUnit.h"
 
@@ -372,7 +373,7 @@ void TRelForm::listreplace()
             kb->AllChannel(true, graphset);
         }
         if (pt().globrep) {
-            genstandin.globrepset = rs.mmmset;
+            midiplayer->replacegroup->globrepset = rs.mmmset;
             kb->playvconly->setChecked(false);
         }
     }

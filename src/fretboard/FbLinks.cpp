@@ -12,17 +12,16 @@ chanset32 playerChanset() { return midiplayer->chanset; }
 chanset32 playerChansUsed() { return midiplayer->chansused; }
 // PENDING(player): midiplayer->kb1on
 bool kb1on() { return fbstandin.kb1on; }
-// PENDING(player): midiplayer->modeSpined
-bool modeSpined() { return fbstandin.modeSpined; }
+bool modeSpined() { return midiplayer->replacegroup->modeSpined; }
 bool time2() { return midiplayer->time2->Checked(); }
 // PENDING(player): midiplayer->LpRep->Checked()
 bool loopRep() { return fbstandin.LpRep; }
 int32_t &loopfromvar() { return midiplayer->loopfromvar; }
 int32_t &looptovar() { return midiplayer->looptovar; }
 midifpointer gmmf1st() { return midiplayer->gmmf1st; }
-// PENDING(player): toreplace, totime, mtimercntbu, replacemidinotez, replacewith, cuthole of
-// midiplayer, or of zmidiplayer while p2active.
-FbPlayerPick &activePick() { return p2active ? fbstandin.p2 : fbstandin.p1; }
+// PENDING(player2): Player 2's toreplace, totime, replacemidinotez, replacewith and cuthole.
+FbPlayerPick &activePick() { return p2active ? fbstandin.p2 : midiplayer->replacegroup->pick; }
+int32_t activeTimerBu() { return p2active && zmidiplayer ? zmidiplayer->mtimercntbu : midiplayer->mtimercntbu; }
 bool activeFretbd() { return (p2active ? zmidiplayer->fretplaying : midiplayer->fretplaying)->Checked(); }
 void activeCop2chan()
 {
@@ -31,8 +30,7 @@ void activeCop2chan()
     else
         midiplayer->Cop2chan();
 }
-// PENDING(player): Tmidiplayer.changemmf1c replaces the picked note in the playing list.
-void changemmf1c() { ++fbstandin.p1.replaces; }
+void changemmf1c() { midiplayer->replacegroup->changemmf1c(); }
 void setGlobmr2set(pcset s) { Generate->globmr2set = s; }
 
 bool kbPnt(TArpBase *w) { return w && w->KBPnt->Checked(); }

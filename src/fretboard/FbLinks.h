@@ -4,27 +4,18 @@
 // generator's shown-chord copy, the arpeggiators' "KB Pnt" boxes. Until a window is built its
 // values live in `fbstandin` at their design defaults; each function below is the one place
 // that changes over to the real field.
+#include "player/PlayerReplace.h"
 #include "shared/Shared.h"
 
 class TArpBase;
 
 // The click-replace fields each player keeps (Player 1 and Player 2 alike).
-struct FbPlayerPick {
-    int16_t toreplace = 0;
-    int32_t totime = 0;
-    int32_t mtimercntbu = 0;
-    int16_t replacemidinotez = 0;
-    int16_t replacewith = 0;
-    bool cuthole = false;
-    int replaces = 0;       // changemmf1c calls (Player 1)
-};
+using FbPlayerPick = PickFields;
 
 struct FbStandIns {
     // Player 1
     bool kb1on = false;            // one note per channel
-    bool modeSpined = false;       // a mode step is pending
     bool LpRep = false;            // "Lp"
-    FbPlayerPick p1;
     // Player 2
     FbPlayerPick p2;
     // Generator
@@ -36,6 +27,8 @@ chanset32 playerChanset();
 chanset32 playerChansUsed();
 bool kb1on();
 bool modeSpined();
+// The active player's tick counter at the last edit.
+int32_t activeTimerBu();
 bool time2();
 bool loopRep();
 int32_t &loopfromvar();

@@ -46,7 +46,7 @@ void TGuitarGraph::FormMouseDown(TObject *, TMouseButton Button, TShiftState, in
         const int note = cellnote(pc, s);
         if (Button == mbRight) {
             pick.toreplace = static_cast<int16_t>(note);
-            pick.totime = pick.mtimercntbu;
+            pick.totime = fblink::activeTimerBu();
             rtclk = true;
         } else if (Button == mbLeft) {
             numglob = static_cast<int16_t>(note);
@@ -60,7 +60,7 @@ void TGuitarGraph::FormMouseDown(TObject *, TMouseButton Button, TShiftState, in
                 rtclk = false;
             }
             pick.toreplace = static_cast<int16_t>(note);
-            pick.totime = pick.mtimercntbu;
+            pick.totime = fblink::activeTimerBu();
         }
         return;
     }

@@ -4,12 +4,16 @@
 #include "arps/Arp.h"
 #include "fretboard/FbArps.h"
 #include "fretboard/FbLinks.h"
+#include "fretboard/FretReplace.h"
 #include "generator/Unit2.h"
 #include "keyboard/KbLinks.h"
 #include "keyboard/piangraph.h"
 #include "mainwindow/MainInputs.h"
 #include "midi/layout.h"
+#include "player/ClockHold.h"
+#include "player/PlayerReplace.h"
 #include "player/PlayerUnit.h"
+#include "player2/ZPlayerUnit.h"
 #include "player/RecordUnit.h"
 
 #include <algorithm>
@@ -224,8 +228,57 @@ void TGuitarGraph::notplayeddn(int chn)
     board->Invalidate();
 }
 
-// PENDING(fretboard): replace the notes of the player's selected channels with this voicing.
-void TGuitarGraph::AllChannel() {}
+void TGuitarGraph::AllChannel()
+{
+    Tmidiplayer *mp = midiplayer;
+    const voicetable &lonums = LayoutForm->lonums;
+    fretreplace::Marked marks;
+    for (int pc = 1; pc <= 12; ++pc)
+        for (int s = 1; s <= 6; ++s)
+            if (fretpos[pc] && fretpos[pc]->marked[s]) {
+                marks.any = true;
+                const int note = lonums[pc][s].note + moct;
+                if (note >= 16 && note <= 103) {
+                    marks.notes.add(note);
+                    marks.cls[size_t(note)] = uint8_t(pc);
+                }
+            }
+    const auto off = [](int note, int chan) { LayoutForm->NoteOff(note, 97, chan); };
+    if (!p2active && (storeplay || mp->repeatbool)) {
+        // The target list and its channels as the keyboard view's source radios choose them.
+        midifpointer head = mainst;
+        chanset32 chans = mp->chanset;
+        if (!PianoGraph->setmain->Checked()) {
+            const bool acc = PianoGraph->setacc->Checked();
+            head = acc ? mp->mfsustst : mp->ntrlst;
+            chans = acc ? mp->chans2used : mp->chanset3;
+        }
+        if (PianoGraph->falled && PianoGraph->mr2setcnt > 7)
+            chans = ALLBUT10;
+        if (!mp->RepClick->Checked())
+            mp->Cop2chan();
+        if (!marks.any && midiplayer->replacegroup->arrange->Checked()) {
+            midiplayer->replacegroup->arange(gmr2set);
+            return;
+        }
+        ClockHold hold(mp->Timer1, mp->dotimer, mp->onmidiclock());
+        if (!marks.any) {
+            fretreplace::classmap(head, gmr2set, mp->chanset, mp->mtspv, lonums, off);
+        } else {
+            const int32_t from = mp->loopfromvar, to = mp->looptovar;
+            fretreplace::dealout(head, marks, chans, [from, to](const midiftype &n) {
+                return (!selfilter || n.proll) && n.miditime >= from && n.miditime <= to;
+            }, off);
+        }
+    } else if (p2active && p2play && zmidiplayer) {
+        Tzmidiplayer *z = zmidiplayer;
+        z->Cop2chan();
+        if (!marks.any)
+            fretreplace::classmap(mainst, gmr2set, z->chanset, z->mtspv, lonums, off);
+        else
+            fretreplace::notemap(mainst, marks, z->chanset, z->mtspv, off);
+    }
+}
 
 // ------------------------------------------------------------------ release
 

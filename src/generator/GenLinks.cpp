@@ -1,10 +1,10 @@
 #include "editors/voiceinfoUnit.h"
 #include "generator/GenLinks.h"
 
-#include "fretboard/FbLinks.h"
-#include "generator/GenFit.h"
 #include "arps/Arp.h"
 #include "player/PlayerLinks.h"
+#include "player/PlayerReplace.h"
+#include "editors/pianorollUnit.h"
 #include "player/PlayerUnit.h"
 #include "player/RecordUnit.h"
 #include "player2/ZPlayerUnit.h"
@@ -42,32 +42,34 @@ int16_t &itiontmp() { return midiplayer->itiontmp; }
 int32_t &strumseq() { return midiplayer->strumseq; }
 bool trigArp1() { return midiplayer->trigArp1->Checked(); }
 void setTrigArp1(bool on) { midiplayer->trigArp1->setChecked(on); }
-// PENDING(player): midiplayer->dragonly, KeepVc ("Auto Undo"), Usechans, IncludeAcc
+// PENDING(player): midiplayer->dragonly ("Drag Only")
 bool dragonly() { return genstandin.dragonly; }
-bool autoUndo() { return genstandin.autoUndo; }
+bool autoUndo() { return midiplayer->replacegroup->KeepVc->Checked(); }
 bool expand() { return midiplayer->expand->Checked(); }
-bool selectAll() { return genstandin.Usechans; }
-bool includeAcc() { return genstandin.IncludeAcc; }
+bool selectAll() { return midiplayer->replacegroup->Usechans->Checked(); }
+bool includeAcc() { return midiplayer->replacegroup->IncludeAcc->Checked(); }
 void enableSncrep() { midiplayer->sncrep->setEnabled(true); }
-// PENDING(player): Tmidiplayer.chansetbu, mixsetbu
-chanset32 &chansetbu() { return genstandin.chansetbu; }
+chanset32 &chansetbu() { return midiplayer->replacegroup->chansetbu; }
+// PENDING(player): Tmidiplayer.mixsetbu
 chanset32 &mixsetbu() { return genstandin.mixsetbu; }
 void clearChanxnum() { midiplayer->chanxnum.fill(0); }
 void Cop2chan() { midiplayer->Cop2chan(); }
 void undoButClick() { midiplayer->undoButClick(nullptr); }
 void finishoffs() { midiplayer->finishoffs(); }
 void ShowloopClick() { midiplayer->ShowloopClick(nullptr); }
-// PENDING(player): Tmidiplayer.inclAcc (the Acc loop follows the replaced chord)
-void inclAcc() { genstandin.calls.push_back("inclAcc"); }
-// PENDING(player): Tmidiplayer.modego2 (the pending mode step of the loop)
-void modego2() { genstandin.calls.push_back("modego2"); }
+void inclAcc() { midiplayer->replacegroup->inclAcc(); }
+void modego2() { midiplayer->replacegroup->modego2(); }
 // PENDING(player): Tmidiplayer/Tzmidiplayer modeSpin, downrepl, arrange, modeused, lpsets, Label7, midinrep (Player 2: modespined, mcrepup, mcrepupdn)
 ReplaceCtl &replaceCtl(bool player2) { return player2 ? genstandin.rep2 : genstandin.rep1; }
-// PENDING(player): Tmidiplayer.arange / Tzmidiplayer.arange distribute the loop over the set
 void arange(bool player2, pcset s)
 {
-    replaceCtl(player2).aranged.push_back(s);
-    genstandin.calls.push_back(player2 ? "arange2" : "arange");
+    if (!player2) {
+        midiplayer->replacegroup->arange(s);
+        return;
+    }
+    // PENDING(player2): Tzmidiplayer.arange distributes Player 2's loop over the set.
+    replaceCtl(true).aranged.push_back(s);
+    genstandin.calls.push_back("arange2");
 }
 // The player's "Kb Lp" filter box and "Lp2" are read where the player itself reads them.
 // PENDING(player): midiplayer->useflt->Checked() and lpnew->Checked() once the boxes exist.
@@ -77,7 +79,7 @@ bool lpnew() { return plstandin.lpnew; }
 bool repclickstay() { return genstandin.repclickstay; }
 // PENDING(keyboard): TPianoGraph.mmm, the chord of the melodic fall-back
 pcset fallbackChord() { return genstandin.mmm; }
-bool &modeSpined(bool player2) { return player2 ? genstandin.rep2.modeSpined : fbstandin.modeSpined; }
+bool &modeSpined(bool player2) { return player2 ? genstandin.rep2.modeSpined : midiplayer->replacegroup->modeSpined; }
 void modego2(bool player2)
 {
     if (player2)
@@ -90,9 +92,7 @@ bool mixAll() { return voiceinfo->none->Checked(); }
 const noteset &accAllowed() { return genstandin.trigtmp22; }
 // PENDING(keyboard): TPianoGraph.trigtmp2, the Trig pattern's allowed notes as its marked keys give them
 const noteset &trigAllowed() { return genstandin.trigtmp2; }
-// PENDING(player): Tmidiplayer.globrepset, the classes of the chord the loop was last replaced with
-pcset globrepset() { return genstandin.globrepset; }
-// PENDING(player): Tmidiplayer.orig as setorig builds it from the keys drawn; until then the
-// chord's classes over the whole range.
-noteset orig() { return genfit::chordTones(graphset); }
+pcset globrepset() { return midiplayer->replacegroup->globrepset; }
+// The Grid's chord-tone set as setorig last built it from the keys or frets drawn.
+noteset orig() { return pianoroll->orig; }
 }  // namespace genlink

@@ -30,13 +30,9 @@ struct GenStandIns {
     bool arponn = false, recing = false;
     // boxes of the player
     bool dragonly = false;   // "Drag Only"
-    bool autoUndo = false;   // "Auto Undo"
-    bool Usechans = false;   // "Select All"
-    bool IncludeAcc = false; // "Include Acc"
-    chanset32 chansetbu = 0, mixsetbu = 0;
+    chanset32 mixsetbu = 0;
     // the keyboard's allowed notes of its Acc and Trig patterns, the player's chord classes
     noteset trigtmp22, trigtmp2;
-    pcset globrepset = 0;
     pcset mmm = 0;  // the keyboard's melodic fall-back chord
     bool repclickstay = false;  // the player's stay flag of "Kb Lp"
     // What the routines not built yet were asked to do, in order (their least form).

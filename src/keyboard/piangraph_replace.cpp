@@ -59,7 +59,7 @@ void TPianoGraph::AllChannel(bool usegiven, pcset newset)
     sel.vconly = playvconly->Checked();
     sel.vcset = kbtrigstandin.vconlyset;
     sel.selfilter = selfilter;
-    sel.selectall = genstandin.Usechans;
+    sel.selectall = genlink::selectAll();
     sel.chans = k;
     if (!marked) {
         midiplayer->finishoffs();

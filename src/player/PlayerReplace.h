@@ -7,8 +7,19 @@
 #include "shared/Shared.h"
 
 #include <array>
+#include <string>
 
 class Tmidiplayer;
+
+// A note picked on the keyboard or fretboard view for the click replace, and the note to put
+// in its place; the views fill it before each call of changemmf1c.
+struct PickFields {
+    int16_t toreplace = 0;
+    int32_t totime = 0;            // tick the picked note was heard at
+    int16_t replacemidinotez = 0;  // class of replacewith
+    int16_t replacewith = 0;
+    bool cuthole = false;
+};
 
 class TReplaceGroup {
 public:
@@ -65,6 +76,31 @@ public:
     void invertMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     // Sends the note-off of a stored note that a transform re-pitches.
     static void transformoff(int note, int chan);
+
+    // The "Transpose" label for list row value of the window in front; false leaves the label
+    // as it was (a value naming no row).
+    bool rowlabel(int value, std::string &text) const;
+    // The keyboard view's Acc and Trig patterns re-seeded from globrepset after a replace.
+    void reseedtriggers();
+    // With "Lp" and "Main": the first n section note sets lit on the keyboard view.
+    void sectionrefresh(int n);
+
+    // Click replace of a picked note (keyboard and fretboard views).
+    PickFields pick;
+    int16_t toreplace2 = 0, toreplace3 = 0;
+    void changemmf1c();
+
+    // "Expand": its mode lives in the caption.
+    bool extused = false;
+    void expandClick(TObject *Sender);
+    void expandMouseDown(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void expandMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    // The Acc list takes the Main list's voicing, note-ons and note-offs in order.
+    void inclAcc();
+
+    // The inverted list of the Extensions (1), Variance (2) or second Variance (3) window:
+    // the source chords mirrored around the axis of that window's key box.
+    static void Invertlist(int which);
 
 private:
     void spread(bool up);

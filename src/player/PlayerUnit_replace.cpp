@@ -6,6 +6,9 @@
 #include "player/PlayerUnit.h"
 
 #include "chordlists/Extensions.h"
+#include "chordlists/RelList.h"
+#include "chordlists/RelReplace.h"
+#include "chordlists/RelWindow.h"
 #include "chordlists/VarUnit.h"
 #include "editors/Session.h"
 #include "editors/pianorollUnit.h"
@@ -17,6 +20,8 @@
 #include "midi/layout.h"
 #include "player/PlayerLinks.h"
 #include "player/Transforms.h"
+#include "generator/GenFit.h"
+#include "generator/GenLinks.h"
 
 #include <algorithm>
 
@@ -145,6 +150,15 @@ TReplaceGroup::TReplaceGroup(Tmidiplayer *player) : p(player)
     };
     if (p->dnn)
         p->dnn->OnClick = [this](TObject *s) { dnnClick(s); };
+    if (TCheckBox *x = p->expand) {
+        x->OnClick = [this](TObject *s) { expandClick(s); };
+        x->OnMouseDown = [this](TObject *s, TMouseButton b, TShiftState sh, int xx, int yy) {
+            expandMouseDown(s, b, sh, xx, yy);
+        };
+        x->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int xx, int yy) {
+            expandMouseUp(s, b, sh, xx, yy);
+        };
+    }
 }
 
 void Tmidiplayer::listspinClick(TObject *)
@@ -285,7 +299,7 @@ void TReplaceGroup::modego(TObject *Sender)
     case Front::none:
         if (PianoGraph->Showing()) {
             PianoGraph->keyclearClick(Sender);
-            // PENDING(keyboard): TPianoGraph.AllChannelsClick ("Replace Chan Selected") rewrites the channels.
+            PianoGraph->AllChannelsClick(Sender);
         }
         break;
     }
@@ -379,7 +393,11 @@ void TReplaceGroup::TransSpinChange(TObject *)
                 p->translast = static_cast<int16_t>(value);
                 Distrib45 = false;
                 listchanged = true;
-                // PENDING(player): the "Transpose" label names the chosen row of the list in front.
+                std::string text = Label22->Caption();
+                rowlabel(value, text);
+                if (Form1 && Form1->allcomb && text.empty())
+                    text = "_________";
+                Label22->setCaption(text);
             }
         }
     } else if (p->chglb && transchange != 0) {
@@ -418,7 +436,8 @@ void TReplaceGroup::TransSpinChange(TObject *)
 
 void TReplaceGroup::excuteMouseDown(TObject *, TMouseButton, TShiftState, int, int)
 {
-    // PENDING(keyboard): the "Use Replace" menu item is unchecked (the item only, not its handler).
+    if (PianoGraph->UseReplace)
+        PianoGraph->UseReplace->setChecked(false);
 }
 
 void TReplaceGroup::excuteMouseUp(TObject *Sender, TMouseButton Button, TShiftState, int, int)
@@ -428,8 +447,25 @@ void TReplaceGroup::excuteMouseUp(TObject *Sender, TMouseButton Button, TShiftSt
         return;
     }
     midinrep = false;
-    // PENDING(player): the middle-button replace from the notes received at MIDI input and the
-    // left-button section-chord refresh.
+    if (Button == mbMiddle) {
+        if (p->midinset.empty())
+            return;
+        // The received notes that are keyboard notes name the chord the channels take.
+        graphset = 0;
+        midinrep = true;
+        for (int n = 20; n <= 100; ++n) {
+            if (!p->midinset.has(n))
+                continue;
+            for (int q = 1; q <= 12; ++q)
+                for (int c = 3; c <= 6; ++c)
+                    if (LayoutForm->plonums[q][c].note == n)
+                        pcAdd(graphset, q);
+        }
+        PianoGraph->AllChannelsClick(Sender);
+        midinrep = false;
+    } else if (Button == mbLeft) {
+        sectionrefresh(p->samsp);
+    }
 }
 
 void TReplaceGroup::excuteClick(TObject *Sender)
@@ -467,10 +503,17 @@ void TReplaceGroup::excuteClick(TObject *Sender)
     }
     excutecliked = false;
     PianoGraph->playvconly->setChecked(false);
-    // PENDING(player): the Grid's cells emptied and the keyboard view's Acc and Trig triggers re-seeded from globrepset.
+    if (pianoroll->Showing()) {
+        TStringGrid *g = pianoroll->StringGrid1;
+        for (int c = 1; c < g->ColCount(); ++c)
+            for (int r = 1; r < g->RowCount(); ++r)
+                g->setCells(c, r, "");
+    }
+    reseedtriggers();
     if (all)
         p->chanset = chansetbu;
-    // PENDING(player): "Include Acc" copies the Main voicing into Acc (inclAcc) while the Repeat Count is off.
+    if (IncludeAcc->Checked() && !p->repeatbool)
+        inclAcc();
 }
 
 void TReplaceGroup::replace(TObject *Sender)
@@ -534,7 +577,7 @@ void TReplaceGroup::replace(TObject *Sender)
     case Front::none:
         if (PianoGraph->Showing()) {
             PianoGraph->keyclearClick(Sender);
-            // PENDING(keyboard): TPianoGraph.AllChannelsClick ("Replace Chan Selected") rewrites the channels.
+            PianoGraph->AllChannelsClick(Sender);
         }
         break;
     }
@@ -598,7 +641,7 @@ void TReplaceGroup::negharmMouseUp(TObject *, TMouseButton Button, TShiftState, 
 {
     if (Button == mbRight)
         negflip(true);
-    // PENDING(player): the section-chord refresh (Showloop with "Main": allnumsset from the first samSpin section sets).
+    sectionrefresh(p->samSpin->Value());
 }
 
 void TReplaceGroup::mirror(bool keep)
@@ -628,5 +671,268 @@ void TReplaceGroup::invertMouseUp(TObject *, TMouseButton Button, TShiftState, i
     if (Button == mbRight)
         mirror(false);
     PianoGraph->newmidioutreset();
-    // PENDING(player): the section-chord refresh (Showloop with "Main": allnumsset from the first samSpin section sets).
+    sectionrefresh(p->samSpin->Value());
+}
+
+// ------------------------------------------------------------------ the "Transpose" label
+
+namespace {
+std::string trimmed(std::string t)
+{
+    while (!t.empty() && t.back() == ' ')
+        t.pop_back();
+    return t;
+}
+
+// Characters from..from+count-1 (counted from 1) of the selected item of a combo box, as many
+// as it has.
+std::string itemchars(TComboBox *box, int from, int count)
+{
+    if (!box || box->ItemIndex() < 0)
+        return {};
+    const std::string item = box->Items().Strings(box->ItemIndex());
+    if (int(item.size()) < from)
+        return {};
+    return item.substr(size_t(from - 1), size_t(count));
+}
+}  // namespace
+
+bool TReplaceGroup::rowlabel(int value, std::string &text) const
+{
+    auto lib = [&text](int row) {
+        if (row < 1 || row > 128)
+            return false;
+        text = trimmed(chordlib[row].majorid);
+        return true;
+    };
+    auto gen = [&text](int row) {
+        if (row < 1 || row > genlistnum || row > 200)
+            return false;
+        text = trimmed(genlist[row].rowname);
+        return true;
+    };
+    auto rel = [&](const RelList &rl) {
+        if (value < 1 || value > rl.extsubnums || value > 160)
+            return false;
+        const RelPair pr = rl.modindx[value];
+        return rl.modvarused ? lib(pr.row) : gen(pr.row);
+    };
+    switch (front()) {
+    case Front::scales:
+        if (value < 1 || value > KeyPickForm->numscales || value > keypick::MAXROWS)
+            return false;
+        return lib(KeyPickForm->keysar[value].row);
+    case Front::extensions: return rel(extsubchords->rl);
+    case Front::variance: return rel(Varianceform->rl);
+    case Front::generator:
+        if (value != 0)
+            return gen(value);
+        text = std::string(11, ' ');
+        if (inscale != 8190) {
+            const GenEngine &g = Generate->engine;
+            const std::string key = (g.keysbool || g.catabool) ? itemchars(Generate->ComboBox1, 23, 10)
+                                                                : itemchars(Form1 ? Form1->keyfield : nullptr, 25, 10);
+            text.replace(0, key.size(), key);
+        }
+        text = trimmed(text);
+        return true;
+    case Front::none:
+        if (value < 1 || value > 16)
+            return false;
+        text = trimmed(curpage.chnms[value]);
+        return true;
+    }
+    return false;
+}
+
+// ------------------------------------------------------------------ after a replace
+
+void TReplaceGroup::reseedtriggers()
+{
+    TPianoGraph &kb = *PianoGraph;
+    const bool even = p->mtimercnt % 2 == 0;
+    const auto base = [](int pc, int k) { return int(LayoutForm->plonums[pc][k].note); };
+    const noteset &accrange = genlink::accAllowed();
+    if (kb.acctrig->Checked() && !kb.holdacc && kb.qtrigaccf && kb.trigchange && !p->repeatbool && !accrange.empty()) {
+        const genfit::TrigPlace place = genfit::placeTrig(globrepset, accrange, base, even);
+        kb.onpt = place.onpt;
+        // Every channel may take a placed note, whichever the Acc list uses.
+        kb.chnopt = genfit::trigChannels(place, ALLBUT10 | (1u << 10), &kb.midnumset);
+        kb.qtrigacc2 = genfit::trigNotes(kb.chnopt, kb.qtrigacc);
+    }
+    const noteset &trigrange = genlink::trigAllowed();
+    if (kb.onptchan->Checked() && !kb.holdonptchan && kb.trigaccf && kb.trigchange && !p->repeatbool &&
+        !trigrange.empty()) {
+        kb.onpt = genfit::placeTrig(globrepset, trigrange, base, even).onpt;
+        kb.trigacc2 = genfit::trigNotes(kb.onpt, kb.trigacc);
+    }
+}
+
+void TReplaceGroup::sectionrefresh(int n)
+{
+    if (!p->Showloop || !p->Showloop->Checked() || !PianoGraph->setmain->Checked())
+        return;
+    p->ShowloopClick(nullptr);
+    PianoGraph->allnumsset = relreplace::lpNotes(p->lporig, n);
+    if (p->expand->Checked())
+        p->chanxnum.fill(0);
+}
+
+// ------------------------------------------------------------------ click replace
+
+void TReplaceGroup::changemmf1c()
+{
+    Generate->docopchan = true;
+    TPianoGraph &kb = *PianoGraph;
+    const bool atloop = (kb.patloop && kb.patloop->Checked());
+    const bool single = kb.Analyse && kb.Analyse->Checked();
+    chanset32 chans = 0;
+    bool main = false;
+    midifpointer head = targetof(p, chans, main);
+    if ((!playpause || p->repeatbool) && single)
+        p->mtimercntbu = uint16_t(pick.totime);
+    transforms::PickReplace r;
+    r.toreplace = pick.toreplace;
+    r.replacewith = pick.replacewith;
+    r.replacemidinotez = pick.replacemidinotez;
+    r.totime = pick.totime;
+    r.mtimercntbu = p->mtimercntbu;
+    transforms::PickOpts o;
+    o.chans = chans;
+    o.selfilter = selfilter;
+    o.loop = mainloop;
+    if ((playpause && !p->repeatbool) || single) {
+        o.path = transforms::PickPath::timed;
+    } else if (atloop) {
+        o.path = transforms::PickPath::section;
+        if (!transforms::picksection(p->atloopSpin->Value(), p->numinloop, p->samSpin->Value(), pick.totime, o.lo,
+                                     o.hi))
+            return;  // a pick beyond every section names none
+    }
+    transforms::PickSound snd;
+    snd.noteoff = [](int note, int vol, int chan) { LayoutForm->NoteOff(note, vol, chan); };
+    snd.noteon = [](int note, int vol, int chan) { LayoutForm->NoteOn(note, vol, chan); };
+    snd.findoff = [](int from, int to, int chan, int32_t tim) {
+        PianoGraph->findoff(int16_t(from), int16_t(to), int16_t(chan), tim);
+    };
+    ClockHold hold(p->Timer1, p->dotimer, p->onmidiclock());
+    const transforms::PickResult res = transforms::pickreplace(head, r, o, snd);
+    if (res.next) {
+        toreplace2 = int16_t(res.toreplace2);
+        toreplace3 = int16_t(res.toreplace3);
+    }
+}
+
+// ------------------------------------------------------------------ Expand and the Acc copy
+
+namespace {
+struct ExpandMode {
+    const char *caption;
+    double exc;
+    int16_t highnset;
+};
+constexpr ExpandMode expandmodes[] = {{"Expand", 2.7, 87},  {"Expand2", 3.0, 100}, {"Expand3", 3.2, 87},
+                                      {"Expand4", 3.5, 100}, {"Expand5", 3.8, 87},  {"Expand6", 4.0, 100}};
+constexpr int expandcount = int(sizeof expandmodes / sizeof expandmodes[0]);
+}  // namespace
+
+void TReplaceGroup::expandClick(TObject *)
+{
+    if (!p->expand->Checked())
+        return;
+    p->Cop2chan();
+    p->chanxnum.fill(0);
+    extused = p->expand->Caption() == "ExpandT";
+    if (extused) {
+        // The time mode plays from the top.
+        PianoGraph->newmidioutreset();
+        mainc = mainst;
+        p->mtimercnt = 0;
+        p->repshowloop = 0;
+    }
+}
+
+void TReplaceGroup::expandMouseDown(TObject *, TMouseButton Button, TShiftState, int, int)
+{
+    if (Button != mbRight || !p->expand->Checked())
+        return;
+    ClockHold hold(p->Timer1, p->dotimer, p->onmidiclock());
+    transforms::restoreinplace(mainst, p->mfcop2st, transformoff);
+    p->chanxnum.fill(0);
+}
+
+void TReplaceGroup::expandMouseUp(TObject *, TMouseButton Button, TShiftState, int, int)
+{
+    const std::string cap = p->expand->Caption();
+    auto setmode = [this](int i) {
+        p->expand->setCaption(expandmodes[i].caption);
+        p->exc = expandmodes[i].exc;
+        // A range drag-selected on the keyboard view keeps its upper limit.
+        if (!PianoGraph->numssetbool)
+            p->highnset = expandmodes[i].highnset;
+    };
+    if (Button == mbMiddle) {
+        if (cap == "ExpandT")
+            setmode(0);
+        else
+            p->expand->setCaption("ExpandT");
+    } else if (Button == mbRight) {
+        int next = 0;
+        for (int i = 0; i < expandcount; ++i)
+            if (cap == expandmodes[i].caption)
+                next = (i + 1) % expandcount;
+        setmode(next);
+    }
+}
+
+void TReplaceGroup::inclAcc()
+{
+    ClockHold hold(p->Timer1, p->dotimer, p->onmidiclock());
+    transforms::inclacc(mainst, p->mfsustst);
+}
+
+// ------------------------------------------------------------------ inverted lists
+
+void TReplaceGroup::Invertlist(int which)
+{
+    TRelForm *w = which == 1 ? static_cast<TRelForm *>(extsubchords)
+                  : which == 2 ? static_cast<TRelForm *>(Varianceform)
+                               : static_cast<TRelForm *>(var2form);
+    if (!w)
+        return;
+    const int key = w->neglist->ItemIndex();
+    const int moct = PianoGraph ? PianoGraph->moct : 0;
+    const int axis = transforms::axisnote(LayoutForm->plonums, std::max(0, key), moct);
+    w->pull();
+    if (which == 1)
+        w->rl.lcfVisible = w->rl.clearhVisible = false;
+    else if (which == 2)
+        w->rl.historyVisible = false;
+    const RelEnv e = TRelForm::env();
+    nhPrepare(w->rl, e);
+    w->rl.caption = "Invert List";
+    w->push();
+    if (which == 2 && w->LargeCF)
+        w->LargeCF->setVisible(false);
+    showRestored(w);
+    if (which == 1 && Generate) {
+        const int h = Generate->outlist->Height();
+        w->list->setHeight(h);
+        w->setBounds(Generate->Left() + 276, Generate->Top() + 77, w->Width(), h + 90);
+    } else if (which == 2 && extsubchords) {
+        w->list->setHeight(extsubchords->list->Height());
+        w->setBounds(extsubchords->Left() + 455, extsubchords->Top(), w->Width(), extsubchords->Height());
+    } else if (which == 3 && Varianceform) {
+        w->setBounds(Varianceform->Left() + 433, Varianceform->Top(), w->Width(), w->Height());
+    }
+    if (key < 0 || !Generate || !Generate->Visible() || genlistnum <= 3)
+        return;
+    // The second and third lists read the list on their left while their label says so.
+    const bool left = which != 1 && w->neglab->Caption() == "Left List";
+    const Array1<listrowtype, 200> &src = !left ? genlist : which == 2 ? nhlist1 : nhlist2;
+    Array1<listrowtype, 200> &dst = which == 1 ? nhlist1 : which == 2 ? nhlist2 : nhlist3;
+    const voicetable &plonums = LayoutForm->plonums;
+    reflectRows(w->rl, e, src, dst, [&](pcset set) { return transforms::invertset(set, axis, moct, plonums); }, 45,
+                28);
+    w->push();
 }

@@ -465,6 +465,43 @@ int axisnote(const voicetable &plonums, int i, int moct)
     return cell(plonums, i + 1, 4) + moct;
 }
 
+int mirrornote(int n, int axis, bool keep)
+{
+    int m = 2 * axis - n;
+    if (keep) {
+        while (m > n + 12)
+            m -= 12;
+        while (m < n - 12)
+            m += 12;
+    } else {
+        while (m > 88)
+            m -= 12;
+    }
+    return m;
+}
+
+pcset invertset(pcset s, int axis, int moct, const voicetable &plonums)
+{
+    pcset r = 0;
+    for (int p = 1; p <= 12; ++p) {
+        if (!pcHas(s, p))
+            continue;
+        const int m = mirrornote(plonums[p][4].note + moct, axis, true);
+        if (!playable(m))
+            continue;
+        for (int q = 1; q <= 12; ++q) {
+            bool hit = false;
+            for (int c = 3; c <= 6 && !hit; ++c)
+                hit = plonums[q][c].note + moct == m;
+            if (hit) {
+                pcAdd(r, q);
+                break;
+            }
+        }
+    }
+    return r;
+}
+
 int mirror(midifpointer head, int axis, bool keep, const edits::Pass &pass)
 {
     edits::rewrites();
@@ -472,23 +509,190 @@ int mirror(midifpointer head, int axis, bool keep, const edits::Pass &pass)
     for (midifpointer n = head; n && n->link; n = n->link) {
         if (!pass(*n))
             continue;
-        const int from = n->midinum;
-        int m = 2 * axis - from;
-        if (keep) {
-            while (m > from + 12)
-                m -= 12;
-            while (m < from - 12)
-                m += 12;
-        } else {
-            while (m > 88)
-                m -= 12;
-        }
+        const int m = mirrornote(n->midinum, axis, keep);
         if (!playable(m))
             continue;
         n->midinum = static_cast<int16_t>(m);
         ++moved;
     }
     return moved;
+}
+
+}  // namespace transforms
+
+namespace transforms {
+
+// ---------------------------------------------------------------- Acc voicing copy
+
+namespace {
+void voicing(midiftype &acc, const midiftype &main)
+{
+    acc.vol = main.vol;
+    acc.midinote = main.midinote;
+    acc.midinum = main.midinum;
+    acc.midion = main.midion;
+    acc.midioct = main.midichan;
+}
+
+// One kind (note-ons or note-offs): pair by order, skipping the other kind on either side;
+// then, while acc has nodes left, main again from its head in lockstep.
+int pairkind(midifpointer main, midifpointer acc, bool on)
+{
+    int written = 0;
+    midifpointer m = main, a = acc;
+    while (m && a && m->link && a->link) {
+        const bool mk = m->midion == on, ak = a->midion == on;
+        if (mk && ak) {
+            voicing(*a, *m);
+            ++written;
+            m = m->link;
+            a = a->link;
+        } else if (!ak) {
+            a = a->link;
+            if (!mk)
+                m = m->link;
+        } else {
+            m = m->link;
+        }
+    }
+    if (a && a->link) {
+        m = main;
+        while (m && m->link && a->link) {
+            if (m->midion == on && a->midion == on) {
+                voicing(*a, *m);
+                ++written;
+            }
+            m = m->link;
+            a = a->link;
+        }
+    }
+    return written;
+}
+}  // namespace
+
+int inclacc(midifpointer main, midifpointer acc)
+{
+    edits::rewrites();
+    if (!main || !acc)
+        return 0;
+    return pairkind(main, acc, true) + pairkind(main, acc, false);
+}
+
+int restoreinplace(midifpointer list, midifpointer snap, const edits::NoteOff &off)
+{
+    edits::rewrites();
+    int written = 0;
+    midifpointer a = list, s = snap;
+    for (; a && a->link && s && s->link; a = a->link, s = s->link) {
+        if (a->midion && off)
+            off(a->midinum, a->midichan);
+        const int32_t t = a->miditime;
+        edits::copyfields(*a, *s, edits::Fields::Full);
+        a->miditime = t;
+        a->midimoveud = true;
+        ++written;
+    }
+    edits::resolveofflinks(list);
+    return written;
+}
+
+// ---------------------------------------------------------------- click replace
+
+bool picksection(int atloop, int32_t numinloop, int samsp, int32_t totime, int32_t &lo, int32_t &hi)
+{
+    if (atloop > 0) {
+        lo = int32_t(int64_t(atloop - 1) * numinloop);
+        hi = int32_t(int64_t(atloop) * numinloop);
+        return true;
+    }
+    bool found = false;
+    for (int d = 1; d <= samsp; ++d) {
+        const int64_t a = int64_t(d - 1) * numinloop, b = int64_t(d) * numinloop;
+        if (a <= totime && totime <= b) {
+            lo = int32_t(a);
+            hi = int32_t(b);
+            found = true;
+        }
+    }
+    return found;
+}
+
+namespace {
+// A time moved by a whole number of ticks, kept within the loop 1..loop.
+int32_t wrapinloop(int64_t t, int32_t loop)
+{
+    if (loop < 1)
+        return int32_t(t);
+    int64_t r = ((t - 1) % loop + loop) % loop;
+    return int32_t(r + 1);
+}
+}  // namespace
+
+PickResult pickreplace(midifpointer head, const PickReplace &r, const PickOpts &o, const PickSound &s)
+{
+    PickResult res;
+    if (!head)
+        return res;
+    edits::rewrites();
+    auto off = [&](const midiftype &n) {
+        if (s.noteoff)
+            s.noteoff(n.midinum, n.vol, n.midichan);
+    };
+    auto repitch = [&](midiftype &n) {
+        const int old = n.midinum;
+        if (s.findoff)
+            s.findoff(old, r.replacewith, n.midichan, n.miditime);
+        n.midinum = int16_t(r.replacewith);
+        n.midinote = int16_t(r.replacemidinotez);
+        ++res.changed;
+    };
+    auto sound = [&](const midiftype &n) {
+        if (s.noteon)
+            s.noteon(n.midinum, n.vol, n.midichan);
+    };
+    const bool moved = r.mtimercntbu != r.totime;
+    for (midifpointer n = head; n && n->link; n = n->link) {
+        if (o.selfilter && !n->proll)
+            continue;
+        if (n->midinum != r.toreplace)
+            continue;
+        switch (o.path) {
+        case PickPath::timed:
+            if (moved) {
+                off(*n);
+                if (n->midion)
+                    n->miditime = r.mtimercntbu;
+                else
+                    n->miditime = wrapinloop(int64_t(n->miditime) + r.mtimercntbu - r.totime, o.loop);
+                repitch(*n);
+                if (n->midion)
+                    sound(*n);
+            } else if (n->midion && std::abs(int64_t(n->miditime) - r.mtimercntbu) <= 2) {
+                off(*n);
+                repitch(*n);
+                sound(*n);
+                midifpointer a = n->link;
+                midifpointer b = a ? a->link : nullptr;
+                res.next = true;
+                res.toreplace2 = (a && a->link) ? a->midinum : 0;
+                res.toreplace3 = (b && b->link) ? b->midinum : 0;
+            }
+            break;
+        case PickPath::section:
+            if (chanHas(o.chans, n->midichan) && n->miditime >= o.lo && n->miditime <= o.hi) {
+                off(*n);
+                repitch(*n);
+            }
+            break;
+        case PickPath::whole:
+            if (n->midion && n->midimoveud && chanHas(o.chans, n->midichan)) {
+                off(*n);
+                repitch(*n);
+            }
+            break;
+        }
+    }
+    return res;
 }
 
 }  // namespace transforms

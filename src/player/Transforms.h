@@ -128,5 +128,57 @@ int axisnote(const voicetable &plonums, int i, int moct);
 // "Flip 2": each note mirrored around axis; kept within an octave of where it was (keep) or
 // folded below 89. A mirror that would leave 1..127 leaves the note. Returns the nodes moved.
 int mirror(midifpointer head, int axis, bool keep, const edits::Pass &pass);
+// One note mirrored around axis, folded as "Flip 2" folds it; may lie outside 1..127.
+int mirrornote(int n, int axis, bool keep);
+// A chord's classes mirrored around axis: each class's column-4 note (plus moct) mirrored and
+// folded toward it, named by the first class with a keyboard note (columns 3..6) there.
+pcset invertset(pcset s, int axis, int moct, const voicetable &plonums);
+
+}  // namespace transforms
+
+namespace transforms {
+
+// ---------------------------------------------------------------- Acc voicing copy
+
+// The k-th note-on of acc takes the voicing of main's k-th note-on (pitch, velocity, class,
+// on flag; main's channel goes into midioct), note-offs likewise; acc keeps its times and
+// channels. When acc has nodes left after main ran out, main starts over in lockstep.
+// Returns the acc nodes written.
+int inclacc(midifpointer main, midifpointer acc);
+// Writes the snapshot's note fields back over list node by node while both last (times and
+// length kept; every node written is marked moved); a note-on is released before it changes.
+int restoreinplace(midifpointer list, midifpointer snap, const edits::NoteOff &off);
+
+// ---------------------------------------------------------------- click replace
+
+// A note picked on the keyboard or fretboard view and the note to put in its place.
+struct PickReplace {
+    int toreplace = 0, replacewith = 0, replacemidinotez = 0;
+    int32_t totime = 0;       // tick the picked note was heard at
+    int32_t mtimercntbu = 0;  // tick of the edit
+};
+enum class PickPath { timed, section, whole };
+struct PickOpts {
+    PickPath path = PickPath::whole;
+    chanset32 chans = 0;        // section and whole-list paths
+    bool selfilter = false;
+    int32_t lo = 0, hi = 0;     // section path, bounds included
+    int32_t loop = 1;           // mainloop: moved note-offs stay within 1..loop
+};
+struct PickSound {
+    std::function<void(int note, int vol, int chan)> noteoff, noteon;
+    std::function<void(int oldnum, int newnum, int chan, int32_t tim)> findoff;
+};
+struct PickResult {
+    int changed = 0;
+    bool next = false;          // toreplace2/3 were written
+    int toreplace2 = 0, toreplace3 = 0;
+};
+// The section that holds a pick: the chosen section (atloop > 0), else the last of the
+// samsp sections of numinloop ticks whose bounds hold totime. False when none does.
+bool picksection(int atloop, int32_t numinloop, int samsp, int32_t totime, int32_t &lo, int32_t &hi);
+// Rewrites the nodes of the picked note: timed (they move to the edit's tick and sound at
+// once), within a section, or every moved note-on of the list.
+PickResult pickreplace(midifpointer head, const PickReplace &r, const PickOpts &o, const PickSound &s);
 
 }  // namespace transforms

@@ -2,6 +2,7 @@
 // bends, changes rows and steps, the arpeggiators after a press, the popup menu and its
 // arpeggiator hand-offs, and the refusals, down to the exact MIDI bytes.
 #include "node_list.h"
+#include "common/OneNoteAcc.h"
 #include "../keyboard/KbFixture.h"
 #include "rel_fixture.h"
 
@@ -659,15 +660,27 @@ TEST_F(RelPlayTest, N13ClReplacesTheSelectedChannelsOfTheMainList)
 // window keeps the section it replaced in.
 TEST_F(RelPlayTest, ReharmonisingPressByWindow)
 {
+    // An Acc list of one note-on: "Include Acc" gives it the Main list's first note-on.
+    OneNoteAcc acc(30, 5);
+    const auto firstMainOn = OneNoteAcc::firstMainOn;
+    // A Main loop of one note for the copy to read.
+    midifpointer mainWas = mainst;
+    mainst = newlist();
+    midiftype mainOn;
+    mainOn.midion = true;
+    mainOn.midinum = 62;
+    mainOn.midichan = 2;
+    mainOn.miditime = 1;
+    appendnode(mainst, mainOn);
     struct Case {
         TRelForm *w;
-        std::vector<std::string> calls;
+        bool stepped;  // a pending mode step ran
         int32_t from, to;
         pcset globrep;
     } cases[] = {
-        {Varianceform, {"modego2", "inclAcc"}, 1, 100, classes({E})},
-        {var2form, {"modego2", "inclAcc"}, 1, 100, 0},
-        {extsubchords, {"inclAcc"}, 33, 66, classes({Cs})},
+        {Varianceform, true, 1, 100, classes({E})},
+        {var2form, true, 1, 100, 0},
+        {extsubchords, false, 33, 66, classes({D, Fs, A})},  // the lit keys' classes
     };
     for (const Case &c : cases) {
         mp->RepClick->setChecked(true);
@@ -676,30 +689,41 @@ TEST_F(RelPlayTest, ReharmonisingPressByWindow)
         mp->lastl = 2;
         mp->atloopSpin->setValue(0);
         fbstandin.LpRep = true;
-        fbstandin.modeSpined = true;
-        genstandin.IncludeAcc = true;
-        genstandin.calls.clear();
-        genstandin.globrepset = classes({Cs});
+        midiplayer->replacegroup->modeSpined = true;
+        genswitch::quiet(mp->listspin, true);
+        midiplayer->replacegroup->listchanged = true;
+        genswitch::quiet(midiplayer->replacegroup->IncludeAcc, true);
+        acc.note().midinum = 30;
+        midiplayer->replacegroup->globrepset = classes({Cs});
         c.w->rs.mmmset = c.w == var2form ? 0 : classes({E});
         pg->playvconly->setChecked(true);
         Generate->docopchan = true;
         press(*c.w);
-        EXPECT_EQ(genstandin.calls, c.calls);
+        EXPECT_EQ(!midiplayer->replacegroup->listchanged, c.stepped);
+        EXPECT_EQ(acc.note().midinum, firstMainOn()) << "the Acc list took the Main voicing";
         EXPECT_EQ(mp->loopfromvar, c.from);
         EXPECT_EQ(mp->looptovar, c.to);
-        EXPECT_EQ(genstandin.globrepset, c.globrep);
+        EXPECT_EQ(midiplayer->replacegroup->globrepset, c.globrep);
         EXPECT_EQ(pg->playvconly->Checked(), c.w == extsubchords);
         EXPECT_FALSE(Generate->docopchan);
         release(*c.w);
     }
     // "Drag Only": no replacement and no mode step, the undo copy and the window still.
     genstandin.dragonly = true;
-    genstandin.calls.clear();
+    midiplayer->replacegroup->listchanged = true;
+    acc.note().midinum = 30;
     press(*Varianceform);
-    EXPECT_EQ(genstandin.calls, std::vector<std::string>{"inclAcc"});
+    EXPECT_TRUE(midiplayer->replacegroup->listchanged);
+    EXPECT_EQ(acc.note().midinum, firstMainOn());
     release(*Varianceform);
     pg->playvconly->setChecked(false);
     fbstandin = FbStandIns{};
+    midiplayer->replacegroup->modeSpined = false;
+    genswitch::quiet(mp->listspin, false);
+    genswitch::quiet(midiplayer->replacegroup->IncludeAcc, false);
+    midiplayer->replacegroup->globrepset = 0;
+    freelist(mainst);
+    mainst = mainWas;
     mp->RepClick->setChecked(false);
 }
 

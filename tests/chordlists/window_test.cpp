@@ -539,12 +539,19 @@ TEST_F(RelWindows, AxisBoxSetsTheMapAndRebuildsOnlyWhenTheFeedingWindowShows)
     EXPECT_EQ(x.neglist->ItemIndex(), 7);
     // Generator hidden: nothing is rebuilt.
     x.setCaption("Invert List");
-    relstandin.calls.clear();
+    x.pull();
+    nhlist1[4].rowset = pcs("C");
     x.neglistChange(nullptr);
-    EXPECT_TRUE(relstandin.calls.empty());
+    EXPECT_EQ(nhlist1[4].rowset, pcs("C"));
+    // Shown: the inverted list around the G key's axis (A, 69): C E G becomes D F# B.
     Generate->Show();
     x.neglistChange(nullptr);
-    EXPECT_EQ(relstandin.calls, std::vector<std::string>{"invert 1"});
+    EXPECT_EQ(x.Caption(), "Invert List");
+    EXPECT_EQ(x.list->Count(), 4);
+    EXPECT_EQ(nhlist1[4].rowset, pcs("D F# B"));
+    EXPECT_EQ(nhlist1[4].rownum, 3);
+    EXPECT_EQ(x.list->Items().Strings(3).substr(0, 12), "B  D  F#  - ");
+    EXPECT_EQ(x.Left(), Generate->Left() + 276);
     // Under "Negative Harmony" list 1 is built with the new axis.
     x.setCaption("Negative Harmony");
     x.neglistChange(nullptr);
@@ -579,11 +586,16 @@ TEST_F(RelWindows, LabelTogglesTheSourceAndNhButtonsBuildTheNextList)
     EXPECT_TRUE(var2form->Visible());
     EXPECT_EQ(var2form->list->Count(), 4);
     EXPECT_EQ(var2form->Left(), v.Left() + 433);
-    relstandin.calls.clear();
+    // A right click builds the next window's inverted list; a left click nothing.
+    v.setCaption("Variance");
     v.nhButtonMouseUp(nullptr, mbRight, {}, 0, 0);
+    EXPECT_EQ(var2form->Caption(), "Invert List");
+    EXPECT_EQ(var2form->list->Count(), 4);
+    EXPECT_EQ(var2form->Left(), v.Left() + 433);
     v.nhButtonMouseUp(nullptr, mbLeft, {}, 0, 0);
+    EXPECT_EQ(v.Caption(), "Variance");
     extsubchords->nhButtonMouseUp(nullptr, mbRight, {}, 0, 0);
-    EXPECT_EQ(relstandin.calls, (std::vector<std::string>{"invert 3", "invert 2"}));
+    EXPECT_EQ(v.Caption(), "Invert List");
     EXPECT_TRUE(extsubchords->rl.fromscale);
 }
 

@@ -70,6 +70,7 @@ protected:
         kbstandin = KbStandIns{};
         genswitch::reset();
         fbstandin = FbStandIns{};
+        midiplayer->replacegroup->pick = PickFields{};
         storeplay = playpause = p2active = false;
         graphset = 0;
         graphclick = graphplay = kbfbon = false;

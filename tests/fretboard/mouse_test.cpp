@@ -88,16 +88,21 @@ TEST_F(ClickTest, CalculatedSpellingFollowsTheEditedChord)
 
 TEST_F(ClickTest, PlayerListPickAndReplace)
 {
-    playMain({{0, 60, 1, 1}}, 100);
-    mp->fretplaying->setChecked(true);
-    fbstandin.p1.mtimercntbu = 77;
-    show(classes({D}));
     const int eNote = LayoutForm->lonums[E][1].note + 12;
     const int aNote = LayoutForm->lonums[A][2].note + 12;
+    const int gNote = LayoutForm->lonums[G][3].note + 12;
+    playMain({{0, eNote, 1, 1}, {50, eNote, 0, 1}}, 100);
+    mainst->midimoveud = true;  // a note the player has moved: the whole-list replace takes it
+    mp->fretplaying->setChecked(true);
+    PianoGraph->setmain->setChecked(true);
+    mp->chanset = ALLBUT10;
+    mp->mtimercntbu = 77;
+    PickFields &pick = midiplayer->replacegroup->pick;
+    show(classes({D}));
 
     click(mbRight, E, 1);
-    EXPECT_EQ(fbstandin.p1.toreplace, eNote);
-    EXPECT_EQ(fbstandin.p1.totime, 77);
+    EXPECT_EQ(pick.toreplace, eNote);
+    EXPECT_EQ(pick.totime, 77);
     EXPECT_TRUE(gg->rtclk);
     EXPECT_EQ(gg->gmr2set, classes({D})) << "no chord edit while picking";
 
@@ -106,20 +111,27 @@ TEST_F(ClickTest, PlayerListPickAndReplace)
     EXPECT_EQ(gg->numglob, aNote);
     EXPECT_TRUE(gg->lftclk);
     EXPECT_FALSE(gg->rtclk);
-    EXPECT_EQ(snapshot(), (std::vector<int>{60})) << "Player 1's undo snapshot of its Main list";
-    EXPECT_EQ(fbstandin.p1.replacemidinotez, A);
-    EXPECT_EQ(fbstandin.p1.replacewith, aNote);
-    EXPECT_EQ(fbstandin.p1.replaces, 1);
-    EXPECT_EQ(fbstandin.p1.toreplace, aNote);
+    EXPECT_EQ(snapshot(), (std::vector<int>{eNote, eNote})) << "Player 1's undo snapshot of its Main list";
+    EXPECT_EQ(pick.replacemidinotez, A);
+    EXPECT_EQ(pick.replacewith, aNote);
+    EXPECT_EQ(pick.toreplace, aNote);
+    // The picked note of the list now plays the clicked cell's note, its note-off with it.
+    EXPECT_EQ(mainst->midinum, aNote);
+    EXPECT_EQ(mainst->midinote, A);
+    EXPECT_EQ(mainst->link->midinum, aNote);
 
     // Released over another cell: the picked note ends and that cell's note replaces it.
     auto [X2, Y2] = cellPoint(G, 3);
+    mem->clearSent();
     release(mbLeft, X2, Y2);
-    EXPECT_EQ(sent(), (Sent{off(4, aNote)}));
+    const Sent heard = sent();
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.front(), off(4, aNote));
     EXPECT_EQ(mp->loopnumbu, 100);
-    EXPECT_EQ(fbstandin.p1.replacemidinotez, G);
-    EXPECT_EQ(fbstandin.p1.replacewith, LayoutForm->lonums[G][3].note + 12);
-    EXPECT_EQ(fbstandin.p1.replaces, 2);
+    EXPECT_EQ(pick.replacemidinotez, G);
+    EXPECT_EQ(pick.replacewith, gNote);
+    EXPECT_EQ(mainst->midinum, gNote);
+    EXPECT_EQ(mainst->link->midinum, gNote);
     EXPECT_FALSE(gg->lftclk);
 
     // Player 2 active: its own fields, no Player 1 replace.
@@ -127,10 +139,11 @@ TEST_F(ClickTest, PlayerListPickAndReplace)
     zmidiplayer->fretplaying->setChecked(true);
     click(mbRight, E, 1);
     click(mbLeft, A, 2);
-    EXPECT_EQ(fbstandin.p2.replacewith, LayoutForm->lonums[A][2].note + 12);
-    EXPECT_EQ(fbstandin.p1.replaces, 2);
+    EXPECT_EQ(fbstandin.p2.replacewith, aNote);
+    EXPECT_EQ(mainst->midinum, gNote);
     EXPECT_FALSE(fbstandin.p2.cuthole);
     zmidiplayer->fretplaying->setChecked(false);
+    p2active = false;
 }
 
 TEST_F(ClickTest, OnClickSoundsCellsAndReleasesEveryNoteThePressSounded)

@@ -3,6 +3,7 @@
 // the label popup's page edits and the re-harmonising press.
 #include "../keyboard/KbFixture.h"
 #include "common/GenSwitches.h"
+#include "common/OneNoteAcc.h"
 #include "gen_fixture.h"
 
 #include "fretboard/FbLinks.h"
@@ -52,6 +53,11 @@ protected:
     void resetGen()
     {
         genstandin = GenStandIns{};
+        for (TCheckBox *b : {midiplayer->replacegroup->KeepVc, midiplayer->replacegroup->Usechans, midiplayer->replacegroup->IncludeAcc})
+            genswitch::quiet(b, false);
+        midiplayer->replacegroup->modeSpined = false;
+        midiplayer->replacegroup->globrepset = 0;
+        midiplayer->replacegroup->chansetbu = 0;
         midiplayer->sncrep->setEnabled(false);
         genswitch::reset();
         g->FormCreate();
@@ -805,8 +811,20 @@ TEST_F(GenPlayTest, ReharmonisingPressCallsThePlayersRoutinesInOrder)
 {
     list({classes({D, Fs, A})});
     mp->RepClick->setChecked(true);
-    genstandin.Usechans = true;
-    genstandin.IncludeAcc = true;
+    genswitch::quiet(midiplayer->replacegroup->Usechans, true);
+    genswitch::quiet(midiplayer->replacegroup->IncludeAcc, true);
+    // An Acc list of one note-on: "Include Acc" gives it the Main list's first note-on.
+    OneNoteAcc acc(30, 5);
+    const auto firstMainOn = OneNoteAcc::firstMainOn;
+    // A Main loop of one note for the copy to read.
+    midifpointer mainWas = mainst;
+    mainst = newlist();
+    midiftype mainOn;
+    mainOn.midion = true;
+    mainOn.midinum = 62;
+    mainOn.midichan = 2;
+    mainOn.miditime = 1;
+    appendnode(mainst, mainOn);
     mp->chanset = 0x6;
     pg->mixbset = 0x30;
     mp->Timer1->setEnabled(false);
@@ -817,8 +835,9 @@ TEST_F(GenPlayTest, ReharmonisingPressCallsThePlayersRoutinesInOrder)
     mp->loopnumbu = 0;
     press();
     EXPECT_EQ(mp->loopnumbu, 7) << "an undo snapshot was taken";
-    EXPECT_EQ(genstandin.calls, (std::vector<std::string>{"inclAcc"}));
-    EXPECT_EQ(genstandin.chansetbu, 0x6u);
+    EXPECT_EQ(acc.note().midinum, firstMainOn()) << "the Acc list took the Main voicing";
+    EXPECT_EQ(acc.note().midichan, 5) << "and kept its channel";
+    EXPECT_EQ(midiplayer->replacegroup->chansetbu, 0x6u);
     EXPECT_EQ(mp->chanset, 0x6u) << "restored after the replace";
     EXPECT_EQ(pg->mixbset, 0x30u);
     EXPECT_EQ(genstandin.mixsetbu, 0x30u);
@@ -837,21 +856,20 @@ TEST_F(GenPlayTest, ReharmonisingPressCallsThePlayersRoutinesInOrder)
 
     // A second press: no fresh snapshot is due, "Auto Undo" takes the loop back first; with
     // one note per channel the view plays instead of replacing.
-    genstandin.calls.clear();
-    genstandin.autoUndo = true;
+    genswitch::quiet(midiplayer->replacegroup->KeepVc, true);
     kbfbon = true;
     mainloop = 8;
     pg->frststrch = false;
+    acc.note().midinum = 30;
     press();
     // A fresh snapshot would have been taken of the 8-step loop and Undo would keep 8 steps.
     EXPECT_EQ(mainloop, 7) << "Auto Undo went back to the old snapshot, not to a fresh one";
     EXPECT_TRUE(pg->frststrch) << "the loop went back to its snapshot";
-    EXPECT_EQ(genstandin.calls, (std::vector<std::string>{"inclAcc"}));
+    EXPECT_EQ(acc.note().midinum, firstMainOn()) << "the Acc list took the Main voicing";
     kbfbon = false;
     release();
 
     // Under MIDI clock the clock is held through dotimer.
-    genstandin.calls.clear();
     Form1->Defain->setChecked(true);
     mp->dotimer = false;
     press();
@@ -860,14 +878,16 @@ TEST_F(GenPlayTest, ReharmonisingPressCallsThePlayersRoutinesInOrder)
     Form1->Defain->setChecked(false);
 
     // Player 2 active: no re-harmonising.
-    genstandin.calls.clear();
+    acc.note().midinum = 30;
     p2active = true;
     press();
-    EXPECT_TRUE(genstandin.calls.empty());
+    EXPECT_EQ(acc.note().midinum, 30);
     p2active = false;
     release();
     playpause = false;
     mainloop = loopWas;
+    freelist(mainst);
+    mainst = mainWas;
 }
 
 // The press moves the keyboard's Acc pattern and then its Trig pattern onto the player's chord
@@ -877,7 +897,7 @@ TEST_F(GenPlayTest, ReharmonisingPressReseedsTheAccAndTrigPatterns)
     list({classes({D, Fs, A})});
     mp->RepClick->setChecked(true);
     const int d = LayoutForm->plonums[D][3].note, a = LayoutForm->plonums[A][3].note;
-    genstandin.globrepset = classes({D, A});
+    midiplayer->replacegroup->globrepset = classes({D, A});
     genstandin.trigtmp22.add(d);
     genstandin.trigtmp2.add(a);
     mp->mtimercnt = 1;  // odd step: the entry's own note comes first
@@ -943,16 +963,15 @@ TEST_F(GenPlayTest, ReharmonisingPressReseedsTheAccAndTrigPatterns)
 TEST_F(GenLabelTest, InputLabelClickHandsItsChordToThePlayersChannels)
 {
     mp->RepClick->setChecked(true);
-    genstandin.Usechans = true;
+    genswitch::quiet(midiplayer->replacegroup->Usechans, true);
     mp->chanset = 0x6;
     pg->mixbset = 0x30;
     g->docopchan = true;
     pg->playvconly->setChecked(true);
     chanon[3].add(64);
     g->Label1Click(g->Label[1]);
-    EXPECT_TRUE(genstandin.calls.empty());
     EXPECT_TRUE(chanon[3].empty()) << "the notes still sounding ended first";
-    EXPECT_EQ(genstandin.chansetbu, 0x6u);
+    EXPECT_EQ(midiplayer->replacegroup->chansetbu, 0x6u);
     EXPECT_EQ(genstandin.mixsetbu, 0x30u);
     EXPECT_EQ(mp->chanset, 0x6u) << "restored after the replace";
     EXPECT_EQ(pg->mixbset, 0x30u);
@@ -962,28 +981,33 @@ TEST_F(GenLabelTest, InputLabelClickHandsItsChordToThePlayersChannels)
     EXPECT_TRUE(mp->sncrep->Enabled());
     EXPECT_EQ(graphset, classes({D, A}));
 
+    // A mode step leaves the list-changed flag clear; only a pending one runs, and only on
+    // the replacing path.
     struct Case {
         const char *what;
         std::function<void()> set, undo;
-        std::vector<std::string> calls;
+        bool stepped;
+    };
+    auto pending = [this](bool on) {
+        midiplayer->replacegroup->modeSpined = on;
+        genswitch::quiet(mp->listspin, on);
     };
     const std::vector<Case> cases = {
-        {"a pending mode step goes first", [] { fbstandin.modeSpined = true; },
-         [] { fbstandin.modeSpined = false; }, {"modego2"}},
-        {"one note per channel: the view plays instead", [] { kbfbon = true; }, [] { kbfbon = false; },
-         {}},
-        {"with Play checked", [] { genswitch::play(true); }, [] { genswitch::play(false); },
-         {}},
-        {"Player 2 active", [] { p2active = true; }, [] { p2active = false; }, {}},
+        {"a pending mode step goes first", [&] { pending(true); }, [&] { pending(false); }, true},
+        {"no mode step pending", [] {}, [] {}, false},
+        {"one note per channel: the view plays instead", [&] { pending(true), kbfbon = true; },
+         [&] { pending(false), kbfbon = false; }, false},
+        {"with Play checked", [] { genswitch::play(true); }, [] { genswitch::play(false); }, false},
+        {"Player 2 active", [] { p2active = true; }, [] { p2active = false; }, false},
         {"On List click/drag unchecked", [this] { mp->RepClick->setChecked(false); },
-         [this] { mp->RepClick->setChecked(true); }, {}},
+         [this] { mp->RepClick->setChecked(true); }, false},
     };
     for (const Case &c : cases) {
-        genstandin.calls.clear();
         pg->midnumset.clear();
+        midiplayer->replacegroup->listchanged = true;
         c.set();
         g->Label1Click(g->Label[1]);
-        EXPECT_EQ(genstandin.calls, c.calls) << c.what;
+        EXPECT_EQ(!midiplayer->replacegroup->listchanged, c.stepped) << c.what;
         c.undo();
     }
     // The one-note path sounds the chord through the keyboard's own routine.
@@ -994,7 +1018,7 @@ TEST_F(GenLabelTest, InputLabelClickHandsItsChordToThePlayersChannels)
     kbfbon = false;
 
     // "Auto Undo" without a fresh snapshot due takes the loop back first.
-    genstandin.autoUndo = true;
+    genswitch::quiet(midiplayer->replacegroup->KeepVc, true);
     pg->frststrch = false;
     g->Label1Click(g->Label[1]);
     EXPECT_TRUE(pg->frststrch);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -576,6 +577,217 @@ TEST(Mirror, FlipTwoAroundTheKeysAxis)
         mirror(l.head, c.axis, c.keep, [](const midiftype &) { return true; });
         EXPECT_EQ(l.nodes(), c.want) << c.name;
     }
+}
+
+// ---------------------------------------------------------------- Acc voicing copy
+
+struct Voiced {
+    int num, vol, chanInOct;
+    bool on;
+    bool operator==(const Voiced &) const = default;
+};
+std::ostream &operator<<(std::ostream &o, const Voiced &v)
+{
+    return o << "{n" << v.num << " v" << v.vol << " oct" << v.chanInOct << (v.on ? " on}" : " off}");
+}
+std::vector<Voiced> voicing(const List &l)
+{
+    std::vector<Voiced> v;
+    for (midifpointer p = l.head; p->link; p = p->link)
+        v.push_back({p->midinum, p->vol, p->midioct, p->midion});
+    return v;
+}
+
+TEST(InclAcc, PairsNoteOnsAndNoteOffsByOrderAndRestartsMainWhenAccIsLonger)
+{
+    struct Case {
+        const char *what;
+        std::vector<N> main, acc;
+        std::vector<Voiced> want;  // the Acc list afterwards
+    };
+    const std::vector<Case> cases = {
+        {"Acc's third note-on takes Main's first again",
+         {{0, 60, true, 3}, {0, 64, true, 4}, {10, 60, false, 3}, {10, 64, false, 4}},
+         {{0, 40, true, 1}, {5, 41, true, 1}, {9, 42, true, 1}, {20, 40, false, 1}},
+         {{60, 90, 3, true}, {64, 90, 4, true}, {60, 90, 3, true}, {60, 90, 3, false}}},
+        {"interleaved note-offs: note-ons pair by order, never by time",
+         {{0, 60, true}, {1, 62, true}, {4, 60, false}, {6, 62, false}},
+         {{0, 50, true}, {3, 50, false}, {5, 52, true}, {8, 52, false}},
+         {{60, 90, 1, true}, {60, 90, 1, false}, {62, 90, 1, true}, {62, 90, 1, false}}},
+    };
+    for (const Case &c : cases) {
+        List main(c.main), acc(c.acc);
+        const std::vector<N> before = acc.nodes();
+        inclacc(main.head, acc.head);
+        EXPECT_EQ(voicing(acc), c.want) << c.what;
+        // Acc keeps its own times and channels.
+        const std::vector<N> after = acc.nodes();
+        ASSERT_EQ(after.size(), before.size()) << c.what;
+        for (size_t i = 0; i < after.size(); ++i) {
+            EXPECT_EQ(after[i].t, before[i].t) << c.what;
+            EXPECT_EQ(after[i].ch, before[i].ch) << c.what;
+        }
+    }
+}
+
+TEST(InclAcc, EmptyMainChangesNothing)
+{
+    List main({}), acc({{0, 50, true}, {3, 50, false}});
+    EXPECT_EQ(inclacc(main.head, acc.head), 0);
+    EXPECT_EQ(acc.nodes(), (std::vector<N>{{0, 50, true}, {3, 50, false}}));
+}
+
+TEST(RestoreInPlace, WritesTheSnapshotsNotesKeepingTimesAndReleasesNoteOns)
+{
+    List list({{0, 60, true}, {10, 60, false}, {20, 62, true}});
+    List snap({{5, 50, true, 2}, {15, 50, false, 2}});
+    Offs offs;
+    EXPECT_EQ(restoreinplace(list.head, snap.head, recorder(offs)), 2);
+    EXPECT_EQ(list.nodes(), (std::vector<N>{{0, 50, true, 2}, {10, 50, false, 2}, {20, 62, true}}));
+    EXPECT_EQ(offs, (Offs{{60, 1}}));
+    EXPECT_TRUE(list.head->midimoveud);
+    EXPECT_FALSE(list.head->link->link->midimoveud);  // beyond the snapshot: untouched
+}
+
+// ---------------------------------------------------------------- click replace
+
+struct Heard {
+    std::vector<std::pair<int, int>> offs, ons;       // (note, chan)
+    std::vector<std::tuple<int, int, int, int32_t>> follows;  // findoff calls
+    PickSound sound()
+    {
+        PickSound s;
+        s.noteoff = [this](int n, int, int c) { offs.emplace_back(n, c); };
+        s.noteon = [this](int n, int, int c) { ons.emplace_back(n, c); };
+        s.findoff = [this](int a, int b, int c, int32_t t) { follows.emplace_back(a, b, c, t); };
+        return s;
+    }
+};
+
+TEST(PickReplace, TimedPathAtThePickTickChangesOnlyNearbyNoteOnsAndSoundsThem)
+{
+    List l({{97, 60, true}, {98, 60, true}, {102, 60, true, 2}, {103, 60, true}, {100, 60, false}, {150, 64, true}});
+    PickReplace r{60, 67, 6, 100, 100};
+    PickOpts o;
+    o.path = PickPath::timed;
+    o.loop = 192;
+    Heard h;
+    const PickResult res = pickreplace(l.head, r, o, h.sound());
+    EXPECT_EQ(l.nodes(), (std::vector<N>{{97, 60, true}, {98, 67, true}, {102, 67, true, 2}, {103, 60, true},
+                                         {100, 60, false}, {150, 64, true}}));
+    EXPECT_EQ(h.ons, (Offs{{67, 1}, {67, 2}}));
+    EXPECT_EQ(h.offs, (Offs{{60, 1}, {60, 2}}));
+    EXPECT_EQ(h.follows.size(), 2u);
+    // The two nodes after the last note changed.
+    EXPECT_TRUE(res.next);
+    EXPECT_EQ(res.toreplace2, 60);
+    EXPECT_EQ(res.toreplace3, 60);
+}
+
+TEST(PickReplace, TimedPathAfterTheClockMovedCollapsesEveryNoteOfThePitchToTheEditTick)
+{
+    // Picked at 100, the clock at 130: note-ons go to 130, note-offs 30 later, wrapped into the loop.
+    List l({{10, 60, true}, {20, 60, false}, {170, 60, false}, {50, 62, true}});
+    PickReplace r{60, 65, 4, 100, 130};
+    PickOpts o;
+    o.path = PickPath::timed;
+    o.loop = 192;
+    Heard h;
+    pickreplace(l.head, r, o, h.sound());
+    EXPECT_EQ(l.nodes(), (std::vector<N>{{130, 65, true}, {50, 65, false}, {8, 65, false}, {50, 62, true}}));
+    EXPECT_EQ(h.ons, (Offs{{65, 1}}));  // only note-ons sound
+    EXPECT_EQ(h.offs, (Offs{{60, 1}, {60, 1}, {60, 1}}));
+}
+
+TEST(PickReplace, LastNoteBeforeTheEndLeavesNoFollowers)
+{
+    List l({{10, 62, true}, {100, 60, true}});
+    Heard h;
+    PickOpts o;
+    o.path = PickPath::timed;
+    const PickResult res = pickreplace(l.head, PickReplace{60, 67, 6, 100, 100}, o, h.sound());
+    EXPECT_TRUE(res.next);
+    EXPECT_EQ(res.toreplace2, 0);
+    EXPECT_EQ(res.toreplace3, 0);
+}
+
+TEST(PickReplace, SectionAndWholeListPaths)
+{
+    struct Case {
+        const char *what;
+        PickPath path;
+        std::vector<N> want;
+    };
+    // Note-ons at 50 (ch 1), 200 (ch 1, not moved), 250 (ch 2), 300 (ch 1); a note-off at 210.
+    const std::vector<Case> cases = {
+        {"section 192..288: ons and offs of the set's channels", PickPath::section,
+         {{50, 60, true}, {200, 67, true}, {210, 67, false}, {250, 60, true, 2}, {300, 60, true}}},
+        {"whole list: moved note-ons of the set only", PickPath::whole,
+         {{50, 67, true}, {200, 60, true}, {210, 60, false}, {250, 60, true, 2}, {300, 67, true}}},
+    };
+    for (const Case &c : cases) {
+        List l({{50, 60, true}, {200, 60, true}, {210, 60, false}, {250, 60, true, 2}, {300, 60, true}});
+        for (midifpointer p = l.head; p->link; p = p->link)
+            p->midimoveud = p->miditime != 200;
+        PickOpts o;
+        o.path = c.path;
+        o.chans = ch(1);
+        ASSERT_TRUE(picksection(0, 96, 4, 200, o.lo, o.hi));
+        Heard h;
+        pickreplace(l.head, PickReplace{60, 67, 6, 200, 200}, o, h.sound());
+        EXPECT_EQ(l.nodes(), c.want) << c.what;
+        EXPECT_TRUE(h.ons.empty()) << c.what;
+    }
+}
+
+TEST(PickReplace, SectionOfAPick)
+{
+    struct Case {
+        int atloop, samsp;
+        int32_t totime;
+        bool found;
+        int32_t lo, hi;
+    };
+    const Case cases[] = {
+        {0, 4, 200, true, 192, 288},   // inside the third
+        {0, 4, 192, true, 192, 288},   // on a boundary: the later section
+        {2, 4, 10, true, 96, 192},     // a chosen section wins over the pick
+        {0, 4, 400, false, 0, 0},      // beyond every section
+    };
+    for (const Case &c : cases) {
+        int32_t lo = 0, hi = 0;
+        EXPECT_EQ(picksection(c.atloop, 96, c.samsp, c.totime, lo, hi), c.found) << c.totime;
+        if (c.found) {
+            EXPECT_EQ(lo, c.lo) << c.totime;
+            EXPECT_EQ(hi, c.hi) << c.totime;
+        }
+    }
+}
+
+TEST(PickReplace, LongLoopTimesDoNotWrapAt16Bits)
+{
+    List l({{40000, 60, false}});
+    PickOpts o;
+    o.path = PickPath::timed;
+    o.loop = 60000;
+    Heard h;
+    pickreplace(l.head, PickReplace{60, 62, 1, 100, 30000}, o, h.sound());
+    EXPECT_EQ(l.nodes()[0].t, 40000 + 29900 - 60000);
+}
+
+// ---------------------------------------------------------------- inverted list sets
+
+TEST(InvertSet, MirrorsEachClassAroundTheAxis)
+{
+    const voicetable t = keyboard();
+    const int axis = axisnote(t, 0, 0);  // key C: D of column 4
+    ASSERT_EQ(axis, 74);
+    constexpr int G = 6, A = 8;
+    EXPECT_EQ(invertset(classes({C, E, G}), axis, 0, t), classes({A, C, E}));
+    EXPECT_EQ(invertset(classes({D}), axis, 0, t), classes({D}));
+    EXPECT_EQ(invertset(0, axis, 0, t), 0);
+    // Every class finds its mirror: twelve in, twelve out.
+    EXPECT_EQ(invertset(ALLCLASSES, axis, 0, t), ALLCLASSES);
 }
 
 }  // namespace

@@ -3,6 +3,10 @@
 // clock held off the list while any of them rewrites it.
 #include "EditsFixture.h"
 
+#include "common/GenSwitches.h"
+#include "generator/GenLinks.h"
+#include "keyboard/piangraph.h"
+#include "mainwindow/MainInputs.h"
 #include "player/ClockHold.h"
 #include "player/PlayerReplace.h"
 #include "player/Transforms.h"
@@ -255,6 +259,204 @@ TEST_P(ReplaceClock, TickCannotRunWhileTheListIsRewritten)
     EXPECT_EQ(ClockHold::depth(), 0);
 }
 
+// ------------------------------------------------------------------ after a replace
+
+TEST_F(Replace, TriggerReseedPlacesTheChordInTheAllowedNotes)
+{
+    TPianoGraph &kb = *PianoGraph;
+    const noteset accWas = genlink::accAllowed();
+    genstandin.trigtmp22 = noteset{};
+    genstandin.trigtmp22.add(74);
+    mp->replacegroup->globrepset = pcset(1u << 1);  // D
+    genswitch::quiet(kb.acctrig, true);
+    kb.holdacc = false;
+    kb.qtrigaccf = kb.trigchange = true;
+    mp->mtimercnt = 2;  // even: the entry an octave up is tried first
+    struct Case {
+        const char *name;
+        bool repeat;
+        int onpt1, chnopt1, chnopt2;
+    };
+    const Case cases[] = {
+        {"D at column 3 (86) an octave down", false, 74, 74, 30},
+        {"the Repeat Count keeps the patterns", true, 0, 0, 0},
+    };
+    for (const Case &c : cases) {
+        kb.onpt.fill(0);
+        kb.chnopt.fill(0);
+        mp->repeatbool = c.repeat;
+        mp->replacegroup->reseedtriggers();
+        EXPECT_EQ(kb.onpt[1], c.onpt1) << c.name;
+        EXPECT_EQ(kb.chnopt[1], c.chnopt1) << c.name;
+        EXPECT_EQ(kb.chnopt[2], c.chnopt2) << c.name;
+        if (!c.repeat) {
+            noteset want;
+            want.add(74);
+            EXPECT_EQ(kb.qtrigacc2, want) << c.name;
+        }
+    }
+    mp->repeatbool = false;
+    genswitch::quiet(kb.acctrig, false);
+    kb.qtrigaccf = kb.trigchange = false;
+    genstandin.trigtmp22 = accWas;
+    mp->replacegroup->globrepset = 0;
+}
+
+TEST_F(Replace, LeftReleaseLightsTheFirstSectionsOnTheKeyboard)
+{
+    // Four sections of 24 steps: the first holds note 60 only.
+    genswitch::quiet(mp->Showloop, true);
+    mp->samsp = 1;
+    PianoGraph->allnumsset = noteset{};
+    mp->replacegroup->excuteMouseUp(nullptr, mbLeft, {}, 0, 0);
+    for (int n : {36, 48, 60, 72, 84})
+        EXPECT_TRUE(PianoGraph->allnumsset.has(n)) << n;
+    EXPECT_FALSE(PianoGraph->allnumsset.has(64)) << "the second section's note";
+    // Without "Lp" nothing is lit.
+    genswitch::quiet(mp->Showloop, false);
+    PianoGraph->allnumsset = noteset{};
+    mp->replacegroup->excuteMouseUp(nullptr, mbLeft, {}, 0, 0);
+    EXPECT_TRUE(PianoGraph->allnumsset.empty());
+}
+
+// ------------------------------------------------------------------ the Transpose label
+
+TEST_F(Replace, ListModeLabelNamesTheRowOfTheListInFront)
+{
+    listmode();
+    Generate->Show();
+    const int rowsWas = genlistnum;
+    const listrowtype row2 = genlist[2], row3 = genlist[3];
+    genlistnum = 5;
+    genlist[2].rowname = "Dm7    ";
+    genlist[3].rowname = "";
+    mp->replacegroup->TransSpin->setValue(2);
+    EXPECT_EQ(mp->replacegroup->Label22->Caption(), "Dm7");
+    // A value naming no row keeps the text.
+    mp->replacegroup->TransSpin->setValue(9);
+    EXPECT_EQ(mp->replacegroup->Label22->Caption(), "Dm7");
+    // An empty name under "allcomb" shows a line.
+    const bool allcombWas = Form1->allcomb;
+    Form1->allcomb = true;
+    mp->replacegroup->TransSpin->setValue(3);
+    EXPECT_EQ(mp->replacegroup->Label22->Caption(), "_________");
+    Form1->allcomb = allcombWas;
+    // No list window: the chord input's name of the working page.
+    Generate->Hide();
+    curpage.chnms[4] = "Gmaj9 ";
+    mp->replacegroup->TransSpin->setValue(4);
+    EXPECT_EQ(mp->replacegroup->Label22->Caption(), "Gmaj9");
+    mp->replacegroup->TransSpin->setValue(17);
+    EXPECT_EQ(mp->replacegroup->Label22->Caption(), "Gmaj9");
+    curpage.chnms[4].clear();
+    genlist[2] = row2;
+    genlist[3] = row3;
+    genlistnum = rowsWas;
+}
+
+// ------------------------------------------------------------------ click replace
+
+TEST_F(Replace, TimedClickReplaceSoundsTheNewNoteAtOnce)
+{
+    playpause = true;
+    mem->clearSent();
+    mp->replacegroup->pick = PickFields{60, 10, 6, 67};  // picked at tick 10, G in its place
+    mp->mtimercntbu = 10;
+    mp->replacegroup->changemmf1c();
+    EXPECT_EQ(list(mainst), (std::vector<E>{{10, 67, true}, {20, 67, false}, {30, 64, true, 2}, {40, 64, false, 2},
+                                            {50, 67, true, 10}, {60, 67, false, 10}}));
+    const std::vector<Bytes> heard = sent();
+    ASSERT_GE(heard.size(), 2u);
+    EXPECT_EQ(heard.front(), off(1, 60));
+    EXPECT_EQ(heard.back(), on(1, 67, mainst->vol));
+    EXPECT_TRUE(Generate->docopchan);
+    // The two nodes after it: its note-off, moved with it, and the next note-on.
+    EXPECT_EQ(mp->replacegroup->toreplace2, 67);
+    EXPECT_EQ(mp->replacegroup->toreplace3, 64);
+    playpause = false;
+}
+
+TEST_F(Replace, ClickReplaceInASectionWhilePlaying)
+{
+    genswitch::quiet(PianoGraph->patloop, true);
+    mp->numinloop = 24;
+    mp->samSpin->setValue(4);
+    for (midifpointer n = mainst; n->link; n = n->link)
+        n->midinum = 64;
+    mp->replacegroup->pick = PickFields{64, 30, 9, 71};  // section 2: 24..48
+    mp->replacegroup->changemmf1c();
+    std::vector<int> nums;
+    for (midifpointer n = mainst; n->link; n = n->link)
+        nums.push_back(n->midinum);
+    EXPECT_EQ(nums, (std::vector<int>{64, 64, 71, 71, 64, 64}));
+    genswitch::quiet(PianoGraph->patloop, false);
+}
+
+// ------------------------------------------------------------------ Expand
+
+TEST_F(Replace, ExpandModesStepOnTheCaption)
+{
+    TCheckBox *x = mp->expand;
+    x->setCaption("Expand2");
+    struct Step {
+        TMouseButton button;
+        const char *caption;
+        double exc;
+        int high;
+    };
+    const Step steps[] = {
+        {mbRight, "Expand3", 3.2, 87},  {mbRight, "Expand4", 3.5, 100}, {mbMiddle, "ExpandT", 3.5, 100},
+        {mbMiddle, "Expand", 2.7, 87},  {mbRight, "Expand2", 3.0, 100}, {mbRight, "Expand3", 3.2, 87},
+        {mbRight, "Expand4", 3.5, 100}, {mbRight, "Expand5", 3.8, 87},  {mbRight, "Expand6", 4.0, 100},
+        {mbRight, "Expand", 2.7, 87},
+    };
+    for (const Step &s : steps) {
+        mp->replacegroup->expandMouseUp(x, s.button, {}, 0, 0);
+        EXPECT_EQ(x->Caption(), s.caption);
+        EXPECT_DOUBLE_EQ(mp->exc, s.exc) << s.caption;
+        EXPECT_EQ(mp->highnset, s.high) << s.caption;
+        EXPECT_FALSE(x->Checked());
+    }
+    // A range drag-selected on the keyboard keeps its upper limit.
+    PianoGraph->numssetbool = true;
+    mp->highnset = 70;
+    mp->replacegroup->expandMouseUp(x, mbRight, {}, 0, 0);
+    EXPECT_EQ(mp->highnset, 70);
+    EXPECT_DOUBLE_EQ(mp->exc, 3.0);
+    PianoGraph->numssetbool = false;
+    x->setCaption("Expand");
+    mp->exc = 2.7;
+    mp->highnset = 87;
+}
+
+TEST_F(Replace, ExpandOnTakesTheSnapshotAndRightClickRestoresIt)
+{
+    TCheckBox *x = mp->expand;
+    mp->chanxnum.fill(9);
+    genswitch::quiet(x, true);
+    mp->replacegroup->expandClick(x);
+    EXPECT_EQ(mp->chanxnum[3], 0);
+    EXPECT_FALSE(mp->replacegroup->extused);
+    // The walk moved notes; a right press puts the pitches back, times kept.
+    mainst->midinum = 61;
+    mainst->link->link->miditime = 33;
+    mem->clearSent();
+    mp->replacegroup->expandMouseDown(x, mbRight, {}, 0, 0);
+    EXPECT_EQ(list(mainst)[0], (E{10, 60, true}));
+    EXPECT_EQ(list(mainst)[2], (E{33, 64, true, 2}));
+    EXPECT_EQ(sent(), (std::vector<Bytes>{off(1, 61), off(2, 64), off(10, 67)}));
+    // The time mode plays from the top.
+    x->setCaption("ExpandT");
+    mp->mtimercnt = 40;
+    mp->replacegroup->expandClick(x);
+    EXPECT_TRUE(mp->replacegroup->extused);
+    EXPECT_EQ(mp->mtimercnt, 0);
+    EXPECT_EQ(mainc, mainst);
+    genswitch::quiet(x, false);
+    x->setCaption("Expand");
+    mp->replacegroup->extused = false;
+}
+
 const Action actions[] = {
     {"Transpose", [](Tmidiplayer *m) { m->replacegroup->TransSpin->setValue(2); }},
     {"ModeStep",
@@ -275,6 +477,18 @@ const Action actions[] = {
     {"ChromaticUp", [](Tmidiplayer *m) { m->replacegroup->distributeClick(nullptr); }},
     {"FlipOne", [](Tmidiplayer *m) { m->replacegroup->negharmClick(nullptr); }},
     {"FlipTwo", [](Tmidiplayer *m) { m->replacegroup->InvertClick(nullptr); }},
+    {"IncludeAcc", [](Tmidiplayer *m) { m->replacegroup->inclAcc(); }},
+    {"ClickReplace",
+     [](Tmidiplayer *) {
+         m->replacegroup->pick = PickFields{60, 10, 6, 67};
+         m->replacegroup->changemmf1c();
+     }},
+    {"ExpandRestore",
+     [](Tmidiplayer *m) {
+         genswitch::quiet(m->expand, true);
+         m->replacegroup->expandMouseDown(m->expand, mbRight, {}, 0, 0);
+         genswitch::quiet(m->expand, false);
+     }},
 };
 INSTANTIATE_TEST_SUITE_P(Transforms, ReplaceClock, ::testing::ValuesIn(actions),
                          [](const ::testing::TestParamInfo<Action> &i) { return std::string(i.param.name); });
