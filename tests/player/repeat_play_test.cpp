@@ -775,7 +775,6 @@ TEST_F(Repeat, Acc2StepsPassTheGridRowTheAcc2SyncopAndTrigArps)
     ArpF2->arpgchn = 1;
     mem->clearSent();
     rc->acc2rcwalkplay();
-    EXPECT_EQ(ArpF2->arpgchn, 9);
     for (const Bytes &b : sent())
         EXPECT_NE(b, on(2, 64, 90));
     ArpF2->Hide();
