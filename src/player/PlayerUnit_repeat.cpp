@@ -2,7 +2,10 @@
 // steps they play, the releases of their notes and the hand-over between them.
 #include "player/PlayerUnit.h"
 
+#include "arps/Arp.h"
 #include "editors/GridChop.h"
+#include "editors/GridModel.h"
+#include "editors/Slicers.h"
 #include "editors/pianorollUnit.h"
 #include "editors/voiceinfoUnit.h"
 #include "generator/Unit2.h"
@@ -24,6 +27,22 @@ bool mixmute() { return voiceinfo->Showing() && voiceinfo->mutev->Checked(); }
 
 // The count of a position; outside the row it counts as 2.
 int rowcount(const RcRow &row, int32_t i) { return i >= 0 && i <= 250 ? row[int(i)] : 2; }
+
+// The Grid's rhythm row at the step (the base reading and the layers that are on): under "Chop"
+// the step plays where a reading is marked, under "Mute Marked" not where one is.
+bool rcgridgate(int64_t t, const grid::Chop &c)
+{
+    if (!grid::shiftspositive(t, c))
+        return true;
+    if (pianoroll->StayAt1->Checked())
+        return grid::chopplays(t, c);
+    if (pianoroll->Mute1->Checked())
+        return !grid::markmuted(t, c);
+    return true;
+}
+
+// The "Offset2" alternation of a Syncop filter, once per step.
+void rcalternate(int16_t &slowt, bool on, int16_t add) { slowt = on ? (slowt == 0 ? add : int16_t(0)) : int16_t(0); }
 
 bool captionin(const TLabel *l, std::initializer_list<const char *> caps)
 {
@@ -141,19 +160,11 @@ void RcUnit::mainrcstep(bool run)
         p.repeatv = 2;
     if (p.repeatfadebool && p.velocityfade > 20)
         p.velocityfade = static_cast<uint8_t>(p.velocityfade - 10);
-    p.mtrigslowt = p.srpt2plr ? (p.mtrigslowt == 0 ? p.mtslowadd : int16_t(0)) : int16_t(0);
+    rcalternate(p.mtrigslowt, p.srpt2plr, p.mtslowadd);
     if (!p.reptrigplyr && (!p.repeatbooldub || (!p.dub2 && p.rtrn->Checked())))
         p.playcnt2->setCaption(std::to_string(sliceitv));
     // Gates.
-    p.allgoo = true;
-    const int64_t t = p.mainsftim;
-    const grid::Chop c = p.gridchop();
-    if (grid::shiftspositive(t, c)) {
-        if (pianoroll->StayAt1->Checked())
-            p.allgoo = grid::chopplays(t, c);
-        else if (pianoroll->Mute1->Checked())
-            p.allgoo = !grid::markmuted(t, c);
-    }
+    p.allgoo = rcgridgate(p.mainsftim, p.gridchop());
     if (p.allgoo && (p.trigslowplr > 1 || p.swgbplr || p.srpt2plr)) {
         const int32_t at = rmtimercnt;
         p.swgplr = p.swgbplr && (at % 3 == p.remainplr || at % 4 == p.remainplr) ? 1 : 0;
@@ -237,13 +248,13 @@ void RcUnit::mainrcplay(bool run)
             p.sectionlprepeat();
         if (!p.repeatbooldub && p.sectionacc->Checked() && PianoGraph->acctrig->Checked() && !midiintrigacc) {
             if (!p.xtrigacc->Checked()) {
-                rcaccpulse(true);
+                pulsecall(true, true);
             } else if (p.playdacc) {
                 if (++p.repaccvar > p.repaccspin->Value()) {
                     p.repaccvar = 0;
                     p.repaccgo = p.playdacc = false;
                 } else {
-                    rcaccpulse(true);
+                    pulsecall(true, true);
                 }
             }
         }
@@ -261,6 +272,42 @@ void RcUnit::mainrcplay(bool run)
     const int32_t lo = sliceitv + p.repdn - (run ? 0 : 1), hi = sliceitv + p.repup + (run ? 0 : 1);
     for (midifpointer n = mainst; n && n->link; n = n->link)
         mainrcnote(n, lo, hi, run);
+    // 5. The keyboard shows the keys the step lit.
+    if (rckeysshown())
+        rckeyredraw();
+}
+
+bool RcUnit::rckeysshown() const
+{
+    return p.keyplaying->Checked() && !p.Showloop->Checked() && PianoGraph->setmain->Checked();
+}
+
+void RcUnit::rckeyredraw()
+{
+    bool lit = false;
+    for (int pc = 1; pc <= 12; ++pc)
+        for (int s = 3; s <= 6; ++s)
+            lit = lit || keypos[pc]->shown[s];
+    if (!lit)
+        return;
+    p.piangraphrep();
+    for (int pc = 1; pc <= 12; ++pc)
+        for (int s = 3; s <= 6; ++s)
+            keypos[pc]->shown[s] = keypos[pc]->marked[s] = false;
+}
+
+void RcUnit::rcgridname(midifpointer n, int list, int64_t col)
+{
+    if (!pianoroll->Showing() || pianoroll->RadioGroup1->ItemIndex() != list || col < 1 || n->midinote < 1 ||
+        n->midinote > 12)
+        return;
+    TStringGrid *g = pianoroll->StringGrid1;
+    const int row = grid::rownote(n->midinum);
+    if (row < 1 || row >= grid::rowcount || col >= g->ColCount() || !g->Cells(int(col), row).empty())
+        return;
+    const std::string name = useflats ? flatnames[n->midinote] : sharpnames[n->midinote];
+    pianoroll->cells.write(int(col), row, name);
+    g->setCells(int(col), row, name);
 }
 
 void RcUnit::rcaccpunch(bool accsfvtest)
@@ -270,28 +317,6 @@ void RcUnit::rcaccpunch(bool accsfvtest)
     p.msustain = true;
     p.playaccpunch();
     p.msustain = false;
-}
-
-void RcUnit::rcaccpulse(bool withcombn)
-{
-    if (p.chanrepeat2->Checked()) {
-        p.repeatchanrepeat2();
-        if (withcombn && p.combn)
-            p.Acctrigforrepeat();
-    } else {
-        p.Acctrigforrepeat();
-    }
-}
-
-void RcUnit::rctrigpulse(bool withcombn)
-{
-    if (p.ChanRepeat->Checked()) {
-        p.repeatchanrepeat();
-        if (withcombn && p.combnt)
-            p.trigforrepeat();
-    } else {
-        p.trigforrepeat();
-    }
 }
 
 // The "R.C./List" channel of a note: one of the five distribution channels, never channel 10's.
@@ -388,6 +413,9 @@ void RcUnit::mainrcnote(midifpointer n, int32_t lo, int32_t hi, bool run)
         // g. Expand.
         if (p.expand->Checked() && !pianoroll->orig.empty() && chanHas(p.chanset, chan) && (!selfilter || n->proll))
             p.expandnote(n, false);
+        // h. Keys (plain mode; run mode lights them after the note's play).
+        if (!run && rckeysshown())
+            p.markcells(n->midinum, chan, false, true);
         // i. Strum (not in run mode).
         if (!run && kblink::genStrum() && !p.secdancemid && !p.kblpleft && Generate->updn2 &&
             (!p.repeatbooldub || Generate->poffvar <= 1 || Generate->poffvar % 2 == 1))
@@ -420,53 +448,76 @@ void RcUnit::mainrcnote(midifpointer n, int32_t lo, int32_t hi, bool run)
         p.accnegar[p.arpseqtim] = !chanHas(PianoGraph->mixbset, chan);
     // o. The release: a full queue leaves the note without one.
     p.queueoff(p.mainofs, 60, sent, n->midinum);
+    // p. The Grid names the note while it shows the Main list.
+    rcgridname(n, 0, int64_t(n->miditime) - pianoroll->gfromvar);
+    // Run mode lights each note's keys at once, MIDI-input channels too.
+    if (run && rckeysshown()) {
+        p.markcells(n->midinum, chan, false, true);
+        rckeyredraw();
+    }
+}
+
+RcUnit::RcPulse RcUnit::rcpulse(bool acc)
+{
+    if (acc)
+        return {p.repaccgo, p.repaccgodel, p.playdacc, p.playdaccboolgo, p.repaccvar, p.repaccvardel,
+                p.playdaccbool, p.sltdelayacc, p.sltdelayacceco, p.repaccspin->Value()};
+    return {p.reptriggo, p.reptriggodel, p.playd, p.playdboolgo, p.reptrigvar, p.reptrigvardel,
+            p.playdbool, p.sltdelay, p.sltdelayeco, p.reptrigspin->Value()};
+}
+
+// A step arms the pulse: in plain form it fires now, in delay form on the ticks that follow,
+// unless the between-steps mode holds it for those ticks.
+void RcUnit::rcarm(bool acc)
+{
+    const RcPulse f = rcpulse(acc);
+    f.go = f.godel = f.boolgo = true;
+    f.var = f.vardel = -1;
+    const int delspin = p.repaccspin->Value();  // the delay form of both counts against it
+    if (f.deleco) {
+        if (!f.dbool) {
+            f.vardel = 0;
+            if (delspin < 1)
+                f.godel = false;
+            else
+                pulsecall(acc, false);
+        }
+    } else if (!f.del && !f.dbool) {
+        f.var = 0;
+        if (f.spin < 1)
+            f.go = f.pd = false;
+        else
+            pulsecall(acc, true);
+    }
+}
+
+// One tick between steps: the armed pulse repeats until its count runs out.
+void RcUnit::rcrepeat(bool acc)
+{
+    const RcPulse f = rcpulse(acc);
+    if (f.deleco) {
+        if (f.dbool && f.godel) {
+            if (++f.vardel > p.repaccspin->Value() - 1)
+                f.godel = false;
+            else
+                pulsecall(acc, false);
+        }
+    } else if (!f.del && f.dbool && f.go) {
+        if (++f.var > f.spin - 1)
+            f.go = f.pd = false;
+        else
+            pulsecall(acc, false);
+    }
 }
 
 // After every Main step, whether it played or not.
-void RcUnit::rcafterstep(bool run)
+void RcUnit::rcafterstep(bool)
 {
-    // On-Point Acc arming.
     if (!midiintrigacc && !p.sectionacc->Checked() && p.xtrigacc->Checked() &&
-        (!p.accpunch || !(p.repeatboolacc || p.repeatbooldub)) && PianoGraph->acctrig->Checked()) {
-        p.repaccgo = p.repaccgodel = p.playdaccboolgo = true;
-        p.repaccvar = p.repaccvardel = -1;
-        if (p.sltdelayacceco) {
-            if (!p.playdaccbool) {
-                p.repaccvardel = 0;
-                if (p.repaccspin->Value() < 1)
-                    p.repaccgodel = false;
-                else
-                    rcaccpulse(false);
-            }
-        } else if (!p.sltdelayacc && !p.playdaccbool) {
-            p.repaccvar = 0;
-            if (p.repaccspin->Value() < 1)
-                p.repaccgo = p.playdacc = false;
-            else
-                rcaccpulse(true);
-        }
-    }
-    // On-Point Trig arming.
-    if (!p.SelectFiltered->Checked() && p.trigtrig->Checked() && !p.midiintrig && PianoGraph->onptchan->Checked()) {
-        p.reptriggo = p.reptriggodel = p.playdboolgo = true;
-        p.reptrigvar = p.reptrigvardel = -1;
-        if (p.sltdelayeco) {
-            if (!p.playdbool) {
-                p.reptrigvardel = 0;
-                if (p.repaccspin->Value() < 1)
-                    p.reptriggodel = false;
-                else
-                    rctrigpulse(false);
-            }
-        } else if (!p.sltdelay && !p.playdbool) {
-            p.reptrigvar = 0;
-            if (p.reptrigspin->Value() < 1)
-                p.reptriggo = p.playd = false;
-            else
-                rctrigpulse(true);
-        }
-    }
-    (void)run;
+        (!p.accpunch || !(p.repeatboolacc || p.repeatbooldub)) && PianoGraph->acctrig->Checked())
+        rcarm(true);
+    if (!p.SelectFiltered->Checked() && p.trigtrig->Checked() && !p.midiintrig && PianoGraph->onptchan->Checked())
+        rcarm(false);
 }
 
 // The ticks of a running Main walker between two steps.
@@ -474,36 +525,10 @@ void RcUnit::rcbetweensteps()
 {
     if (p.triggeracc->Checked() && (p.SelectFiltered->Checked() || p.triggacc))
         rcaccpunch(true);
-    if (!midiintrigacc && !p.sectionacc->Checked() && p.xtrigacc->Checked() && PianoGraph->acctrig->Checked()) {
-        if (p.sltdelayacceco) {
-            if (p.playdaccbool && p.repaccgodel) {
-                if (++p.repaccvardel > p.repaccspin->Value() - 1)
-                    p.repaccgodel = false;
-                else
-                    rcaccpulse(false);
-            }
-        } else if (!p.sltdelayacc && p.playdaccbool && p.repaccgo) {
-            if (++p.repaccvar > p.repaccspin->Value() - 1)
-                p.repaccgo = p.playdacc = false;
-            else
-                rcaccpulse(false);
-        }
-    }
-    if (p.trigtrig->Checked() && PianoGraph->onptchan->Checked() && !p.midiintrig) {
-        if (p.sltdelayeco) {
-            if (p.playdbool && p.reptriggodel) {
-                if (++p.reptrigvardel > p.repaccspin->Value() - 1)
-                    p.reptriggodel = false;
-                else
-                    rctrigpulse(false);
-            }
-        } else if (!p.sltdelay && p.playdbool && p.reptriggo) {
-            if (++p.reptrigvar > p.reptrigspin->Value() - 1)
-                p.reptriggo = p.playd = false;
-            else
-                rctrigpulse(false);
-        }
-    }
+    if (!midiintrigacc && !p.sectionacc->Checked() && p.xtrigacc->Checked() && PianoGraph->acctrig->Checked())
+        rcrepeat(true);
+    if (p.trigtrig->Checked() && PianoGraph->onptchan->Checked() && !p.midiintrig)
+        rcrepeat(false);
 }
 
 // ---- the follow walker
@@ -564,6 +589,8 @@ void RcUnit::accmainrcstep()
     w.runstep();
     rcslice(sliceitv, p.accLoopLength(), true);
     p.repeatv = static_cast<uint8_t>(std::max(2, rowcount(p.repeatar, sliceitv)));
+    slice::Syncop &sync = Form4->st.sync;
+    rcalternate(sync.mtrigslowt, sync.srpt2plr, sync.mtslowadd);
     if (!p.dub2)
         p.playcnt2->setCaption(std::to_string(sliceitv));
     if (p.repeatsecdancemid && !p.repeatforsection) {
@@ -576,6 +603,12 @@ void RcUnit::accmainrcstep()
     if (PianoGraph->acctrig->Checked() && !p.chanrepeat2->Checked() && !p.sectionacc->Checked() &&
         !p.xtrigacc->Checked() && !midiintrigacc)
         p.Acctrigforrepeat();
+    if (accgridshows())
+        pianoroll->clearcells();
+    if (!slice::passes(sync, tcnttmpv)) {
+        repeatcntlast = tcnttmpv;
+        return;
+    }
     if (p.accsftim == p.repeatv)
         for (midifpointer n = p.mfsustst; n && n->link; n = n->link)
             n->pld2 = false;
@@ -588,7 +621,7 @@ void RcUnit::accmainrcstep()
         n->pld2 = true;
         if (mixmute() && !chanHas(voiceinfo->mixchns2, n->midichan))
             continue;
-        rcaccnote(n, labno(n), lset2, true);
+        rcaccnote(n, RcList::AccMain);
     }
     repeatcntlast = tcnttmpv;
 }
@@ -603,24 +636,17 @@ void RcUnit::dubrcstep()
     rcslice(sliceitvdub, p.accLoopLength(), true);
     const int c = rowcount(p.repeatardub, p.mtimercntdub);
     p.repeatvdub = static_cast<uint8_t>(c < 2 || c > p.accsftim ? 3 : c);
-    p.mtrigslowt = p.srpt2plr ? (p.mtrigslowt == 0 ? p.mtslowadd : int16_t(0)) : int16_t(0);
+    slice::Syncop &sync = Form4->st.sync;
+    rcalternate(sync.mtrigslowt, sync.srpt2plr, sync.mtslowadd);
     const bool indicator = !p.rtrn->Checked() && !p.dub2;
     if (indicator)
         p.playcnt2->setCaption(std::to_string(p.mtimercntdub));
-    const int d = p.mtrigslowt + 1;
-    if (d >= 1 && (p.accsftim + p.mos) % d == 0) {
-        if (p.accsftim == p.repeatvdub)
-            for (midifpointer n = p.mfsustst; n && n->link; n = n->link)
-                n->pld2 = false;
-        const int32_t lo = sliceitvdub + repdndub - 1, hi = sliceitvdub + repupdub + 1;
-        for (midifpointer n = p.mfsustst; n && n->link; n = n->link) {
-            if (n->pld2 || (mixmute() && !chanHas(voiceinfo->mixchns2, n->midichan)) ||
-                n->miditime < lo || n->miditime > hi || n->midinum < 21 || chanHas(p.midiinchans, n->midichan))
-                continue;
-            n->pld2 = true;
-            if (n->midion)
-                rcaccnote(n, labno(n), lset2, true);
-        }
+    if (indicator && accgridshows())
+        pianoroll->clearcells();
+    const int d = sync.mtrigslowt + 1;
+    if (d >= 1 && (p.accsftim + p.mos) % d == 0 && slice::passes(sync, p.mtimercntdub)) {
+        rcaccplay(p.mfsustst, p.accsftim == p.repeatvdub, sliceitvdub, repdndub, repupdub, voiceinfo->mixchns2,
+                  RcList::Dub);
     }
     repeatcntlastdub = p.mtimercntdub;
 }
@@ -650,34 +676,69 @@ void RcUnit::acc2rcwalkplay()
     rcslice(sliceitvdub2, acc2loop, true);
     const int c = rowcount(p.repeatardub2, mtimercntdub2);
     repeatvdub2 = static_cast<uint8_t>(c < 2 || c > p.arpseqtim2 ? 3 : c);
+    slice::Syncop &sync = Form5->st.sync;
+    rcalternate(sync.mtrigslowt, sync.srpt2plr, sync.mtslowadd);
     if (p.dub2 && !p.rtrn->Checked())
         p.playcnt2->setCaption(std::to_string(mtimercntdub2));
-    const int d = p.mtrigslowt + 1;
-    if (d >= 1 && (p.arpseqtim2 + p.mos) % d == 0) {
-        if (p.arpseqtim2 == repeatvdub2)
-            for (midifpointer n = p.ntrlst; n && n->link; n = n->link)
-                n->pld2 = false;
-        const int32_t lo = sliceitvdub2 + repdndub2 - 1, hi = sliceitvdub2 + repupdub2 + 1;
-        for (midifpointer n = p.ntrlst; n && n->link; n = n->link) {
-            if (n->pld2 || (mixmute() && !chanHas(voiceinfo->mixchns3, n->midichan)) ||
-                n->miditime < lo || n->miditime > hi || n->midinum < 21 || chanHas(p.midiinchans, n->midichan))
-                continue;
-            n->pld2 = true;
-            if (n->midion)
-                rcaccnote(n, labno(n), lset3, false);
-        }
+    // The Grid's rhythm row at the Acc2 readings, then the Acc2 slicer's Syncop filter.
+    grid::Chop gc = p.gridchop();
+    gc.st = p.a2st;
+    gc.st2 = p.a2st2;
+    gc.st3 = p.a2st3;
+    gc.st2go = p.a2st2go;
+    gc.st3go = p.a2st3go;
+    p.allgoo = rcgridgate(p.mainsftim, gc) && slice::passes(sync, mtimercntdub2);
+    const int d = sync.mtrigslowt + 1;
+    if (p.allgoo && d >= 1 && (p.arpseqtim2 + p.mos) % d == 0) {
+        rcaccplay(p.ntrlst, p.arpseqtim2 == repeatvdub2, sliceitvdub2, repdndub2, repupdub2, voiceinfo->mixchns3,
+                  RcList::Acc2);
     }
     repeatcntlastdub2 = mtimercntdub2;
 }
 
+// The playing part of the dub and Acc2 steps: a new pass clears the played flags, then each note
+// of the window plays once per pass (a note-off is flagged only; the queue releases the note).
+void RcUnit::rcaccplay(midifpointer head, bool newpass, int32_t centre, int16_t dn, int16_t up, chanset32 mix,
+                       RcList which)
+{
+    if (newpass)
+        for (midifpointer n = head; n && n->link; n = n->link)
+            n->pld2 = false;
+    const int32_t lo = centre + dn - 1, hi = centre + up + 1;
+    for (midifpointer n = head; n && n->link; n = n->link) {
+        if (n->pld2 || (mixmute() && !chanHas(mix, n->midichan)) || n->miditime < lo || n->miditime > hi ||
+            n->midinum < 21 || chanHas(p.midiinchans, n->midichan))
+            continue;
+        n->pld2 = true;
+        if (n->midion)
+            rcaccnote(n, which);
+    }
+}
+
 int RcUnit::labno(midifpointer n) { return int(((n->miditime % 32) + 32) % 32); }
 
-// One note of an Acc walker: the rhythm interrupt, then the note on its channel with a queued
-// release.
-void RcUnit::rcaccnote(midifpointer n, int lab, const std::bitset<40> &interrupt, bool acc)
+bool RcUnit::accgridshows() const { return pianoroll->Showing() && pianoroll->RadioGroup1->ItemIndex() == 1; }
+
+// One note-on of an Acc or Acc2 walker: the rhythm interrupt, the count label, then the note on
+// its channel (or Arp3's step under "Trig Arps") with a queued release, and its Grid name.
+void RcUnit::rcaccnote(midifpointer n, RcList which)
 {
-    if (lab < 40 && interrupt.test(size_t(lab)))
+    const bool acc = which != RcList::Acc2;
+    const int lab = labno(n);
+    if ((acc ? lset2 : lset3).test(size_t(lab)))
         (acc ? incr2 : incr3) = false;
+    if (!acc && p.trigArp1->Checked()) {
+        // The note steps Arp3 instead of sounding.
+        if (!p.sectionacc->Checked() && ArpF2->Showing()) {
+            ArpF2->arpgchn = PianoGraph->Distarp1->Checked() ? PianoGraph->distar3[3] : n->midichan;
+            ArpF2->ArpTimer1Timer(ArpF2);
+        }
+        return;
+    }
+    if (acc ? captionin(p.Label11, {"A.Incl", "A.Incl2"}) : captionin(p.Label11, {"A2.Incl", "A2.Incl2"}))
+        repeatkpslab.set(size_t(lab));
+    if (acc && rcaccexpandapplies(n))
+        rcaccexpand(n);
     int sent = n->midichan;
     if (p.accreptrigplyr) {
         if (acc ? p.trigplyrdub : false)
@@ -699,6 +760,79 @@ void RcUnit::rcaccnote(midifpointer n, int lab, const std::bitset<40> &interrupt
     if (miditextform->recording())
         recordrow(n->vol, n->midinote, n->midioct, n->midinum, true, sent);
     p.queueoff(p.repaccofs, 60, sent, n->midinum);
+    // The Grid names it while it shows the Acc list: the Acc walker on the Main pattern writes
+    // within the Grid's 64 columns and clears it on column 0.
+    if (which == RcList::AccMain) {
+        const int64_t col = ((int64_t(n->miditime) - pianoroll->gfromvar) % 64 + 64) % 64;
+        if (col == 0 && accgridshows())
+            pianoroll->clearcells();
+        else
+            rcgridname(n, 1, col);
+    } else if (which == RcList::Dub) {
+        rcgridname(n, 1, int64_t(n->miditime) - pianoroll->gfromvar);
+    }
+}
+
+bool RcUnit::rcaccexpandapplies(midifpointer n) const
+{
+    return p.accexpand->Checked() && !pianoroll->orig.empty() && chanHas(PianoGraph->acctrigchans, n->midichan) &&
+           (!selfilter || n->proll);
+}
+
+// The Acc form of Expand under the Repeat Count: the logistic map picks the direction, the note
+// walks to the keyboard's note set (with "numsset" in force) or the Grid's pitch set, and its
+// note-off follows. A walk that finds nothing inside its range keeps the old note; every walk
+// stays inside 0..127.
+void RcUnit::rcaccexpand(midifpointer n)
+{
+    const int old = n->midinum;
+    p.accmidnumtp = static_cast<int16_t>(old);
+    const double o = p.accxxt;
+    p.accxxt = p.accexc * o * (1 - o);
+    if (o == p.accxxt)
+        return;
+    if (p.acctrigonegg == 0)
+        p.acctrigonegg = 1;
+    const int dir = o >= p.accxxt ? -1 : 1;
+    const noteset &orig = pianoroll->orig;
+    int note = old;
+    auto miss = [&](int v) {  // the outside walk passed the end of the set
+        if (v == p.acclasteq)
+            p.acctrigonegg = static_cast<int16_t>(-p.acctrigonegg);
+        p.acclasteq = static_cast<int16_t>(v);
+    };
+    if (PianoGraph->numssetbool) {
+        const noteset &nums = PianoGraph->numsset;
+        do
+            note += dir * p.acctrigonegg;
+        while (!nums.has(note) && note >= 30 && note <= 87);
+        if (note < 30 || note > 87) {
+            p.acctrigonegg = static_cast<int16_t>(-p.acctrigonegg);
+            const int step = dir * p.acctrigonegg;  // back the other way from where it left
+            do
+                note += step;
+            while (note >= 0 && note <= 127 && !nums.has(note));
+            if (note < 0 || note > 127 || note < p.lownset || note > p.highnset) {
+                miss(std::clamp(note, 0, 127));
+                note = old;
+            }
+        }
+    } else {
+        do
+            note += dir * p.acctrigonegg;
+        while (!orig.has(note) && note > 35 && note <= 87);
+        if (note <= 35 || note > 87) {
+            miss(note);
+            if (!orig.has(note))
+                note = old;
+        }
+    }
+    note = std::clamp(note, 0, 127);
+    if (note == old)
+        return;
+    n->midinum = static_cast<int16_t>(note);
+    PianoGraph->accfindoff(static_cast<int16_t>(old), static_cast<int16_t>(note), static_cast<int16_t>(n->midichan),
+                           n->miditime);
 }
 
 // ---- the cycle hand-over between Main, Acc and Acc2
@@ -826,7 +960,7 @@ void RcUnit::rctickduties()
             if (PianoGraph->onptLp->Checked())
                 p.sectionlprepeat();
             if (p.sectionacc->Checked() && !midiintrigacc && PianoGraph->acctrig->Checked())
-                rcaccpulse(false);
+                pulsecall(true, false);
         } else if (PianoGraph->onptLp->Checked() && !kbplayer.secdancebool) {
             ++p.secdance;
         }

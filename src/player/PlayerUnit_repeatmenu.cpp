@@ -137,6 +137,56 @@ void RcUnit::rcstart(bool refit, std::bitset<256> &times, uint8_t &value)
         value = static_cast<uint8_t>(rcdivisor(times, 5, 50, 5));
 }
 
+RcUnit::RcSetup RcUnit::rcsetup(RcSet which)
+{
+    switch (which) {
+    case RcSet::Acc:
+        return {p.repeatardub, p.repeatvdub, nlysetdub, p.mfsustst, PianoGraph->acctrigchans, false, repeatcntdub};
+    case RcSet::Acc2:
+        return {p.repeatardub2, repeatvdub2, nlysetdub2, p.ntrlst, p.chanset3, false, repeatcntdub2};
+    case RcSet::AddedAcc2:
+        return {p.repeatardub2, repeatvdub2, nlysetdub2, p.ntrlst, ~chanset32{0}, false, repeatcntdub2};
+    case RcSet::StandAcc:
+        return {p.repeatar, p.repeatv, p.nlyset, p.mfsustst, PianoGraph->acctrigchans, false, tcnttmpv};
+    case RcSet::StandAcc2:
+        if (p.repeatboolacc)
+            return {p.repeatar, p.repeatv, p.nlyset, p.mfsustst, PianoGraph->acctrigchans, false, p.tcnttmp};
+        return {p.repeatar, p.repeatv, p.nlyset, p.ntrlst, p.chanset3, false, p.mtimercntntrl};
+    case RcSet::Main:
+    default:
+        return {p.repeatar, p.repeatv, p.nlyset, mainst, p.chanset, p.grdseltrig, repeatcnt};
+    }
+}
+
+void RcUnit::rcfit(RcSet which, bool refit, bool choose)
+{
+    const RcSetup s = rcsetup(which);
+    s.times = rcnotetimes(s.list, s.chans, s.prollonly);
+    if (choose)
+        rcstart(refit, s.times, s.value);
+    s.times.reset(0);
+    rcfill(s.row, s.value, p.repeatcnt2 != 0 ? p.repeatcnt2 : s.single);
+}
+
+bool RcUnit::rcstartcount(uint16_t &count, std::initializer_list<int32_t *> starts)
+{
+    const bool fromstep = p.mtimercnt <= 249;
+    count = fromstep ? p.mtimercnt : 1;
+    for (int32_t *v : starts)
+        *v = count;
+    p.playcnt2->setCaption(std::to_string(count));
+    return fromstep;
+}
+
+void RcUnit::rcclear(std::bitset<256> &kps, int16_t &placed, int16_t &cnst, RcRow &row, uint8_t &value, int32_t &clock)
+{
+    kps.reset();
+    placed = cnst = 0;
+    row.fill(3);
+    value = 3;
+    clock = 3;
+}
+
 void RcUnit::PauseRepeat1Click(TObject *)
 {
     p.stayslice = false;
@@ -193,16 +243,10 @@ void RcUnit::PauseRepeat1Click(TObject *)
         frepeatcnt = repeatcnt;
         p.durv2 = 3;
         zmidiplayer->repeatbool = true;
-        p.nlyset = rcnotetimes(mainst, p.chanset, p.grdseltrig);
-        if (!standalone)
-            rcstart(false, p.nlyset, p.repeatv);
         resetoutput();
-    } else {
-        p.nlyset = rcnotetimes(mainst, p.chanset, p.grdseltrig);
-        rcstart(true, p.nlyset, p.repeatv);
     }
-    p.nlyset.reset(0);
-    rcfill(p.repeatar, p.repeatv, p.repeatcnt2 != 0 ? p.repeatcnt2 : repeatcnt);
+    // A running standalone pattern keeps its value.
+    rcfit(RcSet::Main, refit, refit || !standalone);
 }
 
 void RcUnit::offrcClick(TObject *)
@@ -246,6 +290,16 @@ void RcUnit::offrcClick(TObject *)
     rcflush(p.repaccofs, p.mainoffchn, p.mainoffnum);
 }
 
+void RcUnit::rcstopall()
+{
+    if (p.repeatbool) {
+        p.repeatbool = false;
+        playpause = false;
+        storeplay = true;
+    }
+    p.repeatbooldub = p.repeatbooldub2 = p.repeatboolacc2 = p.repeatboolacc = p.dub2 = false;
+}
+
 void RcUnit::PauseRepeatAccClick(TObject *)
 {
     lastselaccset.reset();
@@ -264,17 +318,12 @@ void RcUnit::PauseRepeatAccClick(TObject *)
         PauseRepeatAcc2->setChecked(false);
         p.repup = p.repdn = reperr = repupsi = 0;
         p.startSpin->setValue(0);
-        if (p.repeatbool) {
-            p.repeatbool = false;
-            playpause = false;
-            storeplay = true;
-        }
-        p.repeatbooldub = p.repeatbooldub2 = p.repeatboolacc2 = p.repeatboolacc = p.dub2 = false;
+        rcstopall();
         p.xtrigacc->setEnabled(true);
         p.dubcnst = p.dubcnsttmp = 0;
         offrc->setChecked(false);
         if (p.repeatkps.none()) {
-            PauseRepeatAccAcc1();
+            PauseRepeatAccAcc(RcSet::StandAcc);
         } else {
             p.repeatboolacc2 = p.repeatboolacc = true;
             p.repeatforacc = p.repeatforacc2 = false;
@@ -289,58 +338,32 @@ void RcUnit::PauseRepeatAccClick(TObject *)
     }
 }
 
-void RcUnit::PauseRepeatAccAcc1()
+void RcUnit::PauseRepeatAccAcc(RcSet which)
 {
+    const bool acc = which == RcSet::StandAcc;
     p.velocityfade = 120;
     p.repeatfadebool = p.repeatforsection = false;
-    const bool refit = p.repeatboolacc;
+    const bool refit = acc ? p.repeatboolacc : p.repeatboolacc2;
     if (!refit) {
         p.Label1->setCaption("[Slow | Fast]");
-        p.msustain = false;
         resetoutput();
-        p.repeatboolacc2 = p.repeatboolacc = true;
-        if (p.mtimercnt >= 250) {
-            tcnttmpv = repeatcnt = 1;
-        } else {
-            repeatcnt = p.mtimercnt;
-            tcnttmpv = p.mtimercnt;
-        }
-        p.playcnt2->setCaption(std::to_string(repeatcnt));
-        frepeatcnt = repeatcnt;
-        p.durv2 = 3;
-    }
-    p.nlyset = rcnotetimes(p.mfsustst, PianoGraph->acctrigchans, false);
-    rcstart(refit, p.nlyset, p.repeatv);
-    p.nlyset.reset(0);
-    rcfill(p.repeatar, p.repeatv, p.repeatcnt2 != 0 ? p.repeatcnt2 : tcnttmpv);
-}
-
-void RcUnit::PauseRepeatAccAcc2()
-{
-    p.velocityfade = 120;
-    p.repeatfadebool = p.repeatforsection = false;
-    const bool refit = p.repeatboolacc2;
-    if (!refit) {
-        p.Label1->setCaption("[Slow | Fast]");
         p.repeatboolacc2 = true;
-        p.ntrlon = false;
-        resetoutput();
-        if (p.mtimercnt >= 250) {
-            p.mtimercntntrl = repeatcnt = 1;
-            p.playcnt2->setCaption("1");
+        if (acc) {
+            p.msustain = false;
+            p.repeatboolacc = true;
+            rcstartcount(repeatcnt, {&tcnttmpv});
+            frepeatcnt = repeatcnt;
         } else {
-            if (!p.playcnt2->Caption().empty())
-                repeatcnt = p.mtimercnt;
-            p.mtimercntntrl = p.mtimercnt;
-            p.playcnt2->setCaption(std::to_string(p.mtimercnt));
+            // The count follows the step only where the indicator shows one.
+            p.ntrlon = false;
+            const uint16_t keep = repeatcnt;
+            const bool shown = !p.playcnt2->Caption().empty();
+            if (rcstartcount(repeatcnt, {&p.mtimercntntrl}) && !shown)
+                repeatcnt = keep;
         }
         p.durv2 = 3;
     }
-    p.nlyset = p.repeatboolacc ? rcnotetimes(p.mfsustst, PianoGraph->acctrigchans, false)
-                           : rcnotetimes(p.ntrlst, p.chanset3, false);
-    rcstart(refit, p.nlyset, p.repeatv);
-    p.nlyset.reset(0);
-    rcfill(p.repeatar, p.repeatv, p.repeatcnt2 != 0 ? p.repeatcnt2 : p.repeatboolacc ? p.tcnttmp : p.mtimercntntrl);
+    rcfit(which, refit, true);
 }
 
 void RcUnit::PauseRepeatAcc2Click(TObject *)
@@ -350,12 +373,7 @@ void RcUnit::PauseRepeatAcc2Click(TObject *)
     if (!shiftrepeat) {
         if (!Acc2RC->Checked())
             PauseRepeatAcc2->setChecked(!PauseRepeatAcc2->Checked());
-        kbplayer.repeatkpsdub2.reset();
-        repeatkpscntdub2 = 0;
-        dub2cnst = 0;
-        p.repeatardub2.fill(3);
-        repeatvdub2 = 3;
-        p.acc2sftim = 3;
+        rcclear(kbplayer.repeatkpsdub2, repeatkpscntdub2, dub2cnst, p.repeatardub2, repeatvdub2, p.acc2sftim);
     }
     if (!PauseRepeatAcc2->Checked() && !Acc2RC->Checked()) {
         p.repeatbooldub2 = p.dub2 = false;
@@ -364,12 +382,7 @@ void RcUnit::PauseRepeatAcc2Click(TObject *)
         return;
     }
     if (Acc2RC->Checked()) {
-        if (p.repeatbool) {
-            p.repeatbool = false;
-            playpause = false;
-            storeplay = true;
-        }
-        p.repeatbooldub = p.repeatbooldub2 = p.repeatboolacc2 = p.repeatboolacc = p.dub2 = false;
+        rcstopall();
     }
     p.xtrigacc->setEnabled(true);
     offrc->setChecked(false);
@@ -381,21 +394,11 @@ void RcUnit::PauseRepeatAcc2Click(TObject *)
         kbplayer.rcnumb = 3;
         p.mainrep = false;
         p.Label1->setCaption("[Slow | Fast]");
-        if (p.mtimercnt >= 250) {
-            mtimercntdub2 = repeatcntdub2 = 1;
-            p.playcnt2->setCaption("1");
-        } else {
-            repeatcntdub2 = p.mtimercnt;
-            mtimercntdub2 = sliceitvdub2 = p.mtimercnt;
+        if (rcstartcount(repeatcntdub2, {&mtimercntdub2, &sliceitvdub2}))
             sliceitdub2 = false;
-            p.playcnt2->setCaption(std::to_string(repeatcntdub2));
-        }
         frepeatcntdub2 = repeatcntdub2;
     }
-    nlysetdub2 = rcnotetimes(p.ntrlst, p.chanset3, false);
-    rcstart(refit, nlysetdub2, repeatvdub2);
-    nlysetdub2.reset(0);
-    rcfill(p.repeatardub2, repeatvdub2, p.repeatcnt2 != 0 ? p.repeatcnt2 : repeatcntdub2);
+    rcfit(RcSet::Acc2, refit, true);
 }
 
 // "____Add Acc R. C." and "______Add Acc2 R.C.": an Acc or Acc2 pattern of its own (row default
@@ -407,12 +410,9 @@ void RcUnit::kpandaccClick(TObject *)
     p.msustain = false;
     if (!shiftrepeat) {
         p.kpandacc->setChecked(!p.kpandacc->Checked());
-        kbplayer.repeatkpsdub.reset();
+        rcclear(kbplayer.repeatkpsdub, p.repeatkpscntdub, p.dubcnst, p.repeatardub, p.repeatvdub, p.accsftim);
         kbplayer.repeatkpsdubtmp.reset();
-        p.repeatkpscntdub = p.dubcnst = p.dubcnsttmp = 0;
-        p.repeatardub.fill(3);
-        p.repeatvdub = 3;
-        p.accsftim = 3;
+        p.dubcnsttmp = 0;
     }
     if (!p.kpandacc->Checked()) {
         p.dub2 = false;
@@ -431,28 +431,18 @@ void RcUnit::kpandaccClick(TObject *)
     if (!refit) {
         resetoutput();
         p.repeatbooldub = true;
-        if (p.mtimercnt > 249) {
-            p.mtimercntdub = repeatcntdub = 1;
-            p.playcnt2->setCaption("1");
-        } else {
-            repeatcntdub = p.mtimercnt;
-            p.mtimercntdub = sliceitvdub = p.mtimercnt;
+        if (rcstartcount(repeatcntdub, {&p.mtimercntdub, &sliceitvdub})) {
             p.Label11->setCaption("A.Incl");
             kbplayer.rcnumb = 2;
             p.mainrep = false;
             kpandacc2->setEnabled(true);
             sliceitdub = sliceitdub2 = false;
-            p.playcnt2->setCaption(std::to_string(repeatcntdub));
         }
         frepeatcntdub = repeatcntdub;
     }
-    nlysetdub = rcnotetimes(p.mfsustst, PianoGraph->acctrigchans, false);
-    if (!refit || p.repeatvdub > 1)
-        rcstart(refit, nlysetdub, p.repeatvdub);
+    rcfit(RcSet::Acc, refit, !refit || p.repeatvdub > 1);
     if (!refit)
         resetoutput();
-    nlysetdub.reset(0);
-    rcfill(p.repeatardub, p.repeatvdub, p.repeatcnt2 != 0 ? p.repeatcnt2 : repeatcntdub);
 }
 
 void RcUnit::kpandacc2Click(TObject *)
@@ -463,11 +453,7 @@ void RcUnit::kpandacc2Click(TObject *)
     p.cyclesliceacc2 = -1;
     if (!shiftrepeat) {
         kpandacc2->setChecked(!kpandacc2->Checked());
-        kbplayer.repeatkpsdub2.reset();
-        repeatkpscntdub2 = dub2cnst = 0;
-        p.repeatardub2.fill(3);
-        repeatvdub2 = 3;
-        p.acc2sftim = 3;
+        rcclear(kbplayer.repeatkpsdub2, repeatkpscntdub2, dub2cnst, p.repeatardub2, repeatvdub2, p.acc2sftim);
     }
     if (!kpandacc2->Checked()) {
         p.dub2 = false;
@@ -481,29 +467,19 @@ void RcUnit::kpandacc2Click(TObject *)
     if (!refit) {
         resetoutput();
         p.repeatbooldub2 = p.dub2 = true;
-        if (p.mtimercnt > 249) {
-            mtimercntdub2 = repeatcntdub2 = 1;
-            p.playcnt2->setCaption("1");
-        } else {
-            repeatcntdub2 = p.mtimercnt;
-            mtimercntdub2 = sliceitvdub2 = p.mtimercnt;
+        if (rcstartcount(repeatcntdub2, {&mtimercntdub2, &sliceitvdub2})) {
             p.repeatboolacc2 = true;
             p.repeatboolacc = false;
             p.Label11->setCaption("A2.Incl");
             kbplayer.rcnumb = 3;
             p.mainrep = false;
             sliceitdub2 = false;
-            p.playcnt2->setCaption(std::to_string(repeatcntdub2));
         }
         frepeatcntdub2 = repeatcntdub2;
     }
-    nlysetdub2 = rcnotetimes(p.ntrlst, ~chanset32{0}, false);
-    if (!refit || repeatvdub2 > 1)
-        rcstart(refit, nlysetdub2, repeatvdub2);
+    rcfit(RcSet::AddedAcc2, refit, !refit || repeatvdub2 > 1);
     if (!refit)
         resetoutput();
-    nlysetdub2.reset(0);
-    rcfill(p.repeatardub2, repeatvdub2, repeatcntdub2);
 }
 
 // ---- count arrows
@@ -536,7 +512,7 @@ void RcUnit::UpDnplaycntMouseUp(TObject *Sender, TMouseButton Button, TShiftStat
         if (p.mainrep && p.repeatbool)
             PauseRepeat1Click(Sender);
         else if (captionis(p.Label11, {"A.Incl", "A.Incl2"}) && !p.repeatbooldub && p.repeatboolacc)
-            PauseRepeatAccAcc1();
+            PauseRepeatAccAcc(RcSet::StandAcc);
         else if (captionis(p.Label11, {"A.Incl", "A.Incl2"}) && p.repeatbooldub)
             kpandaccClick(Sender);
         else if (captionis(p.Label11, {"A2.Incl", "A2.Incl2"}) && p.repeatbooldub2)
@@ -682,7 +658,7 @@ void RcUnit::Label1MouseUp(TObject *Sender, TMouseButton Button, TShiftState Shi
             if (Button == mbRight)
                 shiftrule(p.repeatkps, p.repeatar, p.repeatv, repeatcnt);
             shiftrepeat = true;
-            PauseRepeatAccAcc2();
+            PauseRepeatAccAcc(RcSet::StandAcc2);
             shiftrepeat = false;
             p.repeatfadebool = fade;
         }

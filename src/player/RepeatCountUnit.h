@@ -30,9 +30,24 @@ public:
     void mainrcnote(midifpointer n, int32_t lo, int32_t hi, bool run);
     void rcafterstep(bool run);
     void rcbetweensteps();
+    // The keyboard shows the Main list's lit keys ("Keybd" on, "Lp" off, "Main" source).
+    bool rckeysshown() const;
+    // Redraws the keyboard when a key is lit, then clears the lit and highlighted flags.
+    void rckeyredraw();
+    // The pitch name of a played note into its empty cell while the Grid shows list (radio item).
+    void rcgridname(midifpointer n, int list, int64_t col);
     void rcaccpunch(bool accsfvtest);
-    void rcaccpulse(bool withcombn);
-    void rctrigpulse(bool withcombn);
+    // The fields of one on-point pulse (Acc or Trig) that a step arms and the ticks between
+    // steps repeat.
+    struct RcPulse {
+        bool &go, &godel, &pd, &boolgo;
+        int16_t &var, &vardel;
+        bool dbool, del, deleco;
+        int spin;
+    };
+    RcPulse rcpulse(bool acc);
+    void rcarm(bool acc);
+    void rcrepeat(bool acc);
     int rcchannel(int chan) const;
     void followstep();
     bool rcaccfilter() const;
@@ -40,7 +55,12 @@ public:
     void dubrcstep();
     void acc2rcstep();
     static int labno(midifpointer n);
-    void rcaccnote(midifpointer n, int lab, const std::bitset<40> &interrupt, bool acc);
+    void rcaccnote(midifpointer n, RcList which);
+    void rcaccplay(midifpointer head, bool newpass, int32_t centre, int16_t dn, int16_t up, chanset32 mix, RcList which);
+    // The Grid shows the Acc list.
+    bool accgridshows() const;
+    bool rcaccexpandapplies(midifpointer n) const;
+    void rcaccexpand(midifpointer n);
     void cyclehandover();
     void rctagtime(int32_t v);
     void rctickduties();
@@ -63,8 +83,14 @@ public:
     void PauseRepeat1Click(TObject *Sender);
     void PauseRepeatAccClick(TObject *Sender);
     void PauseRepeatAcc2Click(TObject *Sender);
-    void PauseRepeatAccAcc1();
-    void PauseRepeatAccAcc2();
+    // The patterns a set-up fits: Main, the standalone modes on the Main fields over the Acc list
+    // (or the Acc2 list), the added Acc pattern, the added Acc2 pattern over its channels and over
+    // all channels ("______Add Acc2 R.C.").
+    enum class RcSet { Main, StandAcc, StandAcc2, Acc, Acc2, AddedAcc2 };
+    // A running Main Repeat Count gives normal play back; every pattern's flag clears.
+    void rcstopall();
+    // A standalone start or re-fit on the Main fields (StandAcc or StandAcc2).
+    void PauseRepeatAccAcc(RcSet which);
     void kpandaccClick(TObject *Sender);
     void kpandacc2Click(TObject *Sender);
     void UpDnplaycntClick(TObject *Sender, TUDBtnType Button);
@@ -85,6 +111,25 @@ public:
     void rcplace(std::bitset<256> &kps, int16_t &placed, RcRow &row, uint16_t count, uint8_t value);
     void rcfill(RcRow &row, uint8_t value, int single);
     void rcstart(bool refit, std::bitset<256> &times, uint8_t &value);
+    // One pattern's set-up fields: its row and value, the note times of its list and channels
+    // that choose the value, and the entry a count-only re-fit writes.
+    struct RcSetup {
+        RcRow &row;
+        uint8_t &value;
+        std::bitset<256> &times;
+        midifpointer list;
+        chanset32 chans;
+        bool prollonly;
+        int single;
+    };
+    RcSetup rcsetup(RcSet which);
+    // The value chosen from the note times (when choose), 0 left out, then the row filled.
+    void rcfit(RcSet which, bool refit, bool choose);
+    // A fresh pattern's count and walker positions start at the loop's step, at 1 past step 249;
+    // the indicator shows the count. True when it started at the step.
+    bool rcstartcount(uint16_t &count, std::initializer_list<int32_t *> starts);
+    // An added pattern afresh: no points, no delay, every count and the value 3, its clock at 3.
+    void rcclear(std::bitset<256> &kps, int16_t &placed, int16_t &cnst, RcRow &row, uint8_t &value, int32_t &clock);
 };
 
 // Player 1's Repeat Count (made with the window).

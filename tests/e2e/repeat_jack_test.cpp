@@ -24,6 +24,7 @@ protected:
     void tidy() override
     {
         rcunit(*mp).offrcClick(nullptr);
+        rcunit(*mp).reset();  // a failed attempt leaves its walker mid-walk
         mp->repeatkps.reset();
         mp->repeatkpscnt = 0;
         storeplay = playpause = false;
@@ -35,11 +36,10 @@ protected:
 };
 }  // namespace
 
-// Off: over JACK the step after the last point comes a whole count late (gap 10 ticks where the
-// memory-backend walk test hears 5), and a repeat run after a failed one starts mid-walk. Until the
-// points set by the count arrows are shown to give the same walk as the ones placed directly, this
-// would fail every run.
-TEST_F(RepeatOnJack, DISABLED_MainRepeatCountPlaysThePointsInWalkOrder)
+// The points are set as a musician sets them: a right release places the count, a left one moves
+// it on by the dice step, and the count rests on the last point (a count left past it would be a
+// stop of the walk of its own, an empty step in the rhythm).
+TEST_F(RepeatOnJack, MainRepeatCountPlaysThePointsInWalkOrder)
 {
     constexpr double TickMs = 15;
     constexpr int Count = 5;                // the divisor vote over 10, 20, 30
@@ -69,17 +69,19 @@ TEST_F(RepeatOnJack, DISABLED_MainRepeatCountPlaysThePointsInWalkOrder)
         storeplay = true;
         mp->mtimercnt = 10;
         mp->playcnt2->setCaption("10");
-        // The menu item, then a right release on the count arrows at 10, 20 and 30.
+        // The menu item, then right releases on the count arrows at 10, 20 and 30, left ones between.
         mp->PauseRepeat1->Click();
         ASSERT_TRUE(mp->repeatbool);
         ASSERT_EQ(mp->repeatv, Count);
         rc->nxt = true;
         mp->tadd = 10;
         for (int i = 0; i < 3; ++i) {
+            if (i > 0)
+                rc->UpDnplaycntMouseUp(rc->UpDnplaycnt, mbLeft, {}, 5, 5);
             rc->UpDnplaycntMouseUp(rc->UpDnplaycnt, mbRight, {}, 5, 5);
-            rc->UpDnplaycntMouseUp(rc->UpDnplaycnt, mbLeft, {}, 5, 5);
         }
         ASSERT_EQ(mp->repeatkpscnt, 3);
+        ASSERT_EQ(rc->repeatcnt, 30);
         mp->repeatpat = 3;
         rc->incr1 = false;  // as in a window just made: the first step plays the start
         mp->mainsftim = 0;

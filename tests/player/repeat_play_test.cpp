@@ -1,11 +1,15 @@
 // The Repeat Count on Player 1: the menu's set-up, the steps the clock plays (exact MIDI bytes
 // over runs of ticks), the releases, the controls that move the count and the points, and the
 // tick stages around the pulses and sections.
+#include "editors/GridModel.h"
 #include "editors/pianorollUnit.h"
 #include "player2/ZPlayerUnit.h"
 #include "PlayerFixture.h"
 
+#include "player/PlayerPictures.h"
 #include "player/RepeatCountUnit.h"
+
+#include <functional>
 
 namespace {
 
@@ -446,6 +450,49 @@ TEST_F(Repeat, CountArrowsStepAndPlacePoints)
     EXPECT_EQ(rc->repeatcnt, 7);
 }
 
+// Points set with the arrows (R: right release, L: left release stepping the count by 10) walk as
+// the ones placed directly. The count position stops a walk as a point does: left past the last
+// point, it makes a step of its own that plays the empty position 40, and the walk sounds late.
+TEST_F(Repeat, PointsSetWithTheArrowsWalkAsPlacedOnes)
+{
+    using Heard = std::vector<std::pair<int, int>>;  // tick, note of each note-on
+    struct Case {
+        const char *clicks;
+        uint16_t count;
+        Heard heard;
+    };
+    const Heard walk{{5, 60}, {10, 64}, {15, 67}, {20, 60}, {25, 64}, {30, 67}, {35, 60}};
+    const Case cases[] = {
+        {"RLRLR", 30, walk},
+        {"RRLRLRR", 30, walk},  // a second right release on a point changes nothing
+        {"RLRLRL", 40, {{5, 60}, {10, 64}, {15, 67}, {25, 60}, {30, 64}, {35, 67}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.clicks);
+        clearpatterns();
+        rc->offrcClick(nullptr);
+        playlist({{10, 60, 1}, {12, 60, 0}, {20, 64, 1}, {22, 64, 0}, {30, 67, 1}, {32, 67, 0}}, 40);
+        mp->mtimercnt = 10;
+        mp->playcnt2->setCaption("10");
+        rc->PauseRepeat1Click(nullptr);
+        rc->nxt = true;
+        mp->tadd = 10;
+        for (const char *k = c.clicks; *k; ++k)
+            rc->UpDnplaycntMouseUp(rc->UpDnplaycnt, *k == 'R' ? mbRight : mbLeft, {}, 5, 5);
+        EXPECT_EQ(rc->repeatcnt, c.count);
+        mp->repeatpat = 3;
+        rc->incr1 = false;
+        mp->mainsftim = mp->arpseqtim = 0;
+        mem->clearSent();
+        Heard heard;
+        for (const auto &[t, msgs] : tickbytes(35))
+            for (const Bytes &b : msgs)
+                if ((b[0] & 0xF0) == 0x90)
+                    heard.emplace_back(t, b[1]);
+        EXPECT_EQ(heard, c.heard);
+    }
+}
+
 TEST_F(Repeat, ArrowsWithoutARepeatCountSetTheDiceStepAndPause)
 {
     mp->taddspin->setValue(3);
@@ -637,6 +684,232 @@ TEST_F(Repeat, ButtonSeventeenKeepsTheAccSilentWhileItsFilterCounts)
     }
     mp->buttnon = 0;
     mp->mispin3->setVisible(false);
+}
+
+
+// ---- what the steps show and what gates the Acc2 steps
+
+// The Acc2 walker's step reads the Grid's rhythm row at the Acc2 readings and the Acc2 slicer's
+// Syncop filter; under "Trig Arps" its note steps Arp3 instead of sounding.
+TEST_F(Repeat, Acc2StepsPassTheGridRowTheAcc2SyncopAndTrigArps)
+{
+    midifpointer saved = mp->ntrlst;
+    mp->ntrlst = newlist();
+    add(mp->ntrlst, 10, 64, true, 2);
+    add(mp->ntrlst, 12, 64, false, 2);
+    mp->chanset3 = chanset32{1} << 2;
+    acc2loop = 40;
+    struct Case {
+        const char *name;
+        std::function<void()> set;
+        bool sounds;
+    };
+    const auto marks = [](std::initializer_list<int> cols) {
+        pianoroll->marks.resize(64);
+        for (int c : cols)
+            pianoroll->marks.set(c, true);
+        pianoroll->marks.rebuild();
+    };
+    const Case cases[] = {
+        {"plain", [] {}, true},
+        {"mute marked, Acc2 column marked", [&] { marks({3}); pianoroll->Mute1->setChecked(true); }, false},
+        {"mute marked, only the Main reading's column marked",
+         [&] {
+             marks({5});
+             mp->st = 2;
+             pianoroll->Mute1->setChecked(true);
+         },
+         true},
+        {"mute marked, Acc2 shifted onto the mark", [&] { marks({5}); mp->a2st = 2; pianoroll->Mute1->setChecked(true); }, false},
+        {"chop, Acc2 column marked", [&] { marks({3}); pianoroll->StayAt1->setChecked(true); }, true},
+        {"chop, column unmarked", [&] { marks({6}); pianoroll->StayAt1->setChecked(true); }, false},
+        {"chop, second Acc2 reading marked",
+         [&] {
+             marks({6});
+             mp->a2st2 = 3;
+             mp->a2st2go = true;
+             pianoroll->StayAt1->setChecked(true);
+         },
+         true},
+        {"Acc2 Syncop lets position 10 pass", [] { Form5->st.sync.trigslowplr = 5; }, true},
+        {"Acc2 Syncop holds position 10", [] { Form5->st.sync.trigslowplr = 3; }, false},
+        {"the Player's own Syncop does not gate Acc2", [&] { mp->trigslowplr = 3; }, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        rc->offrcClick(nullptr);
+        mp->mtimercnt = 10;
+        rc->PauseRepeatAcc2->setChecked(false);
+        rc->PauseRepeatAcc2Click(nullptr);
+        ASSERT_TRUE(mp->repeatbooldub2);
+        mp->numinloop = 8;
+        mp->mainsftim = 3;
+        for (midifpointer n = mp->ntrlst; n && n->link; n = n->link)
+            n->pld2 = false;
+        c.set();
+        mem->clearSent();
+        rc->acc2rcwalkplay();
+        const bool heard = !sent().empty() && sent()[0] == on(2, 64, 90);
+        EXPECT_EQ(heard, c.sounds);
+        // Back to the start state of the next case.
+        rc->offrcClick(nullptr);
+        pianoroll->marks.clear();
+        pianoroll->Mute1->setChecked(false);
+        pianoroll->StayAt1->setChecked(false);
+        mp->st = mp->a2st = mp->a2st2 = 0;
+        mp->a2st2go = false;
+        Form5->st.sync = slice::Syncop{};
+        mp->trigslowplr = 1;
+    }
+    // "Trig Arps": the note steps Arp3 on the third distribution channel and does not sound.
+    mp->mtimercnt = 10;
+    rc->PauseRepeatAcc2->setChecked(false);
+    rc->PauseRepeatAcc2Click(nullptr);
+    for (midifpointer n = mp->ntrlst; n && n->link; n = n->link)
+        n->pld2 = false;
+    mp->trigArp1->setChecked(true);
+    PianoGraph->Distarp1->setChecked(true);
+    const uint8_t d3 = PianoGraph->distar3[3];
+    PianoGraph->distar3[3] = 9;
+    ArpF2->Show();
+    ArpF2->arpgchn = 1;
+    mem->clearSent();
+    rc->acc2rcwalkplay();
+    for (const Bytes &b : sent())
+        EXPECT_NE(b, on(2, 64, 90));
+    ArpF2->Hide();
+    rc->offrcClick(nullptr);
+    PianoGraph->distar3[3] = d3;
+    PianoGraph->Distarp1->setChecked(false);
+    mp->trigArp1->setChecked(false);
+    freelist(mp->ntrlst);
+    mp->ntrlst = saved;
+}
+
+// A step lights the keys of its notes while the keyboard shows the Main list, redraws the
+// keyboard once and clears the lit flags; the Grid names the note in its empty cell.
+TEST_F(Repeat, StepsLightTheKeysAndNameTheGridCells)
+{
+    const auto saved = LayoutForm->plonums;
+    const int moct = PianoGraph->moct;
+    PianoGraph->moct = 0;
+    for (int pc = 1; pc <= 12; ++pc)
+        for (int v = 1; v <= 6; ++v)
+            LayoutForm->plonums[pc][v].note = 0;
+    LayoutForm->plonums[1][4].note = 60;  // C 60 on the fourth voice, no other key
+    struct Case {
+        const char *name;
+        bool keybd, mainsource;
+        int boxes;
+    };
+    const Case cases[] = {
+        {"Keybd, Main source", true, true, 1},
+        {"the keyboard on the Acc source", true, false, 0},
+        {"Keybd off", false, true, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        mp->keyplaying->setChecked(c.keybd);
+        mp->Showloop->setChecked(false);
+        PianoGraph->setmain->setChecked(c.mainsource);
+        PianoGraph->setacc->setChecked(!c.mainsource);
+        PianoGraph->playerpic = KeyboardPicture{};
+        startthree();
+        tickbytes(5);  // the step on 10 plays C 60
+        EXPECT_EQ(PianoGraph->playerpic.count, c.boxes);
+        if (c.boxes == 1) {
+            EXPECT_EQ(PianoGraph->playerpic.boxes[0].pc, 1);
+            EXPECT_EQ(PianoGraph->playerpic.boxes[0].slot, 4);
+        }
+        for (int pc = 1; pc <= 12; ++pc)
+            for (int v = 3; v <= 6; ++v)
+                EXPECT_FALSE(keypos[pc]->shown[v] || keypos[pc]->marked[v]) << pc << " " << v;
+        rc->offrcClick(nullptr);
+    }
+    mp->keyplaying->setChecked(false);
+    PianoGraph->setmain->setChecked(true);
+    PianoGraph->moct = moct;
+    LayoutForm->plonums = saved;
+
+    // The Grid on the Main list: the step's note fills its empty cell, a written cell stays.
+    pianoroll->Show();
+    pianoroll->RadioGroup1->setItemIndex(0);
+    pianoroll->gfromvar = 0;
+    TStringGrid *g = pianoroll->StringGrid1;
+    const int r60 = grid::rownote(60), r64 = grid::rownote(64);
+    g->setCells(10, r60, "");
+    g->setCells(20, r64, "x");
+    startthree();
+    tickbytes(10);  // steps on 10 and 20
+    const int cls = mainst->midinote;  // the node's pitch class names the cell
+    EXPECT_EQ(g->Cells(10, r60), useflats ? flatnames[cls] : sharpnames[cls]);
+    EXPECT_EQ(g->Cells(20, r64), "x");
+    // Not while it shows another list.
+    rc->offrcClick(nullptr);
+    g->setCells(10, r60, "");
+    pianoroll->RadioGroup1->setItemIndex(2);
+    startthree();
+    tickbytes(5);
+    EXPECT_EQ(g->Cells(10, r60), "");
+    pianoroll->RadioGroup1->setItemIndex(0);
+    g->setCells(20, r64, "");
+    pianoroll->Hide();
+}
+
+
+// The Acc form of Expand under the Repeat Count: the map's direction, a walk to the Grid's pitch
+// set (or the keyboard's note set), the note-off following, and a walk that finds nothing keeps
+// the old note inside 0..127.
+TEST_F(Repeat, AccExpandWalksTheAccNoteAndItsNoteOff)
+{
+    midifpointer saved = mp->mfsustst;
+    const noteset orig = pianoroll->orig, nums = PianoGraph->numsset;
+    const bool numsbool = PianoGraph->numssetbool;
+    struct Case {
+        const char *name;
+        double exc, xxt;  // the map: 2.7 from 0.2 rises, 4 from 0.9 falls
+        bool usenums;
+        std::initializer_list<int> set;
+        int16_t low;
+        int expect;
+    };
+    const Case cases[] = {
+        {"up to the Grid's set", 2.7, 0.2, false, {64, 70}, 30, 64},
+        {"down to the Grid's set", 4.0, 0.9, false, {50, 64}, 30, 50},
+        {"nothing before 88: the old note", 2.7, 0.2, false, {40}, 30, 60},
+        {"up to the keyboard's set", 2.7, 0.2, true, {62}, 30, 62},
+        {"back down to a set note inside the bounds", 2.7, 0.2, true, {40}, 30, 40},
+        {"back down to a set note below the bounds: the old note", 2.7, 0.2, true, {40}, 45, 60},
+        {"an empty keyboard set: the old note", 2.7, 0.2, true, {}, 30, 60},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        mp->mfsustst = newlist();
+        add(mp->mfsustst, 4, 60, true, 2);
+        add(mp->mfsustst, 6, 60, false, 2);
+        pianoroll->orig.clear();
+        PianoGraph->numsset.clear();
+        for (int n : c.set)
+            (c.usenums ? PianoGraph->numsset : pianoroll->orig).add(n);
+        if (c.usenums)
+            pianoroll->orig.add(100);  // Expand needs a Grid set to act at all
+        PianoGraph->numssetbool = c.usenums;
+        mp->lownset = c.low;
+        mp->highnset = 87;
+        mp->accexc = c.exc;
+        mp->accxxt = c.xxt;
+        mp->acctrigonegg = 1;
+        mp->acclasteq = 0;
+        rc->rcaccexpand(mp->mfsustst);
+        EXPECT_EQ(mp->mfsustst->midinum, c.expect);
+        EXPECT_EQ(mp->mfsustst->link->midinum, c.expect) << "the note-off follows";
+        freelist(mp->mfsustst);
+    }
+    mp->mfsustst = saved;
+    pianoroll->orig = orig;
+    PianoGraph->numsset = nums;
+    PianoGraph->numssetbool = numsbool;
+    mp->lownset = 0;
 }
 
 }  // namespace
