@@ -43,9 +43,10 @@ TEST_F(PlayerOptions, SectionDividerSetsSectionLengthAndChooserRange)
     };
     for (const Case &c : cases) {
         mainloop = c.loop;
-        mp->loopfromvar = mp->looptovar = -1;
         mp->atloopSpin->setMaxValue(32);
         mp->atloopSpin->setValue(c.k);
+        mp->loopfromvar = mp->looptovar = -1;
+        ASSERT_NE(mp->samSpin->Value(), c.sections) << "each case changes the divider";
         mp->samSpin->setValue(c.sections);
         if (c.loop == 5) {
             EXPECT_EQ(mp->numinloop, 0) << "5 div 8";
@@ -60,7 +61,6 @@ TEST_F(PlayerOptions, SectionDividerSetsSectionLengthAndChooserRange)
             EXPECT_EQ(mp->looptovar, c.to);
         }
         EXPECT_EQ(mp->atloopSpin->MaxValue(), c.sections);
-        mp->samSpin->setValue(4);
     }
 }
 
@@ -121,7 +121,7 @@ TEST_F(PlayerOptions, SnapArrowsAndTheirRightClick)
         up(mp->snapupdn, mbRight);
         EXPECT_EQ(mp->snapofset, want);
     }
-    EXPECT_TRUE(mp->snaptovaronly) << "four toggles from off, the last one on";
+    EXPECT_FALSE(mp->snaptovaronly) << "four toggles from off";
     up(mp->snapupdn, mbLeft);
     EXPECT_EQ(mp->snapofset, 1) << "the left button leaves them";
 }
