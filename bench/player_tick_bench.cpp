@@ -1,6 +1,10 @@
 // One Player 1 clock tick with a Main loop of 10,000 and of 100,000 notes playing; the
 // counter `per_message` is the time per message sent, which must not grow with the list.
+// state.range(1) = 1 runs the walk that visits every node (what the step cost before it passed
+// over the nodes of other steps), for comparison.
 #include "player_common.h"
+
+#include "player/PlayerMainReads.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -13,6 +17,7 @@ void BM_TickMainLoop(benchmark::State &state)
 {
     playerbench::startProgram();
     playerbench::playBigLoop(int(state.range(0)));
+    mainwalkfull = state.range(1) != 0;
     playerbench::memory().clearSent();
     long n = 0;
     double messages = 0;
@@ -31,8 +36,14 @@ void BM_TickMainLoop(benchmark::State &state)
     state.counters["messages_per_tick"] = messages / double(state.iterations());
     state.counters["per_message"] = benchmark::Counter(messages, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     storeplay = false;
+    mainwalkfull = false;
 }
-BENCHMARK(BM_TickMainLoop)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TickMainLoop)
+    ->Args({10000, 0})
+    ->Args({100000, 0})
+    ->Args({10000, 1})
+    ->Args({100000, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

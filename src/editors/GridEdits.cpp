@@ -384,66 +384,76 @@ int moveadd(const Where &w, int col, int row, const Add &a, int &target)
     if (row < 11 || col < 1 || !w.head)
         return 0;
     const int32_t addtime = w.from + col;
-    if (int n = noteatrow(row))
-        target = n;
-    if (a.orig) {
-        static const noteset none;
-        target = addharmonize(target, *a.orig, a.origall ? *a.origall : none, false);
-    }
-    const int u = clswide(w, target);
-    if (u == 0)
-        return 0;
-    bool mainon = !a.atnotes;
-    int chan = a.chan;
-    if (a.atnotes || a.betweennotes)
-        for (midifpointer p = w.head; p && p->link; p = p->link)
-            if (p->midion && p->miditime == addtime) {
-                mainon = a.atnotes;
-                if (a.capture)
-                    chan = p->midichan;
-            }
-    if (!mainon)
-        return 0;
-    edits::rewrites();
     const bool all = w.allsections;
     const bool grooved = a.groove && a.tm && a.tm5;
+    const int voices = a.chord ? int(std::min<size_t>(a.voices.size(), 4)) : 0;
+    bool follow = false;  // the row's own note may be added: the voices follow it
     int added = 0;
-    forscope(w, all, [&](int32_t g) {
-        midifpointer t = terminal(w.head);
-        midifpointer on = newnode(), off = newnode(), end = newnode();
-        int32_t ont = std::min<int32_t>(g + addtime, w.loop);
-        if (grooved)
-            ont = groove(ont, *a.tm, *a.tm5);
-        int32_t offt = g + addtime + 4;
-        if (offt > w.loop)
-            offt = 0;
-        if (!all) {
+    for (int i = 0; i <= voices; ++i) {
+        if (int n = noteatrow(row))
+            target = n;
+        if (i >= 1)
+            target = std::clamp(target + a.voices[size_t(i - 1)], 0, 127);
+        if (a.orig) {
+            static const noteset none;
+            target = addharmonize(target, *a.orig, a.origall ? *a.origall : none, false);
+        }
+        const int u = clswide(w, target);
+        if (u == 0)
+            continue;
+        bool mainon = !a.atnotes;
+        int chan = a.chan;
+        if (a.atnotes || a.betweennotes)
+            for (midifpointer p = w.head; p && p->link; p = p->link)
+                if (p->midion && p->miditime == addtime) {
+                    mainon = a.atnotes;
+                    if (a.capture)
+                        chan = p->midichan;
+                }
+        if (a.chord && a.voicechans[size_t(i)] >= 1 && a.voicechans[size_t(i)] <= 16)
+            chan = a.voicechans[size_t(i)];
+        if (i == 0 && mainon && (all || a.chord))
+            follow = true;
+        if (!mainon && !follow)
+            continue;
+        edits::rewrites();
+        forscope(w, all, [&](int32_t g) {
+            midifpointer t = terminal(w.head);
+            midifpointer on = newnode(), off = newnode(), end = newnode();
+            int32_t ont = std::min<int32_t>(g + addtime, w.loop);
             if (grooved)
-                offt = groove(offt, *a.tm, *a.tm5);
-            offt = offt + 2 > w.loop ? w.loop : offt + 2;
-        }
-        for (midifpointer n : {on, off}) {
-            n->midinote = int16_t(u);
-            n->midinum = int16_t(target);
-            n->midimoveud = n->midimove = true;
-            n->midichan = uint8_t(chan);
-            if (all) {
-                n->midii = a.bar;
-                n->midij = a.beat;
-                n->midik = a.tick;
+                ont = groove(ont, *a.tm, *a.tm5);
+            int32_t offt = g + addtime + 4;
+            if (offt > w.loop)
+                offt = 0;
+            if (!all) {
+                if (grooved)
+                    offt = groove(offt, *a.tm, *a.tm5);
+                offt = offt + 2 > w.loop ? w.loop : offt + 2;
             }
-        }
-        on->vol = int16_t(a.vol);
-        on->midion = true;
-        on->miditime = ont;
-        off->miditime = offt;
-        if (all)
-            end->miditime = w.loop + parkadd;
-        t->link = on;
-        on->link = off;
-        off->link = end;
-        ++added;
-    });
+            for (midifpointer n : {on, off}) {
+                n->midinote = int16_t(u);
+                n->midinum = int16_t(target);
+                n->midimoveud = n->midimove = true;
+                n->midichan = uint8_t(chan);
+                if (all) {
+                    n->midii = a.bar;
+                    n->midij = a.beat;
+                    n->midik = a.tick;
+                }
+            }
+            on->vol = int16_t(a.vol);
+            on->midion = true;
+            on->miditime = ont;
+            off->miditime = offt;
+            if (all)
+                end->miditime = w.loop + parkadd;
+            t->link = on;
+            on->link = off;
+            off->link = end;
+            ++added;
+        });
+    }
     return added;
 }
 

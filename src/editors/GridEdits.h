@@ -92,7 +92,7 @@ int moveshaperel(const Where &w, int col, int row, int lastrow, int &var, chanse
 // moveshaperelAll: marked note-ons step to the next harmony tone.
 int moveshaperelall(const Where &w, int row, int lastrow, int &var, chanset32 mask, const Shape &s);
 
-// Placed add of one note (no chord voices, no keyboard-loop snap).
+// Placed add of a note and its chord voices (no keyboard-loop snap).
 struct Add {
     int chan = 1;                 // channel rule result (addchn, or 1)
     bool capture = false;         // addchn 0: a note found by At/Between gives the channel
@@ -102,9 +102,15 @@ struct Add {
     bool groove = false;
     const std::bitset<256> *tm = nullptr, *tm5 = nullptr;
     uint16_t bar = 0, beat = 0, tick = 0;
+    // "Chord (KB 'With' pointers)": voice i (1..4) adds voices[i-1] to the row's pitch; with
+    // "Distrib Chan" voice i takes voicechans[i] (voice 0 included) when it is 1..16.
+    bool chord = false;
+    std::vector<int> voices;
+    std::array<uint8_t, 5> voicechans{};
 };
-// Appends a note-on and its note-off per section in scope after the terminal node; returns
-// the pairs added (0 when the row has no class or the at/between rule says no).
+// Appends, per voice, a note-on and its note-off per section in scope after the terminal node;
+// returns the pairs added (0 when the row has no class or the at/between rule says no). Once
+// the row's own note may be added, the other voices follow it even where their rule says no.
 int moveadd(const Where &w, int col, int row, const Add &a, int &target);
 // The groove rule: a time moves forward to the next time of the Acc groove.
 int32_t groove(int32_t t, const std::bitset<256> &tm, const std::bitset<256> &tm5);

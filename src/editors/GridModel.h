@@ -74,6 +74,22 @@ public:
     void write(int col, int row, const std::string &text);
     const std::string &at(int col, int row) const;
     void clear();
+    // Clears the written cells of column col and after, telling f each one; costs the cells
+    // written, not the grid.
+    template <class F>
+    void clearfrom(int col, F f)
+    {
+        size_t keep = 0;
+        for (int i : written_) {
+            if (i / rowcount >= col) {
+                text_[size_t(i)].clear();
+                f(i / rowcount, i % rowcount);
+            } else {
+                written_[keep++] = i;
+            }
+        }
+        written_.resize(keep);
+    }
     size_t written() const { return written_.size(); }
     template <class F>
     void eachwritten(F f) const

@@ -63,9 +63,15 @@ void TSessionForm::moveshaperelAll()
         o.numsset = PianoGraph->numsset;
         o.table = &LayoutForm->plonums;
         o.off = offfn();
-        // PENDING(keyboard): accfindoff and ntrlfindoff relabel the Acc notes; the pairing alone until then.
         const int32_t loop = acc1->Checked() ? mp->accLoopLength() : acc2->Checked() ? acc2loop : mainloop;
-        o.pair = [list, loop](int a, int b, int ch, int32_t t) { edits::findoff(list, a, b, ch, t, loop, offfn()); };
+        // The Acc lists' note-offs are relabelled with their new class, as accfindoff does.
+        const bool acc = acc1->Checked() || acc2->Checked();
+        o.pair = [list, loop, acc](int a, int b, int ch, int32_t t) {
+            if (acc)
+                edits::accfindoff(list, a, b, ch, t, loop, TPianoGraph::classof());
+            else
+                edits::findoff(list, a, b, ch, t, loop, offfn());
+        };
         if (main->Checked() && mp->expand->Checked())
             o.expanded = [mp](int ch, int note) {
                 if (ch >= 1 && ch <= 16)

@@ -247,6 +247,19 @@ void Tpianoroll::drawnote(int32_t time, int note, int chan, bool bychannel)
     StringGrid1->setCells(col, row, text);
 }
 
+void Tpianoroll::drawaccnote(const midiftype &n, int list, bool bychannel)
+{
+    Tmidiplayer *p = midiplayer;
+    if (!drawing() || RadioGroup1->ItemIndex() != list || !chanHas(p->chansetpr, n.midichan) || p->numinloop < 1)
+        return;
+    int64_t c = (int64_t(n.miditime) - gfromvar) % p->numinloop;
+    if (c < 0)
+        c += p->numinloop;
+    cells.clearfrom(int(c) + 1, [this](int col, int row) { StringGrid1->setCells(col, row, ""); });
+    if (c > 0 && n.midinote >= 1 && n.midinote <= 12)
+        drawnote(n.miditime, n.midinum, n.midichan, bychannel);
+}
+
 void Tpianoroll::clearcells()
 {
     // Only what was written since the last clear: a loop of thousands of columns stays cheap.

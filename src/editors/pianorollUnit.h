@@ -84,6 +84,9 @@ public:
     // One played note into its cell: the pitch name, or the channel on alternate passes.
     void drawnote(int32_t time, int note, int chan, bool bychannel);
     void clearcells();
+    // A played Acc (list 1) or Acc2 (list 2) note while the Grid shows that list: the cells after
+    // its column are cleared, then the note is drawn.
+    void drawaccnote(const midiftype &n, int list, bool bychannel);
 
     // ---- window
     void open();  // the one opening routine of the main window and Player 1

@@ -340,6 +340,12 @@ void Tpianoroll::moveshape()
         grid::moveshaperelall(w, ARow, lastrow, newnumvar, mask, s);
 }
 
+// The voices "Chord (KB 'With' pointers)" adds beside the row's note.
+static void chordvoices(grid::Add &)
+{
+    // PENDING(keyboard): the keyboard view's "With" pointers (WithInt, WithInt2, CntrPt, cntrpt2) give one voice each, by their interval spins (intspin, int2Spin, CntrPtSpin, CntrPt2Spin), and with "Distrib Chan" the channels distar2.
+}
+
 void Tpianoroll::moveadd()
 {
     if (ARow < 11 || ACol < 1 || ACol == lastcol || midiplayer->repeatbool || !Add->Checked() || p2active)
@@ -361,6 +367,9 @@ void Tpianoroll::moveadd()
     a.bar = uint16_t(posbar);
     a.beat = uint16_t(posbeat);
     a.tick = uint16_t(postick);
+    a.chord = crd->Checked();
+    if (a.chord)
+        chordvoices(a);
     if (K1->Checked()) {
         if (int n = grid::noteatrow(ARow))
             newnum = n;

@@ -1002,7 +1002,7 @@ void Tvoiceinfo::recClick(TObject *)
 void Tvoiceinfo::recMouseUp(TMouseButton Button)
 {
     if (Button != mbLeft) {
-        // PENDING(keyboard): the keyboard window's "Undo" (undo2Click).
+        PianoGraph->undo2Click(PianoGraph->undo2);
         rec->setChecked(false);
     } else if (rec->Checked()) {
         pianoroll->keep->setChecked(false);
@@ -1015,9 +1015,9 @@ void Tvoiceinfo::recMouseUp(TMouseButton Button)
 static void uncheckexpand()
 {
     Tmidiplayer *p = midiplayer;
-    if (p->expand)
-        p->expand->setChecked(false);
-    // PENDING(player): Player 1's Acc "Expand" box (accexpand) unchecked.
+    for (TCheckBox *b : {p->expand, p->accexpand})
+        if (b)
+            b->setChecked(false);
 }
 
 void Tvoiceinfo::undov1Click(TObject *)
@@ -1395,8 +1395,8 @@ void Tvoiceinfo::noneClick(TObject *)
 
 void Tvoiceinfo::rangeprelude()
 {
-    if (ploptions.useflt) {
-        ploptions.useflt->setChecked(false);
+    if (midiplayer->ploptions.useflt) {
+        midiplayer->ploptions.useflt->setChecked(false);
         plstandin.useflt = false;
     }
     Tmidiplayer *p = midiplayer;
@@ -1658,7 +1658,8 @@ void Tvoiceinfo::FormMouseWheel(bool down, TShiftState Shift)
         genlink::ShowloopClick();
     if (p->expand && p->expand->Checked())
         genlink::clearChanxnum();
-    // PENDING(player): with Player 1's Acc "Expand" box checked its accchanxnum[1..16] := 0.
+    if (p->accexpand && p->accexpand->Checked())
+        p->accchanxnum.fill(0);
 }
 
 void Tvoiceinfo::StretchCom(bool Comp)

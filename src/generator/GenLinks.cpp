@@ -71,7 +71,7 @@ void arange(bool player2, pcset s)
     genstandin.calls.push_back(player2 ? "arange2" : "arange");
 }
 // The player's "Kb Lp" filter box and "Lp2" are read where the player itself reads them.
-bool useflt() { return ploptions.useflt && ploptions.useflt->Checked(); }
+bool useflt() { return midiplayer->ploptions.useflt && midiplayer->ploptions.useflt->Checked(); }
 // PENDING(player): midiplayer's "Lp2" box (lpnew) once it exists.
 bool lpnew() { return plstandin.lpnew; }
 // PENDING(player): midiplayer->repclickstay

@@ -47,7 +47,7 @@ void showKeyboardInstrument(int chan)
         Instrumentform->setWindowState(wsNormal);
     Instrumentform->Show();
 }
-// PENDING(player): Tmidiplayer sizes accnegar to the longer loop plus a margin and refills it.
-void refillAccNeg() {}
+// The marks already set stay; the Main step sets the rest as its notes play.
+void refillAccNeg() { midiplayer->sizestepflags(); }
 void showMix() { voiceinfo->Show(); }
 }  // namespace kblink

@@ -41,6 +41,7 @@ TPianoGraph::TPianoGraph()
     buildArpControls();
     buildTrigControls();
     buildCommandControls();
+    buildOnPointControls();
     layoutRows();
 }
 
@@ -58,7 +59,7 @@ void TPianoGraph::layoutRows()
                              showchans10, pkeepposition, distlist, Distarp1}, 4),
                     flowRow({pplayButt, StoreButt, UpDownkeyboard, menuBut, Button1, Button2,
                              KbdChanLab, KbdChanSpin, Showchan, keyclear, MoveVoiced,
-                             MoveVoicedupdn, frtbd}, 4),
+                             MoveVoicedupdn, frtbd, undo2, replacebut}, 4),
                     flowRow({rec, patloop, keepshow, sustain, keepbend, PitchBend, xtpb,
                              pplayonclick, Store, mvonpnt, show1}, 4),
                     flowRow({onptchan, acctrig, onptLp, holdlp, fillbut, playvconly, playtmonly,
@@ -68,6 +69,7 @@ void TPianoGraph::layoutRows()
         right = std::max(right, flowRow({reset59, shifttrig, modsync, acclab3, Chano, invert1,
                                          offset, Dist}, 4) + 2);
     setClientWidth(right);
+    layoutOnPoint();
 }
 
 void TPianoGraph::buildControls()
@@ -153,6 +155,14 @@ void TPianoGraph::buildControls()
     MoveVoicedupdn->setHint("moves notes marked in blue (Show Chan Vc and/or middle button) up "
                             "or down.");
     frtbd = place(new TButton(this, "frtbd"), "FB", 672, 140, 28, 24);
+    undo2 = place(new TButton(this, "undo2"), "Undo", 702, 140, 44, 24);
+    undo2->setHint("undo for boxes checked below (right-click to undo/redo only selected notes). Also undo "
+                   "for Player box [On List click/drag] check. Will undo Arp changes if Player is off. ");
+    undo2->OnClick = [this](TObject *s) { undo2Click(s); };
+    undo2->OnMouseDown = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) { undo2MouseDown(s, b, sh, x, y); };
+    undo2->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) { undo2MouseUp(s, b, sh, x, y); };
+    replacebut = place(new TButton(this, "replacebut"), "Replace", 748, 140, 60, 24);
+    replacebut->OnClick = [this](TObject *s) { AllChannelsClick(s); };
 
     // Row 3: recording and play options.
     rec = place(new TCheckBox(this, "rec"), "Rec", 4, 170, 48, 20);
@@ -218,6 +228,7 @@ void TPianoGraph::buildControls()
     N32 = item(VarianceModulate1, "N32", "3");
     StoreOnPointChan = item(root, "StoreOnPointChan", "Store On Point>Trig");
     StoretoChannelPlaying1 = item(root, "StoretoChannelPlaying1", "Replace Chan Selected");
+    StoretoChannelPlaying1->OnClick = [this](TObject *s) { AllChannelsClick(s); };
 }
 
 void TPianoGraph::FormCreate()
@@ -380,14 +391,6 @@ void TPianoGraph::KbdChanSpinChange(TObject *)
     Button1->SetFocus();
     newmidioutreset();
 }
-
-// ------------------------------------------------------------------ later issues
-
-// PENDING(keyboard): put the shown chord into the selected channels of the chosen list.
-void TPianoGraph::AllChannel(bool, pcset) {}
-
-// PENDING(keyboard): undo snapshot of the chosen list and the play position.
-void TPianoGraph::Cop2chan() {}
 
 // ------------------------------------------------------------------ shared steps
 

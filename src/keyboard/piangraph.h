@@ -4,10 +4,12 @@
 // settings that the players read.
 #include "controls/Controls.h"
 #include "keyboard/KbTrig.h"
+#include "keyboard/OnPoint.h"
 #include "player/ListEdits.h"
 #include "player/PlayerPictures.h"
 #include "shared/Shared.h"
 
+#include <array>
 #include <bitset>
 #include <string>
 #include <vector>
@@ -17,7 +19,7 @@ extern bool kbdrawn;
 // A history browse step is allowed (one step per press of the up/down control).
 extern bool hisready;
 
-class TPianoGraph : public TForm {
+class TPianoGraph : public TForm, public OnPointState {
 public:
     TPianoGraph();
     ~TPianoGraph() override;
@@ -89,8 +91,7 @@ public:
     bool setnamev = true, spinused = false, numssetbool = false, showchanv = false,
          keepplay = false, firstmove = false;
     noteset numsset, allnumsset;
-    chanset32 mixbset = 0, pchansused = 0;
-    bool pchansusedv = false;
+    chanset32 mixbset = 0;
     uint16_t hisi = 1;    // current history position 1..20
     uint16_t sthisi = 1;  // the history's length
     Array1<pcset, 20> hislist{};
@@ -101,17 +102,11 @@ public:
 
     // ---------------------------------------------------------------- keyboard channel, chord play
     uint8_t pianochan = 4, pianochantmp = 4;
-    // Channels that pitch bend goes to.
-    chanset32 pbendchans = 1u << 4;
-    bool pbrange = false, bending = false;
-    int16_t pch = 0, lastxx = 0;
-    bool pchgreater = false;
-    int16_t lastnnum = 0;
+    bool pbrange = false;
     uint16_t keydis = 180;  // key window width: 180, 360, 540 or 720
     int16_t pdir = 1;       // key window walk direction
     int16_t lastneckpos = 180, neckpos = 360, tlastneckpos = 0;  // key window
-    int16_t woct = 0, withcnt = 1, mvinc = 0, withvar = 50, withvar2 = 100, cntrptvar = 25,
-            cntrpt2var = 125;
+    int16_t mvinc = 0;
     int16_t chndx = 0;                // Distrib rotation index 0..5 into distar3
     Array1<uint8_t, 5> distar3{};     // the five "R.C./List" channels
     Array1<noteset, 16> distoff{};    // per channel, notes sounded and not yet released
@@ -121,7 +116,6 @@ public:
     chanset32 accm = 0;               // channels the strum's distribution used
     uint32_t zused = 0;               // Spread: pitch classes sounded
     int16_t globnum = 0, globchn = 0; // note and channel of the last key sounded
-    midifpointer xmmf1c = nullptr, xmmf1n = nullptr;  // append cursor into a stored list
     pcset addshow = 0;                // classes "Combn" adds after a release
     bool listmove = false;
 
@@ -220,23 +214,20 @@ public:
     kbtrig::phaseset trigslowsetarp;
     int16_t tstmp = 1, tsremtmp = 0;
     int16_t remain3 = 0;
-    int16_t mr2setcnt = 1, ct = -1;
-    int16_t resetcnt = 0;
-    bool p1 = true, p2 = true, p3 = true, p4 = true, p5 = true;
+    int16_t ct = -1;
     noteset replfortrig;
-    bool accnegflag = true, sametime = true, mbelow = true, playtmonlyflg = true,
+    bool accnegflag = true, sametime = true, playtmonlyflg = true,
          playvconlyflg = true;
-    bool holdtrigarp = false, useaccdistr = false, accuseaccdistr = false, distrmid = false,
-         distrchans = false, trigonly = false, mutetrig = false, stoptrig = false,
-         mutelpf = false, kplpf = false, onpnt2 = false, holdaccf = false,
+    bool useaccdistr = false, accuseaccdistr = false, distrmid = false,
+         distrchans = false, trigonly = false, mutetrig = false,
+         mutelpf = false, kplpf = false, holdaccf = false,
          markedpattern = false, markedpatternlp = false, trigchange = false, filled = false,
-         falled = false, counterpnt = false, onpntck = false, accoffs = false,
-         syncnotes = false, skipreset = false, shiftdn = false, calcnearest = false,
+         counterpnt = false, onpntck = false, accoffs = false,
+         syncnotes = false,
          Arra = false, repfrommenu = false, addnearest = false, copundoacc = false,
-         mutemain = false, SelectMute = false, midmute = false, lstdn = false,
-         nochange = false, keepvp1 = false, displayundo = false, midiinq = false,
-         strtmidiinq = false, usevolsetting = false, MouseD = false, MouseD2 = false,
-         playonpt = true;
+         mutemain = false, lstdn = false,
+         nochange = false, displayundo = false,
+         strtmidiinq = false, usevolsetting = false, MouseD2 = false;
 
     // The all-notes-off of one clock tick goes out again only after a note-on: the tick and the
     // port's note-on count of the last sweep.
@@ -311,13 +302,60 @@ public:
     // ---------------------------------------------------------------- play on click, Add/Rmv
     TCheckBox *Analyse = nullptr;    // "Single R/L Clk Edit" (on-point editing)
     TCheckBox *toloopnum = nullptr;  // the "At Lp" range runs to the loop's end
-    uint8_t zglob = 0, pglob = 0;
     bool rmving = false;
     int16_t undonum = 0;
     void pplayonclickClick(TObject *Sender);
     // A click at (x, y) sounds the keys it hits on KB Chan and, with "Add/Rmv", adds the note
     // to or removes it from the chosen list.
     void pplayonclikocmdown(int x, int y);
+
+    // ---------------------------------------------------------------- on-point controls
+    TGroupBox *OnPointGroup = nullptr;  // "On - Point"
+    TCheckBox *playonmouse = nullptr;   // "On Point"
+    TCheckBox *Oct = nullptr, *plussoff = nullptr, *vol = nullptr, *NoteLength = nullptr,
+              *selectpnt = nullptr, *tmonpnt = nullptr, *Chnonpnt = nullptr, *contain = nullptr,
+              *accmv = nullptr, *tmneg = nullptr, *merget = nullptr, *acctm = nullptr,
+              *snapto = nullptr, *bylp = nullptr, *mutetime = nullptr;
+    TCheckBox *WithInt = nullptr, *WithInt2 = nullptr, *CntrPt = nullptr, *cntrpt2 = nullptr;
+    TSpinEdit *intspin = nullptr, *int2Spin = nullptr, *CntrPtSpin = nullptr,
+              *CntrPt2Spin = nullptr;
+    TPopupMenu *onpointMenu = nullptr, *mvvcpopup = nullptr, *mvtmPopup = nullptr,
+               *recPopup = nullptr;
+    TMenuItem *Repeatonreversepass1 = nullptr, *Norepeatonreversepass1 = nullptr,
+              *Include1 = nullptr;
+    TMenuItem *All1 = nullptr, *FollowOnPoint = nullptr, *AccFollowOnPoint = nullptr,
+              *MainandAcc = nullptr, *unison = nullptr, *UseReplace = nullptr, *UseAcc = nullptr;
+    std::array<TMenuItem *, 4> Selective{};  // Selective1, Selective21, Selective31, Selective41
+    TMenuItem *UsePointerdirection1 = nullptr, *CalculateNearest1 = nullptr, *tmAll = nullptr;
+    std::array<TMenuItem *, 4> tmSelective{};
+    TMenuItem *SR = nullptr, *Style1 = nullptr, *Style2 = nullptr, *Style3 = nullptr,
+              *KbLpSnapto = nullptr;
+    void buildOnPointControls();
+    void layoutOnPoint();
+    // One of the three Melodic On-Point items is checked.
+    bool melodic() const;
+    onpoint::Boxes onpointboxes() const;
+    // What the pointer engine reads besides the record: controls, the Player, the list.
+    onpoint::MoveIn onpointinput() const;
+    void FormMouseMove(TObject *Sender, TShiftState Shift, int X, int Y);
+    void kbboxMouseMove(TObject *Sender, TShiftState Shift, int X, int Y);
+    void playonmouseClick(TObject *Sender);
+    void countpointers();
+    void FollowOnPointClick(TObject *Sender);
+    void Repeatonreversepass1Click(TObject *Sender);
+    void Norepeatonreversepass1Click(TObject *Sender);
+    void UsePointerdirection1Click(TObject *Sender);
+    void UseReplaceClick(TObject *Sender);
+    void UseAccClick(TObject *Sender);
+    void SRClick(TObject *Sender);
+    void takesecondsnapshot();
+    // The edits a pointer step hands its notes to.
+    void mvonpntro(int k, int lastn, int &Y, int gn);
+    void mvtmonpnt(int k, int lastn, int &Y, int gn);
+    void fallchannelsec();
+    void storerid(int n);
+    void addchannop(int note, int ch, bool on);
+    void arpfeed(int k, int note, int pc, bool beforesound);
 
     // ---------------------------------------------------------------- pitch bend and commands
     TCheckBox *rightleftmove = nullptr;  // "R/L Clk" (hidden, never checked)
@@ -394,9 +432,36 @@ public:
     // "Distrib Chan" in its Acc-channel state (caption "Distrib Acc").
     bool distacc() const { return Dist && Dist->Caption() == "Distrib Acc"; }
 
-    // ---------------------------------------------------------------- built by later issues
-    void AllChannel(bool flag, pcset s);
+    // ---------------------------------------------------------------- channel replace by chord
+    // The chord (newset when usegiven, else the shown chord or the marked keys) takes the place
+    // of the classes the selected notes of the chosen list have now.
+    void AllChannel(bool usegiven, pcset newset);
+    // The same bounded to the section, on the Main list, with note-offs following.
+    void AllChannelsTime(int32_t attime);
+    // "Replace Chan Selected", the "Replace" button and the players' replace commands.
+    void AllChannelsClick(TObject *Sender);
+    TButton *replacebut = nullptr;  // "Replace"
+    // The voicing rows of the keyboard (low byte of the layout table).
+    static int rownote(int pc, int row);
+    // The Acc and Trig on-point patterns rebuilt from the Main list after a replace; trigtmp2
+    // holds the notes they may take, trigtmp3 the channels or classes already given one.
+    void rebuildpatterns();
+    noteset trigtmp2, trigtmp3;
+
+    // ---------------------------------------------------------------- snapshot and undo
+    // Snapshot of the chosen list and the loop length, taken before an edit.
     void Cop2chan();
+    // The redo copy of the chosen list, taken before an undo.
+    void copymf();
+    void Undo1Click(TObject *Sender);
+    void Undo1chnClick(TObject *Sender);
+    void pundoClick(TObject *Sender);
+    void undo2Click(TObject *Sender);
+    void undo2MouseDown(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void undo2MouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    TButton *undo2 = nullptr;        // "Undo"
+    uint16_t loopnumbu = 0;          // loop length taken with the snapshot; 0 = none
+    midifpointer snaplist = nullptr; // the list the snapshot came from
 
     // ---------------------------------------------------------------- shared steps
     // The stored list the keyboard's source radios choose (Main, Acc, Acc2); null when that
@@ -440,6 +505,15 @@ public:
     void buildArpControls();  // called once by the constructor
 
 private:
+    // Writes the snapshot back into the list it came from (only the nodes that pass, when
+    // pass is set); false when nothing was written.
+    bool undointo(const edits::Pass &pass);
+    bool chnundopass(const midiftype &n) const;
+    void swapundoloop();
+    // Prev of every arpeggiator window showing in its normal state.
+    void arpsback();
+    void uncheckafterundo();
+    void toggleundonum();
     void buildTrigControls();
     void showwindow(int16_t &from, int16_t &to) const;
     bool mr2range(midifpointer &head, chanset32 &chans) const;
@@ -486,8 +560,17 @@ public:
     // ---------------------------------------------------------------- note-off follow and sort
     // The note-off of a note-on whose pitch changes from oldnum to newnum, in the chosen list.
     void findoff(int16_t oldnum, int16_t newnum, int16_t ch, int32_t tim);
+    // The same in the Acc and in the Acc2 list, the note-off relabelled with its new class.
+    void accfindoff(int16_t oldnum, int16_t newnum, int16_t ch, int32_t tim);
+    void ntrlfindoff(int16_t oldnum, int16_t newnum, int16_t ch, int32_t tim);
+    // The note-off of a note-on moving from channel oldch to newch, in the chosen list.
+    void findoffch(int16_t oldnum, int16_t oldch, int16_t newch, int32_t tim);
     // The note-off of a Main note-on moving from oldtim to newtim, whatever the radios say.
     void findoffti(int16_t oldnum, int16_t ch, int32_t oldtim, int32_t newtim);
+    // The same in the chosen list, in one pass up to the loop end.
+    void xfindoffti(int16_t oldnum, int16_t ch, int32_t oldtim, int32_t newtim);
+    // Pitch class of a note by the voicing table (0 when none fits).
+    static edits::ClassOf classof();
     // Sorts entries start..finish of sortvar by time (syncnotes) or pitch.
     void quicksort(int start, int finish);
     std::vector<edits::sortentry> sortvar = std::vector<edits::sortentry>(501);

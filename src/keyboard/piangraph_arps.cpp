@@ -124,7 +124,8 @@ void arpbutton(TPianoGraph &pg, const ArpButton &b, TMouseButton Button)
                 o->Font().setStyle(TFontStyles{});
             me->Font().setStyle(TFontStyles(fsBold));
             mp->arpedit = true;
-            // PENDING(keyboard): uncheck "On Point" (playonmouse).
+            if (pg.playonmouse->Checked())
+                pg.playonmouse->setChecked(false);
         }
         w->mutedown = false;
         (alt ? mp->dooarps2 : mp->dooarps) = true;

@@ -76,9 +76,9 @@ noteset TPianoGraph::mainnotesforwalk()
 
 void TPianoGraph::uncheckonpointboxes()
 {
-    // PENDING(keyboard): "Mute", "Oct", "Mv Vc", "+Acc", "Mv Tm", "MuteT", "Mv Chn", "Velo",
-    // "Note Len" of the on-point editing are unchecked; only "Mv Vc" is built.
-    mvonpnt->setChecked(false);
+    for (TCheckBox *b : {plussoff, Oct, mvonpnt, tmonpnt, mutetime, Chnonpnt, vol, NoteLength})
+        b->setChecked(false);
+    // PENDING(keyboard): the on-point "+Acc" box is unchecked too.
 }
 
 void TPianoGraph::settriggercontrols(bool on)
@@ -186,7 +186,8 @@ void TPianoGraph::onptchanClick(TObject *)
             Chano->setEnabled(false);
             kbplayer.trigacclp = false;
         }
-        // PENDING(keyboard): the "Use Replace" item of the on-point menu is unchecked.
+        UseReplace->setChecked(false);
+        mr2setcnt = 1;
         fillbut->setCaption("ST");
         filled = false;
         if (!onptLp->Checked() && !acctrig->Checked()) {

@@ -22,7 +22,7 @@ void setlabelcolor()
 }
 int32_t arpseqtim() { return midiplayer->arpseqtim; }
 int32_t &lastarpseqtim() { return midiplayer->lastarpseqtim; }
-void setPlayerStartPos(int32_t pos) { ploptions.StartPos = pos; }
+void setPlayerStartPos(int32_t pos) { midiplayer->ploptions.StartPos = pos; }
 void initbut() { SessionForm->initbut(); }
 void setFretdis(int16_t v) { GuitarGraph->fretdis = static_cast<uint16_t>(v); }
 void setStplay(int string, bool on)

@@ -14,8 +14,10 @@ void copyfields(midiftype &d, const midiftype &s, Fields f)
     copynotefields(d, s);
     if (f == Fields::Slot)
         return;
-    if (f == Fields::Full)
+    if (f == Fields::Full || f == Fields::Note)
         d.proll = s.proll;
+    if (f == Fields::Note)
+        d.midimoveud = s.midimoveud;
     d.but = s.but;
     d.but2 = s.but2;
     d.mmf1coff = s.mmf1coff;
@@ -547,53 +549,123 @@ chanset32 sortchannels(midifpointer head, int32_t loop, chanset32 chans, std::ve
     return mset;
 }
 
-// ---------------------------------------------------------------- note-off follow
+// ---------------------------------------------------------------- note-off followers
 
-namespace {
-bool candidate(const midiftype &n, int oldnum, int ch) { return !n.midion && n.midichan == ch && n.midinum == oldnum; }
-}  // namespace
+int relabelclass(int num, const VoiceTable &table)
+{
+    if (!table)
+        return 0;
+    int found = 0;
+    for (int pc = 1; pc <= 12; ++pc)
+        for (int row = 3; row <= 6 && found != pc; ++row) {
+            const int v = table(pc, row);
+            for (int d : {0, 12, -12, 24, -24, 48, -48})
+                if (v + d == num) {
+                    found = pc;
+                    break;
+                }
+        }
+    return found;
+}
 
 void findoff(midifpointer head, int oldnum, int newnum, int ch, int32_t tim, int32_t loop, const NoteOff &off)
 {
     rewrites();
-    bool proll = false;
-    for (midifpointer n = head; n && n->link; n = n->link) {
-        if (n->miditime > loop)
-            continue;
-        if (n->midion && n->midichan == ch && n->midinum == oldnum) {
-            if (off)
-                off(n->midinum, n->midichan);
-            proll = n->proll;
-        }
-        if (candidate(*n, oldnum, ch) && n->miditime > tim && n->miditime <= tim + 20) {
-            n->midinum = static_cast<int16_t>(newnum);
-            n->proll = proll;
-            return;
-        }
-    }
-    for (midifpointer n = head; n && n->link; n = n->link)
-        if (candidate(*n, oldnum, ch) && n->miditime > tim + 20 && n->miditime <= loop) {
-            n->midinum = static_cast<int16_t>(newnum);
-            return;
-        }
+    PitchFollow f;
+    f.off = off;
+    followpitch(ListRange{head}, oldnum, newnum, ch, tim, loop, f);
+}
+
+void accfindoff(midifpointer head, int oldnum, int newnum, int ch, int32_t tim, int32_t loop, const ClassOf &classof)
+{
+    rewrites();
+    PitchFollow f;
+    f.relabel = true;
+    f.classof = classof;
+    followpitch(ListRange{head}, oldnum, newnum, ch, tim, loop, f);
+}
+
+void findoffch(midifpointer head, int oldnum, int oldch, int newch, int32_t tim, int32_t loop, const NoteOff &off)
+{
+    rewrites();
+    followchan(ListRange{head}, oldnum, oldch, newch, tim, loop, off);
 }
 
 void findoffti(midifpointer head, int oldnum, int ch, int32_t oldtim, int32_t newtim, int32_t loop)
 {
     rewrites();
-    auto shift = [&](midiftype &n) {
-        n.miditime = loop != 0 ? (n.miditime + newtim - oldtim) % loop : n.miditime;
-    };
-    for (midifpointer n = head; n && n->link; n = n->link)
-        if (candidate(*n, oldnum, ch) && n->miditime > oldtim && n->miditime <= oldtim + 20) {
-            shift(*n);
-            return;
-        }
-    for (midifpointer n = head; n && n->link; n = n->link)
-        if (candidate(*n, oldnum, ch) && n->miditime > oldtim + 20 && n->miditime <= loop) {
-            shift(*n);
-            return;
-        }
+    followtime(ListRange{head}, oldnum, ch, oldtim, newtim, loop, false);
+}
+
+void xfindoffti(midifpointer head, int oldnum, int ch, int32_t oldtim, int32_t newtim, int32_t loop)
+{
+    rewrites();
+    followtime(ListRange{head}, oldnum, ch, oldtim, newtim, loop, true);
+}
+
+PitchBuckets::PitchBuckets(midifpointer head)
+{
+    for (midifpointer n : ListRange{head}) {
+        pos_[n] = int(nodes_.size());
+        bucket(n->midinum, n->midichan).push_back(int(nodes_.size()));
+        nodes_.push_back(n);
+    }
+}
+
+void PitchBuckets::move(int i, int fromnum, int fromchan)
+{
+    const midiftype &n = *nodes_[i];
+    if (key(fromnum, fromchan) == key(n.midinum, n.midichan))
+        return;
+    std::vector<int> &from = bucket(fromnum, fromchan);
+    from.erase(std::lower_bound(from.begin(), from.end(), i));
+    std::vector<int> &to = bucket(n.midinum, n.midichan);
+    to.insert(std::lower_bound(to.begin(), to.end(), i), i);
+}
+
+void PitchBuckets::setpitch(int i, int num)
+{
+    const int old = nodes_[i]->midinum;
+    nodes_[i]->midinum = static_cast<int16_t>(num);
+    move(i, old, nodes_[i]->midichan);
+}
+
+void PitchBuckets::setchan(int i, int chan)
+{
+    const int old = nodes_[i]->midichan;
+    nodes_[i]->midichan = static_cast<uint8_t>(chan);
+    move(i, nodes_[i]->midinum, old);
+}
+
+void PitchBuckets::findoff(int oldnum, int newnum, int ch, int32_t tim, int32_t loop, const PitchFollow &f)
+{
+    if (midifpointer n = followpitch(of(oldnum, ch), oldnum, newnum, ch, tim, loop, f))
+        move(indexof(n), oldnum, ch);
+}
+
+void PitchBuckets::findoffch(int oldnum, int oldch, int newch, int32_t tim, int32_t loop, const NoteOff &off)
+{
+    if (midifpointer n = followchan(of(oldnum, oldch), oldnum, oldch, newch, tim, loop, off))
+        move(indexof(n), oldnum, oldch);
+}
+
+void PitchBuckets::findoffti(int oldnum, int ch, int32_t oldtim, int32_t newtim, int32_t loop, bool single)
+{
+    followtime(of(oldnum, ch), oldnum, ch, oldtim, newtim, loop, single);
+}
+
+OffIndex::OffIndex(midifpointer offlist)
+{
+    for (midifpointer n : ListRange{offlist})
+        if (!n->midion)
+            offs_[key(n->midinum, n->midichan)].push_back(n);
+}
+
+void OffIndex::follow(int oldnum, int ch, int32_t oldtim, int32_t newtim, int32_t loop, bool single)
+{
+    const auto it = offs_.find(key(oldnum, ch));
+    if (it != offs_.end())
+        followtime(it->second, oldnum, ch, oldtim, newtim, loop, single);
 }
 
 // ---------------------------------------------------------------- reversal
@@ -607,62 +679,6 @@ std::vector<midifpointer> reversible(midifpointer head, const ReverseOpts &o, bo
             (!o.selfilter || n->proll) && (!o.usewindow || (n->miditime >= o.from && n->miditime <= o.to)))
             v.push_back(n);
     return v;
-}
-}  // namespace
-
-namespace {
-// The nodes of one pitch and channel, as list positions in list order; pitches change during a
-// reversal, so nodes move between buckets.
-class PitchBuckets {
-public:
-    explicit PitchBuckets(const std::vector<midifpointer> &nodes) : nodes_(nodes)
-    {
-        for (int i = 0; i < int(nodes.size()); ++i)
-            buckets_[key(*nodes[i])].push_back(i);
-    }
-    std::vector<int> &of(int num, int chan) { return buckets_[key(num, chan)]; }
-    void repitch(int i, int newnum)
-    {
-        midiftype &n = *nodes_[i];
-        std::vector<int> &from = of(n.midinum, n.midichan);
-        from.erase(std::lower_bound(from.begin(), from.end(), i));
-        n.midinum = static_cast<int16_t>(newnum);
-        std::vector<int> &to = of(n.midinum, n.midichan);
-        to.insert(std::lower_bound(to.begin(), to.end(), i), i);
-    }
-
-private:
-    static int64_t key(int num, int chan) { return int64_t(chan) * 65536 + (num & 0xFFFF); }
-    static int64_t key(const midiftype &n) { return key(n.midinum, n.midichan); }
-    const std::vector<midifpointer> &nodes_;
-    std::unordered_map<int64_t, std::vector<int>> buckets_;
-};
-
-// findoff over the bucket of the old pitch: it only ever looks at nodes of that pitch and
-// channel. Returns the position of the note-off it found, -1 for none.
-int findoffin(const std::vector<midifpointer> &nodes, const std::vector<int> &bucket, int32_t tim, int32_t loop,
-              const NoteOff &off, bool &proll, bool &firstpass)
-{
-    firstpass = true;
-    for (int i : bucket) {
-        const midiftype &n = *nodes[i];
-        if (n.miditime > loop)
-            continue;
-        if (n.midion) {
-            if (off)
-                off(n.midinum, n.midichan);
-            proll = n.proll;
-        } else if (n.miditime > tim && n.miditime <= tim + 20) {
-            return i;
-        }
-    }
-    firstpass = false;
-    for (int i : bucket) {
-        const midiftype &n = *nodes[i];
-        if (!n.midion && n.miditime > tim + 20 && n.miditime <= loop)
-            return i;
-    }
-    return -1;
 }
 }  // namespace
 
@@ -682,58 +698,18 @@ void reversepitches(midifpointer head, const ReverseOpts &o, const NoteOff &off)
     std::vector<std::pair<int16_t, int16_t>> pitches;
     for (int i : v)
         pitches.push_back({nodes[i]->midinote, nodes[i]->midinum});
-    PitchBuckets buckets(nodes);
+    PitchBuckets buckets(head);
+    PitchFollow f;
+    f.off = off;
     const size_t m = v.size();
     for (size_t k = 0; k < m; ++k) {
         midiftype &n = *nodes[v[k]];
         const auto [disp, num] = pitches[m - 1 - k];
-        bool proll = false, firstpass = false;
-        const int f = findoffin(nodes, buckets.of(n.midinum, n.midichan), n.miditime, o.loop, off, proll, firstpass);
-        if (f >= 0) {
-            if (firstpass)
-                nodes[f]->proll = proll;
-            buckets.repitch(f, num);
-        }
+        buckets.findoff(n.midinum, num, n.midichan, n.miditime, o.loop, f);
         n.midinote = disp;
-        buckets.repitch(v[k], num);
+        buckets.setpitch(v[k], num);
     }
 }
-
-namespace {
-// The note-offs of offlist by pitch and channel, in list order: the time follow only ever
-// looks at those of the note's own pitch and channel, and it changes times only.
-class OffIndex {
-public:
-    explicit OffIndex(midifpointer offlist)
-    {
-        for (midifpointer n = offlist; n && n->link; n = n->link)
-            if (!n->midion)
-                offs_[key(n->midinum, n->midichan)].push_back(n);
-    }
-    // findoffti over the offs of (oldnum, ch).
-    void follow(int oldnum, int ch, int32_t oldtim, int32_t newtim, int32_t loop)
-    {
-        const auto it = offs_.find(key(oldnum, ch));
-        if (it == offs_.end())
-            return;
-        auto shift = [&](midiftype &n) { n.miditime = loop != 0 ? (n.miditime + newtim - oldtim) % loop : n.miditime; };
-        for (midifpointer n : it->second)
-            if (n->miditime > oldtim && n->miditime <= oldtim + 20) {
-                shift(*n);
-                return;
-            }
-        for (midifpointer n : it->second)
-            if (n->miditime > oldtim + 20 && n->miditime <= loop) {
-                shift(*n);
-                return;
-            }
-    }
-
-private:
-    static int64_t key(int num, int chan) { return int64_t(chan) * 65536 + (num & 0xFFFF); }
-    std::unordered_map<int64_t, std::vector<midifpointer>> offs_;
-};
-}  // namespace
 
 void reversetimes(midifpointer head, midifpointer offlist, const ReverseOpts &o)
 {

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 namespace edits {
@@ -39,6 +40,7 @@ enum class Fields {
     Full,  // undo snapshot and redo copy: with selection, slot numbers and off link
     Slot,  // slot copies: without proll, but, but2, mmf1coff
     Chan,  // the channel undo: Full without proll
+    Note,  // the keyboard's snapshot and undo: Full with midimoveud
 };
 void copyfields(midiftype &dst, const midiftype &src, Fields f);
 
@@ -165,11 +167,201 @@ void quicksort(std::vector<sortentry> &a, int start, int finish, bool bytime);
 // nodes beyond loop are parked-as-off (a note at loop lives). Returns the channels sorted.
 chanset32 sortchannels(midifpointer head, int32_t loop, chanset32 chans, std::vector<sortentry> &table);
 
-// The note-off of a re-pitched note-on (first later off in 20 ticks, else later up to loop).
-// Sends off for the note-ons of the old pitch met in the first pass.
+// ---------------------------------------------------------------- note-off followers
+// Nothing links a note-on to the note-off that ends it: an edit that changes a note-on's pitch,
+// channel or time finds that note-off with one of these and changes it the same way. A
+// candidate is a note-off of the old pitch and channel. Two passes: the first candidate in
+// list order within tim < time <= tim + 20, and only when there is none, the first within
+// tim + 20 < time <= loop. At most one note-off changes per call.
+
+// Walks the note nodes of a list in list order (the end node excluded).
+struct ListRange {
+    midifpointer head;
+    struct iterator {
+        midifpointer p;
+        midifpointer operator*() const { return p; }
+        iterator &operator++()
+        {
+            p = p->link;
+            return *this;
+        }
+        // Only ever compared with end(): going on while the node is not the end node.
+        bool operator!=(const iterator &) const { return p && p->link; }
+    };
+    iterator begin() const { return {head}; }
+    iterator end() const { return {nullptr}; }
+};
+
+struct Seek {
+    bool twopass = true;      // false: one pass over tim < time <= loop (xfindoffti)
+    bool skipbeyond = false;  // findoff: the first pass skips nodes beyond loop before any test
+    const NoteOff *off = nullptr;  // sent for the note-ons of the old pitch met in the first pass
+};
+struct Sought {
+    midifpointer off = nullptr;  // the note-off found
+    bool firstpass = false;
+    bool met = false;    // a note-on of the old pitch was met before it in the first pass
+    bool proll = false;  // the mark of the last one met
+};
+// The search itself over any range of nodes in list order; nodes of other pitches or channels
+// play no part, so a range holding only those of (oldnum, ch) gives the same result.
+template <class Range>
+Sought seek(const Range &r, int oldnum, int ch, int32_t tim, int32_t loop, const Seek &o)
+{
+    Sought s;
+    const int32_t hi = o.twopass ? tim + 20 : loop;
+    for (midifpointer n : r) {
+        if (o.skipbeyond && n->miditime > loop)
+            continue;
+        if (n->midichan != ch || n->midinum != oldnum)
+            continue;
+        if (n->midion) {
+            if (o.off && *o.off)
+                (*o.off)(n->midinum, n->midichan);
+            s.met = true;
+            s.proll = n->proll;
+        } else if (n->miditime > tim && n->miditime <= hi) {
+            s.off = n;
+            s.firstpass = true;
+            return s;
+        }
+    }
+    if (!o.twopass)
+        return s;
+    for (midifpointer n : r)
+        if (!n->midion && n->midichan == ch && n->midinum == oldnum && n->miditime > tim + 20 && n->miditime <= loop) {
+            s.off = n;
+            return s;
+        }
+    return s;
+}
+
+// Pitch class 1..12 of a note: the last class p with num = table(p, o) + d for a row o in
+// 3..6 and d in 0, +-12, +-24, +-48 (table gives the voicing note of class p in row o);
+// 0 when none fits.
+using VoiceTable = std::function<int(int pc, int row)>;
+int relabelclass(int num, const VoiceTable &table);
+using ClassOf = std::function<int(int num)>;
+
+// The pitch follower. Plain (findoff): the first pass skips nodes beyond loop, silences each
+// note-on of the old pitch it meets, and the note-off it changes there takes the mark (proll)
+// of the last one met (its own when none was met). Relabelled (accfindoff, ntrlfindoff): no
+// skip, nothing sent, the note-off's midinote becomes classof(newnum) unless that is 0.
+struct PitchFollow {
+    bool relabel = false;
+    ClassOf classof;
+    NoteOff off;
+};
+template <class Range>
+midifpointer followpitch(const Range &r, int oldnum, int newnum, int ch, int32_t tim, int32_t loop, const PitchFollow &f)
+{
+    Seek k;
+    k.skipbeyond = !f.relabel;
+    if (!f.relabel)
+        k.off = &f.off;
+    const Sought s = seek(r, oldnum, ch, tim, loop, k);
+    if (!s.off)
+        return nullptr;
+    s.off->midinum = static_cast<int16_t>(newnum);
+    if (f.relabel) {
+        const int c = f.classof ? f.classof(newnum) : 0;
+        if (c > 0)
+            s.off->midinote = static_cast<int16_t>(c);
+    } else if (s.firstpass && s.met) {
+        s.off->proll = s.proll;
+    }
+    return s.off;
+}
+// The channel follower: note-offs sent as by findoff, no skip beyond loop; midichan := newch.
+template <class Range>
+midifpointer followchan(const Range &r, int oldnum, int oldch, int newch, int32_t tim, int32_t loop, const NoteOff &off)
+{
+    Seek k;
+    k.off = &off;
+    const Sought s = seek(r, oldnum, oldch, tim, loop, k);
+    if (s.off)
+        s.off->midichan = static_cast<uint8_t>(newch);
+    return s.off;
+}
+// The time followers: the note-off moves by newtim - oldtim, modulo loop (truncating). Nothing
+// moves while loop is below 1. single: one pass over oldtim < time <= loop (xfindoffti).
+template <class Range>
+midifpointer followtime(const Range &r, int oldnum, int ch, int32_t oldtim, int32_t newtim, int32_t loop, bool single)
+{
+    if (loop < 1)
+        return nullptr;
+    Seek k;
+    k.twopass = !single;
+    const Sought s = seek(r, oldnum, ch, oldtim, loop, k);
+    if (s.off)
+        s.off->miditime = (s.off->miditime + newtim - oldtim) % loop;
+    return s.off;
+}
+
+// The followers over a whole list.
 void findoff(midifpointer head, int oldnum, int newnum, int ch, int32_t tim, int32_t loop, const NoteOff &off);
-// Moves the note-off of a note-on at oldtim by newtim - oldtim, modulo loop.
+void accfindoff(midifpointer head, int oldnum, int newnum, int ch, int32_t tim, int32_t loop, const ClassOf &classof);
+void findoffch(midifpointer head, int oldnum, int oldch, int newch, int32_t tim, int32_t loop, const NoteOff &off);
 void findoffti(midifpointer head, int oldnum, int ch, int32_t oldtim, int32_t newtim, int32_t loop);
+void xfindoffti(midifpointer head, int oldnum, int ch, int32_t oldtim, int32_t newtim, int32_t loop);
+
+// The nodes of a list bucketed by channel and pitch, each bucket in list order: an edit that
+// rewrites the whole list follows each note through its own bucket instead of walking the
+// list per note, with the results of one follower call per note. Pitches and channels may
+// change during the rewrite through setpitch/setchan (the followers here keep the buckets
+// right themselves).
+class PitchBuckets {
+public:
+    explicit PitchBuckets(midifpointer head);
+    const std::vector<midifpointer> &nodes() const { return nodes_; }
+    // Changes the node's pitch or channel and moves it to its new bucket.
+    void setpitch(int i, int num);
+    void setchan(int i, int chan);
+
+    struct Range {
+        const std::vector<midifpointer> *nodes;
+        const std::vector<int> *idx;
+        struct iterator {
+            const std::vector<midifpointer> *nodes;
+            std::vector<int>::const_iterator it;
+            midifpointer operator*() const { return (*nodes)[*it]; }
+            iterator &operator++()
+            {
+                ++it;
+                return *this;
+            }
+            bool operator!=(const iterator &o) const { return it != o.it; }
+        };
+        iterator begin() const { return {nodes, idx->begin()}; }
+        iterator end() const { return {nodes, idx->end()}; }
+    };
+    Range of(int num, int chan) { return {&nodes_, &bucket(num, chan)}; }
+
+    void findoff(int oldnum, int newnum, int ch, int32_t tim, int32_t loop, const PitchFollow &f);
+    void findoffch(int oldnum, int oldch, int newch, int32_t tim, int32_t loop, const NoteOff &off);
+    void findoffti(int oldnum, int ch, int32_t oldtim, int32_t newtim, int32_t loop, bool single);
+
+private:
+    static int64_t key(int num, int chan) { return int64_t(chan) * 65536 + (num & 0xFFFF); }
+    std::vector<int> &bucket(int num, int chan) { return buckets_[key(num, chan)]; }
+    void move(int i, int fromnum, int fromchan);  // the node's fields already changed
+    int indexof(midifpointer n) const { return pos_.at(n); }
+    std::vector<midifpointer> nodes_;
+    std::unordered_map<midifpointer, int> pos_;
+    std::unordered_map<int64_t, std::vector<int>> buckets_;
+};
+
+// The note-offs of a list by pitch and channel, for rewrites that change times only.
+class OffIndex {
+public:
+    explicit OffIndex(midifpointer offlist);
+    // findoffti (or xfindoffti with single) over the offs of (oldnum, ch).
+    void follow(int oldnum, int ch, int32_t oldtim, int32_t newtim, int32_t loop, bool single = false);
+
+private:
+    static int64_t key(int num, int chan) { return int64_t(chan) * 65536 + (num & 0xFFFF); }
+    std::unordered_map<int64_t, std::vector<midifpointer>> offs_;
+};
 
 struct ReverseOpts {
     int32_t loop = 1;

@@ -11,3 +11,7 @@ struct MainReads {
     // Read per node otherwise: the Mix window showing, the Grid's "Mute" and "Skip Marked".
     bool mixShown, markMute, markSkip;
 };
+
+// The Main step visits every node of the list, none passed over: the reference the passing-over
+// of idle nodes is checked against (tests set it; the player never does).
+inline bool mainwalkfull = false;

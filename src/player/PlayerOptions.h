@@ -27,10 +27,9 @@ struct PlayerOptionState {
     TUpDown *restarUpD = nullptr;                      // shifts the rest places
     TMenuItem *InsertRestAt = nullptr, *DeleteCountAt = nullptr;
     bool entersec = false;  // the pointer last entered the "Filters" area: the wheel shifts the Syncop phase
-    bool spinused = false;
-    bool accnegvar = false, accharmvar = false;  // the dice shift unchecked that Acc filter box  // the pointer is over a spin edit: the wheel is the spin's
+    bool spinused = false;  // the pointer is over a spin edit: the wheel is the spin's
+    bool accnegvar = false, accharmvar = false;  // the dice shift unchecked that Acc filter box
 };
-extern PlayerOptionState ploptions;
 
 namespace playerkeys {
 void storekeypress(Tmidiplayer &m, char key);                // "Store to Button"

@@ -1,4 +1,6 @@
 #include "player/PlayerUnit.h"
+#include "player/PlayerReplace.h"
+#include "player/RepeatCountUnit.h"
 
 #include "mainwindow/MainInputs.h"
 #include "player/PlayerLinks.h"
@@ -144,7 +146,7 @@ void Tmidiplayer::buildControls()
     sLabel1 = place(new TLabel(GroupBox7, "sLabel1"), "Counter Off", 70, 28, 80, 16);
     labfast = place(new TLabel(GroupBox7, "labfast"), "Fast", 170, 28, 40, 16);
     labfast->setEnabled(false);
-    sGroupBox3 = group(this, "sGroupBox3", "Acc2", 664, 98, 229, 50);
+    sGroupBox3 = group(this, "sGroupBox3", "Acc2", 664, 96, 229, 46);
     sLabel6 = place(new TLabel(sGroupBox3, "sLabel6"), "S      F", 10, 22, 60, 16);
     sLabel6->setEnabled(false);
     buildAccControls();
@@ -168,9 +170,9 @@ void Tmidiplayer::buildControls()
     tmlab2 = place(new TLabel(GroupBox3, "tmlab2"), "", 60, 26, 30, 16);
     miditimevar2 = new TUpDown(GroupBox3, "miditimevar2");
     miditimevar2->setBounds(60, 48, 18, 28);
-    sGroupBox2 = group(this, "sGroupBox2", "Pulse", 664, 154, 229, 50);
-    ChanRepeat = place(new TCheckBox(sGroupBox2, "ChanRepeat"), "Chan Pulse", 10, 22, 100, 20);
-    chanrepeat2 = place(new TCheckBox(sGroupBox2, "chanrepeat2"), "Acc Pulse", 116, 22, 100, 20);
+    sGroupBox2 = group(this, "sGroupBox2", "Pulse", 664, 146, 229, 62);
+    ChanRepeat = place(new TCheckBox(sGroupBox2, "ChanRepeat"), "Chan Pulse", 6, 16, 96, 20);
+    chanrepeat2 = place(new TCheckBox(sGroupBox2, "chanrepeat2"), "Acc Pulse", 112, 16, 84, 20);
 
     GroupBox4 = group(this, "GroupBox4", "Main Rests", 8, 210, 110, 52);
     jazzspin = spin(GroupBox4, "jazzspin", 10, 22, 1, 50, 1);
@@ -270,9 +272,11 @@ void Tmidiplayer::buildControls()
         counterPop->Items()->Add(m);
     buildSlotControls();
     editcontrols();
+    replacegroup = new TReplaceGroup(this);
     buildTransportControls();
     buildSongButtons();
     buildSectionControls();
+    rcunit(*this).rcbuildcontrols();
     playeroptions::build(*this);
     playerkeys::wire(*this);
 }
@@ -303,6 +307,7 @@ void Tmidiplayer::FormCreate()
     repeatar.fill(2);
     repeatardub.fill(2);
     repeatardub2.fill(2);
+    rcunit(*this).reset();
     timesftV2.fill(1);
     repeatvar.fill(1);
     qrepeatvar.fill(1);
@@ -410,10 +415,5 @@ void Tmidiplayer::resumeClock()
         Timer1->setEnabled(true);
 }
 
-// PENDING(player): chord-tone note set Tpianoroll.orig and the keyboard's numsset/allnumsset.
-void Tmidiplayer::setorig() {}
-
-// PENDING(player): the harmony selector's list/transpose mode switch.
-void Tmidiplayer::listspinClick(TObject *) {}
 
 

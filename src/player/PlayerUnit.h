@@ -4,6 +4,7 @@
 #include "player/ClockHold.h"
 #include "player/PlayerAccFields.h"
 #include "player/PlayerClock.h"
+#include "player/PlayerOptions.h"
 #include "player/PlayerSections.h"
 #include "shared/Shared.h"
 
@@ -11,6 +12,7 @@ namespace grid {
 struct Chop;
 }
 
+#include <algorithm>
 #include <bitset>
 #include <memory>
 #include <vector>
@@ -600,13 +602,51 @@ public:
     // The keyboard picture of the lit keys with their names only (Repeat Count, MIDI input).
     void piangraphrep();
 
-    // Step-indexed flags (Acc filter, fretboard filter): out of range reads false and a write
-    // there is dropped.
-    using stepflags = ArrayR<bool, 0, 520>;
+    // Step-indexed flags (Acc filter, fretboard filter), as long as the longer stored loop plus
+    // a margin: out of range reads false and a write there is dropped.
+    class stepflags {
+        std::vector<uint8_t> v = std::vector<uint8_t>(521, 0);
+        uint8_t sink = 0;
+
+    public:
+        // Any step a loop position can name (positions are 16-bit).
+        static bool inRange(int i) { return i >= 0 && i <= 65535 + 10; }
+        int size() const { return int(v.size()); }
+        bool test(int i) const { return i >= 0 && i < size() && v[size_t(i)] != 0; }
+        uint8_t &operator[](int i)
+        {
+            sink = 0;
+            return i >= 0 && i < size() ? v[size_t(i)] : sink;
+        }
+        bool operator[](int i) const { return test(i); }
+        void fill(bool b) { std::fill(v.begin(), v.end(), uint8_t(b)); }
+        // New entries start clear; entries kept keep their marks.
+        void resize(int n) { v.resize(size_t(std::max(n, 1)), 0); }
+    };
     stepflags accnegar{}, fretfilter{}, revaccnegar{};
     int32_t tcnttmp = 0;  // the Acc step the Acc filters index
-    static bool stepflag(const stepflags &a, int i) { return a.inRange(i) && a[i]; }
-    static void setstepflag(stepflags &a, int i) { if (a.inRange(i)) a[i] = true; }
+    static bool stepflag(const stepflags &a, int i) { return a.test(i); }
+    static void setstepflag(stepflags &a, int i) { a[i] = true; }
+    // The three step-flag arrays take the longer of the Main, Acc and Acc2 loops plus 10.
+    void sizestepflags();
+    // The Acc "Expand": its box, the walk's memory and one walk of an Acc note.
+    TCheckBox *accexpand = nullptr;
+    int16_t accmidnumtp = 0, acclasteq = 0;
+    void accexpandClick(TObject *Sender);
+    void accexpandMouseDown(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void accexpandMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    bool accexpandapplies(midifpointer n) const;
+    void accexpandnote(midifpointer n);
+    int accexpandwalk(int note, bool bounded);
+    // "Offset"/"Offset2" of Chan Pulse and of Acc Pulse, and the Acc Pulse's slow/fast arrows.
+    TButton *offset = nullptr, *qoffset = nullptr;
+    TUpDown *qslowfast = nullptr;
+    TLabel *qslow = nullptr, *qfast = nullptr;
+    void offsetMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void qoffsetMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void qslowfastChangingEx(TObject *Sender, bool &AllowChange, int NewValue, TUpDownDirection Direction);
+    void qslowfastMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void setoffsetcaption(TButton *b, bool second, bool underline);
     noteset repeatvnum;
     bool playdfillacc = false;
     bool ntrlon = false, sectionntrlon = false, Acc2TrigArp1 = false;
@@ -789,7 +829,7 @@ public:
     void piangraph();
     // Set while the Player steps by hand: the keyboard picture labels keys with the channels
     // of the chosen list's notes at the last step.
-    // PENDING(player): a press on the step counter (stepping by hand) sets it.
+    // The count arrows set it (a step by hand).
     bool stepping = false;
     // Switches that stepping display off.
     // "Show Chan Vc" clears it; paused, it sets stpmove and draws the keyboard picture.
@@ -1070,5 +1110,9 @@ public:
     bool tswarp1 = false, tswarp2 = false, tswarp3 = false, tswarp4 = false, tswarp8 = false,
          tswarp88 = false, tswarp888 = false, tswarp8888 = false, tswarp88888 = false,
          tswarpflag = false, tsecondloopovrd = false;
+
+    // The option controls' own state (keys, help search, dice walk, the few new controls):
+    // each player keeps its own, so a re-created player starts afresh.
+    PlayerOptionState ploptions;
 };
 extern Tmidiplayer *midiplayer;

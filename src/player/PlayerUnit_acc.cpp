@@ -1,5 +1,6 @@
 // The Acc and Acc2 loop steps: advance, loop end, the walk with its gates and the note output.
 #include "player/PlayerUnit.h"
+#include "player/RepeatCountUnit.h"
 #include "editors/Session.h"
 #include "editors/pianorollUnit.h"
 #include "editors/Slicers.h"
@@ -335,6 +336,8 @@ int Tmidiplayer::accwalknode(midifpointer n, const AccReads &r)
         // keyboard trigger, then the section dance.
         if (!selfilter || n->proll)
             accarpstep(n, false);
+        if (accexpandapplies(n))
+            accexpandnote(n);
         const bool fired = accnoteon(n, r);
         accsectiondance(n, r);
         return fired ? 2 : 0;
@@ -443,7 +446,8 @@ bool Tmidiplayer::accnoteon(midifpointer n, const AccReads &r)
                     queueoff(sliceofs, 60, chan, note);
                 noderow(*n, n->vol, true);
             }
-            // 3.7 PENDING(editors): the Grid shows the note in its Acc row.
+            // 3.7 The Grid shows the note while it shows the Acc.
+            pianoroll->drawaccnote(*n, 1, stayin);
             if (taddspin2->Value() > 1 || timein)
                 queueoff(accofs, 60, chan, note);
         }
@@ -489,8 +493,8 @@ void Tmidiplayer::acc2fromacc(midifpointer n)
     }
 }
 
-// PENDING(player): the Acc2 Repeat Count step driven by an Acc note.
-void Tmidiplayer::Acc2rctrig() {}
+// The Acc2 Repeat Count step driven by an Acc note.
+void Tmidiplayer::Acc2rctrig() { rcunit(*this).rcacc2fromacc(); }
 
 // ---- the Acc2 step
 
@@ -586,7 +590,8 @@ void Tmidiplayer::acc2walknode(midifpointer n, bool setacc2, bool fretbd, bool k
     }
     const int slicenl = Form5->slicenl->Value();
     if (n->midion) {
-        // 5.5 PENDING(editors): the Grid's Acc2 cells.
+        // 5.5 The Grid shows the note while it shows the Acc2.
+        pianoroll->drawaccnote(*n, 2, stayin);
         if (SessionForm && SessionForm->Showing())
             SessionForm->markacc(*n, true);
         if (SessionForm && SessionForm->recordsinto(2))

@@ -28,6 +28,29 @@ void Tmidiplayer::buildPulseControls()
     chanrepeat2->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) {
         chanrepeat2MouseUp(s, b, sh, x, y);
     };
+    offset = place(new TButton(sGroupBox2, "offset"), "Offset", 6, 38, 56, 20);
+    offset->setHint("Filters Main and KB trigger. Right-click on/off. Left-click modifies. Middle-click shifts. "
+                    "May be used without 'Chan Pulse'.");
+    offset->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) {
+        offsetMouseUp(s, b, sh, x, y);
+    };
+    qoffset = place(new TButton(sGroupBox2, "qoffset"), "Offset", 112, 38, 56, 20);
+    qoffset->setHint("Filters  Acc and KB trigger. Right-click on/off. Left-click modifies. Middle-click shifts for "
+                     "Acc Play button. May be used without 'Acc Pulse'.");
+    qoffset->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) {
+        qoffsetMouseUp(s, b, sh, x, y);
+    };
+    qslow = place(new TLabel(sGroupBox2, "qslow"), "Slow", 168, 40, 30, 16);
+    qslowfast = new TUpDown(sGroupBox2, "qslowfast");
+    qslowfast->setBounds(200, 36, 14, 24);
+    qslowfast->setMin(-100);
+    qslowfast->setMax(100);
+    qslowfast->OnChangingEx = [this](TObject *s, bool &a, int v, TUpDownDirection d) { qslowfastChangingEx(s, a, v, d); };
+    qslowfast->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) {
+        qslowfastMouseUp(s, b, sh, x, y);
+    };
+    qfast = place(new TLabel(sGroupBox2, "qfast"), "Fast", 196, 18, 30, 16);
+    qfast->setEnabled(false);
 }
 
 uint8_t Tmidiplayer::pulseperiod(const std::bitset<256> &times, int first, int fallback, bool firstbest)
@@ -98,7 +121,7 @@ void Tmidiplayer::chanPauseRepeat()
 
 void Tmidiplayer::ChanRepeatClick(TObject *)
 {
-    kbplayer.offsetCaption = "Offset";
+    setoffsetcaption(offset, false, offset->Font().Style().has(fsUnderline));
     srpt2num = 1;
     srpt2 = false;
     PianoGraph->trigslowt = 0;
@@ -132,6 +155,7 @@ void Tmidiplayer::ChanRepeatMouseUp(TObject *, TMouseButton Button, TShiftState,
                     timesftV2[c] = 1;
         } else if (Button == mbLeft) {
             pulserowsreset(false);
+            offset->setEnabled(true);
             fast->setEnabled(false);
             timesftV2.fill(1);
             fastcnt = 0;
@@ -158,7 +182,7 @@ void Tmidiplayer::ChanRepeatMouseUp(TObject *, TMouseButton Button, TShiftState,
         srpt2 = false;
         trg = 0;
         kb.tslowadd = 1;
-        kbplayer.offsetCaption = "Offset";
+        setoffsetcaption(offset, false, true);
         kbplayer.offsetUnderline = true;
         srpt2num = 1;
         kb.trigslowt = 0;
@@ -170,7 +194,7 @@ void Tmidiplayer::ChanRepeatMouseUp(TObject *, TMouseButton Button, TShiftState,
         for (int c = 1; c <= 16; ++c)
             repeatvar[c] = repeatvartmp[c];
         fast->setEnabled(true);
-        kbplayer.offsetCaption = "Offset2";
+        setoffsetcaption(offset, true, offset->Font().Style().has(fsUnderline));
     }
 }
 
@@ -196,7 +220,7 @@ void Tmidiplayer::PauseRep2Click(TObject *)
 void Tmidiplayer::chanrepeat2Click(TObject *)
 {
     TPianoGraph &kb = *PianoGraph;
-    kbplayer.qoffsetCaption = "Offset";
+    setoffsetcaption(qoffset, false, false);
     srpt3num = 1;
     srpt3 = false;
     kb.trigslowacct = 0;
@@ -255,9 +279,12 @@ void Tmidiplayer::chanrepeat2MouseUp(TObject *, TMouseButton Button, TShiftState
         } else if (Button == mbLeft) {
             pulserowsreset(true);
             chansetrep = 0;
+            qoffset->setEnabled(true);
+            qfast->setEnabled(false);
             qtimesftV2.fill(1);
             qfastcnt = 0;
             repeatv2 = 2;
+            qslowfast->setPosition(0);
             ChanRepeatbool2 = false;
             if (storeplay || repeatbool)
                 for (int i = 0; i < 20; ++i)
@@ -291,6 +318,153 @@ void Tmidiplayer::chanrepeat2MouseUp(TObject *, TMouseButton Button, TShiftState
                 ++kb.tslowaccadd;
                 if (qrepeatvar[c] < 255)
                     ++qrepeatvar[c];
+            }
+    }
+}
+
+// ---- "Offset" of both pulses and the Acc Pulse's slow/fast arrows
+
+void Tmidiplayer::setoffsetcaption(TButton *b, bool second, bool underline)
+{
+    b->setCaption(second ? "Offset2" : "Offset");
+    b->Font().setStyle(underline ? TFontStyles{fsUnderline} : TFontStyles{});
+    (b == offset ? kbplayer.offsetCaption : kbplayer.qoffsetCaption) = b->Caption();
+}
+
+namespace {
+// One side of the pulses' "Offset" buttons: Chan Pulse (Main channels, the keyboard's Trig) or
+// Acc Pulse (the Acc trigger channels, the keyboard's Acc).
+struct OffsetSide {
+    bool pulse;                       // its pulse box is checked
+    bool &second;                     // "Offset2"
+    int16_t &shift, &num, &slowadd, &slowt;
+    Array1<uint8_t, 16> &var, &vartmp, &ofs;
+    chanset32 chans;
+    bool acc;
+};
+
+void offsetrelease(Tmidiplayer &m, OffsetSide s, TMouseButton Button)
+{
+    if (Button == mbMiddle) {
+        ++s.shift;
+    } else if (Button == mbRight) {
+        s.second = !s.second;
+        s.shift = 0;
+        if (s.acc)
+            kbplayer.accmos = 0;
+        s.slowadd = 1;
+        if (!s.second)
+            s.num = 1;
+        if (s.pulse)
+            s.var = s.vartmp;
+        else
+            s.slowt = 0;
+        if (s.acc) {
+            m.setoffsetcaption(m.qoffset, s.second, false);
+        } else {
+            if (s.second && s.pulse)
+                m.fast->setEnabled(true);
+            m.setoffsetcaption(m.offset, s.second, !s.second);
+        }
+        if (s.pulse)
+            for (int c = 1; c <= 16; ++c)
+                if (chanHas(s.chans, c))
+                    s.ofs[c] = 0;
+    } else if (Button == mbLeft) {
+        if (s.pulse) {
+            for (int c = 1; c <= 16; ++c) {
+                if (!chanHas(s.chans, c))
+                    continue;
+                if (s.second) {
+                    ++s.slowadd;
+                    if (!s.acc)
+                        ++s.num;
+                    if (s.var[c] < 255)
+                        ++s.var[c];
+                } else if (s.ofs[c] < 255) {
+                    ++s.ofs[c];
+                }
+            }
+        } else if (s.second) {
+            ++s.slowadd;
+            s.slowt = s.slowt == 1 ? 0 : 1;
+        }
+    }
+}
+}  // namespace
+
+void Tmidiplayer::offsetMouseUp(TObject *, TMouseButton Button, TShiftState, int, int)
+{
+    TPianoGraph &kb = *PianoGraph;
+    offsetrelease(*this,
+                  {ChanRepeat->Checked(), srpt2, trg, srpt2num, kb.tslowadd, kb.trigslowt, repeatvar, repeatvartmp,
+                   repeatoffset, chanset, false},
+                  Button);
+}
+
+void Tmidiplayer::qoffsetMouseUp(TObject *, TMouseButton Button, TShiftState, int, int)
+{
+    TPianoGraph &kb = *PianoGraph;
+    offsetrelease(*this,
+                  {chanrepeat2->Checked(), srpt3, trg2, srpt3num, kb.tslowaccadd, kb.trigslowacct, qrepeatvar,
+                   qrepeatvartmp, qrepeatoffset, kb.acctrigchans, true},
+                  Button);
+}
+
+void Tmidiplayer::qslowfastChangingEx(TObject *, bool &, int, TUpDownDirection Direction)
+{
+    TPianoGraph &kb = *PianoGraph;
+    const bool up = Direction == updUp;
+    if (srpt3) {
+        if (!chanrepeat2->Checked() || combn) {
+            if (up)
+                kb.tslowaccadd = static_cast<int16_t>(std::max(1, kb.tslowaccadd - 1));
+            else
+                ++kb.tslowaccadd;
+        }
+        for (int c = 1; c <= 16; ++c)
+            if (chanHas(chans2used, c)) {
+                if (!up && qrepeatvar[c] < 255)
+                    ++qrepeatvar[c];
+                else if (up && qrepeatvar[c] > 2)
+                    --qrepeatvar[c];
+            }
+        return;
+    }
+    // The ladder: 1..20, and at either end the periods stay.
+    if (up) {
+        qslow->setEnabled(true);
+        if (qfastcnt <= 1) {
+            qfast->setEnabled(false);
+            qfastcnt = 1;
+            return;
+        }
+        --qfastcnt;
+    } else {
+        qfast->setEnabled(true);
+        if (qfastcnt >= 20) {
+            qslow->setEnabled(false);
+            qfastcnt = 20;
+            return;
+        }
+        ++qfastcnt;
+    }
+    for (int c = 1; c <= 16; ++c)
+        if (chanHas(chans2used, c)) {
+            chansetrep |= chanset32{1} << c;
+            qrepeatvar[c] = qrepeatuptoar[qfastcnt];
+        }
+}
+
+void Tmidiplayer::qslowfastMouseUp(TObject *, TMouseButton Button, TShiftState, int, int)
+{
+    if (Button == mbMiddle) {
+        pulsefilter = !pulsefilter;
+    } else if (Button == mbRight) {
+        for (int c = 1; c <= 16; ++c)
+            if (chanHas(chans2used, c)) {
+                chansetrep &= ~(chanset32{1} << c);
+                qrepeatvar[c] = 1;
             }
     }
 }

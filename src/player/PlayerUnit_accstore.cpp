@@ -110,6 +110,18 @@ void Tmidiplayer::buildAccControls()
     taddspin2->setMaxValue(50);
     taddspin2->setValue(1);
     taddspin2->setHint("Plays only every 3rd,4th,5th... count given number selected for Acc.");
+
+    // The Acc "Expand" beside "Acc Slice".
+    accexpand = place(new TCheckBox(this, "accexpand"), "Expand", 796, 530, 96, 20);
+    accexpand->setHint("Acc notes of the Acc trigger channels wander towards the Grid's notes as they play. "
+                       "Right-click steps the wander, right-press puts the Acc back.");
+    accexpand->OnClick = [this](TObject *s) { accexpandClick(s); };
+    accexpand->OnMouseDown = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) {
+        accexpandMouseDown(s, b, sh, x, y);
+    };
+    accexpand->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) {
+        accexpandMouseUp(s, b, sh, x, y);
+    };
 }
 
 // ---- storing into the Acc list
@@ -120,6 +132,8 @@ void Tmidiplayer::accstorestart(bool assembly)
         SessionForm->main->setChecked(true);
     if (pianoroll->accgroove->Checked())
         pianoroll->Cop2chan();
+    if (assembly)
+        accexpand->setChecked(false);
     pianoroll->linkmsust = pianoroll->linkm;
     pianoroll->RadioGroup1->setItemIndex(0);
     tmoffset = tmoffset2 = 0;
@@ -131,11 +145,19 @@ void Tmidiplayer::accstorestart(bool assembly)
         LinearStore->setChecked(false);
 }
 
+void Tmidiplayer::sizestepflags()
+{
+    const int longest = std::max({int(mainloop), int(loopnums[17]), int(acc2loop), 0}) + 10;
+    for (stepflags *f : {&accnegar, &revaccnegar, &fretfilter})
+        f->resize(longest + 1);
+}
+
 void Tmidiplayer::startacclist()
 {
     const midifpointer prev = mfsustst;
     mfsustst = mfsustc = newlist();
     msustinit = true;
+    sizestepflags();
     // Freed now unless something still plays it.
     retirelist(prev);
 }
@@ -361,7 +383,7 @@ void Tmidiplayer::AddChnnMouseUp(TObject *, TMouseButton Button, TShiftState, in
 
 void Tmidiplayer::playsustClick()
 {
-    // PENDING(player): "Expand" of the Acc (accexpand) is unchecked.
+    accexpand->setChecked(false);
     msustain = !msustain;
     accnegoff.clear();
     if (!msustain) {
@@ -421,6 +443,7 @@ void swapacc2(Tmidiplayer &p, midifpointer fresh, midifpointer end)
     p.ntrlst = fresh;
     p.ntrlc = end;
     p.retirelist(prev);
+    p.sizestepflags();
 }
 }  // namespace
 

@@ -32,7 +32,7 @@ int16_t restplace(int ww, int v)
 void JazzSpinChange(Tmidiplayer &m)
 {
     const int v = m.jazzspin->Value();
-    ploptions.restarUpD->setEnabled(v >= 3);
+    m.ploptions.restarUpD->setEnabled(v >= 3);
     const int16_t w = restplace(m.ww, v);
     if (w != m.ww) {
         m.ww = w;
@@ -164,7 +164,7 @@ void miditimevarChangingEx(Tmidiplayer &m, TUpDownDirection Direction)
         plstandin.trigplayed2.clear();
         if (plstandin.accneg || plstandin.accharm)
             clearsteps(m.accnegar, mainloop + 5);
-        PlayerOptionState &o = ploptions;
+        PlayerOptionState &o = m.ploptions;
         o.accnegvar = o.accharmvar = false;
         // The Acc filter stands aside while the phase moves; the release brings it back.
         if (plstandin.accneg) {
@@ -185,7 +185,7 @@ void miditimevarMouseUp(Tmidiplayer &m)
 {
     if (m.repeatbool || repeatfor(m))
         return;
-    PlayerOptionState &o = ploptions;
+    PlayerOptionState &o = m.ploptions;
     if (o.accnegvar)
         plstandin.accneg = true;
     else if (o.accharmvar)

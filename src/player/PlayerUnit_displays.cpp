@@ -285,9 +285,8 @@ void Tmidiplayer::StayUpDChangingEx(TObject *, bool &, int, TUpDownDirection dir
 
 void Tmidiplayer::StayUpDMouseUp(TObject *, TMouseButton Button, TShiftState, int, int)
 {
-    if (Button == mbRight) {
-        // PENDING(player): the Main Repeat Count delay repcnst toggles while its pattern has more than one point.
-    }
+    if (Button == mbRight && repeatbool && repeatkpscnt > 1)
+        repcnst = repcnsttmp = static_cast<int16_t>(repcnst == 0 ? 1 : 0);
     if (secdance > 0 && !secdancemid) {
         if (plstandin.snapto) {
             PianoGraph->tmonlyset.reset();

@@ -18,8 +18,6 @@
 
 #include <cstring>
 
-PlayerOptionState ploptions;
-
 namespace keymodes {
 int storeButton(char key)
 {
@@ -143,7 +141,7 @@ void playerkeys::playkeypress(Tmidiplayer &m, char key, bool fitalways)
         recordrow(m.vo, m.mnote, 0, note, true, m.ch);
     LayoutForm->NoteOn(note, m.vo, m.ch);
     m.sentnm = static_cast<int16_t>(note);
-    ploptions.sentch = m.ch;
+    m.ploptions.sentch = m.ch;
 }
 
 void playerkeys::playkeyrelease(Tmidiplayer &m)
@@ -156,7 +154,7 @@ void playerkeys::playkeyrelease(Tmidiplayer &m)
     // even when the fitting, the octave or the channel moved it away from the key's note.
     const bool held = m.sentnm > 0;
     const int note = held ? m.sentnm : m.nm + m.oc;
-    const int chan = held ? ploptions.sentch : m.ch;
+    const int chan = held ? m.ploptions.sentch : m.ch;
     if (sendable(note) && recordskeys(m))
         recordrow(0, m.mnote, 0, note, false, chan);
     for (int n = 60; n <= 76; ++n)

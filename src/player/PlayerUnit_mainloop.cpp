@@ -35,6 +35,30 @@ void noderow(const midiftype &n, int vol, bool on)
 {
     recordrow(vol, n.midinote, n.midioct, n.midinum, on, n.midichan);
 }
+
+// What a node's visit reads besides its own fields and writes besides the flags below:
+// - every node: the mute flags (nomute: from the Mix mutes, "Mute Chn" or the Grid's "Mute
+//   Sel" by the node's channel or mark; a channel-10 node under "Mute Sel" alone keeps the value
+//   of the node before it), nosilence, goz and allgoo (set before they are read), dooff (cleared
+//   by a node inside the loop unless timed offs run; set by a node "Skip Marked" jumped over,
+//   then carried to the next nodes).
+// - a node of the current step: the note-on and note-off sections (sends, records, marks).
+// - any note-on while "Chan Pulse" runs: the channel pulse (its own period, not the step).
+// - a trigger mark (beyond the loop end, +6000..+8000): its own step in midij.
+// - "Snap On" and the Grid's sub-loop: the nodes of a range or of another column play.
+// So the visit of a node of another step only matters under one of these modes.
+bool idlewalk(const Tmidiplayer &p, const MainReads &r)
+{
+    return !mainwalkfull && !r.chanPulse && !r.snapOn && !r.subLoop && !(r.mutesel && r.setmain) && !p.timein &&
+           !p.dooff && !(r.markSkip && p.mtimercnt == p.skiplast + 1);
+}
+
+bool idlenode(const Tmidiplayer &p, const midiftype &n)
+{
+    if (n.miditime == p.mtimercnt)
+        return false;
+    return !(n.midion && n.miditime > mainloop + 6000 && n.miditime < mainloop + 8000);
+}
 }  // namespace
 
 bool Tmidiplayer::mixmutes(int chan, bool needShown) const
@@ -129,9 +153,16 @@ void Tmidiplayer::playstored()
     // 10. Timed note-offs.
     timedoffflush();
     // 11. PENDING(fretboard): the copy-list Trig step over gmmf1st; waits for the fretboard's trigger fields (slot index, Syncop phases, "Trig Acc", its map's previous value).
-    // 12. The walk.
-    for (mainc = mainst; mainc && mainc->link; mainc = mainc->link)
+    // 12. The walk. While no mode of the step reaches past the nodes of the current step, a node
+    // of another step does nothing but set flags the next visited node sets again: it is passed
+    // over. The last node is always visited, so the walk leaves the flags as a full one would.
+    bool idle = idlewalk(*this, r);
+    for (mainc = mainst; mainc && mainc->link; mainc = mainc->link) {
+        if (idle && mainc->link->link && idlenode(*this, *mainc))
+            continue;
         walknode(mainc, r);
+        idle = idlewalk(*this, r);  // a played node may have changed what the step does
+    }
     // 13. On-Point series, Lp/Trig/fretboard flushes, key marks, Fill, second sustain list.
     onpointseries(r);
     afterwalkflushes(r);
@@ -150,7 +181,8 @@ void Tmidiplayer::playstored()
         if (!r.stayAt) {
             loopend(r);
             for (midifpointer p = mainst; p && p->link; p = p->link)
-                p->pld = false;
+                if (p->pld)
+                    p->pld = false;
         } else {
             stayatstage(r);
         }

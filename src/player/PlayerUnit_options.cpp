@@ -27,7 +27,7 @@ void mouseup(TControl *c, std::function<void(TMouseButton)> f)
 
 void build(Tmidiplayer &m)
 {
-    PlayerOptionState &o = ploptions;
+    PlayerOptionState &o = m.ploptions;
     Tmidiplayer *p = &m;
     m.samSpin->OnChange = [p](TObject *) { samSpinChange(*p); };
     o.useflt = place(new TCheckBox(m.GroupBox8, "useflt"), "Kb Lp Filter", 340, 148, 96, 20);
@@ -35,7 +35,7 @@ void build(Tmidiplayer &m)
                       "the keyboard's Main/Acc/Acc2 choose.");
     o.useflt->OnClick = [p](TObject *) {
         // The players' walks read the box through the stand-in flag.
-        plstandin.useflt = ploptions.useflt->Checked();
+        plstandin.useflt = p->ploptions.useflt->Checked();
         usefltClick(*p);
     };
     mouseup(m.loopLabe, [p](TMouseButton b) { loopLabeMouseUp(*p, b); });
@@ -96,13 +96,13 @@ void build(Tmidiplayer &m)
                           m.reptrigspin, m.repaccspin}) {
         if (!sp)
             continue;
-        sp->OnMouseEnter = [](TObject *) { ploptions.spinused = true; };
-        sp->OnMouseLeave = [](TObject *) { ploptions.spinused = false; };
+        sp->OnMouseEnter = [p](TObject *) { p->ploptions.spinused = true; };
+        sp->OnMouseLeave = [p](TObject *) { p->ploptions.spinused = false; };
     }
     for (TControl *c : {static_cast<TControl *>(m.sGroupBox1), static_cast<TControl *>(o.modsyncplr),
                         static_cast<TControl *>(o.moffset)})
-        c->OnMouseEnter = [](TObject *) { ploptions.entersec = true; };
-    m.GroupBox8->OnMouseEnter = [](TObject *) { ploptions.entersec = false; };
+        c->OnMouseEnter = [p](TObject *) { p->ploptions.entersec = true; };
+    m.GroupBox8->OnMouseEnter = [p](TObject *) { p->ploptions.entersec = false; };
     // A click on a group's free space gives the keys back to the window.
     for (TControl *g : {static_cast<TControl *>(m.GroupBox2), static_cast<TControl *>(m.GroupBox3),
                         static_cast<TControl *>(m.GroupBox5), static_cast<TControl *>(m.GroupBox6),
@@ -137,7 +137,7 @@ void samSpinChange(Tmidiplayer &m)
             m.loopfromvar = int32_t(m.numinloop) * (k - 1);
             m.looptovar = int32_t(m.numinloop) * k;
         }
-        ploptions.numin2 = std::max<uint16_t>(m.numinloop, 1);
+        m.ploptions.numin2 = std::max<uint16_t>(m.numinloop, 1);
         if (pianoroll->Showing())
             pianoroll->StringGridupdate();
         if (!m.stayslice && storeplay && m.StayAtLp->Checked()) {
@@ -152,7 +152,7 @@ void samSpinChange(Tmidiplayer &m)
         if (m.stayslice)
             for (int i = 1; i <= 32; ++i)
                 m.llabs[i]->setVisible(i <= s);
-        if (ploptions.useflt && ploptions.useflt->Checked() && m.kblpleft)
+        if (m.ploptions.useflt && m.ploptions.useflt->Checked() && m.kblpleft)
             usefltClick(m);
     }
     m.fltr->SetFocus();
@@ -164,7 +164,7 @@ void usefltClick(Tmidiplayer &m)
     for (midifpointer n = m.targetlist(); n && n->link; n = n->link)
         n->proll = false;
     selfilter = false;
-    if (ploptions.useflt->Checked()) {
+    if (m.ploptions.useflt->Checked()) {
         PianoGraph->tmonlyset.reset();
         m.k1all = true;
     }
@@ -240,10 +240,10 @@ void modsyncplrClick(Tmidiplayer &m)
 {
     m.swgbplr = !m.swgbplr;
     if (m.swgbplr) {
-        ploptions.modsyncplr->setCaption("/");
+        m.ploptions.modsyncplr->setCaption("/");
         m.remainplr = 0;
     } else {
-        ploptions.modsyncplr->setCaption("=");
+        m.ploptions.modsyncplr->setCaption("=");
         m.swgplr = 0;
     }
 }
@@ -253,7 +253,7 @@ void modsyncplrMouseUp(Tmidiplayer &m, TMouseButton Button)
     if (Button != mbRight || !m.swgbplr)
         return;
     m.remainplr = static_cast<int16_t>(m.remainplr == 0 ? 1 : 0);
-    ploptions.modsyncplr->setCaption(m.remainplr == 0 ? "/" : "\\");
+    m.ploptions.modsyncplr->setCaption(m.remainplr == 0 ? "/" : "\\");
 }
 
 void moffsetMouseUp(Tmidiplayer &m, TMouseButton Button)
@@ -265,7 +265,7 @@ void moffsetMouseUp(Tmidiplayer &m, TMouseButton Button)
         m.mos = 0;
         m.splr = 0;
         m.srpt2plr = !m.srpt2plr;
-        ploptions.moffset->setCaption(m.srpt2plr ? "Offset2" : "Offset");
+        m.ploptions.moffset->setCaption(m.srpt2plr ? "Offset2" : "Offset");
     } else if (Button == mbMiddle) {
         ++m.mos;
     } else if (m.srpt2plr) {
@@ -348,18 +348,18 @@ void stepdelay(TLabel *l, bool &delay, bool &echo)
 void delaytrigClick(Tmidiplayer &m)
 {
     if (m.trigtrig->Checked())
-        stepdelay(ploptions.delaytrig, m.sltdelay, m.sltdelayeco);
+        stepdelay(m.ploptions.delaytrig, m.sltdelay, m.sltdelayeco);
 }
 
 void delayaccClick(Tmidiplayer &m)
 {
     if (m.xtrigacc->Checked())
-        stepdelay(ploptions.delayacc, m.sltdelayacc, m.sltdelayacceco);
+        stepdelay(m.ploptions.delayacc, m.sltdelayacc, m.sltdelayacceco);
 }
 
 void wheel(Tmidiplayer &m, TShiftState Shift, bool down)
 {
-    if (ploptions.spinused)
+    if (m.ploptions.spinused)
         return;
     if (Shift.has(ssShift)) {
         // At most once per clock count, and not while the clock stands.
@@ -372,7 +372,7 @@ void wheel(Tmidiplayer &m, TShiftState Shift, bool down)
         return;
     }
     m.fltr->SetFocus();
-    if (ploptions.entersec) {
+    if (m.ploptions.entersec) {
         if (m.trigslowplr > 1 || m.swgbplr || m.srpt2plr)
             m.splr = static_cast<int16_t>(m.splr + (down ? -1 : 1));
     } else if (down) {

@@ -3,6 +3,8 @@
 #include "editors/voiceinfoUnit.h"
 #include "editors/pianorollUnit.h"
 #include "player/PlayerUnit.h"
+#include "player/PlayerReplace.h"
+#include "player/RepeatCountUnit.h"
 
 #include "editors/Slicers.h"
 
@@ -86,7 +88,13 @@ void Tmidiplayer::atloopSpinChange(TObject *)
         refusing = false;
         return;
     }
-    // PENDING(player): unless "List/Transpose" is checked, TransSpin := 0 without its change action.
+    if (replacegroup && !listspin->Checked()) {
+        // Back to no transposition; with chglb clear the selector's change moves no note.
+        chglb = false;
+        replacegroup->TransSpin->setValue(0);
+        translast = 0;
+        chglb = true;
+    }
     firstmv = nfirstmv = true;
     lspin = static_cast<int16_t>(k);
     if (p2active)
@@ -177,7 +185,7 @@ void Tmidiplayer::startSpinChange(TObject *)
     if (trimming)
         return;
     if (Label11->Caption() != "End") {
-        // PENDING(player): the Repeat Count trim extras of the spin in a Repeat Count mode.
+        rcunit(*this).rctrimspin(v);
         laststartspin = v;
         return;
     }
@@ -226,7 +234,7 @@ void Tmidiplayer::stayshiftChangingEx(TObject *, bool &, int NewValue, TUpDownDi
 {
     selfilter = false;
     repeatcnt2 = 0;
-    // PENDING(player): the Repeat Count's repeatkpslab cleared.
+    rcunit(*this).repeatkpslab.reset();
     if (!stayslice)
         for (int i = 1; i <= 32; ++i) {
             llabs[i]->setVisible(false);
@@ -237,7 +245,7 @@ void Tmidiplayer::stayshiftChangingEx(TObject *, bool &, int NewValue, TUpDownDi
         const int d = dir == updUp ? 1 : -1;
         loopfromvar += d;
         looptovar += d;
-        // PENDING(player): the Repeat Count's repeat points move with it (not in "End" mode).
+        rcunit(*this).rcshiftpoints(d > 0);
     } else if (stayslice) {
         lftv = static_cast<int16_t>(std::clamp(NewValue, -1000, 1000));
     }
@@ -522,7 +530,7 @@ void Tmidiplayer::L1MouseUp(TObject *Sender, TMouseButton Button, TShiftState, i
         return;
     }
     if (repeatbool || repeatboolacc || repeatbooldub2) {
-        // PENDING(player): the label selects count positions of the Repeat Count pattern.
+        rcunit(*this).rclabelclick(l, n, Button);
         return;
     }
     if (storeplay) {

@@ -5,6 +5,7 @@
 #include "player/PlayerUnit.h"
 
 #include "arps/Arp.h"
+#include "player/RepeatCountUnit.h"
 #include "generator/Unit2.h"
 #include "keyboard/KbLinks.h"
 #include "mainwindow/MainInputs.h"
@@ -68,8 +69,10 @@ void Tmidiplayer::tickstages(TObject *Sender)
         return;
     }
     // 3. Acc2 and Acc loop players (per clock message on MIDI clock).
-    if (!onclock)
+    if (!onclock) {
         accloopstage();
+        rcunit(*this).accmicountdown();
+    }
     // 4. Trig and Acc repeats released by MIDI input.
     midiinrepeatstage();
     // 5. MIDI-in recording clock on the player's timer (on MIDI clock each clock message
@@ -255,17 +258,12 @@ void Tmidiplayer::player2tick(TObject *Sender)
     zmidiplayer->Timer2Timer(Sender);
 }
 
-// PENDING(player): the Trig and Acc trigger repeats released by MIDI input (midiintrig, midiintrigacc).
-void Tmidiplayer::midiinrepeatstage() {}
-// PENDING(player): the Acc pulse block, then the Main (Trig) pulse block.
-void Tmidiplayer::pulsestages() {}
-// PENDING(player): the fretboard slow factor while paused.
-void Tmidiplayer::fretslowstage() {}
-// PENDING(player): the Acc section stepping.
-void Tmidiplayer::accsectionstage() {}
-// PENDING(player): the Repeat Count block (section display, queue flushes, walkers and their swing).
-void Tmidiplayer::repeatcountstage() {}
+// The stages the Repeat Count unit holds.
+void Tmidiplayer::midiinrepeatstage() { rcunit(*this).midiinrepeatstage(); }
+void Tmidiplayer::pulsestages() { rcunit(*this).pulsestages(); }
+void Tmidiplayer::fretslowstage() { rcunit(*this).fretslowstage(); }
+void Tmidiplayer::accsectionstage() { rcunit(*this).accsectionstage(); }
+void Tmidiplayer::repeatcountstage() { rcunit(*this).repeatcountstage(); }
+void Tmidiplayer::sectiondisplaystage() { rcunit(*this).sectiondisplaystage(); }
 // PENDING(player): one repeat of the fretboard's on-point notes into guitofs.
 void Tmidiplayer::repeatforguitar2() {}
-// PENDING(player): the section display while no Repeat Count runs.
-void Tmidiplayer::sectiondisplaystage() {}

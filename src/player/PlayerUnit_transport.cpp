@@ -6,6 +6,8 @@
 #include "editors/pianorollUnit.h"
 #include "editors/voiceinfoUnit.h"
 #include "player/PlayerUnit.h"
+#include "player/PlayerReplace.h"
+#include "player/RepeatCountUnit.h"
 
 
 #include "arps/Arp.h"
@@ -40,7 +42,8 @@ void Tmidiplayer::transposereset()
 {
     if (!listspin->Checked()) {
         chglb = false;
-        // PENDING(player): the transpose spin TransSpin back to 0.
+        if (replacegroup)
+            replacegroup->TransSpin->setValue(0);  // chglb is clear: no note moves
         translast = 0;
         chglb = true;
     }
@@ -280,7 +283,7 @@ void Tmidiplayer::stopstoreplayClick(TObject *Sender)
         }
         repeatbool = repeatboolacc = repeatbooldub2 = repeatbooldub = repeatboolacc2 = false;
         Label1->setCaption("Step Pause");
-        // PENDING(player): the Repeat Count's "Off" radio, its other menu items, flags and counters.
+        rcunit(*this).offrcClick(Sender);
     }
     // Captions.
     mutechan2->setCaption("Ch/Range Only");
@@ -654,7 +657,8 @@ void Tmidiplayer::playstored1MouseUp(TObject *Sender, TMouseButton Button, TShif
     timesftlast = notesftlast = 0;
     timesftSpin->setValue(0);
     notesftSpin->setValue(0);
-    // PENDING(player): xtskip2, xtskip3, stepping and useflt.
+    stepping = false;
+    // PENDING(player): xtskip2, xtskip3 and useflt.
     voiceinfo->rec->setChecked(false);
     voiceinfo->selected = false;
     if (SessionForm)
@@ -718,7 +722,7 @@ void Tmidiplayer::playstored1MouseUp(TObject *Sender, TMouseButton Button, TShif
     laststartspin = 0;
     if (!repeatbool && !repeatboolacc && !dub2) {
         trimreset();
-        // PENDING(player): rcnumb 0.
+        kbplayer.rcnumb = 0;
     }
     // 10. Completing the start of the slot.
     if (left || assemblyusebuttag()) {

@@ -16,6 +16,7 @@
 #include "player/PlayerLinks.h"
 #include "player/MidiInTake.h"
 #include "player/PlayerUnit.h"
+#include "player/RepeatCountUnit.h"
 #include "player/RecordUnit.h"
 #include "player2/P2Links.h"
 #include "shared/NoteList.h"
@@ -353,7 +354,9 @@ void Tzmidiplayer::playstored1MouseUp(TObject *Sender, TMouseButton Button, TShi
     }
     if (storeplay && pianoroll->Showing())
         pianoroll->StringGridupdate();
-    // PENDING(player): Tmidiplayer.offrcClick while its Repeat Count runs.
+    if (RcUnit &rc = rcunit(*midiplayer);
+        midiplayer->PauseRepeat1->Checked() || rc.PauseRepeatAcc->Checked() || rc.Acc2RC->Checked())
+        rc.offrcClick(Sender);
 }
 
 // ------------------------------------------------------------------ Stop

@@ -37,7 +37,6 @@ TEST_F(ArpsOnJack, ChordFromTheKeyboardArrivesArpeggiated)
     constexpr int StepTicks = 4;   // the window steps on every 4th tick
     constexpr double TickMs = 22;  // the player's clock interval
     constexpr double ToleranceMs = 15;  // per gap: timer lateness plus one JACK period (5.3 ms)
-    constexpr double SampleRate = 48000;  // the test server's rate (scripts/test)
     const std::vector<int> pattern = {55, 60, 64, 55, 60, 64};
     bool ok = false;
     for (int attempt = 1; attempt <= Attempts && !ok; ++attempt) {
@@ -76,28 +75,7 @@ TEST_F(ArpsOnJack, ChordFromTheKeyboardArrivesArpeggiated)
         LayoutForm->closePort();
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         const auto got = listener.stopAndReadTimed();
-
-        std::vector<int> notes;
-        std::vector<double> times;
-        for (const auto &m : got)
-            if (m.bytes.size() == 3 && m.bytes[0] == 0x90 && m.bytes[2] > 0) {
-                notes.push_back(m.bytes[1]);
-                times.push_back(m.frames * 1000.0 / SampleRate);
-            }
-        if (notes.size() < pattern.size()) {
-            std::fprintf(stderr, "attempt %d: %zu note-ons\n", attempt, notes.size());
-            continue;
-        }
-        ok = std::vector<int>(notes.begin(), notes.begin() + long(pattern.size())) == pattern;
-        const double want = StepTicks * TickMs;
-        for (size_t i = 1; i < pattern.size() && ok; ++i) {
-            const double gap = times[i] - times[i - 1];
-            if (std::fabs(gap - want) > ToleranceMs) {
-                std::fprintf(stderr, "attempt %d: gap %zu is %.1f ms, want %.0f +- %.0f\n", attempt, i, gap,
-                             want, ToleranceMs);
-                ok = false;
-            }
-        }
+        ok = heardInSteps(noteOnsOf(got, 0x90), pattern, StepTicks * TickMs, ToleranceMs, attempt);
         // The first note is released by the next step's sweep, just before the second sounds.
         size_t firstOn = got.size(), secondOn = got.size();
         for (size_t i = 0; i < got.size(); ++i)
@@ -185,7 +163,6 @@ TEST_F(ArpsOnJack, Arp1Arp2Arp3HandOverInWholeTurns)
     constexpr double TickMs = 20;
     constexpr int StepTicks = 2;
     constexpr double ToleranceMs = 15;
-    constexpr double SampleRate = 48000;
     bool ok = false;
     for (int attempt = 1; attempt <= Attempts && !ok; ++attempt) {
         Listener listener(unique("qv-arpsw-dump") + "-" + std::to_string(attempt), true);
@@ -223,13 +200,9 @@ TEST_F(ArpsOnJack, Arp1Arp2Arp3HandOverInWholeTurns)
             w->offmidi();
         LayoutForm->closePort();
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        std::vector<int> chans;
-        std::vector<double> times;
-        for (const auto &m : listener.stopAndReadTimed())
-            if (m.bytes.size() == 3 && (m.bytes[0] & 0xF0) == 0x90 && m.bytes[2] > 0) {
-                chans.push_back((m.bytes[0] & 0x0F) + 1);
-                times.push_back(m.frames * 1000.0 / SampleRate);
-            }
+        const HeardNotes heard = noteOnsOf(listener.stopAndReadTimed());
+        const std::vector<int> &chans = heard.chans;
+        const std::vector<double> &times = heard.ms;
         // The first cycle sounds the three windows together (nine notes); then turns.
         ok = chans.size() >= 9 + 9;
         std::vector<int> turns, lengths;

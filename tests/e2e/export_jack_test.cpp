@@ -127,7 +127,9 @@ TEST_F(ExportOnJack, ExportAfterStopPairsEveryNoteAndKeepsEvenSpacing)
     ASSERT_EQ(ons.size(), 8u);
     // Within a pass every gap is 12 steps of 24 ticks (with the song's 25 they would drift
     // against the beat); the gap across the loop's end is the loop's own.
-    for (size_t i = 1; i < ons.size(); ++i)
-        if (i % 4 != 0)
+    for (size_t i = 1; i < ons.size(); ++i) {
+        if (i % 4 != 0) {
             EXPECT_EQ(ons[i] - ons[i - 1], 288) << "note-on " << i;
+        }
+    }
 }

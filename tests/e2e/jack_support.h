@@ -9,7 +9,9 @@
 #include <RtMidi.h>
 #include <fcntl.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -189,6 +191,52 @@ private:
     std::string file_;
     pid_t pid_;
 };
+
+// The end-to-end server runs at 48 kHz (scripts/test), which turns a listener's frames into ms.
+constexpr double JackSampleRate = 48000;
+
+// The note-ons with a velocity a timed listener heard, in order; `status` keeps only that
+// status byte (one channel), else every channel.
+struct HeardNotes {
+    std::vector<int> notes, chans;
+    std::vector<double> ms;
+};
+inline HeardNotes noteOnsOf(const std::vector<Listener::Timed> &got, int status = -1)
+{
+    HeardNotes h;
+    for (const auto &m : got)
+        if (m.bytes.size() == 3 && (m.bytes[0] & 0xF0) == 0x90 && m.bytes[2] > 0 &&
+            (status < 0 || m.bytes[0] == status)) {
+            h.notes.push_back(m.bytes[1]);
+            h.chans.push_back((m.bytes[0] & 0x0F) + 1);
+            h.ms.push_back(m.frames * 1000.0 / JackSampleRate);
+        }
+    return h;
+}
+
+// Whether the first notes heard are `want`, each `gapMs` after the one before within
+// `toleranceMs`; what differs goes to stderr, naming the attempt.
+inline bool heardInSteps(const HeardNotes &h, const std::vector<int> &want, double gapMs, double toleranceMs,
+                         int attempt)
+{
+    if (h.notes.size() < want.size()) {
+        std::fprintf(stderr, "attempt %d: %zu note-ons\n", attempt, h.notes.size());
+        return false;
+    }
+    if (!std::equal(want.begin(), want.end(), h.notes.begin())) {
+        std::fprintf(stderr, "attempt %d: notes not in the expected order\n", attempt);
+        return false;
+    }
+    for (size_t i = 1; i < want.size(); ++i) {
+        const double gap = h.ms[i] - h.ms[i - 1];
+        if (std::fabs(gap - gapMs) > toleranceMs) {
+            std::fprintf(stderr, "attempt %d: gap %zu is %.1f ms, want %.0f +- %.0f\n", attempt, i, gap, gapMs,
+                         toleranceMs);
+            return false;
+        }
+    }
+    return true;
+}
 
 // Sets an environment variable for one scope.
 class EnvVar {

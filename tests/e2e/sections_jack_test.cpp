@@ -37,7 +37,6 @@ TEST_F(SectionsOnJack, SlicedLoopSendsOnlyItsSectionsInSliceOrder)
 {
     constexpr double TickMs = 22;
     constexpr double ToleranceMs = 15;
-    constexpr double SampleRate = 48000;
     // Sections of 10 steps; the note of section k sounds at step 10 (k - 1) + 5 for two steps.
     // Each slice runs from its section's start to the step after its end: 11 steps of 2 ticks.
     constexpr double GapMs = 22 * TickMs;
@@ -86,26 +85,10 @@ TEST_F(SectionsOnJack, SlicedLoopSendsOnlyItsSectionsInSliceOrder)
         LayoutForm->closePort();
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         const auto got = listener.stopAndReadTimed();
-        std::vector<int> notes;
-        std::vector<double> times;
-        for (const auto &m : got)
-            if (m.bytes.size() == 3 && (m.bytes[0] & 0xF0) == 0x90 && m.bytes[2] > 0) {
-                notes.push_back(m.bytes[1]);
-                times.push_back(m.frames * 1000.0 / SampleRate);
-            }
-        if (notes.size() < expected.size()) {
-            std::fprintf(stderr, "attempt %d: %zu note-ons\n", attempt, notes.size());
-            continue;
-        }
-        ok = std::vector<int>(notes.begin(), notes.begin() + long(expected.size())) == expected;
-        for (int n : notes)
+        const HeardNotes heard = noteOnsOf(got);
+        ok = heardInSteps(heard, expected, GapMs, ToleranceMs, attempt);
+        for (int n : heard.notes)
             ok = ok && (n == 51 || n == 53);
-        for (size_t i = 1; i < expected.size() && ok; ++i)
-            if (std::fabs(times[i] - times[i - 1] - GapMs) > ToleranceMs) {
-                std::fprintf(stderr, "attempt %d: gap %zu is %.1f ms, want %.0f\n", attempt, i,
-                             times[i] - times[i - 1], GapMs);
-                ok = false;
-            }
     }
     EXPECT_TRUE(ok);
 }

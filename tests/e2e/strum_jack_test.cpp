@@ -22,7 +22,6 @@ using namespace e2e;
 
 namespace {
 
-constexpr double SampleRate = 48000;  // the test server's rate (scripts/test)
 
 class StrumOnJack : public ProgramOnJackTest {
 protected:
@@ -85,7 +84,7 @@ protected:
                 if (sounding >= 0 && !(prev && prev->size() == 3 && (*prev)[0] == 0x83 && (*prev)[1] == sounding))
                     h.releasedFirst = false;
                 h.notes.push_back(m.bytes[1]);
-                h.ms.push_back(m.frames * 1000.0 / SampleRate);
+                h.ms.push_back(m.frames * 1000.0 / JackSampleRate);
                 sounding = m.bytes[1];
             }
             prev = &m.bytes;

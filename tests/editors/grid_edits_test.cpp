@@ -523,3 +523,43 @@ TEST(GridUndo, ByChannelAndRange)
     EXPECT_EQ(a[2].miditime, 5096);
     EXPECT_EQ(a[5].miditime, 12);
 }
+
+// "Chord (KB 'With' pointers)": each call adds the row's note and one note per voice, voice i
+// adding its own interval; with "Distrib Chan" each voice takes its channel. Once the row's note
+// may be added, the voices follow it even where the at/between rule says no.
+TEST(GridEdits, AddChordVoices)
+{
+    struct Case {
+        const char *name;
+        std::vector<int> voices;
+        std::array<uint8_t, 5> chans;
+        bool chord, all, atnotes;
+        int col;
+        std::vector<std::pair<int, int>> expect;  // (pitch, channel) of the note-ons, in order
+    };
+    const std::vector<Case> cases{
+        {"two voices", {4, 7}, {}, true, false, false, 3, {{62, 1}, {66, 1}, {69, 1}}},
+        {"voices by their own channels", {3}, {4, 5, 0, 0, 0}, true, false, false, 3, {{62, 4}, {65, 5}}},
+        {"chord off adds the row's note only", {4, 7}, {}, false, false, false, 3, {{62, 1}}},
+        {"every section: one pair per voice and section", {12}, {}, true, true, false, 3,
+         {{62, 1}, {62, 1}, {74, 1}, {74, 1}}},
+        {"at notes only, no note there: nothing", {4}, {}, true, false, true, 4, {}},
+    };
+    for (const Case &c : cases) {
+        List l({{3, 40, true}});
+        Where w = where(l, 48, 24, 2);
+        w.allsections = c.all;
+        Add a;
+        a.chord = c.chord;
+        a.voices = c.voices;
+        a.voicechans = c.chans;
+        a.atnotes = c.atnotes;
+        int target = 0;
+        moveadd(w, c.col, row62, a, target);
+        std::vector<std::pair<int, int>> got;
+        for (midifpointer p = l.head; p && p->link; p = p->link)
+            if (p->midion && p->midinum != 40)
+                got.emplace_back(p->midinum, p->midichan);
+        EXPECT_EQ(got, c.expect) << c.name;
+    }
+}

@@ -164,3 +164,51 @@ TEST_F(GridPlay, OnMoveStepsPlayTheLoopInOrder)
     freelist(acc);
     mp->midiinchans = 0;
 }
+
+// The Acc row of the Grid on the Acc step: "Mute Marked" silences the Acc notes of its marked
+// columns (and, with a second layer, of the column before); unmarked ones sound.
+TEST_F(GridPlay, AccRowMuteMarkedSilencesTheAccNotesOfItsColumns)
+{
+    struct Case {
+        const char *name;
+        bool layer;
+        std::vector<int> sounded;
+    };
+    const std::vector<Case> cases{
+        {"marked column 3", false, {62, 65}},
+        {"a layer one on mutes 2 as well", true, {65}},
+    };
+    for (const Case &c : cases) {
+        reset();
+        playMain({}, 200);
+        midifpointer l = mp->mfsustst;
+        for (auto [t, n] : std::vector<std::pair<int, int>>{{2, 62}, {3, 64}, {5, 65}})
+            add(l, t, n, true, 2);
+        voiceinfo->mixchns2 = 1u << 2;
+        mp->loopnums[17] = 7;
+        mp->msustinit = true;
+        mp->accsfv = 1;
+        mp->tadd2 = 1;
+        mp->numinloop = 8;
+        mp->mtimercnt2 = 0;
+        pianoroll->marks2.resize(40);
+        pianoroll->marks2.set(3, true);
+        pianoroll->marks2.rebuild();
+        pianoroll->Mute2->setChecked(true);
+        mp->st2goacc = c.layer;
+        mp->st2acc = c.layer ? 1 : 0;
+        mp->playsustClick();
+        mem->clearSent();
+        std::vector<int> got;
+        for (const Bytes &b : flat(8))
+            if ((b[0] & 0xF0) == 0x90 && b[2] > 0)
+                got.push_back(b[1]);
+        EXPECT_EQ(got, c.sounded) << c.name;
+        mp->playsustClick();
+    }
+    pianoroll->Mute2->setChecked(false);
+    pianoroll->marks2.clear();
+    mp->st2goacc = false;
+    mp->st2acc = 0;
+    voiceinfo->mixchns2 = 0;
+}

@@ -530,3 +530,52 @@ TEST_F(GridWindow, AccGrooveTakesTheAccTimesAndItsTemplateTurnsOver)
     PianoGraph->tmonlyset.reset();
     PianoGraph->tm5onlyset.reset();
 }
+
+// While the Grid shows the Acc (or the Acc2), the Acc step draws each note it sounds into its
+// cell and clears the cells after it; a Grid showing another list or hidden draws nothing.
+TEST_F(GridWindow, AccStepDrawsIntoTheGridShowingTheAcc)
+{
+    struct Case {
+        const char *name;
+        int list;   // the Grid's list choice
+        bool hide;  // "Hide" pressed (drawing on)
+        bool drawn;
+    };
+    const std::vector<Case> cases{
+        {"Acc shown", 1, true, true},
+        {"Main shown", 0, true, false},
+        {"not drawing", 1, false, false},
+    };
+    for (const Case &c : cases) {
+        reset();
+        playMain({}, 200);
+        midifpointer l = mp->mfsustst;
+        add(l, 2, 60, true, 2);
+        add(l, 4, 60, false, 2);
+        voiceinfo->mixchns2 = 1u << 2;
+        mp->loopnums[17] = 6;
+        mp->msustinit = true;
+        mp->accsfv = 1;
+        mp->tadd2 = 1;
+        mp->mtimercnt = 0;
+        mp->mtimercnt2 = 0;
+        openGrid(24);
+        g.RadioGroup1->setItemIndex(c.list);
+        mp->chansetpr = 1u << 2;
+        if (c.hide && g.hideshow->Caption() != "Hide")
+            g.hideshowClick(nullptr);
+        if (!c.hide && g.hideshow->Caption() == "Hide")
+            g.hideshowClick(nullptr);
+        g.cells.write(9, 99, "x");  // a cell of the last pass, after the note's column
+        g.StringGrid1->setCells(9, 99, "x");
+        mp->stayin = false;
+        mp->playsustClick();
+        tick(3);
+        const std::string name = useflats ? flatnames[noteClass(60)] : sharpnames[noteClass(60)];
+        EXPECT_EQ(g.StringGrid1->Cells(2, 99), c.drawn ? name : "") << c.name;
+        EXPECT_EQ(g.StringGrid1->Cells(9, 99), c.drawn ? "" : "x") << c.name;
+        g.clearcells();
+        mp->playsustClick();
+    }
+    voiceinfo->mixchns2 = 0;
+}

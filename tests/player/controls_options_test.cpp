@@ -12,12 +12,12 @@ protected:
     void TearDown() override
     {
         mp->swgbplr = mp->srpt2plr = false;
-        ploptions.modsyncplr->setCaption("=");
-        ploptions.moffset->setCaption("Offset");
+        midiplayer->ploptions.modsyncplr->setCaption("=");
+        midiplayer->ploptions.moffset->setCaption("Offset");
         mp->trigtrig->setChecked(false);
         mp->xtrigacc->setChecked(false);
         mp->sltdelay = mp->sltdelayeco = mp->sltdelayacc = mp->sltdelayacceco = false;
-        for (TLabel *l : {ploptions.delaytrig, ploptions.delayacc})
+        for (TLabel *l : {midiplayer->ploptions.delaytrig, midiplayer->ploptions.delayacc})
             l->setCaption("[Delay off]");
         mp->repeatbool = false;
         Edits::TearDown();
@@ -50,13 +50,13 @@ TEST_F(PlayerOptions, SectionDividerSetsSectionLengthAndChooserRange)
         mp->samSpin->setValue(c.sections);
         if (c.loop == 5) {
             EXPECT_EQ(mp->numinloop, 0) << "5 div 8";
-            EXPECT_EQ(ploptions.numin2, 1) << "the dice walk never divides by 0";
+            EXPECT_EQ(midiplayer->ploptions.numin2, 1) << "the dice walk never divides by 0";
             EXPECT_EQ(mp->loopfromvar, 0);
             EXPECT_EQ(mp->looptovar, 0);
         } else {
             EXPECT_EQ(mp->numinloop, c.numinloop) << c.loop << "/" << c.sections;
             EXPECT_EQ(mp->numinloopsr, c.numinloop);
-            EXPECT_EQ(ploptions.numin2, c.numinloop);
+            EXPECT_EQ(midiplayer->ploptions.numin2, c.numinloop);
             EXPECT_EQ(mp->loopfromvar, c.from);
             EXPECT_EQ(mp->looptovar, c.to);
         }
@@ -147,7 +147,7 @@ TEST_F(PlayerOptions, WalkDirectionLabelStepsThePatternOnlyWhileCounting)
 
 TEST_F(PlayerOptions, SyncopEqualsAndOffsetCaptions)
 {
-    TButton *eq = ploptions.modsyncplr;
+    TButton *eq = midiplayer->ploptions.modsyncplr;
     struct Step {
         bool click;  // else a right-button release
         const char *caption;
@@ -171,7 +171,7 @@ TEST_F(PlayerOptions, SyncopEqualsAndOffsetCaptions)
     }
     EXPECT_EQ(mp->swgplr, 0) << "switching off clears the extra divisor";
 
-    TButton *off = ploptions.moffset;
+    TButton *off = midiplayer->ploptions.moffset;
     mp->stayslice = false;
     mp->trigslowplr = 1;
     mp->splr = 5;
@@ -223,7 +223,7 @@ TEST_P(DeleteCount, ShortensTheLoopAfterThePosition)
     mp->playchanspin->setValue(c.chan);
     mp->chanset = chanset32{1} << 2;
     mp->Undo1->setEnabled(false);
-    ploptions.DeleteCountAt->Click();
+    midiplayer->ploptions.DeleteCountAt->Click();
     EXPECT_EQ(list(mainst), c.want);
     EXPECT_EQ(mainloop, c.loop);
     EXPECT_EQ(mp->loopnums[1], c.loop);
@@ -241,14 +241,14 @@ TEST_F(PlayerOptions, DeleteCountAtPausedRefusesALoopOfOneTick)
     play({{0, 60, true}}, 1);
     mp->mtimercnt = 0;
     mem->clearSent();
-    ploptions.DeleteCountAt->Click();
+    midiplayer->ploptions.DeleteCountAt->Click();
     EXPECT_EQ(mainloop, 1);
     EXPECT_EQ(list(mainst), (std::vector<E>{{0, 60, true}}));
     EXPECT_TRUE(sent().empty()) << "a refusal sends nothing either";
     // Nothing plays: nothing to delete.
     storeplay = playpause = false;
     mainloop = 96;
-    ploptions.DeleteCountAt->Click();
+    midiplayer->ploptions.DeleteCountAt->Click();
     EXPECT_EQ(mainloop, 96);
 }
 
@@ -256,11 +256,11 @@ TEST_F(PlayerOptions, ClearRestoresTheFontsOfTheChosenPlayButtons)
 {
     for (int i = 1; i <= 16; ++i)
         mp->playbuts[i]->Font().setName("Arial Black");
-    ploptions.clearsel->Click();
+    midiplayer->ploptions.clearsel->Click();
     EXPECT_EQ(mp->playbuts[2]->Font().Name(), "Arial Black") << "an empty choice changes no fonts";
     mp->seqset.set(2);
     mp->seqset.set(5);
-    ploptions.clearsel->Click();
+    midiplayer->ploptions.clearsel->Click();
     EXPECT_EQ(mp->playbuts[2]->Font().Name(), "MS Sans Serif");
     EXPECT_EQ(mp->playbuts[5]->Font().Name(), "MS Sans Serif");
     EXPECT_EQ(mp->playbuts[3]->Font().Name(), "Arial Black");
@@ -279,7 +279,7 @@ TEST_F(PlayerOptions, DelayLabelsCycleWhileTheirOnPointItemIsChecked)
         {"[Delay on]", true, false}, {"[Delay echo]", true, true}, {"[Delay off]", false, false},
         {"[Delay on]", true, false},
     };
-    TLabel *t = ploptions.delaytrig, *a = ploptions.delayacc;
+    TLabel *t = midiplayer->ploptions.delaytrig, *a = midiplayer->ploptions.delayacc;
     t->OnClick(t);
     EXPECT_EQ(t->Caption(), "[Delay off]") << "On-Point Trig=/# unchecked";
     mp->trigtrig->setChecked(true);

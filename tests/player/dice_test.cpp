@@ -40,7 +40,7 @@ TEST_F(PlayerRests, RestCountEnablesTheShiftArrowsAndKeepsThePlaceInRange)
         mp->ww = static_cast<int16_t>(c.ww);
         mp->wwtmp = 7;
         mp->jazzspin->setValue(c.to);
-        EXPECT_EQ(ploptions.restarUpD->Enabled(), c.arrows) << c.from << "->" << c.to;
+        EXPECT_EQ(midiplayer->ploptions.restarUpD->Enabled(), c.arrows) << c.from << "->" << c.to;
         EXPECT_EQ(mp->ww, c.wwafter) << c.from << "->" << c.to;
         EXPECT_EQ(mp->wwtmp, c.wwtmpafter) << c.from << "->" << c.to;
     }
@@ -56,14 +56,14 @@ TEST_F(PlayerRests, ShiftArrowsWrapThePlaceAndMoveTheStepCounter)
     mp->ww = 3;
     const Step steps[] = {{btNext, 0}, {btNext, 1}, {btPrev, 0}, {btPrev, 3}, {btPrev, 2}};
     for (const Step &s : steps) {
-        ploptions.restarUpD->press(s.b);
+        midiplayer->ploptions.restarUpD->press(s.b);
         EXPECT_EQ(mp->ww, s.ww);
         EXPECT_EQ(mp->wwtmp, s.ww);
         EXPECT_EQ(mp->arpseqtim, s.ww);
     }
     mp->jazzspin->setValue(2);
     const int16_t ww = mp->ww;
-    ploptions.restarUpD->press(btNext);
+    midiplayer->ploptions.restarUpD->press(btNext);
     EXPECT_EQ(mp->ww, ww) << "disabled below 3 rests";
 }
 
@@ -75,7 +75,7 @@ TEST_F(PlayerRests, InsertRestAtPausedLengthensTheLoopAtThePosition)
     storeplay = false;
     playpause = true;
     mp->Undo1->setEnabled(false);
-    ploptions.InsertRestAt->Click();
+    midiplayer->ploptions.InsertRestAt->Click();
     EXPECT_EQ(list(mainst), (std::vector<E>{{10, 60, true}, {40, 60, false}, {42, 62, true}, {91, 62, false}}));
     EXPECT_EQ(mainloop, 97);
     EXPECT_EQ(mp->loopnums[1], 97);
@@ -83,12 +83,12 @@ TEST_F(PlayerRests, InsertRestAtPausedLengthensTheLoopAtThePosition)
     // Only while paused.
     playpause = false;
     storeplay = true;
-    ploptions.InsertRestAt->Click();
+    midiplayer->ploptions.InsertRestAt->Click();
     EXPECT_EQ(mainloop, 97);
     // Never longer than the loop length fields hold.
     playpause = true;
     mainloop = 65535;
-    ploptions.InsertRestAt->Click();
+    midiplayer->ploptions.InsertRestAt->Click();
     EXPECT_EQ(mainloop, 65535);
     EXPECT_EQ(list(mainst)[2].t, 42);
     playpause = false;

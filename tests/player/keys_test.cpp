@@ -20,7 +20,7 @@ protected:
         pianoroll->origall.clear();
         pianoroll->origonly2 = false;
         mp->nm = mp->nm2 = mp->lastnm = mp->sentnm = mp->oc = 0;
-        ploptions.sentch = 0;
+        midiplayer->ploptions.sentch = 0;
         mp->ch = 4;
         mp->vo = 124;
     }
@@ -301,7 +301,7 @@ TEST_F(PlayerKeys, ContextHelpSearchText)
         TControl *c;
         const char *want;
     };
-    ploptions.txt.clear();
+    midiplayer->ploptions.txt.clear();
     const Case cases[] = {
         {nullptr, "[Step Pause"},
         {mp->LinearStore, "[Store Real Time"},

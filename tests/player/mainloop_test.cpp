@@ -221,11 +221,11 @@ TEST_F(MainLoop, StepFlagsOutOfRangeReadFalseAndDropWrites)
     mp->lastsftim = 0;
     tick();
     EXPECT_TRUE(sent().empty()) << "step 1 is filtered";
-    EXPECT_TRUE(mp->accnegar.a == Tmidiplayer::stepflags{}.a);
+    EXPECT_TRUE([&] { for (int i = 0; i < mp->accnegar.size(); ++i) if (mp->accnegar.test(i)) return false; return true; }());
     EXPECT_FALSE(Tmidiplayer::stepflag(mp->fretfilter, 65535));
     Tmidiplayer::setstepflag(mp->accnegar, 70000);
     Tmidiplayer::setstepflag(mp->accnegar, -1);
-    EXPECT_TRUE(mp->accnegar.a == Tmidiplayer::stepflags{}.a);
+    EXPECT_TRUE([&] { for (int i = 0; i < mp->accnegar.size(); ++i) if (mp->accnegar.test(i)) return false; return true; }());
     // Unfiltered, the note marks its step for the Acc filters.
     plstandin.guitarfilter = false;
     mp->mtimercnt = 1;

@@ -1,0 +1,118 @@
+// The keyboard view's list commands on a 10,000-node loop: the Acc note-off follow as the clock
+// tick calls it, the channel replace by chord (whole list and section form), and a snapshot
+// with its undo.
+#include "keyboard/KbCommands.h"
+#include "player/ListEdits.h"
+#include "shared/NoteList.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int32_t loop = 60000;
+
+int row(int pc, int r)
+{
+    const int lo = 41 + 12 * (6 - r), sem = (pc + 1) % 12;
+    return lo + ((sem - lo % 12) % 12 + 12) % 12;
+}
+
+// n nodes: note-ons and their note-offs 3 ticks later, pitches 36..83 on channels 1..4.
+midifpointer bigloop(int n)
+{
+    midifpointer head = newlist();
+    for (int i = 0; i < n / 2; ++i) {
+        midiftype v;
+        v.midinum = static_cast<int16_t>(36 + (i * 7) % 48);
+        v.midinote = static_cast<int16_t>(kbcmd::label(v.midinum, row));
+        v.midichan = static_cast<uint8_t>(1 + i % 4);
+        v.vol = 90;
+        v.miditime = 1 + i * 6;
+        v.midion = true;
+        v.midimoveud = true;
+        appendnode(head, v);
+        v.midion = false;
+        v.miditime += 3;
+        appendnode(head, v);
+    }
+    return head;
+}
+
+// One Acc note moved up and back: its note-off follows each time (a note near the list's end).
+void BM_AccFindoff(benchmark::State &state)
+{
+    midifpointer head = bigloop(int(state.range(0)));
+    midifpointer on = head;
+    for (int i = 0; i < int(state.range(0)) - 2; ++i)
+        on = on->link;
+    const edits::ClassOf classof = [](int n) { return edits::relabelclass(n, row); };
+    bool up = true;
+    for (auto _ : state) {
+        const int from = on->midinum, to = up ? from + 1 : from - 1;
+        edits::accfindoff(head, from, to, on->midichan, on->miditime, loop, classof);
+        on->midinum = static_cast<int16_t>(to);
+        up = !up;
+    }
+    freelist(head);
+}
+BENCHMARK(BM_AccFindoff)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+void BM_ChordReplace(benchmark::State &state)
+{
+    midifpointer head = bigloop(int(state.range(0)));
+    kbcmd::ChordOpts o;
+    o.sel.chans = ALLBUT10;
+    o.sel.from = 0;
+    o.sel.to = loop;
+    pcset chords[2] = {0, 0};
+    for (int c : {11, 3, 6})
+        pcAdd(chords[0], c);
+    for (int c : {4, 8, 11})
+        pcAdd(chords[1], c);
+    int k = 0;
+    for (auto _ : state) {
+        kbcmd::labelpass(head, loop, row);
+        kbcmd::chordreplace(head, chords[k ^= 1], o, row);
+    }
+    freelist(head);
+}
+BENCHMARK(BM_ChordReplace)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_ChordTime(benchmark::State &state)
+{
+    midifpointer head = bigloop(int(state.range(0)));
+    kbcmd::TimeOpts o;
+    o.to = loop;
+    o.loop = loop;
+    o.chans = ALLBUT10;
+    pcset chords[2] = {0, 0};
+    for (int c : {11, 3, 6})
+        pcAdd(chords[0], c);
+    for (int c : {4, 8, 11})
+        pcAdd(chords[1], c);
+    int k = 0;
+    for (auto _ : state)
+        kbcmd::chordtime(head, chords[k ^= 1], o, row, {});
+    freelist(head);
+}
+BENCHMARK(BM_ChordTime)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_SnapshotAndUndo(benchmark::State &state)
+{
+    midifpointer head = bigloop(int(state.range(0)));
+    midifpointer snap = newlist();
+    edits::RestoreOpts o;
+    o.fields = edits::Fields::Note;
+    o.setmove = false;
+    for (auto _ : state) {
+        edits::retake(snap, head, edits::Fields::Note);
+        benchmark::DoNotOptimize(edits::restore(head, snap, o).written);
+    }
+    freelist(head);
+    freelist(snap);
+}
+BENCHMARK(BM_SnapshotAndUndo)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,395 @@
+#include "keyboard/KbCommands.h"
+
+#include "shared/NoteList.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <unordered_set>
+
+namespace kbcmd {
+
+int octshift(int m)
+{
+    if (m > 100)
+        return 24;
+    if (m >= 89)
+        return 12;
+    if (m >= 41)
+        return 0;
+    if (m >= 28)
+        return -12;
+    return -24;
+}
+
+int label(int m, const Rows &rows)
+{
+    if (m < 17 || m > 112 || m == 28)
+        return 0;
+    const int s = octshift(m);
+    for (int p = 1; p <= 12; ++p)
+        for (int r = 3; r <= 6; ++r)
+            if (rows(p, r) + s == m)
+                return p;
+    return 0;
+}
+
+bool selected(const midiftype &n, const Select &s, bool markedpath)
+{
+    if (!markedpath && s.vconly && !(n.midinum >= 16 && n.midinum <= 127 && s.vcset.has(n.midinum)))
+        return false;
+    if (s.selfilter && !n.proll && !s.selectall)
+        return false;
+    if (!chanHas(s.chans, n.midichan))
+        return false;
+    return s.selectall || (n.miditime >= s.from && n.miditime <= s.to);
+}
+
+pcset labelpass(midifpointer head, int32_t loop, const Rows &rows)
+{
+    edits::rewrites();
+    pcset a = 0;
+    for (midifpointer n : edits::ListRange{head}) {
+        if (n->midinum == 0 && n->miditime <= loop)
+            n->miditime += loop;
+        if (const int p = label(n->midinum, rows)) {
+            n->midinote = static_cast<int16_t>(p);
+            pcAdd(a, p);
+        }
+    }
+    return a;
+}
+
+Pairs pairclasses(pcset r, pcset d, bool down)
+{
+    Pairs p;
+    pcset u = 0;
+    int k = 0;
+    for (int step = 0; step < 12; ++step) {
+        const int i = down ? 12 - step : 1 + step;
+        if (!pcHas(r, i))
+            continue;
+        if (k > 0 && p.target[k] != 0)
+            pcAdd(u, p.target[k]);
+        if (u == d)
+            u = 0;
+        k = k % 7 + 1;
+        p.source[k] = i;
+        int best = 500;
+        for (int j = 1; j <= 12; ++j) {
+            int c = (i + j) % 12;
+            if (c == 0)
+                c = 12;
+            if (pcHas(d, c) && c < best) {
+                if (pcHas(u, c)) {
+                    best = 500;
+                } else {
+                    p.target[k] = c;
+                    best = c;
+                }
+            }
+        }
+    }
+    return p;
+}
+
+int nearestnote(int m, int t, const Rows &rows)
+{
+    const int s = octshift(m);
+    for (int v : {rows(t, 3) + s, rows(t, 4) + s, rows(t, 5) + s, rows(t, 6) + s, rows(t, 3) + 12, rows(t, 6) - 12})
+        if (v >= m - 6 && v <= m + 6)
+            return v;
+    return m;
+}
+
+Pairs chordreplace(midifpointer head, pcset l, const ChordOpts &o, const Rows &rows)
+{
+    edits::rewrites();
+    pcset c = 0;
+    for (midifpointer n : edits::ListRange{head})
+        if (n->midion && selected(*n, o.sel))
+            pcAdd(c, n->midinote);
+    pcset d = static_cast<pcset>(l & ~c), r = static_cast<pcset>(c & ~l);
+    if (r == 0)
+        r = c;
+    if (d == 0)
+        d = l;
+    const Pairs p = pairclasses(r, d, o.down);
+    for (int k = 1; k <= 7; ++k) {
+        if (p.source[k] == 0)
+            continue;
+        for (midifpointer n : edits::ListRange{head}) {
+            if (chanHas(o.mixbset, n->midichan) || !n->midimoveud || !selected(*n, o.sel) ||
+                n->midinote != p.source[k])
+                continue;
+            n->midinote = static_cast<int16_t>(p.target[k]);
+            n->midinum = static_cast<int16_t>(nearestnote(n->midinum, p.target[k], rows));
+        }
+    }
+    return p;
+}
+
+void markedreplace(midifpointer head, const std::vector<int> &marks, const Select &sel)
+{
+    edits::rewrites();
+    std::vector<int> all = marks;
+    std::sort(all.begin(), all.end());
+    all.erase(std::unique(all.begin(), all.end()), all.end());
+    for (int c = 1; c <= 16; ++c) {
+        if (!chanHas(sel.chans, c))
+            continue;
+        for (bool on : {true, false}) {
+            std::vector<int> m = all;
+            for (midifpointer n : edits::ListRange{head}) {
+                if (n->midion != on || n->midichan != c || !selected(*n, sel, true))
+                    continue;
+                const auto it = std::find_if(m.begin(), m.end(), [](int v) { return v >= 20 && v <= 120; });
+                if (it == m.end())
+                    continue;
+                n->midinum = static_cast<int16_t>(*it);
+                m.erase(it);
+                if (m.empty())
+                    m = all;
+            }
+        }
+    }
+}
+
+namespace {
+// The row of class t nearest to m (below 7 semitones, the higher on a tie); else the fallback.
+int nearestrow(int m, int t, const Rows &rows)
+{
+    int best = -1, dist = 7;
+    for (int r = 3; r <= 6; ++r) {
+        const int dd = std::abs(rows(t, r) - m);
+        if (dd < dist) {
+            dist = dd;
+            best = rows(t, r);
+        }
+    }
+    if (best >= 0)
+        return best;
+    if (m > 88)
+        return rows(t, 3) + 12;
+    if (m < 41)
+        return rows(t, 6) - 12;
+    return rows(t, 5);
+}
+bool passes(const midiftype &n, const TimeOpts &o) { return !o.selfilter || n.proll; }
+}  // namespace
+
+void chordtime(midifpointer head, pcset chord, const TimeOpts &o, const Rows &rows, const edits::NoteOff &off)
+{
+    edits::rewrites();
+    pcset c = 0;
+    for (midifpointer n : edits::ListRange{head})
+        if (n->midion && !chanHas(o.mixbset, n->midichan) && passes(*n, o))
+            pcAdd(c, n->midinote);
+    const pcset r = static_cast<pcset>(c & ~chord);
+    pcset d = static_cast<pcset>(chord & ~c);
+    if (d == 0)
+        d = chord;
+    edits::PitchBuckets b(head);
+    edits::PitchFollow f;
+    f.off = off;
+    const std::vector<midifpointer> &nodes = b.nodes();
+    // n steps through D; 0 or 13 when the search runs out.
+    auto search = [&](int n) {
+        if (o.down) {
+            if (n < 1)
+                n = 12;
+            while (n >= 1 && !pcHas(d, n))
+                --n;
+            return n;
+        }
+        if (n > 12)
+            n = 1;
+        while (n <= 12 && !pcHas(d, n))
+            ++n;
+        return n;
+    };
+    auto found = [](int n) { return n >= 1 && n <= 12; };
+    for (int ch = 1; ch <= 16; ++ch) {
+        if (!chanHas(o.chans, ch))
+            continue;
+        int n = 1;
+        for (int j = 1; j <= 12; ++j) {
+            if (!pcHas(r, j))
+                continue;
+            for (int i = 0; i < int(nodes.size()); ++i) {
+                midiftype &m = *nodes[i];
+                if (!m.midion || m.midichan != ch || m.midinote != j || m.miditime < o.from || m.miditime > o.to)
+                    continue;
+                if (!found(n) || !pcHas(d, n)) {
+                    n = search(n);
+                    if (!found(n))
+                        n = search(o.down ? 0 : 13);
+                }
+                if (!found(n))
+                    continue;
+                const int old = m.midinum, nw = nearestrow(old, n, rows);
+                if (off)
+                    off(old, ch);
+                b.findoff(old, nw, ch, m.miditime, o.loop, f);
+                b.setpitch(i, nw);
+                m.midinote = static_cast<int16_t>(n);
+            }
+            n += o.down ? -1 : 1;
+        }
+    }
+}
+
+void markedtime(midifpointer head, const noteset &marks, const TimeOpts &o, const edits::ClassOf &classof,
+                const edits::NoteOff &off)
+{
+    edits::rewrites();
+    noteset p, x, y;
+    for (midifpointer n : edits::ListRange{head})
+        if (n->midion && n->midinum >= 16 && n->midinum <= 103 && !chanHas(o.mixbset, n->midichan) && passes(*n, o))
+            p.add(n->midinum);
+    for (int v = 16; v <= 103; ++v) {
+        if (marks.has(v) && !p.has(v))
+            x.add(v);
+        if (p.has(v) && !marks.has(v))
+            y.add(v);
+    }
+    if (x.empty())
+        for (int v = 16; v <= 103; ++v)
+            if (marks.has(v))
+                x.add(v);
+    edits::PitchBuckets b(head);
+    edits::PitchFollow f;
+    f.off = off;
+    const std::vector<midifpointer> &nodes = b.nodes();
+    auto search = [&](int n) {
+        while (n <= 100 && !x.has(n))
+            ++n;
+        return n;
+    };
+    for (int ch = 1; ch <= 16; ++ch) {
+        if (!chanHas(o.chans, ch))
+            continue;
+        int n = 20;
+        for (int j = 20; j <= 100; ++j) {
+            if (!y.has(j))
+                continue;
+            for (int i = 0; i < int(nodes.size()); ++i) {
+                midiftype &m = *nodes[i];
+                if (!m.midion || m.midichan != ch || m.midinum != j || m.miditime < o.from || m.miditime > o.to)
+                    continue;
+                if (n > 100)
+                    n = 20;
+                n = search(n);
+                if (n > 100)
+                    n = search(20);
+                if (n > 100)
+                    continue;
+                if (off)
+                    off(j, ch);
+                b.findoff(j, n, ch, m.miditime, o.loop, f);
+                b.setpitch(i, n);
+                if (classof)
+                    if (const int pc = classof(n))
+                        m.midinote = static_cast<int16_t>(pc);
+            }
+            ++n;
+        }
+    }
+}
+
+bool fitshift(int note, const noteset &allowed, int g, int &shift)
+{
+    for (int s : {g, 12, -12, 24, -24, 36, -36})
+        if (allowed.has(note + s)) {
+            shift = s;
+            return true;
+        }
+    return false;
+}
+
+int rebuildclass(int note, const Rows &rows)
+{
+    for (int p = 1; p <= 12; ++p)
+        for (int r = 3; r <= 6; ++r) {
+            const int v = rows(p, r);
+            if (v == note || v + 12 == note || v - 12 == note)
+                return p;
+        }
+    return 0;
+}
+
+}  // namespace kbcmd
+
+namespace kbcmd {
+
+int movemarked(midifpointer head, const noteset &marks, int32_t from, int32_t to, int chan, int32_t loop,
+               const edits::NoteOff &off)
+{
+    edits::rewrites();
+    if (marks.empty())
+        return 0;
+    edits::PitchBuckets b(head);
+    const std::vector<midifpointer> &nodes = b.nodes();
+    int moved = 0;
+    for (int i = 0; i < int(nodes.size()); ++i) {
+        midiftype &n = *nodes[i];
+        if (n.miditime < from || n.miditime > to || !marks.has(n.midinum))
+            continue;
+        if (n.midion && n.midichan != chan)
+            b.findoffch(n.midinum, n.midichan, chan, n.miditime, loop, off);
+        b.setchan(i, chan);
+        ++moved;
+    }
+    return moved;
+}
+
+chanset32 copymarked(midifpointer head, midifpointer copy, const noteset &marks, const CopyOpts &o)
+{
+    edits::rewrites();
+    chanset32 chans = 0;
+    if (!head || !copy)
+        return 0;
+    freelist(copy->link);
+    *copy = midiftype{};
+    std::vector<midifpointer> take;
+    std::vector<midifpointer> offs;  // the note-offs of copied note-ons
+    for (midifpointer n : edits::ListRange{head}) {
+        if ((o.window && (n->miditime < o.from || n->miditime > o.to)) || (o.selfilter && !n->proll) ||
+            !marks.has(n->midinum))
+            continue;
+        take.push_back(n);
+        if (n->midion) {
+            if (n->midichan < 32)
+                chans |= chanset32{1} << n->midichan;
+            const edits::Sought s = edits::seek(edits::ListRange{head}, n->midinum, n->midichan, n->miditime, o.loop, {});
+            if (s.off)
+                offs.push_back(s.off);
+        }
+    }
+    // The paired note-offs join; the copies keep list order, each node once.
+    std::unordered_set<midifpointer> taken(take.begin(), take.end());
+    taken.insert(offs.begin(), offs.end());
+    std::vector<midifpointer> ordered;
+    for (midifpointer n : edits::ListRange{head})
+        if (taken.count(n))
+            ordered.push_back(n);
+    midifpointer c = copy;
+    for (midifpointer n : ordered) {
+        copynotefields(*c, *n);
+        c->link = newnode();
+        c = c->link;
+    }
+    if (!copy->link)
+        return chans;
+    midifpointer end = lastnode(head);
+    for (midifpointer s = copy; s->link; s = s->link) {
+        *end = midiftype{};
+        copynotefields(*end, *s);
+        end->midichan = static_cast<uint8_t>(o.chan);
+        end->link = newnode();
+        end = end->link;
+    }
+    end->miditime = o.loop + 5000;
+    return chans;
+}
+
+}  // namespace kbcmd

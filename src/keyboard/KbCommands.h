@@ -1,0 +1,114 @@
+#pragma once
+// The keyboard view's list commands without widgets: the channel replace by chord (each note of
+// a changed pitch class to the nearest octave of its new class), its marked-key and section
+// forms, and the on-point pattern rebuild. The window gathers its controls and the player's
+// fields into the small structs below and calls these.
+#include "player/ListEdits.h"
+#include "shared/Shared.h"
+
+#include <array>
+#include <functional>
+#include <vector>
+
+namespace kbcmd {
+
+// The voicing table's note (low byte) of pitch class pc in row 1..6; rows 3..6 hold every note
+// from 41 to 88 once, row 3 the highest.
+using Rows = std::function<int(int pc, int row)>;
+
+// How far a note lies from the rows: +24 above 100, +12 for 89..100, 0 for 41..88, -12 for
+// 28..40, -24 below 28.
+int octshift(int m);
+// Pitch class 1..12 of a note by the rows and its octave shift; 0 for notes below 17, above
+// 112 and the note 28.
+int label(int m, const Rows &rows);
+
+// Which nodes a replace touches.
+struct Select {
+    bool vconly = false;  // "Vc Only": only notes 16..127 of vcset
+    noteset vcset;
+    bool selfilter = false;   // Select Filtered: only marked (proll) nodes
+    bool selectall = false;   // "Select All": marks and section window do not count
+    chanset32 chans = 0;
+    int32_t from = 0, to = 0;  // section window, both ends included
+};
+// markedpath leaves out the "Vc Only" test.
+bool selected(const midiftype &n, const Select &s, bool markedpath = false);
+
+// Every node of the list takes the label of its note (when it has one); note-0 nodes at or
+// before loop get loop added to their time. Returns the labels met.
+pcset labelpass(midifpointer head, int32_t loop, const Rows &rows);
+
+// Seven slots of a source class and its target class (index 1..7; 0 = empty).
+struct Pairs {
+    std::array<int, 8> source{}, target{};
+};
+// Sources in ascending class order (descending when down), each to the lowest class of d not
+// yet used and not above it, else the lowest above it.
+Pairs pairclasses(pcset r, pcset d, bool down);
+
+// The new note of m moved to class t: the first of rows 3..6 + s(m), row 3 + 12, row 6 - 12
+// within m +- 6; m itself when none is.
+int nearestnote(int m, int t, const Rows &rows);
+
+struct ChordOpts {
+    Select sel;
+    chanset32 mixbset = 0;  // channels that keep their pitches
+    bool down = false;      // sources from 12 down to 1
+};
+// The chord path after its gates: C = labels of the selected note-ons, D = L - C (or L),
+// R = C - L (or C), the pairing, and the rewrite of every selected, movable node of a source
+// class, note-ons and note-offs alike. Returns the pairing used.
+Pairs chordreplace(midifpointer head, pcset l, const ChordOpts &o, const Rows &rows);
+
+// The marked path: per channel of the selection, the note-ons in list order take the notes of
+// marks (ascending) lowest first, over and over; then the note-offs alike.
+void markedreplace(midifpointer head, const std::vector<int> &marks, const Select &sel);
+
+// The section form (Main list only): notes of the changed classes inside the window take the
+// nearest row note of their channel's target class; each note-on's note-off follows through
+// the bucketed pairing, and the old note is silenced first.
+struct TimeOpts {
+    int32_t from = 0, to = 0;  // window W
+    int32_t loop = 1;
+    chanset32 chans = 0;    // the player's channel set
+    chanset32 mixbset = 0;
+    bool selfilter = false;
+    bool down = false;      // "Lp Up/Down"
+};
+void chordtime(midifpointer head, pcset chord, const TimeOpts &o, const Rows &rows, const edits::NoteOff &off);
+// The marked form: notes of the list not among the marks (16..103) take the marks not in the
+// list, per channel, from 20 up. classof gives the new label.
+void markedtime(midifpointer head, const noteset &marks, const TimeOpts &o, const edits::ClassOf &classof,
+                const edits::NoteOff &off);
+
+// The pattern rebuild's fit: the first shift of g, +12, -12, +24, -24, +36, -36 with note +
+// shift in allowed (g is 12 on an even clock count, 0 on an odd one); false when none.
+bool fitshift(int note, const noteset &allowed, int g, int &shift);
+// The rebuild's relabel: the first class p whose rows 3..6 (or those +-12) give the note.
+int rebuildclass(int note, const Rows &rows);
+
+}  // namespace kbcmd
+
+namespace kbcmd {
+
+// "Move": every node inside from..to with a pitch of marks goes to channel chan; the note-off
+// of each moved note-on follows wherever it lies (else the note would never end on its new
+// channel). Returns the nodes moved.
+int movemarked(midifpointer head, const noteset &marks, int32_t from, int32_t to, int chan, int32_t loop,
+               const edits::NoteOff &off);
+
+// "Copy": the nodes with a pitch of marks (inside from..to when window; with the mark when
+// selfilter) go into copy, each copied note-on with its own note-off; the copies are then
+// appended after the list's last note on channel chan, the new end node lying 5000 ticks beyond
+// the loop. Returns the channels of the copied note-ons.
+struct CopyOpts {
+    bool window = false;
+    int32_t from = 0, to = 0;
+    bool selfilter = false;
+    int chan = 1;
+    int32_t loop = 1;
+};
+chanset32 copymarked(midifpointer head, midifpointer copy, const noteset &marks, const CopyOpts &o);
+
+}  // namespace kbcmd

@@ -1,0 +1,523 @@
+// The keyboard view's on-point controls and mouse-move handler: the handlers gather the
+// controls' state and hand it to the pointer engine (OnPoint.cpp).
+#include "keyboard/piangraph.h"
+
+#include "keyboard/OnPointEdits.h"
+
+#include "midi/layout.h"
+#include "player/PlayerUnit.h"
+#include "player/RecordUnit.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <initializer_list>
+#include <string>
+
+namespace {
+
+// What a move sends: the keyboard window's output and the recording list.
+struct KbSink : onpoint::Sink {
+    TPianoGraph &pg;
+    explicit KbSink(TPianoGraph &p) : pg(p) {}
+    void noteOff(int n, int ch) override
+    {
+        if (n >= 0 && n <= 127 && ch >= 1 && ch <= 16)
+            LayoutForm->NoteOff(n, 0, ch);
+    }
+    void noteOn(int n, int v, int ch) override
+    {
+        if (n >= 0 && n <= 127 && ch >= 1 && ch <= 16)
+            LayoutForm->NoteOnNorva(n, std::clamp(v, 0, 127), ch);
+    }
+    void record(int pc, int n, int ch, bool on, int v) override
+    {
+        recordrow(v, pc, 0, n, on, ch);
+    }
+    void alloff() override { pg.newmidioutreset(); }
+    void pitchbend(int v, int ch) override { LayoutForm->pitchbend(v, v, ch); }
+    void bendlist() override { pg.pitchbendclk(); }
+    void pitchedit(int k, int prev, int &Y, int note) override { pg.mvonpntro(k, prev, Y, note); }
+    void timeedit(int k, int prev, int &Y, int note) override { pg.mvtmonpnt(k, prev, Y, note); }
+    void fallchannelsec() override { pg.fallchannelsec(); }
+    void storerid(int n) override { pg.storerid(n); }
+    void addchannop(int note, int ch, bool on) override { pg.addchannop(note, ch, on); }
+    void arpfeed(int k, int note, int pc, bool before) override { pg.arpfeed(k, note, pc, before); }
+    void graphplay() override { ::graphplay = true; }
+};
+
+}  // namespace
+
+bool TPianoGraph::melodic() const
+{
+    return FollowOnPoint && (FollowOnPoint->Checked() || AccFollowOnPoint->Checked() ||
+                             MainandAcc->Checked());
+}
+
+onpoint::Boxes TPianoGraph::onpointboxes() const
+{
+    onpoint::Boxes b;
+    auto on = [](const TCheckBox *c) { return c && c->Checked(); };
+    b.onpoint = on(playonmouse);
+    b.include = Include1 && Include1->Checked();
+    b.withint = on(WithInt);
+    b.withint2 = on(WithInt2);
+    b.cntrpt = on(CntrPt);
+    b.cntrpt2 = on(cntrpt2);
+    b.countermode = CntrPt && CntrPt->Caption() == "CntrPt";
+    b.pitchbend = on(PitchBend);
+    b.xtpb = on(xtpb);
+    b.mvvc = on(mvonpnt);
+    b.oct = on(Oct);
+    b.mute = on(plussoff);
+    b.velo = on(vol);
+    b.notelen = on(NoteLength);
+    b.select = on(selectpnt);
+    b.mvtm = on(tmonpnt);
+    b.mvchn = on(Chnonpnt);
+    b.chanopt = on(Chanopt);
+    b.trig = on(onptchan);
+    b.acctrig = on(acctrig);
+    b.lp = on(onptLp);
+    b.hold = on(holdlp);
+    b.accmv = on(accmv);
+    b.acctm = on(acctm);
+    b.distarp = on(Distarp1);
+    b.rec = on(rec);
+    b.melodic = melodic();
+    b.followonpoint = FollowOnPoint && FollowOnPoint->Checked();
+    return b;
+}
+
+onpoint::MoveIn TPianoGraph::onpointinput() const
+{
+    onpoint::MoveIn in;
+    in.b = onpointboxes();
+    in.moct = moct;
+    in.pianochan = pianochan;
+    in.distar3 = distar3;
+    in.keys = &keypos2;
+    in.plonums = LayoutForm ? &LayoutForm->plonums : nullptr;
+    in.T = const_cast<kbtrig::TrigFields *>(&trT);
+    in.A = const_cast<kbtrig::TrigFields *>(&trA);
+    in.L = const_cast<kbtrig::TrigFields *>(&trL);
+    in.L2 = const_cast<kbtrig::TrigFields *>(&trL2);
+    in.chnopt = const_cast<Array1<uint8_t, 16> *>(&chnopt);
+    in.p2active = p2active;
+    in.playpause = playpause;
+    in.selfilter = selfilter;
+    in.range.mainloop = mainloop;
+    in.patterns = storeplay;
+    in.shiftstorerid = shiftstorerid;
+    if (const Tmidiplayer *mp = midiplayer) {
+        in.vollast = mp->vollast;
+        in.midiinchans = mp->midiinchans;
+        in.mtimercnt = mp->mtimercnt;
+        in.range.atloop = mp->atloopSpin ? mp->atloopSpin->Value() : 0;
+        in.range.loopfromvar = mp->loopfromvar;
+        in.range.looptovar = mp->looptovar;
+        in.range.numinloop = mp->numinloop;
+        in.range.lastl = mp->lastl;
+        in.patterns = storeplay || mp->repeatbool;
+        in.recording = miditextform && miditextform->recording() &&
+                       (!mp->trigArp1 || !mp->trigArp1->Checked() || holdtrigarp);
+        if (setacc && setacc->Checked()) {
+            in.head = mp->mfsustst;
+            in.chans = mp->chans2used;
+        } else if (setacc2 && setacc2->Checked()) {
+            in.head = mp->ntrlst;
+            in.chans = mp->chanset3;
+        } else {
+            in.head = mainst;
+            in.chans = mp->chanset;
+        }
+    }
+    in.range.patloop = patloop && patloop->Checked();
+    in.range.toloopnum = toloopnum && toloopnum->Checked();
+    return in;
+}
+
+void TPianoGraph::FormMouseMove(TObject *, TShiftState, int X, int Y)
+{
+    const onpoint::MoveIn in = onpointinput();
+    KbSink out(*this);
+    onpoint::move(*this, in, out, X, Y);
+}
+
+// Moves over the drawn keys arrive in the box's coordinates, which are the window's.
+void TPianoGraph::kbboxMouseMove(TObject *s, TShiftState sh, int X, int Y)
+{
+    FormMouseMove(s, sh, X + kbbox->Left(), Y + kbbox->Top());
+}
+
+namespace {
+// The Selective filters' capture sets, per channel.
+// PENDING(keyboard): the Selective items of the move boxes' popup fill them (notes or note-on times).
+onpoint::chansets kbsustar, kbsustaroff;
+onpoint::PitchState kbpitch;
+}  // namespace
+
+void TPianoGraph::mvonpntro(int k, int lastn, int &Y, int gn)
+{
+    onpoint::PitchIn in;
+    const onpoint::MoveIn mv = onpointinput();
+    in.b = mv.b;
+    in.contain = contain->Checked();
+    in.mutetime = mutetime->Checked();
+    in.all = All1->Checked();
+    in.unison = unison->Checked();
+    for (int i = 0; i < 4; ++i)
+        if (Selective[static_cast<size_t>(i)]->Checked())
+            in.selective = i + 1;
+    in.storeplay = storeplay;
+    in.playpause = playpause;
+    in.p2active = p2active;
+    in.mutetrig = mutetrig;
+    in.usevolsetting = usevolsetting;
+    in.recording = mv.recording;
+    in.moct = moct;
+    in.butmvcnt = butmvcnt;
+    in.range = mv.range;
+    in.head = mv.head;
+    in.midiinchans = mv.midiinchans;
+    in.mixbset = mixbset;
+    in.allm = graphset;
+    in.plonums = mv.plonums;
+    in.sustar = &kbsustar;
+    in.sustaroff = &kbsustaroff;
+    in.random = [](int lo, int hi) { return lo + std::rand() % (hi - lo); };
+    chanset32 chans = mv.chans;
+    if (const Tmidiplayer *mp = midiplayer) {
+        in.repeatbool = mp->repeatbool;
+        in.stayslice = mp->stayslice;
+        in.volsetting = mp->volsetting;
+        in.samSpin = mp->samSpin ? mp->samSpin->Value() : 1;
+        in.numinloop = mp->numinloop;
+        in.mtimercnt = mp->mtimercnt;
+        if (!(mp->playchanspin && mp->playchanspin->Value() == 10))
+            chans &= ~(1u << 10);
+    }
+    in.chans = chans;
+    kbpitch.mvinc = mvinc;
+    kbpitch.selfilter = selfilter;
+    KbSink out(*this);
+    onpoint::pitchmove(*this, kbpitch, in, out, k, lastn, Y, gn);
+    mvinc = kbpitch.mvinc;
+    selfilter = kbpitch.selfilter;
+    if (midiplayer)
+        midiplayer->oc = static_cast<int16_t>(kbpitch.oc);
+}
+// PENDING(keyboard): mvtmonpnt, the time and channel move of the stored notes.
+void TPianoGraph::mvtmonpnt(int, int, int &, int) {}
+// PENDING(keyboard): fallchannelsec, the moved pitch classes applied to the channels.
+void TPianoGraph::fallchannelsec() {}
+// PENDING(keyboard): storerid, the Acc trigger note kept for the replacement.
+void TPianoGraph::storerid(int) {}
+// PENDING(keyboard): addchannop, a pointer's note written into the chosen list while "Rec" is checked.
+void TPianoGraph::addchannop(int, int, bool) {}
+// PENDING(keyboard): the arpeggiator windows that listen to the keyboard take pointer k's note.
+void TPianoGraph::arpfeed(int, int, int, bool) {}
+
+// ------------------------------------------------------------------ menu items
+
+void TPianoGraph::FollowOnPointClick(TObject *)
+{
+    FollowOnPoint->setChecked(true);
+}
+
+void TPianoGraph::Repeatonreversepass1Click(TObject *)
+{
+    onpnt2 = true;
+    Repeatonreversepass1->setChecked(true);
+}
+
+void TPianoGraph::Norepeatonreversepass1Click(TObject *)
+{
+    onpnt2 = false;
+    Norepeatonreversepass1->setChecked(true);
+}
+
+void TPianoGraph::UsePointerdirection1Click(TObject *)
+{
+    CalculateNearest1->setChecked(false);
+    UsePointerdirection1->setChecked(true);
+    calcnearest = false;
+}
+
+void TPianoGraph::UseReplaceClick(TObject *)
+{
+    UseReplace->setChecked(!UseReplace->Checked());
+    if (UseReplace->Checked()) {
+        mr2setcnt = 10;
+        if (onptchan->Checked() != acctrig->Checked() && !mvonpnt->Checked())
+            takesecondsnapshot();
+    } else {
+        mr2setcnt = 1;
+    }
+}
+
+// PENDING(keyboard): copymf, the second undo snapshot of the chosen list.
+void TPianoGraph::takesecondsnapshot() {}
+
+void TPianoGraph::UseAccClick(TObject *)
+{
+    UseAcc->setChecked(!UseAcc->Checked());
+    static const char *const withacc[4] = {
+        "Selective1(Acc) Inside Harmony", "Selective2(Acc) Outside ' ",
+        "Selective3(Acc) Inside Rhythm", "Selective4(Acc) Outside ' "};
+    static const char *const plain[4] = {"Selective1 Inside Harmony", "Selective2 Outside ' ",
+                                         "Selective3 Inside Rhythm", "Selective4 Outside '"};
+    for (int i = 0; i < 4; ++i)
+        Selective[i]->setCaption(UseAcc->Checked() ? withacc[i] : plain[i]);
+    if (All1->Checked())
+        return;
+    for (TMenuItem *it : Selective)
+        if (it->Checked()) {
+            it->Click();
+            break;
+        }
+}
+
+void TPianoGraph::SRClick(TObject *)
+{
+    SR->setChecked(true);
+}
+
+// ------------------------------------------------------------------ the controls
+
+void TPianoGraph::buildOnPointControls()
+{
+    const int y = 290;
+    OnPointGroup = new TGroupBox(this, "OnPointGroup");
+    OnPointGroup->setCaption("On - Point");
+    OnPointGroup->setBounds(2, y - 4, 700, 62);
+    auto box = [this](TCheckBox *&b, const char *name, const char *caption) {
+        b = new TCheckBox(OnPointGroup, name);
+        b->setCaption(caption);
+        b->setBounds(0, 0, 24, 20);
+        b->setEnabled(false);
+    };
+    box(playonmouse, "playonmouse", "On Point");
+    playonmouse->setEnabled(true);
+    playonmouse->OnClick = [this](TObject *s) { playonmouseClick(s); };
+    box(Oct, "Oct", "Oct");
+    box(plussoff, "plussoff", "Mute");
+    box(vol, "vol", "Velo");
+    box(NoteLength, "NoteLength", "Note Len");
+    box(selectpnt, "selectpnt", "Select");
+    box(tmonpnt, "tmonpnt", "Mv Tm");
+    box(Chnonpnt, "Chnonpnt", "Mv Chn");
+    box(contain, "contain", "Kp");
+    box(accmv, "accmv", "Acc");
+    box(tmneg, "tmneg", "o");
+    box(merget, "merget", "m");
+    box(acctm, "acctm", "Acc");
+    box(snapto, "snapto", "Snap to");
+    box(bylp, "bylp", "By Lp");
+    box(mutetime, "mutetime", "m.t.");
+    box(WithInt, "WithInt", "With-");
+    box(WithInt2, "WithInt2", "");
+    box(CntrPt, "CntrPt", "With-");
+    box(cntrpt2, "cntrpt2", "");
+    for (TCheckBox *b : {WithInt, WithInt2, CntrPt, cntrpt2})
+        b->OnClick = [this](TObject *) { countpointers(); };
+    auto spin = [this](TSpinEdit *&s, const char *name, int v) {
+        s = new TSpinEdit(OnPointGroup, name);
+        s->setMinValue(-9);
+        s->setMaxValue(16);
+        s->setValue(v);
+        s->setBounds(0, 0, 44, 22);
+    };
+    spin(intspin, "intspin", 3);
+    spin(int2Spin, "int2Spin", 5);
+    spin(CntrPtSpin, "CntrPtSpin", 2);
+    spin(CntrPt2Spin, "CntrPt2Spin", 6);
+    intspin->OnChange = [this](TObject *) {
+        withvar = static_cast<int16_t>((intspin->Value() - 1) * 25);
+        woct = intspin->Value() >= 5 ? 12 : 0;
+    };
+    int2Spin->OnChange = [this](TObject *) {
+        withvar2 = static_cast<int16_t>((int2Spin->Value() - 1) * 25);
+        woct = int2Spin->Value() >= 5 ? 12 : 0;
+    };
+    CntrPtSpin->OnChange = [this](TObject *) {
+        cntrptvar = static_cast<int16_t>(CntrPt->Caption() == "CntrPt"
+                                             ? CntrPtSpin->Value() * 25 + 316
+                                             : (CntrPtSpin->Value() - 1) * 25);
+    };
+    CntrPt2Spin->OnChange = [this](TObject *) {
+        cntrpt2var = static_cast<int16_t>(CntrPt->Caption() == "CntrPt"
+                                              ? CntrPt2Spin->Value() * 25 + 316
+                                              : (CntrPt2Spin->Value() - 1) * 25);
+    };
+
+    // "On Point"'s popup.
+    onpointMenu = new TPopupMenu(this, "onpointMenu");
+    auto item = [](TMenuItem *parent, TMenuItem *&it, const char *name, const char *caption) {
+        it = new TMenuItem(parent, name);
+        it->setCaption(caption);
+        parent->Add(it);
+    };
+    TMenuItem *root = onpointMenu->Items();
+    item(root, Repeatonreversepass1, "Repeatonreversepass1", "Repeat on reverse pass");
+    item(root, Norepeatonreversepass1, "Norepeatonreversepass1", "No repeat on reverse pass");
+    item(root, Include1, "Include1", "Include");
+    for (TMenuItem *it : {Repeatonreversepass1, Norepeatonreversepass1}) {
+        it->setRadioItem(true);
+        it->setGroupIndex(1);
+    }
+    Norepeatonreversepass1->setChecked(true);
+    Include1->setAutoCheck(true);
+    Include1->setChecked(true);
+    Repeatonreversepass1->OnClick = [this](TObject *s) { Repeatonreversepass1Click(s); };
+    Norepeatonreversepass1->OnClick = [this](TObject *s) { Norepeatonreversepass1Click(s); };
+    playonmouse->setPopupMenu(onpointMenu);
+
+    // The move boxes' popup: one radio group, then three plain items.
+    mvvcpopup = new TPopupMenu(this, "mvvcpopup");
+    root = mvvcpopup->Items();
+    item(root, All1, "All1", "All");
+    static const char *const sel[4] = {"Selective1 - Inside Harmony", "Selective2 - Outside ' '",
+                                       "Selective3 - Inside Rhythm", "Selective4 - Outside ' '"};
+    static const char *const selname[4] = {"Selective1", "Selective21", "Selective31",
+                                           "Selective41"};
+    for (int i = 0; i < 4; ++i)
+        item(root, Selective[i], selname[i], sel[i]);
+    item(root, FollowOnPoint, "FollowOnPoint", "Melodic On-Point");
+    FollowOnPoint->setHint("Given Main, Acc, or Acc2 setting, moves only notes initially captured.");
+    item(root, AccFollowOnPoint, "AccFollowOnPoint", "Acc Melodic On-Point");
+    item(root, MainandAcc, "MainandAcc", "Main and Acc Melodic On-Point");
+    item(root, unison, "unison", "Roundabout");
+    item(root, UseReplace, "UseReplace", "Use Replace");
+    UseReplace->setHint("Any Player Replace options selected will apply.");
+    item(root, UseAcc, "UseAcc", "Use Acc for Selective");
+    TMenuItem *radios[] = {All1, Selective[0], Selective[1], Selective[2], Selective[3],
+                           FollowOnPoint, AccFollowOnPoint, MainandAcc};
+    const char keys[] = {'H', 'I', 'J', 'K', 'L', 'M', 'A', 'B'};
+    for (int i = 0; i < 8; ++i) {
+        radios[i]->setRadioItem(true);
+        radios[i]->setGroupIndex(2);
+        radios[i]->setAutoCheck(true);
+        radios[i]->setShortCut(ShortCut(keys[i], TShiftState(ssCtrl)));
+    }
+    All1->setChecked(true);
+    for (TMenuItem *it : {AccFollowOnPoint, MainandAcc}) {
+        it->setVisible(false);
+        it->setEnabled(false);
+    }
+    unison->setAutoCheck(true);
+    UseReplace->setShortCut(ShortCut('U', TShiftState(ssCtrl)));
+    UseAcc->setShortCut(ShortCut('S', TShiftState(ssCtrl)));
+    FollowOnPoint->OnClick = [this](TObject *s) { FollowOnPointClick(s); };
+    UseReplace->OnClick = [this](TObject *s) { UseReplaceClick(s); };
+    UseAcc->OnClick = [this](TObject *s) { UseAccClick(s); };
+    for (TCheckBox *b : {mvonpnt, tmonpnt, plussoff, mutetime})
+        b->setPopupMenu(mvvcpopup);
+
+    // "Mv Tm"'s own popup.
+    mvtmPopup = new TPopupMenu(this, "mvtmPopup");
+    root = mvtmPopup->Items();
+    item(root, UsePointerdirection1, "UsePointerdirection1", "Use Pointer Direction");
+    item(root, CalculateNearest1, "CalculateNearest1", "Calculate Nearest");
+    TMenuItem *line = nullptr;
+    item(root, line, "N41", "-");
+    item(root, tmAll, "tmAll", "All");
+    for (int i = 0; i < 4; ++i)
+        item(root, tmSelective[i], ("tmSelective" + std::to_string(i + 1)).c_str(),
+             ("Selective" + std::to_string(i + 1)).c_str());
+    UsePointerdirection1->setChecked(true);
+    UsePointerdirection1->OnClick = [this](TObject *s) { UsePointerdirection1Click(s); };
+    CalculateNearest1->OnClick = [this](TObject *) {
+        UsePointerdirection1->setChecked(false);
+        CalculateNearest1->setChecked(true);
+        calcnearest = true;
+    };
+    TMenuItem *tmradios[] = {tmAll, tmSelective[0], tmSelective[1], tmSelective[2],
+                             tmSelective[3]};
+    for (int i = 0; i < 5; ++i) {
+        tmradios[i]->setRadioItem(true);
+        tmradios[i]->setGroupIndex(3);
+        tmradios[i]->setAutoCheck(true);
+        tmradios[i]->setShortCut(ShortCut(keys[i], TShiftState(ssCtrl)));
+    }
+    tmAll->setChecked(true);
+
+    // "Rec"'s popup: how the pointer's notes are written.
+    recPopup = new TPopupMenu(this, "recPopup");
+    root = recPopup->Items();
+    item(root, SR, "SR", "Straight Repeat");
+    item(root, Style1, "Style1", "Style 1");
+    item(root, Style2, "Style2", "Style 2");
+    item(root, Style3, "Style3", "Style 3 ");
+    item(root, KbLpSnapto, "KbLpSnapto", "Kb Lp Snap to");
+    for (TMenuItem *it : {SR, Style1, Style2, Style3, KbLpSnapto}) {
+        it->setRadioItem(true);
+        it->setGroupIndex(4);
+        it->setAutoCheck(true);
+    }
+    SR->setChecked(true);
+    SR->OnClick = [this](TObject *s) { SRClick(s); };
+    rec->setPopupMenu(recPopup);
+
+    kbbox->OnMouseMove = [this](TObject *s, TShiftState sh, int x, int yy) {
+        kbboxMouseMove(s, sh, x, yy);
+    };
+    OnMouseMove = [this](TObject *s, TShiftState sh, int x, int yy) {
+        FormMouseMove(s, sh, x, yy);
+    };
+}
+
+void TPianoGraph::layoutOnPoint()
+{
+    if (!OnPointGroup)
+        return;
+    // The boxes sit inside the group: two rows under its caption.
+    const int top = 286, y1 = 18, y2 = 42;
+    auto row = [](std::initializer_list<TControl *> cs, int x, int y) {
+        for (TControl *c : cs) {
+            const int w = std::max(c->Width(), c->CaptionFitWidth());
+            c->setBounds(x, y, w, c->Height());
+            x += w + 2;
+        }
+        return x;
+    };
+    int end1 = row({playonmouse, Oct, plussoff, vol, NoteLength, selectpnt, tmonpnt, Chnonpnt,
+                    contain, accmv},
+                   6, y1);
+    int end2 = row({tmneg, merget, acctm, snapto, bylp, mutetime, WithInt, intspin, WithInt2,
+                    int2Spin, CntrPt, CntrPtSpin, cntrpt2, CntrPt2Spin},
+                   6, y2);
+    const int width = std::max({end1, end2, 698}) + 4;
+    OnPointGroup->setBounds(2, top, width, 70);
+    if (ClientWidth() < width + 4)
+        setClientWidth(width + 4);
+    if (ClientHeight() < top + 70 + 2)
+        setClientHeight(top + 70 + 2);
+}
+
+// On Point: the edit boxes work only while it is checked.
+void TPianoGraph::playonmouseClick(TObject *)
+{
+    const bool on = playonmouse->Checked();
+    for (TCheckBox *b : {Oct, plussoff, vol, NoteLength, selectpnt, tmonpnt, Chnonpnt, contain,
+                         accmv, tmneg, merget, acctm, snapto, bylp, mutetime, WithInt, WithInt2,
+                         CntrPt, cntrpt2})
+        b->setEnabled(on);
+    if (on) {
+        gnnumset.clear();
+        lastnnum = 0;
+        fallowson[1] = false;
+        pbendchans = 1u << pianochan;
+        playonpt = true;
+    } else {
+        for (TCheckBox *b : {onptchan, acctrig, onptLp, mvonpnt, tmonpnt, Chnonpnt})
+            if (b->Checked())
+                b->setChecked(false);
+    }
+}
+
+void TPianoGraph::countpointers()
+{
+    withcnt = 1;
+    for (TCheckBox *b : {WithInt, WithInt2, CntrPt, cntrpt2})
+        withcnt = static_cast<int16_t>(withcnt + (b->Checked() ? 1 : 0));
+}

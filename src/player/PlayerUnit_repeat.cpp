@@ -1,0 +1,867 @@
+// The Repeat Count block of the clock tick: the walkers of the Main, Acc and Acc2 patterns, the
+// steps they play, the releases of their notes and the hand-over between them.
+#include "player/PlayerUnit.h"
+
+#include "editors/GridChop.h"
+#include "editors/pianorollUnit.h"
+#include "editors/voiceinfoUnit.h"
+#include "generator/Unit2.h"
+#include "keyboard/KbLinks.h"
+#include "keyboard/piangraph.h"
+#include "midi/layout.h"
+#include "player/PlayerLinks.h"
+#include "player/RecordUnit.h"
+#include "player/RepeatCount.h"
+#include "player/RepeatCountUnit.h"
+
+#include <algorithm>
+
+namespace {
+bool at(int32_t a, int d) { return d >= 1 && a % d == 0; }
+
+// "Mute Blue Channels" of the Mix window acts while the window shows, as for the Main loop.
+bool mixmute() { return voiceinfo->Showing() && voiceinfo->mutev->Checked(); }
+
+// The count of a position; outside the row it counts as 2.
+int rowcount(const RcRow &row, int32_t i) { return i >= 0 && i <= 250 ? row[int(i)] : 2; }
+
+bool captionin(const TLabel *l, std::initializer_list<const char *> caps)
+{
+    const std::string c = l->Caption();
+    return std::any_of(caps.begin(), caps.end(), [&](const char *s) { return c == s; });
+}
+}  // namespace
+
+RcUnit &rcunit(Tmidiplayer &p)
+{
+    static RcUnit unit(p);
+    return unit;
+}
+
+void RcUnit::resetoutput()
+{
+    LayoutForm->midiOutReset();
+    PianoGraph->newmidioutreset();
+}
+
+RcWalker RcUnit::rcwalker(RcList which)
+{
+    switch (which) {
+    case RcList::AccMain:
+        return RcWalker({p.repeatkps, p.repeatar, p.repeatpat, repeat1, repeatcnt, p.repeatkpscnt, repeatcntlast,
+                         repupsi, tcnttmpv, sliceitv, incr2, p.accsftim, p.repeatv, p.dubcnst, p.dubcnsttmp, reperr});
+    case RcList::Dub:
+        return RcWalker({kbplayer.repeatkpsdub, p.repeatardub, p.repeatpatdub, repeat1dub, repeatcntdub,
+                         p.repeatkpscntdub, repeatcntlastdub, repupsidub, p.mtimercntdub, sliceitvdub, incr2,
+                         p.accsftim, p.repeatvdub, p.dubcnst, p.dubcnsttmp, reperr});
+    case RcList::Acc2:
+        return RcWalker({kbplayer.repeatkpsdub2, p.repeatardub2, p.repeatpatdub2, p.repeat1dub2, repeatcntdub2,
+                         repeatkpscntdub2, repeatcntlastdub2, repupsidub2, mtimercntdub2, sliceitvdub2, incr3,
+                         p.arpseqtim2, repeatvdub2, dub2cnst, dub2cnsttmp, reperr});
+    case RcList::Follow:
+        return RcWalker({p.repeatkps, p.repeatar, p.repeatpat, repeat1, repeatcnt, p.repeatkpscnt, repeatcntlast, repupsi,
+                         p.mtimercntrs, sliceitv, incr1, p.arpseqtimrs, p.repeatv, p.repcnst, p.repcnsttmp, reperr});
+    case RcList::Main:
+    default:
+        return RcWalker({p.repeatkps, p.repeatar, p.repeatpat, repeat1, repeatcnt, p.repeatkpscnt, repeatcntlast, repupsi,
+                         rmtimercnt, sliceitv, incr1, p.arpseqtim, p.repeatv, p.repcnst, p.repcnsttmp, reperr});
+    }
+}
+
+// The swing gate of a walker: with a rest spin below 3 every tick may step.
+bool RcUnit::rcswing(int16_t &w, bool &up, int v)
+{
+    if (v < 3)
+        return true;
+    return p.jazzstep(w, up, p.mainsftim, v);
+}
+
+void RcUnit::repeatcountstage()
+{
+    // 1. The per-tick duties of a running Main Repeat Count.
+    if (p.repeatbool)
+        rctickduties();
+    // 2. The Acc walkers, each behind the Acc swing.
+    if (p.repeatboolacc2 && p.repeatboolacc) {
+        repeatbooldubgo = rcswing(p.ww1, p.ww1bool, p.jazzspin2->Value());
+        accmainrcstep();
+    }
+    if (p.repeatbooldub2)
+        acc2rcstep();
+    if (p.repeatbool && p.repeatbooldub) {
+        repeatbooldubgo = rcswing(p.ww1, p.ww1bool, p.jazzspin2->Value());
+        dubrcstep();
+    }
+    // 3. The on-point releases.
+    rconpointreleases();
+    if (!p.repeatbool) {
+        // 8. With Main off, the follow walker.
+        if (!sliceit && (p.repeatforsection || p.repeatforacc || p.repeatforacc2))
+            followstep();
+        return;
+    }
+    // 4. Pulse flags of the tick (a step may turn them round).
+    p.playd = p.playdbool;
+    p.playdacc = p.playdaccbool;
+    // 5. The Main swing gate.
+    repeatboolgo = rcswing(p.ww, p.wwbool, p.jazzspin->Value());
+    // 6. Run mode.
+    if (sliceit && !p.mainpause && repeatboolgo) {
+        if (rcwalker(RcList::Main).due())
+            mainrcstep(true);
+        else
+            rcbetweensteps();
+    }
+    // 7. The cycle hand-over.
+    cyclehandover();
+    // 8. Plain mode.
+    if (!sliceit && !p.mainpause && repeatboolgo) {
+        if (rcwalker(RcList::Main).due())
+            mainrcstep(false);
+        else
+            rcbetweensteps();
+    }
+}
+
+// ---- the Main walker's step
+
+void RcUnit::mainrcstep(bool run)
+{
+    RcWalker w = rcwalker(RcList::Main);
+    w.phasefrom(p.taddspin->Value());
+    if (run)
+        w.runstep();
+    else
+        w.plainstep();
+    // After the walk.
+    p.repeatv = static_cast<uint8_t>(rowcount(p.repeatar, rmtimercnt));
+    rcslice(sliceitv, mainloop, run);
+    if (p.repeatv < 2)
+        p.repeatv = 2;
+    if (p.repeatfadebool && p.velocityfade > 20)
+        p.velocityfade = static_cast<uint8_t>(p.velocityfade - 10);
+    p.mtrigslowt = p.srpt2plr ? (p.mtrigslowt == 0 ? p.mtslowadd : int16_t(0)) : int16_t(0);
+    if (!p.reptrigplyr && (!p.repeatbooldub || (!p.dub2 && p.rtrn->Checked())))
+        p.playcnt2->setCaption(std::to_string(sliceitv));
+    // Gates.
+    p.allgoo = true;
+    const int64_t t = p.mainsftim;
+    const grid::Chop c = p.gridchop();
+    if (grid::shiftspositive(t, c)) {
+        if (pianoroll->StayAt1->Checked())
+            p.allgoo = grid::chopplays(t, c);
+        else if (pianoroll->Mute1->Checked())
+            p.allgoo = !grid::markmuted(t, c);
+    }
+    if (p.allgoo && (p.trigslowplr > 1 || p.swgbplr || p.srpt2plr)) {
+        const int32_t at = rmtimercnt;
+        p.swgplr = p.swgbplr && (at % 3 == p.remainplr || at % 4 == p.remainplr) ? 1 : 0;
+        const int d = p.trigslowplr + p.mtrigslowt + p.swgplr;
+        p.allgoo = d >= 1 && ((at + p.mos + p.splr) % d == p.trigslowrem + p.mtrigslowt ||
+                            (((at + p.splr) % d) < 32 && ((p.trigslowset >> ((at + p.splr) % d)) & 1u)));
+        if (!p.allgoo && p.SelectFiltered->Checked()) {
+            if (p.ChanRepeat->Checked())
+                p.repeatchanrepeat();
+            else
+                p.trigforrepeat();
+        }
+    }
+    if (p.allgoo)
+        mainrcplay(run);
+    rcafterstep(run);
+    repeatcntlast = rmtimercnt;
+}
+
+// Slicing of the played position (Stay At slices while the Repeat Count runs).
+void RcUnit::rcslice(int32_t &played, int32_t loop, bool run)
+{
+    if (!p.stayslice || p.stayset == 0)
+        return;
+    const int top = p.samSpin->Value();
+    const int whole = int(p.lpindex) * int(p.numinloopsr);
+    if (++repslice > whole) {
+        repslice = 1;
+        if (p.repslicenum >= 1 && p.repslicenum <= 32)
+            p.llabs[int(p.repslicenum)]->Font().setColor(p.labcolor);
+    }
+    if (whole != 0 && p.numinloopsr != 0 && repslice % whole > 0 && repslice % p.numinloopsr == 0) {
+        if (p.repslicenum > 0 && p.repslicenum <= top && p.repslicenum <= 32)
+            p.llabs[int(p.repslicenum)]->Font().setColor(p.labcolor);
+        do
+            ++p.repslicecnt;
+        while (p.repslicecnt <= p.lpindex && !(p.stayar[std::clamp<int>(p.repslicecnt, 1, 16)] < 32 &&
+                                             ((p.stayset >> p.stayar[std::clamp<int>(p.repslicecnt, 1, 16)]) & 1u)));
+        if (p.repslicecnt > p.lpindex) {
+            p.repslicecnt = 0;
+        } else {
+            p.curlp = p.repslicecnt;
+            p.repslicenum = p.stayar[p.repslicecnt];
+            if (p.repslicenum > 0 && p.repslicenum <= top && p.repslicenum <= 16) {
+                const int x = p.numinloopsrtmp;
+                static const auto scaled = [](int x, int code) {
+                    switch (code) {
+                    case 1: return x / 2;
+                    case 2: return x / 3;
+                    case 3: return x / 4;
+                    case 4: return x / 3 + x / 3;
+                    case 5: return x / 4 + x / 4 + x / 4;
+                    default: return x;
+                    }
+                };
+                p.numinloopsr = static_cast<uint16_t>(scaled(x, p.stayln[int(p.repslicenum)]));
+                p.llabs[int(p.repslicenum)]->Font().setColor(clLime);
+            }
+        }
+        p.repslicego = true;
+    }
+    (void)run;
+    if (p.repslicego && loop >= 1)
+        played = int32_t((int64_t(p.repslicenum) * p.numinloop + played) % loop);
+}
+
+// The playing part of a Main step.
+void RcUnit::mainrcplay(bool run)
+{
+    ++rcsteps;
+    // 1. The section indicator.
+    if (p.repeatsecdancemid && !p.repeatforsection && (!p.repeatbooldub || (!p.dub2 && p.rtrn->Checked()))) {
+        p.playcnt2->setCaption(std::to_string(run ? rmtimercnt : sliceitv));
+        if (!p.stayslice)
+            p.stepindicator();
+        if (plstandin.snapto)
+            rctagtime(rmtimercnt);
+        if (p.lparps->Checked() && !p.lpmidiinarps)
+            p.arpforrepeat();
+        if (PianoGraph->onptLp->Checked())
+            p.sectionlprepeat();
+        if (!p.repeatbooldub && p.sectionacc->Checked() && PianoGraph->acctrig->Checked() && !midiintrigacc) {
+            if (!p.xtrigacc->Checked()) {
+                rcaccpulse(true);
+            } else if (p.playdacc) {
+                if (++p.repaccvar > p.repaccspin->Value()) {
+                    p.repaccvar = 0;
+                    p.repaccgo = p.playdacc = false;
+                } else {
+                    rcaccpulse(true);
+                }
+            }
+        }
+    }
+    // 2. Pulse flags.
+    if (p.xtrigacc->Checked() || p.trigtrig->Checked()) {
+        p.playd = !p.playdbool;
+        p.playdacc = !p.playdaccbool;
+    }
+    // 3. A new pass over the pattern.
+    if (p.arpseqtim == p.repeatv)
+        for (midifpointer n = mainst; n && n->link; n = n->link)
+            n->pld = false;
+    // 4. The notes of the window.
+    const int32_t lo = sliceitv + p.repdn - (run ? 0 : 1), hi = sliceitv + p.repup + (run ? 0 : 1);
+    for (midifpointer n = mainst; n && n->link; n = n->link)
+        mainrcnote(n, lo, hi, run);
+}
+
+void RcUnit::rcaccpunch(bool accsfvtest)
+{
+    if (accsfvtest && p.accsfv > 1 && !at(p.accsftim, p.accsfv))
+        return;
+    p.msustain = true;
+    p.playaccpunch();
+    p.msustain = false;
+}
+
+void RcUnit::rcaccpulse(bool withcombn)
+{
+    if (p.chanrepeat2->Checked()) {
+        p.repeatchanrepeat2();
+        if (withcombn && p.combn)
+            p.Acctrigforrepeat();
+    } else {
+        p.Acctrigforrepeat();
+    }
+}
+
+void RcUnit::rctrigpulse(bool withcombn)
+{
+    if (p.ChanRepeat->Checked()) {
+        p.repeatchanrepeat();
+        if (withcombn && p.combnt)
+            p.trigforrepeat();
+    } else {
+        p.trigforrepeat();
+    }
+}
+
+// The "R.C./List" channel of a note: one of the five distribution channels, never channel 10's.
+int RcUnit::rcchannel(int chan) const
+{
+    if (PianoGraph->distlist->Checked() && chan != 10 && chan >= 0) {
+        const int c = PianoGraph->distar3[chan % 5 + 1];
+        if (c >= 1 && c <= 16)
+            return c;
+    }
+    return chan;
+}
+
+void RcUnit::mainrcnote(midifpointer n, int32_t lo, int32_t hi, bool run)
+{
+    const int chan = n->midichan;
+    const bool inwin = n->miditime >= lo && n->miditime <= hi;
+    // 1. The Acc punch on Main notes, also for notes already played in this pass.
+    if (p.lastbright && n->midion && inwin)
+        rcaccpunch(true);
+    // 2. Skips.
+    if (n->pld || !inwin || n->midinum < 21)
+        return;
+    if (p.Silence->Checked() && chanHas(p.chanset, chan))
+        return;
+    if (p.mutechan2->Checked() && !chanHas(p.chanset, chan))
+        return;
+    if (mixmute() && !chanHas(voiceinfo->mixchns, chan))
+        return;
+    // 3. Played in this pass.
+    if (p.repeatkps.any())
+        n->pld = true;
+    // 4. Note-offs end here: the queue releases the note.
+    if (!n->midion)
+        return;
+    if (p.mispin3->Visible()) {
+        if (chanHas(p.chanset, chan))
+            p.acc2mitrignatvar = false;
+        if (p.miacc2only)
+            p.acc2mispinvar = static_cast<int16_t>(p.mispin3->Value());
+    }
+    int sent = chan;
+    if (!chanHas(p.midiinchans, chan) && (!pianoroll->mutesel->Checked() || n->proll)) {
+        const int lab = n->miditime % 32 == 0 ? 32 : int(n->miditime % 32);
+        const int labno = int(n->miditime % 32);
+        // c. Count labels.
+        if (p.mainrep) {
+            if (captionin(p.Label11, {"Incl", "Incl2", "M.Incl", "M.Incl2"}))
+                repeatkpslab.set(size_t(labno));
+            if (p.lastl >= 1 && p.lastl <= 32) {
+                p.llabs[p.lastl]->Font().setColor(p.labcolor);
+                TFontStyles s = p.llabs[p.lastl]->Font().Style();
+                s.remove(fsItalic);
+                p.llabs[p.lastl]->Font().setStyle(s);
+            }
+            TLabel *l = p.llabs[lab];
+            const TFontStyles s = l->Font().Style();
+            const bool chosen = s.has(fsBold) && (lab != 32 || s.has(fsUnderline));
+            TFontStyles lit = s;
+            lit.add(fsItalic);
+            l->Font().setStyle(lit);
+            l->Font().setColor(clLime);
+            l->setVisible(true);
+            p.lastl = static_cast<uint16_t>(lab);
+            if (p.repeatcnt2 != 0 && chosen) {
+                p.repeatcnt2 = static_cast<int16_t>(n->miditime);
+                n->proll = true;
+                selfilter = true;
+            }
+        }
+        // d. Acc at the chosen labels.
+        if (rctrigacc && p.lastsel != 0 && labno < 40 && p.lastselset.test(size_t(labno))) {
+            p.msustain = true;
+            p.playaccpunch();
+            p.msustain = false;
+        }
+        // e. The delay count.
+        if (seldelay && p.lastsel != 0) {
+            if (labno < 40 && p.lastselset.test(size_t(labno))) {
+                if (p.repcnst == p.repcnsttmp) {
+                    p.repcnst = 1;
+                    p.arpseqtim += p.ngp;
+                } else {
+                    p.repcnst = 2;
+                    p.arpseqtim -= p.ngp;
+                }
+            } else {
+                p.repcnst = p.repcnsttmp;
+            }
+        }
+        // f. The rhythm interrupt: the next step plays this position again.
+        if (labno < 40 && lset1.test(size_t(labno)))
+            incr1 = false;
+        // g. Expand.
+        if (p.expand->Checked() && !pianoroll->orig.empty() && chanHas(p.chanset, chan) && (!selfilter || n->proll))
+            p.expandnote(n, false);
+        // i. Strum (not in run mode).
+        if (!run && kblink::genStrum() && !p.secdancemid && !p.kblpleft && Generate->updn2 &&
+            (!p.repeatbooldub || Generate->poffvar <= 1 || Generate->poffvar % 2 == 1))
+            p.dostrum2();
+        // j. Trigger Acc per note.
+        if (p.triggeracc->Checked() && !p.SelectFiltered->Checked() && !p.triggacc)
+            rcaccpunch(true);
+        // k. Sound.
+        bool send = true;
+        if (p.reptrigplyr) {
+            send = p.reptrigplyrboth;
+            if (send)
+                sent = rcchannel(chan);
+            p.playstored();
+        } else {
+            sent = rcchannel(chan);
+            if (voiceinfo->f1 && chan >= 1 && chan <= 16)
+                voiceinfo->markactive(0, chan, true);
+        }
+        const int vol = std::clamp<int>(n->vol * (p.repeatfadebool ? p.velocityfade : 100) / 100, 0, 127);
+        if (send) {
+            LayoutForm->NoteOn(n->midinum, vol, sent);
+            // l. Recording.
+            if (miditextform->recording())
+                recordrow(vol, n->midinote, n->midioct, n->midinum, true, sent);
+        }
+    }
+    // m. The Acc filters' note times.
+    if ((plstandin.accneg || plstandin.accharm) && n->midinum != 0 && chan != 10 && p.accnegar.inRange(p.arpseqtim))
+        p.accnegar[p.arpseqtim] = !chanHas(PianoGraph->mixbset, chan);
+    // o. The release: a full queue leaves the note without one.
+    p.queueoff(p.mainofs, 60, sent, n->midinum);
+}
+
+// After every Main step, whether it played or not.
+void RcUnit::rcafterstep(bool run)
+{
+    // On-Point Acc arming.
+    if (!midiintrigacc && !p.sectionacc->Checked() && p.xtrigacc->Checked() &&
+        (!p.accpunch || !(p.repeatboolacc || p.repeatbooldub)) && PianoGraph->acctrig->Checked()) {
+        p.repaccgo = p.repaccgodel = p.playdaccboolgo = true;
+        p.repaccvar = p.repaccvardel = -1;
+        if (p.sltdelayacceco) {
+            if (!p.playdaccbool) {
+                p.repaccvardel = 0;
+                if (p.repaccspin->Value() < 1)
+                    p.repaccgodel = false;
+                else
+                    rcaccpulse(false);
+            }
+        } else if (!p.sltdelayacc && !p.playdaccbool) {
+            p.repaccvar = 0;
+            if (p.repaccspin->Value() < 1)
+                p.repaccgo = p.playdacc = false;
+            else
+                rcaccpulse(true);
+        }
+    }
+    // On-Point Trig arming.
+    if (!p.SelectFiltered->Checked() && p.trigtrig->Checked() && !p.midiintrig && PianoGraph->onptchan->Checked()) {
+        p.reptriggo = p.reptriggodel = p.playdboolgo = true;
+        p.reptrigvar = p.reptrigvardel = -1;
+        if (p.sltdelayeco) {
+            if (!p.playdbool) {
+                p.reptrigvardel = 0;
+                if (p.repaccspin->Value() < 1)
+                    p.reptriggodel = false;
+                else
+                    rctrigpulse(false);
+            }
+        } else if (!p.sltdelay && !p.playdbool) {
+            p.reptrigvar = 0;
+            if (p.reptrigspin->Value() < 1)
+                p.reptriggo = p.playd = false;
+            else
+                rctrigpulse(true);
+        }
+    }
+    (void)run;
+}
+
+// The ticks of a running Main walker between two steps.
+void RcUnit::rcbetweensteps()
+{
+    if (p.triggeracc->Checked() && (p.SelectFiltered->Checked() || p.triggacc))
+        rcaccpunch(true);
+    if (!midiintrigacc && !p.sectionacc->Checked() && p.xtrigacc->Checked() && PianoGraph->acctrig->Checked()) {
+        if (p.sltdelayacceco) {
+            if (p.playdaccbool && p.repaccgodel) {
+                if (++p.repaccvardel > p.repaccspin->Value() - 1)
+                    p.repaccgodel = false;
+                else
+                    rcaccpulse(false);
+            }
+        } else if (!p.sltdelayacc && p.playdaccbool && p.repaccgo) {
+            if (++p.repaccvar > p.repaccspin->Value() - 1)
+                p.repaccgo = p.playdacc = false;
+            else
+                rcaccpulse(false);
+        }
+    }
+    if (p.trigtrig->Checked() && PianoGraph->onptchan->Checked() && !p.midiintrig) {
+        if (p.sltdelayeco) {
+            if (p.playdbool && p.reptriggodel) {
+                if (++p.reptrigvardel > p.repaccspin->Value() - 1)
+                    p.reptriggodel = false;
+                else
+                    rctrigpulse(false);
+            }
+        } else if (!p.sltdelay && p.playdbool && p.reptriggo) {
+            if (++p.reptrigvar > p.reptrigspin->Value() - 1)
+                p.reptriggo = p.playd = false;
+            else
+                rctrigpulse(false);
+        }
+    }
+}
+
+// ---- the follow walker
+
+void RcUnit::followstep()
+{
+    if (p.repeatv < 1 || p.arpseqtimrs % p.repeatv != 0) {
+        if (p.repeatforacc2)
+            p.gorepeatforacc2 = false;
+        return;
+    }
+    RcWalker w = rcwalker(RcList::Follow);
+    w.walkfrom(p.mtimercntrs, p.arpseqtimrs);
+    repeatcntlast = p.mtimercntrs;
+    p.repeatv = static_cast<uint8_t>(std::max(2, rowcount(p.repeatar, p.mtimercntrs)));
+    if (!p.repeatforsection) {
+        if (p.repeatforacc) {
+            p.tcnttmp = p.mtimercntrs;
+            if (!midiintrigacc && !p.sectionacc->Checked() && PianoGraph->acctrig->Checked()) {
+                if (p.chanrepeat2->Checked()) {
+                    if (PianoGraph->qonpointing)
+                        p.repeatchanrepeat2();
+                } else {
+                    p.Acctrigforrepeat();
+                }
+            }
+        } else if (p.repeatforacc2) {
+            p.tcnttmp = p.mtimercntrs;
+            p.gorepeatforacc2 = true;
+        }
+        return;
+    }
+    if (p.secdance <= 0)
+        return;
+    if (p.secdancemid && p.mtimercnt % p.secdance != p.sect)
+        return;
+    p.stepindicator();
+    if (PianoGraph->onptLp->Checked())
+        p.sectionlprepeat();
+    if (p.secdancemid && p.lparps->Checked() && !p.lpmidiinarps)
+        p.arpforrepeat();
+}
+
+// ---- the Acc walkers
+
+// The Acc filter gate every Acc walker needs.
+bool RcUnit::rcaccfilter() const
+{
+    return !p.mispin3->Visible() || ((p.miacc2only || p.miacc2only2) && p.acc2mitrignatvar);
+}
+
+void RcUnit::accmainrcstep()
+{
+    RcWalker w = rcwalker(RcList::AccMain);
+    if (p.accpause || !repeatbooldubgo || !rcaccfilter() || !w.due())
+        return;
+    w.phasefrom(p.taddspin2->Value());
+    w.runstep();
+    rcslice(sliceitv, p.accLoopLength(), true);
+    p.repeatv = static_cast<uint8_t>(std::max(2, rowcount(p.repeatar, sliceitv)));
+    if (!p.dub2)
+        p.playcnt2->setCaption(std::to_string(sliceitv));
+    if (p.repeatsecdancemid && !p.repeatforsection) {
+        p.stepindicator();
+        if (plstandin.snapto)
+            rctagtime(tcnttmpv);
+        if (PianoGraph->onptLp->Checked())
+            p.sectionlprepeat();
+    }
+    if (PianoGraph->acctrig->Checked() && !p.chanrepeat2->Checked() && !p.sectionacc->Checked() &&
+        !p.xtrigacc->Checked() && !midiintrigacc)
+        p.Acctrigforrepeat();
+    if (p.accsftim == p.repeatv)
+        for (midifpointer n = p.mfsustst; n && n->link; n = n->link)
+            n->pld2 = false;
+    sliceitvtmp = sliceitv;
+    const int32_t lo = sliceitvtmp + p.repdn - 1, hi = sliceitvtmp + p.repup + 1;
+    for (midifpointer n = p.mfsustst; n && n->link; n = n->link) {
+        if (n->pld2 || n->miditime < lo || n->miditime > hi || n->midinum < 21 ||
+            chanHas(p.midiinchans, n->midichan) || !n->midion)
+            continue;
+        n->pld2 = true;
+        if (mixmute() && !chanHas(voiceinfo->mixchns2, n->midichan))
+            continue;
+        rcaccnote(n, labno(n), lset2, true);
+    }
+    repeatcntlast = tcnttmpv;
+}
+
+void RcUnit::dubrcstep()
+{
+    RcWalker w = rcwalker(RcList::Dub);
+    if (p.accpause || !repeatbooldubgo || !rcaccfilter() || !w.due())
+        return;
+    w.phasefrom(p.taddspin2->Value());
+    w.runstep();
+    rcslice(sliceitvdub, p.accLoopLength(), true);
+    const int c = rowcount(p.repeatardub, p.mtimercntdub);
+    p.repeatvdub = static_cast<uint8_t>(c < 2 || c > p.accsftim ? 3 : c);
+    p.mtrigslowt = p.srpt2plr ? (p.mtrigslowt == 0 ? p.mtslowadd : int16_t(0)) : int16_t(0);
+    const bool indicator = !p.rtrn->Checked() && !p.dub2;
+    if (indicator)
+        p.playcnt2->setCaption(std::to_string(p.mtimercntdub));
+    const int d = p.mtrigslowt + 1;
+    if (d >= 1 && (p.accsftim + p.mos) % d == 0) {
+        if (p.accsftim == p.repeatvdub)
+            for (midifpointer n = p.mfsustst; n && n->link; n = n->link)
+                n->pld2 = false;
+        const int32_t lo = sliceitvdub + repdndub - 1, hi = sliceitvdub + repupdub + 1;
+        for (midifpointer n = p.mfsustst; n && n->link; n = n->link) {
+            if (n->pld2 || (mixmute() && !chanHas(voiceinfo->mixchns2, n->midichan)) ||
+                n->miditime < lo || n->miditime > hi || n->midinum < 21 || chanHas(p.midiinchans, n->midichan))
+                continue;
+            n->pld2 = true;
+            if (n->midion)
+                rcaccnote(n, labno(n), lset2, true);
+        }
+    }
+    repeatcntlastdub = p.mtimercntdub;
+}
+
+void RcUnit::acc2rcstep()
+{
+    RcWalker w = rcwalker(RcList::Acc2);
+    if (p.acc2pause || p.lastbrightacc || !rcaccfilter() || !w.due())
+        return;
+    acc2rcwalkplay();
+}
+
+// The Acc2 step driven by the Acc's notes while the Acc2 list follows the Acc, on its own clock.
+void RcUnit::rcacc2fromacc()
+{
+    if (!p.repeatbooldub2)
+        return;
+    ++p.acc2sftim;
+    if (at(p.acc2sftim, p.acc2sfv))
+        acc2rcwalkplay();
+}
+
+void RcUnit::acc2rcwalkplay()
+{
+    RcWalker w = rcwalker(RcList::Acc2);
+    w.runstep();
+    rcslice(sliceitvdub2, acc2loop, true);
+    const int c = rowcount(p.repeatardub2, mtimercntdub2);
+    repeatvdub2 = static_cast<uint8_t>(c < 2 || c > p.arpseqtim2 ? 3 : c);
+    if (p.dub2 && !p.rtrn->Checked())
+        p.playcnt2->setCaption(std::to_string(mtimercntdub2));
+    const int d = p.mtrigslowt + 1;
+    if (d >= 1 && (p.arpseqtim2 + p.mos) % d == 0) {
+        if (p.arpseqtim2 == repeatvdub2)
+            for (midifpointer n = p.ntrlst; n && n->link; n = n->link)
+                n->pld2 = false;
+        const int32_t lo = sliceitvdub2 + repdndub2 - 1, hi = sliceitvdub2 + repupdub2 + 1;
+        for (midifpointer n = p.ntrlst; n && n->link; n = n->link) {
+            if (n->pld2 || (mixmute() && !chanHas(voiceinfo->mixchns3, n->midichan)) ||
+                n->miditime < lo || n->miditime > hi || n->midinum < 21 || chanHas(p.midiinchans, n->midichan))
+                continue;
+            n->pld2 = true;
+            if (n->midion)
+                rcaccnote(n, labno(n), lset3, false);
+        }
+    }
+    repeatcntlastdub2 = mtimercntdub2;
+}
+
+int RcUnit::labno(midifpointer n) { return int(((n->miditime % 32) + 32) % 32); }
+
+// One note of an Acc walker: the rhythm interrupt, then the note on its channel with a queued
+// release.
+void RcUnit::rcaccnote(midifpointer n, int lab, const std::bitset<40> &interrupt, bool acc)
+{
+    if (lab < 40 && interrupt.test(size_t(lab)))
+        (acc ? incr2 : incr3) = false;
+    int sent = n->midichan;
+    if (p.accreptrigplyr) {
+        if (acc ? p.trigplyrdub : false)
+            p.playstored();
+        else if (acc)
+            rcaccpunch(false);
+        else
+            p.midi_in_ntrlon();
+        if (!p.accreptrigplyrboth)
+            return;
+        if (acc)
+            sent = rcchannel(n->midichan);
+        else if (PianoGraph->Distarp1->Checked())
+            sent = rcchannel(n->midichan);
+    }
+    if (sent < 1 || sent > 16 || n->midinum > 127)
+        return;
+    LayoutForm->NoteOn(n->midinum, std::clamp<int>(n->vol, 0, 127), sent);
+    if (miditextform->recording())
+        recordrow(n->vol, n->midinote, n->midioct, n->midinum, true, sent);
+    p.queueoff(p.repaccofs, 60, sent, n->midinum);
+}
+
+// ---- the cycle hand-over between Main, Acc and Acc2
+
+void RcUnit::cyclehandover()
+{
+    if (!p.cycleslice)
+        return;
+    if (p.repeatbool && p.repeatbooldub) {
+        if (p.acc2sliceon && p.cyclesliceacc2 >= 0) {
+            if (p.cyclesliceacc2 == p.arpseqtim2)
+                p.acc2sliceon = false;
+        } else if (p.accsliceon) {
+            if (p.cyclesliceacc == p.accsftim) {
+                p.accsliceon = false;
+                if (p.repeatbooldub2 && p.cyclesliceacc2 >= 0)
+                    p.acc2sliceon = true;
+            }
+        } else if (p.cycleslicecnt == p.arpseqtim) {
+            p.accsliceon = true;
+        }
+        if (p.acc2sliceon) {
+            p.mainpause = p.accpause = true;
+            p.acc2pause = false;
+        } else {
+            p.mainpause = p.accsliceon;
+            p.accpause = !p.accsliceon;
+            if (p.repeatbooldub2 && p.cyclesliceacc2 >= 0)
+                p.acc2pause = true;
+        }
+    } else if (p.repeatboolacc && p.repeatbooldub2 && !p.repeatbool) {
+        if (p.acc2sliceon && p.cyclesliceacc2 == p.arpseqtim2) {
+            p.acc2sliceon = false;
+            p.accsliceon = true;
+        } else if (p.accsliceon && p.cyclesliceacc == p.accsftim) {
+            p.accsliceon = false;
+            p.acc2sliceon = true;
+        }
+        if (p.acc2sliceon) {
+            p.accpause = true;
+            p.acc2pause = false;
+        } else if (p.accsliceon) {
+            p.accpause = false;
+            p.acc2pause = true;
+        }
+    }
+}
+
+// ---- tick duties
+
+void RcUnit::rctagtime(int32_t v)
+{
+    if (v >= 0 && v <= 250)
+        PianoGraph->tmonlyset.set(size_t(v));
+    else if (v > 250 && v <= 500)
+        PianoGraph->tm5onlyset.set(size_t(v - 250));
+}
+
+void RcUnit::rctickduties()
+{
+    // 1. Show Loop.
+    if (p.Showloop->Checked() && (p.keyplaying->Checked() || p.fretplaying->Checked()) &&
+        p.keyplaying->Caption() != "Keybd3" && at(p.mainsftim, p.numinloop)) {
+        const int top = std::clamp(p.samSpin->Value(), 1, 32);
+        p.repshowloop = static_cast<uint16_t>(p.repshowloop + 1 > top || p.repshowloop < 1 ? 1 : p.repshowloop + 1);
+        showsection(true);
+    }
+    // 2. Release of the notes the steps switched on.
+    if (at(p.mainsftim, p.durv2) && (!p.reptrigplyr || p.reptrigplyrboth)) {
+        for (int i = 1; i <= 60 && p.mainofs[i] > 0; ++i)
+            if (voiceinfo->f1) {
+                const int c = p.mainofs[i] / 1000;
+                if (c >= 1 && c <= 16)
+                    voiceinfo->markactive(0, c, false);
+            }
+        rcflush(p.mainofs, p.mainoffchn, p.mainoffnum);
+    }
+    // 3. Lp replay.
+    if (PianoGraph->onptLp->Checked() && p.sectionacc->Checked() && p.keeplp) {
+        if (at(p.accsftim, p.durv3) && at(p.mainsftim, p.mainsfv)) {
+            uint8_t c = 0;
+            int16_t num = 0;
+            rcflush(p.lpofs, c, num);
+        }
+        const int32_t a = p.accsftim;
+        if (a >= 0 && size_t(a) < p.lptimes.size() && size_t(a) < p.lpvalues.size() && p.lptimes[size_t(a)] &&
+            p.lpvalues[size_t(a)] != 0 && p.mainlpchn >= 1 && p.mainlpchn <= 16) {
+            const int note = std::min<int>(p.lpvalues[size_t(a)], 127);
+            if (!chanHas(p.midiinchans, p.mainlpchn))
+                LayoutForm->NoteOn(note, std::clamp<int>(p.volvarlp, 0, 127), p.mainlpchn);
+            p.queueoff(p.lpofs, 60, p.mainlpchn, note);
+            if (miditextform->recording())
+                recordrow(p.volvarlp, 0, 0, note, true, p.mainlpchn);
+        }
+    }
+    // 4. The first "Kb Lp" section trigger.
+    if (p.secdance > 0 && !p.secdancemid && p.numinloop >= 1) {
+        const int64_t m = (int64_t(p.arpseqtim2) * p.samSpin->Value()) % p.numinloop;
+        bool fires = false;
+        if (p.lparpsinvrs) {
+            if (m == p.secdance + 1) {
+                fires = true;
+                kbplayer.secdancebool = true;
+                if (p.tadd > 0) {
+                    ++p.time2cnt;
+                    if (!p.stayslice)
+                        p.stepindicator();
+                }
+            }
+        } else if (m < p.secdance + 1) {
+            fires = true;
+            kbplayer.secdancebool = true;
+            if (p.tadd > 0) {
+                ++p.time2cnt;
+                p.stepindicator();
+            } else if (p.lastl >= 1 && p.lastl <= 32) {
+                p.llabs[p.lastl]->setVisible(false);
+            }
+        }
+        if (fires) {
+            if (plstandin.snapto)
+                rctagtime(p.mtimercnt);
+            if (p.lparps->Checked() && !p.lpmidiinarps)
+                p.arpforrepeat();
+            if (PianoGraph->onptLp->Checked())
+                p.sectionlprepeat();
+            if (p.sectionacc->Checked() && !midiintrigacc && PianoGraph->acctrig->Checked())
+                rcaccpulse(false);
+        } else if (PianoGraph->onptLp->Checked() && !kbplayer.secdancebool) {
+            ++p.secdance;
+        }
+    }
+}
+
+// The releases of the on-point pulse notes, whether or not the Main runs.
+void RcUnit::rconpointreleases()
+{
+    if (PianoGraph->onptchan->Checked() && PianoGraph->uselength &&
+        (p.repeatbool || p.trigtrig->Checked() || p.midiintrig) &&
+        (at(p.arpseqtim, p.durv3) || (p.durv3 >= 1 && p.mtimercntrep % p.durv3 == 1)) && at(p.mainsftim, p.mainsfv))
+        rcflush(p.trigofs, p.mainoffchn, p.mainoffnum, 90);
+    if (PianoGraph->acctrig->Checked() &&
+        (p.repeatbool || p.xtrigacc->Checked() || p.repeatboolacc2 || p.triggeracc->Checked()) && at(p.arpseqtim, p.durv3) &&
+        at(p.mainsftim, p.mainsfv)) {
+        uint8_t c = 0;
+        int16_t num = 0;
+        rcflush(p.accofs, c, num);
+    }
+}
+
+// A queue flush whose note-off is recorded only for channels that are not MIDI-input channels.
+template <int N>
+void RcUnit::rcflush(offqueue<N> &q, uint8_t &chn, int16_t &num, int last)
+{
+    for (int i = 1; i <= last && i <= N; ++i) {
+        if (q[i] <= 0)
+            break;
+        chn = static_cast<uint8_t>(q[i] / 1000);
+        num = static_cast<int16_t>(q[i] % 1000);
+        if (!chanHas(p.midiinchans, chn))
+            p.recordqueueoff(chn, num);
+        LayoutForm->NoteOff(num, 0, chn);
+        q[i] = 0;
+    }
+}
+template void RcUnit::rcflush<90>(offqueue<90> &, uint8_t &, int16_t &, int);
+template void RcUnit::rcflush<60>(offqueue<60> &, uint8_t &, int16_t &, int);

@@ -1,0 +1,111 @@
+// End to end over JACK: the Main loop plays, "Diff. Chans" stores it into the Acc on channels of
+// its own, the Acc switch goes "On" with its channel on in the Mix: the outside listener gets
+// the Acc notes on the moved channel, one Acc step apart, beside the Main notes.
+#include "common/ProgramFixture.h"
+#include "e2e/jack_support.h"
+#include "e2e/program_output.h"
+
+#include "editors/voiceinfoUnit.h"
+#include "keyboard/piangraph.h"
+#include "mainwindow/MainInputs.h"
+#include "midi/layout.h"
+#include "player/PlayerUnit.h"
+#include "shared/NoteList.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+using namespace e2e;
+
+namespace {
+class AccOnJack : public ProgramOnJackTest {
+protected:
+    void tidy() override
+    {
+        storeplay = false;
+        if (mp->msustain)
+            mp->playsustClick();
+        voiceinfo->mixchns2 = 0;
+        mainst = mp->mf12st;
+        freelist(list);
+        list = nullptr;
+    }
+    // Channel 1 notes 61..64 at Main steps 2, 6, 10, 14 of a 16-step loop, each held two steps.
+    void loop()
+    {
+        freelist(list);
+        list = newlist();
+        for (int k = 0; k < 4; ++k)
+            for (bool on : {true, false}) {
+                midiftype v;
+                v.miditime = 2 + 4 * k + (on ? 0 : 2);
+                v.midinum = int16_t(61 + k);
+                v.midion = on;
+                v.midichan = 1;
+                v.vol = 90;
+                appendnode(list, v);
+            }
+        mainst = list;
+        mainloop = 16;
+        mp->numinloop = 16;
+        mp->chansused = chanset32{1} << 1;
+    }
+    midifpointer list = nullptr;
+};
+}  // namespace
+
+TEST_F(AccOnJack, DiffChansAccSoundsOnItsOwnChannelAtItsStepSpacing)
+{
+    bool ok = false;
+    std::string why;
+    for (int attempt = 1; attempt <= Attempts && !ok; ++attempt) {
+        Listener listener(unique("qv-acc-dump") + "-" + std::to_string(attempt));
+        ASSERT_TRUE(routeOutputTo(listener));
+        loop();
+        mp->Timer1->setEnabled(false);
+        mp->Timer1->setInterval(10);
+        mp->mtimercnt = 0;
+        mp->lastsftim = 0;
+        storeplay = true;
+        mp->contplayClick(nullptr);  // "Diff. Chans" (it starts the clock again)
+        mp->contplayMouseUp(nullptr, mbLeft, TShiftState{}, 0, 0);
+        const chanset32 acc = mp->chans2used;
+        voiceinfo->mixchns2 = acc;
+        mp->playsust->Click();
+        mp->playsustMouseUp(mp->playsust, mbLeft, TShiftState{}, 0, 0);
+        mp->Timer1->setEnabled(true);
+        runFor(std::chrono::milliseconds(3 * 34 * 10 + 300));
+        mp->Timer1->setEnabled(false);
+        storeplay = false;
+        LayoutForm->closePort();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const std::vector<Bytes> got = listener.stopAndRead();
+        // The Acc's note-ons in order with their channel.
+        std::vector<int> accnotes, mainnotes;
+        int accchan = -1;
+        for (const Bytes &b : got)
+            if (b.size() == 3 && (b[0] & 0xF0) == 0x90 && b[2] > 0) {
+                const int c = (b[0] & 0x0F) + 1;
+                if (c == 1) {
+                    mainnotes.push_back(b[1]);
+                } else {
+                    accnotes.push_back(b[1]);
+                    accchan = c;
+                }
+            }
+        if (accnotes.size() < 8 || mainnotes.size() < 4) {
+            why = "too few notes: acc " + std::to_string(accnotes.size()) + ", main " +
+                  std::to_string(mainnotes.size());
+            continue;
+        }
+        ok = accchan > 1 && chanHas(acc, accchan);
+        // One Acc step apart: the stored order over and over.
+        for (size_t i = 0; i + 1 < accnotes.size() && ok; ++i)
+            ok = accnotes[i + 1] == (accnotes[i] == 64 ? 61 : accnotes[i] + 1);
+        if (!ok)
+            why = "the Acc notes came on the wrong channel or out of order";
+    }
+    EXPECT_TRUE(ok) << why;
+}

@@ -1,0 +1,642 @@
+// The Repeat Count on Player 1: the menu's set-up, the steps the clock plays (exact MIDI bytes
+// over runs of ticks), the releases, the controls that move the count and the points, and the
+// tick stages around the pulses and sections.
+#include "editors/pianorollUnit.h"
+#include "player2/ZPlayerUnit.h"
+#include "PlayerFixture.h"
+
+#include "player/RepeatCountUnit.h"
+
+namespace {
+
+class Repeat : public PlayerTest {
+protected:
+    void SetUp() override
+    {
+        PlayerTest::SetUp();
+        rc = &rcunit(*mp);
+        clearpatterns();
+    }
+    void TearDown() override
+    {
+        rc->offrcClick(nullptr);
+        clearpatterns();
+        mainst = nullptr;
+        freelist(list);
+        list = nullptr;
+        PianoGraph->distlist->setChecked(false);
+        PlayerTest::TearDown();
+    }
+    void clearpatterns()
+    {
+        mp->repeatkps.reset();
+        mp->repeatkps2.reset();
+        mp->repeatkpscnt = mp->repeatkpscntdub = 0;
+        kbplayer.repeatkpsdub.reset();
+        kbplayer.repeatkpsdub2.reset();
+        kbplayer.repeatkpsdubtmp.reset();
+        mp->playcnt2->setCaption("");
+        mp->Label11->setCaption("End");
+        mp->startSpin->setValue(0);
+        mp->repeatcnt2 = 0;
+        for (TLabel *l : mp->llabs)
+            l->Font().setStyle(TFontStyles{});
+    }
+    // A Main list of its own, made afresh for each case.
+    void playlist(std::initializer_list<std::array<int, 3>> nodes, int loop, int chan = 1)
+    {
+        freelist(list);
+        list = newlist();
+        for (const auto &n : nodes)
+            add(list, n[0], n[1], n[2] != 0, chan);
+        mainst = list;
+        mainloop = loop;
+        storeplay = true;
+    }
+    midifpointer list = nullptr;
+    RcUnit *rc = nullptr;
+    // Three chords of one note at 10, 20 and 30 of a 40-step loop; the Main Repeat Count started
+    // at step 10 with those three points, walking up, counters at 0.
+    void startthree(int chan = 1)
+    {
+        playlist({{10, 60, 1}, {12, 60, 0}, {20, 64, 1}, {22, 64, 0}, {30, 67, 1}, {32, 67, 0}}, 40, chan);
+        mp->mtimercnt = 10;
+        mp->playcnt2->setCaption("10");
+        rc->PauseRepeat1Click(nullptr);
+        for (uint16_t p : {10, 20, 30})
+            rc->rcplace(mp->repeatkps, mp->repeatkpscnt, mp->repeatar, p, mp->repeatv);
+        mp->repeatpat = 3;
+        rc->incr1 = false;  // as in a window just made: the first step plays the start
+        mp->mainsftim = 0;
+        mp->arpseqtim = 0;
+        mem->clearSent();
+    }
+};
+
+TEST_F(Repeat, MainStartChoosesTheCountAndHoldsNormalPlay)
+{
+    playlist({{0, 60, 1}, {12, 62, 1}, {24, 64, 1}, {36, 65, 1}, {48, 67, 1}, {49, 67, 0}}, 64);
+    mp->mtimercnt = 30;
+    mp->playcnt2->setCaption("17");
+    rc->PauseRepeat1Click(nullptr);
+    EXPECT_TRUE(mp->repeatbool);
+    EXPECT_FALSE(storeplay);
+    EXPECT_TRUE(playpause);
+    EXPECT_EQ(mp->repeatv, 6) << "6 and 12 divide four times; the smaller wins";
+    EXPECT_EQ(rc->repeatcnt, 17) << "the indicator's number";
+    EXPECT_EQ(rc->rmtimercnt, 30);
+    EXPECT_EQ(rc->sliceitv, 30);
+    EXPECT_EQ(mp->durv2, 3);
+    EXPECT_EQ(mp->Label11->Caption(), "Incl");
+    EXPECT_EQ(mp->Label1->Caption(), "[Slow | Fast]");
+    EXPECT_EQ(kbplayer.rcnumb, 1);
+    EXPECT_TRUE(zmidiplayer->repeatbool);
+    for (int i : {0, 100, 250})
+        EXPECT_EQ(mp->repeatar[i], 6);
+    // Again while it runs: a re-fit above the value in force, points kept.
+    rc->rcplace(mp->repeatkps, mp->repeatkpscnt, mp->repeatar, 24, mp->repeatv);
+    rc->PauseRepeat1Click(nullptr);
+    EXPECT_EQ(mp->repeatv, 12);
+    EXPECT_TRUE(mp->repeatkps.test(24));
+    EXPECT_EQ(mp->repeatar[24], 12);
+    // "Off" gives normal play back.
+    rc->offrcClick(nullptr);
+    EXPECT_FALSE(mp->repeatbool);
+    EXPECT_TRUE(storeplay);
+    EXPECT_FALSE(playpause);
+    EXPECT_EQ(mp->Label11->Caption(), "End");
+    EXPECT_EQ(mp->Label1->Caption(), "Step Pause");
+    EXPECT_EQ(kbplayer.rcnumb, 0);
+    EXPECT_TRUE(rc->offrc->Checked());
+    EXPECT_FALSE(mp->PauseRepeat1->Checked());
+}
+
+TEST_F(Repeat, AStartPastTheLastCountBeginsAtOne)
+{
+    playlist({{5, 60, 1}}, 400);
+    mp->mtimercnt = 260;
+    mp->playcnt2->setCaption("260");
+    rc->PauseRepeat1Click(nullptr);
+    EXPECT_EQ(mp->mtimercnt, 1);
+    EXPECT_EQ(rc->repeatcnt, 1);
+    EXPECT_EQ(rc->rmtimercnt, 1);
+    EXPECT_EQ(mp->repeatv, 5) << "nothing divides: 5";
+}
+
+TEST_F(Repeat, StepsPlayEachPointInWalkOrderAndReleaseOnTheNoteLength)
+{
+    startthree();
+    const auto got = tickbytes(25);
+    const std::map<int, std::vector<Bytes>> expect{
+        {5, {on(1, 60, 90)}},  {6, {off(1, 60)}},  {10, {on(1, 64, 90)}}, {12, {off(1, 64)}},
+        {15, {on(1, 67, 90)}}, {18, {off(1, 67)}}, {20, {on(1, 60, 90)}}, {21, {off(1, 60)}},
+        {25, {on(1, 64, 90)}},
+    };
+    EXPECT_EQ(got, expect);
+    EXPECT_EQ(mp->playcnt2->Caption(), "20");
+    // "Off" ends the note still sounding.
+    mem->clearSent();
+    rc->offrcClick(nullptr);
+    EXPECT_EQ(sent(), (std::vector<Bytes>{off(1, 64)}));
+}
+
+TEST_F(Repeat, EachPointsCountSetsTheDistanceToTheNextStep)
+{
+    startthree();
+    mp->repeatar[20] = 8;  // after the step on 20 the clock counts 8
+    const auto got = tickbytes(30);
+    std::vector<int> ontimes;
+    for (const auto &[t, msgs] : got)
+        for (const Bytes &b : msgs)
+            if ((b[0] & 0xF0) == 0x90)
+                ontimes.push_back(t);
+    // 10 at 5, 20 at 10, then 8 counts to 16 (clock 16 is the first multiple of 8), 30 at 16,
+    // 10 at 20 (the wrap restarts the clock at 5), 20 at 25; then 8 counts again.
+    EXPECT_EQ(ontimes, (std::vector<int>{5, 10, 16, 20, 25}));
+}
+
+TEST_F(Repeat, NoPointsReplayTheCountPositionEveryStep)
+{
+    playlist({{10, 60, 1}, {12, 60, 0}, {20, 64, 1}}, 40);
+    mp->mtimercnt = 10;
+    mp->playcnt2->setCaption("10");
+    rc->PauseRepeat1Click(nullptr);
+    mp->mainsftim = mp->arpseqtim = 0;
+    mem->clearSent();
+    const auto got = tickbytes(15);
+    const std::map<int, std::vector<Bytes>> expect{
+        {5, {on(1, 60, 90)}}, {6, {off(1, 60)}}, {10, {on(1, 60, 90)}}, {12, {off(1, 60)}}, {15, {on(1, 60, 90)}}};
+    EXPECT_EQ(got, expect);
+    EXPECT_FALSE(mainst->pld) << "no played flags without points";
+}
+
+TEST_F(Repeat, MuteBoxesAndChannelsDecideWhatSounds)
+{
+    struct Case {
+        bool silence, chanonly;
+        chanset32 chans;
+        bool sounds;
+    };
+    const Case cases[] = {
+        {false, false, ALLBUT10, true},
+        {true, false, ALLBUT10, false},        // "Mute " mutes the chosen channels
+        {true, false, 1u << 2, true},          // ... only them
+        {false, true, 1u << 2, false},         // "Ch/Range Only" plays only the chosen
+        {false, true, ALLBUT10, true},
+        {true, true, ALLBUT10, false},         // both together: nothing
+        {true, true, 1u << 2, false},
+    };
+    for (const Case &c : cases) {
+        clearpatterns();
+        startthree();
+        mp->Silence->setChecked(c.silence);
+        mp->mutechan2->setChecked(c.chanonly);
+        mp->chanset = c.chans;
+        const auto got = tickbytes(5);
+        EXPECT_EQ(got.count(5) == 1, c.sounds) << c.silence << c.chanonly << " " << c.chans;
+        mp->Silence->setChecked(false);
+        mp->mutechan2->setChecked(false);
+        mp->chanset = ALLBUT10;
+        rc->offrcClick(nullptr);
+    }
+}
+
+TEST_F(Repeat, DistributionChannelsOfRcList)
+{
+    const auto saved = PianoGraph->distar3;
+    struct Case {
+        int chan;
+        bool dist;
+        int out;
+    };
+    const Case cases[] = {
+        {1, true, 5},  {5, true, 3},  {4, true, 15}, {9, true, 15}, {15, true, 3},
+        {10, true, 10}, {1, false, 1}, {14, false, 14},
+    };
+    for (const Case &c : cases) {
+        clearpatterns();
+        PianoGraph->distlist->setChecked(c.dist);  // the box fills the five channels: set them after
+        PianoGraph->distar3[1] = 3;
+        PianoGraph->distar3[2] = 5;
+        PianoGraph->distar3[3] = 7;
+        PianoGraph->distar3[4] = 9;
+        PianoGraph->distar3[5] = 15;
+        mp->chanset = ALLBUT10 | (1u << 10);
+        startthree(c.chan);
+        const auto got = tickbytes(6);
+        ASSERT_EQ(got.count(5), 1u) << c.chan;
+        EXPECT_EQ(got.at(5), (std::vector<Bytes>{on(c.out, 60, 90)})) << "channel " << c.chan;
+        EXPECT_EQ(got.at(6), (std::vector<Bytes>{off(c.out, 60)})) << "released where it sounded";
+        rc->offrcClick(nullptr);
+    }
+    mp->chanset = ALLBUT10;
+    PianoGraph->distar3 = saved;
+}
+
+TEST_F(Repeat, ARhythmInterruptLabelReplaysThePositionOnce)
+{
+    startthree();
+    rc->lset1.set(20);  // label of step 20
+    const auto got = tickbytes(25);
+    std::vector<int> notes;
+    for (const auto &[t, msgs] : got)
+        for (const Bytes &b : msgs)
+            if ((b[0] & 0xF0) == 0x90)
+                notes.push_back(b[1]);
+    // 20 plays, is held once (its pass flag set, it stays silent), then the walk goes on.
+    EXPECT_EQ(notes, (std::vector<int>{60, 64, 67, 60}));
+    EXPECT_EQ(rc->rmtimercnt, 10);
+}
+
+TEST_F(Repeat, TheStepPlayerOptionSkipsTheRelease)
+{
+    startthree();
+    mp->reptrigplyr = true;  // the step runs the Main player instead of sounding
+    mp->mainofs[1] = 1000 + 70;
+    tick(6);
+    EXPECT_EQ(mp->mainofs[1], 1070) << "no release while the player is stepped alone";
+    mp->reptrigplyrboth = true;
+    mem->clearSent();
+    tick(3);
+    const std::vector<Bytes> s = sent();
+    EXPECT_NE(std::find(s.begin(), s.end(), off(1, 70)), s.end());
+    EXPECT_EQ(mp->mainofs[1], 0);
+}
+
+TEST_F(Repeat, RecordingTakesTheStepsNotes)
+{
+    startthree();
+    startRecording();
+    tick(10);
+    const std::vector<Row> r = rows();
+    ASSERT_GE(r.size(), 3u);
+    EXPECT_EQ(r[0].note, 60);
+    EXPECT_TRUE(r[0].on);
+    EXPECT_EQ(r[0].chan, 1);
+    EXPECT_EQ(r[1].note, 60);
+    EXPECT_FALSE(r[1].on);
+    EXPECT_EQ(r[2].note, 64);
+    EXPECT_TRUE(r[2].on);
+}
+
+TEST_F(Repeat, OffReturnsToTheMainLoopPlayer)
+{
+    startthree();
+    tick(6);
+    rc->offrcClick(nullptr);
+    mp->mtimercnt = 19;
+    mp->lastsftim = 18;
+    mem->clearSent();
+    tick(4);
+    const std::vector<Bytes> s = sent();
+    EXPECT_NE(std::find(s.begin(), s.end(), on(1, 64, 90)), s.end()) << "the loop plays on from 20";
+}
+
+
+TEST_F(Repeat, EveryBindingWalksItsOwnFields)
+{
+    using L = RcUnit::RcList;
+    struct B {
+        L which;
+        std::bitset<256> *kps;
+        int16_t *order;
+        uint16_t *manual;
+        int32_t *pos, *played, *clock;
+        uint8_t *mod;
+    };
+    const B bs[] = {
+        {L::Main, &mp->repeatkps, &mp->repeatpat, &rc->repeatcnt, &rc->rmtimercnt, &rc->sliceitv, &mp->arpseqtim,
+         &mp->repeatv},
+        {L::AccMain, &mp->repeatkps, &mp->repeatpat, &rc->repeatcnt, &rc->tcnttmpv, &rc->sliceitv, &mp->accsftim,
+         &mp->repeatv},
+        {L::Dub, &kbplayer.repeatkpsdub, &mp->repeatpatdub, &rc->repeatcntdub, &mp->mtimercntdub, &rc->sliceitvdub,
+         &mp->accsftim, &mp->repeatvdub},
+        {L::Acc2, &kbplayer.repeatkpsdub2, &mp->repeatpatdub2, &rc->repeatcntdub2, &rc->mtimercntdub2,
+         &rc->sliceitvdub2, &mp->arpseqtim2, &rc->repeatvdub2},
+        {L::Follow, &mp->repeatkps, &mp->repeatpat, &rc->repeatcnt, &mp->mtimercntrs, &rc->sliceitv,
+         &mp->arpseqtimrs, &mp->repeatv},
+    };
+    for (const B &b : bs) {
+        clearpatterns();
+        for (const B &o : bs) {
+            *o.pos = *o.played = 100;
+            *o.clock = 77;
+        }
+        b.kps->set(10);
+        b.kps->set(20);
+        *b.order = 3;
+        *b.manual = 10;
+        *b.pos = *b.played = 10;
+        *b.mod = 6;
+        rc->incr1 = rc->incr2 = rc->incr3 = true;
+        rc->repupsi = rc->repupsidub = rc->repupsidub2 = 0;
+        RcWalker w = rc->rcwalker(b.which);
+        w.runstep();
+        EXPECT_EQ(*b.pos, 20) << int(b.which);
+        EXPECT_EQ(*b.clock, 77) << "no wrap yet";
+        rc->rcwalker(b.which).runstep();
+        EXPECT_EQ(*b.pos, 10) << int(b.which);
+        EXPECT_EQ(*b.clock, 6) << "the wrap restarts its own clock at its own count";
+        for (const B &o : bs) {
+            if (o.pos != b.pos) {
+                EXPECT_EQ(*o.pos, 100) << "binding " << int(b.which) << " moved another walker";
+            }
+        }
+        b.kps->reset();
+    }
+}
+
+TEST_F(Repeat, FollowWalkerLeadsTheAccAfterTheHandOver)
+{
+    mp->repeatbool = false;
+    mp->repeatforacc = true;
+    mp->repeatkps.set(10);
+    mp->repeatkps.set(20);
+    mp->repeatpat = 3;
+    rc->repeatcnt = 10;
+    mp->repeatar[20] = 1;  // counts below 2 read as 2
+    mp->mtimercntrs = 10;
+    mp->repeatv = 4;
+    struct Case {
+        int32_t clock;
+        int32_t pos;
+        uint8_t v;
+    };
+    for (const Case c : {Case{5, 10, 4}, Case{4, 20, 2}, Case{3, 20, 2}, Case{6, 10, 2}}) {
+        mp->arpseqtimrs = c.clock;
+        rc->followstep();
+        EXPECT_EQ(mp->mtimercntrs, c.pos) << c.clock;
+        EXPECT_EQ(mp->repeatv, c.v) << c.clock;
+    }
+    EXPECT_EQ(mp->tcnttmp, 10) << "the Acc player jumps to the walker";
+    mp->repeatforacc = false;
+    mp->repeatforacc2 = true;
+    mp->arpseqtimrs = 3;
+    mp->gorepeatforacc2 = true;
+    rc->followstep();
+    EXPECT_FALSE(mp->gorepeatforacc2) << "off the step";
+    mp->arpseqtimrs = 4;
+    rc->followstep();
+    EXPECT_TRUE(mp->gorepeatforacc2);
+    mp->repeatforacc2 = false;
+}
+
+TEST_F(Repeat, CycleHandOverTakesTurns)
+{
+    mp->cycleslice = true;
+    mp->repeatbool = mp->repeatbooldub = true;
+    mp->cycleslicecnt = 8;
+    mp->cyclesliceacc = 5;
+    mp->cyclesliceacc2 = -1;
+    mp->accsliceon = mp->acc2sliceon = false;
+    mp->acc2pause = true;
+    struct Case {
+        int32_t arp, acc;
+        bool mainpause, accpause;
+    };
+    // Main plays until the Main clock reaches 8, then Acc until the Acc clock reaches 5.
+    const Case cases[] = {{7, 0, false, true}, {8, 0, true, false}, {9, 4, true, false}, {9, 5, false, true}};
+    for (const Case &c : cases) {
+        mp->arpseqtim = c.arp;
+        mp->accsftim = c.acc;
+        rc->cyclehandover();
+        EXPECT_EQ(mp->mainpause, c.mainpause) << c.arp << "/" << c.acc;
+        EXPECT_EQ(mp->accpause, c.accpause) << c.arp << "/" << c.acc;
+        EXPECT_TRUE(mp->acc2pause) << "untouched without an Acc2 turn";
+    }
+    mp->cycleslice = false;
+    mp->repeatbool = mp->repeatbooldub = false;
+    mp->mainpause = mp->accpause = mp->acc2pause = false;
+}
+
+// ---- controls
+
+TEST_F(Repeat, CountArrowsStepAndPlacePoints)
+{
+    playlist({{10, 60, 1}}, 192);
+    mp->mtimercnt = 1;
+    mp->playcnt2->setCaption("1");
+    rc->PauseRepeat1Click(nullptr);
+    struct Case {
+        TUDBtnType dir;
+        int tadd;
+        uint16_t from, expect;
+    };
+    const Case cases[] = {{btPrev, 1, 1, 192}, {btNext, 1, 192, 1}, {btPrev, 2, 1, 191}, {btNext, 3, 5, 8}};
+    for (const Case &c : cases) {
+        mp->tadd = static_cast<int16_t>(c.tadd);
+        rc->repeatcnt = c.from;
+        rc->UpDnplaycntClick(nullptr, c.dir);
+        rc->UpDnplaycntMouseUp(nullptr, mbLeft, {}, 5, 5);
+        EXPECT_EQ(rc->repeatcnt, c.expect) << c.from;
+        EXPECT_EQ(mp->playcnt2->Caption(), std::to_string(c.expect));
+    }
+    // Right: a point at the count, once.
+    rc->repeatcnt = 40;
+    rc->UpDnplaycntMouseUp(nullptr, mbRight, {}, 5, 5);
+    rc->UpDnplaycntMouseUp(nullptr, mbRight, {}, 5, 5);
+    EXPECT_TRUE(mp->repeatkps.test(40));
+    EXPECT_EQ(mp->repeatkpscnt, 1);
+    EXPECT_EQ(kbplayer.repeatkpslow, 40);
+    EXPECT_EQ(kbplayer.repeatkpshi, 40);
+    // No loop: the count stays.
+    mainloop = 0;
+    rc->repeatcnt = 7;
+    rc->UpDnplaycntMouseUp(nullptr, mbLeft, {}, 5, 5);
+    EXPECT_EQ(rc->repeatcnt, 7);
+}
+
+TEST_F(Repeat, ArrowsWithoutARepeatCountSetTheDiceStepAndPause)
+{
+    mp->taddspin->setValue(3);
+    mp->taddspin2->setValue(2);
+    rc->UpDnplaycntClick(nullptr, btPrev);
+    EXPECT_EQ(mp->tadd, -3);
+    EXPECT_EQ(mp->tadd2, -2);
+    rc->UpDnplaycntMouseDown(nullptr, mbLeft, {}, 5, 5);
+    EXPECT_TRUE(mp->stepping);
+    EXPECT_TRUE(playpause);
+    // A right release starts the Main Repeat Count.
+    playlist({{10, 60, 1}}, 40);
+    rc->UpDnplaycntMouseUp(nullptr, mbRight, {}, 5, 5);
+    EXPECT_TRUE(mp->repeatbool);
+}
+
+TEST_F(Repeat, SlowAndFastHalvesOfTheLabel)
+{
+    startthree();
+    mp->repeatar[10] = 1;
+    mp->repeatar[20] = 255;
+    rc->repeatcnt = 30;
+    struct Case {
+        const char *caption;
+        int x;
+        int at10, at20, at30;
+    };
+    // Left half slower (max 255), right half faster (min 1); both captions of the label count.
+    const Case cases[] = {{"[Slow | Fast]", 10, 2, 255, 6}, {"Slow | Fast", 40, 1, 254, 5}, {"Step Pause", 10, 1, 254, 5}};
+    for (const Case &c : cases) {
+        mp->Label1->setCaption(c.caption);
+        rc->Label1MouseUp(nullptr, mbLeft, {}, c.x, 4);
+        EXPECT_EQ(mp->repeatar[10], c.at10) << c.caption;
+        EXPECT_EQ(mp->repeatar[20], c.at20) << c.caption;
+        EXPECT_EQ(mp->repeatar[30], c.at30) << c.caption;
+    }
+}
+
+TEST_F(Repeat, CountIndicatorClicks)
+{
+    startthree();
+    // Left: the walk order 3 -> 4 -> 1 -> 2 -> 3.
+    std::vector<int> orders;
+    for (int i = 0; i < 4; ++i) {
+        rc->playcnt2MouseUp(nullptr, mbLeft, {}, 3, 3);
+        orders.push_back(mp->repeatpat);
+    }
+    EXPECT_EQ(orders, (std::vector<int>{4, 1, 2, 3}));
+    // Middle: the shown count leaves the points, never the last one.
+    for (const char *c : {"20", "30", "10"}) {
+        mp->playcnt2->setCaption(c);
+        rc->playcnt2MouseUp(nullptr, mbMiddle, {}, 3, 3);
+    }
+    EXPECT_EQ(mp->repeatkps.count(), 1u);
+    EXPECT_TRUE(mp->repeatkps.test(10));
+    // Right: store, add a point, right again: the union, the store emptied.
+    mp->repeatkps.reset();
+    mp->repeatkps.set(10);
+    mp->repeatkps.set(20);
+    rc->playcnt2MouseUp(nullptr, mbRight, {}, 3, 3);
+    mp->repeatkps.reset(20);
+    mp->repeatkps.set(33);
+    rc->playcnt2MouseUp(nullptr, mbRight, {}, 3, 3);
+    EXPECT_EQ(mp->repeatkps.count(), 3u);
+    EXPECT_TRUE(mp->repeatkps.test(20));
+    EXPECT_TRUE(mp->repeatkps2.none());
+}
+
+TEST_F(Repeat, AddedAccPatternBeforeItsListChangesNothing)
+{
+    mp->msustinit = false;
+    mp->kpandacc->setChecked(false);
+    playlist({{10, 60, 1}}, 40);
+    rc->PauseRepeat1Click(nullptr);
+    rc->kpandaccClick(nullptr);
+    EXPECT_TRUE(mp->repeatbooldub);
+    EXPECT_EQ(mp->repeatvdub, 5) << "empty Acc list";
+    // The Acc count action waits for a stored Acc list.
+    rc->repeatcntdub = 4;
+    rc->UpDnplaycntMouseUp(nullptr, mbRight, {}, 3, 3);
+    EXPECT_FALSE(kbplayer.repeatkpsdub.test(4));
+    EXPECT_TRUE(mp->repeatbooldub);
+    rc->kpandaccClick(nullptr);  // unchecked again
+    EXPECT_FALSE(mp->repeatbooldub);
+    EXPECT_EQ(mp->Label11->Caption(), "M.Incl");
+}
+
+// ---- the tick's stages
+
+TEST_F(Repeat, MidiInTrigBurstRunsTheSpinsCountInOneTick)
+{
+    PianoGraph->onptchan->setChecked(true);
+    mp->midiintrig = true;
+    mp->sltdelay = true;
+    mp->playd = true;
+    mp->reptrigspin->setValue(3);
+    struct Case {
+        bool playdbool;
+        uint32_t first, second;
+    };
+    for (const Case &c : {Case{true, 3, 3}, Case{false, 3, 6}}) {
+        mp->pulsecalls.fill(0);
+        mp->playd = true;
+        mp->trigformidiinplyd = false;
+        mp->playdbool = c.playdbool;
+        rc->midiinrepeatstage();
+        EXPECT_EQ(mp->pulsecalls[1], c.first);
+        rc->midiinrepeatstage();
+        EXPECT_EQ(mp->pulsecalls[1], c.second) << "with playdbool the burst waits for the next raise";
+    }
+    mp->reptrigspin->setValue(1);
+    mp->sltdelay = mp->playdbool = false;
+    PianoGraph->onptchan->setChecked(false);
+}
+
+TEST_F(Repeat, AccSectionStageWrapsTheLabel)
+{
+    mp->sectionacc->setChecked(true);
+    mp->secdancemid = true;
+    mp->repeatboolacc = true;
+    mp->secdance = 4;
+    mp->sect = 0;
+    mp->samSpin->setValue(4);
+    mp->lastl = 4;
+    mp->llabs[4]->setVisible(true);
+    mp->arpseqtim = 8;
+    rc->accsectionstage();
+    EXPECT_EQ(mp->lastl, 1);
+    EXPECT_TRUE(mp->llabs[1]->Visible());
+    EXPECT_FALSE(mp->llabs[4]->Visible());
+    mp->arpseqtim = 9;  // off the section beat
+    rc->accsectionstage();
+    EXPECT_EQ(mp->lastl, 1);
+    mp->sectionacc->setChecked(false);
+    mp->secdancemid = false;
+    mp->secdance = 0;
+    mp->llabs[1]->setVisible(false);
+}
+
+TEST_F(Repeat, SectionDisplayLeavesEmptyAndEqualChords)
+{
+    const auto savedsets = mp->lpsetsall;
+    const int16_t savedsamsp = mp->samsp;
+    mp->Showloop->setChecked(true);
+    mp->keyplaying->setChecked(true);
+    mp->numinlooplp = 1;
+    mp->samsp = 3;
+    mp->lpsetsall[1] = 0;
+    mp->lpsetsall[2] = 0x15;
+    mp->lpsetsall[3] = 0x15;
+    graphset = 0x3;
+    mp->repshowloop = 0;
+    mp->goshow = true;
+    rc->sectiondisplaystage();  // section 1: empty
+    EXPECT_EQ(graphset, 0x3);
+    EXPECT_TRUE(mp->goshow);
+    rc->sectiondisplaystage();  // section 2: shown
+    EXPECT_EQ(graphset, 0x15);
+    EXPECT_FALSE(mp->goshow);
+    mp->goshow = true;
+    rc->sectiondisplaystage();  // section 3: the same chord
+    EXPECT_TRUE(mp->goshow);
+    rc->sectiondisplaystage();
+    EXPECT_EQ(mp->repshowloop, 1) << "wraps past the stored sections";
+    mp->Showloop->setChecked(false);
+    mp->keyplaying->setChecked(false);
+    graphset = 0;
+    mp->lpsetsall = savedsets;
+    mp->samsp = savedsamsp;
+    mp->repshowloop = 0;
+}
+
+TEST_F(Repeat, ButtonSeventeenKeepsTheAccSilentWhileItsFilterCounts)
+{
+    mp->mispin3->setVisible(true);
+    mp->miacc2only = true;
+    mp->acc2mispinvar = 2;
+    mp->accpunch = true;
+    struct Case {
+        int16_t button;
+        int16_t after;
+    };
+    for (const Case c : {Case{1, 1}, Case{17, 2}}) {
+        mp->acc2mispinvar = 2;
+        mp->acc2mitrignatvar = false;
+        mp->buttnon = c.button;
+        rc->accmicountdown();
+        EXPECT_EQ(mp->acc2mispinvar, c.after) << c.button;
+    }
+    mp->buttnon = 0;
+    mp->mispin3->setVisible(false);
+}
+
+}  // namespace
