@@ -1,4 +1,5 @@
 #include "player/PlayerUnit.h"
+#include "player/ChanMerge.h"
 #include "player/PlayerReplace.h"
 #include "player/RepeatCountUnit.h"
 
@@ -278,6 +279,7 @@ void Tmidiplayer::buildControls()
     buildSectionControls();
     rcunit(*this).rcbuildcontrols();
     playeroptions::build(*this);
+    playerchans::build(*this);
     playerkeys::wire(*this);
 }
 
