@@ -13,6 +13,7 @@
 #include "midi/layout.h"
 #include "player/ClockHold.h"
 #include "player/PlayerLinks.h"
+#include "player/PlayerOptions.h"
 #include "player/PlayerUnit.h"
 #include "player/ListEdits.h"
 #include "player2/P2Links.h"
@@ -1394,7 +1395,10 @@ void Tvoiceinfo::noneClick(TObject *)
 
 void Tvoiceinfo::rangeprelude()
 {
-    // PENDING(player): Player 1's "useflt" box unchecked (the box is not built yet).
+    if (midiplayer->ploptions.useflt) {
+        midiplayer->ploptions.useflt->setChecked(false);
+        plstandin.useflt = false;
+    }
     Tmidiplayer *p = midiplayer;
     if ((p->kblpleft || p->secdancemid) && !plstandin.humanz && p->lastselset.any()) {
         for (int i = 1; i <= 32; ++i)

@@ -5,6 +5,7 @@
 #include "player/PlayerLinks.h"
 #include "player/PlayerReplace.h"
 #include "editors/pianorollUnit.h"
+#include "player/PlayerOptions.h"
 #include "player/PlayerUnit.h"
 #include "player/RecordUnit.h"
 #include "player2/ZPlayerUnit.h"
@@ -72,8 +73,8 @@ void arange(bool player2, pcset s)
     genstandin.calls.push_back("arange2");
 }
 // The player's "Kb Lp" filter box and "Lp2" are read where the player itself reads them.
-// PENDING(player): midiplayer->useflt->Checked() and lpnew->Checked() once the boxes exist.
-bool useflt() { return plstandin.useflt; }
+bool useflt() { return midiplayer->ploptions.useflt && midiplayer->ploptions.useflt->Checked(); }
+// PENDING(player): midiplayer's "Lp2" box (lpnew) once it exists.
 bool lpnew() { return plstandin.lpnew; }
 // PENDING(player): midiplayer->repclickstay
 bool repclickstay() { return genstandin.repclickstay; }

@@ -11,55 +11,12 @@
 #include "mainwindow/KeyModes.h"
 #include "midi/layout.h"
 #include "player/PlayerLinks.h"
+#include "player/PlayerOptions.h"
 #include "player/PlayerUnit.h"
 #include "player/RecordUnit.h"
 
 #include <algorithm>
 #include <cstring>
-
-namespace keymodes {
-int storeButton(char key)
-{
-    if (key >= '1' && key <= '9')
-        return key - '0';
-    static const char *const row = "0qwerty";  // 10..16
-    if (const char *p = std::strchr(row, key); p && key)
-        return 10 + static_cast<int>(p - row);
-    static const char *const keys = "uopasdfgjklzxc";
-    static const int buttons[] = {21, 23, 24, 25, 26, 27, 28, 29, 31, 32, 33, 34, 35, 36};
-    if (const char *p = std::strchr(keys, key); p && key)
-        return buttons[p - keys];
-    return key == 'i' ? 0 : -1;
-}
-
-int playNote(char key)
-{
-    static const char *const keys = "awqsedfrtgyhujkiolp";
-    static const int notes[] = {60, 61, 61, 62, 63, 64, 65, 66, 66, 67, 68, 69, 70, 71, 72, 73,
-                                73, 74, 76};
-    if (const char *p = std::strchr(keys, key); p && key)
-        return notes[p - keys];
-    return 0;
-}
-
-int selectChannel(char key)
-{
-    if (key >= '1' && key <= '9')
-        return key - '0';
-    static const char *const keys = "qwertyu";  // 10..16
-    if (const char *p = std::strchr(keys, key); p && key)
-        return 10 + static_cast<int>(p - keys);
-    return 0;
-}
-}  // namespace keymodes
-
-namespace {
-bool recording()
-{
-    return miditextform && miditextform->Pauserecord->Enabled() &&
-           miditextform->Pauserecord->Caption() == "Pause";
-}
-}  // namespace
 
 void TForm1::P1Click(TObject *)
 {
@@ -67,96 +24,36 @@ void TForm1::P1Click(TObject *)
     midiplayer->vplayed = false;
 }
 
+// The three modes run on Player 1's key routines; only the "Play" fitting and the Acc wrap
+// differ from the player's own keys.
 void TForm1::FormKeyPress(TObject *, char &Key)
 {
     Tmidiplayer *m = midiplayer;
-    if (S2->Checked()) {
-        m->LinearStore->setChecked(true);
-        const int b = keymodes::storeButton(Key);
-        if (b > 0)
-            m->storekeyclick(b);
-        else if (b == 0)
-            rellink::gridInvertSelect();
-        return;
-    }
-    if (S1->Checked()) {
-        m->chanset = 0;
-        if (const int c = keymodes::selectChannel(Key))
-            m->chanset = chanset32{1} << c;
-        return;
-    }
-    if (!P1->Checked())
-        return;
-    m->nm = 0;
-    if (Key >= '1' && Key <= '9')
-        m->ch = static_cast<int16_t>(Key - '0');
-    else if (const int n = keymodes::playNote(Key))
-        m->nm = static_cast<int16_t>(n);
-    else if (Key == 'c' && m->vo > 20)
-        m->vo = static_cast<int16_t>(m->vo - 20);
-    else if (Key == 'v' && m->vo <= 107)
-        m->vo = static_cast<int16_t>(m->vo + 20);
-    else if (Key == 'x' && m->oc <= 24)
-        m->oc = static_cast<int16_t>(m->oc + 12);
-    else if (Key == 'z' && m->oc >= 0)
-        m->oc = static_cast<int16_t>(m->oc - 12);
-    m->mnote = 0;
-    m->nm2 = m->nm;
-    if (m->nm <= 0 || m->nm == m->lastnm)
-        return;
-    m->vplayed = true;
-    if (m->keyboardharmonize())
-        m->nm = m->harmckeyb(m->nm);
-    const int note = m->nm + m->oc;
-    if (recording() && !chanHas(m->midiinchans, PianoGraph->pianochan))
-        recordrow(m->vo, m->mnote, 0, note, true, m->ch);
-    LayoutForm->NoteOn(note, m->vo, m->ch);
-    m->sentnm = static_cast<int16_t>(note);
-    m->lastnm = m->nm2;
+    if (S2->Checked())
+        playerkeys::storekeypress(*m, Key);
+    else if (S1->Checked())
+        playerkeys::chankeypress(*m, Key);
+    else if (P1->Checked())
+        playerkeys::playkeypress(*m, Key, false);
 }
 
 void TForm1::FormKeyUp(TObject *, uint16_t &Key, TShiftState)
 {
     Tmidiplayer *m = midiplayer;
     if (S1->Checked()) {
-        if (m->chanset == 0)
-            m->chanset = ALLBUT10;
+        playerkeys::chankeyrelease(*m);
         return;
     }
     if (S2->Checked()) {
-        if (Key == 27 || Key == 32 || Key == 35) {
+        if (Key == 27 || Key == 32 || Key == 35)
             m->StopStoringClick(nullptr);
-            return;
-        }
-        int d = 0;
-        if (Key == 37 || Key == 40)
-            d = -1;
         else if (Key == 38 || Key == 39)
-            d = 1;
-        // An empty Acc loop has nothing to move.
-        if (d == 0 || !m->mfsustst || !m->mfsustst->link)
-            return;
-        for (midifpointer n = m->mfsustst; n->link; n = n->link)
-            n->miditime += d;
-        if (kbtrigstandin.revacc || kbtrigstandin.Accex)
-            for (int i = 0; i <= mainloop + 5; ++i)
-                if (Tmidiplayer::stepflags::inRange(i))
-                    m->revaccnegar[i] = false;
+            playerkeys::accshiftkeys(*m, 1, false);
+        else if (Key == 37 || Key == 40)
+            playerkeys::accshiftkeys(*m, -1, false);
         return;
     }
-    if (m->nm <= 0)
-        return;
-    m->vplayed = false;
-    if (recording() && !chanHas(m->midiinchans, PianoGraph->pianochan))
-        recordrow(0, m->mnote, 0, m->nm + m->oc, false, m->ch);
-    for (int n = 60; n <= 76; ++n)
-        LayoutForm->NoteOff(n + m->oc, 0, m->ch);
-    // The note sent may lie outside the sweep (a note fitted to the chord tones).
-    const int sent = m->sentnm;
-    if (sent > 0 && (sent < 60 + m->oc || sent > 76 + m->oc))
-        LayoutForm->NoteOff(sent, 0, m->ch);
-    m->sentnm = 0;
-    m->lastnm = 0;
+    playerkeys::playkeyrelease(*m);
 }
 
 void TForm1::zoom(int pct)

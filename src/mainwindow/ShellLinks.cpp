@@ -7,6 +7,7 @@
 #include "fretboard/Guitgraph.h"
 #include "generator/Unit2.h"
 #include "keyboard/piangraph.h"
+#include "player/PlayerOptions.h"
 #include "player/PlayerUnit.h"
 
 ShellStandIns shellstandin;
@@ -14,12 +15,14 @@ ShellStandIns shellstandin;
 namespace shelllink {
 void setDotimer(bool on) { midiplayer->dotimer = on; }
 void stopstoreplayClick() { midiplayer->stopstoreplayClick(nullptr); }
-// PENDING(player): midiplayer->setlabelcolor() colours the section, channel and arrow labels
-void setlabelcolor() { ++shellstandin.setlabelcolor; }
+void setlabelcolor()
+{
+    playeroptions::setlabelcolor(*midiplayer);
+    ++shellstandin.setlabelcolor;
+}
 int32_t arpseqtim() { return midiplayer->arpseqtim; }
 int32_t &lastarpseqtim() { return midiplayer->lastarpseqtim; }
-// PENDING(player): midiplayer->StartPos := pos
-void setPlayerStartPos(int32_t pos) { shellstandin.StartPos = pos; }
+void setPlayerStartPos(int32_t pos) { midiplayer->ploptions.StartPos = pos; }
 void initbut() { SessionForm->initbut(); }
 void setFretdis(int16_t v) { GuitarGraph->fretdis = static_cast<uint16_t>(v); }
 void setStplay(int string, bool on)

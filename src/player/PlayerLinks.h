@@ -7,6 +7,20 @@
 
 #include <bitset>
 
+// The fretboard's on-point trigger state its view does not keep yet.
+struct FretTrigStandIn {
+    int16_t trigaccfi = 1;                  // the current on-point slot
+    int16_t trigaccnum = 0, lasttrigaccnum = 0, lasttrigaccfi = 0;
+    double xo = 0;                          // the walk map's previous value
+    int32_t gt2 = 0;                        // the second time offset of the counter
+    int16_t gremain = 0;                    // swing phase
+    std::bitset<32> trigslowset;            // stored rhythm phases 0..31
+    noteset trigplayed;                     // source notes that fired on-point notes
+    // The player's swing switch for this trigger and this step's 0/1 offset; the walk reached a slot.
+    bool gswgb = false, ply2 = false;
+    int16_t gswg = 0;
+};
+
 struct PlStandIns {
     // Keyboard view's "Snap to" and the Lp trigger's note lengths; Player 1's "useflt" and its
     // menu item "Select Kb Lp number to Humanize"
@@ -30,6 +44,7 @@ struct PlStandIns {
     // Acc and Acc2 Section Slice windows: snap label "Snap On" and its offsets.
     bool accsnapOn = false, acc2snapOn = false;
     int accsnapofset = 0, accsnapupdnv = 0, acc2snapofset = 0, acc2snapupdnv = 0;
+    FretTrigStandIn fret;
 };
 extern PlStandIns plstandin;
 

@@ -1,9 +1,11 @@
 #include "player/PlayerUnit.h"
+#include "player/ChanMerge.h"
 #include "player/PlayerReplace.h"
 #include "player/RepeatCountUnit.h"
 
 #include "mainwindow/MainInputs.h"
 #include "player/PlayerLinks.h"
+#include "player/PlayerOptions.h"
 #include "shared/NoteList.h"
 
 Tmidiplayer *midiplayer = nullptr;
@@ -276,6 +278,9 @@ void Tmidiplayer::buildControls()
     buildSongButtons();
     buildSectionControls();
     rcunit(*this).rcbuildcontrols();
+    playeroptions::build(*this);
+    playerchans::build(*this);
+    playerkeys::wire(*this);
 }
 
 void Tmidiplayer::FormCreate()
@@ -412,21 +417,5 @@ void Tmidiplayer::resumeClock()
         Timer1->setEnabled(true);
 }
 
-// PENDING(player): the computer-keyboard map of the player.
-void Tmidiplayer::FormKeyDown(TObject *, uint16_t &, TShiftState) {}
-// PENDING(player): key presses that reach the window (undo and the key map).
-void Tmidiplayer::undoButKeyPress(TObject *, char &) {}
-// PENDING(player): key releases that reach the window (the key map's note-offs).
-void Tmidiplayer::undoButKeyUp(TObject *, uint16_t &, TShiftState) {}
-// PENDING(player): the window's mouse-down (focus and label colours).
-void Tmidiplayer::FormMouseDown(TObject *, TMouseButton, TShiftState, int, int) {}
-// PENDING(player): the window's mouse-up (the follow walker's hand-over while the Repeat Count runs).
-void Tmidiplayer::FormMouseUp(TObject *, TMouseButton, TShiftState, int, int) {}
-// PENDING(player): the wheel steps the section chooser.
-void Tmidiplayer::FormMouseWheelDown(TObject *, TShiftState, int, int, bool &) {}
-// PENDING(player): the wheel steps the section chooser.
-void Tmidiplayer::FormMouseWheelUp(TObject *, TShiftState, int, int, bool &) {}
 
 
-// PENDING(player): the dice count's change handling; the value is read by the Main loop step.
-void Tmidiplayer::taddspinChange(TObject *) {}

@@ -4,6 +4,7 @@
 #include "player/ClockHold.h"
 #include "player/PlayerAccFields.h"
 #include "player/PlayerClock.h"
+#include "player/PlayerOptions.h"
 #include "player/PlayerSections.h"
 #include "shared/Shared.h"
 
@@ -1116,5 +1117,8 @@ public:
     // re-created player never drives the first one's.
     std::shared_ptr<RcUnit> rcunitof;       // the Repeat Count, made on first use (rcunit())
     TReplaceGroup *replacegroup = nullptr;  // the replace group, made with the window
+    // The option controls' own state (keys, help search, dice walk, the few new controls):
+    // each player keeps its own, so a re-created player starts afresh.
+    PlayerOptionState ploptions;
 };
 extern Tmidiplayer *midiplayer;

@@ -278,25 +278,5 @@ void Tmidiplayer::arpexpandchecks(bool b) { fanout(&TArpBase::expand, b); }
 void Tmidiplayer::arpapplyprchecks(bool b) { fanout(&TArpBase::applypr, b); }
 void Tmidiplayer::arplistchecks(bool b) { fanout(&TArpBase::listclk, b); }
 
-// PENDING(player): open the help at that control.
-void Tmidiplayer::contxthelp(TControl *) {}
-// The computer keyboard's store keys name a button by its caption (the second row reads 21..36).
-void Tmidiplayer::storekeyclick(int caption)
-{
-    const std::string c = std::to_string(caption);
-    for (int n = 1; n <= 33; ++n) {
-        TButton *b = n == 17 ? nullptr : n <= 16 ? storebuts[n] : bankstorebuts[n];
-        if (!b || b->Caption() != c)
-            continue;
-        // What a left click does: the store, then the mouse-up that makes it the current button.
-        b->Click();
-        if (b->OnMouseUp)
-            b->OnMouseUp(b, mbLeft, TShiftState{}, 0, 0);
-        return;
-    }
-}
-
 // PENDING(player): or while Player 1's "KB" box is checked.
 bool Tmidiplayer::keyboardharmonize() const { return pianoroll->harmv->Checked(); }
-// PENDING(player): the nearest allowed key to note (the computer keyboard's harmonizing).
-int16_t Tmidiplayer::harmckeyb(int16_t note) { return note; }

@@ -4,6 +4,7 @@
 #include "editors/voiceinfoUnit.h"
 #include "editors/pianorollUnit.h"
 #include "player/PlayerUnit.h"
+#include "player/PlayerOptions.h"
 
 #include "arps/Arp.h"
 #include "fretboard/Guitgraph.h"
@@ -271,7 +272,8 @@ void Tmidiplayer::lpspeedChangingEx(TObject *, bool &, int, TUpDownDirection dir
 
 void Tmidiplayer::StayUpDChangingEx(TObject *, bool &, int, TUpDownDirection dir)
 {
-    // PENDING(player): with "useflt" checked its click action runs first.
+    if (ploptions.useflt && ploptions.useflt->Checked())
+        playeroptions::usefltClick(*this);
     const bool f = lparpsinvrs ? dir == updDown : dir == updUp;
     const bool raise = secdancemid ? !f : f;
     secdance = static_cast<int16_t>(raise ? secdance + 1 : secdance - 1);

@@ -552,5 +552,3 @@ void Tmidiplayer::noteoffevent(midifpointer n, const MainReads &)
         chanon[chan].remove(note);
 }
 
-// PENDING(player): stored notes trigger the arpeggiators.
-void Tmidiplayer::arpforrepeat() {}

@@ -6,6 +6,7 @@
 #include "keyboard/piangraph.h"
 #include "midi/layout.h"
 #include "player/RepeatCount.h"
+#include "player/PlayerOptions.h"
 #include "player/RepeatCountUnit.h"
 #include "player2/ZPlayerUnit.h"
 
@@ -724,8 +725,7 @@ void RcUnit::playcnt2MouseUp(TObject *Sender, TMouseButton Button, TShiftState S
     }
 }
 
-// PENDING(player): "Delete Count at Paused" removes the notes at the paused count.
-void RcUnit::DeleteCountAtClick(TObject *) {}
+void RcUnit::DeleteCountAtClick(TObject *) { playeroptions::DeleteCountAtClick(p); }
 
 // ---- the mode label, the trim spin and the boundary shifter in the Repeat Count modes
 

@@ -265,5 +265,3 @@ void Tmidiplayer::fretslowstage() { rcunit(*this).fretslowstage(); }
 void Tmidiplayer::accsectionstage() { rcunit(*this).accsectionstage(); }
 void Tmidiplayer::repeatcountstage() { rcunit(*this).repeatcountstage(); }
 void Tmidiplayer::sectiondisplaystage() { rcunit(*this).sectiondisplaystage(); }
-// PENDING(player): one repeat of the fretboard's on-point notes into guitofs.
-void Tmidiplayer::repeatforguitar2() {}

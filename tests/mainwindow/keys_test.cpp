@@ -2,6 +2,7 @@
 #include "form_fixture.h"
 
 #include "editors/pianorollUnit.h"
+#include "mainwindow/Help.h"
 #include "mainwindow/KeyModes.h"
 #include "mainwindow/MainReplace.h"
 #include "midi/layout.h"
@@ -163,9 +164,17 @@ TEST_F(KeysTest, StoreModeTicksStoreRealTimeAndArrowsMoveTheAccList)
 {
     f().S2->OnClick(f().S2);
     midiplayer->LinearStore->setChecked(false);
-    press('h');
+    press('m');
     EXPECT_TRUE(midiplayer->LinearStore->Checked());
+    // The help key opens the help instead and leaves "Store Real Time" alone.
     midiplayer->LinearStore->setChecked(false);
+    press('h');
+    EXPECT_FALSE(midiplayer->LinearStore->Checked());
+    EXPECT_EQ(HelpForm->prevform, 1);
+    HelpForm->Hide();
+    HelpForm->FindDialog1->Hide();
+    const int32_t accloop = midiplayer->loopnums[17];
+    midiplayer->loopnums[17] = 96;
     // An empty Acc loop: the arrows do nothing.
     midifpointer saved = midiplayer->mfsustst;
     midiplayer->mfsustst = newlist();
@@ -179,6 +188,13 @@ TEST_F(KeysTest, StoreModeTicksStoreRealTimeAndArrowsMoveTheAccList)
     EXPECT_EQ(midiplayer->mfsustst->miditime, 12);
     release(40);
     EXPECT_EQ(midiplayer->mfsustst->miditime, 11);
+    // The main window's keys wrap within the Acc loop: below 0 is its last tick.
+    midiplayer->mfsustst->miditime = 0;
+    release(37);
+    EXPECT_EQ(midiplayer->mfsustst->miditime, 95);
+    release(38);
+    EXPECT_EQ(midiplayer->mfsustst->miditime, 0);
+    midiplayer->loopnums[17] = accloop;
     freelist(midiplayer->mfsustst);
     midiplayer->mfsustst = saved;
 }

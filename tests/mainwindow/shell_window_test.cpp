@@ -11,6 +11,7 @@
 #include "editors/pianorollUnit.h"
 #include "editors/voiceinfoUnit.h"
 #include "generator/Unit2.h"
+#include "player/PlayerOptions.h"
 #include "mainwindow/Help.h"
 #include "mainwindow/Instrument.h"
 #include "mainwindow/MainCommands.h"
@@ -740,14 +741,14 @@ TEST_F(ShellTest, HelpSearches)
     const int first = static_cast<int>(text.find("[Run List]"));
     const int second = static_cast<int>(text.find("[Run List]", static_cast<size_t>(first) + 1));
     ASSERT_GT(second, first);
-    shellstandin.StartPos = 99;
+    midiplayer->ploptions.StartPos = 99;
     find("[run list]");
     EXPECT_EQ(guide.SelStart(), first);
     EXPECT_EQ(guide.SelLength(), 10);
-    EXPECT_EQ(shellstandin.StartPos, 0);  // a new search
+    EXPECT_EQ(midiplayer->ploptions.StartPos, 0);  // a new search
     find("[run list]");
     EXPECT_EQ(guide.SelStart(), second);
-    EXPECT_EQ(shellstandin.StartPos, first + 10);
+    EXPECT_EQ(midiplayer->ploptions.StartPos, first + 10);
     // Eight characters starting with "[Syncop" find the first "[Syncopate]" and select eight.
     guide.setSelLength(0);
     guide.setSelStart(0);

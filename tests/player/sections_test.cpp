@@ -74,9 +74,9 @@ TEST_F(Sections, ChooserSetsTheStayAtWindowAndRefusesMissingSections)
     }
     mp->atloopSpin->setValue(2);
     mp->samSpin->setValue(2);
-    mp->atloopSpin->setValue(3);  // there are only two sections now
-    EXPECT_EQ(mp->loopfromvar, 48);
-    EXPECT_EQ(mp->looptovar, 96);
+    mp->atloopSpin->setValue(3);  // there are only two sections now, of 96 ticks each
+    EXPECT_EQ(mp->loopfromvar, 96);
+    EXPECT_EQ(mp->looptovar, 192);
     EXPECT_EQ(mp->atloopSpin->Value(), 2) << "the spin shows the section that plays";
     mp->atloopSpin->setValue(-1);
     EXPECT_EQ(mp->atloopSpin->Value(), 0);

@@ -1,0 +1,156 @@
+// Stored notes that drive other windows instead of sounding themselves: the fretboard's
+// on-point notes at the fretboard's own counter, and one arpeggiator step per stored note.
+#include "player/PlayerUnit.h"
+
+#include "arps/Arp.h"
+#include "arps/SyncUnit.h"
+#include "editors/voiceinfoUnit.h"
+#include "fretboard/Guitgraph.h"
+#include "keyboard/KbTrig.h"
+#include "keyboard/piangraph.h"
+#include "midi/layout.h"
+#include "player/PlayerLinks.h"
+#include "player/RecordUnit.h"
+
+namespace {
+// Notes 0..127 only: a slot or node note outside the MIDI range is neither sent nor recorded.
+bool midinote(int n) { return n >= 0 && n <= 127; }
+}  // namespace
+
+void Tmidiplayer::repeatforguitar2()
+{
+    TGuitarGraph &g = *GuitarGraph;
+    FretTrigStandIn &f = plstandin.fret;
+    if (mainloop < 1)
+        return;
+    mtimercntguit += std::max(1, plstandin.cntrptSpin);
+    if (mtimercntguit >= mainloop)
+        mtimercntguit = 1;
+    const int32_t c = mtimercntguit + g.gtmoffset;
+    const auto atcounter = [&](int32_t t) {
+        return ((c % mainloop) + mainloop) % mainloop == t || (((c + f.gt2) % mainloop) + mainloop) % mainloop == t;
+    };
+    auto sendon = [&](int note, int vol, int chan) {
+        if (!midinote(note))
+            return;
+        if (!chanHas(midiinchans, chan))
+            LayoutForm->NoteOn(note, vol, chan);
+        queueoff(guitofs, 90, chan, note);
+    };
+    for (midifpointer n = gmmf1st; n && n->link; n = n->link) {
+        if (!atcounter(n->miditime) || n->midinum <= 20)
+            continue;
+        if (!n->midion) {
+            if (!g.trigacc2.empty() && g.trigacc2.has(n->midinum)) {
+                LayoutForm->NoteOff(n->midinum, 0, n->midichan);
+                recordrow(0, n->midinote, 0, n->midinum, false, n->midichan);
+            }
+            continue;
+        }
+        // 4.1: the next slot holding a note, one cycle at most.
+        if (g.gotrigaccf)
+            kbtrig::slotstep(g.onpt, f.trigaccfi);
+        if (f.trigaccfi < 1 || f.trigaccfi > 12)
+            f.trigaccfi = 1;
+        f.gswg = (f.gswgb && (ttmp2 % 3 == f.gremain || ttmp2 % 4 == f.gremain)) ? 1 : 0;
+        const int d = g.trigslow + f.gswg;
+        if (d < 1)
+            continue;
+        const int t = ttmp2 % d;
+        if (!(t == g.trigslowrem || (t >= 0 && t < 32 && f.trigslowset.test(size_t(t)))))
+            continue;
+        if (g.trigaccf && !g.trigacc2.empty()) {
+            // Pattern mode: the slot walks to the next allowed note, as the keyboard's walk does.
+            kbtrig::walk(kbtrig::walkstate{g.onpt[f.trigaccfi], f.trigaccnum, f.lasttrigaccnum, trigonegg, g.xt,
+                                           f.xo, g.accconst, g.accint, g.trigacc2, 87,
+                                           kbtrig::skipstate{xtskipsw, xtskipgo, xtskip, xtgrtr}});
+            g.nmset.add(f.trigaccnum);
+            const int slot = g.onpt[f.trigaccfi];
+            if (slot > 30 && slot < 120) {
+                f.ply2 = true;
+                if (xtskip) {
+                    xtskip = false;
+                } else if (!g.main10 && g.trigacc2.has(n->midinum)) {
+                    sendon(n->midinum, vollast, n->midichan);
+                    f.trigplayed.add(n->midinum);
+                    recordrow(n->vol, n->midinote, 0, n->midinum, true, n->midichan);
+                }
+                f.lasttrigaccfi = f.trigaccfi;
+            }
+            continue;
+        }
+        // Chord mode: every on-point note, also on the fretboard's channel with "main10".
+        for (int i = 1; i <= 12; ++i) {
+            const int note = g.onpt[i];
+            if (note <= 30 || !midinote(note))
+                continue;
+            if (g.main10) {
+                sendon(note, vollast, g.guitarchan);
+                f.trigplayed.add(n->midinum);
+                recordrow(n->vol, i, 0, note, true, g.guitarchan);
+            }
+            sendon(note, n->vol, n->midichan);
+            f.trigplayed.add(n->midinum);
+            recordrow(n->vol, i, 0, note, true, n->midichan);
+        }
+    }
+}
+
+void Tmidiplayer::arpforrepeat()
+{
+    if (arpcntrep >= mainloop)
+        arpcntrep = 1;
+    afr1 = afr2 = afr3 = false;
+    ++arpcntrep;
+    enum class Src { Main, Acc, Acc2 } src = Acc2TrigArp1 ? Src::Acc2 : AccTrigArp1 ? Src::Acc : Src::Main;
+    midifpointer head = src == Src::Acc2 ? ntrlst : src == Src::Acc ? mfsustst : mainst;
+    TPianoGraph &kb = *PianoGraph;
+    const std::pair<TArpBase *, TSpinEdit *> arps[] = {
+        {ArpForm, syncarps->arp1chan}, {ArpF3, syncarps->arp2chan}, {ArpF2, syncarps->arp3chan}};
+    bool *const stepped[] = {&afr1, &afr2, &afr3};
+    auto step = [&](int i) {
+        if (*stepped[i])
+            return;
+        *stepped[i] = true;
+        arps[i].first->ArpTimer1Timer(arps[i].first);
+    };
+    for (midifpointer n = head; n && n->link; n = n->link) {
+        if (!n->midion || n->miditime < arpcntrep + repdn || n->miditime > arpcntrep + repup)
+            continue;
+        if (src == Src::Main && (n->midinum < 31 || n->midinum > 111))
+            continue;
+        if (src == Src::Acc) {
+            if (n->midichan == 10)
+                continue;
+            ply3 = true;
+            if (plstandin.accex2 && accexr2)
+                ply3 = (kbtrigstandin.revacc || kbtrigstandin.revacc2) ? ply4 : stepflag(accnegar, ttmp2);
+            if (!ply3)
+                continue;
+        }
+        if (src == Src::Acc2 && (n->midinum <= 20 || !chanHas(voiceinfo->mixchns3, n->midichan)))
+            continue;
+        if (range->Checked())
+            glbnum = static_cast<int16_t>(n->midinum + kb.moct);
+        arpchannels();
+        const int chan = n->midichan;
+        if (src == Src::Main && trig->Checked()) {
+            // The note that reached the counter names Arp1's channel.
+            if (ArpForm->Showing() && chanHas(chanset, chan)) {
+                if (!kb.Distarp1->Checked())
+                    ArpForm->arpgchn = ArpFormchn = static_cast<uint8_t>(chan);
+                step(0);
+            }
+        } else {
+            const bool bychan = src != Src::Main && kb.Distarp1->Checked() && trig->Checked();
+            for (int i = 0; i < 3; ++i)
+                if (arps[i].first->Showing() &&
+                    (bychan ? arps[i].first->arpgchn == chan : arps[i].second->Value() == chan)) {
+                    step(i);
+                    break;
+                }
+        }
+        if (afr1 || afr2 || afr3)
+            return;
+    }
+}
