@@ -1,5 +1,6 @@
 #include "editors/voiceinfoUnit.h"
 #include "generator/GenLinks.h"
+#include "keyboard/OnPointControls.h"
 
 #include "fretboard/FbLinks.h"
 #include "generator/GenFit.h"
@@ -75,8 +76,7 @@ bool useflt() { return plstandin.useflt; }
 bool lpnew() { return plstandin.lpnew; }
 // PENDING(player): midiplayer->repclickstay
 bool repclickstay() { return genstandin.repclickstay; }
-// PENDING(keyboard): TPianoGraph.mmm, the chord of the melodic fall-back
-pcset fallbackChord() { return genstandin.mmm; }
+pcset fallbackChord() { return kbonpoint::chan().mmm; }
 bool &modeSpined(bool player2) { return player2 ? genstandin.rep2.modeSpined : fbstandin.modeSpined; }
 void modego2(bool player2)
 {
