@@ -1,5 +1,6 @@
 #include "editors/voiceinfoUnit.h"
 #include "generator/GenLinks.h"
+#include "keyboard/OnPointControls.h"
 
 #include "arps/Arp.h"
 #include "player/PlayerLinks.h"
@@ -78,8 +79,7 @@ bool useflt() { return midiplayer->ploptions.useflt && midiplayer->ploptions.use
 bool lpnew() { return plstandin.lpnew; }
 // PENDING(player): midiplayer->repclickstay
 bool repclickstay() { return genstandin.repclickstay; }
-// PENDING(keyboard): TPianoGraph.mmm, the chord of the melodic fall-back
-pcset fallbackChord() { return genstandin.mmm; }
+pcset fallbackChord() { return kbonpoint::chan().mmm; }
 bool &modeSpined(bool player2) { return player2 ? genstandin.rep2.modeSpined : midiplayer->replacegroup->modeSpined; }
 void modego2(bool player2)
 {

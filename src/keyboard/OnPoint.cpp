@@ -1,6 +1,7 @@
 // The on-point pointer engine: what one mouse move over the keyboard view does to the five
 // pointers, the chosen list, the trigger patterns and the sound.
 #include "keyboard/OnPoint.h"
+#include "keyboard/OnPointEdits.h"
 
 #include "keyboard/KbTrig.h"
 
@@ -35,14 +36,16 @@ int pointerx(const OnPointState &s, int k, int X, bool countermode)
     }
 }
 
-int tableclass(const MoveIn &in, int note)
+int tableclass(const MoveIn &in, int note) { return tableclass(in.plonums, in.moct, note, true); }
+
+int tableclass(const voicetable *plonums, int moct, int note, bool octaves)
 {
-    if (!in.plonums)
+    if (!plonums)
         return 0;
     for (int c = 1; c <= 12; ++c)
         for (int o = 3; o <= 6; ++o) {
-            const int t = (*in.plonums)[c][o].note + in.moct;
-            if (t == note || t + 12 == note || t - 12 == note)
+            const int t = (*plonums)[c][o].note + moct;
+            if (t == note || (octaves && (t + 12 == note || t - 12 == note)))
                 return c;
         }
     return 0;
@@ -329,12 +332,7 @@ struct Step {
         const int n = (*in.chnopt)[pk];
         out.noteOff(n, pk);
         if (!b.melodic && in.recording) {
-            int pc = 0;
-            for (int c = 1; c <= 12 && !pc; ++c)
-                for (int o = 3; o <= 6 && !pc; ++o)
-                    if ((*in.plonums)[c][o].note + in.moct == n)
-                        pc = c;
-            out.record(pc, n, pk, false, 0);
+            out.record(tableclass(in.plonums, in.moct, n, false), n, pk, false, 0);
         }
     }
 

@@ -8,8 +8,42 @@
 
 namespace onpoint {
 
-// Per-channel capture sets of the Selective filters (notes, or note-on times up to 255).
+// Per-channel capture sets: notes ("Oct", the Selective filters) or note-on times up to 255.
 using chansets = Array1<std::bitset<256>, 16>;
+
+// The first pitch class 1..12 whose table note (columns 3..6) plus moct equals note, or with
+// octaves set lies an octave off it; 0 when none does (or there is no table).
+int tableclass(const voicetable *plonums, int moct, int note, bool octaves);
+
+// "Select": what the capture walk reads besides the list.
+struct SelectIn {
+    midifpointer head = nullptr;
+    int32_t mainloop = 0;
+    bool chan10 = false;     // the Player plays channel 10 only (chanplay 10)
+    int playchan = 0;        // the Player's channel spin
+    chanset32 chanset = 0;   // the Player's channels
+};
+// Marks every node movable, captures the counting notes' pitches and their selection marks
+// (cintsel), and turns "Select Filtered" on. A note counts when it is a note-on inside the
+// loop on channel 10 exactly when the Player plays channel 10 alone.
+void selectcapture(OnPointState &s, const SelectIn &in, bool &selfilter);
+
+// How the marked keys number a list's notes into groups.
+struct GroupRule {
+    int moct = 0;            // added to the table note
+    bool anychan = true;     // else only notes on a channel of chans
+    chanset32 chans = 0;
+    bool setmove = false;    // grouped notes get midimove
+    bool clearchaned = false;
+    int mvsetlow = 16;       // lowest note mvset takes
+};
+// The notes sounding the marked keys are grouped by key (but = 1, 2, ... in the order pitch
+// class 1..12, column 3..6); mvset takes the keys' notes. "Main and Acc Melodic On-Point"
+// groups the Acc list, the mute, octave, velocity and length edits the chosen list.
+void groupbykeys(OnPointState &s, midifpointer head, const Array1<keyposrec *, 12> &keys,
+                 const voicetable &plonums, const GroupRule &r);
+GroupRule accgrouprule(int moct);
+GroupRule editgrouprule(chanset32 chanset);
 
 // What the pitch edit reads besides the record.
 struct PitchIn {
@@ -48,5 +82,47 @@ struct PitchState {
 // note lastn and stands on raw note gn at height Y.
 void pitchmove(OnPointState &s, PitchState &ps, const PitchIn &in, Sink &out, int k, int lastn,
                int Y, int gn);
+
+}  // namespace onpoint
+
+namespace onpoint {
+
+// ---------------------------------------------------------------- channel, octave, mute edits
+
+// "Oct" checked: each playing channel's note-on pitches (20..255) of the list, per channel.
+void octcapture(chansets &sustar, midifpointer head, chanset32 chansused);
+// "Oct" right-click: every sounding note of the channels flips an octave toward the middle
+// (below 64 up, from 64 down).
+void octflip(midifpointer head, chanset32 chanset);
+
+// The library chord the moved classes fall back to, 0 when none fits. sec (while the pointer
+// moves): a chord one class smaller than the shown chord, inside it, holding every moved
+// class. Otherwise (after a release): a chord of at most one class more than the moved ones,
+// inside the shown chord and not it, holding them or inside them, and not the last chord taken.
+pcset fallchord(const Array1<llmajorrec, 128> &lib, int libnum2, pcset graphset, pcset fallowset,
+                pcset last, bool sec);
+
+// Every note g of the list's channels moves to the nearest note of the shown chord's table
+// notes within 11 semitones (upward first); nothing within reach leaves it.
+void storerid(midifpointer head, chanset32 chanset, pcset graphset, const voicetable &plonums,
+              int g);
+
+// What "Rec" reads to write a pointed note into the list.
+struct RecIn {
+    bool running = false;       // a stored loop plays or is paused
+    bool playpause = false, repeatbool = false, time2 = false, snapto = false;
+    bool stayslice = false, secdancemid = false;
+    int labcnt = 0, mtimercnt = 0, ttmp2 = 0, taddspin = 0, samSpin = 1, atloop = 0;
+    int numinloop = 0, mainloop = 0, moct = 0, vollast = 80;
+    int style = 0;              // "Rec" popup: 0 Straight Repeat, 1..3 Style 1..3, -1 none
+    int posbar = 0, posbeat = 0, postick = 0;
+    const std::bitset<256> *tmonlyset = nullptr;
+};
+// Writes a pointer's note (raw table note, on or off) into the list: live at the paused or
+// dice position, snapped to the captured times, or once per selected section. gfromvar is the
+// Grid's section start, kept when no popup item is checked.
+// lgnumall is the last note written as a note-on.
+void addchannop(int16_t &lgnumall, midifpointer head, const RecIn &in, int note, int ch, bool on,
+                int32_t &gfromvar);
 
 }  // namespace onpoint

@@ -24,18 +24,6 @@ int rnd(const PitchIn &in, int a, int b)
 
 bool validchan(int ch) { return ch >= 1 && ch <= 16; }
 
-// The first pitch class whose table note (columns 3..6) plus moct is note; 0 when none.
-int exactclass(const voicetable *plonums, int moct, int note)
-{
-    if (!plonums)
-        return 0;
-    for (int c = 1; c <= 12; ++c)
-        for (int o = 3; o <= 6; ++o)
-            if ((*plonums)[c][o].note + moct == note)
-                return c;
-    return 0;
-}
-
 // The Selective filter of a node of the marked group (goz on entry is ignored: each filter
 // starts from its own value).
 bool selective(const PitchIn &in, PitchState &ps, midiftype &m)
@@ -255,7 +243,7 @@ void pitchmove(OnPointState &s, PitchState &ps, const PitchIn &in, Sink &out, in
                     found = search(false);
                 }
                 if (found && b.mvvc)
-                    if (const int c = exactclass(in.plonums, in.moct, r))
+                    if (const int c = tableclass(in.plonums, in.moct, r, false))
                         setclass(c);
             }
         } else {

@@ -2,6 +2,7 @@
 // controls' state and hand it to the pointer engine (OnPoint.cpp).
 #include "keyboard/piangraph.h"
 
+#include "keyboard/OnPointControls.h"
 #include "keyboard/OnPointEdits.h"
 
 #include "midi/layout.h"
@@ -150,9 +151,6 @@ void TPianoGraph::kbboxMouseMove(TObject *s, TShiftState sh, int X, int Y)
 }
 
 namespace {
-// The Selective filters' capture sets, per channel.
-// PENDING(keyboard): the Selective items of the move boxes' popup fill them (notes or note-on times).
-onpoint::chansets kbsustar, kbsustaroff;
 onpoint::PitchState kbpitch;
 }  // namespace
 
@@ -182,8 +180,9 @@ void TPianoGraph::mvonpntro(int k, int lastn, int &Y, int gn)
     in.mixbset = mixbset;
     in.allm = graphset;
     in.plonums = mv.plonums;
-    in.sustar = &kbsustar;
-    in.sustaroff = &kbsustaroff;
+    in.sustar = &kbonpoint::chan().sustar;
+    // PENDING(keyboard): the Selective items of the move boxes' popup fill sustar/sustaroff (notes or note-on times).
+    in.sustaroff = &kbonpoint::chan().sustaroff;
     in.random = [](int lo, int hi) { return lo + std::rand() % (hi - lo); };
     chanset32 chans = mv.chans;
     if (const Tmidiplayer *mp = midiplayer) {
@@ -208,12 +207,6 @@ void TPianoGraph::mvonpntro(int k, int lastn, int &Y, int gn)
 }
 // PENDING(keyboard): mvtmonpnt, the time and channel move of the stored notes.
 void TPianoGraph::mvtmonpnt(int, int, int &, int) {}
-// PENDING(keyboard): fallchannelsec, the moved pitch classes applied to the channels.
-void TPianoGraph::fallchannelsec() {}
-// PENDING(keyboard): storerid, the Acc trigger note kept for the replacement.
-void TPianoGraph::storerid(int) {}
-// PENDING(keyboard): addchannop, a pointer's note written into the chosen list while "Rec" is checked.
-void TPianoGraph::addchannop(int, int, bool) {}
 // PENDING(keyboard): the arpeggiator windows that listen to the keyboard take pointer k's note.
 void TPianoGraph::arpfeed(int, int, int, bool) {}
 
@@ -249,14 +242,11 @@ void TPianoGraph::UseReplaceClick(TObject *)
     if (UseReplace->Checked()) {
         mr2setcnt = 10;
         if (onptchan->Checked() != acctrig->Checked() && !mvonpnt->Checked())
-            takesecondsnapshot();
+            copymf();
     } else {
         mr2setcnt = 1;
     }
 }
-
-// PENDING(keyboard): copymf, the second undo snapshot of the chosen list.
-void TPianoGraph::takesecondsnapshot() {}
 
 void TPianoGraph::UseAccClick(TObject *)
 {
@@ -457,6 +447,28 @@ void TPianoGraph::buildOnPointControls()
     SR->setChecked(true);
     SR->OnClick = [this](TObject *s) { SRClick(s); };
     rec->setPopupMenu(recPopup);
+
+    TRadioButton *sources[] = {setmain, setacc, setacc2};
+    for (int i = 0; i < 3; ++i) {
+        sources[i]->OnClick = [this, i](TObject *) { kbonpoint::sourceClick(*this, i); };
+        sources[i]->OnMouseUp = [this, i](TObject *, TMouseButton, TShiftState, int, int) {
+            kbonpoint::sourceMouseUp(*this, i);
+        };
+    }
+    selectpnt->OnClick = [this](TObject *) { kbonpoint::selectpntClick(*this); };
+    selectpnt->OnMouseUp = [this](TObject *, TMouseButton b, TShiftState, int, int) {
+        kbonpoint::selectpntMouseUp(*this, b);
+    };
+    rec->OnClick = [this](TObject *) { kbonpoint::recClick(*this); };
+    rec->OnMouseUp = [this](TObject *, TMouseButton, TShiftState, int, int) {
+        kbonpoint::recMouseUp(*this);
+    };
+    MainandAcc->OnClick = [this](TObject *) { kbonpoint::MainandAccClick(*this); };
+    Oct->OnClick = [this](TObject *) { kbonpoint::OctClick(*this); };
+    Oct->OnMouseUp = [this](TObject *, TMouseButton b, TShiftState, int, int) {
+        kbonpoint::OctMouseUp(*this, b);
+    };
+    mutetime->OnClick = [this](TObject *) { kbonpoint::mutetimeClick(*this); };
 
     kbbox->OnMouseMove = [this](TObject *s, TShiftState sh, int x, int yy) {
         kbboxMouseMove(s, sh, x, yy);

@@ -10,6 +10,7 @@
 #include "keyboard/KbLinks.h"
 #include "editors/Slicers.h"
 #include "keyboard/KbTrig.h"
+#include "keyboard/OnPointControls.h"
 #include "keyboard/piangraph.h"
 #include "midi/layout.h"
 #include "player/PlayerLinks.h"
@@ -212,7 +213,9 @@ void Tmidiplayer::trigchordfollow(const MainReads &r)
     kb.falled = true;
     const noteset &target = r.kbTrig ? kb.trigacc2 : kb.qtrigacc2;
     if (!(trigacc2bu == target)) {
-        // PENDING(keyboard): TPianoGraph.fallchannel, then the view's fallset := fallowset.
+        kb.fallowset = fallowset;
+        kbonpoint::fallchannel(kb);
+        kb.fallset = fallowset;
         trigacc2bu = target;
     }
     kb.replfortrig.clear();
