@@ -479,7 +479,7 @@ const Action actions[] = {
     {"FlipTwo", [](Tmidiplayer *m) { m->replacegroup->InvertClick(nullptr); }},
     {"IncludeAcc", [](Tmidiplayer *m) { m->replacegroup->inclAcc(); }},
     {"ClickReplace",
-     [](Tmidiplayer *) {
+     [](Tmidiplayer *m) {
          m->replacegroup->pick = PickFields{60, 10, 6, 67};
          m->replacegroup->changemmf1c();
      }},
