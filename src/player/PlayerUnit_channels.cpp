@@ -235,16 +235,16 @@ void build(Tmidiplayer &m)
     };
     clickable(m.thrubut, thrubutClick);
     clickable(m.andbut, andbutClick);
-    // The "Time Shift" group is full: the pair sits at the free end of the bottom row.
+    // The "Time Shift" group is full: the pair sits at the free end of the "N.Harmony" row.
     const auto button = [&](const char *name, const char *caption, int left, const char *hint, bool up) {
-        auto *b = place(new TButton(&m, name), caption, left, 566, 80, 22);
+        auto *b = place(new TButton(&m, name), caption, left, 620, 104, 22);
         b->setHint(hint);
         b->OnClick = [p, up](TObject *) { DTmClick(*p, up); };
         b->OnMouseUp = [p, up](TObject *, TMouseButton bt, TShiftState, int, int) { DTmMouseUp(*p, bt, up); };
         return b;
     };
-    button("DTm", "Chan Merge Up", 738, "Given Keyboard setting for Main, Acc, Acc2, merges and offsets note-times of channels up.", true);
-    button("DTm2", "Chan Merge Dn", 820, "Given Keyboard setting for Main, Acc, Acc2, merges note-times of channels down.", false);
+    button("DTm", "Chan Merge Up", 680, "Given Keyboard setting for Main, Acc, Acc2, merges and offsets note-times of channels up.", true);
+    button("DTm2", "Chan Merge Dn", 788, "Given Keyboard setting for Main, Acc, Acc2, merges note-times of channels down.", false);
 }
 
 }  // namespace playerchans

@@ -43,7 +43,7 @@ void build(Tmidiplayer &m)
     mouseup(m.snapupdn, [p](TMouseButton b) { snapupdnMouseUp(*p, b); });
     m.upp->OnClick = [p](TObject *) { uppClick(*p); };
 
-    o.modsyncplr = place(new TButton(m.sGroupBox1, "modsyncplr"), "=", 124, 20, 24, 22);
+    o.modsyncplr = place(new TButton(m.sGroupBox1, "modsyncplr"), "=", 122, 20, 26, 22);
     o.modsyncplr->setHint("Syncop swing: also plays on counts whose remainder by 3 or 4 is 0 (/) or 1 (\\).");
     o.modsyncplr->OnClick = [p](TObject *) { modsyncplrClick(*p); };
     mouseup(o.modsyncplr, [p](TMouseButton b) { modsyncplrMouseUp(*p, b); });

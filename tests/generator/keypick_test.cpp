@@ -3,6 +3,7 @@
 // players' loops and the relation lists into the selected scale.
 #include "../keyboard/KbFixture.h"
 #include "editors/pianorollUnit.h"
+#include "generator/GenFit.h"
 #include "shared/NoteList.h"
 #include "common/GenSwitches.h"
 
@@ -443,6 +444,7 @@ TEST_F(KeyPickTest, SameRowDragWalksTheStoredNotesWithTheClockHeld)
     w->lastx = 100;
     w->KeyPickList->setItemIndex(0);
     graphset = CMAJOR;
+    pianoroll->orig = genfit::chordTones(CMAJOR);  // as choosing the row built it
     w->KeyPickListMouseDown(w->KeyPickList, mbLeft, {ssLeft}, 100, 10);
     w->KeyPickListMouseMove(w->KeyPickList, {ssLeft}, 120, 10);
     EXPECT_EQ(notes(mainst), (std::vector<std::array<int, 4>>{{0, 52, 1, 1}, {10, 52, 0, 1}, {20, 62, 1, 1}, {30, 62, 0, 1}}));
@@ -454,6 +456,28 @@ TEST_F(KeyPickTest, SameRowDragWalksTheStoredNotesWithTheClockHeld)
         n->midimoveud = true;
     w->KeyPickListMouseMove(w->KeyPickList, {ssLeft}, 140, 10);
     EXPECT_EQ(notes(mainst)[0][1], 120);
+}
+
+TEST_F(KeyPickTest, DragOntoARowThenAlongItWalksByThatRowsKeys)
+{
+    // The seam a musician crosses: moving onto a row lights its keys and builds the chord-tone
+    // set from them; dragging along the row then walks the stored notes by that set.
+    listAroundCMajor();
+    loop({{0, 51, 1}, {10, 51, 0}}, 96);
+    for (midifpointer n = mainst; n && n->link; n = n->link)
+        n->midimoveud = true;
+    mp->RepClick->setChecked(true);
+    pianoroll->orig.clear();
+    w->lastindx = 2;  // last on another row
+    w->lastx = 100;
+    w->KeyPickList->setItemIndex(0);
+    w->KeyPickListMouseDown(w->KeyPickList, mbLeft, {ssLeft}, 100, 10);
+    w->KeyPickListMouseMove(w->KeyPickList, {ssLeft}, 120, 10);
+    EXPECT_FALSE(pianoroll->orig.empty()) << "the new row's keys give the chord-tone set";
+    EXPECT_EQ(notes(mainst)[0][1], 51) << "moving onto a row changes no stored note";
+    w->KeyPickListMouseMove(w->KeyPickList, {ssLeft}, 140, 10);
+    EXPECT_TRUE(pianoroll->orig.has(notes(mainst)[0][1])) << notes(mainst)[0][1];
+    EXPECT_GT(notes(mainst)[0][1], 51);
 }
 
 TEST_F(KeyPickTest, StoreKeysOfTheList)

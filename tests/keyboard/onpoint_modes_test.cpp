@@ -109,15 +109,15 @@ TEST(OnPointTable, ExactOrOctaveClass)
     voicetable t{};
     for (int c = 1; c <= 12; ++c)
         for (int o = 3; o <= 6; ++o)
-            t[c][o].note = static_cast<uint8_t>(50 + c + 12 * (6 - o));  // D = 51 .. C# = 62 (col 6)
+            t[c][o].note = static_cast<uint8_t>(50 + c + 12 * (6 - o));  // col 6: D = 51 .. C# = 62; col 3: 87 .. 98
     struct Case {
         int moct, note;
         bool octaves;
         int pc;
     } cases[] = {
-        {0, 51, false, 1},  {0, 62, false, 12}, {0, 50, false, 0},  {0, 98, false, 0},
-        {0, 98, true, 12},  {0, 39, true, 1},   {12, 63, false, 1}, {12, 51, false, 1},
-        {0, 27, true, 1},   {0, 26, true, 0},
+        {0, 51, false, 1},  {0, 62, false, 12}, {0, 50, false, 0},   {0, 98, false, 12}, {0, 99, false, 0},
+        {0, 99, true, 1},   {0, 39, true, 1},   {12, 63, false, 1},  {12, 51, false, 0}, {12, 51, true, 1},
+        {0, 27, true, 0},   {0, 26, true, 0},   // an octave either way, never two
     };
     for (const Case &c : cases)
         EXPECT_EQ(onpoint::tableclass(&t, c.moct, c.note, c.octaves), c.pc)
@@ -297,6 +297,7 @@ TEST_F(OnPointModes, RecArmsTheListAndLeavesTheCursorAtItsEnd)
 
     pianoroll->keep->setChecked(true);
     voiceinfo->rec->setChecked(true);
+    pg->rec->setChecked(true);  // the Grid's "Rec" unchecked it: checked again, its release unchecks the others
     kbonpoint::recMouseUp(*pg);
     EXPECT_FALSE(pianoroll->keep->Checked());
     EXPECT_FALSE(voiceinfo->rec->Checked());

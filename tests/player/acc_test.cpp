@@ -128,6 +128,7 @@ TEST_F(Acc, HoldStillRestNoteRangeAndMixRow)
     mp->accsfv = 1;
     mp->addmodspin2->setValue(3);
     mp->taddspin2->setValue(2);
+    mp->tadd2 = 1;  // the spin also makes the step 2 (as at start with the hidden "time2" box): one tick a step here
     auto r = run(4);
     EXPECT_EQ(r, (TickBytes{{2, {on(2, 60, 90)}}, {4, {on(2, 61, 90)}}})) << "step 3 held at 2, 2 not played twice";
     fresh();

@@ -140,10 +140,16 @@ TEST_F(StoredTrigs, FretboardRhythmAndAnEmptyPatternStopAfterOneCycle)
 
 class ArpTrig : public StoredTrigs {
 protected:
-    TArpBase *arps[3] = {ArpForm, ArpF3, ArpF2};
-    std::array<int32_t, 3> counts() const { return {arps[0]->arp1tim, arps[1]->arp1tim, arps[2]->arp1tim}; }
+    // The forms are made by the fixture's set-up, after this object is constructed.
+    static std::array<TArpBase *, 3> arpforms() { return {ArpForm, ArpF3, ArpF2}; }
+    std::array<int32_t, 3> counts() const
+    {
+        const auto a = arpforms();
+        return {a[0]->arp1tim, a[1]->arp1tim, a[2]->arp1tim};
+    }
     void showarps()
     {
+        const auto arps = arpforms();
         TSpinEdit *spins[3] = {syncarps->arp1chan, syncarps->arp2chan, syncarps->arp3chan};
         for (int i = 0; i < 3; ++i) {
             arps[i]->Show();
@@ -179,6 +185,7 @@ TEST_F(ArpTrig, OneArpeggiatorStepPerCallFromTheChosenList)
         voiceinfo->mixchns3 = chanset32{1} << 3;
         mp->AccTrigArp1 = c.acc;
         mp->Acc2TrigArp1 = c.acc2;
+        mp->trig->setChecked(false);  // "Trig" starts checked; checked, a Main note steps Arp1 only
         showarps();
         mp->arpcntrep = 1;
         const auto before = counts();

@@ -598,8 +598,8 @@ TEST_F(CopyEdits, PasteChannelMapAndFallbackChannel15)
     add(mp->mfcopst, 11, 61, true, 2);
     add(mp->mfcopst, 12, 62, true, 5);
     mp->chanscopied = (1u << 1) | (1u << 2) | (1u << 5);
+    mp->playchanspin->setValue(7);  // its change handler chooses the channel set: set that after it
     mp->chanset = (1u << 3) | (1u << 4);
-    mp->playchanspin->setValue(7);
     mp->BlendInClick(nullptr);
     EXPECT_EQ(list(mainst), (std::vector<E>{{10, 60, true, 3}, {11, 61, true, 4}, {12, 62, true, 15}}));
 }

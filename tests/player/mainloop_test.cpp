@@ -186,6 +186,7 @@ TEST_F(MainLoop, CutOffOfAFilteredNoteUnderDiceAndFlushRows)
     // With the dice count above 1 a filtered note is cut on its new step.
     playMain({{1, 60, 1}}, 10);
     mp->taddspin->setValue(2);
+    mp->tadd = 1;  // the spin also makes the step 2 (as at start with the hidden "time2" box): time 1 is walked
     mp->mtspv = 1;
     startRecording();
     tick(2);

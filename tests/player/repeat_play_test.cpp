@@ -773,8 +773,15 @@ TEST_F(Repeat, Acc2StepsPassTheGridRowTheAcc2SyncopAndTrigArps)
     PianoGraph->distar3[3] = 9;
     ArpF2->Show();
     ArpF2->arpgchn = 1;
+    // Arp3's own step rotates its channel over the distribution channels; held, the channel it
+    // was handed stays to be seen.
+    ArpF2->Distarpok = false;
     mem->clearSent();
+    const int32_t steps = ArpF2->arp1tim;
     rc->acc2rcwalkplay();
+    EXPECT_EQ(ArpF2->arp1tim, steps + 1) << "Arp3 stepped once";
+    EXPECT_EQ(ArpF2->arpgchn, 9);
+    ArpF2->Distarpok = true;
     for (const Bytes &b : sent())
         EXPECT_NE(b, on(2, 64, 90));
     ArpF2->Hide();
