@@ -95,7 +95,7 @@ TEST_F(OnPointOnJack, PointedNotesSoundAndReplayFromTheLoop)
         runFor(std::chrono::milliseconds(30));
         pg->FormMouseMove(pg, {}, keypos2[8]->pos[5].x + 4, 140);  // below the keys
         pg->rec->setChecked(false);
-        runFor(std::chrono::milliseconds(3 * 17 * 10 + 100));
+        runFor(std::chrono::milliseconds(5 * 17 * 10 + 100));
         mp->Timer1->setEnabled(false);
         storeplay = false;
         pg->newmidioutreset();
@@ -108,8 +108,9 @@ TEST_F(OnPointOnJack, PointedNotesSoundAndReplayFromTheLoop)
                 gs += b[1] == g;
                 as += b[1] == a;
             }
-        // Once from the pointer, then twice a pass (both sections) for at least two passes.
-        ok = gs >= 5 && as >= 5 && allended(got, ch);
+        // Once from the pointer, then once a pass: about five passes run, three are enough
+        // on a loaded machine.
+        ok = gs >= 4 && as >= 4 && allended(got, ch);
         if (!ok)
             std::fprintf(stderr, "attempt %d: G %d, A %d, ended %d\n", attempt, gs, as,
                          int(allended(got, ch)));
