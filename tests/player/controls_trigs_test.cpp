@@ -177,11 +177,13 @@ TEST_F(ArpTrig, OneArpeggiatorStepPerCallFromTheChosenList)
         reset();
         playMain({{2, 62, 1}}, 8, 2);
         add(mainst, 2, 64, true, 3);
-        midifpointer acc = newlist();
-        add(acc, 2, 62, true, 2);
-        add(acc, 2, 64, true, 3);
-        mp->mfsustst = acc;
-        mp->ntrlst = acc;
+        // The Acc and Acc2 lists alike, each its own (the player frees both).
+        for (midifpointer *l : {&mp->mfsustst, &mp->ntrlst}) {
+            freelist(*l);
+            *l = newlist();
+            add(*l, 2, 62, true, 2);
+            add(*l, 2, 64, true, 3);
+        }
         voiceinfo->mixchns3 = chanset32{1} << 3;
         mp->AccTrigArp1 = c.acc;
         mp->Acc2TrigArp1 = c.acc2;
