@@ -296,6 +296,8 @@ TEST_F(MainLoop, PlayedNotesStepTheSectionAndSyncopationPhases)
     EXPECT_EQ(mp->sect, 0) << "the loop end set it to 0";
     mp->trigslowset = 0;
     GuitarGraph->onptchan->setChecked(false);
+    GuitarGraph->mainsfv = 2;  // Trig on set 4
+    mp->gdurv3 = 4;
     // The phases this test set stay on the player: later tests start from none.
     mp->srpt2plr = mp->secfilter = mp->secfilter2 = false;
     mp->sectadd = mp->sectadd2 = mp->mtslowadd = 0;

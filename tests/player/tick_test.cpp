@@ -253,6 +253,7 @@ TEST_F(Tick, FretboardFlushDividesByAStartValueOfOneOrMore)
     g.acck->setChecked(true);  // only "Trig Acc": nothing set gdurv3
     g.acc10 = true;
     g.onpointing = true;
+    g.mainsfv = 2;  // the fretboard's step divisor at creation
     mp->guitofs[1] = 5070;
     mp->mtimercntguit = mp->gdurv3;
     mp->mainsftim = 1;
