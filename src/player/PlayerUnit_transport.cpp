@@ -5,6 +5,7 @@
 #include "editors/Slicers.h"
 #include "editors/pianorollUnit.h"
 #include "editors/voiceinfoUnit.h"
+#include "fretboard/Guitgraph.h"
 #include "player/PlayerUnit.h"
 #include "player/PlayerReplace.h"
 #include "player/RepeatCountUnit.h"
@@ -323,7 +324,7 @@ void Tmidiplayer::stopstoreplayClick(TObject *Sender)
     kbtrigstandin.vconlyset.clear();
     PianoGraph->setmain->setChecked(true);
     // PENDING(keyboard): the other boxes of the list, "Use Replace", Syncop counters, trigger sets and chnopt.
-    // PENDING(fretboard): the fretboard's filter, its Trig-channel and Acc boxes.
+    for (TCheckBox *b : {GuitarGraph->onptchan, GuitarGraph->acck}) b->setChecked(false);  // PENDING(fretboard): and its "Filter Main" box.
     voiceinfo->none->setChecked(true);
     Form4->Close();
     Form5->Close();
