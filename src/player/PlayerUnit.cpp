@@ -123,14 +123,17 @@ void Tmidiplayer::buildControls()
     };
     fast = place(new TLabel(GroupBox8, "fast"), "Fast", 208, 120, 34, 16);
     fast->setEnabled(false);
+    // "===>", "<===>", "<===" between "Fast" and the step label.
+    static const int mmcrepLeft[4] = {0, 244, 284, 332}, mmcrepWidth[4] = {0, 38, 46, 38};
     for (int i = 1; i <= 3; ++i)
-        mmcrep[i] = place(new TLabel(GroupBox8, "mmcrep" + std::to_string(i)), "", 208 + i * 38, 120, 36, 16);
+        mmcrep[i] = place(new TLabel(GroupBox8, "mmcrep" + std::to_string(i)), "", mmcrepLeft[i], 120,
+                          mmcrepWidth[i], 16);
     Showloop = place(new TCheckBox(GroupBox8, "Showloop"), "Lp", 10, 148, 44, 20);
     Showloop->setVisible(false);
-    reptrigspin = spin(GroupBox8, "reptrigspin", 268, 88, 1, 10, 1);
-    repaccspin = spin(GroupBox8, "repaccspin", 360, 88, 1, 10, 1);
-    reptrigspin->setWidth(42);
-    repaccspin->setWidth(42);
+    reptrigspin = spin(GroupBox8, "reptrigspin", 272, 88, 1, 10, 1);
+    repaccspin = spin(GroupBox8, "repaccspin", 366, 88, 1, 10, 1);
+    reptrigspin->setWidth(40);
+    repaccspin->setWidth(40);
     reptrigspin->setVisible(false);
     repaccspin->setVisible(false);
 
@@ -201,11 +204,11 @@ void Tmidiplayer::buildControls()
     mutechan2 = place(new TCheckBox(GroupBox6, "mutechan2"), "Ch/Range Only", 76, 48, 110, 20);
     allvcchan = place(new TCheckBox(GroupBox6, "allvcchan"), "All+Chan Vc", 192, 48, 100, 20);
 
-    GroupBox5 = group(this, "GroupBox5", "Replace Channel Harmony ", 8, 268, 136, 52);
+    GroupBox5 = group(this, "GroupBox5", "Replace Channel Harmony ", 8, 268, 220, 52);
     listspin = place(new TCheckBox(GroupBox5, "listspin"), "List/Transpose", 10, 22, 120, 20);
     listspin->OnClick = [this](TObject *s) { listspinClick(s); };
-    sGroupBox1 = group(this, "sGroupBox1", "Filters", 150, 268, 298, 52);
-    trigonly2 = place(new TCheckBox(sGroupBox1, "trigonly2"), "Kb Trig Only", 10, 22, 100, 20);
+    sGroupBox1 = group(this, "sGroupBox1", "Filters", 234, 268, 214, 52);
+    trigonly2 = place(new TCheckBox(sGroupBox1, "trigonly2"), "Kb Trig Only", 10, 22, 110, 20);
     GroupBox9 = group(this, "GroupBox9", "Time Shift ", 456, 296, 220, 52);
     GroupBox10 = group(this, "GroupBox10", "Sequence", 682, 296, 211, 52);
     fltr = place(new TButton(GroupBox10, "fltr"), "\\", 10, 20, 24, 22);

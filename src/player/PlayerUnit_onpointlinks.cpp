@@ -84,38 +84,34 @@ void build(Tmidiplayer &m)
     l.rctrigacc = m.counterPop->Items()->AddNew("Main R.C. Trigger Acc select", [p](TObject *) { rctrigaccClick(*p); });
 
     // The repeat labels sit in front of their spins, above the "Kb Lp" row.
-    l.reptriglab = place(new TLabel(m.GroupBox8, "reptriglab"), "Kb Trig=", 222, 92, 46, 16);
-    l.repacclab = place(new TLabel(m.GroupBox8, "repacclab"), "Kb Acc=", 314, 92, 46, 16);
+    l.reptriglab = place(new TLabel(m.GroupBox8, "reptriglab"), "Kb Trig=", 218, 92, 52, 16);
+    l.repacclab = place(new TLabel(m.GroupBox8, "repacclab"), "Kb Acc=", 314, 92, 50, 16);
     mouseup(l.reptriglab, [p](TMouseButton b, TShiftState) { reptriglabMouseUp(*p, b); });
     mouseup(l.repacclab, [p](TMouseButton b, TShiftState) { repacclabMouseUp(*p, b); });
 
     mouseup(m.trigonly2, [p](TMouseButton, TShiftState) { TrigOnlyMouseUp(*p); });
 
-    l.Arpslow = place(new TButton(m.sGroupBox1, "Arpslow"), "Syncop.0", 196, 20, 58, 22);
+    // The Filters group is full: the Syncop buttons sit under it, beside "Clear".
+    l.Arpslow = place(new TButton(&m, "Arpslow"), "Syncop.0", 347, 354, 67, 24);
     l.Arpslow->setHint("Left-click: plays the Main notes on every n-th count only. Right-click: off.");
     mouseup(l.Arpslow, [p](TMouseButton b, TShiftState) { arpslowMouseUp(*p, b); });
-    l.arpshift = place(new TButton(m.sGroupBox1, "arpshift"), "Shift", 256, 20, 38, 22);
+    l.arpshift = place(new TButton(&m, "arpshift"), "Shift", 414, 354, 41, 24);
     l.arpshift->setEnabled(false);
     l.arpshift->setHint("Shifts the Syncop count. Right-click keeps this count too, middle-click forgets the kept ones.");
     mouseup(l.arpshift, [p](TMouseButton b, TShiftState) { arpshiftMouseUp(*p, b); });
     for (TControl *c : {static_cast<TControl *>(l.Arpslow), static_cast<TControl *>(l.arpshift)})
         c->OnMouseEnter = [p](TObject *) { p->ploptions.entersec = true; };
 
-    l.storePopup = new TPopupMenu(&m, "storePopup");
+    // The store buttons' menu (their channel menu) takes "Store Syncop.".
+    l.storePopup = m.copyPopup;
     l.StoreSyncop1 = l.storePopup->Items()->AddNew("Store Syncop.", [p](TObject *) { StoreSyncop1Click(*p); });
-    for (int i = 1; i <= 16; ++i)
-        if (TButton *b = m.storebuts[i])
-            b->setPopupMenu(l.storePopup);
-    for (int i = 18; i <= 33; ++i)
-        if (TButton *b = m.bankstorebuts[i])
-            b->setPopupMenu(l.storePopup);
 
-    l.kblp = place(new TButton(m.GroupBox8, "kblp"), "Kb Lp", 220, 146, 44, 22);
+    l.kblp = place(new TButton(m.GroupBox8, "kblp"), "Kb Lp", 218, 146, 48, 22);
     l.kblp->setHint("Left-click: the Lp pattern paced by Sections Div. Right-click: paced by the speed. "
                     "Middle-click: off. Shift-click: section filter.");
     l.kblp->OnMouseDown = [p](TObject *, TMouseButton b, TShiftState, int, int) { kblpMouseDown(*p, b); };
     mouseup(l.kblp, [p](TMouseButton b, TShiftState s) { kblpMouseUp(*p, b, s); });
-    l.kblplab = place(new TLabel(m.GroupBox8, "kblplab"), "Off", 266, 150, 22, 16);
+    l.kblplab = place(new TLabel(m.GroupBox8, "kblplab"), "Off", 267, 150, 22, 16);
     l.kblplab->setVisible(false);
     l.kblplab->OnClick = [p](TObject *) { kblplabClick(*p); };
 
@@ -128,7 +124,7 @@ void build(Tmidiplayer &m)
     for (int c = 1; c <= 16; ++c)
         l.lp2Popup->Items()->AddNew(std::to_string(c), [p, c](TObject *) { K111Click(*p, c); })->setTag(c);
     l.lpnew->setPopupMenu(l.lp2Popup);
-    l.kblp2 = place(new TButton(m.GroupBox8, "kblp2"), "Kb Lp", 374, 62, 44, 22);
+    l.kblp2 = place(new TButton(m.GroupBox8, "kblp2"), "Kb Lp", 374, 62, 48, 22);
     l.kblp2->setVisible(false);
     l.kblp2->OnMouseDown = [p](TObject *, TMouseButton, TShiftState, int, int) { kblp2MouseDown(*p); };
     mouseup(l.kblp2, [p](TMouseButton b, TShiftState) { kblp2MouseUp(*p, b); });

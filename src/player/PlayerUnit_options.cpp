@@ -43,11 +43,11 @@ void build(Tmidiplayer &m)
     mouseup(m.snapupdn, [p](TMouseButton b) { snapupdnMouseUp(*p, b); });
     m.upp->OnClick = [p](TObject *) { uppClick(*p); };
 
-    o.modsyncplr = place(new TButton(m.sGroupBox1, "modsyncplr"), "=", 112, 20, 26, 22);
+    o.modsyncplr = place(new TButton(m.sGroupBox1, "modsyncplr"), "=", 122, 20, 26, 22);
     o.modsyncplr->setHint("Syncop swing: also plays on counts whose remainder by 3 or 4 is 0 (/) or 1 (\\).");
     o.modsyncplr->OnClick = [p](TObject *) { modsyncplrClick(*p); };
     mouseup(o.modsyncplr, [p](TMouseButton b) { modsyncplrMouseUp(*p, b); });
-    o.moffset = place(new TButton(m.sGroupBox1, "moffset"), "Offset", 140, 20, 54, 22);
+    o.moffset = place(new TButton(m.sGroupBox1, "moffset"), "Offset", 150, 20, 58, 22);
     o.moffset->setHint("Shifts the Syncop counts. Right-click for Offset2, middle-click for a second shift.");
     mouseup(o.moffset, [p](TMouseButton b) { moffsetMouseUp(*p, b); });
 
@@ -55,8 +55,9 @@ void build(Tmidiplayer &m)
     o.clearsel = place(new TButton(&m, "clearsel"), "Clear", 290, 356, 56, 24);
     o.clearsel->setHint("Clears the play buttons chosen for Seq.Play.");
     o.clearsel->OnClick = [p](TObject *) { clearseq(*p); };
-    o.delaytrig = place(new TLabel(&m, "delaytrig"), "[Delay off]", 352, 352, 96, 14);
-    o.delayacc = place(new TLabel(&m, "delayacc"), "[Delay off]", 352, 368, 96, 14);
+    // Beside the MIDI-in spins, above "Syncop." and "Shift".
+    o.delaytrig = place(new TLabel(&m, "delaytrig"), "[Delay off]", 382, 322, 72, 14);
+    o.delayacc = place(new TLabel(&m, "delayacc"), "[Delay off]", 382, 337, 72, 14);
     // "On-Point Trig=/#" and "On-Point Acc=/#" show them while checked.
     for (TLabel *l : {o.delaytrig, o.delayacc})
         l->setVisible(false);

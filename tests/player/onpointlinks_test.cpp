@@ -242,7 +242,10 @@ TEST_F(OnPointLinks, StoreSyncopParksTheMainNoteOnsOffTheGrid)
         PianoGraph->trigslowt = static_cast<int16_t>(c.trigslowt);
         mp->swgbplr = c.swing;
         mp->remainplr = static_cast<int16_t>(c.remainplr);
-        playerlinks(*mp).StoreSyncop1->Click();
+        // Through the store buttons' menu.
+        TMenuItem *item = mp->storebuts[2]->PopupMenu()->Items()->Find("Store Syncop.");
+        ASSERT_EQ(item, playerlinks(*mp).StoreSyncop1);
+        item->Click();
         std::vector<int> ons;
         midifpointer p = mainst;
         for (int i = 0; i < 6; ++i, p = p->link)
