@@ -47,7 +47,7 @@ void Tmidiplayer::repeatforguitar2()
             }
             continue;
         }
-        // 4.1: the next slot holding a note, one cycle at most.
+        // The next slot holding a note, one cycle at most.
         if (g.gotrigaccf)
             kbtrig::slotstep(g.onpt, f.trigaccfi);
         if (f.trigaccfi < 1 || f.trigaccfi > 12)
