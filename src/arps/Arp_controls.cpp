@@ -289,8 +289,7 @@ void TArpBase::fbClick(TObject *)
 {
     if (tr.alt && tr.number != 1)
         return;
-    // PENDING(fretboard): Showarp1Click / show2Click / show3Click show the chord on the fretboard.
-    GuitarGraph->Show();
+    tr.number == 1 ? GuitarGraph->Showarp1Click(this) : tr.number == 2 ? GuitarGraph->show2Click(this) : GuitarGraph->show3Click(this);
 }
 
 void TArpBase::KBPntKeyPress(TObject *, char &Key)

@@ -365,8 +365,7 @@ void TRelForm::handOff(int window, bool stopFirst, bool setText)
             arpwindow(i)->ArpOn->setChecked(false);
     if (fretVoicings()) {
         GuitarGraph->loaddriv(0);
-        // PENDING(fretboard): the fretboard's arp3notplayeddn ("Arp2") and arp2notplayeddn ("Arp3").
-        GuitarGraph->notplayeddn(window == 3 ? GuitarGraph->guitarchan : Generate->outputchan);
+        window == 1 ? GuitarGraph->notplayeddn(Generate->outputchan) : window == 2 ? GuitarGraph->arp3notplayeddn() : GuitarGraph->arp2notplayeddn(unsigned(GuitarGraph->guitarchan));
     } else {
         kb->loaddriv(0);
         if (window == 1)

@@ -22,7 +22,7 @@ TGuitarGraph::TGuitarGraph()
 void TGuitarGraph::buildControls()
 {
     setClientWidth(694);
-    setClientHeight(200);
+    setClientHeight(258);
     board = new TPaintBox(this, "board");
     board->setBounds(0, 0, 634, 141);
     board->OnPaint = [this](TObject *s) { FormPaint(s); };
@@ -116,6 +116,8 @@ void TGuitarGraph::buildControls()
     Button1 = place(new TButton(this, "Button1"), "Instr", 302, 172, 56, 24);
     Button1->setEnabled(false);
     Button1->OnClick = [this](TObject *s) { Button1Click(s); };
+    buildTrigControls();
+    buildPlayControls();
 }
 
 void TGuitarGraph::FormCreate()
@@ -138,6 +140,13 @@ void TGuitarGraph::FormCreate()
     accint = 12;
     withvar = 100;
     woct = gtmoffset = 0;
+    trigaccfi = 1;
+    trigaccnum = lasttrigaccnum = 0;
+    xo = 0.0;
+    gt2 = gremain = 0;
+    trigslowset.reset();
+    lpnm = 0;
+    dupp = false;
     cntrptvar = 316;
     trigchans = ALLBUT10;
     guitarchan = 4;
@@ -183,9 +192,10 @@ void TGuitarGraph::playonmouseClick(TObject *)
         onptchan->setEnabled(true);
         return;
     }
-    // PENDING(fretboard): unchecking "Trig" runs its handler and "Trig Acc" is unchecked and disabled.
-    onptchan->setChecked(false);
+    onptchan->setChecked(false);  // runs Trig's click when it was on
     onptchan->setEnabled(false);
+    acck->setChecked(false);
+    acck->setEnabled(false);
 }
 
 void TGuitarGraph::str1Click(TObject *) { PianoGraph->newmidioutreset(); }

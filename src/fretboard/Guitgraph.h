@@ -8,6 +8,7 @@
 #include "player/PlayerPictures.h"
 #include "shared/Shared.h"
 
+#include <bitset>
 #include <vector>
 
 class TArpBase;
@@ -39,6 +40,35 @@ public:
     TUpDown *UpDownfret = nullptr;      // stored position arrows
     TButton *fretclear = nullptr;       // "ClearV"
     TButton *Button1 = nullptr;         // "Instr"
+    // Trigger strip
+    TCheckBox *acck = nullptr;          // "Trig Acc"
+    TLabel *acclab = nullptr;           // r of the logistic walk, hidden until Trig on
+    TButton *reset59 = nullptr;         // "Syncop.0"
+    TButton *Tm = nullptr;              // "Shift"
+    TUpDown *TrigUpD = nullptr;         // time offset and second trigger point
+    TLabel *trigupdlab = nullptr;
+    TButton *gmodsync = nullptr;        // "==" swing
+    TUpDown *slowUpDown = nullptr;      // slow/fast step
+    TLabel *slowlab = nullptr;          // "  S      F"
+    TSpinEdit *cntrptSpin = nullptr;    // "Trig Dice Time"
+    TLabel *cntrptlab = nullptr;
+    TUpDown *chnUpDown1 = nullptr;      // "Chn" of the trigger list
+    TLabel *chnlab = nullptr;
+    TUpDown *sUpDown1 = nullptr;        // "Tm Shift" of the trigger list
+    TLabel *slab = nullptr;
+    // Play and hand-off strip
+    TLabel *gchanlab = nullptr;         // "Chan"
+    TSpinEdit *gchanSpin = nullptr;     // the fretboard's channel
+    TButton *gplayBut = nullptr;        // "Play"
+    TButton *ShowChan = nullptr;        // "Show Chan Vc"
+    TButton *fretmidioff = nullptr;     // "MIDI Off"
+    TButton *menubut = nullptr;         // "Menu"
+    TPopupMenu *posPopup = nullptr;
+    TMenuItem *ScaleList1 = nullptr, *guitExtensions = nullptr, *ExtMod = nullptr, *R1 = nullptr;
+    Array1<TMenuItem *, 3> varItems{}, varModItems{};  // "Variance" and "Variance Modulate" 1..3
+    TButton *Arp1play = nullptr;        // "Arp1"
+    TButton *arp2play = nullptr;        // "2" (to "Arp2")
+    TButton *playarp2 = nullptr;        // "3" (to "Arp3")
 
     // ---------------------------------------------------------------- chord and drawing
     pcset gmr2set = 0;  // the chord shown
@@ -92,6 +122,15 @@ public:
     int16_t mainsfv = 2, trigslow = 1, trigslowrem = 0, accint = 12, withvar = 100, woct = 0,
             gtmoffset = 0, cntrptvar = 316;
     double xt = 0.59, accconst = 0.0;
+    // The trigger walk: next pattern entry, the map's previous x, the note the walk reached and
+    // the last note that left the range.
+    int16_t trigaccfi = 1, trigaccnum = 0, lasttrigaccnum = 0;
+    double xo = 0.0;
+    int16_t gt2 = 0;      // extra offset of the second trigger point
+    int16_t gremain = 0;  // swing phase of "=="
+    std::bitset<32> trigslowset;  // phases kept by right-clicks on "Shift" (0..20)
+    int32_t lpnm = 0;     // loop length of the copied list, the wrap of "Tm Shift"
+    bool dupp = false;    // the last arrow click of "Chn" or slow/fast pointed up
     chanset32 trigchans = ALLBUT10;
 
     // ---------------------------------------------------------------- geometry and drawing
@@ -143,11 +182,83 @@ public:
     void str1Click(TObject *Sender);
     void Button1Click(TObject *Sender);
 
+    // ---------------------------------------------------------------- trigger settings
+    void onptchanClick(TObject *Sender);
+    void onptchanMouseDown(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void acckMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void acclabMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void reset59MouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void TmMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void TrigUpDChangingEx(TObject *Sender, bool &AllowChange, int NewValue, TUpDownDirection Direction);
+    void TrigUpDMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void gmodsyncClick(TObject *Sender);
+    void gmodsyncMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void slowUpDownChangingEx(TObject *Sender, bool &AllowChange, int NewValue, TUpDownDirection Direction);
+    void slowUpDownMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void cntrptSpinChange(TObject *Sender);
+    void chnUpDown1ChangingEx(TObject *Sender, bool &AllowChange, int NewValue, TUpDownDirection Direction);
+    void chnUpDown1MouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void sUpDown1ChangingEx(TObject *Sender, bool &AllowChange, int NewValue, TUpDownDirection Direction);
+    // One step of the r table: forward or backward.
+    void steprtable(bool forward);
+    // Trig or Trig Acc is checked: the player runs the fretboard trigger.
+    bool trigOn() const;
+
+    // ---------------------------------------------------------------- window controls
+    void gplayonclickClick(TObject *Sender);
+    void gplayonclickMouseEnter(TObject *Sender);
+    void gchanSpinChange(TObject *Sender);
+    void gplayButMouseDown(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void gplayButMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void ShowChanMouseDown(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void ShowChanClick(TObject *Sender);
+    void ShowChanMouseEnter(TObject *Sender);
+    void fretmidioffClick(TObject *Sender);
+    void menubutMouseDown(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void ScaleList1Click(TObject *Sender);
+    void guitExtensionsClick(TObject *Sender);
+    void ExtModClick(TObject *Sender);
+    void R1Click(TObject *Sender);
+
+    // ---------------------------------------------------------------- arpeggiator hand-off
+    void arp1notplayeddn();
+    void arp3notplayeddn();
+    void arp2notplayeddn(unsigned chn);
+    void Arp1playMouseDown(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void Arp1playMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void arp2playMouseDown(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void arp2playMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void playarp2MouseDown(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void playarp2MouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void Showarp1Click(TObject *Sender);
+    void show2Click(TObject *Sender);
+    void show3Click(TObject *Sender);
+    void N11Click(TObject *Sender);
+    void N21Click(TObject *Sender);
+    void N31Click(TObject *Sender);
+    void N12Click(TObject *Sender);
+    void N22Click(TObject *Sender);
+    void N32Click(TObject *Sender);
+    // The loaded chords of the running arpeggiators, the context of the modulating lists.
+    static pcset runningarpset();
+
     // The table note of a cell plus the octave offset.
     int cellnote(int pc, int s) const;
 
 private:
     void buildControls();
+    void buildTrigControls();
+    void buildPlayControls();
+    void movefretwindow();
+    void windowload(TArpBase *w, bool arp3, int chn);
+    void soundnow(int pc, int s, int note, int chn);
+    void arpbuttondown(int which, TMouseButton Button, TShiftState Shift);
+    void showarp(TArpBase *w);
+    void variance(int n);
+    void variancemodulate(int n);
+    // The player's trigger list becomes a copy of the nodes of `src` that `keep` accepts.
+    template <typename Keep>
+    void copytriglist(midifpointer src, Keep keep);
     void setOctave(int offset);
     void drawBoard(int octave);
     // Inlays of frets 3, 5, 7, 9 and 12 (mirrored with the neck): `cross` at the 12th fret.

@@ -1,8 +1,10 @@
 #include "editors/voiceinfoUnit.h"
 #include "generator/GenLinks.h"
 #include "keyboard/OnPointControls.h"
+#include "keyboard/piangraph.h"
 
 #include "arps/Arp.h"
+#include "player/PlayerLinkControls.h"
 #include "player/PlayerLinks.h"
 #include "player/PlayerReplace.h"
 #include "editors/pianorollUnit.h"
@@ -44,16 +46,14 @@ int16_t &itiontmp() { return midiplayer->itiontmp; }
 int32_t &strumseq() { return midiplayer->strumseq; }
 bool trigArp1() { return midiplayer->trigArp1->Checked(); }
 void setTrigArp1(bool on) { midiplayer->trigArp1->setChecked(on); }
-// PENDING(player): midiplayer->dragonly ("Drag Only")
-bool dragonly() { return genstandin.dragonly; }
+bool dragonly() { return playerlinks(*midiplayer).dragonly->Checked(); }
 bool autoUndo() { return midiplayer->replacegroup->KeepVc->Checked(); }
 bool expand() { return midiplayer->expand->Checked(); }
 bool selectAll() { return midiplayer->replacegroup->Usechans->Checked(); }
 bool includeAcc() { return midiplayer->replacegroup->IncludeAcc->Checked(); }
 void enableSncrep() { midiplayer->sncrep->setEnabled(true); }
 chanset32 &chansetbu() { return midiplayer->replacegroup->chansetbu; }
-// PENDING(player): Tmidiplayer.mixsetbu
-chanset32 &mixsetbu() { return genstandin.mixsetbu; }
+chanset32 &mixsetbu() { return playerlinks(*midiplayer).mixsetbu; }
 void clearChanxnum() { midiplayer->chanxnum.fill(0); }
 void Cop2chan() { midiplayer->Cop2chan(); }
 void undoButClick() { midiplayer->undoButClick(nullptr); }
@@ -75,10 +75,8 @@ void arange(bool player2, pcset s)
 }
 // The player's "Kb Lp" filter box and "Lp2" are read where the player itself reads them.
 bool useflt() { return midiplayer->ploptions.useflt && midiplayer->ploptions.useflt->Checked(); }
-// PENDING(player): midiplayer's "Lp2" box (lpnew) once it exists.
-bool lpnew() { return plstandin.lpnew; }
-// PENDING(player): midiplayer->repclickstay
-bool repclickstay() { return genstandin.repclickstay; }
+bool lpnew() { return onpointlinks::lpnew(*midiplayer); }
+bool repclickstay() { return playerlinks(*midiplayer).repclickstay; }
 pcset fallbackChord() { return kbonpoint::chan().mmm; }
 bool &modeSpined(bool player2) { return player2 ? genstandin.rep2.modeSpined : midiplayer->replacegroup->modeSpined; }
 void modego2(bool player2)
@@ -91,8 +89,7 @@ void modego2(bool player2)
 bool mixAll() { return voiceinfo->none->Checked(); }
 // PENDING(keyboard): TPianoGraph.trigtmp22, the Acc pattern's allowed notes as its marked keys give them
 const noteset &accAllowed() { return genstandin.trigtmp22; }
-// PENDING(keyboard): TPianoGraph.trigtmp2, the Trig pattern's allowed notes as its marked keys give them
-const noteset &trigAllowed() { return genstandin.trigtmp2; }
+const noteset &trigAllowed() { return PianoGraph->trigtmp2; }
 pcset globrepset() { return midiplayer->replacegroup->globrepset; }
 // The Grid's chord-tone set as setorig last built it from the keys or frets drawn.
 noteset orig() { return pianoroll->orig; }

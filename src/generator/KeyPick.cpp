@@ -460,8 +460,7 @@ void TKeyPickForm::arpClick(int n)
         if (kbVoicings())
             GuitarGraph->gmr2set = graphset;
         GuitarGraph->loaddriv(0);
-        // PENDING(fretboard): the fretboard's arp3notplayeddn ("Arp2") and arp2notplayeddn ("Arp3").
-        GuitarGraph->notplayeddn(n == 3 ? GuitarGraph->guitarchan : Generate->outputchan);
+        n == 1 ? GuitarGraph->notplayeddn(Generate->outputchan) : n == 2 ? GuitarGraph->arp3notplayeddn() : GuitarGraph->arp2notplayeddn(unsigned(GuitarGraph->guitarchan));
     } else {
         PianoGraph->loaddriv(0);
         mp->setorig();

@@ -795,7 +795,7 @@ void TGenerate::labelArpStart(int n)
             *w->tr.run = true;
     } else if (doguitar) {
         GuitarGraph->loaddriv(0);
-        // PENDING(fretboard): the fretboard's load routine for the window (arp1notplayeddn, arp3notplayeddn, arp2notplayeddn with guitarchan).
+        n == 1 ? GuitarGraph->arp1notplayeddn() : n == 2 ? GuitarGraph->arp3notplayeddn() : GuitarGraph->arp2notplayeddn(unsigned(GuitarGraph->guitarchan));
     } else {
         PianoGraph->loaddriv(0);
         if (n == 1)

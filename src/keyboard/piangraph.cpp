@@ -338,6 +338,10 @@ void TPianoGraph::FormCreate()
     freelist(mfcop2st);
     mfcopst = newlist();
     mfcop2st = newlist();
+    mfcopstfrom = nullptr;
+    keyplayingchecked = false;
+    poncnote = numglob = 0;
+    xtmp = 0;
     xmmf1c = mainst;
 }
 

@@ -124,6 +124,20 @@ public:
          ReplaceTing = false;
     int16_t chanoptcnt = 0, movecnt = 0, lastmovex = 0;
     midifpointer mfcopst = nullptr, mfcop2st = nullptr;  // undo copies
+    midifpointer mfcopstfrom = nullptr;  // the list mfcopst was taken from
+
+    // ---------------------------------------------------------------- press and release
+    bool keyplayingchecked = false;  // the active player's "Keybd" was checked at the press
+    int16_t poncnote = 0;
+    int xtmp = 0;                    // x of the press
+    int16_t numglob = 0;             // note of the key a left press picked
+    // A press on the keys: drag start, the trigger replacement, the Player's note pick and
+    // replace, chord keys and marks. Window coordinates.
+    void FormMouseDown(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    // Its release: trigger replacement below the keys, selection, mute, move, "Add/Rmv".
+    void FormMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    // Whether a press or release on the keys edits the Player's notes rather than the chord.
+    bool playeredit() const;
 
     // ---------------------------------------------------------------- trigger settings
     // One record per trigger; each field carries its trigger's own name below.
@@ -505,6 +519,15 @@ public:
     void buildArpControls();  // called once by the constructor
 
 private:
+    // Press and release steps.
+    void drawmark(const TPointS &p, TColor colour);
+    void chordkey(int pc, int col, bool left);
+    void selectrelease(TMouseButton Button, int X);
+    void rightrelease();
+    // The keyboard's snapshot back into the list it was taken from, note-offs first.
+    void restoresnapshot();
+    void moverelease(int pc, int col, int X);
+    void addrmvoffs(int note);
     // Writes the snapshot back into the list it came from (only the nodes that pass, when
     // pass is set); false when nothing was written.
     bool undointo(const edits::Pass &pass);

@@ -476,6 +476,19 @@ void TPianoGraph::buildOnPointControls()
     OnMouseMove = [this](TObject *s, TShiftState sh, int x, int yy) {
         FormMouseMove(s, sh, x, yy);
     };
+    // Presses and releases on the keys arrive in window coordinates, like the moves.
+    kbbox->OnMouseDown = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int yy) {
+        FormMouseDown(s, b, sh, x + kbbox->Left(), yy + kbbox->Top());
+    };
+    kbbox->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int yy) {
+        FormMouseUp(s, b, sh, x + kbbox->Left(), yy + kbbox->Top());
+    };
+    OnMouseDown = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int yy) {
+        FormMouseDown(s, b, sh, x, yy);
+    };
+    OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int yy) {
+        FormMouseUp(s, b, sh, x, yy);
+    };
 }
 
 void TPianoGraph::layoutOnPoint()

@@ -27,7 +27,8 @@ void TPianoGraph::copymf()
 {
     if (!storeplay && !(midiplayer && midiplayer->repeatbool))
         return;
-    edits::retake(mfcopst, chosenlist(), edits::Fields::Note);
+    mfcopstfrom = chosenlist();
+    edits::retake(mfcopst, mfcopstfrom, edits::Fields::Note);
 }
 
 void TPianoGraph::swapundoloop()

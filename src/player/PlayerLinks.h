@@ -7,14 +7,9 @@
 
 #include <bitset>
 
-// The fretboard's on-point trigger state its view does not keep yet.
+// The player's own fretboard-trigger state its window does not keep yet.
 struct FretTrigStandIn {
-    int16_t trigaccfi = 1;                  // the current on-point slot
-    int16_t trigaccnum = 0, lasttrigaccnum = 0, lasttrigaccfi = 0;
-    double xo = 0;                          // the walk map's previous value
-    int32_t gt2 = 0;                        // the second time offset of the counter
-    int16_t gremain = 0;                    // swing phase
-    std::bitset<32> trigslowset;            // stored rhythm phases 0..31
+    int16_t lasttrigaccfi = 0;
     noteset trigplayed;                     // source notes that fired on-point notes
     // The player's swing switch for this trigger and this step's 0/1 offset; the walk reached a slot.
     bool gswgb = false, ply2 = false;
@@ -26,12 +21,8 @@ struct PlStandIns {
     // menu item "Select Kb Lp number to Humanize"
     bool snapto = false, useflt = false, humanz = false;
     // Fretboard view
-    bool fretTrig = false;     // "Trig"
-    bool fretTrigAcc = false;  // "Trig Acc"
     bool guitarfilter = false; // "Filter Main"
-    int cntrptSpin = 1;
-    bool main10 = false, acc10 = false, fretonpointing = false;
-    int16_t fretmainsfv = 2;       // the fretboard's step divisor
+    bool main10 = false;
     // Player controls of later groups: "Trig Arps", the dice variant box, "accneg"/"accharm"
     bool trigArps = false, taddvar = false, accneg = false, accharm = false;
     bool accex2Enabled = false;  // the "Accex2" box is enabled

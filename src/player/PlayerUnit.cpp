@@ -1,4 +1,5 @@
 #include "player/PlayerUnit.h"
+#include "player/PlayerLinkControls.h"
 #include "player/ChanMerge.h"
 #include "player/PlayerReplace.h"
 #include "player/RepeatCountUnit.h"
@@ -122,12 +123,17 @@ void Tmidiplayer::buildControls()
     };
     fast = place(new TLabel(GroupBox8, "fast"), "Fast", 208, 120, 34, 16);
     fast->setEnabled(false);
+    // "===>", "<===>", "<===" between "Fast" and the step label.
+    static const int mmcrepLeft[4] = {0, 244, 284, 332}, mmcrepWidth[4] = {0, 38, 46, 38};
     for (int i = 1; i <= 3; ++i)
-        mmcrep[i] = place(new TLabel(GroupBox8, "mmcrep" + std::to_string(i)), "", 250 + i * 30, 120, 26, 16);
+        mmcrep[i] = place(new TLabel(GroupBox8, "mmcrep" + std::to_string(i)), "", mmcrepLeft[i], 120,
+                          mmcrepWidth[i], 16);
     Showloop = place(new TCheckBox(GroupBox8, "Showloop"), "Lp", 10, 148, 44, 20);
     Showloop->setVisible(false);
-    reptrigspin = spin(GroupBox8, "reptrigspin", 240, 146, 1, 10, 1);
-    repaccspin = spin(GroupBox8, "repaccspin", 290, 146, 1, 10, 1);
+    reptrigspin = spin(GroupBox8, "reptrigspin", 272, 88, 1, 10, 1);
+    repaccspin = spin(GroupBox8, "repaccspin", 366, 88, 1, 10, 1);
+    reptrigspin->setWidth(40);
+    repaccspin->setWidth(40);
     reptrigspin->setVisible(false);
     repaccspin->setVisible(false);
 
@@ -279,6 +285,8 @@ void Tmidiplayer::buildControls()
     buildSectionControls();
     rcunit(*this).rcbuildcontrols();
     playeroptions::build(*this);
+    onpointlinks::build(*this);
+    harmopts::build(*this);
     playerchans::build(*this);
     playerkeys::wire(*this);
 }

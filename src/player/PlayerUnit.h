@@ -871,7 +871,7 @@ public:
     void playfileat(bool fromtick);
     // Showing the played file on the fretboard ("Fretbd") or keyboard ("Keybd") view.
     // The one channel shown (0: every channel but 10).
-    // PENDING(player): the channel spin's change handler and the "Fretbd" click set it from spin 1.
+    // The channel spin's change handler, "Keybd" and "Fretbd" set it from spin 1.
     int16_t chanplay = 0;
     // Re-strikes of the on-point notes wait for a node the Grid selected.
     // PENDING(player): "Select Filtered" sets it, the keyboard view's "Trig" clears it.

@@ -1,6 +1,7 @@
 // What a selected Acc or Acc2 note-on hands on besides sounding: an arpeggiator step, and the
 // "Kb Lp" section dance that steps the section indicator and fires the triggers.
 #include "player/PlayerUnit.h"
+#include "player/PlayerLinkControls.h"
 
 #include "arps/Arp.h"
 #include "arps/SyncUnit.h"
@@ -119,7 +120,7 @@ void Tmidiplayer::accsectiondance(midifpointer n, const AccReads &r)
             // 1.6-1.7
             if (lparps->Checked() && !lpmidiinarps && !AccTrigArp1)
                 arpforrepeat();
-            if (!plstandin.lpnew && kb.onptLp->Checked())
+            if (!onpointlinks::lpnew(*this) && kb.onptLp->Checked())
                 sectionlprepeat();
         }
         // 2.
@@ -155,7 +156,7 @@ void Tmidiplayer::acc2sectiondance(midifpointer n)
             accarpstep(n, true, true);
             arpnorange = false;
         }
-        if (!plstandin.lpnew && kb.onptLp->Checked()) {
+        if (!onpointlinks::lpnew(*this) && kb.onptLp->Checked()) {
             persectionntrlon();
             sectionlprepeat();
         }

@@ -1,5 +1,6 @@
 // The "Acc  Store / Play" and "Acc2" groups: storing what plays into the Acc and Acc2 lists,
 // their play switches, the Acc2 offset and speed.
+#include "fretboard/Guitgraph.h"
 #include "player/PlayerUnit.h"
 #include "editors/Session.h"
 #include "editors/pianorollUnit.h"
@@ -524,7 +525,7 @@ void Tmidiplayer::ntrlplayClick(TObject *)
     };
     if (storeplay || playpause) {
         if (ntrlon) {
-            // PENDING(fretboard): the fretboard's "Trig" and "Trig Acc" boxes are unchecked.
+            for (TCheckBox *b : {GuitarGraph->onptchan, GuitarGraph->acck}) b->setChecked(false);
             mtimercntntrl = mtimercnt;
             started();
         } else {

@@ -9,6 +9,7 @@
 #include "keyboard/KbLinks.h"
 #include "keyboard/piangraph.h"
 #include "midi/layout.h"
+#include "fretboard/Guitgraph.h"
 #include "player/PlayerLinks.h"
 #include "player/PlayerMainReads.h"
 #include "player/RecordUnit.h"
@@ -95,7 +96,7 @@ void Tmidiplayer::playstored()
                       PianoGraph->playtmonly->Checked(),
                       kbtrigstandin.ChanOnly,
                       PianoGraph->playvconly->Checked(),
-                      plstandin.fretTrig,
+                      GuitarGraph->onptchan->Checked(),
                       pianoroll->popused,
                       trigArp1->Checked(),
                       plstandin.guitarfilter,
@@ -129,8 +130,8 @@ void Tmidiplayer::playstored()
     sectionstage(r);
     lppattern(r);
     // 6. Fretboard trigger counter.
-    if (plstandin.fretTrig || plstandin.fretTrigAcc)
-        mtimercntguit += plstandin.cntrptSpin;
+    if (GuitarGraph->onptchan->Checked() || GuitarGraph->acck->Checked())
+        mtimercntguit += GuitarGraph->cntrptSpin->Value();
     // 7. Dice slow-down: the step moves back before the walk.
     const int addmod = addmodspin->Value();
     if (addmod > 1 && r.taddspin > 1 && tadd > 0 && mainsfv >= 1 && mainsftim % mainsfv == 0) {

@@ -55,9 +55,10 @@ void build(Tmidiplayer &m)
     o.clearsel = place(new TButton(&m, "clearsel"), "Clear", 290, 356, 56, 24);
     o.clearsel->setHint("Clears the play buttons chosen for Seq.Play.");
     o.clearsel->OnClick = [p](TObject *) { clearseq(*p); };
-    o.delaytrig = place(new TLabel(&m, "delaytrig"), "[Delay off]", 352, 352, 96, 14);
-    o.delayacc = place(new TLabel(&m, "delayacc"), "[Delay off]", 352, 368, 96, 14);
-    // PENDING(player): "On-Point Trig=/#" and "On-Point Acc=/#" show these labels while checked.
+    // Beside the MIDI-in spins, above "Syncop." and "Shift".
+    o.delaytrig = place(new TLabel(&m, "delaytrig"), "[Delay off]", 382, 322, 72, 14);
+    o.delayacc = place(new TLabel(&m, "delayacc"), "[Delay off]", 382, 337, 72, 14);
+    // "On-Point Trig=/#" and "On-Point Acc=/#" show them while checked.
     for (TLabel *l : {o.delaytrig, o.delayacc})
         l->setVisible(false);
     o.delaytrig->OnClick = [p](TObject *) { delaytrigClick(*p); };

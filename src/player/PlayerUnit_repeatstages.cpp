@@ -136,8 +136,8 @@ void RcUnit::accmicountdown()
 // Stage 13: the fretboard's slow factor while paused.
 void RcUnit::fretslowstage()
 {
-    if (p.repeatbool && !p2active && playpause && (plstandin.fretTrig || plstandin.fretTrigAcc) &&
-        (plstandin.main10 || plstandin.acc10) && plstandin.fretonpointing && p.spslowtmp > 1 &&
+    if (p.repeatbool && !p2active && playpause && (GuitarGraph->onptchan->Checked() || GuitarGraph->acck->Checked()) &&
+        (plstandin.main10 || GuitarGraph->acc10) && GuitarGraph->onpointing && p.spslowtmp > 1 &&
         p.atloopSpin->Value() > 0)
         p.spslow = p.atloopSpin->Value() == p.lastl ? p.spslowtmp : 1;
 }

@@ -10,6 +10,7 @@
 #include "keyboard/KbLinks.h"
 #include "mainwindow/MainInputs.h"
 #include "midi/layout.h"
+#include "fretboard/Guitgraph.h"
 #include "player/PlayerLinks.h"
 #include "player/RecordUnit.h"
 #include "player2/ZPlayerUnit.h"
@@ -132,12 +133,12 @@ void Tmidiplayer::tickstages(TObject *Sender)
     // 16. Repeat Count block.
     repeatcountstage();
     // 17. Fretboard pulse repeats.
-    if (repeatbool && (plstandin.fretTrig || plstandin.fretTrigAcc) &&
-        (plstandin.main10 || plstandin.acc10) && plstandin.fretonpointing &&
-        at(mainsftim, plstandin.fretmainsfv)) {
+    if (repeatbool && (GuitarGraph->onptchan->Checked() || GuitarGraph->acck->Checked()) &&
+        (plstandin.main10 || GuitarGraph->acc10) && GuitarGraph->onpointing &&
+        at(mainsftim, GuitarGraph->mainsfv)) {
         repeatforguitar2();
         const int g = gdurv3 >= 1 ? mtimercntguit % gdurv3 : -1;
-        if ((plstandin.main10 || plstandin.acc10) && (g == 0 || g == 1))
+        if ((plstandin.main10 || GuitarGraph->acc10) && (g == 0 || g == 1))
             flushqueue(guitofs, 90, guitoffchn, guitoffnum);
     }
     // 18. Jazz rest flags.

@@ -5,7 +5,9 @@
 #include "editors/Slicers.h"
 #include "editors/pianorollUnit.h"
 #include "editors/voiceinfoUnit.h"
+#include "fretboard/Guitgraph.h"
 #include "player/PlayerUnit.h"
+#include "player/PlayerLinkControls.h"
 #include "player/PlayerReplace.h"
 #include "player/RepeatCountUnit.h"
 
@@ -262,7 +264,6 @@ void Tmidiplayer::stopstoreplayClick(TObject *Sender)
     sect = sect2 = asect = 0;
     sectadd = sectadd2 = 1;
     sectionsreset();
-    // PENDING(player): kblplab.
     // Boxes.
     clip->setChecked(false);
     clip->setEnabled(true);
@@ -274,7 +275,8 @@ void Tmidiplayer::stopstoreplayClick(TObject *Sender)
     resetplay->setChecked(true);
     for (TCheckBox *b : {SelectFiltered, triggeracc, expand, Overlap})
         b->setChecked(false);
-    // PENDING(player): useflt, "Drag Only", "Lp2", followmt and the section "Acc" box.
+    onpointlinks::stopreset(*this);  // "Kb Lp" label, useflt, "Drag Only", "Lp2", the section "Acc" box
+    // PENDING(player): followmt.
     // Repeat Count.
     if (repeatbool || repeatboolacc || repeatbooldub2) {
         for (TMenuItem *m : {rtrn, kpandacc}) {
@@ -293,7 +295,7 @@ void Tmidiplayer::stopstoreplayClick(TObject *Sender)
     sustainonoff->setCaption("off");
     ntrlplay->setCaption("Off");
     playsust->setCaption("Off");
-    // PENDING(player): captions of keeponoff, the Pulse offsets, Arpslow and the swing labels.
+    // PENDING(player): captions of keeponoff, the Pulse offsets and the swing labels.
     // Arpeggiator links: unchecking "Trig Plyr" clears the window's own player-trigger flag.
     for (int i = 1; i <= 6; ++i)
         if (TArpBase *w = arpwindow(i))
@@ -323,7 +325,7 @@ void Tmidiplayer::stopstoreplayClick(TObject *Sender)
     kbtrigstandin.vconlyset.clear();
     PianoGraph->setmain->setChecked(true);
     // PENDING(keyboard): the other boxes of the list, "Use Replace", Syncop counters, trigger sets and chnopt.
-    // PENDING(fretboard): the fretboard's filter, its Trig-channel and Acc boxes.
+    for (TCheckBox *b : {GuitarGraph->onptchan, GuitarGraph->acck}) b->setChecked(false);  // PENDING(fretboard): and its "Filter Main" box.
     voiceinfo->none->setChecked(true);
     Form4->Close();
     Form5->Close();

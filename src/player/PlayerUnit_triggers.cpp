@@ -13,6 +13,7 @@
 #include "keyboard/OnPointControls.h"
 #include "keyboard/piangraph.h"
 #include "midi/layout.h"
+#include "fretboard/Guitgraph.h"
 #include "player/PlayerLinks.h"
 #include "player/PlayerMainReads.h"
 #include "player/RecordUnit.h"
@@ -341,8 +342,8 @@ void Tmidiplayer::afterwalkflushes(const MainReads &r)
     if (r.kbTrig && PianoGraph->uselength && !r.trigtrig && !r.kbAcc && durv3 >= 1 && mtimercnt % durv3 == 0 &&
         phase)
         flushqueue(accofs, 60, chn, num);
-    if ((plstandin.main10 || plstandin.acc10) && gdurv3 >= 1 && mtimercntguit % gdurv3 <= 1 &&
-        plstandin.fretmainsfv >= 1 && mainsftim % plstandin.fretmainsfv == 0)
+    if ((plstandin.main10 || GuitarGraph->acc10) && gdurv3 >= 1 && mtimercntguit % gdurv3 <= 1 &&
+        GuitarGraph->mainsfv >= 1 && mainsftim % GuitarGraph->mainsfv == 0)
         flushqueue(guitofs, 90, guitoffchn, guitoffnum);
 }
 

@@ -23,12 +23,12 @@ void Tmidiplayer::repeatforguitar2()
     FretTrigStandIn &f = plstandin.fret;
     if (mainloop < 1)
         return;
-    mtimercntguit += std::max(1, plstandin.cntrptSpin);
+    mtimercntguit += std::max(1, g.cntrptSpin->Value());
     if (mtimercntguit >= mainloop)
         mtimercntguit = 1;
     const int32_t c = mtimercntguit + g.gtmoffset;
     const auto atcounter = [&](int32_t t) {
-        return ((c % mainloop) + mainloop) % mainloop == t || (((c + f.gt2) % mainloop) + mainloop) % mainloop == t;
+        return ((c % mainloop) + mainloop) % mainloop == t || (((c + g.gt2) % mainloop) + mainloop) % mainloop == t;
     };
     auto sendon = [&](int note, int vol, int chan) {
         if (!midinote(note))
@@ -49,23 +49,23 @@ void Tmidiplayer::repeatforguitar2()
         }
         // The next slot holding a note, one cycle at most.
         if (g.gotrigaccf)
-            kbtrig::slotstep(g.onpt, f.trigaccfi);
-        if (f.trigaccfi < 1 || f.trigaccfi > 12)
-            f.trigaccfi = 1;
-        f.gswg = (f.gswgb && (ttmp2 % 3 == f.gremain || ttmp2 % 4 == f.gremain)) ? 1 : 0;
+            kbtrig::slotstep(g.onpt, g.trigaccfi);
+        if (g.trigaccfi < 1 || g.trigaccfi > 12)
+            g.trigaccfi = 1;
+        f.gswg = (f.gswgb && (ttmp2 % 3 == g.gremain || ttmp2 % 4 == g.gremain)) ? 1 : 0;
         const int d = g.trigslow + f.gswg;
         if (d < 1)
             continue;
         const int t = ttmp2 % d;
-        if (!(t == g.trigslowrem || (t >= 0 && t < 32 && f.trigslowset.test(size_t(t)))))
+        if (!(t == g.trigslowrem || (t >= 0 && t < 32 && g.trigslowset.test(size_t(t)))))
             continue;
         if (g.trigaccf && !g.trigacc2.empty()) {
             // Pattern mode: the slot walks to the next allowed note, as the keyboard's walk does.
-            kbtrig::walk(kbtrig::walkstate{g.onpt[f.trigaccfi], f.trigaccnum, f.lasttrigaccnum, trigonegg, g.xt,
-                                           f.xo, g.accconst, g.accint, g.trigacc2, 87,
+            kbtrig::walk(kbtrig::walkstate{g.onpt[g.trigaccfi], g.trigaccnum, g.lasttrigaccnum, trigonegg, g.xt,
+                                           g.xo, g.accconst, g.accint, g.trigacc2, 87,
                                            kbtrig::skipstate{xtskipsw, xtskipgo, xtskip, xtgrtr}});
-            g.nmset.add(f.trigaccnum);
-            const int slot = g.onpt[f.trigaccfi];
+            g.nmset.add(g.trigaccnum);
+            const int slot = g.onpt[g.trigaccfi];
             if (slot > 30 && slot < 120) {
                 f.ply2 = true;
                 if (xtskip) {
@@ -75,7 +75,7 @@ void Tmidiplayer::repeatforguitar2()
                     f.trigplayed.add(n->midinum);
                     recordrow(n->vol, n->midinote, 0, n->midinum, true, n->midichan);
                 }
-                f.lasttrigaccfi = f.trigaccfi;
+                f.lasttrigaccfi = g.trigaccfi;
             }
             continue;
         }

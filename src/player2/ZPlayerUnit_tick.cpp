@@ -7,6 +7,7 @@
 #include "keyboard/KbLinks.h"
 #include "keyboard/piangraph.h"
 #include "midi/layout.h"
+#include "fretboard/Guitgraph.h"
 #include "player/PlayerLinks.h"
 #include "player/PlayerUnit.h"
 #include "player/RecordUnit.h"
@@ -204,7 +205,7 @@ void Tzmidiplayer::playstored()
                     chanon[ch].add(n.midinum);
                 if (PianoGraph->addnearest && chanHas(chanset, ch))
                     kbtrigstandin.addnearestm = n.miditime;
-                if (plstandin.fretTrig && n.midinum >= 16)
+                if (GuitarGraph->onptchan->Checked() && n.midinum >= 16)
                     plstandin.trigplayed2.add(n.midinum);
             }
         } else if (!n.midion && newpos && n.miditime == mtimercnt) {

@@ -19,6 +19,7 @@
 #include <QImage>
 #include <QMenu>
 #include <cstdlib>
+#include "player/PlayerLinkControls.h"
 
 namespace {
 Bytes on(int chan, int note, int vel = 80) { return {uint8_t(0x90 + chan - 1), uint8_t(note), uint8_t(vel)}; }
@@ -36,6 +37,7 @@ protected:
         KeyboardTest::SetUp();
         fillNameTables();
         genstandin = GenStandIns{};
+        playerlinks(*midiplayer).dragonly->setChecked(false);
         relstandin = RelStandIns{};
         Form1->Fretboard1->setChecked(false);
         Form1->Keyboard1->setChecked(true);
@@ -397,7 +399,7 @@ TEST_F(RelPlayTest, SameRowDragStepsStoredNotesWithTheClockHeld)
     mainst = ownedMain;
     mainloop = 100;
     mp->RepClick->setChecked(true);
-    genstandin.dragonly = true;  // no replacement of the channels, only the steps
+    playerlinks(*midiplayer).dragonly->setChecked(true);  // no replacement of the channels, only the steps
     mp->chanset = 1u << 1;
     mp->Timer1->setEnabled(true);
     press(w, 3);  // C E G
@@ -709,7 +711,7 @@ TEST_F(RelPlayTest, ReharmonisingPressByWindow)
         release(*c.w);
     }
     // "Drag Only": no replacement and no mode step, the undo copy and the window still.
-    genstandin.dragonly = true;
+    playerlinks(*midiplayer).dragonly->setChecked(true);
     midiplayer->replacegroup->listchanged = true;
     acc.note().midinum = 30;
     press(*Varianceform);
@@ -804,7 +806,7 @@ TEST_F(RelPlayTest, ResumingAfterADragStepForcesTheClockOn)
     TRelForm &w = *Varianceform;
     Form1->Defain->setChecked(true);
     mp->RepClick->setChecked(true);
-    genstandin.dragonly = true;
+    playerlinks(*midiplayer).dragonly->setChecked(true);
     press(w, 3);
     move(w, 40, 2);
     move(w, 40, 3);

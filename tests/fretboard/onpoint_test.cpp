@@ -129,6 +129,7 @@ TEST_F(OnPointTest, KbPntHandOffWritesOnlyRecordsTheWindowHolds)
 TEST_F(OnPointTest, TrigFillsThePatternInsteadOfSounding)
 {
     gg->onptchan->setChecked(true);
+    gg->onptchanMouseDown(nullptr, mbRight, TShiftState(), 0, 0);  // "2.8": plain mode
     run({{"no sound", 480, 25, {}}});
     EXPECT_TRUE(gg->onpointing);
     EXPECT_TRUE(gg->gotrigaccf);
@@ -154,6 +155,7 @@ TEST_F(OnPointTest, TrigFillsThePatternInsteadOfSounding)
 TEST_F(OnPointTest, TrigStringBoxesAndTheLatch)
 {
     gg->onptchan->setChecked(true);
+    gg->onptchanMouseDown(nullptr, mbRight, TShiftState(), 0, 0);  // "2.8": plain mode
     move(480, 65);  // the real pointer over F on string 3, not shown
     EXPECT_TRUE(gg->onpointing);
     gg->onpt.fill(30);

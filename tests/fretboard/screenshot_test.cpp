@@ -14,6 +14,9 @@ TEST_F(FretboardTest, ScreenshotsOfAVoicedChord)
     TsSkinManager *skins = Form1->sSkinManager1;
     const std::string skinDir = skins->SkinDirectory();
     skins->setSkinDirectory(QV_SOURCE_DIR "/Skins/");
+    // The trigger strip switched on, so its r label shows too.
+    gg->playonmouse->setChecked(true);
+    gg->onptchan->setChecked(true);
     for (const char *skin : {"Fluent Night", "Air"}) {
         skins->setSkinName(skin);
         ASSERT_TRUE(skins->SkinLoaded()) << skin;
@@ -37,6 +40,7 @@ TEST_F(FretboardTest, ScreenshotsOfAVoicedChord)
             gg->notplayedup(4);
         }
     }
+    gg->playonmouse->setChecked(false);
     gg->Hide();
     skins->setSkinDirectory(skinDir);
     skins->setSkinName("Fluent Night");

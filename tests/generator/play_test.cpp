@@ -18,6 +18,7 @@
 
 #include <QDir>
 #include <QImage>
+#include "player/PlayerLinkControls.h"
 
 namespace {
 Bytes on(int chan, int note, int vel = 80) { return {uint8_t(0x90 + chan - 1), uint8_t(note), uint8_t(vel)}; }
@@ -53,6 +54,7 @@ protected:
     void resetGen()
     {
         genstandin = GenStandIns{};
+        playerlinks(*midiplayer).dragonly->setChecked(false);
         for (TCheckBox *b : {midiplayer->replacegroup->KeepVc, midiplayer->replacegroup->Usechans, midiplayer->replacegroup->IncludeAcc})
             genswitch::quiet(b, false);
         midiplayer->replacegroup->modeSpined = false;
@@ -840,7 +842,7 @@ TEST_F(GenPlayTest, ReharmonisingPressCallsThePlayersRoutinesInOrder)
     EXPECT_EQ(midiplayer->replacegroup->chansetbu, 0x6u);
     EXPECT_EQ(mp->chanset, 0x6u) << "restored after the replace";
     EXPECT_EQ(pg->mixbset, 0x30u);
-    EXPECT_EQ(genstandin.mixsetbu, 0x30u);
+    EXPECT_EQ(playerlinks(*midiplayer).mixsetbu, 0x30u);
     EXPECT_TRUE(mp->sncrep->Enabled());
     EXPECT_FALSE(g->docopchan);
     EXPECT_TRUE(mp->Timer1->Enabled()) << "the clock runs again after the replace";
@@ -899,7 +901,8 @@ TEST_F(GenPlayTest, ReharmonisingPressReseedsTheAccAndTrigPatterns)
     const int d = LayoutForm->plonums[D][3].note, a = LayoutForm->plonums[A][3].note;
     midiplayer->replacegroup->globrepset = classes({D, A});
     genstandin.trigtmp22.add(d);
-    genstandin.trigtmp2.add(a);
+    pg->trigtmp2 = noteset{};
+    pg->trigtmp2.add(a);
     mp->mtimercnt = 1;  // odd step: the entry's own note comes first
     mp->chans2used = (1u << 1) | (1u << 2);
     genswitch::quiet(pg->acctrig, true);
@@ -927,7 +930,7 @@ TEST_F(GenPlayTest, ReharmonisingPressReseedsTheAccAndTrigPatterns)
         std::function<void()> set, undo;
     };
     const std::vector<Case> cases = {
-        {"Drag Only", [] { genstandin.dragonly = true; }, [] { genstandin.dragonly = false; }},
+        {"Drag Only", [] { playerlinks(*midiplayer).dragonly->setChecked(true); }, [] { playerlinks(*midiplayer).dragonly->setChecked(false); }},
         {"held", [this] { pg->holdacc = pg->holdonptchan = true; }, [this] { pg->holdacc = pg->holdonptchan = false; }},
         {"no trigger change", [this] { pg->trigchange = false; }, [this] { pg->trigchange = true; }},
     };
@@ -945,7 +948,7 @@ TEST_F(GenPlayTest, ReharmonisingPressReseedsTheAccAndTrigPatterns)
     // No allowed notes placed: the backups take over.
     genstandin.trigtmp22 = noteset{};
     genstandin.trigtmp22.add(2);
-    genstandin.trigtmp2 = genstandin.trigtmp22;
+    pg->trigtmp2 = genstandin.trigtmp22;
     pg->qtrigacc2 = pg->trigacc2 = noteset{};
     press();
     EXPECT_EQ(pg->qtrigacc2, backup);
@@ -972,7 +975,7 @@ TEST_F(GenLabelTest, InputLabelClickHandsItsChordToThePlayersChannels)
     g->Label1Click(g->Label[1]);
     EXPECT_TRUE(chanon[3].empty()) << "the notes still sounding ended first";
     EXPECT_EQ(midiplayer->replacegroup->chansetbu, 0x6u);
-    EXPECT_EQ(genstandin.mixsetbu, 0x30u);
+    EXPECT_EQ(playerlinks(*midiplayer).mixsetbu, 0x30u);
     EXPECT_EQ(mp->chanset, 0x6u) << "restored after the replace";
     EXPECT_EQ(pg->mixbset, 0x30u);
     EXPECT_FALSE(pg->playvconly->Checked());

@@ -15,6 +15,7 @@
 #include "shared/NoteList.h"
 
 #include <initializer_list>
+#include <optional>
 #include <vector>
 
 using Bytes = std::vector<uint8_t>;
@@ -28,6 +29,42 @@ inline pcset classes(std::initializer_list<int> l)
     for (int pc : l)
         pcAdd(s, pc);
     return s;
+}
+
+inline noteset notes(std::initializer_list<int> l)
+{
+    noteset s;
+    for (int n : l)
+        s.add(n);
+    return s;
+}
+
+// The members of a note set, ascending.
+inline std::vector<int> members(const noteset &s)
+{
+    std::vector<int> v;
+    for (int n = 0; n < 128; ++n)
+        if (s.has(n))
+            v.push_back(n);
+    return v;
+}
+
+// A point inside the click box of key (pc, slot) that no other key's box contains.
+inline std::optional<TPointS> onlyKey(int pc, int slot)
+{
+    const TPointS p = keypos[pc]->pos[slot];
+    auto inside = [](TPointS k, int x, int y) { return x >= k.x && x <= k.x + 17 && y >= k.y - 10 && y <= k.y + 30; };
+    for (int y = p.y - 10; y <= p.y + 30; ++y)
+        for (int x = p.x; x <= p.x + 17; ++x) {
+            bool alone = true;
+            for (int q = 1; q <= 12 && alone; ++q)
+                for (int s = 3; s <= 6 && alone; ++s)
+                    if ((q != pc || s != slot) && inside(keypos[q]->pos[s], x, y))
+                        alone = false;
+            if (alone)
+                return TPointS{static_cast<int16_t>(x), static_cast<int16_t>(y)};
+        }
+    return std::nullopt;
 }
 
 class KeyboardTest : public ProgramTest {

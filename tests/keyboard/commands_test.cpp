@@ -17,14 +17,6 @@
 namespace {
 Bytes on(int chan, int note, int vel = 80) { return {uint8_t(0x90 + chan - 1), uint8_t(note), uint8_t(vel)}; }
 Bytes off(int chan, int note) { return {uint8_t(0x80 + chan - 1), uint8_t(note), 0}; }
-std::vector<int> members(const noteset &s)
-{
-    std::vector<int> v;
-    for (int n = 0; n < 128; ++n)
-        if (s.has(n))
-            v.push_back(n);
-    return v;
-}
 // (time, note, on) of the list's nodes up to its end.
 std::vector<std::array<int, 3>> nodes(midifpointer head)
 {

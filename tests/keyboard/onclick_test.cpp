@@ -2,8 +2,6 @@
 // empty loop, a counter on a section's end under Repeat Count, "Add/R.C." and its undo note).
 #include "KbFixture.h"
 
-#include <optional>
-
 namespace {
 Bytes on(int chan, int note, int vel) { return {uint8_t(0x90 + chan - 1), uint8_t(note), uint8_t(vel)}; }
 
@@ -16,23 +14,6 @@ std::vector<std::array<int, 3>> nodes(midifpointer head)
     return v;
 }
 
-// A point inside the click box of key (pc, slot) that no other key's box contains.
-std::optional<TPointS> onlyKey(int pc, int slot)
-{
-    const TPointS p = keypos[pc]->pos[slot];
-    auto inside = [](TPointS k, int x, int y) { return x >= k.x && x <= k.x + 17 && y >= k.y - 10 && y <= k.y + 30; };
-    for (int y = p.y - 10; y <= p.y + 30; ++y)
-        for (int x = p.x; x <= p.x + 17; ++x) {
-            bool alone = true;
-            for (int q = 1; q <= 12 && alone; ++q)
-                for (int s = 3; s <= 6 && alone; ++s)
-                    if ((q != pc || s != slot) && inside(keypos[q]->pos[s], x, y))
-                        alone = false;
-            if (alone)
-                return TPointS{static_cast<int16_t>(x), static_cast<int16_t>(y)};
-        }
-    return std::nullopt;
-}
 }  // namespace
 
 class OnClickTest : public KeyboardTest {

@@ -12,6 +12,7 @@
 #include "mainwindow/MainInputs.h"
 #include "midi/MidiIn.h"
 #include "midi/layout.h"
+#include "player/PlayerLinkControls.h"
 #include "player/PlayerLinks.h"
 #include "player/PlayerUnit.h"
 #include "player/RecordUnit.h"
@@ -70,6 +71,16 @@ protected:
                              mp->keyplaying, mp->Showloop})
             b->setChecked(false);
         mp->keyplaying->setCaption("Keybd");
+        // Unchecking "Keybd" leaves the keyboard showing what played; the next test starts clear.
+        PianoGraph->keepplay = PianoGraph->firstmove = false;
+        // The Kb Lp patterns, "Lp2" and the section "Acc" box as the window starts (Stop leaves
+        // that box disabled).
+        playerlinks(*mp).lpnew->setChecked(false);
+        mp->sectionacc->setChecked(false);
+        mp->sectionacc->setEnabled(true);
+        mp->secdancemid = mp->kblpleft = mp->secfilter = false;
+        mp->secdance = 0;
+        mp->lastchordnote = 0;  // the incoming-note chord trigger releases nothing of an earlier test
         mp->miplyr->setCaption("Midi In Plyr");
         mp->miacc->setCaption("Midi In Trig");
         mp->trigtrig->setChecked(false);

@@ -39,6 +39,12 @@ protected:
         g.guitarchan = 4;
         g.xt = 0.59;
         g.accconst = 0.0;
+        g.trigaccfi = 1;
+        g.trigaccnum = g.lasttrigaccnum = 0;
+        g.xo = 0.0;
+        g.gt2 = g.gremain = 0;
+        g.trigslowset.reset();
+        g.cntrptSpin->setValue(1);
         midiplayer->trigonegg = 1;
     }
     // The fretboard's source list: {time, note, on, channel, velocity}.
@@ -96,7 +102,7 @@ TEST_F(StoredTrigs, FretboardCounterStepsAndWrapsAtTheLoop)
 {
     source({{2, 60, 1, 2, 90}}, 4);
     GuitarGraph->onpt[1] = 64;
-    plstandin.cntrptSpin = 2;
+    GuitarGraph->cntrptSpin->setValue(2);
     mp->mtimercntguit = 0;
     EXPECT_EQ(guitarcall(), (std::vector<Bytes>{on(2, 64, 90)})) << "counter 2";
     EXPECT_EQ(guitarcall(), std::vector<Bytes>{}) << "counter 4 is the loop length: back to 1";

@@ -1,4 +1,5 @@
 // The Main loop step over runs of ticks: exact bytes, per tick, for small lists.
+#include "fretboard/Guitgraph.h"
 #include "editors/Session.h"
 #include "editors/voiceinfoUnit.h"
 #include "generator/GenLinks.h"
@@ -268,7 +269,8 @@ TEST_F(MainLoop, PlayedNotesStepTheSectionAndSyncopationPhases)
     mp->secfilter2 = true;
     plstandin.lpnew = true;
     mp->sectadd2 = 5;
-    plstandin.fretTrig = true;
+    GuitarGraph->onptchan->setEnabled(true);
+    GuitarGraph->onptchan->setChecked(true);
     genlink::recing() = true;  // the Assembly records into its "Main" list
     SessionForm->main->setChecked(true);
     mainst->midimoveud = true;
@@ -293,6 +295,9 @@ TEST_F(MainLoop, PlayedNotesStepTheSectionAndSyncopationPhases)
     tick(2 * 9);
     EXPECT_EQ(mp->sect, 0) << "the loop end set it to 0";
     mp->trigslowset = 0;
+    GuitarGraph->onptchan->setChecked(false);
+    GuitarGraph->mainsfv = 2;  // Trig on set 4
+    mp->gdurv3 = 4;
     // The phases this test set stay on the player: later tests start from none.
     mp->srpt2plr = mp->secfilter = mp->secfilter2 = false;
     mp->sectadd = mp->sectadd2 = mp->mtslowadd = 0;

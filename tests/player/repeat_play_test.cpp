@@ -816,6 +816,8 @@ TEST_F(Repeat, StepsLightTheKeysAndNameTheGridCells)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        // Unchecking "Keybd" shows what played before; this test looks at what the step lights.
+        mp->accumset = 0;
         mp->keyplaying->setChecked(c.keybd);
         mp->Showloop->setChecked(false);
         PianoGraph->setmain->setChecked(c.mainsource);

@@ -1,5 +1,6 @@
 // One clock tick: the order of its stages, the counters and their wraps, the trim, the
 // note-off queues and the rows they record.
+#include "fretboard/Guitgraph.h"
 #include "editors/Slicers.h"
 #include "editors/pianorollUnit.h"
 #include "PlayerFixture.h"
@@ -248,13 +249,17 @@ TEST_F(Tick, FretboardFlushDividesByAStartValueOfOneOrMore)
     EXPECT_GE(mp->gdurv3, 1);
     mp->repeatbool = true;
     mainloop = 100;
-    plstandin.fretTrigAcc = true;  // only "Trig Acc": nothing set gdurv3
-    plstandin.acc10 = true;
-    plstandin.fretonpointing = true;
+    TGuitarGraph &g = *GuitarGraph;
+    g.acck->setChecked(true);  // only "Trig Acc": nothing set gdurv3
+    g.acc10 = true;
+    g.onpointing = true;
+    g.mainsfv = 2;  // the fretboard's step divisor at creation
     mp->guitofs[1] = 5070;
     mp->mtimercntguit = mp->gdurv3;
     mp->mainsftim = 1;
     tick();
+    g.acck->setChecked(false);
+    g.acc10 = g.onpointing = false;
     EXPECT_EQ(sent(), (std::vector<Bytes>{off(5, 70)}));
     EXPECT_EQ(mp->guitoffchn, 5);
     EXPECT_EQ(mp->guitoffnum, 70);
