@@ -33,6 +33,16 @@ std::vector<int16_t> pitches(const TArpBase *a)
 
 }  // namespace
 
+pcset relplay::runningSet()
+{
+    const TCheckBox *sw2 = ArpForm ? ArpForm->swbox(2) : nullptr, *sw6 = ArpForm ? ArpForm->swbox(6) : nullptr;
+    const RunningArps r{arp1run, arp2run, arp3run, midiplayer && midiplayer->swarpflag,
+                        sw2 && sw2->Checked(), sw6 && sw6->Checked(),
+                        ArpForm ? ArpForm->setloaded : pcset(0), ArpF3 ? ArpF3->setloaded : pcset(0),
+                        ArpF2 ? ArpF2->setloaded : pcset(0)};
+    return loadedSet(r);
+}
+
 void TRelForm::buildPopup()
 {
     listPopup = new TPopupMenu(this, isExt() ? "ExtPopupMenu" : isVar2() ? "Var2PopupMenu" : "VarPopupMenu");
@@ -220,17 +230,9 @@ void TRelForm::varianceClick(int n, bool modulate)
     Textsubchords *x = extsubchords;
     const std::string text = rowText();
     const std::string N = std::to_string(n);
-    const auto running = [] {
-        relplay::RunningArps r{arp1run, arp2run, arp3run, midiplayer && midiplayer->swarpflag,
-                               ArpForm && ArpForm->swbox(2) && ArpForm->swbox(2)->Checked(),
-                               ArpForm && ArpForm->swbox(6) && ArpForm->swbox(6)->Checked(),
-                               ArpForm ? ArpForm->setloaded : pcset(0), ArpF3 ? ArpF3->setloaded : pcset(0),
-                               ArpF2 ? ArpF2->setloaded : pcset(0)};
-        return relplay::loadedSet(r);
-    };
     if (!isExt()) {
         if (modulate)
-            Generate->modarpset = running();
+            Generate->modarpset = relplay::runningSet();
         showRestored(v);
         rl.chainvar = true;
         x->pull();
@@ -251,7 +253,7 @@ void TRelForm::varianceClick(int n, bool modulate)
     // From the Extensions window the list goes to the Variance window.
     rl.fromext = true;
     if (modulate)
-        Generate->modarpset = running();
+        Generate->modarpset = relplay::runningSet();
     else {
         graphset = chord;
         if (rl.nhMode()) {

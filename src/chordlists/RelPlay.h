@@ -45,6 +45,9 @@ struct RunningArps {
     pcset loaded1, loaded2, loaded3;  // by caption: Arp1, Arp2, Arp3
 };
 pcset loadedSet(const RunningArps &r);
+// The same, read from the arpeggiator windows and the player now (every list window, the
+// keyboard and the fretboard hand it to the generator before a modulating list).
+pcset runningSet();
 
 // ---------------------------------------------------------------- trigger refit
 struct TrigRefit {

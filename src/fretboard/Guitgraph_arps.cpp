@@ -4,6 +4,7 @@
 #include "fretboard/Guitgraph.h"
 
 #include "arps/Arp.h"
+#include "chordlists/RelPlay.h"
 #include "chordlists/VarUnit.h"
 #include "generator/Unit2.h"
 #include "mainwindow/MainInputs.h"
@@ -226,17 +227,7 @@ void TGuitarGraph::show3Click(TObject *) { showarp(ArpF2); }
 
 pcset TGuitarGraph::runningarpset()
 {
-    const bool sw = midiplayer->swarpflag;
-    pcset s = 0;
-    if (arp1run || sw)
-        s |= ArpForm->setloaded;
-    if (arp2run || sw)
-        s |= ArpF3->setloaded;
-    const bool sw2 = ArpForm->swbox(2) && ArpForm->swbox(2)->Checked();
-    const bool sw6 = ArpForm->swbox(6) && ArpForm->swbox(6)->Checked();
-    if (arp3run || (sw && !sw2 && !sw6))
-        s |= ArpF2->setloaded;
-    return s;
+    return relplay::runningSet();
 }
 
 void TGuitarGraph::variance(int n)

@@ -6,6 +6,7 @@
 #include "arps/Arp.h"
 #include "chordlists/Extensions.h"
 #include "chordlists/RelLinks.h"
+#include "chordlists/RelPlay.h"
 #include "chordlists/VarUnit.h"
 #include "generator/KeyPick.h"
 #include "generator/Unit2.h"
@@ -136,18 +137,7 @@ void TPianoGraph::ScaleList1Click(TObject *)
 
 void TPianoGraph::modulationcontext()
 {
-    const bool sw = midiplayer->swarpflag;
-    pcset s = 0;
-    if (arp1run || sw)
-        s |= ArpForm->setloaded;
-    if (arp2run || sw)
-        s |= ArpF3->setloaded;
-    // "Arp1->Arp2" and "Arp1UArp2" hand over to Arp2 only: Arp3's notes stay out.
-    const bool sw26 = (ArpForm->swbox(2) && ArpForm->swbox(2)->Checked()) ||
-                      (ArpForm->swbox(6) && ArpForm->swbox(6)->Checked());
-    if (arp3run || (sw && !sw26))
-        s |= ArpF2->setloaded;
-    Generate->modarpset = s;
+    Generate->modarpset = relplay::runningSet();
 }
 
 void TPianoGraph::wholelibraryunlessgenerator()

@@ -14,14 +14,6 @@ std::vector<int> notesOf(const TArpBase *w)
         v.push_back(w->arprec[size_t(r)].arpnotes);
     return v;
 }
-std::vector<int> members(const noteset &s)
-{
-    std::vector<int> v;
-    for (int n = 0; n < 128; ++n)
-        if (s.has(n))
-            v.push_back(n);
-    return v;
-}
 }  // namespace
 
 TEST_F(ArpTest, FeelLabelCyclesAndBoxesStoreAndFreeSlots)

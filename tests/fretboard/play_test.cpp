@@ -208,9 +208,11 @@ TEST_F(ChordPlayTest, OneNotePerChannelAndReplaceFromTheViews)
     EXPECT_EQ(p->link->link->midinum, 62) << "channel 12 took D";
     EXPECT_EQ(p->link->link->link->midinum, 40) << "outside the loop";
     // No snapshot while the player re-voices on list clicks.
-    mp->RepClick->setChecked(true);
+    mp->RepClick->setChecked(true);  // checking it takes its own snapshot of the list as it is now
+    const std::vector<int> taken = snapshot();
+    mainst->midinum = 45;  // a snapshot taken by the re-voicing would hold this
     gg->notplayeddn(4);
-    EXPECT_EQ(snapshot(), (std::vector<int>{40, 40, 41, 40}));
+    EXPECT_EQ(snapshot(), taken);
 }
 
 TEST_F(ChordPlayTest, NotePerChannelRewritesOneChannelInsideTheRange)

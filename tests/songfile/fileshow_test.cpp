@@ -179,10 +179,11 @@ TEST_F(FileShow, AFileNoteLightsTheCellsOfItsNoteOnTheChosenView)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        clearflags();
-        import(c.line);
+        // The boxes first: their handlers clear and redraw the views' flags.
         mp->keyplaying->setChecked(c.keybd);
         mp->fretplaying->setChecked(c.fretbd);
+        clearflags();
+        import(c.line);
         mp->allvcchan->setChecked(c.allvc);
         pg->moct = c.kbmoct;
         gg->moct = c.fbmoct;
@@ -222,18 +223,18 @@ TEST_F(FileShow, PlayedFlagsLastOneStepChannelFlagsStay)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
+        mp->keyplaying->setChecked(c.keybd);
+        mp->fretplaying->setChecked(!c.keybd);
         clearflags();
         keypos[D]->shown[2] = fretpos[D]->shown[1] = true;
         keypos[C]->shown[5] = fretpos[E]->shown[2] = true;
-        mp->keyplaying->setChecked(c.keybd);
-        mp->fretplaying->setChecked(!c.keybd);
         step(1, 1, c.tick);
         EXPECT_EQ(lit(), c.after);
     }
     // Only the played flags go: the channel flag of the last step stays.
-    clearflags();
     mp->keyplaying->setChecked(true);
     mp->fretplaying->setChecked(false);
+    clearflags();
     step(1, 1, 0);
     step(1, 1, 24);
     EXPECT_FALSE(keypos[C]->shown[5]);
@@ -261,10 +262,10 @@ TEST_F(FileShow, SteppingByHandClearsAtTheFirstNoteAndLightsKeysWithoutChannelFl
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        clearflags();
-        keypos[D]->shown[4] = fretpos[D]->shown[1] = true;
         mp->keyplaying->setChecked(c.keybd);
         mp->fretplaying->setChecked(!c.keybd);
+        clearflags();
+        keypos[D]->shown[4] = fretpos[D]->shown[1] = true;
         mp->timerinc = c.key;
         mp->stepplaybool();
         EXPECT_EQ(lit(), c.after);
