@@ -44,10 +44,6 @@ protected:
         FretboardTest::TearDown();
     }
     void trig(bool on) { gg->onptchan->setChecked(on); }
-    void up(TMouseButton b, void (TGuitarGraph::*h)(TObject *, TMouseButton, TShiftState, int, int))
-    {
-        (gg->*h)(nullptr, b, TShiftState(), 0, 0);
-    }
     // The Acc list of (time, note, on, channel) nodes and its loop length.
     void accList(std::initializer_list<Node> nodes, int loop)
     {
@@ -175,15 +171,15 @@ TEST_F(TrigTest, TrigAccCopiesTheAccListAndUncheckingCopiesEveryMainChannel)
     EXPECT_EQ(triglist(), (std::vector<Node>{{1, 60, 1, 1}}));
     gg->acck->setChecked(true);
     mem->clearSent();
-    up(R, &TGuitarGraph::acckMouseUp);
+    gg->acckMouseUp(nullptr, R, TShiftState(), 0, 0);
     EXPECT_TRUE(sent().empty()) << "only the left button";
-    up(L, &TGuitarGraph::acckMouseUp);
+    gg->acckMouseUp(nullptr, L, TShiftState(), 0, 0);
     EXPECT_TRUE(isSweep(sent()));
     EXPECT_EQ(triglist(), (std::vector<Node>{{1, 50, 1, 5}, {3, 52, 0, 6}}))
         << "channel 10, note 30 and the time past the Main loop stay out";
     EXPECT_EQ(gg->lpnm, 12) << "the Acc loop length";
     gg->acck->setChecked(false);
-    up(L, &TGuitarGraph::acckMouseUp);
+    gg->acckMouseUp(nullptr, L, TShiftState(), 0, 0);
     EXPECT_EQ(triglist(), (std::vector<Node>{{1, 60, 1, 1}, {2, 64, 1, 2}, {3, 70, 1, 10}}))
         << "no channel filter when Trig Acc is unchecked";
     EXPECT_EQ(gg->lpnm, 8);
@@ -191,7 +187,7 @@ TEST_F(TrigTest, TrigAccCopiesTheAccListAndUncheckingCopiesEveryMainChannel)
     // Nothing playing: the list stays, the wrap length follows the Acc loop.
     storeplay = false;
     gg->acck->setChecked(true);
-    up(L, &TGuitarGraph::acckMouseUp);
+    gg->acckMouseUp(nullptr, L, TShiftState(), 0, 0);
     EXPECT_EQ(triglist().size(), 3u);
     EXPECT_EQ(gg->lpnm, 12);
 }
@@ -231,7 +227,7 @@ TEST_F(TrigTest, TheRTableStepsForwardAndBackward)
     for (const Step &s : steps) {
         gg->xt = 0.1;
         if (s.onLabel)
-            up(s.button, &TGuitarGraph::acclabMouseUp);
+            gg->acclabMouseUp(nullptr, s.button, TShiftState(), 0, 0);
         else
             gg->onptchanMouseDown(nullptr, s.button, TShiftState(), 0, 0);
         EXPECT_EQ(gg->acclab->Caption(), s.caption) << s.what;
@@ -245,7 +241,7 @@ TEST_F(TrigTest, TheRTableStepsForwardAndBackward)
     gg->onptchan->setChecked(false);
     const int at = gg->accint;
     gg->onptchanMouseDown(nullptr, R, TShiftState(), 0, 0);
-    up(R, &TGuitarGraph::acclabMouseUp);
+    gg->acclabMouseUp(nullptr, R, TShiftState(), 0, 0);
     EXPECT_EQ(gg->accint, at);
 }
 
@@ -265,37 +261,37 @@ TEST_F(TrigTest, SyncopationAndShiftPhases)
 {
     trig(true);
     for (int i = 0; i < 3; ++i)
-        up(L, &TGuitarGraph::reset59MouseUp);
+        gg->reset59MouseUp(nullptr, L, TShiftState(), 0, 0);
     EXPECT_EQ(gg->reset59->Caption(), "Syncop.3");
     EXPECT_EQ(gg->trigslow, 4);
     std::vector<int> phases;
     for (int i = 0; i < 4; ++i) {
-        up(L, &TGuitarGraph::TmMouseUp);
+        gg->TmMouseUp(nullptr, L, TShiftState(), 0, 0);
         phases.push_back(gg->trigslowrem);
     }
     EXPECT_EQ(phases, (std::vector<int>{1, 2, 3, 0}));
-    up(L, &TGuitarGraph::TmMouseUp);
-    up(R, &TGuitarGraph::TmMouseUp);
-    up(L, &TGuitarGraph::TmMouseUp);
-    up(L, &TGuitarGraph::TmMouseUp);
-    up(R, &TGuitarGraph::TmMouseUp);
+    gg->TmMouseUp(nullptr, L, TShiftState(), 0, 0);
+    gg->TmMouseUp(nullptr, R, TShiftState(), 0, 0);
+    gg->TmMouseUp(nullptr, L, TShiftState(), 0, 0);
+    gg->TmMouseUp(nullptr, L, TShiftState(), 0, 0);
+    gg->TmMouseUp(nullptr, R, TShiftState(), 0, 0);
     EXPECT_EQ(gg->trigslowset.to_ulong(), (1ul << 1) | (1ul << 3));
     gg->trigslowrem = 21;
-    up(R, &TGuitarGraph::TmMouseUp);
+    gg->TmMouseUp(nullptr, R, TShiftState(), 0, 0);
     EXPECT_EQ(gg->trigslowset.to_ulong(), (1ul << 1) | (1ul << 3)) << "21 is beyond the kept phases";
-    up(M, &TGuitarGraph::TmMouseUp);
+    gg->TmMouseUp(nullptr, M, TShiftState(), 0, 0);
     EXPECT_TRUE(gg->trigslowset.none());
     // A phase out of the cycle steps back into it.
     gg->trigslowrem = 4;
-    up(L, &TGuitarGraph::TmMouseUp);
+    gg->TmMouseUp(nullptr, L, TShiftState(), 0, 0);
     EXPECT_EQ(gg->trigslowrem, 0);
     // Right-click resets the cycle.
     gg->xt = 0.2;
-    up(R, &TGuitarGraph::reset59MouseUp);
+    gg->reset59MouseUp(nullptr, R, TShiftState(), 0, 0);
     EXPECT_EQ(gg->reset59->Caption(), "Syncop.0");
     EXPECT_EQ(gg->trigslow, 1);
     EXPECT_DOUBLE_EQ(gg->xt, 0.2);
-    up(M, &TGuitarGraph::reset59MouseUp);
+    gg->reset59MouseUp(nullptr, M, TShiftState(), 0, 0);
     EXPECT_EQ(gg->reset59->Caption(), "Syncop.1");
     EXPECT_DOUBLE_EQ(gg->xt, 0.59);
 }
@@ -312,10 +308,10 @@ TEST_F(TrigTest, TimeOffsetStaysInsideFortyNineAndTheSecondPoint)
     EXPECT_EQ(gg->trigupdlab->Caption(), "-49");
     gg->TrigUpD->press(btNext);
     EXPECT_EQ(gg->trigupdlab->Caption(), "-48");
-    up(R, &TGuitarGraph::TrigUpDMouseUp);
-    up(R, &TGuitarGraph::TrigUpDMouseUp);
+    gg->TrigUpDMouseUp(nullptr, R, TShiftState(), 0, 0);
+    gg->TrigUpDMouseUp(nullptr, R, TShiftState(), 0, 0);
     EXPECT_EQ(gg->gt2, 2);
-    up(L, &TGuitarGraph::TrigUpDMouseUp);
+    gg->TrigUpDMouseUp(nullptr, L, TShiftState(), 0, 0);
     EXPECT_EQ(gg->gt2, 0);
 }
 
@@ -331,12 +327,12 @@ TEST_F(TrigTest, SwingCaptionsAndPhase)
     EXPECT_TRUE(f.gswgb);
     EXPECT_EQ(gg->gmodsync->Caption(), "//");
     EXPECT_EQ(gg->gremain, 0);
-    up(L, &TGuitarGraph::gmodsyncMouseUp);
+    gg->gmodsyncMouseUp(nullptr, L, TShiftState(), 0, 0);
     EXPECT_EQ(gg->gremain, 0);
-    up(R, &TGuitarGraph::gmodsyncMouseUp);
+    gg->gmodsyncMouseUp(nullptr, R, TShiftState(), 0, 0);
     EXPECT_EQ(gg->gremain, 1);
     EXPECT_EQ(gg->gmodsync->Caption(), "\\\\");
-    up(R, &TGuitarGraph::gmodsyncMouseUp);
+    gg->gmodsyncMouseUp(nullptr, R, TShiftState(), 0, 0);
     EXPECT_EQ(gg->gremain, 0);
     EXPECT_EQ(gg->gmodsync->Caption(), "//");
     f.gswg = 1;
@@ -344,7 +340,7 @@ TEST_F(TrigTest, SwingCaptionsAndPhase)
     EXPECT_FALSE(f.gswgb);
     EXPECT_EQ(f.gswg, 0);
     EXPECT_EQ(gg->gmodsync->Caption(), "==");
-    up(R, &TGuitarGraph::gmodsyncMouseUp);
+    gg->gmodsyncMouseUp(nullptr, R, TShiftState(), 0, 0);
     EXPECT_EQ(gg->gmodsync->Caption(), "==") << "the phase needs the swing on";
 }
 
@@ -352,13 +348,13 @@ TEST_F(TrigTest, SlowFastStepsTheTriggerDivisor)
 {
     gg->mainsfv = 2;
     gg->slowUpDown->press(btPrev);
-    up(L, &TGuitarGraph::slowUpDownMouseUp);
+    gg->slowUpDownMouseUp(nullptr, L, TShiftState(), 0, 0);
     EXPECT_EQ(gg->mainsfv, 3);
-    up(R, &TGuitarGraph::slowUpDownMouseUp);
+    gg->slowUpDownMouseUp(nullptr, R, TShiftState(), 0, 0);
     EXPECT_EQ(gg->mainsfv, 3) << "left button only";
     gg->slowUpDown->press(btNext);
     for (int i = 0; i < 4; ++i)
-        up(L, &TGuitarGraph::slowUpDownMouseUp);
+        gg->slowUpDownMouseUp(nullptr, L, TShiftState(), 0, 0);
     EXPECT_EQ(gg->mainsfv, 1);
 }
 
@@ -394,11 +390,11 @@ TEST_F(TrigTest, ChannelShiftSkipsTenAndWraps)
         return v;
     };
     gg->chnUpDown1->press(btNext);
-    up(R, &TGuitarGraph::chnUpDown1MouseUp);
+    gg->chnUpDown1MouseUp(nullptr, R, TShiftState(), 0, 0);
     EXPECT_EQ(chans(), (std::vector<int>{2, 11, 10, 12, 1}));
     gg->chnUpDown1->press(btPrev);
-    up(L, &TGuitarGraph::chnUpDown1MouseUp);
-    up(L, &TGuitarGraph::chnUpDown1MouseUp);
+    gg->chnUpDown1MouseUp(nullptr, L, TShiftState(), 0, 0);
+    gg->chnUpDown1MouseUp(nullptr, L, TShiftState(), 0, 0);
     EXPECT_EQ(chans(), (std::vector<int>{16, 8, 10, 9, 15})) << "11 and 12 step over 10 going down";
 }
 
