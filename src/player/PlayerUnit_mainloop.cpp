@@ -153,7 +153,7 @@ void Tmidiplayer::playstored()
         repeatvnum.clear();
     // 10. Timed note-offs.
     timedoffflush();
-    // 11. PENDING(fretboard): the copy-list Trig step over gmmf1st; waits for the fretboard's trigger fields (slot index, Syncop phases, "Trig Acc", its map's previous value).
+    // 11. PENDING(player): the copy-list Trig step over gmmf1st with the fretboard's trigger fields; the counter is already advanced in stage 6, so the step must not advance it again.
     // 12. The walk. While no mode of the step reaches past the nodes of the current step, a node
     // of another step does nothing but set flags the next visited node sets again: it is passed
     // over. The last node is always visited, so the walk leaves the flags as a full one would.
@@ -434,7 +434,7 @@ void Tmidiplayer::noteonsection(midifpointer n, const MainReads &r)
     // Channels that have played.
     if (chan >= 1 && chan <= 16 && (chan != 10 || r.playchanspin == 10))
         chansused |= chanset32{1} << chan;
-    // PENDING(fretboard): the fretboard Trig on the played note; waits for the fretboard's trigger fields (slot index, Syncop phases, "Trig Acc").
+    // PENDING(player): the fretboard Trig on the played note, reading the fretboard's trigger fields (slot index, Syncop phases, "Trig Acc").
     stepnumber(r);
     sectiondance(n, r);
     // Play filter.
