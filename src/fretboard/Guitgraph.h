@@ -239,8 +239,6 @@ public:
     void N12Click(TObject *Sender);
     void N22Click(TObject *Sender);
     void N32Click(TObject *Sender);
-    // The loaded chords of the running arpeggiators, the context of the modulating lists.
-    static pcset runningarpset();
 
     // The table note of a cell plus the octave offset.
     int cellnote(int pc, int s) const;

@@ -225,11 +225,6 @@ void TGuitarGraph::Showarp1Click(TObject *) { showarp(ArpForm); }
 void TGuitarGraph::show2Click(TObject *) { showarp(ArpF3); }
 void TGuitarGraph::show3Click(TObject *) { showarp(ArpF2); }
 
-pcset TGuitarGraph::runningarpset()
-{
-    return relplay::runningSet();
-}
-
 void TGuitarGraph::variance(int n)
 {
     showRestored(Varianceform);
@@ -240,7 +235,7 @@ void TGuitarGraph::variance(int n)
 
 void TGuitarGraph::variancemodulate(int n)
 {
-    Generate->modarpset = runningarpset();
+    Generate->modarpset = relplay::runningSet();
     showRestored(Varianceform);
     Varianceform->rl.chainvar = false;
     graphset = gmr2set;

@@ -4,6 +4,7 @@
 
 #include "arps/Arp.h"
 #include "chordlists/Extensions.h"
+#include "chordlists/RelPlay.h"
 #include "chordlists/VarUnit.h"
 #include "generator/KeyPick.h"
 #include "generator/Unit2.h"
@@ -267,7 +268,7 @@ void TGuitarGraph::guitExtensionsClick(TObject *)
 
 void TGuitarGraph::ExtModClick(TObject *)
 {
-    Generate->modarpset = runningarpset();
+    Generate->modarpset = relplay::runningSet();
     showRestored(extsubchords);
     graphset = gmr2set;
     extsubchords->modfindlabext();

@@ -22,12 +22,10 @@ struct PlStandIns {
     bool snapto = false, useflt = false, humanz = false;
     // Fretboard view
     bool guitarfilter = false; // "Filter Main"
-    bool main10 = false;
     // Player controls of later groups: "Trig Arps", the dice variant box, "accneg"/"accharm"
     bool trigArps = false, taddvar = false, accneg = false, accharm = false;
     bool accex2Enabled = false;  // the "Accex2" box is enabled
     bool accex2 = false;         // the "Accex2" box is checked
-    bool lpnew = false;       // "Lp2"
     // The fretboard's notes played under its "Trig" (notes 16..127)
     noteset trigplayed2;
     // Output window: while set, Seq.Play cannot be switched on

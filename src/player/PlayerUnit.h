@@ -23,6 +23,7 @@ enum Kind : int;
 
 class TMidiinfoForm4;
 class RcUnit;
+struct PlayerLinkControls;
 class TReplaceGroup;
 
 // A note-off queue: channel x 1000 + note per slot, 0 = free.
@@ -1117,6 +1118,8 @@ public:
     // re-created player never drives the first one's.
     std::shared_ptr<RcUnit> rcunitof;       // the Repeat Count, made on first use (rcunit())
     TReplaceGroup *replacegroup = nullptr;  // the replace group, made with the window
+    // The on-point and harmony-replace link controls, made with the window (playerlinks()).
+    mutable std::shared_ptr<PlayerLinkControls> linksof;
     // The option controls' own state (keys, help search, dice walk, the few new controls):
     // each player keeps its own, so a re-created player starts afresh.
     PlayerOptionState ploptions;

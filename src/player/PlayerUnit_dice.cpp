@@ -50,24 +50,6 @@ void restarUpDChangingEx(Tmidiplayer &m, TUpDownDirection Direction)
     m.arpseqtim = m.ww;
 }
 
-void InsertRestAtClick(Tmidiplayer &m)
-{
-    // The loop grows by one tick; it never outgrows what its length fields hold.
-    if (!playpause || !edits::lengthok(int64_t(mainloop) + 1))
-        return;
-    LayoutForm->midiOutReset();
-    PianoGraph->newmidioutreset();
-    m.Cop2chan();
-    m.Undo1->setEnabled(true);
-    edits::rewrites();
-    for (midifpointer n = mainst; n && n->link; n = n->link)
-        if (n->miditime > m.mtimercnt)
-            ++n->miditime;
-    ++mainloop;
-    if (m.loopnums.inRange(m.buttnon))
-        m.loopnums[m.buttnon] = mainloop;
-}
-
 void addmodspinChange(Tmidiplayer &m)
 {
     if (!m.repeatbool) {

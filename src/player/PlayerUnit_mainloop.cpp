@@ -11,6 +11,7 @@
 #include "midi/layout.h"
 #include "fretboard/Guitgraph.h"
 #include "player/PlayerLinks.h"
+#include "player/PlayerLinkControls.h"
 #include "player/PlayerMainReads.h"
 #include "player/RecordUnit.h"
 
@@ -113,7 +114,7 @@ void Tmidiplayer::playstored()
                       trigtrig->Checked(),
                       xtrigacc->Checked(),
                       sectionacc->Checked(),
-                      plstandin.lpnew,
+                      onpointlinks::lpnew(*this),
                       expand->Checked(),
                       keyplaying->Checked(),
                       fretplaying->Checked(),
@@ -490,7 +491,7 @@ void Tmidiplayer::noteonsection(midifpointer n, const MainReads &r)
             } else {
                 if (secfilter && !sectionacc->Checked())
                     sect = sect == 0 ? sectadd : 0;
-                if (plstandin.lpnew && secfilter2)
+                if (r.lpnew && secfilter2)
                     sect2 = sect2 == 0 ? sectadd2 : 0;
                 if (srpt2plr)
                     mtrigslowt = mtrigslowt == 0 ? mtslowadd : 0;

@@ -14,18 +14,15 @@
 #include "player2/ZPlayerUnit.h"
 
 #include <algorithm>
-#include <map>
+#include <memory>
 #include <string>
 
-namespace {
-std::map<const Tmidiplayer *, PlayerLinkControls> &linktable()
+PlayerLinkControls &playerlinks(const Tmidiplayer &m)
 {
-    static std::map<const Tmidiplayer *, PlayerLinkControls> t;
-    return t;
+    if (!m.linksof)
+        m.linksof = std::make_shared<PlayerLinkControls>();
+    return *m.linksof;
 }
-}  // namespace
-
-PlayerLinkControls &playerlinks(const Tmidiplayer &m) { return linktable()[&m]; }
 
 namespace onpointlinks {
 namespace {
@@ -378,8 +375,6 @@ void kblplabClick(Tmidiplayer &m)
 void lpnewClick(Tmidiplayer &m)
 {
     PlayerLinkControls &l = playerlinks(m);
-    // The Main step's reads take the box through this mirror.
-    plstandin.lpnew = l.lpnew->Checked();
     if (l.lpnew->Checked()) {
         m.lpnewfltr = false;
         if (m.samSpin->Value() > 16)

@@ -285,6 +285,28 @@ void moffsetMouseUp(Tmidiplayer &m, TMouseButton Button)
     }
 }
 
+namespace {
+// The paused loop's notes after the play position move one tick (later for +1, earlier for -1),
+// with an undo point first; the loop and its slot length follow unless only the chosen channels
+// move.
+void shiftafterposition(Tmidiplayer &m, int by, bool perchannel)
+{
+    LayoutForm->midiOutReset();
+    PianoGraph->newmidioutreset();
+    m.Cop2chan();
+    m.Undo1->setEnabled(true);
+    edits::rewrites();
+    for (midifpointer n = mainst; n && n->link; n = n->link)
+        if (n->miditime > m.mtimercnt && (!perchannel || chanHas(m.chanset, n->midichan)))
+            n->miditime += by;
+    if (!perchannel) {
+        mainloop += by;
+        if (m.loopnums.inRange(m.buttnon))
+            m.loopnums[m.buttnon] = mainloop;
+    }
+}
+}  // namespace
+
 void DeleteCountAtClick(Tmidiplayer &m)
 {
     if (!storeplay && !playpause)
@@ -293,20 +315,16 @@ void DeleteCountAtClick(Tmidiplayer &m)
     // The loop never gets shorter than one tick.
     if (!perchannel && !edits::lengthok(int64_t(mainloop) - 1))
         return;
-    LayoutForm->midiOutReset();
-    PianoGraph->newmidioutreset();
-    m.Cop2chan();
-    m.Undo1->setEnabled(true);
-    edits::rewrites();
-    for (midifpointer n = mainst; n && n->link; n = n->link)
-        if (n->miditime > m.mtimercnt && (!perchannel || chanHas(m.chanset, n->midichan)))
-            --n->miditime;
-    if (!perchannel) {
-        --mainloop;
-        if (m.loopnums.inRange(m.buttnon))
-            m.loopnums[m.buttnon] = mainloop;
-    }
+    shiftafterposition(m, -1, perchannel);
     m.numinloop = static_cast<uint16_t>(std::max(1, int(mainloop / std::max(1, m.samSpin->Value()))));
+}
+
+void InsertRestAtClick(Tmidiplayer &m)
+{
+    // The loop grows by one tick; it never outgrows what its length fields hold.
+    if (!playpause || !edits::lengthok(int64_t(mainloop) + 1))
+        return;
+    shiftafterposition(m, +1, false);
 }
 
 void clearseq(Tmidiplayer &m)

@@ -137,7 +137,7 @@ void RcUnit::accmicountdown()
 void RcUnit::fretslowstage()
 {
     if (p.repeatbool && !p2active && playpause && (GuitarGraph->onptchan->Checked() || GuitarGraph->acck->Checked()) &&
-        (plstandin.main10 || GuitarGraph->acc10) && GuitarGraph->onpointing && p.spslowtmp > 1 &&
+        (GuitarGraph->main10 || GuitarGraph->acc10) && GuitarGraph->onpointing && p.spslowtmp > 1 &&
         p.atloopSpin->Value() > 0)
         p.spslow = p.atloopSpin->Value() == p.lastl ? p.spslowtmp : 1;
 }

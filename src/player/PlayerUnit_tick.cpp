@@ -134,11 +134,11 @@ void Tmidiplayer::tickstages(TObject *Sender)
     repeatcountstage();
     // 17. Fretboard pulse repeats.
     if (repeatbool && (GuitarGraph->onptchan->Checked() || GuitarGraph->acck->Checked()) &&
-        (plstandin.main10 || GuitarGraph->acc10) && GuitarGraph->onpointing &&
+        (GuitarGraph->main10 || GuitarGraph->acc10) && GuitarGraph->onpointing &&
         at(mainsftim, GuitarGraph->mainsfv)) {
         repeatforguitar2();
         const int g = gdurv3 >= 1 ? mtimercntguit % gdurv3 : -1;
-        if ((plstandin.main10 || GuitarGraph->acc10) && (g == 0 || g == 1))
+        if ((GuitarGraph->main10 || GuitarGraph->acc10) && (g == 0 || g == 1))
             flushqueue(guitofs, 90, guitoffchn, guitoffnum);
     }
     // 18. Jazz rest flags.

@@ -342,7 +342,7 @@ void Tmidiplayer::afterwalkflushes(const MainReads &r)
     if (r.kbTrig && PianoGraph->uselength && !r.trigtrig && !r.kbAcc && durv3 >= 1 && mtimercnt % durv3 == 0 &&
         phase)
         flushqueue(accofs, 60, chn, num);
-    if ((plstandin.main10 || GuitarGraph->acc10) && gdurv3 >= 1 && mtimercntguit % gdurv3 <= 1 &&
+    if ((GuitarGraph->main10 || GuitarGraph->acc10) && gdurv3 >= 1 && mtimercntguit % gdurv3 <= 1 &&
         GuitarGraph->mainsfv >= 1 && mainsftim % GuitarGraph->mainsfv == 0)
         flushqueue(guitofs, 90, guitoffchn, guitoffnum);
 }

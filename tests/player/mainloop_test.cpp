@@ -5,6 +5,8 @@
 #include "generator/GenLinks.h"
 #include "PlayerFixture.h"
 
+#include "player/PlayerLinkControls.h"
+
 #include <map>
 
 namespace {
@@ -267,7 +269,7 @@ TEST_F(MainLoop, PlayedNotesStepTheSectionAndSyncopationPhases)
     // whatever the clock count it falls on.
     mp->trigslowset = ~0u;
     mp->secfilter2 = true;
-    plstandin.lpnew = true;
+    playerlinks(*mp).lpnew->setChecked(true);  // "Lp2": the second section phase steps too
     mp->sectadd2 = 5;
     GuitarGraph->onptchan->setEnabled(true);
     GuitarGraph->onptchan->setChecked(true);
@@ -302,6 +304,7 @@ TEST_F(MainLoop, PlayedNotesStepTheSectionAndSyncopationPhases)
     mp->srpt2plr = mp->secfilter = mp->secfilter2 = false;
     mp->sectadd = mp->sectadd2 = mp->mtslowadd = 0;
     mp->sect = mp->sect2 = mp->mtrigslowt = 0;
+    playerlinks(*mp).lpnew->setChecked(false);
 }
 
 }  // namespace

@@ -1,14 +1,18 @@
-// A second player window has its own Repeat Count and replace group: neither reaches back into
-// the first window's fields, and the first keeps its own when the second goes.
+// A second player window has its own Repeat Count, replace group and link controls: none reaches
+// back into the first window's fields, the first keeps its own when the second goes, and a window
+// made again in the gone one's place starts afresh.
 #include "PlayerFixture.h"
 
+#include "player/PlayerLinkControls.h"
 #include "player/PlayerReplace.h"
 #include "player/RepeatCountUnit.h"
 
 namespace {
 
-TEST_F(PlayerTest, ASecondPlayerHasItsOwnRepeatCountAndReplaceGroup)
+TEST_F(PlayerTest, ASecondPlayerHasItsOwnRepeatCountReplaceGroupAndLinks)
 {
+    PlayerLinkControls &firstlinks = playerlinks(*mp);
+    ASSERT_NE(firstlinks.kblp, nullptr);
     RcUnit &first = rcunit(*mp);
     TReplaceGroup *firstgroup = mp->replacegroup;
     ASSERT_NE(firstgroup, nullptr);
@@ -22,7 +26,22 @@ TEST_F(PlayerTest, ASecondPlayerHasItsOwnRepeatCountAndReplaceGroup)
         EXPECT_NE(other.replacegroup, nullptr);
         EXPECT_NE(other.replacegroup, firstgroup);
         EXPECT_NE(second.UpDnplaycnt, first.UpDnplaycnt) << "each window has its own count arrows";
+        PlayerLinkControls &links = playerlinks(other);
+        EXPECT_NE(&links, &firstlinks);
+        ASSERT_NE(links.kblp, nullptr);
+        EXPECT_NE(links.kblp, firstlinks.kblp) << "each window has its own Kb Lp button";
+        links.repclickstay = true;
+        links.lpnewmenu = true;
     }
+    {
+        Tmidiplayer again;  // very likely at the gone window's address
+        PlayerLinkControls &links = playerlinks(again);
+        EXPECT_FALSE(links.repclickstay) << "no state of the gone window";
+        EXPECT_FALSE(links.lpnewmenu);
+        ASSERT_NE(links.kblp, nullptr);
+        EXPECT_EQ(links.kblp->ParentForm(), static_cast<TForm *>(&again)) << "its own live controls";
+    }
+    EXPECT_EQ(&playerlinks(*mp), &firstlinks);
     EXPECT_EQ(&rcunit(*mp), &first);
     EXPECT_EQ(&first.p, mp);
     EXPECT_EQ(first.repeatcnt, 7);
