@@ -2,6 +2,7 @@
 
 #include "arps/Arp.h"
 #include "generator/Unit2.h"
+#include "player/PlayerLinkControls.h"
 #include "player/PlayerUnit.h"
 #include "player2/ZPlayerUnit.h"
 
@@ -14,8 +15,7 @@ chanset32 playerChansUsed() { return midiplayer->chansused; }
 bool kb1on() { return fbstandin.kb1on; }
 bool modeSpined() { return midiplayer->replacegroup->modeSpined; }
 bool time2() { return midiplayer->time2->Checked(); }
-// PENDING(player): midiplayer->LpRep->Checked()
-bool loopRep() { return fbstandin.LpRep; }
+bool loopRep() { return harmopts::loopRep(*midiplayer); }
 int32_t &loopfromvar() { return midiplayer->loopfromvar; }
 int32_t &looptovar() { return midiplayer->looptovar; }
 midifpointer gmmf1st() { return midiplayer->gmmf1st; }

@@ -15,7 +15,6 @@ using FbPlayerPick = PickFields;
 struct FbStandIns {
     // Player 1
     bool kb1on = false;            // one note per channel
-    bool LpRep = false;            // "Lp"
     // Player 2
     FbPlayerPick p2;
     // Generator

@@ -12,6 +12,7 @@
 #include "mainwindow/MainInputs.h"
 #include "midi/layout.h"
 #include "player/PlayerUnit.h"
+#include "player2/ZPlayerUnit.h"
 
 void TGuitarGraph::buildPlayControls()
 {
@@ -160,6 +161,40 @@ void TGuitarGraph::ShowChanMouseDown(TObject *, TMouseButton, TShiftState, int, 
         useflats = fret::calculatedFlats(midiplayer->repmain, useflats);
 }
 
+namespace {
+// Which notes of the loop "Show Chan Vc" puts on the board: the player's channel choice.
+struct ShowChanFilter {
+    int32_t from = 0, to = 0;  // note-on times taken
+    int mtspv = 0;             // the player's muted channel (0 none)
+    bool chanonly = false;     // only the selected channels
+    chanset32 chanset = 0;     // selected channels: their cells are also marked
+    int playchan = 0;          // channel 10 only counts with the channel spin at 10
+};
+
+// Shows every cell of every counted note-on of the Main list and returns their pitch classes.
+pcset showchanwalk(int moct, const ShowChanFilter &f)
+{
+    pcset accum = 0;
+    for (midifpointer n = mainst; n && n->link; n = n->link) {
+        if (!n->midion || n->miditime < f.from || n->miditime > f.to || n->midichan == f.mtspv)
+            continue;
+        if (f.chanonly && !chanHas(f.chanset, n->midichan))
+            continue;
+        if (n->midichan == 10 && f.playchan != 10)
+            continue;
+        for (int i = 1; i <= 12; ++i)
+            for (int j = 1; j <= 6; ++j)
+                if (LayoutForm->lonums[i][j].note + moct == n->midinum) {
+                    fretpos[i]->shown[j] = true;
+                    if (chanHas(f.chanset, n->midichan))
+                        fretpos[i]->marked[j] = true;
+                    pcAdd(accum, i);
+                }
+    }
+    return accum;
+}
+}  // namespace
+
 void TGuitarGraph::ShowChanClick(TObject *)
 {
     Tmidiplayer &p = *midiplayer;
@@ -167,9 +202,31 @@ void TGuitarGraph::ShowChanClick(TObject *)
     for (int pc = 1; pc <= 12; ++pc)
         for (int s = 1; s <= 6; ++s)
             fretpos[pc]->shown[s] = fretpos[pc]->marked[s] = false;
-    if (p2active) {
-        // Player 2's own walk over its loop is not built yet: name what the board shows.
+    if (p2active && zmidiplayer) {
+        Tzmidiplayer &z = *zmidiplayer;
+        z.accumset = 0;
+        if (!playpause && z.fretplaying->Checked())
+            z.fretplaying->setChecked(false);
+        ShowChanFilter f;
+        // Paused: the notes just before Player 2's position; else the whole loop.
+        f.from = playpause ? z.mtimercnt - 2 : 0;
+        f.to = playpause ? z.mtimercnt : mainloop;
+        f.mtspv = z.mtspv;
+        f.chanset = z.chanset;
+        f.playchan = z.playchanSpin->Value();
+        z.accumset = showchanwalk(moct, f);
+        gmr2set = z.accumset;
+        z.accumset = 0;
+        if (playpause) {
+            z.stpmove = true;
+            z.piangraph();
+        } else {
+            loaddriv(0);
+        }
         setformname(1);
+        fretorigtmp = true;
+        p.setorig();
+        fretorigtmp = false;
         return;
     }
     const bool idle = !storeplay && !p.repeatbool;
@@ -199,25 +256,13 @@ void TGuitarGraph::ShowChanClick(TObject *)
     } else if (idle) {
         p.accumset = gmr2set;
     }
-    const int mtspv = p.mtspv;
-    const bool chanonly = p.mutechan2->Checked();
-    const int playchan = p.playchanspin->Value();
-    for (midifpointer n = mainst; n && n->link; n = n->link) {
-        if (!n->midion || n->miditime < 0 || n->miditime > mainloop || n->midichan == mtspv)
-            continue;
-        if (chanonly && !chanHas(p.chanset, n->midichan))
-            continue;
-        if (n->midichan == 10 && playchan != 10)
-            continue;
-        for (int i = 1; i <= 12; ++i)
-            for (int j = 1; j <= 6; ++j)
-                if (LayoutForm->lonums[i][j].note + moct == n->midinum) {
-                    fretpos[i]->shown[j] = true;
-                    if (chanHas(p.chanset, n->midichan))
-                        fretpos[i]->marked[j] = true;
-                    pcAdd(p.accumset, i);
-                }
-    }
+    ShowChanFilter f;
+    f.to = mainloop;
+    f.mtspv = p.mtspv;
+    f.chanonly = p.mutechan2->Checked();
+    f.chanset = p.chanset;
+    f.playchan = p.playchanspin->Value();
+    p.accumset |= showchanwalk(moct, f);
     gmr2set = p.accumset;
     p.accumset = 0;
     loaddriv(0);

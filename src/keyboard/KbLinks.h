@@ -33,8 +33,6 @@ struct KbPlayerLinks {
     int16_t rcnumb = 1;
     bool lpKbChan = false;   // "KB Chan" of the Lp menu
     bool gswgb13 = false;  // how often getsectionsets / qgetsectionsets ran
-    // PENDING(player): Tmidiplayer's "Lp" box (LpRep): the replace takes the section of atloopSpin.
-    bool LpRep = false;
 };
 extern KbPlayerLinks kbplayer;
 

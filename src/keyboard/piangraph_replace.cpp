@@ -9,6 +9,7 @@
 #include "keyboard/KbLinks.h"
 #include "midi/layout.h"
 #include "player/PlayerLinks.h"
+#include "player/PlayerLinkControls.h"
 #include "player/PlayerUnit.h"
 #include "player2/ZPlayerUnit.h"
 #include "shared/NoteList.h"
@@ -73,7 +74,7 @@ void TPianoGraph::AllChannel(bool usegiven, pcset newset)
             for (midifpointer n : edits::ListRange{list})
                 n->proll = !pcHas(newset, n->midinote);
         }
-        if (kbplayer.LpRep) {
+        if (harmopts::loopRep(*midiplayer)) {
             const int v = midiplayer->atloopSpin->Value() > 0 ? midiplayer->atloopSpin->Value() : midiplayer->lastl;
             midiplayer->loopfromvar = static_cast<uint16_t>((v - 1) * midiplayer->numinloop);
             midiplayer->looptovar = static_cast<uint16_t>(v * midiplayer->numinloop);

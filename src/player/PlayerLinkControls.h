@@ -73,6 +73,8 @@ void mmcrepClick(Tmidiplayer &m, int i);  // "===>" (1), "<===>" (2), "<===" (3)
 void RepClickClick(Tmidiplayer &m);
 void RepClickMouseUp(Tmidiplayer &m, TMouseButton Button);
 void LpRepClick(Tmidiplayer &m);
+// "Lp": a replace from the views keeps to the section the player plays or shows.
+bool loopRep(const Tmidiplayer &m);
 void KB2Click(Tmidiplayer &m);
 void keyplayingClick(Tmidiplayer &m);
 void keyplayingMouseUp(Tmidiplayer &m, TMouseButton Button);

@@ -14,6 +14,9 @@ struct FretTrigStandIn {
     // The player's swing switch for this trigger and this step's 0/1 offset; the walk reached a slot.
     bool gswgb = false, ply2 = false;
     int16_t gswg = 0;
+    // The fretboard note the played-note Trig sent last and its channel (0: none sounding).
+    int16_t lastsent = 0;
+    int lastsentchan = 0;
 };
 
 struct PlStandIns {

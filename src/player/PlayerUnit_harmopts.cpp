@@ -189,14 +189,18 @@ void RepClickMouseUp(Tmidiplayer &m, TMouseButton Button)
 
 void LpRepClick(Tmidiplayer &m)
 {
-    const bool on = playerlinks(m).LpRep->Checked();
-    kbplayer.LpRep = on;  // the keyboard view's replace reads it there
-    if (on) {
+    if (playerlinks(m).LpRep->Checked()) {
         Generate->docopchan = true;
         m.replacegroup->KeepVc->setChecked(false);
     } else {
         m.replacegroup->KeepVc->setEnabled(true);
     }
+}
+
+bool loopRep(const Tmidiplayer &m)
+{
+    const TCheckBox *b = playerlinks(m).LpRep;
+    return b && b->Checked();
 }
 
 void KB2Click(Tmidiplayer &m)

@@ -10,6 +10,7 @@
 #include "keyboard/piangraph.h"
 #include "midi/layout.h"
 #include "fretboard/Guitgraph.h"
+#include "player/FretTrig.h"
 #include "player/PlayerLinks.h"
 #include "player/PlayerLinkControls.h"
 #include "player/PlayerMainReads.h"
@@ -154,7 +155,9 @@ void Tmidiplayer::playstored()
         repeatvnum.clear();
     // 10. Timed note-offs.
     timedoffflush();
-    // 11. PENDING(player): the copy-list Trig step over gmmf1st with the fretboard's trigger fields; the counter is already advanced in stage 6, so the step must not advance it again.
+    // 11. The fretboard's copy-list trigger at its counter (advanced in stage 6).
+    if (fretboardtrig::copylistruns(*this))
+        fretboardtrig::copylist(*this);
     // 12. The walk. While no mode of the step reaches past the nodes of the current step, a node
     // of another step does nothing but set flags the next visited node sets again: it is passed
     // over. The last node is always visited, so the walk leaves the flags as a full one would.
@@ -414,8 +417,10 @@ void Tmidiplayer::walknode(midifpointer n, const MainReads &r)
     // The notes of a stretch "Skip Marked" jumped over are released after it.
     if (r.markSkip && mtimercnt == skiplast + 1 && n->miditime >= skipfirst && n->miditime <= skiplast)
         dooff = true;
-    if (!n->midion && !r.chopRuns && mtimercnt != lastsftim && (mtimercnt == n->miditime || dooff))
+    if (!n->midion && !r.chopRuns && mtimercnt != lastsftim && (mtimercnt == n->miditime || dooff)) {
+        fretboardtrig::playednote(*this, n);
         noteoffevent(n, r);
+    }
 }
 
 void Tmidiplayer::noteonsection(midifpointer n, const MainReads &r)
@@ -435,7 +440,7 @@ void Tmidiplayer::noteonsection(midifpointer n, const MainReads &r)
     // Channels that have played.
     if (chan >= 1 && chan <= 16 && (chan != 10 || r.playchanspin == 10))
         chansused |= chanset32{1} << chan;
-    // PENDING(player): the fretboard Trig on the played note, reading the fretboard's trigger fields (slot index, Syncop phases, "Trig Acc").
+    fretboardtrig::playednote(*this, n);
     stepnumber(r);
     sectiondance(n, r);
     // Play filter.

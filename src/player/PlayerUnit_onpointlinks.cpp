@@ -72,7 +72,7 @@ void snapreset(Tmidiplayer &m)
 void build(Tmidiplayer &m)
 {
     // A window made anew starts afresh.
-    linktable()[&m] = PlayerLinkControls{};
+    m.linksof = std::make_shared<PlayerLinkControls>();
     PlayerLinkControls &l = playerlinks(m);
     Tmidiplayer *p = &m;
 

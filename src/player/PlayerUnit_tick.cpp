@@ -11,6 +11,7 @@
 #include "mainwindow/MainInputs.h"
 #include "midi/layout.h"
 #include "fretboard/Guitgraph.h"
+#include "player/FretTrig.h"
 #include "player/PlayerLinks.h"
 #include "player/RecordUnit.h"
 #include "player2/ZPlayerUnit.h"
@@ -133,9 +134,7 @@ void Tmidiplayer::tickstages(TObject *Sender)
     // 16. Repeat Count block.
     repeatcountstage();
     // 17. Fretboard pulse repeats.
-    if (repeatbool && (GuitarGraph->onptchan->Checked() || GuitarGraph->acck->Checked()) &&
-        (GuitarGraph->main10 || GuitarGraph->acc10) && GuitarGraph->onpointing &&
-        at(mainsftim, GuitarGraph->mainsfv)) {
+    if (repeatbool && fretboardtrig::copylistruns(*this)) {
         repeatforguitar2();
         const int g = gdurv3 >= 1 ? mtimercntguit % gdurv3 : -1;
         if ((GuitarGraph->main10 || GuitarGraph->acc10) && (g == 0 || g == 1))

@@ -9,6 +9,7 @@
 #include "keyboard/KbTrig.h"
 #include "keyboard/piangraph.h"
 #include "midi/layout.h"
+#include "player/FretTrig.h"
 #include "player/PlayerLinks.h"
 #include "player/RecordUnit.h"
 
@@ -17,27 +18,71 @@ namespace {
 bool midinote(int n) { return n >= 0 && n <= 127; }
 }  // namespace
 
-void Tmidiplayer::repeatforguitar2()
+namespace fretboardtrig {
+namespace {
+bool onbeat(int32_t tim, int v) { return v >= 1 && tim % v == 0; }
+
+// The next slot holding a note (one cycle at most), then the "=" term and the Syncop gate of
+// the fretboard's rhythm on the Main step.
+bool slotandgate(Tmidiplayer &p, TGuitarGraph &g, FretTrigStandIn &f)
+{
+    if (g.gotrigaccf)
+        kbtrig::slotstep(g.onpt, g.trigaccfi);
+    if (g.trigaccfi < 1 || g.trigaccfi > 12)
+        g.trigaccfi = 1;
+    f.gswg = (f.gswgb && (p.ttmp2 % 3 == g.gremain || p.ttmp2 % 4 == g.gremain)) ? 1 : 0;
+    const int d = g.trigslow + f.gswg;
+    if (d < 1)
+        return false;
+    const int t = p.ttmp2 % d;
+    return t == g.trigslowrem || (t >= 0 && t < 32 && g.trigslowset.test(size_t(t)));
+}
+
+// Single-note mode: the slot walks to the next allowed note, as the keyboard's walk does.
+void walkslot(Tmidiplayer &p, TGuitarGraph &g)
+{
+    kbtrig::walk(kbtrig::walkstate{g.onpt[g.trigaccfi], g.trigaccnum, g.lasttrigaccnum, p.trigonegg, g.xt, g.xo,
+                                   g.accconst, g.accint, g.trigacc2, 87,
+                                   kbtrig::skipstate{p.xtskipsw, p.xtskipgo, p.xtskip, p.xtgrtr}});
+    g.nmset.add(g.trigaccnum);
+}
+
+bool singlenote(const TGuitarGraph &g) { return g.trigaccf && !g.trigacc2.empty(); }
+
+// The fretboard note the played-note Trig sent last is ended on the fretboard's channel.
+void releaselast(FretTrigStandIn &f)
+{
+    if (f.lastsent > 0)
+        LayoutForm->NoteOff(f.lastsent, 0, f.lastsentchan);
+    f.lastsent = 0;
+}
+}  // namespace
+
+bool copylistruns(const Tmidiplayer &p)
+{
+    const TGuitarGraph &g = *GuitarGraph;
+    return (g.onptchan->Checked() || g.acck->Checked()) && (g.main10 || g.acc10) && g.onpointing &&
+           onbeat(p.mainsftim, g.mainsfv);
+}
+
+void copylist(Tmidiplayer &p)
 {
     TGuitarGraph &g = *GuitarGraph;
     FretTrigStandIn &f = plstandin.fret;
     if (mainloop < 1)
         return;
-    mtimercntguit += std::max(1, g.cntrptSpin->Value());
-    if (mtimercntguit >= mainloop)
-        mtimercntguit = 1;
-    const int32_t c = mtimercntguit + g.gtmoffset;
+    const int32_t c = p.mtimercntguit + g.gtmoffset;
     const auto atcounter = [&](int32_t t) {
         return ((c % mainloop) + mainloop) % mainloop == t || (((c + g.gt2) % mainloop) + mainloop) % mainloop == t;
     };
     auto sendon = [&](int note, int vol, int chan) {
         if (!midinote(note))
             return;
-        if (!chanHas(midiinchans, chan))
+        if (!chanHas(p.midiinchans, chan))
             LayoutForm->NoteOn(note, vol, chan);
-        queueoff(guitofs, 90, chan, note);
+        Tmidiplayer::queueoff(p.guitofs, 90, chan, note);
     };
-    for (midifpointer n = gmmf1st; n && n->link; n = n->link) {
+    for (midifpointer n = p.gmmf1st; n && n->link; n = n->link) {
         if (!atcounter(n->miditime) || n->midinum <= 20)
             continue;
         if (!n->midion) {
@@ -47,31 +92,17 @@ void Tmidiplayer::repeatforguitar2()
             }
             continue;
         }
-        // The next slot holding a note, one cycle at most.
-        if (g.gotrigaccf)
-            kbtrig::slotstep(g.onpt, g.trigaccfi);
-        if (g.trigaccfi < 1 || g.trigaccfi > 12)
-            g.trigaccfi = 1;
-        f.gswg = (f.gswgb && (ttmp2 % 3 == g.gremain || ttmp2 % 4 == g.gremain)) ? 1 : 0;
-        const int d = g.trigslow + f.gswg;
-        if (d < 1)
+        if (!slotandgate(p, g, f))
             continue;
-        const int t = ttmp2 % d;
-        if (!(t == g.trigslowrem || (t >= 0 && t < 32 && g.trigslowset.test(size_t(t)))))
-            continue;
-        if (g.trigaccf && !g.trigacc2.empty()) {
-            // Pattern mode: the slot walks to the next allowed note, as the keyboard's walk does.
-            kbtrig::walk(kbtrig::walkstate{g.onpt[g.trigaccfi], g.trigaccnum, g.lasttrigaccnum, trigonegg, g.xt,
-                                           g.xo, g.accconst, g.accint, g.trigacc2, 87,
-                                           kbtrig::skipstate{xtskipsw, xtskipgo, xtskip, xtgrtr}});
-            g.nmset.add(g.trigaccnum);
+        if (singlenote(g)) {
+            walkslot(p, g);
             const int slot = g.onpt[g.trigaccfi];
             if (slot > 30 && slot < 120) {
                 f.ply2 = true;
-                if (xtskip) {
-                    xtskip = false;
+                if (p.xtskip) {
+                    p.xtskip = false;
                 } else if (!g.main10 && g.trigacc2.has(n->midinum)) {
-                    sendon(n->midinum, vollast, n->midichan);
+                    sendon(n->midinum, p.vollast, n->midichan);
                     f.trigplayed.add(n->midinum);
                     recordrow(n->vol, n->midinote, 0, n->midinum, true, n->midichan);
                 }
@@ -85,7 +116,7 @@ void Tmidiplayer::repeatforguitar2()
             if (note <= 30 || !midinote(note))
                 continue;
             if (g.main10) {
-                sendon(note, vollast, g.guitarchan);
+                sendon(note, p.vollast, g.guitarchan);
                 f.trigplayed.add(n->midinum);
                 recordrow(n->vol, i, 0, note, true, g.guitarchan);
             }
@@ -94,6 +125,48 @@ void Tmidiplayer::repeatforguitar2()
             recordrow(n->vol, i, 0, note, true, n->midichan);
         }
     }
+}
+
+void playednote(Tmidiplayer &p, midifpointer n)
+{
+    TGuitarGraph &g = *GuitarGraph;
+    FretTrigStandIn &f = plstandin.fret;
+    if (!g.onptchan->Checked() || g.acck->Checked() || !g.onpointing || !onbeat(p.mainsftim, g.mainsfv) ||
+        n->midinum <= 20)
+        return;
+    if (!n->midion) {
+        releaselast(f);
+        return;
+    }
+    if (n->match || !slotandgate(p, g, f) || !singlenote(g))
+        return;
+    walkslot(p, g);
+    // The note sent last is ended, not the slot's entry: the walk may have rewritten it.
+    releaselast(f);
+    const int e = g.onpt[g.trigaccfi];
+    if (e >= 31 && e <= 119) {
+        if (p.xtskip) {
+            p.xtskip = false;
+        } else {
+            if (!chanHas(p.midiinchans, g.guitarchan))
+                LayoutForm->NoteOn(e, p.vollast, g.guitarchan);
+            f.lastsent = static_cast<int16_t>(e);
+            f.lastsentchan = g.guitarchan;
+            f.trigplayed.add(n->midinum);
+        }
+    }
+    f.lasttrigaccfi = g.trigaccfi;
+}
+}  // namespace fretboardtrig
+
+void Tmidiplayer::repeatforguitar2()
+{
+    if (mainloop < 1)
+        return;
+    mtimercntguit += std::max(1, GuitarGraph->cntrptSpin->Value());
+    if (mtimercntguit >= mainloop)
+        mtimercntguit = 1;
+    fretboardtrig::copylist(*this);
 }
 
 void Tmidiplayer::arpforrepeat()

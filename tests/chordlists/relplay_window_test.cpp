@@ -690,7 +690,7 @@ TEST_F(RelPlayTest, ReharmonisingPressByWindow)
         mp->numinloop = 33;
         mp->lastl = 2;
         mp->atloopSpin->setValue(0);
-        fbstandin.LpRep = true;
+        playerlinks(*mp).LpRep->setChecked(true);  // "Lp"
         midiplayer->replacegroup->modeSpined = true;
         genswitch::quiet(mp->listspin, true);
         midiplayer->replacegroup->listchanged = true;

@@ -5,6 +5,7 @@
 
 #include "chordlists/VarUnit.h"
 #include "generator/KeyPick.h"
+#include "player2/ZPlayerUnit.h"
 
 #include <algorithm>
 
@@ -383,6 +384,47 @@ TEST_F(HandOffTest, ShowChanVcShowsEveryMainNoteOnAndMarksSelectedChannels)
                       pcHas(gg->gmr2set, c.first),
                   true);
     EXPECT_EQ(mp->accumset, 0);
+}
+
+// With Player 2 active the board takes Player 2's position, channels and "Fretbd ": paused, only
+// the notes of the last two ticks before its position; playing, the whole loop.
+TEST_F(HandOffTest, ShowChanVcWithPlayer2TakesItsPositionAndChannels)
+{
+    gg->octRadio2->setChecked(true);
+    playMain({{1, 62, 1, 1}, {3, 69, 1, 2}, {4, 64, 1, 2}, {6, 66, 1, 3}, {5, 60, 1, 10}}, 8);
+    mp->chanset = 0;  // Player 1's choice must not count
+    Tzmidiplayer &z = *zmidiplayer;
+    const chanset32 zwas = z.chanset;
+    z.chanset = chanset32{1} << 2;
+    z.mtimercnt = 5;
+    p2active = true;
+    struct Case {
+        const char *name;
+        bool paused;
+        pcset shown;
+        bool fretbdAfter;
+    } cases[] = {
+        {"paused at 5: times 3..5", true, classes({A, E}), true},
+        {"playing: the loop, channel 10 left out", false, classes({D, A, E, Fs}), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        playpause = c.paused;
+        z.fretplaying->setChecked(true);
+        gg->ShowChan->Click();
+        EXPECT_EQ(gg->gmr2set, c.shown);
+        EXPECT_EQ(z.fretplaying->Checked(), c.fretbdAfter);
+        EXPECT_EQ(z.accumset, 0);
+        EXPECT_FALSE(z.stpmove) << "the keyboard drawing took it";
+        for (const auto &cell : flags(true))
+            EXPECT_TRUE(cell.first == A || cell.first == E) << "only Player 2's channel 2 is marked";
+        EXPECT_FALSE(flags(true).empty());
+    }
+    z.fretplaying->setChecked(false);
+    playpause = false;
+    p2active = false;
+    z.chanset = zwas;
+    z.mtimercnt = 0;
 }
 
 TEST_F(HandOffTest, ScaleListNamesTheChordFromAOrFromD)

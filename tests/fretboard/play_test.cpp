@@ -5,6 +5,7 @@
 #include "editors/voiceinfoUnit.h"
 #include "FbFixture.h"
 #include "common/GenSwitches.h"
+#include "player/PlayerLinkControls.h"
 
 using Sent = std::vector<Bytes>;
 using Cells = std::vector<std::pair<int, int>>;
@@ -226,7 +227,7 @@ TEST_F(ChordPlayTest, NotePerChannelRewritesOneChannelInsideTheRange)
     EXPECT_EQ(mainst->midinote, 5);
 
     // With "Lp" the player's own range holds.
-    fbstandin.LpRep = true;
+    playerlinks(*mp).LpRep->setChecked(true);  // "Lp"
     mp->loopfromvar = 15;
     mp->looptovar = 100;
     gg->noteperchn(6, 71, 2);
@@ -238,6 +239,7 @@ TEST_F(ChordPlayTest, NotePerChannelRewritesOneChannelInsideTheRange)
     mp->chanset = ALLBUT10 & ~(1u << 2);
     gg->noteperchn(6, 72, 2);
     EXPECT_EQ(mainst->link->midinum, 71);
+    playerlinks(*mp).LpRep->setChecked(false);
 }
 
 TEST_F(ChordPlayTest, ArpeggiatorsTakeAtMostTwelveNotesAndArp1IsSorted)

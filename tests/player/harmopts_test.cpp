@@ -6,6 +6,7 @@
 #include "fretboard/Guitgraph.h"
 #include "generator/GenLinks.h"
 #include "generator/Unit2.h"
+#include "fretboard/FbLinks.h"
 #include "player/ListEdits.h"
 #include "player/PlayerLinkControls.h"
 #include "player/PlayerReplace.h"
@@ -177,7 +178,8 @@ TEST_F(HarmOpts, OnListClickDragEnablesItsOptionsAndClearsThemWhenUnchecked)
     l.LpRep->setChecked(true);
     EXPECT_FALSE(autoundo->Checked());
     EXPECT_TRUE(Generate->docopchan);
-    EXPECT_TRUE(kbplayer.LpRep);
+    EXPECT_TRUE(harmopts::loopRep(*mp));
+    EXPECT_TRUE(fblink::loopRep()) << "the fretboard's replace reads the same box";
     l.dragonly->setChecked(true);
     EXPECT_TRUE(genlink::dragonly());
 
@@ -198,7 +200,8 @@ TEST_F(HarmOpts, OnListClickDragEnablesItsOptionsAndClearsThemWhenUnchecked)
     EXPECT_FALSE(l.KB2->Checked());
     EXPECT_FALSE(kbfbon);
     EXPECT_FALSE(l.LpRep->Checked());
-    EXPECT_FALSE(kbplayer.LpRep);
+    EXPECT_FALSE(harmopts::loopRep(*mp));
+    EXPECT_FALSE(fblink::loopRep());
     EXPECT_TRUE(autoundo->Enabled());
     for (TCheckBox *b : {l.LpRep, l.KB2, l.dragonly})
         EXPECT_FALSE(b->Enabled());
