@@ -197,6 +197,7 @@ void TPianoGraph::mvonpntro(int k, int lastn, int &Y, int gn)
     }
     in.chans = chans;
     kbpitch.mvinc = mvinc;
+    kbpitch.fallset1 = kbonpoint::chan().fallset1;
     kbpitch.selfilter = selfilter;
     KbSink out(*this);
     onpoint::pitchmove(*this, kbpitch, in, out, k, lastn, Y, gn);
@@ -205,8 +206,6 @@ void TPianoGraph::mvonpntro(int k, int lastn, int &Y, int gn)
     if (midiplayer)
         midiplayer->oc = static_cast<int16_t>(kbpitch.oc);
 }
-// PENDING(keyboard): mvtmonpnt, the time and channel move of the stored notes.
-void TPianoGraph::mvtmonpnt(int, int, int &, int) {}
 // PENDING(keyboard): the arpeggiator windows that listen to the keyboard take pointer k's note.
 void TPianoGraph::arpfeed(int, int, int, bool) {}
 
@@ -469,6 +468,12 @@ void TPianoGraph::buildOnPointControls()
         kbonpoint::OctMouseUp(*this, b);
     };
     mutetime->OnClick = [this](TObject *) { kbonpoint::mutetimeClick(*this); };
+    kbonpoint::wirewheel(*this);
+    mvonpnt->OnClick = [this](TObject *) { kbonpoint::mvonpntClick(*this); };
+    mvonpnt->OnMouseUp = [this](TObject *, TMouseButton, TShiftState, int, int) {
+        kbonpoint::mvonpntMouseUp(*this);
+    };
+    All1->OnClick = [this](TObject *) { kbonpoint::All1Click(*this); };
 
     kbbox->OnMouseMove = [this](TObject *s, TShiftState sh, int x, int yy) {
         kbboxMouseMove(s, sh, x, yy);
@@ -489,6 +494,8 @@ void TPianoGraph::buildOnPointControls()
     OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int yy) {
         FormMouseUp(s, b, sh, x, yy);
     };
+    kbonpoint::buildcmdcontrols(*this);
+    kbonpoint::wirekeys(*this);
 }
 
 void TPianoGraph::layoutOnPoint()
