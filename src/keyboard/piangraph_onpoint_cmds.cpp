@@ -66,6 +66,11 @@ void buildcmdcontrols(TPianoGraph &pg)
     c.MCCSpin->setValue(1);
     c.MCCSpin->setBounds(0, 168, 44, 22);
     c.MCCSpin->OnChange = [&pg](TObject *) { MCCSpinChange(pg); };
+    // The wheel over a spin edit turns the spin, not the notes.
+    for (TSpinEdit *sp : {pg.intspin, pg.int2Spin, pg.CntrPtSpin, pg.CntrPt2Spin, c.MCCSpin, pg.KbdChanSpin}) {
+        sp->OnMouseEnter = [&pg](TObject *) { pg.spinused = true; };
+        sp->OnMouseLeave = [&pg](TObject *) { pg.spinused = false; };
+    }
 }
 
 void MCCSpinChange(TPianoGraph &pg)

@@ -97,6 +97,13 @@ TEST_F(OnPointCommands, WheelNotchEditsOncePerTickAndRestartsTheClock)
     // The notch starts the clock, also when it was stopped before.
     EXPECT_TRUE(mp->Timer1->Enabled());
     mp->Timer1->setEnabled(false);
+    // Over a spin edit the wheel turns the spin only.
+    pg->intspin->OnMouseEnter(pg->intspin);
+    ++mp->arpseqtim;
+    kbonpoint::FormMouseWheelUp(*pg, TShiftState{});
+    EXPECT_EQ(mainst->vol, 5);
+    pg->intspin->OnMouseLeave(pg->intspin);
+    EXPECT_FALSE(pg->spinused);
     // Shift zooms instead, once per tick.
     const int w = pg->Width();
     ++mp->arpseqtim;
