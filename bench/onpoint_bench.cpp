@@ -223,12 +223,16 @@ void BM_WheelTimeRotation(benchmark::State &state)
 }
 BENCHMARK(BM_WheelTimeRotation)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
-// "Acc Repl Tm": Main against Acc channel by channel, 10,000 notes each.
+// "Acc Repl Tm": Main against Acc channel by channel, 10,000 notes each (the first run pairs
+// every note; later runs find the times equal).
 void BM_AccChanSort(benchmark::State &state)
 {
     midifpointer main = newlist(), acc = newlist();
     playerbench::fillBigList(main, int(state.range(0)), 30);
     playerbench::fillBigList(acc, int(state.range(0)), 40);
+    // Other times than Main's: every pair moves a note and its note-off.
+    for (midifpointer p = acc; p->link; p = p->link)
+        p->miditime = (p->miditime + 3) % 250;
     std::vector<edits::sortentry> table(501);
     onpoint::SortIn in;
     in.main = main;

@@ -2,24 +2,41 @@
 #include "keyboard/OnPointSort.h"
 
 #include <algorithm>
+#include <array>
+#include <optional>
 
 namespace onpoint {
 
 namespace {
 
+// A list's note-ons by channel, in list order (a sort or pairing changes only the nodes of its
+// own channel, so one walk serves all sixteen).
+using ByChannel = std::array<std::vector<midifpointer>, 17>;
+ByChannel bychannel(midifpointer head)
+{
+    ByChannel b;
+    for (midifpointer p = head; p && p->link; p = p->link)
+        if (p->midion && p->midichan >= 1 && p->midichan <= 16)
+            b[p->midichan].push_back(p);
+    return b;
+}
+
 // Collects channel ch's note-ons of a list (at most 500), sorts them and deals them out again
 // over the same nodes; reverse deals them from the last entry.
-void sortlist(std::vector<edits::sortentry> &table, midifpointer head, int ch, const SortIn &in,
-              bool reverse, chanset32 &set)
+void sortlist(std::vector<edits::sortentry> &table, const std::vector<midifpointer> &ons, int ch,
+              const SortIn &in, bool reverse, chanset32 &set)
 {
     std::vector<midifpointer> nodes;
-    for (midifpointer p = head; p && p->link && nodes.size() < 500; p = p->link)
+    for (midifpointer p : ons) {
+        if (nodes.size() >= 500)
+            break;
         if (p->midichan == ch && p->miditime <= in.mainloop && p->midinum > 20 && p->midion) {
             set |= chanset32{1} << ch;
             nodes.push_back(p);
             table[nodes.size()] = {p->midinum, p->vol, static_cast<uint8_t>(p->midinote), p->midichan,
                                    p->miditime, p->midion};
         }
+    }
     const int n = static_cast<int>(nodes.size());
     if (n <= 1)
         return;
@@ -33,14 +50,6 @@ void sortlist(std::vector<edits::sortentry> &table, midifpointer head, int ch, c
         m.midichan = e.midichan;
         m.miditime = e.miditime;
     }
-}
-
-midifpointer nexton(midifpointer p, int ch)
-{
-    for (; p && p->link; p = p->link)
-        if (p->midion && p->midichan == ch)
-            return p;
-    return nullptr;
 }
 
 // The last pitch class whose keys (columns 3..6) hold the pitch or an octave of it; 0 for none.
@@ -58,36 +67,35 @@ int keyclass(const voicetable *plonums, int pitch)
     return found;
 }
 
-void pair(const SortIn &in, int ch)
+// Pairs the two lists' note-ons of channel ch in order; the time pairing's note-offs are
+// looked up by pitch and channel (times change, pitches do not).
+void pair(const SortIn &in, const std::vector<midifpointer> &fs, const std::vector<midifpointer> &ss,
+          std::optional<edits::OffIndex> &offs)
 {
-    midifpointer f = in.main, s = in.second;
-    while (true) {
-        f = nexton(f, ch);
-        s = nexton(s, ch);
-        if (!f || !s)
-            return;
-        midiftype &F = *f, &S = *s;
+    const size_t n = std::min(fs.size(), ss.size());
+    for (size_t k = 0; k < n; ++k) {
+        midiftype &F = *fs[k], &S = *ss[k];
         // A pair that fails uses up both its notes all the same.
         const bool used = !(in.mixtest && chanHas(in.mixbset, F.midichan)) && (!in.selfilter || F.proll) &&
                           F.miditime <= in.mainloop && S.miditime <= in.mainloop && F.midinum > 20 &&
                           S.midinum > 20;
-        if (used) {
-            if (!in.syncnotes) {
-                if (F.miditime != S.miditime) {
-                    edits::findoffti(in.main, F.midinum, F.midichan, F.miditime, S.miditime, in.mainloop);
-                    F.miditime = S.miditime;
-                }
-            } else {
-                if (F.midinum != S.midinum) {
-                    edits::findoff(in.main, F.midinum, S.midinum, F.midichan, F.miditime, in.mainloop, in.off);
-                    F.midinum = S.midinum;
-                }
-                if (const int c = keyclass(in.plonums, F.midinum))
-                    F.midinote = static_cast<int16_t>(c);
+        if (!used)
+            continue;
+        if (!in.syncnotes) {
+            if (F.miditime != S.miditime) {
+                if (!offs)
+                    offs.emplace(in.main);
+                offs->follow(F.midinum, F.midichan, F.miditime, S.miditime, in.mainloop);
+                F.miditime = S.miditime;
             }
+        } else {
+            if (F.midinum != S.midinum) {
+                edits::findoff(in.main, F.midinum, S.midinum, F.midichan, F.miditime, in.mainloop, in.off);
+                F.midinum = S.midinum;
+            }
+            if (const int c = keyclass(in.plonums, F.midinum))
+                F.midinote = static_cast<int16_t>(c);
         }
-        f = f->link;
-        s = s->link;
     }
 }
 
@@ -102,13 +110,15 @@ void channelsort(std::vector<edits::sortentry> &sortvar, const SortIn &in, chans
     if (sortvar.size() < 501)
         sortvar.resize(501);
     edits::rewrites();
+    const ByChannel fs = bychannel(in.main), ss = bychannel(in.second);
+    std::optional<edits::OffIndex> offs;
     for (int ch = 1; ch <= 16; ++ch) {
         if (!chanHas(in.chanset, ch) || !chanHas(in.chansused, ch))
             continue;
-        sortlist(sortvar, in.main, ch, in, false, mset);
-        sortlist(sortvar, in.second, ch, in, in.shiftsort, copset);
+        sortlist(sortvar, fs[static_cast<size_t>(ch)], ch, in, false, mset);
+        sortlist(sortvar, ss[static_cast<size_t>(ch)], ch, in, in.shiftsort, copset);
         if (chanHas(mset, ch) && chanHas(copset, ch))
-            pair(in, ch);
+            pair(in, fs[static_cast<size_t>(ch)], ss[static_cast<size_t>(ch)], offs);
     }
 }
 
