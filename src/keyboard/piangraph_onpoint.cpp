@@ -2,6 +2,7 @@
 // controls' state and hand it to the pointer engine (OnPoint.cpp).
 #include "keyboard/piangraph.h"
 
+#include "keyboard/KbLinks.h"
 #include "keyboard/OnPointControls.h"
 #include "keyboard/OnPointEdits.h"
 
@@ -43,6 +44,11 @@ struct KbSink : onpoint::Sink {
     void storerid(int n) override { pg.storerid(n); }
     void addchannop(int note, int ch, bool on) override { pg.addchannop(note, ch, on); }
     void arpfeed(int k, int note, int pc, bool before) override { pg.arpfeed(k, note, pc, before); }
+    // A pitch move marks its channel edited in the Mix window's row of the chosen list.
+    void mixedited(int ch) override
+    {
+        kblink::mixEdited(pg.setacc->Checked() ? 1 : pg.setacc2->Checked() ? 2 : 0, ch, true);
+    }
     void graphplay() override { ::graphplay = true; }
 };
 

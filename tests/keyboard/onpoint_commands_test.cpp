@@ -189,6 +189,29 @@ TEST_F(OnPointCommands, KpLeftMergesTheGridSnapshotBack)
     voiceinfo->mixchns = 0;
 }
 
+TEST_F(OnPointCommands, MixMarksOfMovedNotes)
+{
+    const mix::Model keep = voiceinfo->m;
+    const chanset32 keep3 = mp->chanset3;
+    voiceinfo->m.row(mix::mainrow).colour[3] = mix::Colour::gray;
+    kblink::mixEdited(0, 3, true);
+    EXPECT_EQ(voiceinfo->m.row(mix::mainrow).colour[3], mix::Colour::yellow);
+    EXPECT_TRUE(chanHas(voiceinfo->mixchns, 3));
+    // Acc2 with the blue test: a gray label takes nothing, a blue one is taken into Acc2's sets.
+    mp->ntrlon = false;
+    voiceinfo->m.row(mix::acc2row).colour[5] = mix::Colour::gray;
+    kblink::mixEdited(2, 5, true);
+    EXPECT_TRUE(mp->ntrlon);
+    EXPECT_FALSE(chanHas(mp->chanset3, 5));
+    voiceinfo->m.row(mix::acc2row).colour[5] = mix::Colour::blue;
+    kblink::mixEdited(2, 5, true);
+    EXPECT_TRUE(chanHas(mp->chanset3, 5));
+    EXPECT_TRUE(chanHas(voiceinfo->mixchns3, 5));
+    EXPECT_EQ(voiceinfo->m.row(mix::acc2row).colour[5], mix::Colour::yellow);
+    voiceinfo->m = keep;
+    mp->chanset3 = keep3;
+}
+
 TEST_F(OnPointCommands, PlayKeysStrikeOnceAndReleaseTheRange)
 {
     Form1->P1->setChecked(true);
