@@ -3,6 +3,9 @@
 // runs (without the re-voicing), and a "Rec" note written into every section.
 #include "keyboard/KbTrig.h"
 #include "keyboard/OnPointEdits.h"
+#include "keyboard/OnPointSort.h"
+#include "keyboard/OnPointTime.h"
+#include "keyboard/OnPointWheel.h"
 #include "player_common.h"
 
 #include <benchmark/benchmark.h>
@@ -155,6 +158,94 @@ void BM_RecAllSections(benchmark::State &state)
     freelist(head);
 }
 BENCHMARK(BM_RecAllSections)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// One time-move step: the touched pitch's notes of a 10,000-note loop move to the next captured
+// time, each note-off following.
+void BM_TimeMove(benchmark::State &state)
+{
+    midifpointer head = newlist();
+    playerbench::fillBigList(head, int(state.range(0)), 30);
+    for (midifpointer p = head; p->link; p = p->link) {
+        p->midimove = p->midimoveud = true;
+        p->tmpnum = p->midinum;
+        p->but = 1;
+    }
+    OnPointState s;
+    s.gnnumset.add(45);
+    onpoint::TimeState ts;
+    onpoint::TimeIn in;
+    in.b.mvtm = true;
+    in.storeplay = true;
+    in.head = head;
+    in.chans = ALLBUT10;
+    in.range.mainloop = 250;
+    in.butmvcnt = 1;
+    std::bitset<256> tm, tm5;
+    for (int t = 5; t <= 250; t += 10)
+        tm[static_cast<size_t>(t)] = true;
+    onpoint::TimeSets sets{&tm, &tm5};
+    onpoint::TimeSink out;
+    for (auto _ : state)
+        onpoint::timemove(s, ts, in, sets, out, 1, 0, 80, 45);
+    freelist(head);
+}
+BENCHMARK(BM_TimeMove)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// One wheel notch of the time rotation over every counted note of a 10,000-note loop.
+void BM_WheelTimeRotation(benchmark::State &state)
+{
+    midifpointer head = newlist();
+    playerbench::fillBigList(head, int(state.range(0)), 30);
+    OnPointState s;
+    std::vector<onpoint::midicint> cintime;
+    for (midifpointer p = head; p->link; p = p->link) {
+        p->midimoveud = true;
+        if (p->midion && p->midichan != 10)
+            cintime.push_back({p->midichan, static_cast<int16_t>(p->miditime)});
+    }
+    s.maxcint = static_cast<int16_t>(cintime.size() - 1);
+    noteset orig;
+    orig.add(60);
+    onpoint::WheelIn in;
+    in.mvtm = true;
+    in.orig = &orig;
+    in.mainloop = 250;
+    in.plain = in.assembly = in.main = head;
+    in.plainchans = in.assemblychans = ALLBUT10;
+    in.cintime = &cintime;
+    onpoint::WheelVars v;
+    onpoint::WheelSink out;
+    for (auto _ : state) {
+        ++in.arpseqtim;
+        onpoint::wheel(s, v, in, out);
+    }
+    freelist(head);
+}
+BENCHMARK(BM_WheelTimeRotation)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// "Acc Repl Tm": Main against Acc channel by channel, 10,000 notes each (the first run pairs
+// every note; later runs find the times equal).
+void BM_AccChanSort(benchmark::State &state)
+{
+    midifpointer main = newlist(), acc = newlist();
+    playerbench::fillBigList(main, int(state.range(0)), 30);
+    playerbench::fillBigList(acc, int(state.range(0)), 40);
+    // Other times than Main's: every pair moves a note and its note-off.
+    for (midifpointer p = acc; p->link; p = p->link)
+        p->miditime = (p->miditime + 3) % 250;
+    std::vector<edits::sortentry> table(501);
+    onpoint::SortIn in;
+    in.main = main;
+    in.second = acc;
+    in.mainloop = 250;
+    in.chanset = in.chansused = ALLBUT10;
+    chanset32 m = 0, c = 0;
+    for (auto _ : state)
+        onpoint::channelsort(table, in, m, c);
+    freelist(main);
+    freelist(acc);
+}
+BENCHMARK(BM_AccChanSort)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 
 #include "editors/voiceinfoUnit.h"
 #include "generator/GenLinks.h"
+#include "keyboard/OnPointControls.h"
 #include "keyboard/piangraph.h"
 #include "midi/layout.h"
 #include "player/PlayerLinks.h"
@@ -467,5 +468,10 @@ bool TSessionForm::kbmute() const { return false; }
 bool TSessionForm::kbmvchn() const { return false; }
 // PENDING(keyboard): TPianoGraph.ArrangeVcClick, the keyboard view's "Chan Arrange".
 void TSessionForm::kbarrange() {}
-// PENDING(keyboard): one wheel step of the keyboard view (FormMouseWheelDown / FormMouseWheelUp).
-void TSessionForm::kbwheel(bool, TShiftState) {}
+void TSessionForm::kbwheel(bool down, TShiftState Shift)
+{
+    if (down)
+        kbonpoint::FormMouseWheelDown(*PianoGraph, Shift);
+    else
+        kbonpoint::FormMouseWheelUp(*PianoGraph, Shift);
+}

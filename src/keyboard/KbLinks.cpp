@@ -36,6 +36,36 @@ void mixMark(int row, int chan)
     voiceinfo->markrecorded(row, chan);
 }
 
+void mixEdited(int row, int chan, bool bluetest)
+{
+    if (chan < 1 || chan > 16 || row < 0 || row > 2)
+        return;
+    const chanset32 b = chanset32{1} << chan;
+    if (row == 1 && midiplayer)
+        midiplayer->msustain = true;
+    if (row == 2 && midiplayer)
+        midiplayer->ntrlon = true;
+    if (!voiceinfo)
+        return;
+    mix::Colour &c = voiceinfo->m.row(mix::RowId(row)).colour[chan];
+    if (row == 2) {
+        if (bluetest && c != mix::Colour::blue)
+            return;
+        voiceinfo->mixchns3 |= b;
+        if (midiplayer)
+            midiplayer->chanset3 |= b;
+    } else if (row == 1) {
+        voiceinfo->mixchns2 |= b;
+    } else {
+        voiceinfo->mixchns |= b;
+    }
+    c = mix::Colour::yellow;
+    voiceinfo->paintlater();
+}
+
+// PENDING(player): PauseRepeat1Click, kpandaccClick, PauseRepeatAccAcc2, PauseRepeatAcc2Click.
+void repeatCommand(int) {}
+
 bool player2Keybd() { return zmidiplayer && zmidiplayer->keyplaying->Checked(); }
 
 void showKeyboardInstrument(int chan)

@@ -33,6 +33,21 @@ struct KbPlayerLinks {
     int16_t rcnumb = 1;
     bool lpKbChan = false;   // "KB Chan" of the Lp menu
     bool gswgb13 = false;  // how often getsectionsets / qgetsectionsets ran
+    // PENDING(player): Tmidiplayer's recing (set by the on-point "Rec"), cint2 (the time edit's
+    // count of the loop's notes) and its target channel spin chanspin2.
+    bool recing = false;
+    int16_t cint2 = -1;
+    int chanspin2 = 0;
+    // PENDING(player): Tmidiplayer's Acc pulse flag srpt3, the Lp trigger's usevollp, the item
+    // "______Add Acc2 R.C." (kpandacc2) and shiftrepeat (the repeat-count commands work on the
+    // current position only).
+    bool srpt3 = false, usevollp = false, kpandacc2 = false, shiftrepeat = false;
+    // PENDING(player): the repeat counts' current positions, the lists' note-on times the
+    // repeat-count commands collect, the second position sets of Acc and Acc2, and the counts
+    // repeatvv (per list) and repeatvdub2.
+    int16_t repeatcnt = 0, repeatcntdub = 0, repeatcntdub2 = 0;
+    std::bitset<256> nlyset, nlysetdub, nlysetdub2, repeatkps2dub, repeatkps2dub2;
+    uint8_t repeatvv = 2, repeatvvdub = 2, repeatvvdub2 = 2, repeatvdub2 = 2;
 };
 extern KbPlayerLinks kbplayer;
 
@@ -52,7 +67,14 @@ bool spread();
 bool mixRec();
 // The Mix window's marking of a channel that got a recorded note: row 0 Main, 1 Acc, 2 Acc2.
 void mixMark(int row, int chan);
+// An on-point edit moved a note onto channel chan of row 0 Main, 1 Acc, 2 Acc2: the channel is
+// marked edited (yellow, in the row's channel set; Acc and Acc2 also tell the player). With
+// bluetest an Acc2 channel is taken only while its label is blue.
+void mixEdited(int row, int chan, bool bluetest);
 bool player2Keybd();
+// The player's repeat-count commands: 1 "Main Repeat Count" (PauseRepeat1Click), 2 "Add Acc
+// R.C." (kpandaccClick), 3 PauseRepeatAccAcc2, 4 PauseRepeatAcc2Click.
+void repeatCommand(int which);
 // "Instr": the instrument window opens for the keyboard channel.
 void showKeyboardInstrument(int chan);
 // The player's Acc filter array accnegar sized to the loop and refilled (Offset with "accneg").

@@ -2,8 +2,13 @@
 // The keyboard view's on-point mode controls and small edits, as functions of the view: the
 // list-source radios, "Select", "Rec", "Main and Acc Melodic On-Point", "Oct", "m.t." and the
 // fall-back chord of the moved classes. The list walks themselves are in OnPointEdits.h.
+#include "controls/Controls.h"
 #include "controls/Types.h"
 #include "keyboard/OnPointEdits.h"
+#include "keyboard/OnPointTime.h"
+#include "keyboard/OnPointCmds.h"
+#include "keyboard/OnPointSort.h"
+#include "keyboard/OnPointWheel.h"
 
 class TPianoGraph;
 
@@ -11,6 +16,8 @@ class TPianoGraph;
 struct OnPointChanState {
     onpoint::chansets sustar, sustaroff;  // per channel: captured notes / note-off times
     pcset mmm = 0, stmp = 0;              // chord the moved classes fall back to, the last one
+    chanset32 copset = 0;                 // channels the last channel sort collected from the second list
+    pcset fallset1 = 0;                   // pitch classes of the keys "Mv Vc" grouped
     int16_t lgnumall = 0;                 // last note "Rec" wrote as a note-on
 };
 
@@ -37,4 +44,52 @@ void mutetimeClick(TPianoGraph &pg);
 void fallback(TPianoGraph &pg, bool sec);
 void fallchannel(TPianoGraph &pg);
 
+}  // namespace kbonpoint
+
+// What the time and channel edit keeps on the view between pointer steps.
+struct OnPointTimeState {
+    onpoint::TimeState ts;
+    // PENDING(keyboard): checking "Mv Chn" fills chns (the channels a channel move may land on).
+    chanset32 chns = 0;
+    // PENDING(keyboard): checking "Mv Tm" captures cintime (channel and time per counted note).
+    std::vector<onpoint::midicint> cintime;
+};
+
+// The list-command controls: "Acc Repl Tm", "KP" and the "Chan Vc To Chn" channel spin.
+struct OnPointCmdControls {
+    TButton *ReplaceT = nullptr, *Kp2 = nullptr;
+    TLabel *MCCLab = nullptr;
+    TSpinEdit *MCCSpin = nullptr;
+};
+
+namespace kbonpoint {
+OnPointTimeState &time();
+OnPointCmdControls &cmdcontrols();
+// Makes the list-command controls (the window lays them out in its rows).
+void buildcmdcontrols(TPianoGraph &pg);
+// "Chan Vc To Chn": the focus goes back to "Midi Off" so the window's keys work again.
+void MCCSpinChange(TPianoGraph &pg);
+// The wheel over the keyboard view (Shift zooms), and its wiring to the window.
+void FormMouseWheelUp(TPianoGraph &pg, TShiftState Shift);
+void FormMouseWheelDown(TPianoGraph &pg, TShiftState Shift);
+void wirewheel(TPianoGraph &pg);
+// Channel sort and pairing of Main against Acc, and against the player's undo snapshot.
+void Accchansort(TPianoGraph &pg);
+void Cop2chansort(TPianoGraph &pg);
+// Repeat division of the Main, Acc and Acc2 repeat counts.
+void repdo();
+void repdodub();
+void repdodub2();
+// "Mv Vc": arming, capture and grouping of the chosen list; its mouse up; the popup's "All".
+void mvonpntClick(TPianoGraph &pg);
+void mvonpntMouseUp(TPianoGraph &pg);
+void All1Click(TPianoGraph &pg);
+// "Acc Repl Tm" and "KP": Main against Acc by channel, or the Grid's snapshot merged back.
+void ReplaceTMouseUp(TPianoGraph &pg, TMouseButton Button, TShiftState Shift);
+void Kp2MouseUp(TPianoGraph &pg, TMouseButton Button);
+// The computer keyboard on the view (by the main window's mode) and its wiring to the window
+// and its controls.
+void mvonpntKeyPress(TPianoGraph &pg, char Key);
+void mvonpntKeyUp(TPianoGraph &pg, uint16_t Key);
+void wirekeys(TPianoGraph &pg);
 }  // namespace kbonpoint

@@ -45,6 +45,20 @@ void groupbykeys(OnPointState &s, midifpointer head, const Array1<keyposrec *, 1
 GroupRule accgrouprule(int moct);
 GroupRule editgrouprule(chanset32 chanset);
 
+// The Selective filter of a node of the marked groups (item 1..4; 0 passes everything):
+// Inside/Outside Harmony by the other channels' captured notes, Inside/Outside Rhythm by
+// their captured note-on times (a passing note-on records its time for its note-off). A mark
+// sets proll and turns the selection filter on. timepass: the time pass's variant, where
+// Outside Harmony only unmarks a hit and Outside Rhythm gives proll the result.
+bool selectivefilter(int which, chansets *sustar, chansets *sustaroff, midiftype &m,
+                     bool &selfilter, bool timepass = false);
+
+// "Melodic On-Point": pointer k (1..5) captures the group of the first note it left (lastn +
+// moct) that no pointer holds yet; once captured, it edits only its group's notes that do not
+// already sound its note (gn + moct). Returns whether the node is edited.
+bool melodicfilter(OnPointState &s, midiftype &m, int k, int lastn, int gn, int moct,
+                   chanset32 mixbset, bool selfilter);
+
 // What the pitch edit reads besides the record.
 struct PitchIn {
     Boxes b;

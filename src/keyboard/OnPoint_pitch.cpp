@@ -24,31 +24,55 @@ int rnd(const PitchIn &in, int a, int b)
 
 bool validchan(int ch) { return ch >= 1 && ch <= 16; }
 
-// The Selective filter of a node of the marked group (goz on entry is ignored: each filter
-// starts from its own value).
-bool selective(const PitchIn &in, PitchState &ps, midiftype &m)
+}  // namespace
+
+bool melodicfilter(OnPointState &s, midiftype &m, int k, int lastn, int gn, int moct,
+                   chanset32 mixbset, bool selfilter)
 {
-    if (!in.sustar || !in.sustaroff || !validchan(m.midichan))
+    s.fallset = 0;
+    if (m.midinum <= 20 || chanHas(mixbset, m.midichan) || !passes(m, selfilter))
         return false;
-    auto &sus = *in.sustar;
-    auto &off = (*in.sustaroff)[m.midichan];
+    if (s.fallowson[k])
+        return gn + moct != m.midinum && m.but == s.fallowsbut[k];
+    if (m.midion && m.but != 0 && m.midinum == lastn + moct && m.but <= 63 &&
+        !butHas(s.allbuts, m.but)) {
+        s.fallowson[k] = true;
+        s.fallowsbut[k] = m.but;
+        butAdd(s.allbuts, m.but);
+    }
+    return false;
+}
+
+bool selectivefilter(int which, chansets *sustar, chansets *sustaroff, midiftype &m,
+                     bool &selfilter, bool timepass)
+{
+    if (!sustar || !sustaroff || !validchan(m.midichan))
+        return false;
+    auto &sus = *sustar;
+    auto &off = (*sustaroff)[m.midichan];
     auto counts = [&](int i) { return i != m.midichan && sus[i].any(); };
     auto mark = [&](bool v) {
         m.proll = v;
-        ps.selfilter = true;
+        selfilter = true;
         return v;
     };
     const int t = m.miditime;
     const bool tok = t >= 0 && t <= 255;
-    switch (in.selective) {
+    switch (which) {
     case 1:
     case 2: {
         bool hit = false;
         for (int i = 1; i <= 16 && !hit; ++i)
             hit = counts(i) && ((m.midinum >= 0 && m.midinum <= 255 && sus[i][m.midinum]) ||
                                 m.midinum == 0);
-        if (in.selective == 1)
+        if (which == 1)
             return hit ? mark(true) : false;
+        if (timepass) {
+            // The time pass unmarks a hit without turning the selection filter on.
+            if (hit)
+                m.proll = false;
+            return !hit;
+        }
         return hit ? mark(false) : true;
     }
     case 3: {
@@ -79,13 +103,13 @@ bool selective(const PitchIn &in, PitchState &ps, midiftype &m)
         }
         if (goz)
             mark(true);
+        else if (timepass)
+            m.proll = false;
         return goz;
     }
     }
     return true;
 }
-
-}  // namespace
 
 void pitchmove(OnPointState &s, PitchState &ps, const PitchIn &in, Sink &out, int k, int lastn,
                int Y, int gn)
@@ -183,20 +207,9 @@ void pitchmove(OnPointState &s, PitchState &ps, const PitchIn &in, Sink &out, in
         bool goz = gozof(m, true);
         // 14. node filter
         if (melodicwalk && goz && allgo) {
-            goz = false;
-            s.fallset = 0;
-            if (m.midinum > 20 && !chanHas(in.mixbset, m.midichan) && passes(m, ps.selfilter)) {
-                if (s.fallowson[k]) {
-                    goz = gn + in.moct != m.midinum && m.but == s.fallowsbut[k];
-                } else if (m.midion && m.but != 0 && m.midinum == lastn + in.moct &&
-                           m.but <= 63 && !butHas(s.allbuts, m.but)) {
-                    s.fallowson[k] = true;
-                    s.fallowsbut[k] = m.but;
-                    butAdd(s.allbuts, m.but);
-                }
-            }
+            goz = melodicfilter(s, m, k, lastn, gn, in.moct, in.mixbset, ps.selfilter);
         } else if (!in.all && goz && allgo && m.midimove && touched(m)) {
-            goz = ingroup(m) ? selective(in, ps, m) : false;
+            goz = ingroup(m) ? selectivefilter(in.selective, in.sustar, in.sustaroff, m, ps.selfilter) : false;
         }
         // 15. edited nodes
         if (!(goz && allgo && m.midimove && touched(m)))

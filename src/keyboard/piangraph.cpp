@@ -1,5 +1,7 @@
 #include "keyboard/piangraph.h"
 
+#include "keyboard/OnPointControls.h"
+
 #include <algorithm>
 #include <initializer_list>
 
@@ -23,7 +25,8 @@ namespace {
 int flowRow(std::initializer_list<TControl *> row, int x)
 {
     for (TControl *c : row) {
-        if (!c->Visible())
+        // Controls built later are laid out when their builder has run.
+        if (!c || !c->Visible())
             continue;
         const int w = std::max(c->Width(), c->CaptionFitWidth());
         c->setBounds(x, c->Top(), w, c->Height());
@@ -61,9 +64,11 @@ void TPianoGraph::layoutRows()
                              KbdChanLab, KbdChanSpin, Showchan, keyclear, MoveVoiced,
                              MoveVoicedupdn, frtbd, undo2, replacebut}, 4),
                     flowRow({rec, patloop, keepshow, sustain, keepbend, PitchBend, xtpb,
-                             pplayonclick, Store, mvonpnt, show1}, 4),
+                             pplayonclick, Store, mvonpnt, show1, kbonpoint::cmdcontrols().MCCLab,
+                             kbonpoint::cmdcontrols().MCCSpin}, 4),
                     flowRow({onptchan, acctrig, onptLp, holdlp, fillbut, playvconly, playtmonly,
-                             hintskbd, allBut, Refresh, Show2, show3}, 4)})
+                             hintskbd, allBut, Refresh, Show2, show3, kbonpoint::cmdcontrols().ReplaceT,
+                             kbonpoint::cmdcontrols().Kp2}, 4)})
         right = std::max(right, end + 2);
     if (reset59)  // the trigger row, once it is built
         right = std::max(right, flowRow({reset59, shifttrig, modsync, acclab3, Chano, invert1,

@@ -2,6 +2,7 @@
 // controls' state and hand it to the pointer engine (OnPoint.cpp).
 #include "keyboard/piangraph.h"
 
+#include "keyboard/KbLinks.h"
 #include "keyboard/OnPointControls.h"
 #include "keyboard/OnPointEdits.h"
 
@@ -43,6 +44,11 @@ struct KbSink : onpoint::Sink {
     void storerid(int n) override { pg.storerid(n); }
     void addchannop(int note, int ch, bool on) override { pg.addchannop(note, ch, on); }
     void arpfeed(int k, int note, int pc, bool before) override { pg.arpfeed(k, note, pc, before); }
+    // A pitch move marks its channel edited in the Mix window's row of the chosen list.
+    void mixedited(int ch) override
+    {
+        kblink::mixEdited(pg.setacc->Checked() ? 1 : pg.setacc2->Checked() ? 2 : 0, ch, true);
+    }
     void graphplay() override { ::graphplay = true; }
 };
 
@@ -197,6 +203,7 @@ void TPianoGraph::mvonpntro(int k, int lastn, int &Y, int gn)
     }
     in.chans = chans;
     kbpitch.mvinc = mvinc;
+    kbpitch.fallset1 = kbonpoint::chan().fallset1;
     kbpitch.selfilter = selfilter;
     KbSink out(*this);
     onpoint::pitchmove(*this, kbpitch, in, out, k, lastn, Y, gn);
@@ -205,8 +212,6 @@ void TPianoGraph::mvonpntro(int k, int lastn, int &Y, int gn)
     if (midiplayer)
         midiplayer->oc = static_cast<int16_t>(kbpitch.oc);
 }
-// PENDING(keyboard): mvtmonpnt, the time and channel move of the stored notes.
-void TPianoGraph::mvtmonpnt(int, int, int &, int) {}
 // PENDING(keyboard): the arpeggiator windows that listen to the keyboard take pointer k's note.
 void TPianoGraph::arpfeed(int, int, int, bool) {}
 
@@ -469,6 +474,12 @@ void TPianoGraph::buildOnPointControls()
         kbonpoint::OctMouseUp(*this, b);
     };
     mutetime->OnClick = [this](TObject *) { kbonpoint::mutetimeClick(*this); };
+    kbonpoint::wirewheel(*this);
+    mvonpnt->OnClick = [this](TObject *) { kbonpoint::mvonpntClick(*this); };
+    mvonpnt->OnMouseUp = [this](TObject *, TMouseButton, TShiftState, int, int) {
+        kbonpoint::mvonpntMouseUp(*this);
+    };
+    All1->OnClick = [this](TObject *) { kbonpoint::All1Click(*this); };
 
     kbbox->OnMouseMove = [this](TObject *s, TShiftState sh, int x, int yy) {
         kbboxMouseMove(s, sh, x, yy);
@@ -489,6 +500,8 @@ void TPianoGraph::buildOnPointControls()
     OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int yy) {
         FormMouseUp(s, b, sh, x, yy);
     };
+    kbonpoint::buildcmdcontrols(*this);
+    kbonpoint::wirekeys(*this);
 }
 
 void TPianoGraph::layoutOnPoint()

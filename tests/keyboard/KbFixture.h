@@ -208,6 +208,16 @@ protected:
 
     std::vector<Bytes> sent() { return mem->sentBytes(); }
 
+    // Checks or unchecks a box without its click handler: for states the handlers reach only
+    // through other boxes (Trig and Mv Vc both checked needs Hold with Trig and Lp).
+    static void setQuietly(TCheckBox *b, bool v)
+    {
+        auto click = b->OnClick;
+        b->OnClick = nullptr;
+        b->setChecked(v);
+        b->OnClick = click;
+    }
+
     // Key boxes shown: {pitch class, slot} pairs in order pc 1..12, slot 3..6.
     static std::vector<std::pair<int, int>> flags(bool marked)
     {

@@ -86,7 +86,7 @@ TEST_F(CommandsTest, PitchBendChannelsAndTheStoredNotesTakingOver)
 TEST_F(CommandsTest, KbChanChangeReleasesTheOldChannelAndMovesTheTriggerChannel)
 {
     pg->onptchan->setChecked(true);
-    pg->mvonpnt->setChecked(true);
+    setQuietly(pg->mvonpnt, true);
     const chanset32 bend = pg->pbendchans;
     Form1->Keyboard1->setChecked(true);
     mem->clearSent();

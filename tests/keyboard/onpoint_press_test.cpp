@@ -484,7 +484,7 @@ TEST_F(PressTest, ReleaseBelowTheKeysAppliesCollectedTriggerNotes)
     pg->mr2setcnt = 10;
     for (bool mvvc : {true, false}) {
         SCOPED_TRACE(mvvc);
-        pg->mvonpnt->setChecked(mvvc);
+        setQuietly(pg->mvonpnt, mvvc);
         pg->replfortrig = notes({note(E, 4), note(A, 5)});
         pg->fallowset = 0;
         pg->falled = false;
@@ -500,7 +500,7 @@ TEST_F(PressTest, ReleaseBelowTheKeysAppliesCollectedTriggerNotes)
             EXPECT_TRUE(pg->mbelow);
         }
     }
-    pg->mvonpnt->setChecked(false);
+    setQuietly(pg->mvonpnt, false);
 }
 
 TEST_F(PressTest, SnapshotRestoreRebuildsTheListItCameFrom)

@@ -315,7 +315,8 @@ protected:
         zp->time2max = 8;
         zp->chansused = 0x30;
         Generate->docopchan = false;
-        for (TCheckBox *b : {PianoGraph->Analyse, PianoGraph->Store, PianoGraph->mvonpnt, GuitarGraph->Store})
+        // "Mv Vc" first: checking it unchecks "Add/Rmv".
+        for (TCheckBox *b : {PianoGraph->Analyse, PianoGraph->mvonpnt, PianoGraph->Store, GuitarGraph->Store})
             b->setChecked(true);
         PianoGraph->holdlp->setChecked(false);
     }

@@ -1,0 +1,299 @@
+// The keyboard view's list commands: "Mv Vc" (arming the chosen list for pitch moves), "Acc
+// Repl Tm" and "KP" (Main against Acc, or the Grid's snapshot back into Main), and the
+// computer keyboard over the view.
+#include "keyboard/OnPointControls.h"
+#include "keyboard/piangraph.h"
+
+#include "editors/pianorollUnit.h"
+#include "editors/voiceinfoUnit.h"
+#include "mainwindow/KeyModes.h"
+#include "mainwindow/MainInputs.h"
+#include "midi/layout.h"
+#include "player/PlayerOptions.h"
+#include "player/PlayerUnit.h"
+
+namespace {
+
+bool midiclock() { return Form1 && Form1->Defain && Form1->Defain->Checked(); }
+
+void uncheck(TCheckBox *b)
+{
+    if (b && b->Checked())
+        b->setChecked(false);
+}
+
+void enableunchecked(TMenuItem *it)
+{
+    it->setEnabled(true);
+    it->setChecked(false);
+}
+
+}  // namespace
+
+namespace kbonpoint {
+
+OnPointCmdControls &cmdcontrols()
+{
+    static OnPointCmdControls c;
+    return c;
+}
+
+void buildcmdcontrols(TPianoGraph &pg)
+{
+    OnPointCmdControls &c = cmdcontrols();
+    c.ReplaceT = new TButton(&pg, "ReplaceT");
+    c.ReplaceT->setCaption("Acc Repl Tm");
+    c.ReplaceT->setHint("Like the Player's 'Chan Repl Tm/Vc' but uses Acc as source to apply groove. "
+                        "Right-click to replace pitch with Acc. Selected channels. Only works for "
+                        "common channels. Middle-click reverses.");
+    c.ReplaceT->setBounds(0, 196, 86, 24);
+    c.ReplaceT->OnMouseUp = [&pg](TObject *, TMouseButton b, TShiftState sh, int, int) {
+        ReplaceTMouseUp(pg, b, sh);
+    };
+    c.Kp2 = new TButton(&pg, "Kp2");
+    c.Kp2->setCaption("KP");
+    c.Kp2->setHint("Left-click combines the first played contents to the current changes. "
+                   "Right-click uses Acc content to change rhythm (given same channels). Use Mix "
+                   "Undo and KB Undo.");
+    c.Kp2->setBounds(0, 196, 34, 24);
+    c.Kp2->OnMouseUp = [&pg](TObject *, TMouseButton b, TShiftState, int, int) { Kp2MouseUp(pg, b); };
+    c.MCCLab = new TLabel(&pg, "MCCLab");
+    c.MCCLab->setCaption("Chan Vc To Chn");
+    c.MCCLab->setBounds(0, 172, 96, 16);
+    c.MCCSpin = new TSpinEdit(&pg, "MCCSpin");
+    c.MCCSpin->setMinValue(1);
+    c.MCCSpin->setMaxValue(16);
+    c.MCCSpin->setValue(1);
+    c.MCCSpin->setBounds(0, 168, 44, 22);
+    c.MCCSpin->OnChange = [&pg](TObject *) { MCCSpinChange(pg); };
+    // The wheel over a spin edit turns the spin, not the notes.
+    for (TSpinEdit *sp : {pg.intspin, pg.int2Spin, pg.CntrPtSpin, pg.CntrPt2Spin, c.MCCSpin, pg.KbdChanSpin}) {
+        sp->OnMouseEnter = [&pg](TObject *) { pg.spinused = true; };
+        sp->OnMouseLeave = [&pg](TObject *) { pg.spinused = false; };
+    }
+}
+
+void MCCSpinChange(TPianoGraph &pg)
+{
+    if (pg.Button1->CanFocus())
+        pg.Button1->SetFocus();
+}
+
+void mvonpntClick(TPianoGraph &pg)
+{
+    if (pianoroll)
+        pianoroll->linkm = true;
+    pg.nochange = false;
+    pg.resetcnt = 0;
+    pg.gnnumset.clear();
+    pg.falled = false;
+    uncheck(pg.Store);
+    Tmidiplayer *mp = midiplayer;
+    if (!pg.mvonpnt->Checked()) {
+        uncheck(pg.rec);
+        if (pg.AccFollowOnPoint->Checked() || pg.MainandAcc->Checked())
+            pg.newmidioutreset();
+        pg.All1->setChecked(true);
+        pg.tmAll->setChecked(true);
+        pg.contain->setEnabled(false);
+        pg.FollowOnPoint->setChecked(false);
+        if (!pg.holdacc) {
+            pg.AccFollowOnPoint->setChecked(false);
+            pg.AccFollowOnPoint->setEnabled(false);
+        }
+        pg.MainandAcc->setChecked(false);
+        pg.MainandAcc->setEnabled(false);
+        pg.UseReplace->setChecked(false);
+        pg.mr2setcnt = 1;
+        pg.accmv->setEnabled(false);
+        uncheck(pg.accmv);
+        pg.onpntck = false;
+        uncheck(pg.contain);
+        pg.contain->setEnabled(false);
+        return;
+    }
+    pg.rec->setEnabled(true);
+    uncheck(pg.rec);
+    if (pg.holdlp->Checked()) {
+        if (pg.onptchan->Checked() && pg.onptLp->Checked())
+            pg.holdonptchan = pg.holdonptlp = true;
+    } else {
+        uncheck(pg.onptchan);
+        uncheck(pg.onptLp);
+    }
+    uncheck(pg.Oct);
+    if (!pg.plussoff->Checked())
+        pg.Cop2chan();
+    pg.mr2setcnt = 1;
+    for (TCheckBox *b : {pg.plussoff, pg.Oct, pg.accmv})
+        b->setEnabled(true);
+    for (TCheckBox *b : {pg.tmonpnt, pg.Chnonpnt, pg.accmv, pg.vol, pg.selectpnt, pg.NoteLength})
+        uncheck(b);
+    pg.unison->setChecked(false);
+    // PENDING(keyboard): "MuteT" and "+Acc" are unchecked too ("+Acc" enabled).
+    enableunchecked(pg.FollowOnPoint);
+    enableunchecked(pg.MainandAcc);
+    enableunchecked(pg.UseReplace);
+    pg.AccFollowOnPoint->setEnabled(true);
+    if (!pg.holdacc)
+        pg.AccFollowOnPoint->setChecked(false);
+    pg.contain->setEnabled(true);
+    uncheck(pg.contain);
+    pg.mvset.clear();
+    OnPointChanState &c = chan();
+    c.fallset1 = 0;
+    if (p2active || !(storeplay || playpause) || !mp)
+        return;
+    chanset32 chans = mp->chanset;
+    if (pg.setacc->Checked())
+        chans = mp->chans2used;
+    else if (pg.setacc2->Checked())
+        chans = mp->chanset3;
+    pg.chansetglob = chans & ~(chanset32{1} << 10);
+    if (pg.patloop->Checked() && mp->atloopSpin->Value() <= 0) {
+        mp->loopfromvar = static_cast<uint16_t>(mp->numinloop * (mp->lastl - 1));
+        mp->looptovar = pg.toloopnum && pg.toloopnum->Checked()
+                            ? static_cast<uint16_t>(mainloop)
+                            : static_cast<uint16_t>(mp->lastl * mp->numinloop);
+    }
+    onpoint::ArmIn in;
+    in.head = pg.chosenlist();
+    in.mainloop = mainloop;
+    in.chanplay = mp->chanplay;
+    in.chansetglob = pg.chansetglob;
+    in.selfilter = selfilter;
+    in.keys = &keypos;
+    in.plonums = LayoutForm ? &LayoutForm->plonums : nullptr;
+    in.moct = pg.moct;
+    onpoint::mvvcarm(pg, time().cintime, c.fallset1, in);
+}
+
+void mvonpntMouseUp(TPianoGraph &pg)
+{
+    if (pg.mvonpnt->Checked()) {
+        pg.rec->setEnabled(true);
+        uncheck(pg.rec);
+    }
+}
+
+void All1Click(TPianoGraph &pg) { pg.All1->setChecked(true); }
+
+void ReplaceTMouseUp(TPianoGraph &pg, TMouseButton Button, TShiftState Shift)
+{
+    Tmidiplayer *mp = midiplayer;
+    if (!mp || !(storeplay || mp->repeatbool))
+        return;
+    pg.shiftsort = Shift.has(ssShift) || Button == mbMiddle;
+    if (pianoroll) {
+        pianoroll->linkm = true;
+        uncheck(pianoroll->accgroove);
+    }
+    if (mp->linkms.inRange(mp->buttnon))
+        mp->linkms[mp->buttnon] = true;
+    if (Button == mbLeft)
+        pg.syncnotes = false;
+    else if (Button == mbRight)
+        pg.syncnotes = true;
+    pg.Cop2chan();
+    mp->Timer1->setEnabled(false);
+    Accchansort(pg);
+    pg.syncnotes = false;
+    if (!midiclock())
+        mp->Timer1->setEnabled(true);
+    pg.newmidioutreset();
+}
+
+void Kp2MouseUp(TPianoGraph &pg, TMouseButton Button)
+{
+    Tmidiplayer *mp = midiplayer;
+    if (!mp || !(storeplay || mp->repeatbool))
+        return;
+    pg.shiftsort = false;
+    if (pianoroll) {
+        pianoroll->linkm = true;
+        uncheck(pianoroll->accgroove);
+    }
+    if (mp->linkms.inRange(mp->buttnon))
+        mp->linkms[mp->buttnon] = true;
+    pg.syncnotes = false;
+    mp->Timer1->setEnabled(false);
+    if (Button == mbRight || Button == mbMiddle)
+        Accchansort(pg);
+    pg.syncnotes = false;
+    pg.newmidioutreset();
+    if (Button == mbLeft && voiceinfo) {
+        pg.Cop2chan();
+        if (onpoint::kpmerge(mainst, pianoroll ? pianoroll->undo.copy() : nullptr, mainloop,
+                             voiceinfo->mixchns))
+            selfilter = true;
+        mp->chanset = voiceinfo->mixchns;
+    }
+    if (!midiclock())
+        mp->Timer1->setEnabled(true);
+}
+
+// ------------------------------------------------------------------ the computer keyboard
+
+void mvonpntKeyPress(TPianoGraph &, char Key)
+{
+    Tmidiplayer *mp = midiplayer;
+    if (!mp || !Form1)
+        return;
+    if (Form1->S2->Checked())
+        playerkeys::storekeypress(*mp, Key);
+    else if (Form1->P1->Checked())
+        playerkeys::playkeypress(*mp, Key, false);
+    else if (Form1->S1->Checked())
+        playerkeys::chankeypress(*mp, Key);
+}
+
+void mvonpntKeyUp(TPianoGraph &pg, uint16_t Key)
+{
+    Tmidiplayer *mp = midiplayer;
+    if (Key == 16)
+        pg.shiftdn = false;
+    if (Key == 8 && (pg.mvonpnt->Checked() || pg.Chnonpnt->Checked() || pg.tmonpnt->Checked()))
+        pg.Undo1Click(nullptr);
+    if (!mp || !Form1)
+        return;
+    if (Form1->S1->Checked()) {
+        playerkeys::chankeyrelease(*mp);
+    } else if (Form1->S2->Checked()) {
+        if (Key == 27 || Key == 32 || Key == 35)
+            mp->StopStoringClick(nullptr);
+        else if (Key == 38 || Key == 39)
+            playerkeys::accshiftkeys(*mp, 1, false);
+        else if (Key == 37 || Key == 40)
+            playerkeys::accshiftkeys(*mp, -1, false);
+    } else {
+        playerkeys::playkeyrelease(*mp);
+    }
+}
+
+namespace {
+void wireunder(TPianoGraph &pg, TControl *parent)
+{
+    for (TControl *c : parent->Controls()) {
+        // The second "With-" spin and "Chan Vc To Chn" keep their keys to themselves.
+        const bool keyed = (dynamic_cast<TButton *>(c) || dynamic_cast<TCheckBox *>(c) ||
+                            dynamic_cast<TSpinEdit *>(c) || dynamic_cast<TRadioButton *>(c)) &&
+                           c != pg.int2Spin && c != cmdcontrols().MCCSpin;
+        if (keyed && !c->OnKeyPress)
+            c->OnKeyPress = [&pg](TObject *, char &k) { mvonpntKeyPress(pg, k); };
+        if (keyed && !c->OnKeyUp)
+            c->OnKeyUp = [&pg](TObject *, uint16_t &k, TShiftState) { mvonpntKeyUp(pg, k); };
+        wireunder(pg, c);
+    }
+}
+}  // namespace
+
+// The window and its buttons, boxes, spins and radios pass their keys on; the window itself
+// does not preview them.
+void wirekeys(TPianoGraph &pg)
+{
+    pg.OnKeyPress = [&pg](TObject *, char &k) { mvonpntKeyPress(pg, k); };
+    pg.OnKeyUp = [&pg](TObject *, uint16_t &k, TShiftState) { mvonpntKeyUp(pg, k); };
+    wireunder(pg, &pg);
+}
+
+}  // namespace kbonpoint

@@ -1,0 +1,100 @@
+// The keyboard view's channel sorts (Main against Acc, Main against the player's undo
+// snapshot) and the repeat divisions of the three repeat counts (OnPoint_sort.cpp).
+#include "keyboard/OnPointControls.h"
+#include "keyboard/piangraph.h"
+
+#include "keyboard/KbLinks.h"
+#include "midi/layout.h"
+#include "player/PlayerUnit.h"
+
+namespace {
+
+onpoint::SortIn sortin(const TPianoGraph &pg, midifpointer second, bool mixtest)
+{
+    onpoint::SortIn in;
+    in.main = mainst;
+    in.second = second;
+    in.mainloop = mainloop;
+    in.selfilter = selfilter;
+    in.p2active = p2active;
+    in.mixtest = mixtest;
+    in.mixbset = pg.mixbset;
+    in.syncnotes = pg.syncnotes;
+    in.shiftsort = pg.shiftsort;
+    in.plonums = LayoutForm ? &LayoutForm->plonums : nullptr;
+    in.off = [](int n, int c) {
+        if (n >= 0 && n <= 127 && c >= 1 && c <= 16)
+            LayoutForm->NoteOff(n, 0, c);
+    };
+    if (const Tmidiplayer *mp = midiplayer) {
+        in.chanset = mp->chanset;
+        in.chansused = mp->chansused;
+    }
+    return in;
+}
+
+}  // namespace
+
+namespace kbonpoint {
+
+void Accchansort(TPianoGraph &pg)
+{
+    onpoint::channelsort(pg.sortvar, sortin(pg, midiplayer ? midiplayer->mfsustst : nullptr, true), pg.mset,
+                         kbonpoint::chan().copset);
+}
+
+void Cop2chansort(TPianoGraph &pg)
+{
+    onpoint::channelsort(pg.sortvar, sortin(pg, midiplayer ? midiplayer->mfcop2st : nullptr, false), pg.mset,
+                         kbonpoint::chan().copset);
+}
+
+void repdo()
+{
+    Tmidiplayer *mp = midiplayer;
+    if (!mp)
+        return;
+    onpoint::RepeatFields f;
+    f.kps = &mp->repeatkps;
+    f.kps2 = &mp->repeatkps2;
+    f.cnt = kbplayer.repeatcnt;
+    f.ar = &mp->repeatar;
+    f.nlyset = &kbplayer.nlyset;
+    f.repeatv = &mp->repeatv;
+    f.repeatvv = &kbplayer.repeatvv;
+    onpoint::repeatdivide(f, mp->repeatv2, playpause, mp->repeatbool2);
+}
+
+void repdodub()
+{
+    Tmidiplayer *mp = midiplayer;
+    if (!mp)
+        return;
+    onpoint::RepeatFields f;
+    f.kps = &kbplayer.repeatkpsdub;
+    f.kps2 = &kbplayer.repeatkps2dub;
+    f.cnt = kbplayer.repeatcntdub;
+    f.ar = &mp->repeatardub;
+    f.nlyset = &kbplayer.nlysetdub;
+    f.repeatv = &mp->repeatvdub;
+    f.repeatvv = &kbplayer.repeatvvdub;
+    onpoint::repeatdivide(f, mp->repeatv2, playpause, mp->repeatbool2);
+}
+
+void repdodub2()
+{
+    Tmidiplayer *mp = midiplayer;
+    if (!mp)
+        return;
+    onpoint::RepeatFields f;
+    f.kps = &kbplayer.repeatkpsdub2;
+    f.kps2 = &kbplayer.repeatkps2dub2;
+    f.cnt = kbplayer.repeatcntdub2;
+    f.ar = &mp->repeatardub2;
+    f.nlyset = &kbplayer.nlysetdub2;
+    f.repeatv = &kbplayer.repeatvdub2;
+    f.repeatvv = &kbplayer.repeatvvdub2;
+    onpoint::repeatdivide(f, mp->repeatv2, playpause, mp->repeatbool2);
+}
+
+}  // namespace kbonpoint

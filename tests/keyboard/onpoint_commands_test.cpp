@@ -1,0 +1,254 @@
+// The keyboard view's handlers on the running program: the time and channel edit of a pointer
+// step, the wheel, "Mv Vc", "Acc Repl Tm", "KP" and the computer keyboard.
+#include "KbFixture.h"
+
+#include "editors/pianorollUnit.h"
+#include "editors/voiceinfoUnit.h"
+#include "keyboard/OnPointControls.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class OnPointCommands : public KeyboardTest {
+protected:
+    midifpointer acc = nullptr;
+    void SetUp() override
+    {
+        KeyboardTest::SetUp();
+        kbonpoint::time() = OnPointTimeState{};
+        pg->tmonlyset.reset();
+        pg->tm5onlyset.reset();
+        pg->gnnumset.clear();
+        pg->mvinc = 0;
+    }
+    void TearDown() override
+    {
+        if (mp->mfsustst == acc)
+            mp->mfsustst = nullptr;
+        freelist(acc);
+        for (TCheckBox *b : {pg->tmonpnt, pg->Chnonpnt, pg->vol, pg->mvonpnt, pg->contain})
+            b->setChecked(false);
+        kbonpoint::time() = OnPointTimeState{};
+        pg->tmonlyset.reset();
+        Form1->S2->setChecked(true);
+        KeyboardTest::TearDown();
+    }
+    // Every node of the Main list marked for the edits, captured at its pitch.
+    void arm()
+    {
+        for (midifpointer n = mainst; n->link; n = n->link) {
+            n->midimove = n->midimoveud = true;
+            n->tmpnum = n->midinum;
+            n->but = 1;
+        }
+    }
+};
+
+TEST_F(OnPointCommands, PointerStepMovesTheNoteToTheNextChannelWithItsNoteOff)
+{
+    playMain({{0, 60, 1}, {10, 60, 0}}, 96);
+    arm();
+    mp->chanset = (1u << 1) | (1u << 5);
+    pg->Chnonpnt->setChecked(true);
+    pg->tmonlyset.set(4);
+    kbonpoint::time().chns = 1u << 5;
+    pg->gnnumset.add(60);
+    pg->pchgreater = false;
+    mem->clearSent();
+    int Y = 80;
+    pg->mvtmonpnt(1, 0, Y, 0);
+    EXPECT_EQ(mainst->midichan, 5);
+    EXPECT_EQ(mainst->link->midichan, 5);
+    // The old pitch goes silent on the old channel, the moved note-off's on the new one.
+    EXPECT_EQ(sent(), (std::vector<Bytes>{{0x80, 60, 0}, {0x84, 60, 0}}));
+}
+
+TEST_F(OnPointCommands, PointerStepMovesTheNoteToTheNextCapturedTime)
+{
+    playMain({{20, 60, 1}, {30, 60, 0}}, 96);
+    arm();
+    mp->chanset = 1u << 1;
+    pg->tmonpnt->setChecked(true);
+    pg->tmonlyset.set(50);
+    pg->gnnumset.add(60);
+    int Y = 80;
+    pg->mvtmonpnt(1, 0, Y, 0);
+    EXPECT_EQ(mainst->miditime, 50);
+    EXPECT_EQ(mainst->link->miditime, 60);
+}
+
+TEST_F(OnPointCommands, WheelNotchEditsOncePerTickAndRestartsTheClock)
+{
+    playMain({{0, 60, 1}, {10, 62, 1}, {20, 64, 1}}, 96);
+    arm();
+    mp->chanset = 1u << 1;
+    const noteset keeporig = pianoroll->orig;
+    pianoroll->orig = notes({60});
+    pg->maxcint = 2;
+    pg->mbelow = true;
+    pg->vol->setChecked(true);
+    mp->Timer1->setEnabled(false);
+    mp->arpseqtim = mp->lastarpseqtim + 1;
+    kbonpoint::FormMouseWheelUp(*pg, TShiftState{});
+    EXPECT_EQ(mainst->vol, 5);
+    kbonpoint::FormMouseWheelUp(*pg, TShiftState{});  // the same tick: nothing
+    EXPECT_EQ(mainst->vol, 5);
+    // The notch starts the clock, also when it was stopped before.
+    EXPECT_TRUE(mp->Timer1->Enabled());
+    mp->Timer1->setEnabled(false);
+    // Over a spin edit the wheel turns the spin only.
+    pg->intspin->OnMouseEnter(pg->intspin);
+    ++mp->arpseqtim;
+    kbonpoint::FormMouseWheelUp(*pg, TShiftState{});
+    EXPECT_EQ(mainst->vol, 5);
+    pg->intspin->OnMouseLeave(pg->intspin);
+    EXPECT_FALSE(pg->spinused);
+    // Shift zooms instead, once per tick.
+    const int w = pg->Width();
+    ++mp->arpseqtim;
+    kbonpoint::FormMouseWheelDown(*pg, TShiftState(ssShift));
+    EXPECT_EQ(pg->Width(), w * 95 / 100);
+    EXPECT_EQ(mainst->vol, 5);
+    pg->setWidth(w);
+    pianoroll->orig = keeporig;
+}
+
+TEST_F(OnPointCommands, MvVcArmsCapturesAndGroupsTheChosenList)
+{
+    playMain({{0, 60, 1}, {5, 60, 0}, {10, 62, 1}}, 96);
+    mp->chanset = 1u << 1;
+    int pc = 0, col = 0;
+    for (int c = 1; c <= 12 && !pc; ++c)
+        for (int o = 3; o <= 6 && !pc; ++o)
+            if (LayoutForm->plonums[c][o].note == 60)
+                pc = c, col = o;
+    ASSERT_NE(pc, 0);
+    keypos[pc]->marked[col] = true;
+    pg->FollowOnPoint->setChecked(true);
+    pg->rec->setEnabled(false);
+    pg->mvonpnt->setChecked(true);
+    EXPECT_TRUE(pg->rec->Enabled());
+    EXPECT_FALSE(pg->FollowOnPoint->Checked());
+    EXPECT_EQ(pg->maxcint, 1);
+    EXPECT_EQ(pg->cintar, (std::vector<uint8_t>{60, 62}));
+    EXPECT_EQ(pg->butmvcnt, 1);
+    EXPECT_TRUE(mainst->midimove);
+    EXPECT_TRUE(mainst->link->midimove);
+    EXPECT_FALSE(mainst->link->link->midimove);
+    EXPECT_EQ(pg->snaplist, mainst);  // the undo snapshot
+    pg->tmAll->setChecked(false);
+    pg->mvonpnt->setChecked(false);
+    EXPECT_TRUE(pg->All1->Checked());
+    EXPECT_TRUE(pg->tmAll->Checked());
+    EXPECT_FALSE(pg->contain->Enabled());
+}
+
+TEST_F(OnPointCommands, AccReplTmGivesTheMainNotesTheAccRhythm)
+{
+    playMain({{0, 64, 1}, {10, 60, 1}}, 96);
+    acc = newlist();
+    for (auto [t, n] : {std::pair{5, 62}, std::pair{20, 67}}) {
+        midiftype v;
+        v.miditime = t;
+        v.midinum = static_cast<int16_t>(n);
+        v.midion = true;
+        v.midichan = 1;
+        appendnode(acc, v);
+    }
+    mp->mfsustst = acc;
+    mp->chanset = mp->chansused = 1u << 1;
+    mp->Timer1->setEnabled(true);
+    kbonpoint::ReplaceTMouseUp(*pg, mbLeft, TShiftState{});
+    EXPECT_EQ(mainst->midinum, 60);
+    EXPECT_EQ(mainst->miditime, 5);
+    EXPECT_EQ(mainst->link->midinum, 64);
+    EXPECT_EQ(mainst->link->miditime, 20);
+    EXPECT_FALSE(pg->syncnotes);
+    EXPECT_TRUE(mp->Timer1->Enabled());
+    // Nothing plays: the button does nothing.
+    storeplay = false;
+    kbonpoint::ReplaceTMouseUp(*pg, mbRight, TShiftState{});
+    EXPECT_EQ(mainst->midinum, 60);
+}
+
+TEST_F(OnPointCommands, KpLeftMergesTheGridSnapshotBack)
+{
+    playMain({{0, 60, 1}, {10, 62, 1}}, 96);
+    mainst->link->midichan = 2;
+    pianoroll->undo.take(mainst, mainloop);  // the Grid's snapshot: both notes
+    voiceinfo->mixchns = 1u << 2;
+    kbonpoint::Kp2MouseUp(*pg, mbLeft);
+    std::vector<int> times;
+    for (midifpointer n = mainst; n->link; n = n->link)
+        times.push_back(n->miditime);
+    EXPECT_EQ(times, (std::vector<int>{596, 10, 0, 10}));
+    EXPECT_EQ(mp->chanset, (1u << 1) | (1u << 2));
+    EXPECT_TRUE(selfilter);
+    pianoroll->undo.forget();
+    voiceinfo->mixchns = 0;
+}
+
+TEST_F(OnPointCommands, MixMarksOfMovedNotes)
+{
+    const mix::Model keep = voiceinfo->m;
+    const chanset32 keep3 = mp->chanset3;
+    voiceinfo->m.row(mix::mainrow).colour[3] = mix::Colour::gray;
+    kblink::mixEdited(0, 3, true);
+    EXPECT_EQ(voiceinfo->m.row(mix::mainrow).colour[3], mix::Colour::yellow);
+    EXPECT_TRUE(chanHas(voiceinfo->mixchns, 3));
+    // Acc2 with the blue test: a gray label takes nothing, a blue one is taken into Acc2's sets.
+    mp->ntrlon = false;
+    voiceinfo->m.row(mix::acc2row).colour[5] = mix::Colour::gray;
+    kblink::mixEdited(2, 5, true);
+    EXPECT_TRUE(mp->ntrlon);
+    EXPECT_FALSE(chanHas(mp->chanset3, 5));
+    voiceinfo->m.row(mix::acc2row).colour[5] = mix::Colour::blue;
+    kblink::mixEdited(2, 5, true);
+    EXPECT_TRUE(chanHas(mp->chanset3, 5));
+    EXPECT_TRUE(chanHas(voiceinfo->mixchns3, 5));
+    EXPECT_EQ(voiceinfo->m.row(mix::acc2row).colour[5], mix::Colour::yellow);
+    voiceinfo->m = keep;
+    mp->chanset3 = keep3;
+}
+
+TEST_F(OnPointCommands, PlayKeysStrikeOnceAndReleaseTheRange)
+{
+    Form1->P1->setChecked(true);
+    mp->oc = 0;
+    mp->ch = 3;
+    mp->vo = 100;
+    mp->lastnm = 0;
+    mem->clearSent();
+    kbonpoint::mvonpntKeyPress(*pg, 'a');
+    kbonpoint::mvonpntKeyPress(*pg, 'a');  // the held key repeats: struck once
+    EXPECT_EQ(sent(), (std::vector<Bytes>{{0x92, 60, 100}}));
+    mem->clearSent();
+    kbonpoint::mvonpntKeyUp(*pg, 'A');
+    const auto s = sent();
+    ASSERT_EQ(s.size(), 17u);
+    EXPECT_EQ(s.front(), (Bytes{0x82, 60, 0}));
+    EXPECT_EQ(s.back(), (Bytes{0x82, 76, 0}));
+}
+
+TEST_F(OnPointCommands, SelectChannelAndBackspaceUndo)
+{
+    Form1->S1->setChecked(true);
+    kbonpoint::mvonpntKeyPress(*pg, 'b');
+    EXPECT_EQ(mp->chanset, 0u);
+    kbonpoint::mvonpntKeyUp(*pg, 'B');
+    EXPECT_EQ(mp->chanset, ALLBUT10);
+    kbonpoint::mvonpntKeyPress(*pg, 'q');
+    EXPECT_EQ(mp->chanset, 1u << 10);
+    // Backspace undoes an on-point move while a move box is checked.
+    playMain({{0, 60, 1}}, 96);
+    pg->Cop2chan();
+    mainst->midinum = 72;
+    kbonpoint::mvonpntKeyUp(*pg, 8);
+    EXPECT_EQ(mainst->midinum, 72);
+    pg->tmonpnt->setChecked(true);
+    kbonpoint::mvonpntKeyUp(*pg, 8);
+    EXPECT_EQ(mainst->midinum, 60);
+}
+
+}  // namespace
