@@ -84,6 +84,8 @@ protected:
         w->lastindx = 0;
         w->lastx = 0;
         mp->mcrepup = mp->mcrepupdn = true;
+        mp->listspin->setChecked(true);  // as the player starts
+        mp->replacegroup->TransSpin->setValue(0);
         mp->chanset = ALLBUT10;
         mp->loopfromvar = 0;
         mp->looptovar = 0;
@@ -91,6 +93,12 @@ protected:
         pg->playvconly->setChecked(false);
         selfilter = false;
         Generate->docopchan = true;
+    }
+    // Player 1's "List/Transpose" on, its "Transpose" spin at entry v.
+    void entry(int v)
+    {
+        mp->listspin->setChecked(true);
+        mp->replacegroup->TransSpin->setValue(v);
     }
     // The list built around the scale of C major, its row of C major selected.
     void listAroundCMajor()
@@ -357,13 +365,14 @@ TEST_F(KeyPickTest, CloseEmptiesTheListAndGivesThePlayersSelectorTheChordList)
 {
     listAroundCMajor();
     const int n = w->numscales;
-    relstandin.p1.listspin = true;
-    relstandin.p1.TransMax = 550;
+    mp->listspin->setChecked(true);
+    ASSERT_EQ(mp->replacegroup->TransSpin->MaxValue(), 550);
     genlistnum = 7;
     w->FormClose(nullptr);
     EXPECT_EQ(w->KeyPickList->Items().Count(), 0);
     EXPECT_EQ(w->numscales, n) << "keysar and numscales stay";
-    EXPECT_EQ(relstandin.p1.TransMax, 8);
+    EXPECT_EQ(mp->replacegroup->TransSpin->MaxValue(), 8) << "Player 1's Transpose spin";
+    EXPECT_TRUE(mp->chglb);
     genlistnum = 0;
 }
 
@@ -539,8 +548,7 @@ TEST_F(KeyPickTest, ReplaceFitsTheLoopIntoTheChosenScaleEntry)
     // Two channel-1 notes outside C major: C# (61) and F# (66); C major's free classes are all
     // but the used C (60).
     loop({{0, 61, 1}, {5, 66, 1}, {8, 60, 1}, {10, 61, 0}, {15, 66, 0}, {18, 60, 0}}, 96);
-    relstandin.p1.listspin = true;
-    relstandin.p1.TransValue = 1;
+    entry(1);
     mp->mcrepup = false;  // "<===>"
     mp->mcrepupdn = true;
     const int16_t m = w->m;
@@ -571,8 +579,7 @@ TEST_F(KeyPickTest, ReplaceReadsPlayerOnesReplaceGroup)
 {
     listAroundCMajor();
     TReplaceGroup &g = *mp->replacegroup;
-    relstandin.p1.listspin = true;
-    relstandin.p1.TransValue = 1;
+    entry(1);
     mp->mcrepup = true;  // "===>"
     mp->mcrepupdn = false;
     mp->numinloop = 24;
@@ -611,8 +618,7 @@ TEST_F(KeyPickTest, ReplaceUnderVcOnlyMarksTheMovedNotes)
 {
     listAroundCMajor();
     loop({{0, 61, 1}, {5, 66, 1}, {10, 61, 0}, {15, 66, 0}}, 96);
-    relstandin.p1.listspin = true;
-    relstandin.p1.TransValue = 1;
+    entry(1);
     mp->mcrepup = false;  // "<===>"
     mp->mcrepupdn = true;
     pg->playvconly->setChecked(true);
@@ -630,8 +636,7 @@ TEST_F(KeyPickTest, ReplaceUnderVcOnlyMarksTheMovedNotes)
 TEST_F(KeyPickTest, ReplaceRefusals)
 {
     listAroundCMajor();
-    relstandin.p1.listspin = true;
-    relstandin.p1.TransValue = 1;
+    entry(1);
     mp->mcrepup = false;
     struct Case {
         const char *what;
@@ -640,13 +645,12 @@ TEST_F(KeyPickTest, ReplaceRefusals)
     const std::vector<Case> cases = {
         {"Player 2 active", [] { p2active = true; }},
         {"nothing playing", [] { storeplay = false; }},
-        {"entry beyond the list", [] { relstandin.p1.TransValue = 600; }},
-        {"List/Transpose unchecked", [] { relstandin.p1.listspin = false; }},
+        {"entry beyond the list", [this] { entry(600); }},
+        {"List/Transpose unchecked", [this] { mp->listspin->setChecked(false); }},
     };
     for (const Case &c : cases) {
         loop({{0, 61, 1}, {10, 61, 0}}, 96);
-        relstandin.p1.listspin = true;
-        relstandin.p1.TransValue = 1;
+        entry(1);
         c.set();
         w->N13Cl(nullptr);
         EXPECT_EQ(notes(mainst)[0][1], 61) << c.what;
