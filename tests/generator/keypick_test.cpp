@@ -612,6 +612,30 @@ TEST_F(KeyPickTest, ReplaceReadsPlayerOnesReplaceGroup)
     mp->atloopSpin->setValue(0);
 }
 
+// Player 1's own "Replace" with the Scale List showing: its "Transpose" spin names the entry and
+// takes the list's size as its range.
+TEST_F(KeyPickTest, PlayerOnesReplaceFitsTheLoopThroughTheScaleList)
+{
+    listAroundCMajor();
+    w->Show();
+    mp->mcrepup = false;  // "<===>"
+    mp->mcrepupdn = true;
+    loop({{0, 61, 1}, {10, 61, 0}}, 96);
+    entry(1);
+    mp->replacegroup->replace(nullptr);
+    auto v = notes(mainst);
+    EXPECT_TRUE(v[0][1] == 60 || v[0][1] == 62) << v[0][1];
+    EXPECT_EQ(v[1][1], v[0][1]);
+    EXPECT_EQ(mp->replacegroup->TransSpin->MaxValue(), w->numscales);
+    EXPECT_EQ(mp->replacegroup->Label22->Caption(), "C  Major");
+    // Unchecking "List/Transpose" leaves the Scale List without an entry: nothing moves.
+    loop({{0, 61, 1}, {10, 61, 0}}, 96);
+    mp->listspin->setChecked(false);
+    mp->replacegroup->replace(nullptr);
+    EXPECT_EQ(notes(mainst)[0][1], 61);
+    w->Hide();
+}
+
 // Under the keyboard's "Vc Only" only the notes of its set take part, and a moved note joins
 // the set, so the filter still passes it.
 TEST_F(KeyPickTest, ReplaceUnderVcOnlyMarksTheMovedNotes)
