@@ -78,6 +78,7 @@ protected:
         w->cbkeypick->setText("");
         w->CombineItems->setChecked(false);
         w->play->setChecked(false);
+        w->strforrun.clear();
         w->FormCreate();
         w->KeyPickList->Items().Clear();
         w->numscales = 0;
