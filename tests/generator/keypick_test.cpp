@@ -716,6 +716,58 @@ TEST_F(KeyPickTest, ReplaceChanSelectedReleasesAndRecordsMovedNoteOffs)
     EXPECT_EQ(notes(mainst)[0][1], 61);
 }
 
+// With Player 2 active the command fits Player 2's channels in its own window: no note of
+// another channel is silenced first, its left-out channel stays, and it needs a playing loop.
+TEST_F(KeyPickTest, ReplaceChanSelectedForPlayerTwo)
+{
+    listAroundCMajor();
+    Tzmidiplayer *z = zmidiplayer;
+    const chanset32 chans = z->chanset;
+    const uint16_t from = z->loopfromvar, to = z->looptovar;
+    const int16_t mtspv = z->mtspv;
+    loop({{0, 61, 1}, {10, 61, 0}}, 96, 2);
+    midiftype extra[2];
+    for (int k = 0; k < 2; ++k) {
+        extra[k].miditime = k * 10;
+        extra[k].midinum = 61;
+        extra[k].midinote = Cs;
+        extra[k].midion = k == 0;
+        extra[k].midichan = 3;
+        appendnode(ownedMain, extra[k]);
+    }
+    p2active = true;
+    z->chanset = (1u << 2) | (1u << 3);
+    z->mtspv = 3;
+    z->loopfromvar = 0;
+    z->looptovar = 96;
+    genstandin.rep2.mcrepup = true;  // "===>"
+    genstandin.rep2.mcrepupdn = false;
+    chanon[5].add(70);  // a note sounding on a channel of neither
+    mem->clearSent();
+    w->StoreToChan1Click(nullptr);
+    const auto v = notes(mainst);
+    EXPECT_TRUE(pcHas(CMAJOR, pcOf(v[0][1]))) << v[0][1];
+    EXPECT_EQ(v[1][1], v[0][1]) << "its note-off follows";
+    EXPECT_EQ(v[2][1], 61) << "the channel Player 2 leaves out";
+    EXPECT_EQ(v[3][1], 61);
+    EXPECT_TRUE(chanon[5].has(70)) << "no sounding note silenced first";
+    for (const Bytes &b : sent())
+        EXPECT_NE(b, off(5, 70));
+    // Player 2 needs a playing loop (the Repeat Count does not do).
+    loop({{0, 61, 1}, {10, 61, 0}}, 96, 2);
+    storeplay = false;
+    mp->repeatbool = true;
+    w->StoreToChan1Click(nullptr);
+    EXPECT_EQ(notes(mainst)[0][1], 61);
+    mp->repeatbool = false;
+    chanon[5].clear();
+    p2active = false;
+    z->chanset = chans;
+    z->loopfromvar = from;
+    z->looptovar = to;
+    z->mtspv = mtspv;
+}
+
 // ------------------------------------------------------------------ relation lists (8.112)
 
 TEST_F(KeyPickTest, ModifyNHListFitsTheRowsIntoTheScale)
