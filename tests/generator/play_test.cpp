@@ -1251,3 +1251,53 @@ TEST_F(GenPlayTest, ListKeyboardItemRebuildsTheKeyboardsNoteSet)
     EXPECT_EQ(pg->allnumsset, pg->numsset);
     g->Hide();
 }
+
+// Fine moves on the same row in "Play Bend" mode bend the pitch by 2 a move, up to 63 and down
+// to -64; every bend channel gets the value once per channel of the set. A move of the step
+// width or more is a step, not a bend.
+TEST_F(GenPlayTest, BendDragOnTheSameRowSendsTheBendToEveryBendChannel)
+{
+    list({classes({C, E, G})});
+    const chanset32 bendchans = pg->pbendchans;
+    pg->pbendchans = (1u << 1) | (1u << 2);
+    pg->xtpb->setChecked(false);
+    g->playbnd = true;
+    g->zzz = 46;
+    g->downx = g->downy = 0;
+    g->lastindx = 1;
+    g->lastx = 100;
+    pg->lastxx = 100;
+    pg->pch = 60;
+    struct Move {
+        int x;
+        int value;  // sent, 0..127; -1: no bend
+    };
+    for (const Move &mv : {Move{110, 126}, Move{112, 127}, Move{114, 127}, Move{105, 125}, Move{105, -1}}) {
+        mem->clearSent();
+        g->outlistMouseMove(g->outlist, {ssLeft}, mv.x, 20);
+        std::vector<Bytes> want;
+        if (mv.value >= 0)
+            for (int k = 0; k < 2; ++k)
+                for (int c : {1, 2})
+                    want.push_back({uint8_t(0xE0 + c - 1), 0, uint8_t(mv.value)});
+        EXPECT_EQ(sent(), want) << mv.x;
+    }
+    EXPECT_TRUE(pg->bending);
+    EXPECT_TRUE(pg->pchgreater) << "the last bend went left";
+    // 46 px away: a step; the bend stays where it was.
+    pg->pch = 10;
+    g->outlistMouseMove(g->outlist, {ssLeft}, 151, 20);
+    EXPECT_EQ(pg->pch, 10);
+    EXPECT_EQ(g->lastx, 151);
+    // Down to -64 and no further.
+    pg->pch = -62;
+    pg->lastxx = 151;
+    g->outlistMouseMove(g->outlist, {ssLeft}, 141, 20);
+    g->outlistMouseMove(g->outlist, {ssLeft}, 131, 20);
+    EXPECT_EQ(pg->pch, -64);
+    pg->pch = 0;
+    pg->bending = false;
+    g->playbnd = false;
+    g->zzz = 16;
+    pg->pbendchans = bendchans;
+}
