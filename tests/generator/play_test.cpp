@@ -1301,3 +1301,55 @@ TEST_F(GenPlayTest, BendDragOnTheSameRowSendsTheBendToEveryBendChannel)
     g->zzz = 16;
     pg->pbendchans = bendchans;
 }
+
+// A second step on the same row walks the loop's notes to the next chord tone in the drag's
+// direction (drum channel 10 aside), each sent a note-off first; with "KB/FB" on, the step
+// instead first ends every note the channels sound (the keyboard then plays the chord on).
+TEST_F(GenPlayTest, SameRowStepWalksTheLoopNotesOrEndsTheChannelsNotes)
+{
+    list({classes({C, E, G})});
+    graphset = classes({C, E, G});
+    pg->loaddriv(0);
+    mp->setorig();
+    mp->RepClick->setChecked(true);
+    for (bool kbfb : {false, true}) {
+        playMain({{0, 61, 1}, {10, 61, 0}, {0, 61, 1}}, 96);
+        int i = 0;
+        for (midifpointer n = mainst; n && n->link; n = n->link, ++i) {
+            n->midimoveud = true;
+            n->midinote = int16_t((n->midinum - 2) % 12 + 1);
+            if (i == 2)
+                n->midichan = 10;
+        }
+        mp->chanset = ALLBUT10 | (1u << 10);
+        kbfbon = kbfb;
+        pg->distoff[2].clear();
+        pg->distoff[2].add(60);
+        pg->distoff[2].add(64);
+        pg->midnumset.clear();
+        g->downx = g->downy = 0;
+        g->lastindx = g->lastlastindx = 1;
+        g->lastx = 100;
+        mem->clearSent();
+        g->outlistMouseMove(g->outlist, {ssLeft}, 120, 20);
+        std::vector<int> pitches;
+        for (midifpointer n = mainst; n && n->link; n = n->link)
+            pitches.push_back(n->midinum);
+        const std::vector<Bytes> s = sent();
+        if (kbfb) {
+            ASSERT_GE(s.size(), 2u);
+            EXPECT_EQ(s[0], off(2, 60));
+            EXPECT_EQ(s[1], off(2, 64));
+            EXPECT_TRUE(pg->distoff[2].empty());
+        } else {
+            EXPECT_EQ(pitches, (std::vector<int>{64, 64, 61}));
+            ASSERT_GE(s.size(), 2u);
+            EXPECT_EQ(s[0], off(1, 61));
+            EXPECT_EQ(s[1], off(1, 61));
+            EXPECT_EQ(std::count(s.begin(), s.end(), off(10, 61)), 0);
+        }
+    }
+    kbfbon = false;
+    mp->RepClick->setChecked(false);
+    mp->chanset = ALLBUT10;
+}
