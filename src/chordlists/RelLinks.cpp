@@ -36,10 +36,25 @@ ListSelector &selector(bool player2)
         };
         return s;
     }
-    // PENDING(player): Player 1's combchans box and "Transpose" spin TransSpin; its
-    // "List/Transpose" box and chglb join them then (the box alone would point at a spin that is
-    // not there).
-    return relstandin.p1;
+    // Player 1: its "List/Transpose" box, chglb and its replace group's "Transpose" spin.
+    ListSelector &s = relstandin.p1;
+    Tmidiplayer *mp = midiplayer;
+    if (!mp || !mp->replacegroup)
+        return s;
+    // PENDING(player): Player 1's combchans box; until the player has it its value stays here.
+    s.listspin = mp->listspin->Checked();
+    s.chglb = mp->chglb;
+    s.TransMax = mp->replacegroup->TransSpin->MaxValue();
+    s.TransValue = mp->replacegroup->TransSpin->Value();
+    s.commit = [](const ListSelector &v, bool setValue) {
+        Tmidiplayer *p = midiplayer;
+        p->chglb = false;
+        p->replacegroup->TransSpin->setMaxValue(v.TransMax);
+        if (setValue)
+            p->replacegroup->TransSpin->setValue(v.TransValue);
+        p->chglb = v.chglb;
+    };
+    return s;
 }
 
 void storeButton(const std::string &caption)

@@ -6,8 +6,8 @@
 
 struct RelStandIns {
     // Player 1 and Player 2 list selectors ("combchans", "List/Transpose", TransSpin, chglb),
-    // Player 2's refreshed from its controls by rellink::selector; Player 1's live here until
-    // that player has its combchans and TransSpin.
+    // refreshed from the players' controls by rellink::selector (Player 1's combchans lives
+    // here until that player has the box).
     ListSelector p1, p2;
     bool kb1on = false;           // PENDING(player): the global kb1on ("KB1", one note per channel)
     bool interrupt = false;       // PENDING(player): Tmidiplayer.interrupt (the generator's hidden "Player Interrupt")

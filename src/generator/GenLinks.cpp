@@ -61,8 +61,43 @@ void finishoffs() { midiplayer->finishoffs(); }
 void ShowloopClick() { midiplayer->ShowloopClick(nullptr); }
 void inclAcc() { midiplayer->replacegroup->inclAcc(); }
 void modego2() { midiplayer->replacegroup->modego2(); }
-// PENDING(player): Tmidiplayer/Tzmidiplayer modeSpin, downrepl, arrange, modeused, lpsets, Label7, midinrep (Player 2: modespined, mcrepup, mcrepupdn)
-ReplaceCtl &replaceCtl(bool player2) { return player2 ? genstandin.rep2 : genstandin.rep1; }
+// Player 1's replace group holds its controls: its copy is refreshed at each call, and what the
+// callers write goes back through setLabel7 and clearMidinrep.
+ReplaceCtl &replaceCtl(bool player2)
+{
+    // PENDING(player2): Tzmidiplayer modeSpin, downrepl, arrange, lpsets, Label7, modespined, mcrepup, mcrepupdn
+    if (player2)
+        return genstandin.rep2;
+    ReplaceCtl &c = genstandin.rep1;
+    if (!midiplayer || !midiplayer->replacegroup)
+        return c;
+    const TReplaceGroup &g = *midiplayer->replacegroup;
+    c.modeSpin = g.modeSpin->Value();
+    c.downrepl = g.downrepl->Checked();
+    c.arrange = g.arrange->Checked();
+    c.modeused = g.modeused;
+    for (int i = 1; i <= 16; ++i)
+        c.lpsets[i] = g.lpsets[size_t(i)];
+    c.Label7 = g.Label22->Caption();
+    c.modeSpined = g.modeSpined;
+    c.midinrep = g.midinrep;
+    c.mcrepup = midiplayer->mcrepup;
+    c.mcrepupdn = midiplayer->mcrepupdn;
+    return c;
+}
+void setLabel7(bool player2, const std::string &text)
+{
+    ReplaceCtl &c = replaceCtl(player2);
+    c.Label7 = text;
+    if (!player2 && midiplayer && midiplayer->replacegroup)
+        midiplayer->replacegroup->Label22->setCaption(text);
+}
+void clearMidinrep()
+{
+    genstandin.rep1.midinrep = false;
+    if (midiplayer && midiplayer->replacegroup)
+        midiplayer->replacegroup->midinrep = false;
+}
 void arange(bool player2, pcset s)
 {
     if (!player2) {

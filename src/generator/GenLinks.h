@@ -72,8 +72,11 @@ void finishoffs();
 void ShowloopClick();
 void inclAcc();
 void modego2();
-// Player 1's (false) or Player 2's (true) replace controls.
+// Player 1's (false) or Player 2's (true) replace controls, as they are now.
 ReplaceCtl &replaceCtl(bool player2);
+// The player's "Transpose" label; the "Replace" button's request for the shown chord, spent.
+void setLabel7(bool player2, const std::string &text);
+void clearMidinrep();
 // The player's pitch-set arrangement of the loop onto s ("Distribute/Mode").
 void arange(bool player2, pcset s);
 void modego2(bool player2);

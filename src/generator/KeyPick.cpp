@@ -492,9 +492,9 @@ void TKeyPickForm::FormClose(TObject *)
     // The active player's list selector ranges over the chord list again.
     ListSelector &sel = rellink::selector(p2active);
     if (sel.listspin) {
-        sel.chglb = false;
         sel.TransMax = genlistnum + 1;
-        sel.chglb = true;
+        if (sel.commit)
+            sel.commit(sel, false);  // the player's chglb is clear while its spin changes
     }
 }
 

@@ -256,7 +256,7 @@ void TKeyPickForm::N13Cl(TObject *)
         const int t = keysar[l].trans;
         const int code = GenEngine::transroot(t);
         const std::string root = letmode ? (useflats ? flatnames[code] : sharpnames[code]) : romannames[code];
-        f.rc->Label7 = trimmed(root + chordlib[keysar[l].row].majorid);
+        genlink::setLabel7(false, trimmed(root + chordlib[keysar[l].row].majorid));
     }
     const int sec = mp->atloopSpin->Value();
     if (f.rc->modeused && sec != 0 && sec >= 1 && sec <= 16)
@@ -295,7 +295,7 @@ void TKeyPickForm::StoreToChan1Click(TObject *)
     f.selectAll = one && genlink::selectAll();
     const bool listOn = two ? zmidiplayer->listspin->Checked() : rellink::selector(false).listspin;
     if (listOn)
-        f.rc->Label7 = trimmed(chordlib[keysar[row].row].majorid);
+        genlink::setLabel7(two, trimmed(chordlib[keysar[row].row].majorid));
     fitLoop(*this, f, mmmset, true, true);
 }
 

@@ -290,6 +290,7 @@ void TGenerate::ListKeyboardClick(TObject *)
     for (TButton *b : {kb->arp1play, kb->arp2play, kb->playarp2})
         b->Font().setStyle({});
     clearMarks(keypos);
+    kb->pintptmp = {};
     kb->setnamev = true;
     if (Showing()) {
         const bool combn = kb->keepshow->Checked();

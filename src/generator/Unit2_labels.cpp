@@ -626,7 +626,7 @@ void TGenerate::KeyboardlabClick(TObject *)
     if (!inputTag(labtag))
         return;
     clearMarks(keypos);
-    // PENDING(keyboard): clear the keyboard's temporary point marks.
+    PianoGraph->pintptmp = {};
     for (int p = 1; p <= 12; ++p)
         for (int j = 1; j <= 6; ++j)
             keypos[p]->marked[j] = curpage.voicemrkd[labtag][p][j];

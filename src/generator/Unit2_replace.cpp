@@ -156,7 +156,7 @@ void TGenerate::N13Cl(TObject *)
             std::string temps = genlist[indx].rowname;
             while (!temps.empty() && uint8_t(temps.back()) < 33)
                 temps.pop_back();
-            rc.Label7 = temps;
+            genlink::setLabel7(false, temps);
         }
     } else {
         indx = selectedRow();
@@ -179,7 +179,7 @@ void TGenerate::N13Cl(TObject *)
         mmmset = genlist[indx].rowset;
     }
     aset = scalefit::refill(mmmset, rep);
-    rc.midinrep = false;
+    genlink::clearMidinrep();
     replaceWalk(false, true);
 }
 

@@ -616,6 +616,8 @@ TEST_F(RelPlayTest, ScreenshotsOfThePopupMenus)
 // changes nothing.
 TEST_F(RelPlayTest, N13ClReplacesTheSelectedChannelsOfTheMainList)
 {
+    // The selected row gives the chord: Player 1's "List/Transpose" (on at start) is off.
+    genswitch::quiet(mp->listspin, false);
     for (bool player2 : {true, false}) {
         playMain({{0, 64, 1}, {10, 64, 0}}, 100);
         midiftype extra[2];
@@ -655,6 +657,7 @@ TEST_F(RelPlayTest, N13ClReplacesTheSelectedChannelsOfTheMainList)
         storeplay = false;
     }
     mp->mcrepup = mp->mcrepupdn = true;
+    genswitch::quiet(mp->listspin, true);
 }
 
 // A re-harmonising press: the Variance and Var2 windows run a pending mode step, hand their

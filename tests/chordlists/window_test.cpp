@@ -14,6 +14,7 @@
 #include "keyboard/piangraph.h"
 #include "mainwindow/MainInputs.h"
 #include "player/PlayerUnit.h"
+#include "player/PlayerReplace.h"
 #include "player2/ZPlayerUnit.h"
 
 #include <QDir>
@@ -268,12 +269,13 @@ TEST_F(RelWindows, VarianceBuildPointsTheActivePlayersSelector)
         EXPECT_TRUE(z->chglb);
     }
     // Player 1 active: its own selector moves, Player 2's stays where it was.
-    relstandin.p1.listspin = true;
+    midiplayer->listspin->setChecked(true);
     z->TransSpin->setMaxValue(12);
     z->TransSpin->setValue(0);
     graphset = pcs("C E G");
     Varianceform->findext(1, true);
-    EXPECT_EQ(relstandin.p1.TransMax, Varianceform->list->Count() + 1);
+    EXPECT_EQ(midiplayer->replacegroup->TransSpin->MaxValue(), Varianceform->list->Count() + 1);
+    EXPECT_TRUE(midiplayer->chglb);
     EXPECT_EQ(z->TransSpin->MaxValue(), 12);
     EXPECT_EQ(z->TransSpin->Value(), 0);
     z->listspin->setChecked(false);
@@ -489,14 +491,14 @@ TEST_F(RelWindows, ClosingTheVarianceWindowLeavesTheModeAndGivesTheSelectorBack)
     ASSERT_TRUE(v.selectedChord(c));
     EXPECT_EQ(c, pcs("F A C"));
     genlistnum = 7;
-    relstandin.p1.listspin = true;
+    midiplayer->listspin->setChecked(true);
     v.Show();
     v.Close();
     EXPECT_EQ(v.Caption(), "");
     EXPECT_EQ(rows(v), std::vector<std::string>{"row"});
     ASSERT_TRUE(v.selectedChord(c));
     EXPECT_EQ(c, pcs("A C E"));
-    EXPECT_EQ(relstandin.p1.TransMax, 8);
+    EXPECT_EQ(midiplayer->replacegroup->TransSpin->MaxValue(), 8);
     // The Extensions window keeps its caption and leaves Player 2's selector alone.
     p2active = true;
     zmidiplayer->listspin->setChecked(true);

@@ -1251,3 +1251,105 @@ TEST_F(GenPlayTest, ListKeyboardItemRebuildsTheKeyboardsNoteSet)
     EXPECT_EQ(pg->allnumsset, pg->numsset);
     g->Hide();
 }
+
+// Fine moves on the same row in "Play Bend" mode bend the pitch by 2 a move, up to 63 and down
+// to -64; every bend channel gets the value once per channel of the set. A move of the step
+// width or more is a step, not a bend.
+TEST_F(GenPlayTest, BendDragOnTheSameRowSendsTheBendToEveryBendChannel)
+{
+    list({classes({C, E, G})});
+    const chanset32 bendchans = pg->pbendchans;
+    pg->pbendchans = (1u << 1) | (1u << 2);
+    pg->xtpb->setChecked(false);
+    g->playbnd = true;
+    g->zzz = 46;
+    g->downx = g->downy = 0;
+    g->lastindx = 1;
+    g->lastx = 100;
+    pg->lastxx = 100;
+    pg->pch = 60;
+    struct Move {
+        int x;
+        int value;  // sent, 0..127; -1: no bend
+    };
+    for (const Move &mv : {Move{110, 126}, Move{112, 127}, Move{114, 127}, Move{105, 125}, Move{105, -1}}) {
+        mem->clearSent();
+        g->outlistMouseMove(g->outlist, {ssLeft}, mv.x, 20);
+        std::vector<Bytes> want;
+        if (mv.value >= 0)
+            for (int k = 0; k < 2; ++k)
+                for (int c : {1, 2})
+                    want.push_back({uint8_t(0xE0 + c - 1), 0, uint8_t(mv.value)});
+        EXPECT_EQ(sent(), want) << mv.x;
+    }
+    EXPECT_TRUE(pg->bending);
+    EXPECT_TRUE(pg->pchgreater) << "the last bend went left";
+    // 46 px away: a step; the bend stays where it was.
+    pg->pch = 10;
+    g->outlistMouseMove(g->outlist, {ssLeft}, 151, 20);
+    EXPECT_EQ(pg->pch, 10);
+    EXPECT_EQ(g->lastx, 151);
+    // Down to -64 and no further.
+    pg->pch = -62;
+    pg->lastxx = 151;
+    g->outlistMouseMove(g->outlist, {ssLeft}, 141, 20);
+    g->outlistMouseMove(g->outlist, {ssLeft}, 131, 20);
+    EXPECT_EQ(pg->pch, -64);
+    pg->pch = 0;
+    pg->bending = false;
+    g->playbnd = false;
+    g->zzz = 16;
+    pg->pbendchans = bendchans;
+}
+
+// A second step on the same row walks the loop's notes to the next chord tone in the drag's
+// direction (drum channel 10 aside), each sent a note-off first; with "KB/FB" on, the step
+// instead first ends every note the channels sound (the keyboard then plays the chord on).
+TEST_F(GenPlayTest, SameRowStepWalksTheLoopNotesOrEndsTheChannelsNotes)
+{
+    list({classes({C, E, G})});
+    graphset = classes({C, E, G});
+    pg->loaddriv(0);
+    mp->setorig();
+    mp->RepClick->setChecked(true);
+    for (bool kbfb : {false, true}) {
+        playMain({{0, 61, 1}, {10, 61, 0}, {0, 61, 1}}, 96);
+        int i = 0;
+        for (midifpointer n = mainst; n && n->link; n = n->link, ++i) {
+            n->midimoveud = true;
+            n->midinote = int16_t((n->midinum - 2) % 12 + 1);
+            if (i == 2)
+                n->midichan = 10;
+        }
+        mp->chanset = ALLBUT10 | (1u << 10);
+        kbfbon = kbfb;
+        pg->distoff[2].clear();
+        pg->distoff[2].add(60);
+        pg->distoff[2].add(64);
+        pg->midnumset.clear();
+        g->downx = g->downy = 0;
+        g->lastindx = g->lastlastindx = 1;
+        g->lastx = 100;
+        mem->clearSent();
+        g->outlistMouseMove(g->outlist, {ssLeft}, 120, 20);
+        std::vector<int> pitches;
+        for (midifpointer n = mainst; n && n->link; n = n->link)
+            pitches.push_back(n->midinum);
+        const std::vector<Bytes> s = sent();
+        if (kbfb) {
+            ASSERT_GE(s.size(), 2u);
+            EXPECT_EQ(s[0], off(2, 60));
+            EXPECT_EQ(s[1], off(2, 64));
+            EXPECT_TRUE(pg->distoff[2].empty());
+        } else {
+            EXPECT_EQ(pitches, (std::vector<int>{64, 64, 61}));
+            ASSERT_GE(s.size(), 2u);
+            EXPECT_EQ(s[0], off(1, 61));
+            EXPECT_EQ(s[1], off(1, 61));
+            EXPECT_EQ(std::count(s.begin(), s.end(), off(10, 61)), 0);
+        }
+    }
+    kbfbon = false;
+    mp->RepClick->setChecked(false);
+    mp->chanset = ALLBUT10;
+}
