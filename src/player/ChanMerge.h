@@ -53,4 +53,7 @@ void mutechan2MouseUp(Tmidiplayer &m, TMouseButton Button);
 void kpClick(Tmidiplayer &m, bool up);
 void AppendCopiedClick(Tmidiplayer &m);
 void ReplaceAllWithCopied1Click(Tmidiplayer &m);
+// While a loop plays with "List/Transpose": the row of the first showing list window whose
+// chord is the selected channels' pitch classes in the section window names the selector.
+void chanmoveforlist(Tmidiplayer &m);
 }  // namespace playerchans

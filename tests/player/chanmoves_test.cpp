@@ -2,8 +2,13 @@
 // "Ch/Range Only", "Kp", "Append With Copied" and "Replace All With Copied".
 #include "PlayerFixture.h"
 
+#include "chordlists/Extensions.h"
+#include "chordlists/VarUnit.h"
 #include "editors/pianorollUnit.h"
+#include "generator/KeyPick.h"
+#include "generator/Unit2.h"
 #include "player/ChanMerge.h"
+#include "player/PlayerReplace.h"
 
 namespace {
 
@@ -267,6 +272,71 @@ TEST_F(ChanMoves, AppendAndReplaceWithTheCopiedLoop)
     mainloop = 30;
     l().ReplaceAllWithCopied1->Click();
     EXPECT_EQ(mainloop, 30);
+}
+
+}  // namespace
+
+namespace {
+
+// "List/Transpose" names the selected channels' chord from the generated list.
+class ChanList : public ChanMoves {
+protected:
+    void SetUp() override
+    {
+        ChanMoves::SetUp();
+        saved = genlist;
+        savednum = genlistnum;
+        for (TForm *f : std::initializer_list<TForm *>{KeyPickForm, extsubchords, Varianceform})
+            f->Hide();
+        Generate->Show();
+    }
+    void TearDown() override
+    {
+        Generate->Hide();
+        genlist = saved;
+        genlistnum = savednum;
+        ChanMoves::TearDown();
+    }
+    void relist()
+    {
+        mp->listspin->setChecked(false);
+        mp->listspin->setChecked(true);
+    }
+    Array1<listrowtype, 200> saved;
+    int16_t savednum = 0;
+};
+
+TEST_F(ChanList, TheGeneratedRowOfTheSelectedChannelsNamesTheSelector)
+{
+    // C E G on channel 1, a D on channel 2; D = class 1, so C is 11, E 3, G 6.
+    mainlist({{0, 60, 1, true}, {0, 64, 1, true}, {2, 67, 1, true}, {4, 62, 2, true}}, 16);
+    const pcset ceg = pcset((1u << 11) | (1u << 3) | (1u << 6));
+    genlistnum = 3;
+    genlist[1].rowset = pcset(ceg | (1u << 5));
+    genlist[1].rowname = "C add9     ";
+    genlist[2].rowset = ceg;
+    genlist[2].rowname = "C Major    ";
+    genlist[3].rowset = ceg;
+    genlist[3].rowname = "";
+    TReplaceGroup &g = *mp->replacegroup;
+    mp->playchanspin->setValue(1);
+    relist();
+    EXPECT_EQ(g.Label22->Caption(), "Not Named") << "the last matching row wins";
+    EXPECT_EQ(g.TransSpin->Value(), 3);
+    genlist[3].rowset = 0;
+    relist();
+    EXPECT_EQ(g.Label22->Caption(), "C Major");
+    EXPECT_EQ(g.TransSpin->Value(), 2);
+    // Both channels: C E G D is no row; the selector goes past the list.
+    spin2()->setValue(2);
+    relist();
+    EXPECT_EQ(g.Label22->Caption(), "List");
+    EXPECT_EQ(g.TransSpin->Value(), 4);
+    // Nothing plays: the selector is left alone.
+    storeplay = false;
+    g.TransSpin->setValue(7);
+    playerchans::chanmoveforlist(*mp);
+    EXPECT_EQ(g.TransSpin->Value(), 7);
 }
 
 }  // namespace
