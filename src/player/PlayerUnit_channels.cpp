@@ -6,11 +6,14 @@
 #include "editors/voiceinfoUnit.h"
 #include "fretboard/Guitgraph.h"
 #include "keyboard/piangraph.h"
+#include "mainwindow/KeyModes.h"
 #include "midi/layout.h"
 #include "player/ListEdits.h"
 #include "player/PlayerLinkControls.h"
 #include "player/PlayerLinks.h"
+#include "player/PlayerReplace.h"
 #include "player/PlayerUnit.h"
+#include "player2/P2Links.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -290,6 +293,9 @@ void playchanSpinChange(Tmidiplayer &m)
     }
     m.accumset = 0;
     m.notesftlast = m.timesftlast = 0;
+    m.translast = 0;
+    replstandin.vcn = 0;
+    p2standin.curmax = 41;  // the generator's list cursor starts again
     m.chanplay = static_cast<int16_t>(v);
     m.DeleteChan1->setEnabled(v != 0);
     m.DeleteChanatLoop1->setEnabled(true);
@@ -298,7 +304,38 @@ void playchanSpinChange(Tmidiplayer &m)
         PianoGraph->firstmove = true;
     // PENDING(keyboard): for v above 0 the keyboard's movechans := chanset, and with its "Mv Chn" box its chns too.
     m.notesftSpin->setValue(0);
+    // The highlighted positions of the shown view belong to the old selection.
+    if (m.fretplaying->Checked())
+        clearMarks(fretpos, 1, 6);
+    if (m.keyplaying->Checked())
+        clearMarks(keypos, 3, 6);
     handon(m);
+    // Chan Pulse: the speed index of the selected channels' pulse period.
+    if (m.ChanRepeat->Checked() && v != 0) {
+        for (int c = 1; c <= 16; ++c) {
+            if (!chanHas(m.chanset, c) || m.repeatvar[c] <= 1)
+                continue;
+            for (int i = 1; i <= 20; ++i)
+                if (m.repeatuptoar[i] == m.repeatvar[c]) {
+                    m.fastcnt = static_cast<uint8_t>(i);
+                    break;
+                }
+        }
+        m.slow->setEnabled(true);
+        m.fast->setEnabled(true);
+    }
+    // The Grid edits the channel its own spin names, else the selection of its list.
+    if (pianoroll->Showing()) {
+        if (pianoroll->addchn->Value() > 0) {
+            pianoroll->addv = static_cast<int16_t>(pianoroll->addchn->Value());
+            m.chansetpr = chanset32{1} << pianoroll->addchn->Value();
+        } else if (m.replacegroup->Usechans->Checked()) {
+            m.chansetpr = ALLBUT10;
+        } else {
+            const int list = pianoroll->RadioGroup1->ItemIndex();
+            m.chansetpr = list == 0 ? m.chanset : list == 1 ? m.chans2used : m.chanset3;
+        }
+    }
     mixrules(m, false);
 }
 

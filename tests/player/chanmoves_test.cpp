@@ -112,6 +112,26 @@ TEST_F(ChanMoves, SelectionFromBothSpinsAndTheMode)
     EXPECT_FALSE(mp->DeleteCutHole->Enabled());
 }
 
+TEST_F(ChanMoves, SpinChangeClearsTheShownMarksAndFindsThePulseSpeed)
+{
+    mp->keyplaying->setChecked(true);
+    keypos[1]->marked[2] = keypos[1]->marked[4] = true;
+    mp->ChanRepeat->setChecked(true);
+    mp->repeatvar[3] = 6;
+    mp->repeatuptoar[1] = 4;
+    mp->repeatuptoar[2] = 6;
+    mp->repeatuptoar[5] = 6;
+    mp->fastcnt = 0;
+    mp->playchanspin->setValue(3);
+    EXPECT_FALSE(keypos[1]->marked[4]);
+    EXPECT_TRUE(keypos[1]->marked[2]) << "only the keyboard's voices 3..6";
+    EXPECT_EQ(mp->fastcnt, 2) << "the first entry of the ladder with channel 3's period";
+    EXPECT_TRUE(mp->fast->Enabled());
+    mp->ChanRepeat->setChecked(false);
+    mp->repeatvar[3] = 1;
+    keypos[1]->marked[2] = false;
+}
+
 TEST_F(ChanMoves, MoveTakesTheSelectedChannelsInTheWindowToTheTarget)
 {
     mainlist({{0, 60, 1, true}, {0, 62, 2, true}, {10, 62, 2, false}, {40, 64, 2, true}, {50, 64, 2, false}}, 48);
