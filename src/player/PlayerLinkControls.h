@@ -42,6 +42,8 @@ struct PlayerLinkControls {
     TCheckBox *followmt = nullptr;    // the Acc follows "Main Time"
     TMenuItem *seldelay = nullptr;    // "Main R.C. Delay Count select"
     TMenuItem *seldelayacc = nullptr; // "Acc R.C. Delay Count select"
+    // The buttons that open other windows: "Export...", "Assembly...", "Cursor Pl", "Grid".
+    TButton *recordbut = nullptr, *session = nullptr, *cursorButt = nullptr, *grid = nullptr;
     // ---- channel selection and moves
     TSpinEdit *chanspin2 = nullptr;   // the second channel 0..16
     int16_t cspin1 = 0, cspin2 = 0;   // the values last taken from the two spins
@@ -98,6 +100,10 @@ void fltr2MouseUp(Tmidiplayer &m, TMouseButton Button);
 void followmtMouseUp(Tmidiplayer &m);
 void triggeraccMouseUp(Tmidiplayer &m, TMouseButton Button);
 void trigonly2Click(Tmidiplayer &m);
+void recordbutClick(Tmidiplayer &m);
+void sessionClick(Tmidiplayer &m);
+void cursorButtClick(Tmidiplayer &m);
+void gridClick(Tmidiplayer &m);
 // The second pattern's controls shown or hidden with "Lp2".
 void lp2controls(Tmidiplayer &m, bool shown);
 // Stop: the Acc follows the Main time again and its box is unchecked.

@@ -1,8 +1,11 @@
 // Player 1's option switches that the players, the tick and the trigger steps read: "Scales",
 // the Repeat Count delay selects, "Select Filtered", "Player2...", "<Z>", the two Lp filter
 // buttons, "followmt", "Trigger Acc" and "Kb Trig Only". Each only sets fields and controls.
+// Also the buttons that open other windows ("Export...", "Assembly...", "Cursor Pl", "Grid").
 #include "player/PlayerLinkControls.h"
 
+#include "editors/Session.h"
+#include "editors/mmoveunit.h"
 #include "editors/pianorollUnit.h"
 #include "keyboard/KbLinks.h"
 #include "keyboard/piangraph.h"
@@ -10,6 +13,7 @@
 #include "player/PlayerLinks.h"
 #include "player/PlayerOptions.h"
 #include "player/PlayerUnit.h"
+#include "player/RecordUnit.h"
 #include "player/RepeatCountUnit.h"
 #include "player2/ZPlayerUnit.h"
 
@@ -46,6 +50,24 @@ void build(Tmidiplayer &m)
     mouseup(l.plscales, [p](TMouseButton b) { plscalesMouseUp(*p, b); });
     l.plyr2 = place(new TButton(&m, "plyr2"), "Player2...", 806, 564, 80, 22);
     l.plyr2->OnClick = [p](TObject *) { plyr2Click(*p); };
+    // A row of their own under the replace row: the window grows by it.
+    m.setClientHeight(m.ClientHeight() + 28);
+    const int wy = 648;
+    const auto winbutton = [&](const char *name, const char *caption, int left, int width, void (*f)(Tmidiplayer &),
+                               bool right) {
+        auto *b = place(new TButton(&m, name), caption, left, wy, width, 22);
+        b->OnClick = [p, f](TObject *) { f(*p); };
+        if (right)
+            mouseup(b, [p, f](TMouseButton bt) {
+                if (bt == mbRight)
+                    f(*p);
+            });
+        return b;
+    };
+    l.recordbut = winbutton("recordbut", "Export...", 8, 80, recordbutClick, false);
+    l.session = winbutton("session", "Assembly...", 92, 90, sessionClick, true);
+    l.cursorButt = winbutton("cursorButt", "Cursor Pl", 186, 80, cursorButtClick, true);
+    l.grid = winbutton("grid", "Grid", 270, 60, gridClick, true);
 
     l.seldelay = m.counterPop->Items()->AddNew("Main R.C. Delay Count select", [p](TObject *) { seldelayClick(*p); });
     l.seldelayacc = m.counterPop->Items()->AddNew("Acc R.C. Delay Count select", [p](TObject *) { seldelayaccClick(*p); });
@@ -254,6 +276,28 @@ void trigonly2Click(Tmidiplayer &m)
     if (!m.trigonly2->Checked() && m.chanrepeat2->Checked())
         m.chanrepeat2->setChecked(false);
 }
+
+namespace {
+void showrestored(TForm *f)
+{
+    if (f->WindowState() == wsMinimized)
+        f->setWindowState(wsNormal);
+    f->Show();
+}
+}  // namespace
+
+void recordbutClick(Tmidiplayer &) { showrestored(miditextform); }
+
+void sessionClick(Tmidiplayer &m)
+{
+    m.Cop2chan();
+    showrestored(SessionForm);
+    SessionForm->initbut();
+}
+
+void cursorButtClick(Tmidiplayer &) { mmoves->Show(); }
+
+void gridClick(Tmidiplayer &) { pianoroll->open(); }
 
 void stopreset(Tmidiplayer &m)
 {

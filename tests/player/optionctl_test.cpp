@@ -2,6 +2,8 @@
 // buttons, "followmt", the Repeat Count delay selects, "Kb Trig Only", "Player2..." and "Scales".
 #include "PlayerFixture.h"
 
+#include "editors/Session.h"
+#include "editors/mmoveunit.h"
 #include "editors/pianorollUnit.h"
 #include "player/PlayerOptions.h"
 #include "player/RepeatCountUnit.h"
@@ -309,6 +311,40 @@ TEST_F(OptionControls, ScalesRightButtonLeavesTheKeyboardAndLpDisplays)
     up(l().plscales, mbRight);
     EXPECT_FALSE(mp->keyplaying->Checked());
     EXPECT_FALSE(mp->Showloop->Checked());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OptionControls, WindowButtonsOpenTheirWindows)
+{
+    PlayerLinkControls &c = playerlinks(*mp);
+    miditextform->Show();
+    miditextform->setWindowState(wsMinimized);
+    c.recordbut->Click();
+    EXPECT_EQ(miditextform->WindowState(), wsNormal);
+    EXPECT_TRUE(miditextform->Visible());
+    miditextform->Hide();
+
+    // "Assembly..." takes the undo copy of what plays first; the right button does the same.
+    playMain({{0, 60, 1}, {4, 60, 0}}, 8);
+    freelist(mp->mfcop2st);
+    mp->mfcop2st = newlist();
+    up(c.session, mbRight);
+    EXPECT_TRUE(SessionForm->Visible());
+    int copied = 0;
+    for (midifpointer n = mp->mfcop2st; n && n->link; n = n->link)
+        ++copied;
+    EXPECT_EQ(copied, 2);
+    SessionForm->Hide();
+
+    up(c.cursorButt, mbRight);
+    EXPECT_TRUE(mmoves->Visible());
+    mmoves->Hide();
+    c.grid->Click();
+    EXPECT_TRUE(pianoroll->Visible());
+    pianoroll->Hide();
 }
 
 }  // namespace
