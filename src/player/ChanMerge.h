@@ -40,4 +40,20 @@ void playchanSpinChange(Tmidiplayer &m);
 // "THRU" range mode and "and" two-channel mode over the spin's channel.
 void thrubutClick(Tmidiplayer &m);
 void andbutClick(Tmidiplayer &m);
+// "THRU" shows the range mode; any other caption is the two-channel mode.
+bool rangemode(const Tmidiplayer &m);
+// Spin 2: the second channel, a range from spin 1 ("THRU") or a pair with it ("and").
+void ChanSpin2Change(Tmidiplayer &m);
+// "Move": the selected channels' notes of the chosen list go to the target channel.
+void sendbutClick(Tmidiplayer &m);
+// "Delete Chn": the selected channels' notes in the section window are parked beyond the loop.
+void delClick(Tmidiplayer &m);
+void mutechan2MouseUp(Tmidiplayer &m, TMouseButton Button);
+// "Kp": the merge, then the notes as they were before it appended to the list.
+void kpClick(Tmidiplayer &m, bool up);
+void AppendCopiedClick(Tmidiplayer &m);
+void ReplaceAllWithCopied1Click(Tmidiplayer &m);
+// While a loop plays with "List/Transpose": the row of the first showing list window whose
+// chord is the selected channels' pitch classes in the section window names the selector.
+void chanmoveforlist(Tmidiplayer &m);
 }  // namespace playerchans

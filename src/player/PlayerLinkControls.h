@@ -34,6 +34,24 @@ struct PlayerLinkControls {
     TButton *undostore = nullptr;     // "Undo Store"
     bool repclickstay = false;        // "On List click/drag 2": only notes that differ change
     chanset32 mixsetbu = 0;           // the keyboard's mixbset while "Select All" hands a label over
+    // ---- option controls
+    TButton *plscales = nullptr;      // "Scales"
+    TButton *plyr2 = nullptr;         // "Player2..."
+    TButton *fltr2 = nullptr;         // the second Lp filter: a backslash or "/"
+    TBevel *Bevel8 = nullptr;         // frames the second "Kb Lp" and its filter
+    TCheckBox *followmt = nullptr;    // the Acc follows "Main Time"
+    TMenuItem *seldelay = nullptr;    // "Main R.C. Delay Count select"
+    TMenuItem *seldelayacc = nullptr; // "Acc R.C. Delay Count select"
+    // The buttons that open other windows: "Export...", "Assembly...", "Cursor Pl", "Grid".
+    TButton *recordbut = nullptr, *session = nullptr, *cursorButt = nullptr, *grid = nullptr;
+    // ---- channel selection and moves
+    TSpinEdit *chanspin2 = nullptr;   // the second channel 0..16
+    int16_t cspin1 = 0, cspin2 = 0;   // the values last taken from the two spins
+    TButton *sendbut = nullptr;       // "Move"
+    TButton *del = nullptr;           // "Delete Chn"
+    TButton *kp1 = nullptr, *kp2 = nullptr;  // "Kp" after each channel merge
+    TMenuItem *AppendCopied = nullptr;          // "Append With Copied"
+    TMenuItem *ReplaceAllWithCopied1 = nullptr; // "Replace All With Copied"
 };
 
 // The controls and state of one player window, made with its controls.
@@ -65,6 +83,32 @@ void kblp2MouseUp(Tmidiplayer &m, TMouseButton Button);
 void stopreset(Tmidiplayer &m);
 bool lpnew(const Tmidiplayer &m);
 }  // namespace onpointlinks
+
+namespace optionctl {
+void build(Tmidiplayer &m);
+void plscalesClick(Tmidiplayer &m);
+void plscalesMouseUp(Tmidiplayer &m, TMouseButton Button);
+void seldelayClick(Tmidiplayer &m);
+void seldelayaccClick(Tmidiplayer &m);
+void SelectFilteredClick(Tmidiplayer &m);
+void SelectFilteredMouseUp(Tmidiplayer &m, TMouseButton Button);
+void plyr2Click(Tmidiplayer &m);
+void zzClick(Tmidiplayer &m);
+void fltrMouseUp(Tmidiplayer &m, TMouseButton Button);
+void fltr2MouseDown(Tmidiplayer &m);
+void fltr2MouseUp(Tmidiplayer &m, TMouseButton Button);
+void followmtMouseUp(Tmidiplayer &m);
+void triggeraccMouseUp(Tmidiplayer &m, TMouseButton Button);
+void trigonly2Click(Tmidiplayer &m);
+void recordbutClick(Tmidiplayer &m);
+void sessionClick(Tmidiplayer &m);
+void cursorButtClick(Tmidiplayer &m);
+void gridClick(Tmidiplayer &m);
+// The second pattern's controls shown or hidden with "Lp2".
+void lp2controls(Tmidiplayer &m, bool shown);
+// Stop: the Acc follows the Main time again and its box is unchecked.
+void stopreset(Tmidiplayer &m);
+}  // namespace optionctl
 
 namespace harmopts {
 void build(Tmidiplayer &m);

@@ -287,6 +287,7 @@ void Tmidiplayer::buildControls()
     playeroptions::build(*this);
     onpointlinks::build(*this);
     harmopts::build(*this);
+    optionctl::build(*this);
     playerchans::build(*this);
     playerkeys::wire(*this);
 }

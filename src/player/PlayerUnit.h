@@ -874,8 +874,8 @@ public:
     // The one channel shown (0: every channel but 10).
     // The channel spin's change handler, "Keybd" and "Fretbd" set it from spin 1.
     int16_t chanplay = 0;
-    // Re-strikes of the on-point notes wait for a node the Grid selected.
-    // PENDING(player): "Select Filtered" sets it, the keyboard view's "Trig" clears it.
+    // Re-strikes of the on-point notes wait for a node the Grid selected: "Select Filtered"
+    // sets it, the keyboard view's "Trig" and the Grid's selection boxes clear it.
     bool grdseltrig = false;
     // Lights the cells of the shown view whose note is `note` for `chan`; `chanmarks`: the
     // keyboard's cells take the channel flag too (the fretboard's always do). True when any lit.

@@ -97,7 +97,9 @@ void Tmidiplayer::accexpandClick(TObject *)
 {
     if (!accexpand->Checked())
         return;
-    accchanxnum.fill(0);
+    // A new snapshot: the Main Expand's channel memory starts again; the Acc's own is cleared
+    // when the snapshot is put back.
+    chanxnum.fill(0);
     edits::retake(accmfcop2st, mfsustst, edits::Fields::Full);
 }
 

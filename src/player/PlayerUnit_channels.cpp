@@ -6,10 +6,14 @@
 #include "editors/voiceinfoUnit.h"
 #include "fretboard/Guitgraph.h"
 #include "keyboard/piangraph.h"
+#include "mainwindow/KeyModes.h"
 #include "midi/layout.h"
 #include "player/ListEdits.h"
+#include "player/PlayerLinkControls.h"
 #include "player/PlayerLinks.h"
+#include "player/PlayerReplace.h"
 #include "player/PlayerUnit.h"
+#include "player2/P2Links.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -140,12 +144,15 @@ chanset32 chanrange(int a, int b, bool with10)
     return s;
 }
 
+bool rangemode(const Tmidiplayer &m) { return m.thrubut->Caption() == "THRU"; }
+
 namespace {
 // Both spins at 0 is the all-channels state; the arpeggiator trigger channels follow.
 void settled(Tmidiplayer &m)
 {
     m.allchn = false;
-    if (m.playchanspin->Value() == 0) {
+    const TSpinEdit *s2 = playerlinks(m).chanspin2;
+    if (m.playchanspin->Value() == 0 && (!s2 || s2->Value() == 0)) {
         m.allchn = true;
         m.chanset = ALLBUT10;
     }
@@ -156,30 +163,128 @@ void settled(Tmidiplayer &m)
 void handon(Tmidiplayer &m)
 {
     TPianoGraph &k = *PianoGraph;
+    // PENDING(keyboard): the keyboard's chansetglob := the selection.
     if ((!k.holdonptchan || k.holdonptlp) && !(voiceinfo->selchans2 && voiceinfo->selchans2->Checked()))
         k.trigchans = m.chanset;
     GuitarGraph->trigchans = k.trigchans;
     plstandin.trigplayed2.clear();
 }
+
+// "Mute " silences the chosen channels, "Ch/Range Only" lets only them sound; the Mix
+// window's Main row shows it. From spin 2 the sounding notes end only while the window shows.
+void mixrules(Tmidiplayer &m, bool fromspin2)
+{
+    const int s1 = m.playchanspin->Value();
+    Tvoiceinfo &v = *voiceinfo;
+    mix::Row &row = v.m.row(mix::mainrow);
+    if (m.Silence->Checked()) {
+        if (v.Showing()) {
+            if (row.colour[10] == mix::Colour::blue)
+                row.colour[10] = mix::Colour::yellow;
+            for (int c = 1; c <= 16; ++c)
+                if (row.colour[c] == mix::Colour::blue && chanHas(m.chansused, c))
+                    row.colour[c] = mix::Colour::yellow;
+            v.mixchns = m.chansused;
+            v.mutev->setChecked(false);
+        } else {
+            if (s1 == 0)
+                m.chanset = ALLBUT10;
+            v.mixchns = 131070;  // every channel
+        }
+        if ((storeplay || playpause) && (!fromspin2 || v.Showing()))
+            m.finishoffs();
+        if (s1 == 0)
+            m.chanset = ALLBUT10;
+        if (v.Showing()) {
+            v.mixchns = 0;
+            for (int c = 1; c <= 16; ++c) {
+                if (row.colour[c] != mix::Colour::yellow)
+                    continue;
+                if (chanHas(m.chanset, c) || (s1 == 0 && c == 10))
+                    row.colour[c] = mix::Colour::blue;
+                else
+                    v.mixchns |= chanset32{1} << c;
+            }
+            v.mutev->setChecked(true);
+            v.paintlater();
+        }
+        if (s1 == 0) {
+            v.mixchns = 0;
+            v.mutev->setChecked(true);
+        }
+    } else if (s1 != 0 && m.mutechan2->Checked()) {
+        if (storeplay || playpause)
+            m.finishoffs();
+        if (v.Showing()) {
+            for (int c = 1; c <= 16; ++c)
+                if (chanHas(m.chansused, c))
+                    row.colour[c] = chanHas(m.chanset, c) ? mix::Colour::yellow : mix::Colour::blue;
+            v.paintlater();
+        }
+        v.mixchns = m.chanset;
+        v.mutev->setChecked(true);
+    }
+}
 }  // namespace
+
+void ChanSpin2Change(Tmidiplayer &m)
+{
+    PlayerLinkControls &l = playerlinks(m);
+    if (m.mutechan2->Checked()) {
+        LayoutForm->midiOutReset();
+        PianoGraph->newmidioutreset();
+    }
+    // Each assignment runs that spin's own handler.
+    if (l.chanspin2->Value() != 0 && m.playchanspin->Value() == 0)
+        m.playchanspin->setValue(1);
+    if (l.chanspin2->Value() == 0 && m.playchanspin->Value() != 0)
+        l.chanspin2->setValue(1);
+    l.cspin2 = static_cast<int16_t>(l.chanspin2->Value());
+    if (rangemode(m))
+        m.chanset = chanrange(m.playchanspin->Value(), l.cspin2, false);
+    else
+        m.chanset = chanrange(l.cspin2, l.cspin2, true) | chanrange(l.cspin1, l.cspin1, true);
+    settled(m);
+    if (storeplay)
+        PianoGraph->firstmove = true;
+    handon(m);
+    pianoroll->linkm = true;
+    mixrules(m, true);
+}
 
 void playchanSpinChange(Tmidiplayer &m)
 {
+    PlayerLinkControls &l = playerlinks(m);
     if (m.playchanspin->Value() < 0)
         m.playchanspin->setValue(0);
     const int v = m.playchanspin->Value();
-    if (v > 0 && voiceinfo->Showing()) {
-        m.chanplay = static_cast<int16_t>(v + 1);  // the whole change runs every time
-        voiceinfo->selchans->setChecked(false);
+    if (v > 0) {
+        if (PianoGraph->Store->Checked())
+            PianoGraph->KbdChanSpin->setValue(v);
+        if (l.del)
+            l.del->setEnabled(true);
+        if (voiceinfo->Showing()) {
+            m.chanplay = static_cast<int16_t>(v + 1);  // the whole change runs every time
+            voiceinfo->selchans->setChecked(false);
+        }
     }
+    l.cspin1 = static_cast<int16_t>(v);
     if (v != m.chanplay) {
         if (pianoroll->Showing())
             pianoroll->clearcells();
+        if (!pianoroll->Add->Checked()) {
+            pianoroll->addchn->setValue(v);
+            pianoroll->linkm = true;
+        }
+        PianoGraph->frststrch = true;
         m.firstmv = m.nfirstmv = true;
         if (m.mutechan2->Checked()) {
             LayoutForm->midiOutReset();
             PianoGraph->newmidioutreset();
         }
+        // Spin 2 follows (its own handler runs); a single channel then wins over its range.
+        if (l.chanspin2)
+            l.chanspin2->setValue(v);
         if (v != 0)
             m.chanset = chanset32{1} << v;
         if (SessionForm && SessionForm->chn)
@@ -187,10 +292,51 @@ void playchanSpinChange(Tmidiplayer &m)
         settled(m);
     }
     m.accumset = 0;
+    m.notesftlast = m.timesftlast = 0;
+    m.translast = 0;
+    replstandin.vcn = 0;
+    p2standin.curmax = 41;  // the generator's list cursor starts again
     m.chanplay = static_cast<int16_t>(v);
+    m.DeleteChan1->setEnabled(v != 0);
+    m.DeleteChanatLoop1->setEnabled(true);
+    m.DeleteCutHole->setEnabled(v == 0);
     if (v != 0 && storeplay)
         PianoGraph->firstmove = true;
+    // PENDING(keyboard): for v above 0 the keyboard's movechans := chanset, and with its "Mv Chn" box its chns too.
+    m.notesftSpin->setValue(0);
+    // The highlighted positions of the shown view belong to the old selection.
+    if (m.fretplaying->Checked())
+        clearMarks(fretpos, 1, 6);
+    if (m.keyplaying->Checked())
+        clearMarks(keypos, 3, 6);
     handon(m);
+    // Chan Pulse: the speed index of the selected channels' pulse period.
+    if (m.ChanRepeat->Checked() && v != 0) {
+        for (int c = 1; c <= 16; ++c) {
+            if (!chanHas(m.chanset, c) || m.repeatvar[c] <= 1)
+                continue;
+            for (int i = 1; i <= 20; ++i)
+                if (m.repeatuptoar[i] == m.repeatvar[c]) {
+                    m.fastcnt = static_cast<uint8_t>(i);
+                    break;
+                }
+        }
+        m.slow->setEnabled(true);
+        m.fast->setEnabled(true);
+    }
+    // The Grid edits the channel its own spin names, else the selection of its list.
+    if (pianoroll->Showing()) {
+        if (pianoroll->addchn->Value() > 0) {
+            pianoroll->addv = static_cast<int16_t>(pianoroll->addchn->Value());
+            m.chansetpr = chanset32{1} << pianoroll->addchn->Value();
+        } else if (m.replacegroup->Usechans->Checked()) {
+            m.chansetpr = ALLBUT10;
+        } else {
+            const int list = pianoroll->RadioGroup1->ItemIndex();
+            m.chansetpr = list == 0 ? m.chanset : list == 1 ? m.chans2used : m.chanset3;
+        }
+    }
+    mixrules(m, false);
 }
 
 void thrubutClick(Tmidiplayer &m)
@@ -201,8 +347,8 @@ void thrubutClick(Tmidiplayer &m)
     m.thrubut->Font().setStyle(TFontStyles{fsBold});
     m.andbut->setCaption("and");
     m.andbut->Font().setStyle(TFontStyles{fsItalic});
-    const int v = m.playchanspin->Value();
-    m.chanset = chanrange(v, v, true);
+    const TSpinEdit *s2 = playerlinks(m).chanspin2;
+    m.chanset = chanrange(m.playchanspin->Value(), s2 ? s2->Value() : m.playchanspin->Value(), true);
     settled(m);
     handon(m);
 }
@@ -215,8 +361,9 @@ void andbutClick(Tmidiplayer &m)
     m.thrubut->Font().setStyle(TFontStyles{fsItalic});
     m.andbut->setCaption("AND");
     m.andbut->Font().setStyle(TFontStyles{fsBold});
-    if (const int v = m.playchanspin->Value(); v != 0)
-        m.chanset = chanset32{1} << v;
+    const PlayerLinkControls &l = playerlinks(m);
+    if (l.cspin1 != 0 && l.cspin2 != 0)
+        m.chanset = chanrange(l.cspin1, l.cspin1, true) | chanrange(l.cspin2, l.cspin2, true);
     settled(m);
     handon(m);
 }
@@ -237,14 +384,56 @@ void build(Tmidiplayer &m)
     clickable(m.andbut, andbutClick);
     // The "Time Shift" group is full: the pair sits at the free end of the "N.Harmony" row.
     const auto button = [&](const char *name, const char *caption, int left, const char *hint, bool up) {
-        auto *b = place(new TButton(&m, name), caption, left, 620, 104, 22);
+        auto *b = place(new TButton(&m, name), caption, left, 620, 101, 22);
         b->setHint(hint);
         b->OnClick = [p, up](TObject *) { DTmClick(*p, up); };
         b->OnMouseUp = [p, up](TObject *, TMouseButton bt, TShiftState, int, int) { DTmMouseUp(*p, bt, up); };
         return b;
     };
-    button("DTm", "Chan Merge Up", 680, "Given Keyboard setting for Main, Acc, Acc2, merges and offsets note-times of channels up.", true);
-    button("DTm2", "Chan Merge Dn", 788, "Given Keyboard setting for Main, Acc, Acc2, merges note-times of channels down.", false);
+    button("DTm", "Chan Merge Up", 638, "Given Keyboard setting for Main, Acc, Acc2, merges and offsets note-times of channels up.", true);
+    button("DTm2", "Chan Merge Dn", 769, "Given Keyboard setting for Main, Acc, Acc2, merges note-times of channels down.", false);
+    PlayerLinkControls &l = playerlinks(m);
+    const auto kp = [&](const char *name, int left, bool up) {
+        auto *b = place(new TButton(&m, name), "Kp", left, 620, 30, 22);
+        b->setHint("Add results of left control to original contents.");
+        b->OnClick = [p, up](TObject *) { kpClick(*p, up); };
+        b->OnMouseUp = [p, up](TObject *, TMouseButton bt, TShiftState, int, int) {
+            if (bt == mbRight)
+                kpClick(*p, up);
+        };
+        return b;
+    };
+    l.kp1 = kp("kp1", 739, true);
+    l.kp2 = kp("kp2", 870, false);
+
+    // The two spins share the first row with the THRU/and switch.
+    m.thrubut->setBounds(276, 20, 34, 16);
+    m.andbut->setBounds(312, 20, 28, 16);
+    m.playchanspin->setBounds(342, 18, 46, 22);
+    l.chanspin2 = new TSpinEdit(m.GroupBox6, "chanspin2");
+    l.chanspin2->setBounds(389, 18, 46, 22);
+    l.chanspin2->setMinValue(0);
+    l.chanspin2->setMaxValue(16);
+    l.chanspin2->setValue(0);
+    l.chanspin2->OnChange = [p](TObject *) { ChanSpin2Change(*p); };
+    // The group is full: "Move" and "Delete Chn" sit under it, either side of "Instr".
+    l.sendbut = place(new TButton(&m, "sendbut"), "Move", 694, 354, 60, 24);
+    l.sendbut->setHint("Moves channels selected or note group on the keyboard to the channel selected at the right. "
+                       "Also works on paused notes.");
+    l.sendbut->OnClick = [p](TObject *) { sendbutClick(*p); };
+    l.sendbut->OnMouseUp = [p](TObject *, TMouseButton bt, TShiftState, int, int) {
+        if (bt == mbRight)
+            sendbutClick(*p);
+    };
+    l.del = place(new TButton(&m, "del"), "Delete Chn", 822, 354, 78, 24);
+    l.del->setEnabled(false);
+    l.del->OnClick = [p](TObject *) { delClick(*p); };
+    m.GroupBox6->setHint("Use either Mix or THU selector for main channel select/mute. Acc channels use Mix.");
+    m.mutechan2->OnMouseUp = [p](TObject *, TMouseButton bt, TShiftState, int, int) { mutechan2MouseUp(*p, bt); };
+
+    l.AppendCopied = m.copyPopup->Items()->AddNew("Append With Copied", [p](TObject *) { AppendCopiedClick(*p); });
+    l.ReplaceAllWithCopied1 =
+        m.copyPopup->Items()->AddNew("Replace All With Copied", [p](TObject *) { ReplaceAllWithCopied1Click(*p); });
 }
 
 }  // namespace playerchans

@@ -381,12 +381,12 @@ void lpnewClick(Tmidiplayer &m)
             m.samSpin->setValue(16);
         m.samSpin->setMaxValue(16);
         m.secdance2 = 3;
-        l.kblp2->setVisible(true);
-        // PENDING(player): the Lp2 speed arrows (stayupdn2), Bevel8 and fltr2 are shown with kblp2.
+        optionctl::lp2controls(m, true);
+        // PENDING(player): the Lp2 speed arrows (stayupdn2) are shown with them.
     } else {
         m.kblpleft2 = false;
         m.samSpin->setMaxValue(32);
-        l.kblp2->setVisible(false);
+        optionctl::lp2controls(m, false);
     }
 }
 

@@ -3,6 +3,7 @@
 // loop into a chord (arange) and the chord-tone note set (setorig). The list work itself is in
 // Transforms; these handlers gather the controls' state and hold the clock around it.
 #include "player/PlayerReplace.h"
+#include "player/ChanMerge.h"
 #include "player/PlayerUnit.h"
 
 #include "chordlists/Extensions.h"
@@ -190,6 +191,8 @@ void Tmidiplayer::listspinClick(TObject *)
         g.excute->setEnabled(false);
     }
     chglb = true;
+    if (listspin->Checked())
+        playerchans::chanmoveforlist(*this);
 }
 
 void TReplaceGroup::arrangeClick(TObject *) { PianoGraph->Arra = arrange->Checked(); }

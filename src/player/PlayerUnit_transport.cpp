@@ -276,7 +276,7 @@ void Tmidiplayer::stopstoreplayClick(TObject *Sender)
     for (TCheckBox *b : {SelectFiltered, triggeracc, expand, Overlap})
         b->setChecked(false);
     onpointlinks::stopreset(*this);  // "Kb Lp" label, useflt, "Drag Only", "Lp2", the section "Acc" box
-    // PENDING(player): followmt.
+    optionctl::stopreset(*this);  // followmt
     // Repeat Count.
     if (repeatbool || repeatboolacc || repeatbooldub2) {
         for (TMenuItem *m : {rtrn, kpandacc}) {

@@ -208,9 +208,14 @@ TEST_F(AccExpand, BoxSnapshotRestoreAndCaptionCycle)
     add(l, 2, 62, true, 2);
     add(l, 4, 62, false, 2);
     mp->accchanxnum[2] = 77;
+    mp->chanxnum[2] = 66;
     mp->accexpand->setChecked(true);
     mp->accexpandClick(nullptr);
-    EXPECT_EQ(mp->accchanxnum[2], 0);
+    EXPECT_EQ(mp->chanxnum[2], 0);
+    EXPECT_EQ(mp->accchanxnum[2], 77) << "the Acc walk's memory goes with the restore";
+    // The snapshot holds the Acc list as it was: the walk below changes the list only.
+    ASSERT_NE(mp->accmfcop2st, mp->mfsustst);
+    EXPECT_EQ(mp->accmfcop2st->midinum, 62);
     mp->mfsustst->midinum = 64;
     mp->mfsustst->link->midinum = 64;
     mp->accchanxnum[2] = 64;

@@ -191,9 +191,9 @@ TEST_F(Triggers, TriggerAccWithSelectFilteredStepsOnlySelectedNotes)
         reset();
         prep();
         playMain({{1, 50, 1}, {2, 51, 1}, {3, 52, 1}}, 6);
-        node(1)->proll = true;
         mp->triggeracc->setChecked(true);
-        mp->SelectFiltered->setChecked(true);
+        mp->SelectFiltered->setChecked(true);  // a new selection: every mark cleared
+        node(1)->proll = true;
         mp->triggacc = c.triggacc;
         mp->accsfv = 1;
         tick(8);
