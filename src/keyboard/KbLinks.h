@@ -16,16 +16,12 @@ extern KbStandIns kbstandin;
 // Player controls and fields the trigger controls set that the player does not hold yet; each
 // moves to the player when its Part is built there.
 struct KbPlayerLinks {
-    // PENDING(player): Tmidiplayer's "Trig/Acc/Lp" box, "Include Acc",
-    // its Acc button caption, its "offset"/"qoffset" button captions.
-    bool trigacclp = false, trigacclpEnabled = false, includeAcc = false,
-         includeAccEnabled = false;
+    // PENDING(player): Tmidiplayer's Acc button caption, its "offset"/"qoffset" button captions.
     std::string accButton = "Off", offsetCaption = "Offset", qoffsetCaption = "Offset";
     bool offsetUnderline = false, fastEnabled = false;
     // PENDING(player): Tmidiplayer fields of the section, Acc and pulse Parts.
-    bool keeplp = false, keeplpright = false, secdancebool = false, lparpsinvrs = false,
-         lparpsinvrs2 = false, grdselacc = false, secdancemid2 = false;
-    int16_t trigrstp = 0, accmos = 0, mainlpchn = 4;
+    bool secdancebool = false, grdselacc = false;
+    int16_t trigrstp = 0, accmos = 0;
     // PENDING(player): the Repeat Count position sets and their "used" companions, ranges and
     // which count the counter shows (1 Main, 2 Acc, 3 Acc2).
     std::bitset<256> repeatkpstmp, repeatkpsdub, repeatkpsdubtmp, repeatkpsdub2;
@@ -33,21 +29,14 @@ struct KbPlayerLinks {
     int16_t rcnumb = 1;
     bool lpKbChan = false;   // "KB Chan" of the Lp menu
     bool gswgb13 = false;  // how often getsectionsets / qgetsectionsets ran
-    // PENDING(player): Tmidiplayer's recing (set by the on-point "Rec"), cint2 (the time edit's
-    // count of the loop's notes) and its target channel spin chanspin2.
-    bool recing = false;
+    // PENDING(player): Tmidiplayer's cint2 (the time edit's count of the loop's notes) and the
+    // Lp trigger's usevollp.
     int16_t cint2 = -1;
-    int chanspin2 = 0;
-    // PENDING(player): Tmidiplayer's Acc pulse flag srpt3, the Lp trigger's usevollp, the item
-    // "______Add Acc2 R.C." (kpandacc2) and shiftrepeat (the repeat-count commands work on the
-    // current position only).
-    bool srpt3 = false, usevollp = false, kpandacc2 = false, shiftrepeat = false;
-    // PENDING(player): the repeat counts' current positions, the lists' note-on times the
-    // repeat-count commands collect, the second position sets of Acc and Acc2, and the counts
-    // repeatvv (per list) and repeatvdub2.
-    int16_t repeatcnt = 0, repeatcntdub = 0, repeatcntdub2 = 0;
-    std::bitset<256> nlyset, nlysetdub, nlysetdub2, repeatkps2dub, repeatkps2dub2;
-    uint8_t repeatvv = 2, repeatvvdub = 2, repeatvvdub2 = 2, repeatvdub2 = 2;
+    bool usevollp = false;
+    // PENDING(player): the second position sets of Acc and Acc2 and the counts repeatvv (per
+    // list).
+    std::bitset<256> repeatkps2dub, repeatkps2dub2;
+    uint8_t repeatvv = 2, repeatvvdub = 2, repeatvvdub2 = 2;
 };
 extern KbPlayerLinks kbplayer;
 

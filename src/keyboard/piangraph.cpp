@@ -394,7 +394,7 @@ void TPianoGraph::KbdChanSpinChange(TObject *)
     if (kbplayer.lpKbChan)
         midiplayer->Lp2chan = pianochan;
     if (!midiplayer->sectionacc->Checked() && !kbplayer.gswgb13)
-        kbplayer.mainlpchn = midiplayer->mainlpchn = pianochan;
+        midiplayer->mainlpchn = pianochan;
     if (!kblink::genPlayKp())
         midiplayer->ch = pianochan;
     Button1->SetFocus();

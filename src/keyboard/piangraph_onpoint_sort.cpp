@@ -6,6 +6,7 @@
 #include "keyboard/KbLinks.h"
 #include "midi/layout.h"
 #include "player/PlayerUnit.h"
+#include "player/RepeatCountUnit.h"
 
 namespace {
 
@@ -57,9 +58,9 @@ void repdo()
     onpoint::RepeatFields f;
     f.kps = &mp->repeatkps;
     f.kps2 = &mp->repeatkps2;
-    f.cnt = kbplayer.repeatcnt;
+    f.cnt = rcunit(*mp).repeatcnt;
     f.ar = &mp->repeatar;
-    f.nlyset = &kbplayer.nlyset;
+    f.nlyset = &mp->nlyset;
     f.repeatv = &mp->repeatv;
     f.repeatvv = &kbplayer.repeatvv;
     onpoint::repeatdivide(f, mp->repeatv2, playpause, mp->repeatbool2);
@@ -73,9 +74,9 @@ void repdodub()
     onpoint::RepeatFields f;
     f.kps = &kbplayer.repeatkpsdub;
     f.kps2 = &kbplayer.repeatkps2dub;
-    f.cnt = kbplayer.repeatcntdub;
+    f.cnt = rcunit(*mp).repeatcntdub;
     f.ar = &mp->repeatardub;
-    f.nlyset = &kbplayer.nlysetdub;
+    f.nlyset = &rcunit(*mp).nlysetdub;
     f.repeatv = &mp->repeatvdub;
     f.repeatvv = &kbplayer.repeatvvdub;
     onpoint::repeatdivide(f, mp->repeatv2, playpause, mp->repeatbool2);
@@ -89,10 +90,10 @@ void repdodub2()
     onpoint::RepeatFields f;
     f.kps = &kbplayer.repeatkpsdub2;
     f.kps2 = &kbplayer.repeatkps2dub2;
-    f.cnt = kbplayer.repeatcntdub2;
+    f.cnt = rcunit(*mp).repeatcntdub2;
     f.ar = &mp->repeatardub2;
-    f.nlyset = &kbplayer.nlysetdub2;
-    f.repeatv = &kbplayer.repeatvdub2;
+    f.nlyset = &rcunit(*mp).nlysetdub2;
+    f.repeatv = &rcunit(*mp).repeatvdub2;
     f.repeatvv = &kbplayer.repeatvvdub2;
     onpoint::repeatdivide(f, mp->repeatv2, playpause, mp->repeatbool2);
 }

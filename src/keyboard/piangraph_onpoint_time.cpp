@@ -6,6 +6,8 @@
 #include "editors/voiceinfoUnit.h"
 #include "keyboard/KbLinks.h"
 #include "midi/layout.h"
+#include "generator/GenLinks.h"
+#include "player/PlayerLinkControls.h"
 #include "player/PlayerUnit.h"
 #include "player/RecordUnit.h"
 
@@ -75,7 +77,7 @@ void TPianoGraph::mvtmonpnt(int k, int lastn, int &Y, int gn)
     in.chns = kbonpoint::time().chns;
     in.sustar = &kbonpoint::chan().sustar;
     in.sustaroff = &kbonpoint::chan().sustaroff;
-    in.chanspin2 = kbplayer.chanspin2;
+    in.chanspin2 = midiplayer && playerlinks(*midiplayer).chanspin2 ? playerlinks(*midiplayer).chanspin2->Value() : 0;
     in.vmute = voiceinfo && voiceinfo->Vmute;
     chanset32 chans = mv.chans;
     if (const Tmidiplayer *mp = midiplayer) {
@@ -106,7 +108,7 @@ void TPianoGraph::mvtmonpnt(int k, int lastn, int &Y, int gn)
     selfilter = ts.selfilter;
     kbplayer.cint2 = static_cast<int16_t>(ts.cint2);
     if (ts.recing)
-        kbplayer.recing = true;
+        genlink::recing() = true;
     ts.recing = false;
     if (midiplayer)
         midiplayer->oc = static_cast<int16_t>(ts.oc);

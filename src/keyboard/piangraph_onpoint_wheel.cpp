@@ -10,6 +10,7 @@
 #include "midi/layout.h"
 #include "player/PlayerReplace.h"
 #include "player/PlayerUnit.h"
+#include "player/RepeatCountUnit.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ void notch(TPianoGraph &pg, bool up, TShiftState Shift)
     in.patloop = pg.patloop->Checked();
     in.mainloop = mainloop;
     in.srpt2 = mp->srpt2;
-    in.srpt3 = kbplayer.srpt3;
+    in.srpt3 = mp->srpt3;
     in.arpseqtim = mp->arpseqtim;
     in.orig = pianoroll ? &pianoroll->orig : nullptr;
     in.origtmp = mp->replacegroup ? &mp->replacegroup->origtmp : nullptr;
@@ -103,7 +104,7 @@ void notch(TPianoGraph &pg, bool up, TShiftState Shift)
     in.repeatbooldub = mp->repeatbooldub;
     in.repeatboolacc2 = mp->repeatboolacc2;
     in.repeatbooldub2 = mp->repeatbooldub2;
-    in.kpandacc2 = kbplayer.kpandacc2;
+    in.kpandacc2 = rcunit(*midiplayer).kpandacc2 && rcunit(*midiplayer).kpandacc2->Checked();
     in.rcnumb = kbplayer.rcnumb;
     auto listof = [&](onpoint::Source s, midifpointer &head, chanset32 &chans) {
         switch (s) {

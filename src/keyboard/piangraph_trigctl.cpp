@@ -9,6 +9,7 @@
 #include "keyboard/KbLinks.h"
 #include "midi/layout.h"
 #include "player/PlayerLinks.h"
+#include "player/PlayerReplace.h"
 #include "player/PlayerUnit.h"
 #include "player2/ZPlayerUnit.h"
 
@@ -140,7 +141,7 @@ void TPianoGraph::onptchanClick(TObject *)
         repttrigconst = -1;
         if (!voiceinfo->selchans2->Checked())
             trigchans = m->chanset;
-        kbplayer.trigacclpEnabled = true;
+        m->trigchange->setEnabled(true);
         if (mr2setcnt > 7 && !mvonpnt->Checked())
             m->copymf();
         Chano->setEnabled(true);
@@ -184,7 +185,7 @@ void TPianoGraph::onptchanClick(TObject *)
         if (!acctrig->Checked() && !onptLp->Checked()) {
             Generate->PlayonClick->setCaption("Play");
             Chano->setEnabled(false);
-            kbplayer.trigacclp = false;
+            m->trigchange->setChecked(false);
         }
         UseReplace->setChecked(false);
         mr2setcnt = 1;
@@ -243,9 +244,10 @@ void TPianoGraph::acctrigClick(TObject *)
             holdlp->setEnabled(false);
         }
         invertacc = accdistron = accuseaccdistr = false;
-        kbplayer.includeAcc = kbplayer.includeAccEnabled = false;
+        m->replacegroup->IncludeAcc->setChecked(false);
+        m->replacegroup->IncludeAcc->setEnabled(false);
         if (!onptchan->Checked() && !onptLp->Checked()) {
-            kbplayer.trigacclp = false;
+            m->trigchange->setChecked(false);
             Chano->setEnabled(false);
             Generate->PlayonClick->setCaption("Play");
         }
@@ -255,7 +257,7 @@ void TPianoGraph::acctrigClick(TObject *)
         newmidioutreset();
     } else {
         invertacc = invert1->Checked();
-        kbplayer.trigacclpEnabled = true;
+        m->trigchange->setEnabled(true);
         m->xtskip2 = false;
         m->xtskipsw2 = true;
         m->xtskipgo2 = false;
@@ -278,7 +280,7 @@ void TPianoGraph::acctrigClick(TObject *)
         qrepttrigvar = 1;
         qrepttrigcnt = 0;
         qrepttrigconst = -1;
-        kbplayer.includeAccEnabled = true;
+        m->replacegroup->IncludeAcc->setEnabled(true);
         Chano->setEnabled(true);
         accchano = Chano->Checked();
         playonpt = false;
@@ -348,7 +350,7 @@ void TPianoGraph::acctrigMouseUp(TObject *, TMouseButton, TShiftState Shift, int
     qtrigacc2.clear();
     kbplayer.accButton = "Off";
     if (!onptchan->Checked() && !onptLp->Checked()) {
-        kbplayer.trigacclp = false;
+        m->trigchange->setChecked(false);
         Chano->setEnabled(false);
         Generate->PlayonClick->setCaption("Play");
     }
@@ -373,7 +375,7 @@ void TPianoGraph::onptLpClick(TObject *)
     trigslowremlp = 0;
     trigslowsetlp.clear();
     if (onptLp->Checked()) {
-        kbplayer.trigacclpEnabled = true;
+        m->trigchange->setEnabled(true);
         invertlp = invert1->Checked();
         m->xtskip3 = false;
         m->xtskipsw3 = true;
@@ -389,7 +391,7 @@ void TPianoGraph::onptLpClick(TObject *)
             offset->setCaption("Offset");
         }
         if (!midiplayer->sectionacc->Checked() && (storeplay || m->repeatbool))
-            kbplayer.mainlpchn = m->mainlpchn = pianochan;
+            m->mainlpchn = pianochan;
         m->sizelppattern();
         m->keeplp = kbplayer.secdancebool = false;
         uselengthlp = false;
@@ -414,7 +416,7 @@ void TPianoGraph::onptLpClick(TObject *)
     } else {
         invertlp = false;
         m->keeplp = m->keeplpright = false;
-        kbplayer.trigacclp = false;
+        m->trigchange->setChecked(false);
         trigchange = false;
         fillbut->setCaption("ST");
         filled = false;
@@ -774,17 +776,17 @@ void TPianoGraph::modsyncClick(TObject *)
         }
     }
     if (trigactive(Lp)) {
-        const bool dance = !m->secdancemid && !kbplayer.secdancemid2;
+        const bool dance = !m->secdancemid && !m->secdancemid2;
         if (modsync->Caption() == "=") {
             modsync->setCaption("/");
             if (dance) {
                 ++m->secdance;
-                kbplayer.lparpsinvrs = true;
+                m->lparpsinvrs = true;
             }
         } else {
             modsync->setCaption("=");
             if (dance)
-                kbplayer.lparpsinvrs = false;
+                m->lparpsinvrs = false;
         }
     }
     if (arpsyncop()) {
@@ -816,10 +818,10 @@ void TPianoGraph::modsyncMouseUp(TObject *, TMouseButton Button, TShiftState, in
         if (trigactive(Lp)) {
             if (modsync->Caption() != "\\") {
                 modsync->setCaption("\\");
-                kbplayer.lparpsinvrs = kbplayer.lparpsinvrs2 = false;
+                m->lparpsinvrs = m->lparpsinvrs2 = false;
             } else {
                 modsync->setCaption("/");
-                kbplayer.lparpsinvrs = kbplayer.lparpsinvrs2 = true;
+                m->lparpsinvrs = m->lparpsinvrs2 = true;
             }
         }
         if (arpsyncop() && m->swgb3)

@@ -72,7 +72,8 @@ void build(Tmidiplayer &m)
         m.mmcrep[i]->setHint("If used with Lp Up/Down, the selector below will give amount of change per section.");
         m.mmcrep[i]->OnClick = [p, i](TObject *) { mmcrepClick(*p, i); };
     }
-    // PENDING(keyboard): its on-point trigger boxes enable this box (it starts disabled then); they set kbplayer.trigacclpEnabled for now.
+    // The keyboard view's on-point trigger boxes enable it.
+    m.trigchange->setEnabled(false);
     m.trigchange->setHint("Modifies KB trigger (trig and Acc if not on hold) on chord click or drag. Also "
                           "applies to play button changes.");
     m.trigchange->OnClick = [p](TObject *) { trigchangeClick(*p); };

@@ -100,7 +100,7 @@ TEST_F(CommandsTest, KbChanChangeReleasesTheOldChannelAndMovesTheTriggerChannel)
     EXPECT_EQ(pg->pbendchans, bend) << "Mv Vc keeps the bend channels";
     EXPECT_EQ(Generate->outputchan, 9);
     EXPECT_EQ(mp->ch, 9);
-    EXPECT_EQ(kbplayer.mainlpchn, 9);
+    EXPECT_EQ(midiplayer->mainlpchn, 9);
     // With "Midi In Plyr" and channel 3 an input channel, Lp keeps its channel.
     pg->onptLp->setChecked(true);
     mp->miplyr->setChecked(true);

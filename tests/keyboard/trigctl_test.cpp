@@ -2,6 +2,8 @@
 // and the path from an incoming note through the Trig pattern to the MIDI bytes.
 #include "KbFixture.h"
 
+#include "player/PlayerReplace.h"
+
 #include <QDir>
 #include <QImage>
 #include <initializer_list>
@@ -278,4 +280,46 @@ TEST_F(TrigControlTest, ScreenshotsWithTheTriggerControlsInADarkAndALightSkin)
     }
     Form1->sSkinManager1->setSkinDirectory(oldDir);
     Form1->sSkinManager1->setSkinName(oldName);
+}
+
+// What the trigger boxes set on Player 1 reaches the player's own controls and fields: the
+// "Trig/Acc/Lp" box they enable, the "Include Acc" box the Acc trigger enables, and the Lp
+// pattern's inversion that "=" switches (the player's section step reads it).
+TEST_F(TrigControlTest, TriggerBoxesDrivePlayerOnesOwnControls)
+{
+    TCheckBox *trigacclp = mp->trigchange, *includeacc = mp->replacegroup->IncludeAcc;
+    trigacclp->setChecked(false);
+    trigacclp->setEnabled(false);
+    pg->onptchan->setChecked(true);
+    EXPECT_TRUE(trigacclp->Enabled()) << "the keyboard's Trig enables Trig/Acc/Lp";
+    trigacclp->setChecked(true);
+    EXPECT_TRUE(pg->trigchange) << "the player's box reaches the keyboard";
+    pg->onptchan->setChecked(false);
+    EXPECT_FALSE(trigacclp->Checked()) << "no trigger left on: the box goes off";
+    EXPECT_FALSE(pg->trigchange);
+
+    pg->acctrig->setChecked(true);
+    EXPECT_TRUE(includeacc->Enabled());
+    includeacc->setChecked(true);
+    pg->acctrig->setChecked(false);
+    EXPECT_FALSE(includeacc->Checked() || includeacc->Enabled());
+
+    // "=" with the Lp trigger on: the player's Lp inversion follows it.
+    mp->secdancemid = mp->secdancemid2 = false;
+    mp->lparpsinvrs = mp->lparpsinvrs2 = false;
+    const int16_t dance = mp->secdance;
+    pg->onptLp->setChecked(true);
+    pg->modsync->setCaption("=");
+    pg->modsync->OnClick(pg->modsync);
+    EXPECT_TRUE(mp->lparpsinvrs);
+    EXPECT_EQ(mp->secdance, dance + 1);
+    up(pg->modsync, mbRight);
+    EXPECT_EQ(pg->modsync->Caption(), "\\");
+    EXPECT_FALSE(mp->lparpsinvrs || mp->lparpsinvrs2);
+    up(pg->modsync, mbRight);
+    EXPECT_TRUE(mp->lparpsinvrs && mp->lparpsinvrs2);
+    pg->onptLp->setChecked(false);
+    mp->lparpsinvrs = mp->lparpsinvrs2 = false;
+    mp->secdance = dance;
+    pg->modsync->setCaption("=");
 }
