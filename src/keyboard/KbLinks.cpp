@@ -6,6 +6,7 @@
 #include "mainwindow/Instrument.h"
 #include "mainwindow/MainInputs.h"
 #include "player/PlayerUnit.h"
+#include "player/RepeatCountUnit.h"
 #include "player2/ZPlayerUnit.h"
 
 KbStandIns kbstandin;
@@ -63,8 +64,23 @@ void mixEdited(int row, int chan, bool bluetest)
     voiceinfo->paintlater();
 }
 
-// PENDING(player): PauseRepeat1Click, kpandaccClick, PauseRepeatAccAcc2, PauseRepeatAcc2Click.
-void repeatCommand(int) {}
+void repeatCommand(int which)
+{
+    if (!midiplayer)
+        return;
+    RcUnit &rc = rcunit(*midiplayer);
+    // A re-fit from the wheel writes the count's own entry only.
+    const bool was = rc.shiftrepeat;
+    rc.shiftrepeat = true;
+    switch (which) {
+    case 1: rc.PauseRepeat1Click(nullptr); break;
+    case 2: rc.kpandaccClick(nullptr); break;
+    case 3: rc.PauseRepeatAccAcc(RcUnit::RcSet::StandAcc2); break;
+    case 4: rc.PauseRepeatAcc2Click(nullptr); break;
+    default: break;
+    }
+    rc.shiftrepeat = was;
+}
 
 bool player2Keybd() { return zmidiplayer && zmidiplayer->keyplaying->Checked(); }
 

@@ -922,3 +922,22 @@ TEST_F(Repeat, AccExpandWalksTheAccNoteAndItsNoteOff)
 }
 
 }  // namespace
+
+namespace {
+// The keyboard view's wheel re-fits a running Main Repeat Count through the player's own
+// command: only the count's own entry takes the new divisor; a re-fit from the menu refills all.
+TEST_F(Repeat, KeyboardWheelReFitWritesOnlyTheCountsOwnEntry)
+{
+    startthree();
+    ASSERT_TRUE(mp->repeatbool);
+    mp->repeatar[100] = 99;
+    const uint8_t before = mp->repeatv;
+    kblink::repeatCommand(1);
+    EXPECT_GT(mp->repeatv, before) << "a re-fit looks above the divisor in force";
+    EXPECT_EQ(mp->repeatar[100], 99) << "other entries are left as they were";
+    EXPECT_EQ(mp->repeatar[rc->repeatcnt], mp->repeatv);
+    EXPECT_FALSE(rc->shiftrepeat) << "the flag is back after the command";
+    rc->PauseRepeat1Click(nullptr);
+    EXPECT_EQ(mp->repeatar[100], mp->repeatv) << "the menu's re-fit fills every entry";
+}
+}  // namespace
