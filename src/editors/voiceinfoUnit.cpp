@@ -11,7 +11,9 @@
 #include "mainwindow/Help.h"
 #include "mainwindow/MainInputs.h"
 #include "midi/layout.h"
+#include "player/ChanMerge.h"
 #include "player/ClockHold.h"
+#include "player/PlayerLinkControls.h"
 #include "player/PlayerLinks.h"
 #include "player/PlayerOptions.h"
 #include "player/PlayerUnit.h"
@@ -377,13 +379,18 @@ void Tvoiceinfo::FormClose(TObject *)
     PianoGraph->mixbset = 0;
     Tmidiplayer *p = midiplayer;
     p->chans2used = ALLBUT10;
+    // Player 1's selection from its two channel spins, as its "THRU"/"and" mode reads them.
     const int a = p->playchanspin->Value();
+    const PlayerLinkControls &l = playerlinks(*p);
     if (a == 0) {
         p->chanset = ALLBUT10;
+    } else if (playerchans::rangemode(*p)) {
+        p->chanset = playerchans::chanrange(a, l.chanspin2 ? l.chanspin2->Value() : a, false);
     } else {
         p->chanset = 0;
-        // PENDING(player): the THRU button and the channel spins cspin1, cspin2, chanspin2 of Player 1.
-        p->chanset |= bit(a);
+        for (int c : {int(l.cspin1), int(l.cspin2)})
+            if (c >= 1 && c <= 16)
+                p->chanset |= bit(c);
     }
     if (a != 10)
         p->chanset &= ~bit(10);
@@ -1309,7 +1316,8 @@ void Tvoiceinfo::selchansMouseUp()
             if (!p->mutechan2->Checked() && !p->Silence->Checked()) {
                 p->playchanspin->setValue(0);
                 p->chanset = yellowmain;
-                // PENDING(player): Player 1's "Delete Chn" button (del) enabled.
+                if (playerlinks(*p).del)
+                    playerlinks(*p).del->setEnabled(true);
                 if (!selchans2->Checked() && !kb->holdonptchan)
                     kb->trigchans = p->chanset;
             }

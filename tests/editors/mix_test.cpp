@@ -5,6 +5,8 @@
 #include "arps/Arp.h"
 #include "editors/Slicers.h"
 #include "editors/voiceinfoUnit.h"
+#include "player/ChanMerge.h"
+#include "player/PlayerLinkControls.h"
 #include "player/PlayerLinks.h"
 #include "player2/ZPlayerUnit.h"
 
@@ -249,8 +251,10 @@ TEST_F(MixTest, BoxesAndRangeRadios)
     EXPECT_TRUE(vi->Vmute && vi->Vmute2);
 
     vi->selchans->setChecked(true);
+    playerlinks(*mp).del->setEnabled(false);
     vi->selchansMouseUp();
     EXPECT_EQ(mp->chanset, 1u << 2);
+    EXPECT_TRUE(playerlinks(*mp).del->Enabled()) << "\"Delete Chn\" works on the Mix's choice";
     vi->selchans->setChecked(false);
     vi->selchansMouseUp();
     EXPECT_EQ(mp->chanset, ALLBUT10);
@@ -573,4 +577,36 @@ TEST_F(MixTest, UndoWithNoLoopBringsBackTheChordsOfTheShownArpeggiators)
     EXPECT_EQ(notesOf(shown), (std::vector<int>{55, 59, 62}));
     EXPECT_EQ(notesOf(hidden), before) << "a window not showing keeps its chord";
     shown->Hide();
+}
+
+// Closing the Mix window gives Player 1 back the selection of its own two channel spins, in
+// the spins' "THRU" or "and" mode, channel 10 left out unless the first spin names it.
+TEST_F(MixTest, ClosingRebuildsPlayerOnesSelectionFromItsSpins)
+{
+    PlayerLinkControls &l = playerlinks(*mp);
+    struct Case {
+        const char *what;
+        int spin1, spin2;
+        bool thru;
+        chanset32 want;
+    } cases[] = {
+        {"THRU 12 down to 8, 10 left out", 12, 8, true, (1u << 8) | (1u << 9) | (1u << 11) | (1u << 12)},
+        {"and: the two channels", 3, 14, false, (1u << 3) | (1u << 14)},
+        {"spin 1 at 0: every channel but 10", 0, 0, true, ALLBUT10},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.thru)
+            playerchans::thrubutClick(*mp);
+        else
+            playerchans::andbutClick(*mp);
+        mp->playchanspin->setValue(c.spin1);
+        l.chanspin2->setValue(c.spin2);
+        mp->chanset = 0;
+        vi->FormClose(nullptr);
+        EXPECT_EQ(mp->chanset, c.want);
+    }
+    l.chanspin2->setValue(0);
+    mp->playchanspin->setValue(0);
+    playerchans::thrubutClick(*mp);
 }
