@@ -2,6 +2,7 @@
 // and the chromatic spread; and the two services every chord-showing window calls, fitting the
 // loop into a chord (arange) and the chord-tone note set (setorig). The list work itself is in
 // Transforms; these handlers gather the controls' state and hold the clock around it.
+#include "editors/voiceinfoUnit.h"
 #include "player/PlayerReplace.h"
 #include "player/ChanMerge.h"
 #include "player/PlayerUnit.h"
@@ -528,15 +529,15 @@ void TReplaceGroup::replace(TObject *Sender)
         p->Cop2chan();
         p->sncrep->setEnabled(true);
         p->finishoffs();
-        // PENDING(player): the Mix window's mixchns/mixchns2/mixchns3 as the replace's channel set.
+        // The list the keyboard's radios choose, with the Mix window's active channels of its row.
         if (PianoGraph->setmain->Checked()) {
-            m = p->chanset;
+            m = voiceinfo->mixchns;
         } else if (PianoGraph->setacc->Checked()) {
             head = p->mfsustst;
-            m = p->chans2used;
+            m = voiceinfo->mixchns2;
         } else {
             head = p->ntrlst;
-            m = p->chanset3;
+            m = voiceinfo->mixchns3;
         }
         transforms::reclass(head, mainloop, true);
         if (!PianoGraph->playvconly->Checked() && arrange->Checked() && downrepl->Checked()) {

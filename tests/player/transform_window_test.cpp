@@ -494,3 +494,29 @@ INSTANTIATE_TEST_SUITE_P(Transforms, ReplaceClock, ::testing::ValuesIn(actions),
                          [](const ::testing::TestParamInfo<Action> &i) { return std::string(i.param.name); });
 
 }  // namespace
+
+namespace {
+// The semitone pass of "Replace" (with "Distribute/Mode" and "Down") moves the notes of the
+// channels the Mix window has active on the chosen list's row, not the player's own selection.
+TEST_F(Replace, SemitonePassTakesTheMixWindowsActiveChannels)
+{
+    const bool kbshown = PianoGraph->Showing();
+    PianoGraph->Hide();
+    const chanset32 mixwas = voiceinfo->mixchns;
+    voiceinfo->mixchns = chanset32{1} << 2;
+    mp->chanset = chanset32{1} << 1;  // the player's own choice: must not count here
+    mp->replacegroup->arrange->setChecked(true);
+    mp->replacegroup->downrepl->setChecked(true);
+    mp->downrepdn = true;
+    mp->replacegroup->replace(nullptr);
+    const auto after = list(mainst);
+    EXPECT_EQ(after[0].num, 60) << "channel 1 is not active in the Mix";
+    EXPECT_NE(after[2].num, 64) << "channel 2 is";
+    EXPECT_EQ(std::abs(after[2].num - 64), 1);
+    EXPECT_EQ(after[3].num, after[2].num) << "its note-off follows";
+    EXPECT_EQ(after[4].num, 67);
+    voiceinfo->mixchns = mixwas;
+    if (kbshown)
+        PianoGraph->Show();
+}
+}  // namespace
