@@ -34,6 +34,8 @@ void VolumeClick(Tmidiplayer &m)
     m.Length->Font().setStyle(TFontStyles{fsItalic});
     m.chnlength = false;
     m.DurSpin->setValue(m.vollast);
+    // Showing the kept velocity is over; a spin already at that value sent no change to end it.
+    m.lvclick = false;
 }
 
 void VolumeMouseDown(Tmidiplayer &m, TMouseButton Button)
