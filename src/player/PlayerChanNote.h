@@ -19,3 +19,19 @@ void shiftmodeClick(Tmidiplayer &m, TCheckBox *clicked);
 void swngitemClick(Tmidiplayer &m, int spacing);
 TPopupMenu *swngPopup(Tmidiplayer &m);
 }  // namespace channote
+
+// The Acc rest arrows and the Acc time shift arrows of the "Acc Rests" group, the click on the
+// " Acc  Store / Play " group, and the counter menu's "R.C. Run Kb Lp Indicator".
+namespace accrests {
+struct Arrows {
+    TUpDown *UpDown1 = nullptr;  // Acc time shift
+    TUpDown *UpDown2 = nullptr;  // Acc rest place
+    TMenuItem *moveid = nullptr;  // "R.C. Run Kb Lp Indicator"
+};
+Arrows &arrows();
+void build(Tmidiplayer &m);
+void UpDown1ChangingEx(Tmidiplayer &m, TUpDownDirection Direction);
+void UpDown2ChangingEx(Tmidiplayer &m, TUpDownDirection Direction);
+void GroupBox7Click(Tmidiplayer &m);
+void moveidClick(Tmidiplayer &m);
+}  // namespace accrests

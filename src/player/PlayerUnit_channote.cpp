@@ -168,6 +168,8 @@ void wire(Tmidiplayer &m)
     m.swing->OnClick = [p](TObject *) { shiftmodeClick(*p, p->swing); };
     m.sto->OnClick = [p](TObject *) { shiftmodeClick(*p, p->sto); };
 
+    accrests::build(m);
+
     popup = new TPopupMenu(&m, "swngPopup");
     swngitems.clear();
     const char *names[] = {"3rd", "4th", "5th", "6th"};
