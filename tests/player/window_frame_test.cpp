@@ -23,7 +23,7 @@ protected:
         mp->repeatforsection = mp->repeatforacc = mp->repeatforacc2 = false;
         mp->repeatbool = false;
         storeplay = false;
-        mp->playpause = false;
+        playpause = false;
         mp->trigslowplr = 0;
         mp->swgbplr = mp->srpt2plr = false;
         PianoGraph->acctrig->setChecked(false);
@@ -116,7 +116,7 @@ TEST_F(WindowFrame, RepeatForZoneSwitchesTheRepeatModesOfTheRunningCount)
     EXPECT_TRUE(mp->repeatforacc);
     EXPECT_FALSE(mp->repeatbool);
     EXPECT_TRUE(storeplay);
-    EXPECT_FALSE(mp->playpause);
+    EXPECT_FALSE(playpause);
     EXPECT_EQ(mp->mtimercntrs, 30);
     EXPECT_EQ(mp->arpseqtimrs, 700);
     // The middle button switches to the Acc2 repeat.
@@ -130,7 +130,7 @@ TEST_F(WindowFrame, RepeatForZoneSwitchesTheRepeatModesOfTheRunningCount)
     EXPECT_FALSE(mp->repeatforacc || mp->repeatforacc2 || mp->repeatforsection);
     EXPECT_TRUE(mp->repeatbool);
     EXPECT_FALSE(storeplay);
-    EXPECT_TRUE(mp->playpause);
+    EXPECT_TRUE(playpause);
     EXPECT_EQ(mp->mtimercnt, 55);
     EXPECT_EQ(mp->arpseqtim, 700);
 }
