@@ -30,13 +30,16 @@ protected:
         mp->chans2used = 0;
         PlayerTest::TearDown();
     }
-    // A left press and release on one cell of the first grid with KB moves on.
+    // A left press and release on a channel heading of the first grid with KB moves on, while
+    // a slot plays.
     void leftclick()
     {
         f->mvkb->setChecked(true);
-        const TRect rc = f->SG[1]->CellRect(2, 2);
+        storeplay = true;
+        const TRect rc = f->SG[1]->CellRect(2, 0);
         f->SGMouseDown(1, mbLeft, {}, rc.Left + 3, rc.Top + 3);
         f->SGMouseUp(1, mbLeft, {}, rc.Left + 3, rc.Top + 3);
+        storeplay = false;
     }
     TSessionForm *f = nullptr;
 };

@@ -156,10 +156,14 @@ TEST_F(ChanNote, LengthSwitchesTheCheckedTriggerPathsToFixedLengths)
     EXPECT_FALSE(PianoGraph->uselengthlp) << "Lp held";
     EXPECT_TRUE(GuitarGraph->uselength);
     EXPECT_FALSE(sent().empty()) << "switching a path to fixed lengths silences what it holds";
+    mp->combnt = false;
     mem->clearSent();
     mp->DurSpin->setValue(7);
-    EXPECT_TRUE(sent().empty()) << "already on fixed lengths: nothing to silence";
-    mp->combnt = false;
+    EXPECT_TRUE(PianoGraph->uselength);
+    EXPECT_FALSE(sent().empty()) << "Trig switched now";
+    mem->clearSent();
+    mp->DurSpin->setValue(8);
+    EXPECT_TRUE(sent().empty()) << "every path already on fixed lengths: nothing to silence";
 }
 
 TEST_F(ChanNote, ShorterOnlyBoxFollowsTheButtonReleased)
@@ -194,10 +198,11 @@ TEST_F(ChanNote, SwingAndTmOnlyUncheckTheOtherShiftModes)
             EXPECT_EQ(b->Checked(), b == clicked) << b->Caption();
         EXPECT_EQ(mp->timesftSpin->Value(), 0);
         EXPECT_EQ(mp->timesftlast, 0);
-        mp->bylp->setChecked(true);
-        clicked->Click();  // unchecking leaves the others
-        EXPECT_TRUE(mp->bylp->Checked());
-        mp->bylp->setChecked(false);
+        // Unchecking only restarts the shift from 0.
+        mp->timesftlast = 5;
+        clicked->Click();
+        EXPECT_FALSE(clicked->Checked());
+        EXPECT_EQ(mp->timesftlast, 0);
     }
 }
 
