@@ -8,6 +8,8 @@
 #include "keyboard/OnPointControls.h"
 #include "keyboard/piangraph.h"
 #include "midi/layout.h"
+#include "player/ChanMerge.h"
+#include "player/PlayerLinkControls.h"
 #include "player/PlayerLinks.h"
 #include "player/PlayerUnit.h"
 #include "player2/ZPlayerUnit.h"
@@ -178,9 +180,13 @@ void TSessionForm::SGMouseUp(int g, TMouseButton Button, TShiftState Shift, int 
     const GridTraits &tr = traits[g];
     gridnum = static_cast<int16_t>(g);
     if (Button == mbLeft && mvkb->Checked() && mdown) {
-        // PENDING(player): Player 1's chanspin2 above 0 runs its ChanSpin2Change instead.
-        mp->chanset = ALLBUT10;
-        mp->chans2used = ALLBUT10;
+        // A second channel chosen on Player 1 keeps its channel pair or range.
+        if (playerlinks(*mp).chanspin2->Value() > 0) {
+            playerchans::ChanSpin2Change(*mp);
+        } else {
+            mp->chanset = ALLBUT10;
+            mp->chans2used = ALLBUT10;
+        }
     }
     locate(g, X, Y);
     if (Button == mbMiddle) {

@@ -1,4 +1,5 @@
 #include "player/PlayerUnit.h"
+#include "player/PlayerChanNote.h"
 #include "player/PlayerLinkControls.h"
 #include "player/ChanMerge.h"
 #include "player/PlayerReplace.h"
@@ -290,6 +291,7 @@ void Tmidiplayer::buildControls()
     optionctl::build(*this);
     playerchans::build(*this);
     playerkeys::wire(*this);
+    channote::wire(*this);
 }
 
 void Tmidiplayer::FormCreate()

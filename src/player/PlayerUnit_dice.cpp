@@ -1,6 +1,7 @@
 // Player 1's Main rests and their shift arrows, "Insert Rest at  Paused", the dice modifiers
 // and the clip length.
 #include "player/PlayerOptions.h"
+#include "player/PlayerChanNote.h"
 
 #include "arps/Arp.h"
 #include "fretboard/Guitgraph.h"
@@ -200,6 +201,9 @@ void miditimevar2MouseUp(Tmidiplayer &m, TMouseButton Button)
 
 void jazzspin2Change(Tmidiplayer &m)
 {
+    // Fewer than 3 counts leave no rest place worth moving.
+    if (TUpDown *u = accrests::arrows().UpDown2)
+        u->setEnabled(m.jazzspin2->Value() >= 3);
     const int16_t w = restplace(m.ww1, m.jazzspin2->Value());
     if (w != m.ww1) {
         m.ww1 = w;
@@ -209,6 +213,92 @@ void jazzspin2Change(Tmidiplayer &m)
 }
 
 }  // namespace playeroptions
+
+namespace accrests {
+
+Arrows &arrows()
+{
+    static Arrows a;
+    return a;
+}
+
+void UpDown1ChangingEx(Tmidiplayer &m, TUpDownDirection Direction)
+{
+    if (Direction == updNone)
+        return;
+    playeroptions::shiftacc(m, Direction == updUp ? 1 : -1);
+    playeroptions::clearrevacc(m);
+}
+
+void UpDown2ChangingEx(Tmidiplayer &m, TUpDownDirection Direction)
+{
+    if (Direction == updNone)
+        return;
+    const int v = std::max(1, m.jazzspin2->Value());
+    int w = m.ww1 + (Direction == updUp ? 1 : -1);
+    if (w >= v)
+        w = 0;
+    else if (w < 0)
+        w = v - 1;
+    m.ww1 = m.ww1tmp = static_cast<int16_t>(w);
+    m.acc1fltr = w;
+}
+
+void GroupBox7Click(Tmidiplayer &m)
+{
+    if (!kbtrigstandin.revacc)
+        return;
+    // The first step both Acc filters marked gets its reverse mark back.
+    for (int i = 0; i <= mainloop; ++i)
+        if (m.revaccnegar.test(i) && m.accnegar.test(i)) {
+            m.revaccnegar[i] = false;
+            return;
+        }
+}
+
+void moveidClick(Tmidiplayer &m)
+{
+    TMenuItem *it = arrows().moveid;
+    it->setChecked(!it->Checked());
+    if (!it->Checked()) {
+        m.repeatsecdancemid = false;
+        return;
+    }
+    m.sectionacc->setEnabled(true);
+    m.sectionacc->setChecked(false);
+    m.secdance = 0;
+    m.secdancetmp = 1;
+    m.secfilter = false;
+    m.sect = 0;
+    if (!PianoGraph->holdacc)
+        m.asect = 0;
+    m.sectadd = 1;
+    m.secdancemid = false;
+    m.repeatsecdancemid = true;
+}
+
+void build(Tmidiplayer &m)
+{
+    Tmidiplayer *p = &m;
+    Arrows &a = arrows();
+    a.UpDown2 = new TUpDown(m.GroupBox12, "UpDown2");
+    a.UpDown2->setBounds(62, 18, 18, 28);
+    a.UpDown2->setMin(-100);
+    a.UpDown2->setMax(100);
+    a.UpDown2->setHint("Shifts the Acc rest location.");
+    a.UpDown2->setEnabled(m.jazzspin2->Value() >= 3);
+    a.UpDown2->OnChangingEx = [p](TObject *, bool &, int, TUpDownDirection d) { UpDown2ChangingEx(*p, d); };
+    a.UpDown1 = new TUpDown(m.GroupBox12, "UpDown1");
+    a.UpDown1->setBounds(84, 18, 18, 28);
+    a.UpDown1->setMin(-100);
+    a.UpDown1->setMax(100);
+    a.UpDown1->setHint("Shifts the Acc notes one count later or earlier.");
+    a.UpDown1->OnChangingEx = [p](TObject *, bool &, int, TUpDownDirection d) { UpDown1ChangingEx(*p, d); };
+    m.GroupBox7->OnClick = [p](TObject *) { GroupBox7Click(*p); };
+    a.moveid = m.counterPop->Items()->AddNew("R.C. Run Kb Lp Indicator", [p](TObject *) { moveidClick(*p); });
+}
+
+}  // namespace accrests
 
 void Tmidiplayer::taddspinChange(TObject *)
 {

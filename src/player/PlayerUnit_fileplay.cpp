@@ -281,6 +281,8 @@ void Tmidiplayer::LengthClick(TObject *)
     Length->Font().setStyle(TFontStyles{fsBold});
     chnlength = true;
     DurSpin->setValue(durlast);
+    // Showing the kept length is over; a spin already at that value sent no change to end it.
+    lvclick = false;
 }
 
 void Tmidiplayer::LengthMouseDown(TObject *, TMouseButton, TShiftState, int, int) { lvclick = true; }
