@@ -49,10 +49,8 @@ void fallchannel(TPianoGraph &pg);
 // What the time and channel edit keeps on the view between pointer steps.
 struct OnPointTimeState {
     onpoint::TimeState ts;
-    // PENDING(keyboard): checking "Mv Chn" fills chns (the channels a channel move may land on).
-    chanset32 chns = 0;
-    // PENDING(keyboard): checking "Mv Tm" captures cintime (channel and time per counted note).
-    std::vector<onpoint::midicint> cintime;
+    chanset32 chns = 0;  // the channels a channel move may land on, taken by "Mv Chn"
+    std::vector<onpoint::midicint> cintime;  // channel and time per counted note, taken by "Mv Tm"
 };
 
 // The list-command controls: "Acc Repl Tm", "KP" and the "Chan Vc To Chn" channel spin.
@@ -84,6 +82,12 @@ void repdodub2();
 void mvonpntClick(TPianoGraph &pg);
 void mvonpntMouseUp(TPianoGraph &pg);
 void All1Click(TPianoGraph &pg);
+// "Mv Tm", "Mv Chn" and "Mute": their box rules and the wheel's captures of the chosen list.
+void tmonpntClick(TPianoGraph &pg);
+void tmonpntMouseUp(TPianoGraph &pg);
+void ChnonpntClick(TPianoGraph &pg);
+void ChnonpntMouseUp(TPianoGraph &pg, TMouseButton button);
+void plussoffClick(TPianoGraph &pg);
 // "Acc Repl Tm" and "KP": Main against Acc by channel, or the Grid's snapshot merged back.
 void ReplaceTMouseUp(TPianoGraph &pg, TMouseButton Button, TShiftState Shift);
 void Kp2MouseUp(TPianoGraph &pg, TMouseButton Button);

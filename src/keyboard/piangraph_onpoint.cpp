@@ -480,6 +480,15 @@ void TPianoGraph::buildOnPointControls()
         kbonpoint::mvonpntMouseUp(*this);
     };
     All1->OnClick = [this](TObject *) { kbonpoint::All1Click(*this); };
+    tmonpnt->OnClick = [this](TObject *) { kbonpoint::tmonpntClick(*this); };
+    tmonpnt->OnMouseUp = [this](TObject *, TMouseButton, TShiftState, int, int) {
+        kbonpoint::tmonpntMouseUp(*this);
+    };
+    Chnonpnt->OnClick = [this](TObject *) { kbonpoint::ChnonpntClick(*this); };
+    Chnonpnt->OnMouseUp = [this](TObject *, TMouseButton b, TShiftState, int, int) {
+        kbonpoint::ChnonpntMouseUp(*this, b);
+    };
+    plussoff->OnClick = [this](TObject *) { kbonpoint::plussoffClick(*this); };
 
     kbbox->OnMouseMove = [this](TObject *s, TShiftState sh, int x, int yy) {
         kbboxMouseMove(s, sh, x, yy);

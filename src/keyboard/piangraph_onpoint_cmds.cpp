@@ -178,6 +178,196 @@ void mvonpntMouseUp(TPianoGraph &pg)
 
 void All1Click(TPianoGraph &pg) { pg.All1->setChecked(true); }
 
+namespace {
+
+void uncheckenable(TCheckBox *b, bool enabled)
+{
+    uncheck(b);
+    b->setEnabled(enabled);
+}
+
+// With "Hold" the trigger boxes stay and keep their hold; without it they go.
+void holdrule(TPianoGraph &pg)
+{
+    if (pg.holdlp->Checked()) {
+        if (pg.onptchan->Checked() && pg.onptLp->Checked())
+            pg.holdonptchan = pg.holdonptlp = true;
+    } else {
+        uncheck(pg.onptchan);
+        uncheck(pg.onptLp);
+    }
+}
+
+onpoint::ArmIn armin(TPianoGraph &pg, const Tmidiplayer &mp)
+{
+    onpoint::ArmIn in;
+    in.head = pg.chosenlist();
+    in.mainloop = mainloop;
+    in.chanplay = mp.chanplay;
+    in.selfilter = selfilter;
+    in.keys = &keypos;
+    in.plonums = LayoutForm ? &LayoutForm->plonums : nullptr;
+    in.moct = pg.moct;
+    return in;
+}
+
+// The channels of the chosen list: Main's selected, Acc's and Acc2's used ones.
+chanset32 sourcechans(const TPianoGraph &pg, const Tmidiplayer &mp, chanset32 main)
+{
+    if (pg.setacc->Checked())
+        return mp.chans2used;
+    if (pg.setacc2->Checked())
+        return mp.chanset3;
+    return main;
+}
+
+}  // namespace
+
+void tmonpntClick(TPianoGraph &pg)
+{
+    pg.midiinq = pg.strtmidiinq = false;
+    pg.acctm->setCaption("Acc");
+    if (pianoroll)
+        pianoroll->linkm = true;
+    pg.gnnumset.clear();
+    pg.resetcnt = 0;
+    pg.mutemain = false;
+    uncheck(pg.Store);
+    if (!pg.tmonpnt->Checked()) {
+        uncheck(pg.rec);
+        uncheck(pg.contain);
+        pg.FollowOnPoint->setChecked(false);
+        pg.All1->setChecked(true);
+        pg.tmAll->setChecked(true);
+        for (TCheckBox *b : {pg.bylp, pg.snapto, pg.contain, pg.tmneg, pg.merget, pg.acctm})
+            uncheckenable(b, false);
+        return;
+    }
+    pg.rec->setEnabled(true);
+    uncheck(pg.rec);
+    for (TCheckBox *b : {pg.selectpnt, pg.plussoff, pg.contain})
+        uncheck(b);
+    pg.contain->setEnabled(true);
+    if (pianoroll)
+        uncheck(pianoroll->accgroove);
+    holdrule(pg);
+    uncheck(pg.Oct);
+    pg.Cop2chan();
+    pg.tmAll->setChecked(true);
+    uncheckenable(pg.plussoff, true);
+    uncheckenable(pg.Oct, true);
+    uncheck(pg.snapto);
+    uncheck(pg.contain);
+    pg.snapto->setEnabled(true);
+    uncheckenable(pg.bylp, true);
+    for (TCheckBox *b : {pg.tmneg, pg.merget, pg.acctm})
+        b->setEnabled(true);
+    for (TCheckBox *b : {pg.mvonpnt, pg.Chnonpnt, pg.acctm, pg.vol, pg.selectpnt, pg.NoteLength})
+        uncheck(b);
+    const bool keeptimes = pg.playtmonly && pg.playtmonly->Checked();
+    if (!keeptimes) {
+        pg.tmonlyset.reset();
+        pg.tm5onlyset.reset();
+    }
+    const Tmidiplayer *mp = midiplayer;
+    if (!mp || p2active || !(storeplay || mp->repeatbool))
+        return;
+    const onpoint::ArmIn in = armin(pg, *mp);
+    onpoint::mvtmcapture(pg, time().cintime, in);
+    onpoint::mvtmgroup(pg, in, keeptimes, pg.tmonlyset, pg.tm5onlyset);
+}
+
+void tmonpntMouseUp(TPianoGraph &pg)
+{
+    if (pg.tmonpnt->Checked()) {
+        pg.rec->setEnabled(true);
+        uncheck(pg.rec);
+    }
+}
+
+void ChnonpntClick(TPianoGraph &pg)
+{
+    if (pianoroll)
+        pianoroll->linkm = true;
+    pg.nochange = false;
+    pg.gnnumset.clear();
+    pg.resetcnt = 0;
+    uncheck(pg.Store);
+    if (!pg.Chnonpnt->Checked()) {
+        uncheck(pg.rec);
+        pg.onpntck = false;
+        uncheckenable(pg.contain, false);
+        pg.distrchans = false;
+        pg.FollowOnPoint->setChecked(false);
+        return;
+    }
+    pg.rec->setEnabled(true);
+    uncheck(pg.rec);
+    uncheck(pg.selectpnt);
+    pg.distrchans = false;
+    pg.Chnonpnt->setCaption("Mv Chn");
+    const Tmidiplayer *mp = midiplayer;
+    chanset32 ctmp = 0;
+    if (mp) {
+        const bool playchan = mp->playchanspin && mp->playchanspin->Value() > 0;
+        time().chns = playchan ? mp->chanset : sourcechans(pg, *mp, mp->chansused);
+        ctmp = sourcechans(pg, *mp, mp->chanset);
+    }
+    holdrule(pg);
+    uncheck(pg.plussoff);
+    uncheck(pg.Oct);
+    pg.Cop2chan();
+    for (TCheckBox *b : {pg.mvonpnt, pg.tmonpnt, pg.vol, pg.selectpnt, pg.NoteLength, pg.contain})
+        uncheck(b);
+    pg.contain->setEnabled(true);
+    if (!mp || p2active || !(storeplay || mp->repeatbool))
+        return;
+    onpoint::mvchncapture(pg, time().cintime, armin(pg, *mp), ctmp);
+    pg.tmonlyset.reset();
+    pg.tmonlyset.set(4);
+}
+
+void ChnonpntMouseUp(TPianoGraph &pg, TMouseButton button)
+{
+    if (button == mbRight) {
+        if (pg.Chnonpnt->Checked())
+            pg.distrchans = !pg.distrchans;
+        pg.Chnonpnt->setCaption(pg.distrchans ? "Mv2Chn" : "Mv Chn");
+    }
+    if (pg.Chnonpnt->Checked()) {
+        pg.rec->setEnabled(true);
+        uncheck(pg.rec);
+    }
+}
+
+void plussoffClick(TPianoGraph &pg)
+{
+    if (pg.plussoff->Checked()) {
+        uncheckenable(pg.contain, false);
+        pg.newmidioutreset();
+        if (pianoroll)
+            pianoroll->linkm = true;
+        pg.gnnumset.clear();
+        pg.resetcnt = 0;
+        uncheckenable(pg.mutetime, true);
+    } else {
+        if (pg.mvonpnt->Checked() || pg.Chnonpnt->Checked() || pg.tmonpnt->Checked())
+            pg.contain->setEnabled(true);
+        pg.All1->setChecked(true);
+        uncheckenable(pg.mutetime, false);
+    }
+    if (pg.mvonpnt->Checked() || pg.Oct->Checked() || pg.tmonpnt->Checked() ||
+        pg.Chnonpnt->Checked() || !pg.plussoff->Checked())
+        return;
+    pg.Cop2chan();
+    if (!p2active && midiplayer)
+        onpoint::mutecapture(pg, armin(pg, *midiplayer));
+    uncheck(pg.vol);
+    uncheck(pg.NoteLength);
+    holdrule(pg);
+    muteoctalone(pg);
+}
+
 void ReplaceTMouseUp(TPianoGraph &pg, TMouseButton Button, TShiftState Shift)
 {
     Tmidiplayer *mp = midiplayer;

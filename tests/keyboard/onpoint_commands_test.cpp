@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 class OnPointCommands : public KeyboardTest {
@@ -50,7 +52,7 @@ TEST_F(OnPointCommands, PointerStepMovesTheNoteToTheNextChannelWithItsNoteOff)
     playMain({{0, 60, 1}, {10, 60, 0}}, 96);
     arm();
     mp->chanset = (1u << 1) | (1u << 5);
-    pg->Chnonpnt->setChecked(true);
+    setQuietly(pg->Chnonpnt, true);  // the step alone, over the hand-made marks
     pg->tmonlyset.set(4);
     kbonpoint::time().chns = 1u << 5;
     pg->gnnumset.add(60);
@@ -69,7 +71,7 @@ TEST_F(OnPointCommands, PointerStepMovesTheNoteToTheNextCapturedTime)
     playMain({{20, 60, 1}, {30, 60, 0}}, 96);
     arm();
     mp->chanset = 1u << 1;
-    pg->tmonpnt->setChecked(true);
+    setQuietly(pg->tmonpnt, true);  // the step alone, over the hand-made marks
     pg->tmonlyset.set(50);
     pg->gnnumset.add(60);
     int Y = 80;
@@ -142,6 +144,184 @@ TEST_F(OnPointCommands, MvVcArmsCapturesAndGroupsTheChosenList)
     EXPECT_TRUE(pg->All1->Checked());
     EXPECT_TRUE(pg->tmAll->Checked());
     EXPECT_FALSE(pg->contain->Enabled());
+}
+
+// The marked key whose table note is n: {pitch class, row}.
+std::pair<int, int> keyof(int n)
+{
+    for (int c = 1; c <= 12; ++c)
+        for (int o = 3; o <= 6; ++o)
+            if (LayoutForm->plonums[c][o].note == n)
+                return {c, o};
+    return {0, 0};
+}
+
+class OnPointCaptures : public OnPointCommands {
+protected:
+    noteset keeporig;
+    void SetUp() override
+    {
+        OnPointCommands::SetUp();
+        keeporig = pianoroll->orig;
+        pianoroll->orig = notes({60});
+        mp->chanplay = 0;
+    }
+    void TearDown() override
+    {
+        pg->plussoff->setChecked(false);
+        pg->mbelow = false;
+        pianoroll->orig = keeporig;
+        OnPointCommands::TearDown();
+    }
+    // Notes 60, 62, 64 (channels 1, 2, 3) at 0, 10, 20 with their note-offs, a drum note at 5
+    // and a note after the loop, which no capture counts.
+    void play()
+    {
+        playMain({{0, 60, 1}, {4, 60, 0}, {5, 36, 1}, {10, 62, 1}, {14, 62, 0},
+                  {20, 64, 1}, {24, 64, 0}, {120, 65, 1}},
+                 96);
+        int chan[] = {1, 1, 10, 2, 2, 3, 3, 1};
+        int i = 0;
+        for (midifpointer n = mainst; n->link; n = n->link)
+            n->midichan = static_cast<uint8_t>(chan[i++]);
+        mp->chanset = mp->chansused = 0b1110;
+    }
+    midifpointer node(int i)
+    {
+        midifpointer n = mainst;
+        while (i-- > 0)
+            n = n->link;
+        return n;
+    }
+    void notch()
+    {
+        pg->mbelow = true;
+        mp->arpseqtim = mp->lastarpseqtim + 1;
+        kbonpoint::FormMouseWheelUp(*pg, TShiftState{});
+    }
+};
+
+TEST_F(OnPointCaptures, MvTmTakesChannelAndTimeAndTheWheelTurnsTheTimes)
+{
+    play();
+    auto [pc, row] = keyof(62);
+    ASSERT_NE(pc, 0);
+    keypos[pc]->marked[row] = true;
+    pg->Oct->setEnabled(true);
+    pg->Oct->setChecked(true);
+    pg->tmonpnt->setChecked(true);
+    EXPECT_FALSE(pg->Oct->Checked());
+    EXPECT_TRUE(pg->snapto->Enabled());
+    EXPECT_EQ(pg->maxcint, 2);
+    EXPECT_EQ(pg->cint, 0);
+    const auto &ct = kbonpoint::time().cintime;
+    ASSERT_EQ(ct.size(), 3u);
+    EXPECT_EQ((std::vector<int>{ct[0].chn, ct[0].tm, ct[1].chn, ct[1].tm, ct[2].chn, ct[2].tm}),
+              (std::vector<int>{1, 0, 2, 10, 3, 20}));
+    // The marked key's nodes are one group, and its note-on's time is the snap target.
+    EXPECT_EQ(pg->butmvcnt, 1);
+    EXPECT_TRUE(node(3)->midimove && node(4)->midimove);
+    EXPECT_FALSE(node(0)->midimove);
+    EXPECT_EQ(node(3)->but, 1);
+    EXPECT_EQ(pg->tmonlyset.count(), 1u);
+    EXPECT_TRUE(pg->tmonlyset[10]);
+    EXPECT_TRUE(pg->tm5onlyset.none());
+    // A notch up: each counted note takes the next captured time, its note-off along.
+    notch();
+    EXPECT_EQ(pg->cint, 1);
+    EXPECT_EQ(node(0)->miditime, 10);
+    EXPECT_EQ(node(3)->miditime, 20);
+    EXPECT_EQ(node(5)->miditime, 0);
+    EXPECT_EQ(node(2)->miditime, 5);    // drum
+    EXPECT_EQ(node(7)->miditime, 120);  // beyond the loop
+    // Unchecked, its companions go off and a later check with one counted note keeps the capture.
+    pg->tmonpnt->setChecked(false);
+    EXPECT_FALSE(pg->snapto->Enabled());
+    EXPECT_FALSE(pg->acctm->Enabled());
+}
+
+TEST_F(OnPointCaptures, MvTmWithoutStoredPlayTakesNothing)
+{
+    play();
+    storeplay = false;
+    pg->tmonpnt->setChecked(true);
+    EXPECT_TRUE(kbonpoint::time().cintime.empty());
+    EXPECT_FALSE(mainst->midimoveud);
+}
+
+TEST_F(OnPointCaptures, MvChnTakesChannelsAndTheWheelMovesNotesToThem)
+{
+    play();
+    pg->tmonlyset.set(50);
+    auto [pc, row] = keyof(64);
+    ASSERT_NE(pc, 0);
+    keypos[pc]->marked[row] = true;
+    pg->Chnonpnt->setChecked(true);
+    EXPECT_EQ(pg->maxcint, 2);
+    EXPECT_EQ(pg->cintar, (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_TRUE(kbonpoint::time().cintime.empty());
+    EXPECT_EQ(node(5)->midioct, 3);  // the channel before any move
+    EXPECT_EQ(node(2)->midioct, 10);
+    EXPECT_TRUE(node(5)->midimove && node(6)->midimove);
+    EXPECT_FALSE(node(3)->midimove);
+    EXPECT_EQ(pg->tmonlyset.count(), 1u);
+    EXPECT_TRUE(pg->tmonlyset[4]);
+    // A right click turns it into the spreading form and back.
+    kbonpoint::ChnonpntMouseUp(*pg, mbRight);
+    EXPECT_TRUE(pg->distrchans);
+    EXPECT_EQ(pg->Chnonpnt->Caption(), "Mv2Chn");
+    kbonpoint::ChnonpntMouseUp(*pg, mbRight);
+    EXPECT_FALSE(pg->distrchans);
+    EXPECT_EQ(pg->Chnonpnt->Caption(), "Mv Chn");
+    // A notch up: each counted note moves to the next captured channel with its note-off.
+    mem->clearSent();
+    notch();
+    EXPECT_EQ((std::vector<int>{node(0)->midichan, node(1)->midichan, node(3)->midichan,
+                                node(4)->midichan, node(5)->midichan, node(6)->midichan}),
+              (std::vector<int>{2, 2, 3, 3, 1, 1}));
+    EXPECT_EQ(node(2)->midichan, 10);
+    const std::vector<Bytes> s = sent();
+    for (const Bytes &off : {Bytes{0x80, 60, 0}, Bytes{0x81, 62, 0}, Bytes{0x82, 64, 0}})
+        EXPECT_NE(std::find(s.begin(), s.end(), off), s.end());
+}
+
+TEST_F(OnPointCaptures, MuteAloneTakesPitchesAndTheWheelMovesTheSilence)
+{
+    play();
+    node(3)->tmpnum = 62;
+    node(3)->midinum = 0;  // muted before
+    pg->plussoff->setChecked(true);
+    EXPECT_EQ(pg->maxcint, 2);
+    EXPECT_EQ(pg->cintar, (std::vector<uint8_t>{60, 0, 64}));
+    EXPECT_TRUE(pg->mutetime->Enabled());
+    EXPECT_FALSE(pg->contain->Enabled());
+    notch();
+    // The silence moves one note on: 60 goes quiet, 62 sounds again, 64 stays.
+    EXPECT_EQ(node(0)->midinum, 0);
+    EXPECT_EQ(node(0)->tmpnum, 60);
+    EXPECT_EQ(node(3)->midinum, 62);
+    EXPECT_EQ(node(5)->midinum, 64);
+    // With "Mv Vc" checked the box takes no capture of its own.
+    pg->plussoff->setChecked(false);
+    EXPECT_FALSE(pg->mutetime->Enabled());
+    pg->cintar.clear();
+    setQuietly(pg->mvonpnt, true);
+    pg->plussoff->setChecked(true);
+    EXPECT_TRUE(pg->cintar.empty());
+    setQuietly(pg->mvonpnt, false);
+}
+
+TEST_F(OnPointCaptures, MuteUnderTheSelectionFilterMutesTheSelectedNotes)
+{
+    play();
+    selfilter = true;
+    node(0)->proll = node(5)->proll = true;
+    pg->plussoff->setChecked(true);
+    EXPECT_EQ(pg->cintar, (std::vector<uint8_t>{60, 62, 64}));
+    EXPECT_EQ(node(0)->midinum, 0);
+    EXPECT_EQ(node(0)->tmpnum, 60);
+    EXPECT_EQ(node(3)->midinum, 62);
+    EXPECT_EQ(node(5)->midinum, 0);
 }
 
 TEST_F(OnPointCommands, AccReplTmGivesTheMainNotesTheAccRhythm)
@@ -246,7 +426,7 @@ TEST_F(OnPointCommands, SelectChannelAndBackspaceUndo)
     mainst->midinum = 72;
     kbonpoint::mvonpntKeyUp(*pg, 8);
     EXPECT_EQ(mainst->midinum, 72);
-    pg->tmonpnt->setChecked(true);
+    setQuietly(pg->tmonpnt, true);  // its click would take a new snapshot
     kbonpoint::mvonpntKeyUp(*pg, 8);
     EXPECT_EQ(mainst->midinum, 60);
 }
