@@ -39,6 +39,8 @@ void OctMouseUp(TPianoGraph &pg, TMouseButton button);
 // Numbers the marked keys as groups for the mute, octave, velocity and length edits.
 void muteoctalone(TPianoGraph &pg);
 void mutetimeClick(TPianoGraph &pg);
+// Selective item i (0..3) of either popup: checks it in both and takes its capture.
+void SelectiveClick(TPianoGraph &pg, int i);
 // The moved pitch classes pick a library chord (mmm) and the generator re-voices the chosen
 // channels to it: sec while the pointer moves, else after a release or from the Player's step.
 void fallback(TPianoGraph &pg, bool sec);

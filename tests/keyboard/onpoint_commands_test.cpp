@@ -324,6 +324,87 @@ TEST_F(OnPointCaptures, MuteUnderTheSelectionFilterMutesTheSelectedNotes)
     EXPECT_EQ(node(5)->midinum, 0);
 }
 
+TEST_F(OnPointCaptures, SelectiveItemsCaptureHarmonyOrRhythmPerChannel)
+{
+    play();
+    node(0)->proll = node(7)->proll = true;
+    node(3)->miditime = 251;  // 62 beyond the rhythm's reach
+    auto &c = kbonpoint::chan();
+    c.sustaroff[2].set(7);
+    // Harmony from Main: pitches per channel, drums left out; every note-on's mark cleared.
+    pg->Selective[0]->Click();
+    EXPECT_TRUE(pg->tmSelective[0]->Checked());
+    EXPECT_FALSE(pg->All1->Checked());
+    EXPECT_TRUE(c.sustar[1][60] && c.sustar[1][65]);
+    EXPECT_TRUE(c.sustar[2][62]);
+    EXPECT_TRUE(c.sustar[3][64]);
+    EXPECT_TRUE(c.sustar[10].none());
+    EXPECT_EQ(c.sustar[1].count(), 2u);
+    EXPECT_FALSE(node(0)->proll || node(7)->proll);
+    EXPECT_TRUE(c.sustaroff[2][7]);  // harmony keeps the note-off times
+    // Rhythm: the times 1..250 only; time 0 and 251 stay out; sustaroff emptied.
+    node(0)->proll = node(7)->proll = true;
+    pg->tmSelective[2]->Click();
+    EXPECT_TRUE(pg->Selective[2]->Checked());
+    EXPECT_TRUE(c.sustar[1].count() == 1 && c.sustar[1][120]);
+    EXPECT_TRUE(c.sustar[2].none());
+    EXPECT_TRUE(c.sustar[3][20]);
+    EXPECT_TRUE(c.sustaroff[2].none());
+    EXPECT_TRUE(node(0)->proll);   // time 0 not read
+    EXPECT_FALSE(node(7)->proll);  // read, mark cleared
+    // With "Use Acc for Selective" the Acc list is read and Main's marks stay.
+    acc = newlist();
+    midiftype a{};
+    a.midion = true;
+    a.midinum = 50;
+    a.midichan = 4;
+    a.miditime = 30;
+    appendnode(acc, a);
+    mp->mfsustst = acc;
+    node(7)->proll = true;
+    pg->UseAcc->setChecked(true);
+    pg->Selective[1]->Click();
+    EXPECT_TRUE(c.sustar[4][50]);
+    EXPECT_TRUE(c.sustar[1].none());
+    EXPECT_TRUE(node(7)->proll);
+    pg->UseAcc->setChecked(false);
+    pg->All1->setChecked(true);
+    pg->tmAll->setChecked(true);
+}
+
+TEST_F(OnPointCommands, CounterPointerModeSwitchPlacesBothPointers)
+{
+    auto rightup = [&] { pg->CntrPt->OnMouseUp(pg->CntrPt, mbRight, {}, 0, 0); };
+    ASSERT_EQ(pg->CntrPt->Caption(), "With-");
+    pg->CntrPt->OnMouseUp(pg->CntrPt, mbLeft, {}, 0, 0);
+    EXPECT_EQ(pg->CntrPt->Caption(), "With-");
+    rightup();
+    EXPECT_EQ(pg->CntrPt->Caption(), "CntrPt");
+    EXPECT_EQ(pg->CntrPtSpin->Value(), 0);
+    EXPECT_EQ(pg->CntrPt2Spin->Value(), 3);
+    EXPECT_EQ(pg->cntrptvar, 316);  // the spin's own rule, as it changed from 2
+    EXPECT_EQ(pg->cntrpt2var, 391);
+    pg->CntrPtSpin->setValue(-9);
+    EXPECT_EQ(pg->cntrptvar, 91);
+    rightup();
+    EXPECT_EQ(pg->CntrPt->Caption(), "With-");
+    EXPECT_EQ(pg->cntrptvar, 25);
+    EXPECT_EQ(pg->cntrpt2var, 125);
+    // Checking the box clears its pointer's last note and counts it.
+    pg->lastnnum3 = 40;
+    pg->fallowson[4] = true;
+    pg->gnnumset.add(60);
+    const int before = pg->withcnt;
+    pg->CntrPt->setEnabled(true);
+    pg->CntrPt->setChecked(true);
+    EXPECT_EQ(pg->lastnnum3, 0);
+    EXPECT_FALSE(pg->fallowson[4]);
+    EXPECT_EQ(pg->withcnt, before + 1);
+    EXPECT_FALSE(pg->gnnumset.has(60));
+    pg->CntrPt->setChecked(false);
+    EXPECT_EQ(pg->withcnt, before);
+}
+
 TEST_F(OnPointCommands, AccReplTmGivesTheMainNotesTheAccRhythm)
 {
     playMain({{0, 64, 1}, {10, 60, 1}}, 96);
