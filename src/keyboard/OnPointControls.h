@@ -90,6 +90,11 @@ void tmonpntMouseUp(TPianoGraph &pg);
 void ChnonpntClick(TPianoGraph &pg);
 void ChnonpntMouseUp(TPianoGraph &pg, TMouseButton button);
 void plussoffClick(TPianoGraph &pg);
+// "Note Len", "Kp" and "By Lp": their box rules.
+void NoteLengthClick(TPianoGraph &pg);
+void NoteLengthMouseUp(TPianoGraph &pg);
+void containClick(TPianoGraph &pg);
+void bylpClick(TPianoGraph &pg);
 // "Acc Repl Tm" and "KP": Main against Acc by channel, or the Grid's snapshot merged back.
 void ReplaceTMouseUp(TPianoGraph &pg, TMouseButton Button, TShiftState Shift);
 void Kp2MouseUp(TPianoGraph &pg, TMouseButton Button);

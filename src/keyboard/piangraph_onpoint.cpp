@@ -517,6 +517,12 @@ void TPianoGraph::buildOnPointControls()
         kbonpoint::ChnonpntMouseUp(*this, b);
     };
     plussoff->OnClick = [this](TObject *) { kbonpoint::plussoffClick(*this); };
+    NoteLength->OnClick = [this](TObject *) { kbonpoint::NoteLengthClick(*this); };
+    NoteLength->OnMouseUp = [this](TObject *, TMouseButton, TShiftState, int, int) {
+        kbonpoint::NoteLengthMouseUp(*this);
+    };
+    contain->OnClick = [this](TObject *) { kbonpoint::containClick(*this); };
+    bylp->OnClick = [this](TObject *) { kbonpoint::bylpClick(*this); };
 
     kbbox->OnMouseMove = [this](TObject *s, TShiftState sh, int x, int yy) {
         kbboxMouseMove(s, sh, x, yy);

@@ -330,6 +330,7 @@ void ChnonpntClick(TPianoGraph &pg)
 void ChnonpntMouseUp(TPianoGraph &pg, TMouseButton button)
 {
     if (button == mbRight) {
+        time().ts.fm = 0;
         if (pg.Chnonpnt->Checked())
             pg.distrchans = !pg.distrchans;
         pg.Chnonpnt->setCaption(pg.distrchans ? "Mv2Chn" : "Mv Chn");
@@ -337,6 +338,67 @@ void ChnonpntMouseUp(TPianoGraph &pg, TMouseButton button)
     if (pg.Chnonpnt->Checked()) {
         pg.rec->setEnabled(true);
         uncheck(pg.rec);
+    }
+}
+
+void NoteLengthClick(TPianoGraph &pg)
+{
+    if (pianoroll)
+        pianoroll->linkm = true;
+    pg.gnnumset.clear();
+    pg.nochange = false;
+    if (!pg.NoteLength->Checked()) {
+        uncheck(pg.rec);
+        pg.FollowOnPoint->setChecked(false);
+        pg.onpntck = false;
+        return;
+    }
+    pg.rec->setEnabled(true);
+    uncheck(pg.rec);
+    uncheck(pg.selectpnt);
+    for (midifpointer p = pg.chosenlist(); p && p->link; p = p->link)
+        p->midimoveud = true;
+    for (TCheckBox *b : {pg.mvonpnt, pg.tmonpnt, pg.Chnonpnt, pg.vol, pg.plussoff, pg.Oct, pg.contain})
+        uncheck(b);
+    pg.Cop2chan();
+    muteoctalone(pg);
+}
+
+void NoteLengthMouseUp(TPianoGraph &pg)
+{
+    if (pg.NoteLength->Checked()) {
+        pg.rec->setEnabled(true);
+        uncheck(pg.rec);
+    }
+}
+
+void containClick(TPianoGraph &pg)
+{
+    if (pg.tmonpnt->Checked())
+        time().ts.tmtemp.reset();
+    pg.gnnumset.clear();
+    auto clearchaned = [](midifpointer head) {
+        for (midifpointer p = head; p && p->link; p = p->link)
+            p->chaned = false;
+    };
+    if (pg.tmneg->Checked() && pg.acctm->Checked() && pg.contain->Checked()) {
+        if (midiplayer)
+            clearchaned(midiplayer->mfsustst);
+        clearchaned(pg.chosenlist());
+    }
+    if (pg.Chnonpnt->Checked() && pg.contain->Checked())
+        clearchaned(pg.chosenlist());
+}
+
+void bylpClick(TPianoGraph &pg)
+{
+    const bool on = pg.bylp->Checked();
+    if (on)
+        pg.gnnumset.clear();
+    for (TCheckBox *b : {pg.acctm, pg.tmneg, pg.merget, pg.snapto}) {
+        if (on)
+            uncheck(b);
+        b->setEnabled(!on);
     }
 }
 

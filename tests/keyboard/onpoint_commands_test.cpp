@@ -372,6 +372,45 @@ TEST_F(OnPointCaptures, SelectiveItemsCaptureHarmonyOrRhythmPerChannel)
     pg->tmAll->setChecked(true);
 }
 
+TEST_F(OnPointCaptures, NoteLenByLpAndKpBoxRules)
+{
+    play();
+    pg->tmonpnt->setChecked(true);
+    pg->rec->setEnabled(false);
+    for (midifpointer n = mainst; n->link; n = n->link)
+        n->midimoveud = false;
+    pg->NoteLength->setEnabled(true);
+    pg->NoteLength->setChecked(true);
+    EXPECT_FALSE(pg->tmonpnt->Checked());
+    EXPECT_TRUE(pg->rec->Enabled());
+    for (midifpointer n = mainst; n->link; n = n->link)
+        EXPECT_TRUE(n->midimoveud);
+    pg->NoteLength->setChecked(false);
+    // "By Lp" takes the time box's companions away and gives them back.
+    pg->tmonpnt->setChecked(true);
+    pg->acctm->setChecked(true);
+    pg->bylp->setChecked(true);
+    for (TCheckBox *b : {pg->acctm, pg->tmneg, pg->merget, pg->snapto}) {
+        EXPECT_FALSE(b->Checked()) << b->Caption();
+        EXPECT_FALSE(b->Enabled()) << b->Caption();
+    }
+    pg->bylp->setChecked(false);
+    EXPECT_TRUE(pg->acctm->Enabled() && pg->snapto->Enabled());
+    pg->tmonpnt->setChecked(false);
+    // "Kp" with "Mv Chn": the moved marks of the list go.
+    pg->Chnonpnt->setChecked(true);
+    for (midifpointer n = mainst; n->link; n = n->link)
+        n->chaned = true;
+    pg->contain->setChecked(true);
+    for (midifpointer n = mainst; n->link; n = n->link)
+        EXPECT_FALSE(n->chaned);
+    pg->contain->setChecked(false);
+    kbonpoint::time().ts.fm = 3;
+    kbonpoint::ChnonpntMouseUp(*pg, mbRight);
+    EXPECT_EQ(kbonpoint::time().ts.fm, 0);
+    kbonpoint::ChnonpntMouseUp(*pg, mbRight);
+}
+
 TEST_F(OnPointCommands, CounterPointerModeSwitchPlacesBothPointers)
 {
     auto rightup = [&] { pg->CntrPt->OnMouseUp(pg->CntrPt, mbRight, {}, 0, 0); };
