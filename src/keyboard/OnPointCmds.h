@@ -38,6 +38,12 @@ void mvchncapture(OnPointState &s, std::vector<midicint> &cintime, const ArmIn &
 // muted (pitch kept in tmpnum).
 void mutecapture(OnPointState &s, const ArmIn &in);
 
+// The time box "Acc" of "Mv Tm": the Acc note-ons within the loop give their times to tmonly
+// (0..250) and tm5only (251..500, less 250) and, leaving out channel 10, their channel and time
+// to the maxcint + 1 entries of cintime in list order, repeated from the start when fewer.
+void acctimecapture(OnPointState &s, std::vector<midicint> &cintime, midifpointer acc,
+                    int32_t mainloop, std::bitset<256> &tmonly, std::bitset<256> &tm5only);
+
 // "KP" left: Main notes outside the mix channels are parked beyond the loop, the others are
 // selected; the snapshot's notes are appended (their channels join mixchns). Returns whether
 // any Main node was selected (the selection filter goes on).

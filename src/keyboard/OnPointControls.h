@@ -95,6 +95,9 @@ void NoteLengthClick(TPianoGraph &pg);
 void NoteLengthMouseUp(TPianoGraph &pg);
 void containClick(TPianoGraph &pg);
 void bylpClick(TPianoGraph &pg);
+// The time box "Acc": the Acc note times as targets; right click MIDI-in times, middle mutemain.
+void acctmClick(TPianoGraph &pg);
+void acctmMouseUp(TPianoGraph &pg, TMouseButton button);
 // "Acc Repl Tm" and "KP": Main against Acc by channel, or the Grid's snapshot merged back.
 void ReplaceTMouseUp(TPianoGraph &pg, TMouseButton Button, TShiftState Shift);
 void Kp2MouseUp(TPianoGraph &pg, TMouseButton Button);

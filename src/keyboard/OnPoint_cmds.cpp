@@ -193,6 +193,26 @@ void mutecapture(OnPointState &s, const ArmIn &in)
     }
 }
 
+void acctimecapture(OnPointState &s, std::vector<midicint> &cintime, midifpointer acc,
+                    int32_t mainloop, std::bitset<256> &tmonly, std::bitset<256> &tm5only)
+{
+    const size_t size = s.maxcint >= 0 ? static_cast<size_t>(s.maxcint) + 1 : 0;
+    if (cintime.size() < size)
+        cintime.resize(size);
+    size_t k = 0;
+    for (midifpointer p = acc; p && p->link; p = p->link) {
+        p->chaned = false;
+        if (!p->midion || p->midinum == 0 || p->miditime > mainloop)
+            continue;
+        addtime(p->miditime, tmonly, tm5only);
+        if (p->midichan != 10 && k < size)
+            cintime[k++] = midicint{p->midichan, static_cast<int16_t>(p->miditime)};
+    }
+    for (size_t i = 0; k > 0 && k + i < size; ++i)
+        cintime[k + i] = cintime[i];
+    s.cint = 0;
+}
+
 bool kpmerge(midifpointer main, midifpointer snapshot, int32_t mainloop, chanset32 &mixchns)
 {
     bool selected = false;

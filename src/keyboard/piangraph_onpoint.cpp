@@ -523,6 +523,10 @@ void TPianoGraph::buildOnPointControls()
     };
     contain->OnClick = [this](TObject *) { kbonpoint::containClick(*this); };
     bylp->OnClick = [this](TObject *) { kbonpoint::bylpClick(*this); };
+    acctm->OnClick = [this](TObject *) { kbonpoint::acctmClick(*this); };
+    acctm->OnMouseUp = [this](TObject *, TMouseButton b, TShiftState, int, int) {
+        kbonpoint::acctmMouseUp(*this, b);
+    };
 
     kbbox->OnMouseMove = [this](TObject *s, TShiftState sh, int x, int yy) {
         kbboxMouseMove(s, sh, x, yy);

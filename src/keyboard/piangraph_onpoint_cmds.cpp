@@ -402,6 +402,42 @@ void bylpClick(TPianoGraph &pg)
     }
 }
 
+void acctmClick(TPianoGraph &pg)
+{
+    const bool on = pg.acctm->Checked();
+    onpoint::TimeState &ts = time().ts;
+    if (!pg.midiinq && on) {
+        for (int n = 0; n <= 120; ++n)
+            ts.oldn[static_cast<size_t>(n)].taken = ts.oldn2[static_cast<size_t>(n)].taken = false;
+        ts.tmtempchan = 0;
+        ts.tmtemp.reset();
+    }
+    pg.gnnumset.clear();
+    if (on && pg.tmneg->Checked()) {
+        pg.contain->setEnabled(true);
+        uncheck(pg.contain);
+    }
+    pg.tmonlyset.reset();
+    pg.tm5onlyset.reset();
+    const Tmidiplayer *mp = midiplayer;
+    if (!on || p2active || !mp || !(storeplay || mp->repeatbool) ||
+        (mp->keyplaying && mp->keyplaying->Checked()))
+        return;
+    onpoint::acctimecapture(pg, time().cintime, mp->mfsustst, mainloop, pg.tmonlyset, pg.tm5onlyset);
+}
+
+void acctmMouseUp(TPianoGraph &pg, TMouseButton button)
+{
+    if (!pg.tmonpnt->Checked() || !pg.acctm->Checked())
+        return;
+    if (button == mbRight) {
+        pg.midiinq = !pg.midiinq;
+        pg.acctm->setCaption(pg.midiinq ? "M.I." : "Acc");
+    } else if (button == mbMiddle) {
+        pg.mutemain = !pg.mutemain;
+    }
+}
+
 void plussoffClick(TPianoGraph &pg)
 {
     if (pg.plussoff->Checked()) {

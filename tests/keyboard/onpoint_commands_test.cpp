@@ -372,6 +372,47 @@ TEST_F(OnPointCaptures, SelectiveItemsCaptureHarmonyOrRhythmPerChannel)
     pg->tmAll->setChecked(true);
 }
 
+TEST_F(OnPointCaptures, MvTmAccTakesTheAccTimesAndTheWheelUsesThem)
+{
+    play();
+    acc = newlist();
+    for (auto [t, ch] : {std::pair{30, 2}, {40, 10}, {90, 3}, {200, 2}}) {
+        midiftype a{};
+        a.midion = true;
+        a.midinum = 50;
+        a.midichan = static_cast<uint8_t>(ch);
+        a.miditime = t;
+        appendnode(acc, a)->chaned = true;
+    }
+    mp->mfsustst = acc;
+    pg->tmonpnt->setChecked(true);
+    ASSERT_EQ(pg->maxcint, 2);
+    pg->acctm->setChecked(true);
+    // Every Acc time within the loop is a target; the drum note gives no entry; two entries
+    // fill the three places from the start.
+    EXPECT_EQ(pg->tmonlyset.count(), 3u);
+    EXPECT_TRUE(pg->tmonlyset[30] && pg->tmonlyset[40] && pg->tmonlyset[90]);
+    const auto &ct = kbonpoint::time().cintime;
+    ASSERT_EQ(ct.size(), 3u);
+    EXPECT_EQ((std::vector<int>{ct[0].chn, ct[0].tm, ct[1].chn, ct[1].tm, ct[2].chn, ct[2].tm}),
+              (std::vector<int>{2, 30, 3, 90, 2, 30}));
+    EXPECT_FALSE(acc->chaned);
+    notch();
+    EXPECT_EQ(node(0)->miditime, 90);
+    EXPECT_EQ(node(3)->miditime, 30);
+    EXPECT_EQ(node(5)->miditime, 30);
+    // Right click: MIDI-in times; middle click: mutemain.
+    kbonpoint::acctmMouseUp(*pg, mbRight);
+    EXPECT_TRUE(pg->midiinq);
+    EXPECT_EQ(pg->acctm->Caption(), "M.I.");
+    kbonpoint::acctmMouseUp(*pg, mbMiddle);
+    EXPECT_TRUE(pg->mutemain);
+    // Unchecking "Mv Tm" resets both.
+    pg->tmonpnt->setChecked(false);
+    EXPECT_FALSE(pg->midiinq || pg->mutemain);
+    EXPECT_EQ(pg->acctm->Caption(), "Acc");
+}
+
 TEST_F(OnPointCaptures, NoteLenByLpAndKpBoxRules)
 {
     play();
