@@ -44,6 +44,11 @@ void mutecapture(OnPointState &s, const ArmIn &in);
 void acctimecapture(OnPointState &s, std::vector<midicint> &cintime, midifpointer acc,
                     int32_t mainloop, std::bitset<256> &tmonly, std::bitset<256> &tm5only);
 
+// The pitch box "Acc" of "Mv Vc": the Acc note-ons within the loop (not channel 10) give their
+// pitches to the maxcint + 1 entries of cintar, repeated from the start when fewer (only when
+// fill), and those on the channels chans to mvset.
+void accpitchcapture(OnPointState &s, midifpointer acc, int32_t mainloop, chanset32 chans, bool fill);
+
 // "KP" left: Main notes outside the mix channels are parked beyond the loop, the others are
 // selected; the snapshot's notes are appended (their channels join mixchns). Returns whether
 // any Main node was selected (the selection filter goes on).

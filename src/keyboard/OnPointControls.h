@@ -97,6 +97,8 @@ void containClick(TPianoGraph &pg);
 void bylpClick(TPianoGraph &pg);
 // The time box "Acc": the Acc note times as targets; right click MIDI-in times, middle mutemain.
 void acctmClick(TPianoGraph &pg);
+// The pitch box "Acc": the Acc pitches for the pitch edits and the wheel.
+void accmvClick(TPianoGraph &pg);
 void acctmMouseUp(TPianoGraph &pg, TMouseButton button);
 // "Acc Repl Tm" and "KP": Main against Acc by channel, or the Grid's snapshot merged back.
 void ReplaceTMouseUp(TPianoGraph &pg, TMouseButton Button, TShiftState Shift);

@@ -213,6 +213,25 @@ void acctimecapture(OnPointState &s, std::vector<midicint> &cintime, midifpointe
     s.cint = 0;
 }
 
+void accpitchcapture(OnPointState &s, midifpointer acc, int32_t mainloop, chanset32 chans, bool fill)
+{
+    const size_t size = fill && s.maxcint >= 0 ? static_cast<size_t>(s.maxcint) + 1 : 0;
+    if (s.cintar.size() < size)
+        s.cintar.resize(size);
+    size_t k = 0;
+    for (midifpointer p = acc; p && p->link; p = p->link) {
+        if (!p->midion || p->midinum == 0 || p->miditime > mainloop || p->midichan == 10)
+            continue;
+        if (k < size)
+            s.cintar[k++] = static_cast<uint8_t>(p->midinum & 0xFF);
+        if (chanHas(chans, p->midichan) && p->midinum >= 16 && p->midinum <= 127)
+            s.mvset.add(p->midinum);
+    }
+    for (size_t i = 0; k > 0 && k + i < size; ++i)
+        s.cintar[k + i] = s.cintar[i];
+    s.cint = 0;
+}
+
 bool kpmerge(midifpointer main, midifpointer snapshot, int32_t mainloop, chanset32 &mixchns)
 {
     bool selected = false;

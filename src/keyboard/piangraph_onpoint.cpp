@@ -524,6 +524,7 @@ void TPianoGraph::buildOnPointControls()
     contain->OnClick = [this](TObject *) { kbonpoint::containClick(*this); };
     bylp->OnClick = [this](TObject *) { kbonpoint::bylpClick(*this); };
     acctm->OnClick = [this](TObject *) { kbonpoint::acctmClick(*this); };
+    accmv->OnClick = [this](TObject *) { kbonpoint::accmvClick(*this); };
     acctm->OnMouseUp = [this](TObject *, TMouseButton b, TShiftState, int, int) {
         kbonpoint::acctmMouseUp(*this, b);
     };

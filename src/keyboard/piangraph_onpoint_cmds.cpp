@@ -11,6 +11,7 @@
 #include "midi/layout.h"
 #include "player/PlayerOptions.h"
 #include "player/PlayerUnit.h"
+#include "player2/ZPlayerUnit.h"
 
 namespace {
 
@@ -424,6 +425,27 @@ void acctmClick(TPianoGraph &pg)
         (mp->keyplaying && mp->keyplaying->Checked()))
         return;
     onpoint::acctimecapture(pg, time().cintime, mp->mfsustst, mainloop, pg.tmonlyset, pg.tm5onlyset);
+}
+
+void accmvClick(TPianoGraph &pg)
+{
+    if (!pg.accmv->Checked()) {
+        pg.mutemain = false;
+        return;
+    }
+    if (!pg.contain->Checked())
+        pg.contain->setChecked(true);
+    pg.gnnumset.clear();
+    pg.mvset.clear();
+    const Tmidiplayer *mp = midiplayer;
+    if (!mp)
+        return;
+    if (p2active) {
+        if (zmidiplayer)
+            onpoint::accpitchcapture(pg, zmidiplayer->mfsustst, mainloop, mp->chanset, false);
+        return;
+    }
+    onpoint::accpitchcapture(pg, mp->mfsustst, mainloop, mp->chanset, true);
 }
 
 void acctmMouseUp(TPianoGraph &pg, TMouseButton button)

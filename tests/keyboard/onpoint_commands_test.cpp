@@ -5,6 +5,7 @@
 #include "editors/pianorollUnit.h"
 #include "editors/voiceinfoUnit.h"
 #include "keyboard/OnPointControls.h"
+#include "player2/ZPlayerUnit.h"
 
 #include <gtest/gtest.h>
 
@@ -411,6 +412,41 @@ TEST_F(OnPointCaptures, MvTmAccTakesTheAccTimesAndTheWheelUsesThem)
     pg->tmonpnt->setChecked(false);
     EXPECT_FALSE(pg->midiinq || pg->mutemain);
     EXPECT_EQ(pg->acctm->Caption(), "Acc");
+}
+
+TEST_F(OnPointCaptures, MvVcAccTakesTheAccPitches)
+{
+    play();
+    acc = newlist();
+    for (auto [n, ch, t] : {std::array{50, 2, 30}, {36, 10, 40}, {55, 3, 90}, {57, 2, 200}}) {
+        midiftype a{};
+        a.midion = true;
+        a.midinum = static_cast<int16_t>(n);
+        a.midichan = static_cast<uint8_t>(ch);
+        a.miditime = t;
+        appendnode(acc, a);
+    }
+    mp->mfsustst = acc;
+    pg->mvonpnt->setChecked(true);
+    ASSERT_EQ(pg->maxcint, 2);
+    mp->chanset = 1u << 2;
+    pg->accmv->setChecked(true);
+    EXPECT_TRUE(pg->contain->Checked());
+    EXPECT_EQ(pg->cintar, (std::vector<uint8_t>{50, 55, 50}));
+    EXPECT_EQ(members(pg->mvset), (std::vector<int>{50}));
+    // Player 2 owns the tick: its Acc list gives mvset only.
+    midifpointer keep = zmidiplayer->mfsustst;
+    zmidiplayer->mfsustst = acc;
+    p2active = true;
+    mp->chanset = 1u << 3;
+    pg->cintar = {1, 2, 3};
+    pg->accmv->setChecked(false);
+    pg->accmv->setChecked(true);
+    EXPECT_EQ(pg->cintar, (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(members(pg->mvset), (std::vector<int>{55}));
+    zmidiplayer->mfsustst = keep;
+    p2active = false;
+    pg->accmv->setChecked(false);
 }
 
 TEST_F(OnPointCaptures, NoteLenByLpAndKpBoxRules)
