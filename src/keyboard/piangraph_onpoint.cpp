@@ -475,6 +475,27 @@ void TPianoGraph::buildOnPointControls()
     }
     SR->setChecked(true);
     SR->OnClick = [this](TObject *s) { SRClick(s); };
+    // The styles are chosen only while "Rec" is checked.
+    for (TMenuItem *it : {Style1, Style2, Style3}) {
+        it->setAutoCheck(false);
+        it->OnClick = [this, it](TObject *) {
+            if (rec->Checked())
+                it->setChecked(true);
+        };
+    }
+    KbLpSnapto->setAutoCheck(false);
+    KbLpSnapto->OnClick = [this](TObject *) {
+        if (!midiplayer)
+            return;
+        if (!rec->Checked()) {
+            midiplayer->k1all = false;
+            return;
+        }
+        KbLpSnapto->setChecked(true);
+        midiplayer->k1all = true;
+        if (!(midiplayer->ploptions.useflt && midiplayer->ploptions.useflt->Checked()))
+            tmonlyset.reset();
+    };
     rec->setPopupMenu(recPopup);
 
     TRadioButton *sources[] = {setmain, setacc, setacc2};

@@ -488,6 +488,30 @@ TEST_F(OnPointCaptures, NoteLenByLpAndKpBoxRules)
     kbonpoint::ChnonpntMouseUp(*pg, mbRight);
 }
 
+TEST_F(OnPointCommands, RecStylesAreChosenOnlyWhileRecIsChecked)
+{
+    ASSERT_TRUE(pg->SR->Checked());
+    pg->Style1->Click();
+    EXPECT_TRUE(pg->SR->Checked());
+    EXPECT_FALSE(pg->Style1->Checked());
+    mp->k1all = true;
+    pg->KbLpSnapto->Click();
+    EXPECT_FALSE(mp->k1all);
+    EXPECT_FALSE(pg->KbLpSnapto->Checked());
+    setQuietly(pg->rec, true);
+    pg->Style2->Click();
+    EXPECT_TRUE(pg->Style2->Checked());
+    EXPECT_FALSE(pg->SR->Checked());
+    pg->tmonlyset.set(9);
+    pg->KbLpSnapto->Click();
+    EXPECT_TRUE(pg->KbLpSnapto->Checked());
+    EXPECT_TRUE(mp->k1all);
+    EXPECT_TRUE(pg->tmonlyset.none());
+    setQuietly(pg->rec, false);
+    pg->SR->Click();
+    mp->k1all = false;
+}
+
 TEST_F(OnPointCommands, CounterPointerModeSwitchPlacesBothPointers)
 {
     auto rightup = [&] { pg->CntrPt->OnMouseUp(pg->CntrPt, mbRight, {}, 0, 0); };
