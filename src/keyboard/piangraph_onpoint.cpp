@@ -368,6 +368,15 @@ void TPianoGraph::buildOnPointControls()
                                               ? CntrPt2Spin->Value() * 25 + 316
                                               : (CntrPt2Spin->Value() - 1) * 25);
     };
+    // After a spin change the keys go back to "Midi Off", so the window's keys work again.
+    for (TSpinEdit *sp : {intspin, int2Spin, CntrPtSpin, CntrPt2Spin}) {
+        auto set = sp->OnChange;
+        sp->OnChange = [this, set](TObject *s) {
+            set(s);
+            if (Button1 && Button1->CanFocus())
+                Button1->SetFocus();
+        };
+    }
 
     // "On Point"'s popup.
     onpointMenu = new TPopupMenu(this, "onpointMenu");
