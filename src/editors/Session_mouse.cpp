@@ -466,12 +466,9 @@ void TSessionForm::mixupdate(char kind, int c)
 
 // ---------------------------------------------------------------- the keyboard view's edits
 
-// PENDING(keyboard): the keyboard view's "Select" box (selectpnt).
-bool TSessionForm::kbselect() const { return false; }
-// PENDING(keyboard): the keyboard view's "Mute" box (plussoff).
-bool TSessionForm::kbmute() const { return false; }
-// PENDING(keyboard): the keyboard view's "Mv Chn" box (Chnonpnt).
-bool TSessionForm::kbmvchn() const { return false; }
+bool TSessionForm::kbselect() const { return PianoGraph && PianoGraph->selectpnt->Checked(); }
+bool TSessionForm::kbmute() const { return PianoGraph && PianoGraph->plussoff->Checked(); }
+bool TSessionForm::kbmvchn() const { return PianoGraph && PianoGraph->Chnonpnt->Checked(); }
 // PENDING(keyboard): TPianoGraph.ArrangeVcClick, the keyboard view's "Chan Arrange".
 void TSessionForm::kbarrange() {}
 void TSessionForm::kbwheel(bool down, TShiftState Shift)

@@ -39,6 +39,8 @@ void OctMouseUp(TPianoGraph &pg, TMouseButton button);
 // Numbers the marked keys as groups for the mute, octave, velocity and length edits.
 void muteoctalone(TPianoGraph &pg);
 void mutetimeClick(TPianoGraph &pg);
+// Selective item i (0..3) of either popup: checks it in both and takes its capture.
+void SelectiveClick(TPianoGraph &pg, int i);
 // The moved pitch classes pick a library chord (mmm) and the generator re-voices the chosen
 // channels to it: sec while the pointer moves, else after a release or from the Player's step.
 void fallback(TPianoGraph &pg, bool sec);
@@ -49,10 +51,8 @@ void fallchannel(TPianoGraph &pg);
 // What the time and channel edit keeps on the view between pointer steps.
 struct OnPointTimeState {
     onpoint::TimeState ts;
-    // PENDING(keyboard): checking "Mv Chn" fills chns (the channels a channel move may land on).
-    chanset32 chns = 0;
-    // PENDING(keyboard): checking "Mv Tm" captures cintime (channel and time per counted note).
-    std::vector<onpoint::midicint> cintime;
+    chanset32 chns = 0;  // the channels a channel move may land on, taken by "Mv Chn"
+    std::vector<onpoint::midicint> cintime;  // channel and time per counted note, taken by "Mv Tm"
 };
 
 // The list-command controls: "Acc Repl Tm", "KP" and the "Chan Vc To Chn" channel spin.
@@ -84,6 +84,22 @@ void repdodub2();
 void mvonpntClick(TPianoGraph &pg);
 void mvonpntMouseUp(TPianoGraph &pg);
 void All1Click(TPianoGraph &pg);
+// "Mv Tm", "Mv Chn" and "Mute": their box rules and the wheel's captures of the chosen list.
+void tmonpntClick(TPianoGraph &pg);
+void tmonpntMouseUp(TPianoGraph &pg);
+void ChnonpntClick(TPianoGraph &pg);
+void ChnonpntMouseUp(TPianoGraph &pg, TMouseButton button);
+void plussoffClick(TPianoGraph &pg);
+// "Note Len", "Kp" and "By Lp": their box rules.
+void NoteLengthClick(TPianoGraph &pg);
+void NoteLengthMouseUp(TPianoGraph &pg);
+void containClick(TPianoGraph &pg);
+void bylpClick(TPianoGraph &pg);
+// The time box "Acc": the Acc note times as targets; right click MIDI-in times, middle mutemain.
+void acctmClick(TPianoGraph &pg);
+// The pitch box "Acc": the Acc pitches for the pitch edits and the wheel.
+void accmvClick(TPianoGraph &pg);
+void acctmMouseUp(TPianoGraph &pg, TMouseButton button);
 // "Acc Repl Tm" and "KP": Main against Acc by channel, or the Grid's snapshot merged back.
 void ReplaceTMouseUp(TPianoGraph &pg, TMouseButton Button, TShiftState Shift);
 void Kp2MouseUp(TPianoGraph &pg, TMouseButton Button);

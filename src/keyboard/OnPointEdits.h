@@ -105,6 +105,11 @@ namespace onpoint {
 
 // "Oct" checked: each playing channel's note-on pitches (20..255) of the list, per channel.
 void octcapture(chansets &sustar, midifpointer head, chanset32 chansused);
+// The Selective items: per channel (not 10) the note-ons' pitches (harmony) or their times
+// 1..250 (rhythm), of notes from 20 up. Reading the Main list (fromacc false) also clears the
+// selection marks of the note-ons it reads (harmony: every note-on). Rhythm empties sustaroff.
+void selectivecapture(chansets &sustar, chansets &sustaroff, midifpointer head, bool rhythm,
+                      bool fromacc);
 // "Oct" right-click: every sounding note of the channels flips an octave toward the middle
 // (below 64 up, from 64 down).
 void octflip(midifpointer head, chanset32 chanset);

@@ -19,6 +19,29 @@ void octcapture(chansets &sustar, midifpointer head, chanset32 chansused)
             sustar[n->midichan].set(static_cast<size_t>(n->midinum));
 }
 
+void selectivecapture(chansets &sustar, chansets &sustaroff, midifpointer head, bool rhythm,
+                      bool fromacc)
+{
+    for (int c = 1; c <= 16; ++c) {
+        sustar[c].reset();
+        if (rhythm)
+            sustaroff[c].reset();
+    }
+    for (midifpointer n = head; n && n->link; n = n->link) {
+        if (!n->midion)
+            continue;
+        const bool intime = n->miditime > 0 && n->miditime <= 250;
+        if (rhythm && !intime)
+            continue;
+        if (!fromacc)
+            n->proll = false;
+        if (n->midichan < 1 || n->midichan > 16 || n->midichan == 10 || n->midinum < 20 ||
+            n->midinum > 255)
+            continue;
+        sustar[n->midichan].set(static_cast<size_t>(rhythm ? n->miditime : n->midinum));
+    }
+}
+
 void octflip(midifpointer head, chanset32 chanset)
 {
     for (midifpointer n = head; n && n->link; n = n->link)

@@ -187,7 +187,6 @@ void TPianoGraph::mvonpntro(int k, int lastn, int &Y, int gn)
     in.allm = graphset;
     in.plonums = mv.plonums;
     in.sustar = &kbonpoint::chan().sustar;
-    // PENDING(keyboard): the Selective items of the move boxes' popup fill sustar/sustaroff (notes or note-on times).
     in.sustaroff = &kbonpoint::chan().sustaroff;
     in.random = [](int lo, int hi) { return lo + std::rand() % (hi - lo); };
     chanset32 chans = mv.chans;
@@ -313,8 +312,33 @@ void TPianoGraph::buildOnPointControls()
     box(WithInt2, "WithInt2", "");
     box(CntrPt, "CntrPt", "With-");
     box(cntrpt2, "cntrpt2", "");
-    for (TCheckBox *b : {WithInt, WithInt2, CntrPt, cntrpt2})
+    for (TCheckBox *b : {WithInt, WithInt2})
         b->OnClick = [this](TObject *) { countpointers(); };
+    // A counter pointer starts afresh: no last note, no followed group.
+    CntrPt->OnClick = [this](TObject *) {
+        lastnnum3 = 0;
+        fallowson[4] = false;
+        countpointers();
+        gnnumset.clear();
+    };
+    cntrpt2->OnClick = [this](TObject *) {
+        last2nnum3 = 0;
+        fallowson[5] = false;
+        countpointers();
+        gnnumset.clear();
+    };
+    // The right button switches both counter pointers between trailing ("With-") and mirrored
+    // ("CntrPt") placing; the spins' handlers then place them by the new mode.
+    CntrPt->OnMouseUp = [this](TObject *, TMouseButton b, TShiftState, int, int) {
+        if (b != mbRight)
+            return;
+        const bool tocounter = CntrPt->Caption() != "CntrPt";
+        cntrptvar = tocounter ? 317 : 25;
+        cntrpt2var = tocounter ? 391 : 125;
+        CntrPt->setCaption(tocounter ? "CntrPt" : "With-");
+        CntrPtSpin->setValue(tocounter ? 0 : 2);
+        CntrPt2Spin->setValue(tocounter ? 3 : 6);
+    };
     auto spin = [this](TSpinEdit *&s, const char *name, int v) {
         s = new TSpinEdit(OnPointGroup, name);
         s->setMinValue(-9);
@@ -344,6 +368,15 @@ void TPianoGraph::buildOnPointControls()
                                               ? CntrPt2Spin->Value() * 25 + 316
                                               : (CntrPt2Spin->Value() - 1) * 25);
     };
+    // After a spin change the keys go back to "Midi Off", so the window's keys work again.
+    for (TSpinEdit *sp : {intspin, int2Spin, CntrPtSpin, CntrPt2Spin}) {
+        auto set = sp->OnChange;
+        sp->OnChange = [this, set](TObject *s) {
+            set(s);
+            if (Button1 && Button1->CanFocus())
+                Button1->SetFocus();
+        };
+    }
 
     // "On Point"'s popup.
     onpointMenu = new TPopupMenu(this, "onpointMenu");
@@ -451,6 +484,27 @@ void TPianoGraph::buildOnPointControls()
     }
     SR->setChecked(true);
     SR->OnClick = [this](TObject *s) { SRClick(s); };
+    // The styles are chosen only while "Rec" is checked.
+    for (TMenuItem *it : {Style1, Style2, Style3}) {
+        it->setAutoCheck(false);
+        it->OnClick = [this, it](TObject *) {
+            if (rec->Checked())
+                it->setChecked(true);
+        };
+    }
+    KbLpSnapto->setAutoCheck(false);
+    KbLpSnapto->OnClick = [this](TObject *) {
+        if (!midiplayer)
+            return;
+        if (!rec->Checked()) {
+            midiplayer->k1all = false;
+            return;
+        }
+        KbLpSnapto->setChecked(true);
+        midiplayer->k1all = true;
+        if (!(midiplayer->ploptions.useflt && midiplayer->ploptions.useflt->Checked()))
+            tmonlyset.reset();
+    };
     rec->setPopupMenu(recPopup);
 
     TRadioButton *sources[] = {setmain, setacc, setacc2};
@@ -480,6 +534,30 @@ void TPianoGraph::buildOnPointControls()
         kbonpoint::mvonpntMouseUp(*this);
     };
     All1->OnClick = [this](TObject *) { kbonpoint::All1Click(*this); };
+    for (int i = 0; i < 4; ++i) {
+        Selective[i]->OnClick = [this, i](TObject *) { kbonpoint::SelectiveClick(*this, i); };
+        tmSelective[i]->OnClick = [this, i](TObject *) { kbonpoint::SelectiveClick(*this, i); };
+    }
+    tmonpnt->OnClick = [this](TObject *) { kbonpoint::tmonpntClick(*this); };
+    tmonpnt->OnMouseUp = [this](TObject *, TMouseButton, TShiftState, int, int) {
+        kbonpoint::tmonpntMouseUp(*this);
+    };
+    Chnonpnt->OnClick = [this](TObject *) { kbonpoint::ChnonpntClick(*this); };
+    Chnonpnt->OnMouseUp = [this](TObject *, TMouseButton b, TShiftState, int, int) {
+        kbonpoint::ChnonpntMouseUp(*this, b);
+    };
+    plussoff->OnClick = [this](TObject *) { kbonpoint::plussoffClick(*this); };
+    NoteLength->OnClick = [this](TObject *) { kbonpoint::NoteLengthClick(*this); };
+    NoteLength->OnMouseUp = [this](TObject *, TMouseButton, TShiftState, int, int) {
+        kbonpoint::NoteLengthMouseUp(*this);
+    };
+    contain->OnClick = [this](TObject *) { kbonpoint::containClick(*this); };
+    bylp->OnClick = [this](TObject *) { kbonpoint::bylpClick(*this); };
+    acctm->OnClick = [this](TObject *) { kbonpoint::acctmClick(*this); };
+    accmv->OnClick = [this](TObject *) { kbonpoint::accmvClick(*this); };
+    acctm->OnMouseUp = [this](TObject *, TMouseButton b, TShiftState, int, int) {
+        kbonpoint::acctmMouseUp(*this, b);
+    };
 
     kbbox->OnMouseMove = [this](TObject *s, TShiftState sh, int x, int yy) {
         kbboxMouseMove(s, sh, x, yy);

@@ -70,6 +70,15 @@ void muteoctalone(TPianoGraph &pg)
                          onpoint::editgrouprule(mp->chanset));
 }
 
+void SelectiveClick(TPianoGraph &pg, int i)
+{
+    pg.Selective[static_cast<size_t>(i)]->setChecked(true);
+    pg.tmSelective[static_cast<size_t>(i)]->setChecked(true);
+    const bool fromacc = pg.UseAcc->Checked();
+    midifpointer head = fromacc ? (midiplayer ? midiplayer->mfsustst : nullptr) : mainst;
+    onpoint::selectivecapture(chan().sustar, chan().sustaroff, head, i >= 2, fromacc);
+}
+
 void mutetimeClick(TPianoGraph &pg)
 {
     if (!pg.mutetime->Checked())

@@ -11,6 +11,7 @@
 #include "midi/layout.h"
 #include "player/PlayerOptions.h"
 #include "player/PlayerUnit.h"
+#include "player2/ZPlayerUnit.h"
 
 namespace {
 
@@ -177,6 +178,315 @@ void mvonpntMouseUp(TPianoGraph &pg)
 }
 
 void All1Click(TPianoGraph &pg) { pg.All1->setChecked(true); }
+
+namespace {
+
+void uncheckenable(TCheckBox *b, bool enabled)
+{
+    uncheck(b);
+    b->setEnabled(enabled);
+}
+
+// With "Hold" the trigger boxes stay and keep their hold; without it they go.
+void holdrule(TPianoGraph &pg)
+{
+    if (pg.holdlp->Checked()) {
+        if (pg.onptchan->Checked() && pg.onptLp->Checked())
+            pg.holdonptchan = pg.holdonptlp = true;
+    } else {
+        uncheck(pg.onptchan);
+        uncheck(pg.onptLp);
+    }
+}
+
+onpoint::ArmIn armin(TPianoGraph &pg, const Tmidiplayer &mp)
+{
+    onpoint::ArmIn in;
+    in.head = pg.chosenlist();
+    in.mainloop = mainloop;
+    in.chanplay = mp.chanplay;
+    in.selfilter = selfilter;
+    in.keys = &keypos;
+    in.plonums = LayoutForm ? &LayoutForm->plonums : nullptr;
+    in.moct = pg.moct;
+    return in;
+}
+
+// The channels of the chosen list: Main's selected, Acc's and Acc2's used ones.
+chanset32 sourcechans(const TPianoGraph &pg, const Tmidiplayer &mp, chanset32 main)
+{
+    if (pg.setacc->Checked())
+        return mp.chans2used;
+    if (pg.setacc2->Checked())
+        return mp.chanset3;
+    return main;
+}
+
+}  // namespace
+
+void tmonpntClick(TPianoGraph &pg)
+{
+    pg.midiinq = pg.strtmidiinq = false;
+    pg.acctm->setCaption("Acc");
+    if (pianoroll)
+        pianoroll->linkm = true;
+    pg.gnnumset.clear();
+    pg.resetcnt = 0;
+    pg.mutemain = false;
+    uncheck(pg.Store);
+    if (!pg.tmonpnt->Checked()) {
+        uncheck(pg.rec);
+        uncheck(pg.contain);
+        pg.FollowOnPoint->setChecked(false);
+        pg.All1->setChecked(true);
+        pg.tmAll->setChecked(true);
+        for (TCheckBox *b : {pg.bylp, pg.snapto, pg.contain, pg.tmneg, pg.merget, pg.acctm})
+            uncheckenable(b, false);
+        return;
+    }
+    pg.rec->setEnabled(true);
+    uncheck(pg.rec);
+    for (TCheckBox *b : {pg.selectpnt, pg.plussoff, pg.contain})
+        uncheck(b);
+    pg.contain->setEnabled(true);
+    if (pianoroll)
+        uncheck(pianoroll->accgroove);
+    holdrule(pg);
+    uncheck(pg.Oct);
+    pg.Cop2chan();
+    pg.tmAll->setChecked(true);
+    uncheckenable(pg.plussoff, true);
+    uncheckenable(pg.Oct, true);
+    uncheck(pg.snapto);
+    uncheck(pg.contain);
+    pg.snapto->setEnabled(true);
+    uncheckenable(pg.bylp, true);
+    for (TCheckBox *b : {pg.tmneg, pg.merget, pg.acctm})
+        b->setEnabled(true);
+    for (TCheckBox *b : {pg.mvonpnt, pg.Chnonpnt, pg.acctm, pg.vol, pg.selectpnt, pg.NoteLength})
+        uncheck(b);
+    const bool keeptimes = pg.playtmonly && pg.playtmonly->Checked();
+    if (!keeptimes) {
+        pg.tmonlyset.reset();
+        pg.tm5onlyset.reset();
+    }
+    const Tmidiplayer *mp = midiplayer;
+    if (!mp || p2active || !(storeplay || mp->repeatbool))
+        return;
+    const onpoint::ArmIn in = armin(pg, *mp);
+    onpoint::mvtmcapture(pg, time().cintime, in);
+    onpoint::mvtmgroup(pg, in, keeptimes, pg.tmonlyset, pg.tm5onlyset);
+}
+
+void tmonpntMouseUp(TPianoGraph &pg)
+{
+    if (pg.tmonpnt->Checked()) {
+        pg.rec->setEnabled(true);
+        uncheck(pg.rec);
+    }
+}
+
+void ChnonpntClick(TPianoGraph &pg)
+{
+    if (pianoroll)
+        pianoroll->linkm = true;
+    pg.nochange = false;
+    pg.gnnumset.clear();
+    pg.resetcnt = 0;
+    uncheck(pg.Store);
+    if (!pg.Chnonpnt->Checked()) {
+        uncheck(pg.rec);
+        pg.onpntck = false;
+        uncheckenable(pg.contain, false);
+        pg.distrchans = false;
+        pg.FollowOnPoint->setChecked(false);
+        return;
+    }
+    pg.rec->setEnabled(true);
+    uncheck(pg.rec);
+    uncheck(pg.selectpnt);
+    pg.distrchans = false;
+    pg.Chnonpnt->setCaption("Mv Chn");
+    const Tmidiplayer *mp = midiplayer;
+    chanset32 ctmp = 0;
+    if (mp) {
+        const bool playchan = mp->playchanspin && mp->playchanspin->Value() > 0;
+        time().chns = playchan ? mp->chanset : sourcechans(pg, *mp, mp->chansused);
+        ctmp = sourcechans(pg, *mp, mp->chanset);
+    }
+    holdrule(pg);
+    uncheck(pg.plussoff);
+    uncheck(pg.Oct);
+    pg.Cop2chan();
+    for (TCheckBox *b : {pg.mvonpnt, pg.tmonpnt, pg.vol, pg.selectpnt, pg.NoteLength, pg.contain})
+        uncheck(b);
+    pg.contain->setEnabled(true);
+    if (!mp || p2active || !(storeplay || mp->repeatbool))
+        return;
+    onpoint::mvchncapture(pg, time().cintime, armin(pg, *mp), ctmp);
+    pg.tmonlyset.reset();
+    pg.tmonlyset.set(4);
+}
+
+void ChnonpntMouseUp(TPianoGraph &pg, TMouseButton button)
+{
+    if (button == mbRight) {
+        time().ts.fm = 0;
+        if (pg.Chnonpnt->Checked())
+            pg.distrchans = !pg.distrchans;
+        pg.Chnonpnt->setCaption(pg.distrchans ? "Mv2Chn" : "Mv Chn");
+    }
+    if (pg.Chnonpnt->Checked()) {
+        pg.rec->setEnabled(true);
+        uncheck(pg.rec);
+    }
+}
+
+void NoteLengthClick(TPianoGraph &pg)
+{
+    if (pianoroll)
+        pianoroll->linkm = true;
+    pg.gnnumset.clear();
+    pg.nochange = false;
+    if (!pg.NoteLength->Checked()) {
+        uncheck(pg.rec);
+        pg.FollowOnPoint->setChecked(false);
+        pg.onpntck = false;
+        return;
+    }
+    pg.rec->setEnabled(true);
+    uncheck(pg.rec);
+    uncheck(pg.selectpnt);
+    for (midifpointer p = pg.chosenlist(); p && p->link; p = p->link)
+        p->midimoveud = true;
+    for (TCheckBox *b : {pg.mvonpnt, pg.tmonpnt, pg.Chnonpnt, pg.vol, pg.plussoff, pg.Oct, pg.contain})
+        uncheck(b);
+    pg.Cop2chan();
+    muteoctalone(pg);
+}
+
+void NoteLengthMouseUp(TPianoGraph &pg)
+{
+    if (pg.NoteLength->Checked()) {
+        pg.rec->setEnabled(true);
+        uncheck(pg.rec);
+    }
+}
+
+void containClick(TPianoGraph &pg)
+{
+    if (pg.tmonpnt->Checked())
+        time().ts.tmtemp.reset();
+    pg.gnnumset.clear();
+    auto clearchaned = [](midifpointer head) {
+        for (midifpointer p = head; p && p->link; p = p->link)
+            p->chaned = false;
+    };
+    if (pg.tmneg->Checked() && pg.acctm->Checked() && pg.contain->Checked()) {
+        if (midiplayer)
+            clearchaned(midiplayer->mfsustst);
+        clearchaned(pg.chosenlist());
+    }
+    if (pg.Chnonpnt->Checked() && pg.contain->Checked())
+        clearchaned(pg.chosenlist());
+}
+
+void bylpClick(TPianoGraph &pg)
+{
+    const bool on = pg.bylp->Checked();
+    if (on)
+        pg.gnnumset.clear();
+    for (TCheckBox *b : {pg.acctm, pg.tmneg, pg.merget, pg.snapto}) {
+        if (on)
+            uncheck(b);
+        b->setEnabled(!on);
+    }
+}
+
+void acctmClick(TPianoGraph &pg)
+{
+    const bool on = pg.acctm->Checked();
+    onpoint::TimeState &ts = time().ts;
+    if (!pg.midiinq && on) {
+        for (int n = 0; n <= 120; ++n)
+            ts.oldn[static_cast<size_t>(n)].taken = ts.oldn2[static_cast<size_t>(n)].taken = false;
+        ts.tmtempchan = 0;
+        ts.tmtemp.reset();
+    }
+    pg.gnnumset.clear();
+    if (on && pg.tmneg->Checked()) {
+        pg.contain->setEnabled(true);
+        uncheck(pg.contain);
+    }
+    pg.tmonlyset.reset();
+    pg.tm5onlyset.reset();
+    const Tmidiplayer *mp = midiplayer;
+    if (!on || p2active || !mp || !(storeplay || mp->repeatbool) ||
+        (mp->keyplaying && mp->keyplaying->Checked()))
+        return;
+    onpoint::acctimecapture(pg, time().cintime, mp->mfsustst, mainloop, pg.tmonlyset, pg.tm5onlyset);
+}
+
+void accmvClick(TPianoGraph &pg)
+{
+    if (!pg.accmv->Checked()) {
+        pg.mutemain = false;
+        return;
+    }
+    if (!pg.contain->Checked())
+        pg.contain->setChecked(true);
+    pg.gnnumset.clear();
+    pg.mvset.clear();
+    const Tmidiplayer *mp = midiplayer;
+    if (!mp)
+        return;
+    if (p2active) {
+        if (zmidiplayer)
+            onpoint::accpitchcapture(pg, zmidiplayer->mfsustst, mainloop, mp->chanset, false);
+        return;
+    }
+    onpoint::accpitchcapture(pg, mp->mfsustst, mainloop, mp->chanset, true);
+}
+
+void acctmMouseUp(TPianoGraph &pg, TMouseButton button)
+{
+    if (!pg.tmonpnt->Checked() || !pg.acctm->Checked())
+        return;
+    if (button == mbRight) {
+        pg.midiinq = !pg.midiinq;
+        pg.acctm->setCaption(pg.midiinq ? "M.I." : "Acc");
+    } else if (button == mbMiddle) {
+        pg.mutemain = !pg.mutemain;
+    }
+}
+
+void plussoffClick(TPianoGraph &pg)
+{
+    if (pg.plussoff->Checked()) {
+        uncheckenable(pg.contain, false);
+        pg.newmidioutreset();
+        if (pianoroll)
+            pianoroll->linkm = true;
+        pg.gnnumset.clear();
+        pg.resetcnt = 0;
+        uncheckenable(pg.mutetime, true);
+    } else {
+        if (pg.mvonpnt->Checked() || pg.Chnonpnt->Checked() || pg.tmonpnt->Checked())
+            pg.contain->setEnabled(true);
+        pg.All1->setChecked(true);
+        uncheckenable(pg.mutetime, false);
+    }
+    if (pg.mvonpnt->Checked() || pg.Oct->Checked() || pg.tmonpnt->Checked() ||
+        pg.Chnonpnt->Checked() || !pg.plussoff->Checked())
+        return;
+    pg.Cop2chan();
+    if (!p2active && midiplayer)
+        onpoint::mutecapture(pg, armin(pg, *midiplayer));
+    uncheck(pg.vol);
+    uncheck(pg.NoteLength);
+    holdrule(pg);
+    muteoctalone(pg);
+}
 
 void ReplaceTMouseUp(TPianoGraph &pg, TMouseButton Button, TShiftState Shift)
 {

@@ -343,7 +343,10 @@ void Tzmidiplayer::playstored1MouseUp(TObject *Sender, TMouseButton Button, TShi
     PianoGraph->Analyse->setChecked(false);
     PianoGraph->Store->setChecked(false);
     GuitarGraph->Store->setChecked(false);
-    // PENDING(keyboard): "Mv Tm", "Mv Chn", "Mute", Oct, "Velo", "Note Len", "+Acc" off.
+    for (TCheckBox *b : {PianoGraph->tmonpnt, PianoGraph->Chnonpnt, PianoGraph->plussoff, PianoGraph->Oct,
+                         PianoGraph->vol, PianoGraph->NoteLength})
+        b->setChecked(false);
+    // PENDING(keyboard): "+Acc" off (the box is not built yet).
     mtimercnt2 = mtimercnt;
     chansused = 0;
     time2max = 0;
@@ -391,7 +394,9 @@ void Tzmidiplayer::stopstoreplayClick(TObject *Sender)
     k.Analyse->setChecked(false);
     k.rightleftmove->setChecked(false);
     k.reset59->setCaption("Syncop.0");
-    // PENDING(keyboard): "Mv Tm", Oct, "Mute", "Mv Chn", "+Acc" unchecked.
+    for (TCheckBox *b : {k.tmonpnt, k.Oct, k.plussoff, k.Chnonpnt})
+        b->setChecked(false);
+    // PENDING(keyboard): "+Acc" unchecked (the box is not built yet).
     k.holdacc = k.holdonptchan = k.holdonptlp = false;
     GuitarGraph->onptchan->setChecked(false);
     k.onpointing = false;

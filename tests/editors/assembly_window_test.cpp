@@ -4,6 +4,7 @@
 #include "player/PlayerFixture.h"
 
 #include "editors/Session.h"
+#include "keyboard/piangraph.h"
 #include "generator/GenLinks.h"
 #include "player/ListEdits.h"
 #include "player2/ZPlayerUnit.h"
@@ -401,6 +402,47 @@ TEST_F(AssemblyTest, CaptionTogglesAndExclusiveBoxes)
     EXPECT_FALSE(f->two->Checked());
     f->one->setChecked(false);
     EXPECT_FALSE(f->two->Checked()) << "both may be unchecked";
+}
+
+TEST_F(AssemblyTest, KbDragFollowsTheKeyboardViewsEditBoxes)
+{
+    int row = 0, note = 0;
+    for (int r = 2; r <= 30 && !row; ++r)
+        if (f->snappedrow(r) >= 20 && f->snappedrow(r) <= 127 && f->snappedrow(r - 1) != f->snappedrow(r))
+            row = r, note = f->snappedrow(r);
+    ASSERT_NE(row, 0);
+    play({{0, note, true, 2, 1}, {4, note, false, 2, 1}, {8, note, true, 3, 1}, {12, note, false, 3, 1}});
+    f->initbut();
+    TPianoGraph *pg = PianoGraph;
+    auto quiet = [](TCheckBox *b, bool v) {
+        auto click = b->OnClick;
+        b->OnClick = nullptr;
+        b->setChecked(v);
+        b->OnClick = click;
+    };
+    f->mvkb->setChecked(true);
+    // Drag over channel 2 down onto the note's row.
+    auto drag = [&](int chan) {
+        const TPoint p = at(1, chan, row - 1);
+        f->SGMouseDown(1, mbLeft, {}, p.x, p.y);
+        move(1, chan, row, TShiftState(ssLeft));
+        f->SGMouseUp(1, mbLeft, {}, p.x, p.y);
+    };
+    // "Mute" on the keyboard view: the row's note goes quiet, its pitch kept.
+    quiet(pg->plussoff, true);
+    drag(2);
+    EXPECT_EQ(mainst->midinum, 0);
+    EXPECT_EQ(mainst->tmpnum, note);
+    EXPECT_EQ(mainst->link->link->midinum, note);  // channel 3 untouched
+    quiet(pg->plussoff, false);
+    mainst->midinum = static_cast<int16_t>(note);
+    // "Select" toggles the note's selection instead.
+    quiet(pg->selectpnt, true);
+    const bool was = mainst->proll;
+    drag(2);
+    EXPECT_EQ(mainst->proll, !was);
+    EXPECT_EQ(mainst->midinum, note);
+    quiet(pg->selectpnt, false);
 }
 
 TEST_F(AssemblyTest, ShowNotesTurnsOnTheGridOfThePlayingSlot)

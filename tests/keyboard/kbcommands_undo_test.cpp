@@ -320,9 +320,10 @@ TEST_F(KbUndo, UndoUnchecksTheEditBoxesAndTheFirstMoveBox)
 {
     playMain({{0, 60, 1}, {10, 60, 0}}, 96);
     pg->Cop2chan();
+    // All at once, which their own clicks would not leave.
     for (TCheckBox *b : {pg->plussoff, pg->Oct, pg->vol, pg->NoteLength, pg->mvonpnt, pg->tmonpnt, pg->Chnonpnt}) {
         b->setEnabled(true);
-        b->setChecked(true);
+        setQuietly(b, true);
     }
     mp->accexpand->setChecked(true);
     undo();

@@ -192,7 +192,7 @@ TEST_F(OnPointModes, SourceSwitchUnchecksEditsAndMovesTheCursor)
     playMain({{0, 60, 1}, {8, 60, 0}}, 96);
     pg->playonmouse->setChecked(true);
     pg->mvonpnt->setChecked(true);
-    pg->tmonpnt->setChecked(true);
+    setQuietly(pg->tmonpnt, true);  // its own click would uncheck "Mv Vc"
     selfilter = true;
 
     // Player 2 owns the tick: only the Player's accsel changes.

@@ -1,5 +1,6 @@
 // Player 2's store and play buttons: the copy of the Main list with its filters, labels,
 // captions and fonts, the store into the playing slot, Stop and the release of sounding notes.
+#include "common/GenSwitches.h"
 #include "editors/voiceinfoUnit.h"
 #include "generator/Unit2.h"
 #include "common/GridReset.h"
@@ -155,8 +156,13 @@ TEST_F(P2Slots, StopsContract)
     ASSERT_TRUE(zp->realing);
     miditextform->timercnt = 7;
     recordrow(90, 5, 3, 62, true, 1);
+    TPianoGraph &k = *PianoGraph;
+    for (TCheckBox *b : {k.tmonpnt, k.Oct, k.plussoff, k.Chnonpnt})
+        genswitch::quiet(b, true);
     mem->clearSent();
     zp->stopstoreplay->Click();
+    for (TCheckBox *b : {k.tmonpnt, k.Oct, k.plussoff, k.Chnonpnt})
+        EXPECT_FALSE(b->Checked()) << b->Caption();
     EXPECT_TRUE(zp->slotrecs[2].saved);
     // Stop released the sounding notes into the recording first; the take moved those unpaired
     // note-offs past its last note-on and leaves them out; the note held at the stop is
@@ -349,7 +355,13 @@ TEST_F(P2MouseUp, LeftReleaseResetsRepeatTagsTheListAndSwitchesTheOnPointOptions
 {
     fill(22, {{0, 60, true}, {3, 60, false}}, 24);
     dirty();
+    TPianoGraph &k = *PianoGraph;
+    const std::initializer_list<TCheckBox *> editboxes{k.tmonpnt, k.Chnonpnt, k.plussoff, k.Oct, k.vol, k.NoteLength};
+    for (TCheckBox *b : editboxes)
+        genswitch::quiet(b, true);
     play(22);  // bank slot 25
+    for (TCheckBox *b : editboxes)
+        EXPECT_FALSE(b->Checked()) << b->Caption() << ": the keyboard's edit boxes go off";
     expectRepeatOff("left");
     EXPECT_EQ(buts(mainst), (std::vector<int>{22, 22})) << "every node names its slot";
     EXPECT_EQ(mp->buttnon, 22);
