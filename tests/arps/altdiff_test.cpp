@@ -5,6 +5,7 @@
 #include "ArpFixture.h"
 
 #include "midi/layout.h"
+#include "shared/NoteList.h"
 
 #include <algorithm>
 
@@ -157,5 +158,123 @@ TEST_F(AltDiffTest, KeyboardShowsThePositionNumbers)
                 LayoutForm->plonums[pc][o].chan = 0;
         pg->arp1play->Font().setStyle({});
         pg->alt1 = false;
+    }
+}
+
+// "Note L." 0 releases the sounding place just before it plays again. The Alt. windows release
+// nothing while "Mute" has shut the window off, "Arp2 Alt." also nothing while the player's
+// arptrigplyr3 is set; the main "Arp1 " releases in both cases.
+TEST_F(AltDiffTest, NoteLengthZeroReleaseGates)
+{
+    struct Row {
+        TArpBase *w;
+        bool shut, trig3;
+        bool released;
+    };
+    const Row rows[] = {
+        {ArpForm, false, false, true},  {ArpForm, true, false, true},   {ArpForm, false, true, true},
+        {alt(1), false, false, true},   {alt(1), true, false, false},   {alt(1), false, true, true},
+        {alt(2), false, false, true},   {alt(2), true, false, false},   {alt(2), false, true, false},
+        {alt(3), false, false, true},   {alt(3), true, false, false},   {alt(3), false, true, true},
+    };
+    for (const Row &r : rows) {
+        resetArps();
+        TArpBase *w = r.w;
+        start(w, 1);
+        // The spin keeps its range 1..20; the legato rule is reached with its floor opened.
+        w->nlSpin1->setMinValue(0);
+        w->nlSpin1->setValue(0);
+        const int c = w->arpgchn;
+        w->shutoff = r.shut;
+        mp->arptrigplyr3 = r.trig3;
+        const auto got = steps(w, 1);
+        std::vector<Bytes> want;
+        if (r.released)
+            want.push_back(off(c, 60));
+        if (!r.shut)
+            want.push_back(on(c, 60));
+        EXPECT_EQ(got, want) << w->Caption() << " shut " << r.shut << " trig3 " << r.trig3;
+        mp->arptrigplyr3 = false;
+        w->nlSpin1->setValue(1);
+        w->nlSpin1->setMinValue(1);
+    }
+}
+
+// "Trig Plyr" steps the player's Main loop once per sent note: "Arp2 Alt." before its note-on,
+// "Arp1 Alt." and "Arp3 Alt." after it (after the strum and the sounding list).
+TEST_F(AltDiffTest, TrigPlyrBeforeOrAfterTheNoteOn)
+{
+    // A Main loop with one note-on on channel 9 at every step, stepped by one per call.
+    midifpointer saved = mainst;
+    const int savedloop = mainloop;
+    midifpointer l = newlist();
+    for (int t = 0; t < 40; ++t) {
+        midiftype v;
+        v.miditime = t;
+        v.midinum = static_cast<int16_t>(90 + t % 10);
+        v.midichan = 9;
+        v.vol = 100;
+        v.midion = true;
+        appendnode(l, v);
+    }
+    mainst = l;
+    mainloop = 40;
+    mp->mainsfv = 1;
+    struct Row {
+        TArpBase *w;
+        bool first;
+    };
+    for (const Row &r : {Row{alt(1), false}, Row{alt(2), true}, Row{alt(3), false}}) {
+        resetArps();
+        mainloop = 40;
+        mp->mainsfv = 1;
+        mp->mtimercnt = 0;
+        mp->lastsftim = 39;  // the loop's last step was the one before
+        TArpBase *w = r.w;
+        start(w, 1);
+        w->trigplyr->setChecked(true);
+        w->trigplyrspin->setValue(1);
+        const auto got = steps(w, 1);
+        std::string order;
+        for (const Bytes &b : got)
+            if ((b[0] & 0xF0) == 0x90)
+                order += (b[0] & 0x0F) == 8 ? 'M' : 'A';
+        EXPECT_EQ(order, r.first ? "MA" : "AM") << w->Caption();
+        EXPECT_TRUE(mp->atplyr2) << w->Caption();
+        w->trigplyr->setChecked(false);
+    }
+    mainst = saved;
+    mainloop = savedloop;
+    freelist(l);
+}
+
+// The stop: without "Oct" "Arp2 Alt." releases the pitches with the octave offset the step last
+// used, the others the pitches as held; while arptrigplyr3 is set "Arp2 Alt." releases nothing.
+TEST_F(AltDiffTest, StopPassAndItsGate)
+{
+    struct Row {
+        TArpBase *w;
+        bool trig3;
+        std::vector<int> released;
+    };
+    const Row rows[] = {
+        {alt(1), false, {60, 64, 67}}, {alt(2), false, {72, 76, 79}}, {alt(3), false, {60, 64, 67}},
+        {alt(1), true, {60, 64, 67}},  {alt(2), true, {}},             {alt(3), true, {60, 64, 67}},
+        {ArpF3, false, {60, 64, 67}},
+    };
+    for (const Row &r : rows) {
+        resetArps();
+        TArpBase *w = r.w;
+        start(w, 1);
+        w->oct = 12;  // left by an "Oct" cycle that has since been unchecked
+        mp->arptrigplyr3 = r.trig3;
+        mem->clearSent();
+        w->offmidi();
+        std::vector<Bytes> want;
+        for (int n : r.released)
+            want.push_back(off(w->arpgchn, n));
+        EXPECT_EQ(sent(), want) << w->Caption() << " trig3 " << r.trig3;
+        mp->arptrigplyr3 = false;
+        w->oct = 0;
     }
 }
