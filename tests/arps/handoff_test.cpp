@@ -5,6 +5,8 @@
 #include "player2/ZPlayerUnit.h"
 #include "shared/NoteList.h"
 
+#include <iterator>
+
 namespace {
 std::vector<int> notesOf(const TArpBase *w)
 {
@@ -289,7 +291,8 @@ TEST_F(HandoffTest, Arp1StartedWhilePlayer2PlaysKeepsTheClock)
 
 // "Arp1->Arp2->Arp3" end to end: a chord from the keyboard into each window, the box checked,
 // the player's clock ticking. After the first cycle, which all three play together, the windows
-// take whole cycles in turn: Arp2, Arp3, Arp1, ... on channels 2, 3, 1.
+// take whole cycles in turn: Arp2, Arp3, Arp1, ... on channels 2, 3, 1, each hand-over on the
+// tick the clock order gives it.
 TEST_F(HandoffTest, Arp1Arp2Arp3HandOverOnThePlayersClock)
 {
     window(0, 180);
@@ -307,6 +310,33 @@ TEST_F(HandoffTest, Arp1Arp2Arp3HandOverOnThePlayersClock)
     ArpForm->Show();
     ArpForm->swbox(1)->setChecked(true);
     ASSERT_TRUE(arp1run && arp2run && arp3run);
+    // The exact messages of the first turns, tick by tick. The clock steps Arp2 (channel 2),
+    // Arp3 (3), then Arp1 (1); each step first sweeps the note of its previous step (note length
+    // 1). A stopped window's last note sounds until its next turn sweeps it.
+    using Msgs = std::vector<Bytes>;
+    const Msgs ticks[] = {
+        {on(2, 43), on(3, 43), on(1, 43)},
+        {off(2, 43), on(2, 48), off(3, 43), on(3, 48), off(1, 43), on(1, 48)},
+        // Arp1 reaches its hand-over point: Arp2 goes on, Arp3 and Arp1 stop.
+        {off(2, 48), on(2, 52), off(3, 48), on(3, 52), off(1, 48), on(1, 52)},
+        {off(2, 52), on(2, 43)},
+        {off(2, 43), on(2, 48)},
+        // Arp2's last step starts Arp3, which steps later on the same tick.
+        {off(2, 48), on(2, 52), off(3, 52), on(3, 43)},
+        {off(3, 43), on(3, 48)},
+        // Arp3's last step starts Arp1, again on the same tick.
+        {off(3, 48), on(3, 52), off(1, 52), on(1, 43)},
+        {off(1, 43), on(1, 48)},
+        // Arp1's last step starts Arp2, which stepped earlier on the tick: from the next one.
+        {off(1, 48), on(1, 52)},
+        {off(2, 52), on(2, 43)},
+    };
+    mem->clearSent();
+    for (size_t i = 0; i < std::size(ticks); ++i) {
+        mem->clearSent();
+        mp->Timer1Timer(mp->Timer1);
+        EXPECT_EQ(sent(), ticks[i]) << "tick " << i;
+    }
     mem->clearSent();
     for (int i = 0; i < 90; ++i)
         mp->Timer1Timer(mp->Timer1);
@@ -315,12 +345,11 @@ TEST_F(HandoffTest, Arp1Arp2Arp3HandOverOnThePlayersClock)
         if ((b[0] & 0xF0) == 0x90)
             chans.push_back((b[0] & 0x0F) + 1);
     ASSERT_GE(chans.size(), 30u);
-    EXPECT_EQ(std::vector<int>(chans.begin(), chans.begin() + 9), (std::vector<int>{2, 3, 1, 2, 3, 1, 2, 3, 1}))
-        << "the first cycle together";
-    // The rest, each run of one channel taken as one turn, must be whole cycles of three notes.
+    // Over the next 90 ticks, from the second note of Arp2's turn, each run of one channel taken
+    // as one turn must be a whole cycle of three notes in the order Arp3, Arp1, Arp2, ...
     std::vector<int> turns;
     std::vector<int> lengths;
-    for (size_t i = 9; i < chans.size(); ++i) {
+    for (size_t i = 2; i < chans.size(); ++i) {
         if (turns.empty() || turns.back() != chans[i]) {
             turns.push_back(chans[i]);
             lengths.push_back(0);
@@ -328,7 +357,7 @@ TEST_F(HandoffTest, Arp1Arp2Arp3HandOverOnThePlayersClock)
         ++lengths.back();
     }
     for (size_t k = 0; k < turns.size(); ++k)
-        EXPECT_EQ(turns[k], int(k % 3) + 2 > 3 ? 1 : int(k % 3) + 2) << "turn " << k;
+        EXPECT_EQ(turns[k], int((k + 2) % 3) + 1) << "turn " << k;
     for (size_t k = 0; k + 1 < lengths.size(); ++k)
         EXPECT_EQ(lengths[k], 3) << "turn " << k;
     ArpForm->swbox(1)->setChecked(false);
