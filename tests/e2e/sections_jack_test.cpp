@@ -67,8 +67,11 @@ TEST_F(SectionsOnJack, SlicedLoopSendsOnlyItsSectionsInSliceOrder)
         PianoGraph->setmain->setChecked(true);
         // Section 3 chosen, Stay At, then a right release starts slicing; label 1 joins.
         mp->atloopSpin->setValue(3);
-        if (!mp->StayAtLp->Checked())
+        // A retry starts as the first attempt did: the box's own click clears the slice order
+        // the last attempt left, and checking it again starts from no slices.
+        if (mp->StayAtLp->Checked())
             mp->StayAtLp->Click();
+        mp->StayAtLp->Click();
         mp->StayAtLpMouseUp(mp->StayAtLp, mbRight, {}, 0, 0);
         mp->L1MouseDown(mp->llabs[1], mbLeft, {}, 0, 0);
         mp->L1MouseUp(mp->llabs[1], mbLeft, {}, 0, 0);

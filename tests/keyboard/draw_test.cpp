@@ -210,7 +210,11 @@ TEST_F(KeyboardTest, OctaveRadiosSetEveryOctaveThatIsNotOnHold)
     EXPECT_EQ(mp->globhelpobj, pg->octRadio1);
 }
 
-TEST_F(KeyboardTest, StartState)
+// The window as the program's start leaves it: a suite of its own, so that it runs first in its
+// process (the other keyboard tests change the window's controls and leave them so).
+class KeyboardStart : public KeyboardTest {};
+
+TEST_F(KeyboardStart, StartState)
 {
     EXPECT_EQ(pg->Caption(), "-") << "until a chord is named";
     EXPECT_TRUE(pg->offplay);

@@ -1,0 +1,19 @@
+# qv_suite_tests(<target> <prefix> <labels> <timeout>): one CTest test per GoogleTest suite of the
+# program, "<prefix><Suite>" running --gtest_filter=<Suite>.*, listed when ctest starts (as
+# gtest_discover_tests' PRE_TEST mode does). A test process starts the whole program; under the
+# sanitizers that start costs more than most tests, so one start per suite instead of one per test
+# makes the full run several times shorter. Each fixture still resets the program between tests.
+set(QV_SUITE_TESTS_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/SuiteTestsAdd.cmake)
+
+function(qv_suite_tests target prefix labels timeout)
+  set(ctest_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
+  file(GENERATE OUTPUT "${ctest_file}" CONTENT
+"set(QV_EXE \"$<TARGET_FILE:${target}>\")
+set(QV_PREFIX \"${prefix}\")
+set(QV_LABELS \"${labels}\")
+set(QV_TIMEOUT ${timeout})
+set(QV_CMAKE \"${CMAKE_COMMAND}\")
+include(\"${QV_SUITE_TESTS_SCRIPT}\")
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${ctest_file}")
+endfunction()
