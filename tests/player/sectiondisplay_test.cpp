@@ -2,6 +2,8 @@
 // the caption switch), its speed arrows, and the release of the Kb Lp speed arrows.
 #include "PlayerFixture.h"
 
+#include "editors/pianorollUnit.h"
+#include "fretboard/Guitgraph.h"
 #include "player/PlayerLinks.h"
 
 namespace {
@@ -111,6 +113,101 @@ TEST_F(SectionDisplay, LpReleasesLightMergeAndSwitch)
     release(mbRight);
     EXPECT_EQ(mp->Showloop->Caption(), "Lp");
     EXPECT_FALSE(mp->lp2bool);
+}
+
+// While "Lp" shows with "Keybd", every numinlooplp ticks the next section's chord goes to the
+// keyboard (and its notes to the Grid, its widened notes to the arpeggiators with "Expand"); an
+// empty section or the chord already shown changes nothing; "Lp2" takes the history's caption.
+TEST_F(SectionDisplay, SectionChordDisplayWalksTheSectionsOnTheClock)
+{
+    playMain({{0, 60, 1}}, 48);
+    mp->keyplaying->setChecked(true);
+    mp->samSpin->setValue(4);
+    showloop();
+    mp->samsp = 4;
+    mp->numinlooplp = 3;
+    const pcset sets[5] = {0, classes({11}), classes({1, 4}), 0, classes({11})};
+    for (int i = 1; i <= 4; ++i) {
+        mp->lpsetsall[i] = sets[i];
+        mp->lporig[i] = notes({59 + i});
+        mp->lporig2[i] = notes({47 + i, 59 + i});
+    }
+    TArpBase *arp = arpwindow(2);
+    arp->expand->setChecked(true);
+    arp->playstoresbool = false;
+    arp->vcset = noteset{};
+    graphset = 0;
+    mp->repshowloop = 0;
+    mp->mainsftim = 0;
+    std::vector<int> shown, chords;
+    for (int t = 0; t < 15; ++t) {
+        tick();
+        shown.push_back(mp->repshowloop);
+        chords.push_back(graphset);
+    }
+    // mainsftim counts before the step: ticks 3, 6, 9, 12 and 15 change section.
+    EXPECT_EQ(shown, (std::vector<int>{0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 1}));
+    const int c = sets[1], dg = sets[2];
+    EXPECT_EQ(chords, (std::vector<int>{0, 0, c, c, c, dg, dg, dg, dg, dg, dg, c, c, c, c}))
+        << "section 3 is empty; section 1 holds what 4 showed";
+    EXPECT_EQ(PianoGraph->playerpic.active, false) << "the keyboard draws the chord, not the marks";
+    EXPECT_EQ(pianoroll->orig, notes({63})) << "the last section drawn";
+    EXPECT_EQ(arp->vcset, notes({51, 63}));
+    EXPECT_NE(PianoGraph->Caption(), "Dm7") << "only Lp2 writes the caption";
+
+    // "Lp2": the history chord's caption, never past the history.
+    mp->Showloop->setCaption("Lp2");
+    PianoGraph->sthisi = 2;
+    PianoGraph->hislistcap[2] = "Dm7";
+    graphset = 0;
+    mp->repshowloop = 1;
+    mp->mainsftim = 2;
+    tick();
+    EXPECT_EQ(mp->repshowloop, 2);
+    EXPECT_EQ(PianoGraph->Caption(), "Dm7");
+    PianoGraph->setCaption("");
+    mp->repshowloop = 3;  // section 4 lies past a history of 2
+    mp->mainsftim = 2;
+    tick();
+    EXPECT_EQ(mp->repshowloop, 4);
+    EXPECT_EQ(PianoGraph->Caption(), "");
+
+    // With "Fretbd" instead the fretboard takes the chord and is drawn afresh.
+    mp->Showloop->setCaption("Lp");
+    mp->keyplaying->setChecked(false);
+    mp->fretplaying->setChecked(true);
+    genswitch::quiet(mp->Showloop, true);  // the boxes' clicks leave "Lp" as it was, the sets too
+    mp->numinlooplp = 3;
+    GuitarGraph->gmr2set = 0;
+    GuitarGraph->playerpic.active = true;
+    graphset = 0;
+    mp->repshowloop = 0;
+    mp->mainsftim = 2;
+    tick();
+    EXPECT_EQ(mp->repshowloop, 1);
+    EXPECT_EQ(GuitarGraph->gmr2set, sets[1]);
+    EXPECT_FALSE(GuitarGraph->playerpic.active) << "redrawn from its chord";
+    mp->fretplaying->setChecked(false);
+    mp->keyplaying->setChecked(true);
+
+    // "Keybd3" (MIDI input owns the keys) and Stay At hold the display.
+    mp->Showloop->setCaption("Lp");
+    for (int hold : {0, 1}) {
+        if (hold == 0)
+            mp->keyplaying->setCaption("Keybd3");
+        else
+            mp->StayAtLp->setChecked(true);
+        mp->repshowloop = 1;
+        mp->mainsftim = 2;
+        tick();
+        EXPECT_EQ(mp->repshowloop, 1) << (hold == 0 ? "Keybd3" : "Stay At");
+        mp->keyplaying->setCaption("Keybd");
+        mp->StayAtLp->setChecked(false);
+    }
+    arp->expand->setChecked(false);
+    arp->vcset = noteset{};
+    PianoGraph->sthisi = 0;
+    PianoGraph->hislistcap[2].clear();
 }
 
 // Up shortens the display's section by 2, down lengthens it; never below 2. A click starts it
