@@ -1,5 +1,6 @@
 // One Player 1 tick with a Main loop of 10,000 notes cut into 32 sections and sliced over
-// eight of them, with Chan Pulse on four channels, the on-point Trig series and Expand on.
+// eight of them (1, 3, .. 15: the slice order takes sections 1..16 only), with Chan Pulse on
+// four channels, the on-point Trig series and Expand on.
 // Aim: under 0.1 ms a tick.
 #include "player_common.h"
 
@@ -9,6 +10,8 @@
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
+
+#include <string>
 
 namespace {
 
@@ -22,11 +25,14 @@ void BM_SlicedTick(benchmark::State &state)
     p.atloopSpin->setMaxValue(32);
     p.numinloop = static_cast<uint16_t>(mainloop / 32);
     p.atloopSpin->setValue(1);
-    if (!p.StayAtLp->Checked())
-        p.StayAtLp->Click();
+    // Each run starts the slice order afresh: the click clears it, the right release slices.
+    p.StayAtLp->setChecked(false);
+    p.StayAtLp->setChecked(true);
     p.StayAtLpMouseUp(p.StayAtLp, mbRight, TShiftState{}, 0, 0);
-    for (int k : {5, 9, 13, 17, 21, 25, 29})
+    for (int k : {3, 5, 7, 9, 11, 13, 15})
         p.sliceinsert(k);
+    if (p.lpindex != 8)
+        state.SkipWithError(("the slice order holds " + std::to_string(p.lpindex) + " slices, not eight").c_str());
     p.swv = true;
     p.ChanRepeat->setChecked(true);
     for (int c = 1; c <= 4; ++c)

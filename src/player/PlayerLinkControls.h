@@ -25,6 +25,7 @@ struct PlayerLinkControls {
     TCheckBox *lpnew = nullptr;       // "Lp2"
     TPopupMenu *lp2Popup = nullptr;   // "KB Chan", "1" .. "16"
     TButton *kblp2 = nullptr;         // the second "Kb Lp"
+    TUpDown *stayupdn2 = nullptr;     // its speed arrows
     bool secdancebool2 = false;
     bool lpnewmenu = false;           // the last "Lp2" release was a right one: the menu opens
     // ---- harmony-replace options and display links
@@ -77,6 +78,7 @@ void kblplabClick(Tmidiplayer &m);
 void lpnewClick(Tmidiplayer &m);
 void lpnewMouseUp(Tmidiplayer &m, TMouseButton Button);
 void K111Click(Tmidiplayer &m, int tag);  // 0 = "KB Chan", 1..16 a channel
+void stayupdn2ChangingEx(Tmidiplayer &m, TUpDownDirection Direction);
 void kblp2MouseDown(Tmidiplayer &m);
 void kblp2MouseUp(Tmidiplayer &m, TMouseButton Button);
 // Stop: the patterns and the syncopation back to off.

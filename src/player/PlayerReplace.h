@@ -74,6 +74,8 @@ public:
     void neglist2Change(TObject *Sender);
     void InvertClick(TObject *Sender);
     void invertMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    // A press on the chord name: the generator's menus, or the named row in the list in front.
+    void Label22MouseDown(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     // Sends the note-off of a stored note that a transform re-pitches.
     static void transformoff(int note, int chan);
 

@@ -87,7 +87,7 @@ void Tmidiplayer::buildControls()
     for (int i = 1; i <= 32; ++i) {
         const int row = (i - 1) / 16, col = (i - 1) % 16;
         llabs[i] = place(new TLabel(GroupBox8, "L" + std::to_string(i)), std::to_string(i),
-                         10 + col * 26, 20 + row * 18, 24, 16);
+                         10 + col * 23, 20 + row * 18, 21, 16);
     }
     samSpin = spin(GroupBox8, "samSpin", 10, 62, 1, 32, 4);
     atloopSpin = spin(GroupBox8, "atloopSpin", 62, 62, 0, 4, 0);

@@ -97,10 +97,12 @@ void Tmidiplayer::sectionchord(const MainReads &r)
     for (int i = 1; i <= 6; ++i)
         if (TArpBase *a = arpwindow(i); a->expand->Checked() && !a->playstoresbool)
             a->vcset = lporig2[repshowloop];
-    if (r.keybd)
+    if (r.keybd) {
         PianoGraph->loaddriv(0);
-    else
+    } else {
         GuitarGraph->gmr2set = graphset;
+        GuitarGraph->loaddriv(0);
+    }
     goshow = false;
 }
 

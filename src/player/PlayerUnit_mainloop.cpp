@@ -173,7 +173,9 @@ void Tmidiplayer::playstored()
     afterwalkflushes(r);
     drawmarks(r);
     fillstage(r);
-    sustainlist2();
+    // The second sustain list keeps to the Main steps: a step of several ticks strikes its notes once.
+    if (mtimercnt != lastsftim)
+        sustainlist2();
     // 14. End of step.
     if (mtimercnt != lastsftim) {
         if ((PianoGraph->trigsectionset || PianoGraph->qtrigsectionset) && mtimercnt3 >= mainloop)

@@ -121,8 +121,18 @@ void build(Tmidiplayer &m)
     for (int c = 1; c <= 16; ++c)
         l.lp2Popup->Items()->AddNew(std::to_string(c), [p, c](TObject *) { K111Click(*p, c); })->setTag(c);
     l.lpnew->setPopupMenu(l.lp2Popup);
-    l.kblp2 = place(new TButton(m.GroupBox8, "kblp2"), "Kb Lp", 374, 62, 48, 22);
-    l.kblp2->setVisible(false);
+    // The second pattern's frame stands beside the second label row, which it drives: its "Kb Lp",
+    // its filter (added with the option controls) and its speed arrows. Shown with "Lp2".
+    l.Bevel8 = new TBevel(m.GroupBox8, "Bevel8");
+    l.Bevel8->setBounds(380, 16, 56, 48);
+    l.Bevel8->setVisible(false);
+    l.kblp2 = place(new TButton(l.Bevel8, "kblp2"), "Kb Lp", 4, 3, 48, 20);
+    l.stayupdn2 = new TUpDown(l.Bevel8, "stayupdn2");
+    l.stayupdn2->setBounds(32, 24, 18, 22);
+    l.stayupdn2->setMin(-1000);
+    l.stayupdn2->setMax(1000);
+    l.stayupdn2->setHint("Second Kb Lp slow / fast.");
+    l.stayupdn2->OnChangingEx = [p](TObject *, bool &, int, TUpDownDirection d) { stayupdn2ChangingEx(*p, d); };
     l.kblp2->OnMouseDown = [p](TObject *, TMouseButton, TShiftState, int, int) { kblp2MouseDown(*p); };
     mouseup(l.kblp2, [p](TMouseButton b, TShiftState) { kblp2MouseUp(*p, b); });
 }
@@ -382,7 +392,6 @@ void lpnewClick(Tmidiplayer &m)
         m.samSpin->setMaxValue(16);
         m.secdance2 = 3;
         optionctl::lp2controls(m, true);
-        // PENDING(player): the Lp2 speed arrows (stayupdn2) are shown with them.
     } else {
         m.kblpleft2 = false;
         m.samSpin->setMaxValue(32);
@@ -402,6 +411,18 @@ void lpnewMouseUp(Tmidiplayer &m, TMouseButton Button)
 void K111Click(Tmidiplayer &m, int tag)
 {
     m.Lp2chan = static_cast<int16_t>(tag == 0 ? PianoGraph->pianochan : tag);
+}
+
+void stayupdn2ChangingEx(Tmidiplayer &m, TUpDownDirection Direction)
+{
+    const bool up = m.lparpsinvrs2 ? Direction == updDown : Direction == updUp;
+    const bool raise = m.secdancemid2 ? !up : up;
+    if (raise)
+        ++m.secdance2;
+    else if (m.secdance2 > 1)
+        --m.secdance2;
+    if (m.secdance2 == 0)
+        m.secdance2 = 1;
 }
 
 void kblp2MouseDown(Tmidiplayer &m)

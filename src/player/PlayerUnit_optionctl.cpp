@@ -84,12 +84,8 @@ void build(Tmidiplayer &m)
                     "Middle-click: its section filter.");
     mouseup(m.fltr, [p](TMouseButton b) { fltrMouseUp(*p, b); });
 
-    // The second pattern's own filter sits in a frame with its "Kb Lp", shown with "Lp2".
-    l.Bevel8 = new TBevel(m.GroupBox8, "Bevel8");
-    l.Bevel8->setBounds(318, 58, 90, 30);
-    l.Bevel8->SendToBack();
-    l.kblp2->setBounds(324, 62, 48, 22);
-    l.fltr2 = place(new TButton(m.GroupBox8, "fltr2"), backslash, 378, 62, 24, 22);
+    // The second pattern's own filter sits in its frame, under its "Kb Lp".
+    l.fltr2 = place(new TButton(l.Bevel8, "fltr2"), backslash, 4, 25, 24, 20);
     l.fltr2->setHint("Left/right-click: the second Kb Lp pattern plays every section but the chosen one (/). "
                      "Middle-click: its section filter off.");
     l.fltr2->OnMouseDown = [p](TObject *, TMouseButton, TShiftState, int, int) { fltr2MouseDown(*p); };
@@ -106,7 +102,7 @@ void lp2controls(Tmidiplayer &m, bool shown)
 {
     PlayerLinkControls &l = playerlinks(m);
     for (TControl *c : {static_cast<TControl *>(l.Bevel8), static_cast<TControl *>(l.kblp2),
-                        static_cast<TControl *>(l.fltr2)})
+                        static_cast<TControl *>(l.fltr2), static_cast<TControl *>(l.stayupdn2)})
         c->setVisible(shown);
 }
 

@@ -73,6 +73,9 @@ TReplaceGroup::TReplaceGroup(Tmidiplayer *player) : p(player)
     p->setClientHeight(646);
     const int y = 594;
     Label22 = place(new TLabel(p, "Label22"), "Transpose", 8, y + 4, 60, 16);
+    Label22->OnMouseDown = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int yy) {
+        Label22MouseDown(s, b, sh, x, yy);
+    };
     TransSpin = new TSpinEdit(p, "TransSpin");
     TransSpin->setBounds(70, y, 50, 22);
     TransSpin->setMinValue(-12);
@@ -381,6 +384,65 @@ void TReplaceGroup::dnnClick(TObject *)
 }
 
 // ------------------------------------------------------------------ selector and replace
+
+void TReplaceGroup::Label22MouseDown(TObject *, TMouseButton Button, TShiftState, int, int)
+{
+    const std::string cap = Label22->Caption();
+    if (cap == "List" || cap == "Transpose")
+        return;
+    const int n = TransSpin->Value();
+    if (n == 0) {
+        if (Button == mbRight && Generate) {
+            TPopupMenu *menu = Generate->engine.keysbool || Generate->engine.catabool ? Generate->comboPopup
+                                                                                        : Generate->inkeyPop;
+            if (menu)
+                menu->Popup(8, 63);
+        }
+        return;
+    }
+    if (n < 0 || !p->listspin->Checked())
+        return;
+    const auto usable = [](const TForm *f) { return f && f->Showing() && f->WindowState() != wsMinimized; };
+    // The row the label names, selected in the first list window in front; its menu at that row.
+    const auto pick = [n](TListBox *list) {
+        if (!list || n - 1 >= list->Count())
+            return false;
+        list->setItemIndex(n - 1);
+        return true;
+    };
+    const auto menuat = [n](TListBox *list, TPopupMenu *menu) {
+        if (!menu)
+            return;
+        const TRect r = list->ItemRect(n - 1);
+        const TPoint at = list->ClientToScreen(TPoint{r.Left, r.Bottom});
+        menu->Popup(at.x, at.y);
+    };
+    TListBox *list = nullptr;
+    TPopupMenu *menu = nullptr;
+    bool generator = false;
+    if (usable(KeyPickForm)) {
+        list = KeyPickForm->KeyPickList;
+        menu = KeyPickForm->KeyPickPopup;
+    } else if (usable(extsubchords)) {
+        list = extsubchords->extsublist();
+        menu = extsubchords->listPopup;
+    } else if (usable(Varianceform)) {
+        list = Varianceform->varsublist();
+        menu = Varianceform->listPopup;
+    } else if (usable(Generate)) {
+        list = Generate->outlist;
+        menu = Generate->GenPopupMenu;
+        generator = true;
+    } else {
+        return;
+    }
+    if (!pick(list))
+        return;
+    if (Button == mbRight)
+        menuat(list, menu);
+    else if (Button == mbLeft && generator)
+        Generate->outlistClick(list);
+}
 
 void TReplaceGroup::TransSpinChange(TObject *)
 {

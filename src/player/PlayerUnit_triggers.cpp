@@ -618,6 +618,7 @@ void Tmidiplayer::sustainlist2()
     if (!pushplaysust2 || !msustainkeep || mainloop < 1 || !mfsust2st)
         return;
     const int32_t t = ((int32_t(mtimercnt) + tmoffset2) % mainloop + mainloop) % mainloop;
+    tcnttmp = t;
     for (mfsust2c = mfsust2st; mfsust2c && mfsust2c->link; mfsust2c = mfsust2c->link) {
         const midiftype &n = *mfsust2c;
         if (n.miditime != t)

@@ -53,6 +53,7 @@ protected:
         mp->trigslowset = 0;
         mp->swgbplr = mp->srpt2plr = false;
         mp->secdancemid = mp->kblpleft = mp->secdancemid2 = mp->kblpleft2 = false;
+        mp->lparpsinvrs = mp->lparpsinvrs2 = false;
         mp->secfilter = mp->secfilter2 = false;
         mp->keeplpright = mp->k1all = false;
         PianoGraph->holdacc = false;
@@ -435,6 +436,60 @@ TEST_F(OnPointLinks, Lp2LimitsTheSectionsAndCarriesItsOwnPatternAndChannel)
     EXPECT_EQ(mp->samSpin->MaxValue(), 32);
     EXPECT_FALSE(l.kblp2->Visible());
     EXPECT_FALSE(genlink::lpnew());
+}
+
+// The speed arrows of both Kb Lp patterns: "up" raises the count unless the pattern is in its
+// right-click mode or inverted (both: raises again); never below 1, and 0 becomes 1.
+TEST_F(OnPointLinks, KbLpSpeedArrowsStepTheCountByModeAndDirection)
+{
+    PlayerLinkControls &l = playerlinks(*mp);
+    l.lpnew->setChecked(true);
+    ASSERT_TRUE(l.stayupdn2->Visible()) << "shown with Lp2";
+    ASSERT_TRUE(l.Bevel8->Visible());
+    struct Case {
+        bool mid, invrs;
+        TUpDownDirection dir;
+        int from, want;
+    } const cases[] = {
+        {false, false, updUp, 1, 2},   {false, false, updDown, 1, 1}, {false, false, updDown, 5, 4},
+        {false, false, updUp, 0, 1},   {false, false, updDown, 0, 1}, {true, false, updUp, 5, 4},
+        {true, false, updDown, 5, 6},  {true, false, updUp, 1, 1},    {false, true, updUp, 5, 4},
+        {false, true, updDown, 5, 6},  {true, true, updUp, 5, 6},     {true, true, updDown, 2, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "mid " << c.mid << " inverted " << c.invrs << " up "
+                                        << (c.dir == updUp) << " from " << c.from);
+        bool allow = true;
+        // The second pattern's arrows.
+        mp->secdancemid2 = c.mid;
+        mp->lparpsinvrs2 = c.invrs;
+        mp->secdance2 = static_cast<uint16_t>(c.from);
+        l.stayupdn2->OnChangingEx(l.stayupdn2, allow, 0, c.dir);
+        EXPECT_EQ(mp->secdance2, c.want);
+        // The Main pattern's arrows, by the same rule; the Acc copy follows unless the keyboard holds it.
+        mp->secdancemid = c.mid;
+        mp->lparpsinvrs = c.invrs;
+        mp->secdance = static_cast<int16_t>(c.from);
+        mp->asecdance = 77;
+        mp->StayUpD->OnChangingEx(mp->StayUpD, allow, 0, c.dir);
+        EXPECT_EQ(mp->secdance, c.want);
+        EXPECT_EQ(mp->asecdance, c.want);
+    }
+    // Held Acc keeps its own count; the second pattern's arrows leave the Main count alone.
+    PianoGraph->holdacc = true;
+    mp->secdancemid = mp->lparpsinvrs = false;
+    mp->secdance = 3;
+    mp->asecdance = 9;
+    bool allow = true;
+    mp->StayUpD->OnChangingEx(mp->StayUpD, allow, 0, updUp);
+    EXPECT_EQ(mp->secdance, 4);
+    EXPECT_EQ(mp->asecdance, 9);
+    l.stayupdn2->OnChangingEx(l.stayupdn2, allow, 0, updUp);
+    EXPECT_EQ(mp->secdance, 4);
+    PianoGraph->holdacc = false;
+    l.lpnew->setChecked(false);
+    EXPECT_FALSE(l.stayupdn2->Visible());
+    EXPECT_FALSE(l.Bevel8->Visible());
 }
 
 TEST_F(OnPointLinks, StopPutsThePatternsAndTheSyncopBack)

@@ -5,6 +5,8 @@
 
 #include "common/GenSwitches.h"
 #include "generator/GenLinks.h"
+#include "generator/KeyPick.h"
+#include "generator/Unit2.h"
 #include "keyboard/piangraph.h"
 #include "mainwindow/MainInputs.h"
 #include "player/ClockHold.h"
@@ -352,6 +354,96 @@ TEST_F(Replace, ListModeLabelNamesTheRowOfTheListInFront)
     genlist[2] = row2;
     genlist[3] = row3;
     genlistnum = rowsWas;
+}
+
+// A press on the chord name: the generator's menus with the selector at 0, else the row it names
+// in the first list window in front, with that window's menu at the row on a right press.
+TEST_F(Replace, ChordNamePressOpensAMenuOrSelectsTheNamedRow)
+{
+    TReplaceGroup &g = *mp->replacegroup;
+    std::map<TPopupMenu *, int> opened;
+    for (TPopupMenu *m : {Generate->comboPopup, Generate->inkeyPop, Generate->GenPopupMenu, KeyPickForm->KeyPickPopup})
+        m->OnPopup = [&opened, m](TObject *) { ++opened[m]; };
+    const auto press = [&](TMouseButton b) {
+        opened.clear();
+        ASSERT_TRUE(g.Label22->OnMouseDown);
+        g.Label22->OnMouseDown(g.Label22, b, {}, 0, 0);
+    };
+    const bool keysWas = Generate->engine.keysbool, catWas = Generate->engine.catabool;
+    TStrings &rows = Generate->outlist->Items();
+    const TStrings rowsWas = rows;
+    rows.Clear();
+    for (const char *r : {"C", "Dm7", "Em7"})
+        rows.Add(r);
+
+    // "Transpose" and "List" are no chord names.
+    for (const char *cap : {"Transpose", "List"}) {
+        g.Label22->setCaption(cap);
+        press(mbRight);
+        EXPECT_TRUE(opened.empty()) << cap;
+    }
+    // Selector at 0: the right button opens the in-key menu, or in key/category mode the
+    // combination menu, at (8, 63); the left does nothing.
+    g.Label22->setCaption("Dm7");
+    ASSERT_EQ(g.TransSpin->Value(), 0);
+    Generate->engine.keysbool = Generate->engine.catabool = false;
+    press(mbLeft);
+    EXPECT_TRUE(opened.empty());
+    press(mbRight);
+    EXPECT_EQ(opened, (std::map<TPopupMenu *, int>{{Generate->inkeyPop, 1}}));
+    EXPECT_EQ(Generate->inkeyPop->PopupPoint(), (TPoint{8, 63}));
+    for (bool *mode : {&Generate->engine.keysbool, &Generate->engine.catabool}) {
+        *mode = true;
+        press(mbRight);
+        EXPECT_EQ(opened, (std::map<TPopupMenu *, int>{{Generate->comboPopup, 1}}));
+        *mode = false;
+    }
+
+    // A row number: nothing without "List/Transpose"; with it the generator's row n - 1.
+    g.TransSpin->setValue(2);
+    g.Label22->setCaption("Dm7");
+    Generate->outlist->setItemIndex(0);
+    Generate->Show();
+    press(mbRight);
+    EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(Generate->outlist->ItemIndex(), 0);
+    listmode();
+    g.TransSpin->setValue(2);
+    g.Label22->setCaption("Dm7");
+    press(mbRight);
+    EXPECT_EQ(Generate->outlist->ItemIndex(), 1);
+    EXPECT_EQ(opened, (std::map<TPopupMenu *, int>{{Generate->GenPopupMenu, 1}}));
+    // A row past the list selects nothing.
+    g.TransSpin->setValue(9);
+    g.Label22->setCaption("Dm7");
+    press(mbRight);
+    EXPECT_EQ(Generate->outlist->ItemIndex(), 1);
+    EXPECT_TRUE(opened.empty());
+    // The Scale List comes first when it shows too.
+    TStrings &keys = KeyPickForm->KeyPickList->Items();
+    const TStrings keysWas2 = keys;
+    keys.Clear();
+    for (const char *r : {"C Major", "D Dorian", "E Phrygian"})
+        keys.Add(r);
+    KeyPickForm->Show();
+    g.TransSpin->setValue(3);
+    g.Label22->setCaption("Em7");
+    press(mbMiddle);
+    EXPECT_EQ(KeyPickForm->KeyPickList->ItemIndex(), 2);
+    EXPECT_TRUE(opened.empty()) << "only the right button opens a menu";
+    press(mbRight);
+    EXPECT_EQ(opened, (std::map<TPopupMenu *, int>{{KeyPickForm->KeyPickPopup, 1}}));
+    EXPECT_EQ(Generate->outlist->ItemIndex(), 1) << "the generator's list stays";
+
+    KeyPickForm->Hide();
+    Generate->Hide();
+    keys = keysWas2;
+    rows = rowsWas;
+    Generate->engine.keysbool = keysWas;
+    Generate->engine.catabool = catWas;
+    for (TPopupMenu *m : {Generate->comboPopup, Generate->inkeyPop, Generate->GenPopupMenu, KeyPickForm->KeyPickPopup})
+        m->OnPopup = nullptr;
+    unlist();
 }
 
 // ------------------------------------------------------------------ click replace

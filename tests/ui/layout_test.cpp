@@ -2,6 +2,8 @@
 // sibling. Runs under each skin of ui::skins().
 #include "ui/ui_support.h"
 
+#include "player/PlayerLinkControls.h"
+
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QFontMetrics>
@@ -179,6 +181,18 @@ TEST_P(Layout, EveryCaptionFitsAndNoControlCoversASibling)
         const std::vector<std::string> faults = layoutFaults(win);
         EXPECT_TRUE(faults.empty()) << win.name << " under \"" << GetParam() << "\":" << joined(faults);
     }
+}
+
+// Player 1 with "Lp2" checked: the second pattern's frame joins the section group.
+TEST_P(Layout, PlayerWithLp2FramesItsControlsClearOfTheOthers)
+{
+    ASSERT_TRUE(ui::useSkinOrNone(GetParam()));
+    TCheckBox *lp2 = playerlinks(*midiplayer).lpnew;
+    lp2->setChecked(true);
+    ASSERT_TRUE(playerlinks(*midiplayer).Bevel8->Visible());
+    const std::vector<std::string> faults = layoutFaults({"Tmidiplayer", midiplayer});
+    lp2->setChecked(false);
+    EXPECT_TRUE(faults.empty()) << "Tmidiplayer with Lp2 under \"" << GetParam() << "\":" << joined(faults);
 }
 
 // The small windows of the main window's commands under every sheet and with no skin at all.
