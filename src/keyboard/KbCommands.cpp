@@ -393,3 +393,177 @@ chanset32 copymarked(midifpointer head, midifpointer copy, const noteset &marks,
 }
 
 }  // namespace kbcmd
+
+namespace kbcmd {
+
+namespace {
+bool inwindow(const midiftype &n, const Window &w)
+{
+    return n.midion && n.miditime >= w.from && n.miditime <= w.to && (!w.selfilter || n.proll);
+}
+}  // namespace
+
+int rotatedclass(int note, const Rows &rows)
+{
+    for (const std::initializer_list<int> &ds : {std::initializer_list<int>{0, 12, -12}, std::initializer_list<int>{24, -24}}) {
+        int found = 0;
+        for (int p = 1; p <= 12; ++p)
+            for (int r = 3; r <= 6; ++r)
+                for (int d : ds)
+                    if (rows(p, r) + d == note)
+                        found = p;
+        if (found)
+            return found;
+    }
+    return 0;
+}
+
+int arrangepitches(midifpointer head, const std::vector<int> &rot, int step, chanset32 chans, const Window &w,
+                   const Rows &rows, const edits::NoteOff &off)
+{
+    edits::rewrites();
+    const int n = int(rot.size());
+    if (n < 2 || !head)
+        return 0;
+    edits::PitchBuckets b(head);
+    const std::vector<midifpointer> &nodes = b.nodes();
+    edits::PitchFollow f;
+    f.off = off;
+    int changed = 0;
+    for (int c = 1; c <= 16; ++c) {
+        if (!chanHas(chans, c))
+            continue;
+        for (int i = 0; i < int(nodes.size()); ++i) {
+            midiftype &m = *nodes[i];
+            if (m.midichan != c || !inwindow(m, w))
+                continue;
+            const auto at = std::find(rot.begin(), rot.end(), int(m.midinum));
+            if (at == rot.end())
+                continue;
+            const int nw = rot[((at - rot.begin()) + step % n + n) % n];
+            b.findoff(m.midinum, nw, c, m.miditime, w.loop, f);
+            b.setpitch(i, nw);
+            m.tmpnum = static_cast<int16_t>(nw);
+            if (const int p = rotatedclass(nw, rows))
+                m.midinote = static_cast<int16_t>(p);
+            ++changed;
+        }
+    }
+    return changed;
+}
+
+int ringpos(int chan)
+{
+    if (chan >= 1 && chan <= 9)
+        return chan - 1;
+    if (chan >= 11 && chan <= 16)
+        return chan - 2;
+    return -1;
+}
+
+int ringchan(int pos)
+{
+    pos = ((pos % 15) + 15) % 15;
+    return pos < 9 ? pos + 1 : pos + 2;
+}
+
+int arrangechans(midifpointer head, int step, const Window &w, const edits::NoteOff &off,
+                 const std::function<void(int chan)> &onchan, std::vector<uint8_t> *cintar, int maxcint)
+{
+    edits::rewrites();
+    if (!head)
+        return 0;
+    edits::PitchBuckets b(head);
+    const std::vector<midifpointer> &nodes = b.nodes();
+    int cint2 = -1, moved = 0;
+    for (int i = 0; i < int(nodes.size()); ++i) {
+        midiftype &m = *nodes[i];
+        const bool counted = m.miditime <= w.loop && m.midichan != 10;
+        if (counted)
+            ++cint2;
+        const int pos = ringpos(m.midichan);
+        if (pos < 0 || !inwindow(m, w))
+            continue;
+        const int nw = ringchan(pos + step);
+        if (onchan)
+            onchan(nw);
+        b.findoffch(m.midinum, m.midichan, nw, m.miditime, w.loop, off);
+        b.setchan(i, nw);
+        ++moved;
+        if (cintar && counted && cint2 < maxcint && cint2 < int(cintar->size()))
+            (*cintar)[cint2] = static_cast<uint8_t>(nw);
+    }
+    return moved;
+}
+
+int distribute(midifpointer head, const std::vector<int> &pool, chanset32 chans, const Window &w, int16_t &ct,
+               const std::function<int(int n)> &random, const edits::NoteOff &off)
+{
+    edits::rewrites();
+    const int n = int(pool.size());
+    if (n == 0 || !head)
+        return 0;
+    edits::PitchBuckets b(head);
+    const std::vector<midifpointer> &nodes = b.nodes();
+    edits::PitchFollow f;
+    f.off = off;
+    int changed = 0;
+    for (int c = 1; c <= 16; ++c) {
+        if (!chanHas(chans, c))
+            continue;
+        for (int i = 0; i < int(nodes.size()); ++i) {
+            midiftype &m = *nodes[i];
+            if (m.midichan != c || !inwindow(m, w))
+                continue;
+            if (n < 3)
+                ct = static_cast<int16_t>(ct + 1 >= n || ct + 1 < 0 ? 0 : ct + 1);
+            else
+                ct = static_cast<int16_t>(std::clamp(random ? random(n) : 0, 0, n - 1));
+            const int nw = pool[ct];
+            b.findoff(m.midinum, nw, c, m.miditime, w.loop, f);
+            b.setpitch(i, nw);
+            ++changed;
+        }
+    }
+    return changed;
+}
+
+void timemark(midifpointer head, const noteset &notes, chanset32 chans, bool window, int32_t from, int32_t to)
+{
+    for (midifpointer n : edits::ListRange{head})
+        n->midimove = (!window || (n->miditime >= from && n->miditime <= to)) && chanHas(chans, n->midichan) &&
+                      notes.has(n->midinum);
+}
+
+int timestep(midifpointer head, const noteset &notes, chanset32 chans, chanset32 mixbset, bool selfilter, bool up,
+             int32_t loop)
+{
+    edits::rewrites();
+    if (loop < 1)
+        return 0;
+    int moved = 0;
+    for (midifpointer n : edits::ListRange{head}) {
+        if (!n->midimove || !notes.has(n->midinum) || !chanHas(chans, n->midichan) || chanHas(mixbset, n->midichan) ||
+            (selfilter && !n->proll))
+            continue;
+        n->miditime += up ? 1 : -1;
+        if (n->miditime > loop)
+            n->miditime -= loop;
+        else if (n->miditime <= 0)
+            n->miditime += loop;
+        ++moved;
+    }
+    return moved;
+}
+
+void offsnear(midifpointer head, int32_t t, chanset32 mixbset, bool selfilter, const edits::NoteOff &off)
+{
+    if (!off)
+        return;
+    for (midifpointer n : edits::ListRange{head})
+        if (!n->midion && !chanHas(mixbset, n->midichan) && (!selfilter || n->proll) && n->miditime >= t &&
+            n->miditime <= t + 10)
+            off(n->midinum, n->midichan);
+}
+
+}  // namespace kbcmd

@@ -112,3 +112,53 @@ struct CopyOpts {
 chanset32 copymarked(midifpointer head, midifpointer copy, const noteset &marks, const CopyOpts &o);
 
 }  // namespace kbcmd
+
+namespace kbcmd {
+
+// The blue-note commands' node filter: note-ons inside from..to (with the mark when selfilter).
+struct Window {
+    int32_t from = 0, to = 0;
+    bool selfilter = false;
+    int32_t loop = 1;
+};
+
+// The label of a rotated note: the last class whose rows 3..6 give the note or lie an octave
+// off it; notes the rows do not reach that way take it two octaves off; 0 when none does.
+int rotatedclass(int note, const Rows &rows);
+
+// "Chan Arrange" left: on each channel of chans, the note-ons in the window whose pitch is
+// rot[i] take rot[(i + step) mod n], their note-offs following; the label goes with the pitch.
+// rot ascending, at least two entries (else nothing changes). Returns the notes changed.
+int arrangepitches(midifpointer head, const std::vector<int> &rot, int step, chanset32 chans, const Window &w,
+                   const Rows &rows, const edits::NoteOff &off);
+
+// The channel ring of "Chan Arrange" right: 1..9, 11..16 (10 is never moved).
+int ringpos(int chan);   // 0..14, -1 for 10 and others
+int ringchan(int pos);   // pos taken mod 15
+// "Chan Arrange" right: every note-on in the window on a ring channel moves step places along
+// the ring, its note-off following. onchan hears every new channel. With cintar, the counted
+// nodes (at or before the loop, not on 10; counting from 0) that moved write their new channel
+// at their count while it is below maxcint. Returns the notes moved.
+int arrangechans(midifpointer head, int step, const Window &w, const edits::NoteOff &off,
+                 const std::function<void(int chan)> &onchan, std::vector<uint8_t> *cintar, int maxcint);
+
+// "Chan Arrange" middle: on each channel of chans, every note-on in the window takes an entry
+// of pool: in turn from ct + 1 when the pool has fewer than three entries, else at random(n)
+// (0..n-1); ct keeps the entry last taken. An empty pool changes nothing. Returns the notes
+// changed.
+int distribute(midifpointer head, const std::vector<int> &pool, chanset32 chans, const Window &w, int16_t &ct,
+               const std::function<int(int n)> &random, const edits::NoteOff &off);
+
+// The time arrows. Marking (a new move sequence): with inwindow, nodes inside from..to get
+// midimove := (channel in chans and pitch in notes) and the others lose it; without, every node.
+void timemark(midifpointer head, const noteset &notes, chanset32 chans, bool inwindow, int32_t from, int32_t to);
+// One tick up or down of the marked nodes with a pitch of notes on a channel of chans (not in
+// mixbset; with the mark when selfilter); a time beyond the loop wraps to its start and a time
+// at or before 0 to its end. Nothing while the loop is below 1. Returns the nodes moved.
+int timestep(midifpointer head, const noteset &notes, chanset32 chans, chanset32 mixbset, bool selfilter, bool up,
+             int32_t loop);
+// The note-offs ending from t to t + 10 (not in mixbset; with the mark when selfilter) are sent,
+// so nothing hangs while notes slide past the play position.
+void offsnear(midifpointer head, int32_t t, chanset32 mixbset, bool selfilter, const edits::NoteOff &off);
+
+}  // namespace kbcmd

@@ -1,5 +1,6 @@
 #include "keyboard/piangraph.h"
 
+#include "keyboard/KbBlue.h"
 #include "keyboard/OnPointControls.h"
 
 #include <algorithm>
@@ -172,9 +173,12 @@ void TPianoGraph::buildControls()
     // Row 3: recording and play options.
     rec = place(new TCheckBox(this, "rec"), "Rec", 4, 170, 48, 20);
     patloop = place(new TCheckBox(this, "patloop"), "At Lp", 54, 170, 56, 20);
-    // PENDING(keyboard): shown in the on-point editing group, which places it; until then unchecked.
+    // Kept hidden and disabled: the players' "Repl Tm/Vc" run its click.
     Analyse = place(new TCheckBox(this, "Analyse"), "Single R/L Clk Edit", 0, 0, 140, 20);
     Analyse->setVisible(false);
+    Analyse->setEnabled(false);
+    Analyse->setHint("Lets you do single count edits without pausing - right-click selects count.");
+    Analyse->OnClick = [this](TObject *) { kbblue::AnalyseClick(*this); };
     keepshow = place(new TCheckBox(this, "keepshow"), "Combn", 112, 170, 64, 20);
     sustain = place(new TCheckBox(this, "sustain"), "Sustain", 178, 170, 68, 20);
     keepbend = place(new TCheckBox(this, "keepbend"), "KeepPB", 248, 170, 68, 20);

@@ -2,6 +2,7 @@
 // controls' state and hand it to the pointer engine (OnPoint.cpp).
 #include "keyboard/piangraph.h"
 
+#include "keyboard/KbBlue.h"
 #include "keyboard/KbLinks.h"
 #include "keyboard/OnPointControls.h"
 #include "keyboard/OnPointEdits.h"
@@ -579,6 +580,7 @@ void TPianoGraph::buildOnPointControls()
         FormMouseUp(s, b, sh, x, yy);
     };
     kbonpoint::buildcmdcontrols(*this);
+    kbblue::build(*this);
     kbonpoint::wirekeys(*this);
 }
 
@@ -587,7 +589,7 @@ void TPianoGraph::layoutOnPoint()
     if (!OnPointGroup)
         return;
     // The boxes sit inside the group: two rows under its caption.
-    const int top = 286, y1 = 18, y2 = 42;
+    const int top = 286, y1 = 18, y2 = 42, y3 = 66;
     auto row = [](std::initializer_list<TControl *> cs, int x, int y) {
         for (TControl *c : cs) {
             const int w = std::max(c->Width(), c->CaptionFitWidth());
@@ -602,12 +604,15 @@ void TPianoGraph::layoutOnPoint()
     int end2 = row({tmneg, merget, acctm, snapto, bylp, mutetime, WithInt, intspin, WithInt2,
                     int2Spin, CntrPt, CntrPtSpin, cntrpt2, CntrPt2Spin},
                    6, y2);
-    const int width = std::max({end1, end2, 698}) + 4;
-    OnPointGroup->setBounds(2, top, width, 70);
+    const KbBlueControls &bc = kbblue::controls();
+    int end3 = row({bc.ArrangeVc, bc.AssignVc, bc.Vccopy, bc.UpDown1}, 6, y3);
+    const int width = std::max({end1, end2, end3, 698}) + 4;
+    const int height = 96;
+    OnPointGroup->setBounds(2, top, width, height);
     if (ClientWidth() < width + 4)
         setClientWidth(width + 4);
-    if (ClientHeight() < top + 70 + 2)
-        setClientHeight(top + 70 + 2);
+    if (ClientHeight() < top + height + 2)
+        setClientHeight(top + height + 2);
 }
 
 // On Point: the edit boxes work only while it is checked.

@@ -2,6 +2,7 @@
 // family over the slot table, the common store step, Stop, the release of sounding notes and
 // the paging of the two button rows.
 #include "editors/Session.h"
+#include "keyboard/KbBlue.h"
 #include "editors/pianorollUnit.h"
 #include "editors/voiceinfoUnit.h"
 #include "player2/ZPlayerUnit.h"
@@ -336,7 +337,8 @@ void Tzmidiplayer::playstored1MouseUp(TObject *Sender, TMouseButton Button, TShi
         PianoGraph->MoveVoiced->setEnabled(true);
         PianoGraph->Showchan->setEnabled(true);
         PianoGraph->MoveVoicedupdn->setEnabled(true);
-        // PENDING(keyboard): "Move" (AssignVc) and "Copy" (Vccopy) enabled.
+        kbblue::controls().AssignVc->setEnabled(true);
+        kbblue::controls().Vccopy->setEnabled(true);
     }
     if (!PianoGraph->holdlp->Checked())
         PianoGraph->mvonpnt->setChecked(false);

@@ -1,0 +1,535 @@
+// The commands on the blue (marked) notes: "Chan Arrange" (rotation, channel ring, random
+// spread), "Move", "Copy", the time arrows, and the channel sort behind "Single R/L Clk Edit"
+// and the player's "Repl Tm/Vc"; as list functions and through the window's handlers.
+#include "KbFixture.h"
+
+#include "editors/Session.h"
+#include "editors/pianorollUnit.h"
+#include "editors/voiceinfoUnit.h"
+#include "keyboard/KbBlue.h"
+#include "keyboard/KbCommands.h"
+#include "keyboard/OnPointControls.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+
+#include <string>
+
+namespace {
+
+struct Nt {
+    int t, num;
+    bool on;
+    int ch = 1;
+    bool operator==(const Nt &) const = default;
+};
+std::ostream &operator<<(std::ostream &o, const Nt &n)
+{
+    return o << "{t" << n.t << " n" << n.num << (n.on ? " on" : " off") << " ch" << n.ch << "}";
+}
+
+// A list owned by the test.
+struct L {
+    midifpointer head = newlist();
+    explicit L(std::initializer_list<Nt> nodes)
+    {
+        for (const Nt &n : nodes) {
+            midiftype v;
+            v.miditime = n.t;
+            v.midinum = static_cast<int16_t>(n.num);
+            v.midion = n.on;
+            v.midichan = static_cast<uint8_t>(n.ch);
+            appendnode(head, v);
+        }
+    }
+    ~L() { freelist(head); }
+    std::vector<Nt> nodes() const
+    {
+        std::vector<Nt> v;
+        for (midifpointer p = head; p && p->link; p = p->link)
+            v.push_back({p->miditime, p->midinum, p->midion, p->midichan});
+        return v;
+    }
+};
+
+std::vector<Nt> listof(midifpointer head)
+{
+    std::vector<Nt> v;
+    for (midifpointer p = head; p && p->link; p = p->link)
+        v.push_back({p->miditime, p->midinum, p->midion, p->midichan});
+    return v;
+}
+
+kbcmd::Rows tableRows()
+{
+    return [](int pc, int row) { return TPianoGraph::rownote(pc, row); };
+}
+
+using Sent = std::vector<std::pair<int, int>>;
+
+constexpr chanset32 ch(int c) { return chanset32{1} << c; }
+
+// ------------------------------------------------------------------ list functions
+
+class BlueList : public KeyboardTest {};
+
+TEST_F(BlueList, RotationMovesEachMarkedPitchOnItsChannelWithItsNoteOff)
+{
+    struct Case {
+        const char *name;
+        int step;
+        kbcmd::Window w;
+        std::vector<Nt> want;
+    };
+    const Case cases[] = {
+        {"one place", 1, {0, 96, false, 96},
+         {{0, 64, true}, {5, 64, false}, {10, 67, true}, {15, 67, false}, {20, 60, true}, {25, 60, false},
+          {30, 62, true}, {35, 62, false}, {40, 60, true, 2}, {45, 60, false, 2}}},
+        {"two places", 2, {0, 96, false, 96},
+         {{0, 67, true}, {5, 67, false}, {10, 60, true}, {15, 60, false}, {20, 64, true}, {25, 64, false},
+          {30, 62, true}, {35, 62, false}, {40, 60, true, 2}, {45, 60, false, 2}}},
+        {"window 10..20", 1, {10, 20, false, 96},
+         {{0, 60, true}, {5, 60, false}, {10, 67, true}, {15, 67, false}, {20, 60, true}, {25, 60, false},
+          {30, 62, true}, {35, 62, false}, {40, 60, true, 2}, {45, 60, false, 2}}},
+    };
+    for (const Case &c : cases) {
+        // channel 2 is not chosen, 62 is not marked
+        L l{{0, 60, true}, {5, 60, false}, {10, 64, true}, {15, 64, false}, {20, 67, true}, {25, 67, false},
+            {30, 62, true}, {35, 62, false}, {40, 60, true, 2}, {45, 60, false, 2}};
+        const int changed = kbcmd::arrangepitches(l.head, {60, 64, 67}, c.step, ch(1), c.w, tableRows(), {});
+        EXPECT_EQ(l.nodes(), c.want) << c.name;
+        EXPECT_EQ(changed, c.name[0] == 'w' ? 2 : 3) << c.name;
+    }
+    // The label and the capture go with the new pitch; a selection mark is needed when filtered.
+    L l{{0, 60, true}, {5, 60, false}, {10, 64, true}, {15, 64, false}};
+    l.head->link->link->proll = true;
+    kbcmd::Window w{0, 96, true, 96};
+    kbcmd::arrangepitches(l.head, {60, 64}, 1, ch(1), w, tableRows(), {});
+    EXPECT_EQ(l.nodes(), (std::vector<Nt>{{0, 60, true}, {5, 60, false}, {10, 60, true}, {15, 60, false}}));
+    EXPECT_EQ(l.head->link->link->midinote, C);
+    EXPECT_EQ(l.head->link->link->tmpnum, 60);
+    // Fewer than two rotation notes: nothing.
+    EXPECT_EQ(kbcmd::arrangepitches(l.head, {60}, 1, ch(1), {0, 96, false, 96}, tableRows(), {}), 0);
+}
+
+TEST_F(BlueList, RotatedNotesOutsideTheRowsTakeTheirClassTwoOctavesOff)
+{
+    // 24 and 26 lie below what the rows reach with an octave; two octaves off they are C and D.
+    EXPECT_EQ(kbcmd::rotatedclass(24, tableRows()), C);
+    EXPECT_EQ(kbcmd::rotatedclass(26, tableRows()), D);
+    EXPECT_EQ(kbcmd::rotatedclass(62, tableRows()), D);
+    EXPECT_EQ(kbcmd::rotatedclass(5, tableRows()), 0);
+}
+
+TEST_F(BlueList, ChannelRingLeavesOutTenAndWraps)
+{
+    const std::pair<int, int> ring[] = {{1, 0}, {9, 8}, {10, -1}, {11, 9}, {16, 14}, {0, -1}, {17, -1}};
+    for (auto [c, pos] : ring)
+        EXPECT_EQ(kbcmd::ringpos(c), pos) << c;
+    EXPECT_EQ(kbcmd::ringchan(15), 1);
+    EXPECT_EQ(kbcmd::ringchan(9), 11);
+
+    L l{{0, 60, true, 16}, {5, 60, false, 16}, {10, 62, true, 9}, {15, 62, false, 9}, {20, 64, true, 10},
+        {25, 64, false, 10}, {30, 65, true, 3}, {35, 65, false, 3}};
+    l.head->link->link->link->link->link->link->miditime = 200;  // channel 3 beyond the window
+    l.head->link->link->link->link->link->link->link->miditime = 205;
+    std::vector<int> heard;
+    std::vector<uint8_t> cintar(8, 0);
+    const int moved = kbcmd::arrangechans(l.head, 1, {0, 96, false, 96}, {}, [&](int c) { heard.push_back(c); },
+                                          &cintar, 7);
+    EXPECT_EQ(moved, 2);
+    EXPECT_EQ(l.nodes(), (std::vector<Nt>{{0, 60, true, 1}, {5, 60, false, 1}, {10, 62, true, 11}, {15, 62, false, 11},
+                                          {20, 64, true, 10}, {25, 64, false, 10}, {200, 65, true, 3},
+                                          {205, 65, false, 3}}));
+    EXPECT_EQ(heard, (std::vector<int>{1, 11}));
+    // counted: every node at or before the loop off channel 10 (0, 1 on 16; 2, 3 on 9)
+    EXPECT_EQ(cintar, (std::vector<uint8_t>{1, 0, 11, 0, 0, 0, 0, 0}));
+}
+
+TEST_F(BlueList, SpreadTakesTwoEntriesInTurnAndMoreAtRandom)
+{
+    L l{{0, 50, true}, {5, 50, false}, {10, 52, true}, {15, 52, false}, {20, 54, true}, {25, 54, false}};
+    int16_t ct = -1;
+    kbcmd::distribute(l.head, {60, 64}, ch(1), {0, 96, false, 96}, ct, {}, {});
+    EXPECT_EQ(l.nodes(), (std::vector<Nt>{{0, 60, true}, {5, 60, false}, {10, 64, true}, {15, 64, false},
+                                          {20, 60, true}, {25, 60, false}}));
+    EXPECT_EQ(ct, 0);
+    // The next click goes on from where this one stopped.
+    kbcmd::distribute(l.head, {60, 64}, ch(1), {0, 96, false, 96}, ct, {}, {});
+    EXPECT_EQ(l.head->midinum, 64);
+    EXPECT_EQ(l.head->link->link->midinum, 60);
+    // Three entries: the drawn index, each note afresh.
+    std::vector<int> draws{2, 0, 1};
+    size_t k = 0;
+    kbcmd::distribute(l.head, {60, 64, 67}, ch(1), {0, 96, false, 96}, ct, [&](int n) {
+        EXPECT_EQ(n, 3);
+        return draws[k++];
+    }, {});
+    EXPECT_EQ(l.nodes(), (std::vector<Nt>{{0, 67, true}, {5, 67, false}, {10, 60, true}, {15, 60, false},
+                                          {20, 64, true}, {25, 64, false}}));
+    // An empty pool changes nothing and draws nothing.
+    const std::vector<Nt> before = l.nodes();
+    EXPECT_EQ(kbcmd::distribute(l.head, {}, ch(1), {0, 96, false, 96}, ct, [](int) -> int { throw 1; }, {}), 0);
+    EXPECT_EQ(l.nodes(), before);
+}
+
+TEST_F(BlueList, TimeStepsWrapAtTheLoopEnds)
+{
+    struct Case {
+        int t;
+        bool up;
+        int want;
+    };
+    const Case cases[] = {{1, false, 96}, {96, true, 1}, {50, true, 51}, {50, false, 49}};
+    for (const Case &c : cases) {
+        L l{{c.t, 60, true}};
+        l.head->midimove = true;
+        kbcmd::timestep(l.head, notes({60}), ch(1), 0, false, c.up, 96);
+        EXPECT_EQ(l.head->miditime, c.want) << c.t << (c.up ? " up" : " down");
+    }
+    // Unmarked, another pitch, a Mix-kept channel, an unselected node, or no loop: nothing moves.
+    L l{{10, 60, true}, {10, 62, true}, {10, 60, true, 2}, {10, 60, true, 3}};
+    for (midifpointer n : edits::ListRange{l.head})
+        n->midimove = n->proll = true;
+    l.head->midimove = false;
+    l.head->link->link->link->proll = false;
+    EXPECT_EQ(kbcmd::timestep(l.head, notes({60}), ch(1) | ch(2) | ch(3), ch(2), true, true, 96), 0);
+    l.head->link->link->link->proll = true;
+    EXPECT_EQ(kbcmd::timestep(l.head, notes({60}), ch(1) | ch(2) | ch(3), ch(2), true, true, 0), 0);
+    EXPECT_EQ(kbcmd::timestep(l.head, notes({60}), ch(1) | ch(2) | ch(3), ch(2), true, true, 96), 1);
+    EXPECT_EQ(l.head->link->link->link->miditime, 11);
+}
+
+TEST_F(BlueList, MarkingForTheArrowsAndTheNoteOffsNearThePlayPosition)
+{
+    L l{{0, 60, true}, {10, 60, false}, {50, 60, true, 2}, {60, 62, false}};
+    for (midifpointer n : edits::ListRange{l.head})
+        n->midimove = true;
+    kbcmd::timemark(l.head, notes({60}), ch(1) | ch(2), true, 0, 20);
+    std::vector<bool> marks;
+    for (midifpointer n : edits::ListRange{l.head})
+        marks.push_back(n->midimove);
+    // out of the window a stale mark goes too
+    EXPECT_EQ(marks, (std::vector<bool>{true, true, false, false}));
+    kbcmd::timemark(l.head, notes({60}), ch(2), false, 0, 20);
+    EXPECT_TRUE(l.head->link->link->midimove);
+    EXPECT_FALSE(l.head->midimove);
+
+    Sent sent;
+    kbcmd::offsnear(l.head, 50, 0, false, [&](int n, int c) { sent.emplace_back(n, c); });
+    EXPECT_EQ(sent, (Sent{{62, 1}}));
+    sent.clear();
+    kbcmd::offsnear(l.head, 0, 0, false, [&](int n, int c) { sent.emplace_back(n, c); });
+    EXPECT_EQ(sent, (Sent{{60, 1}}));
+}
+
+// ------------------------------------------------------------------ the window's handlers
+
+class BlueNoteCommands : public KeyboardTest {
+protected:
+    void SetUp() override
+    {
+        KeyboardTest::SetUp();
+        kbblue::state() = KbBlueState{};
+        pg->numsset.clear();
+        pg->ct = -1;
+        pg->firstmove = false;
+        pg->frststrch = false;
+        mp->repeatcnt2 = 0;
+        kbonpoint::cmdcontrols().MCCSpin->setValue(1);
+        keepcop2 = mp->mfcop2st;
+        keepcop = mp->mfcopst;
+        mp->mfcop2st = nullptr;
+        mp->mfcopst = newlist();
+        mp->chanscopied = 0;
+    }
+    void TearDown() override
+    {
+        freelist(mp->mfcop2st);
+        freelist(mp->mfcopst);
+        mp->mfcop2st = keepcop2;
+        mp->mfcopst = keepcop;
+        pg->Chnonpnt->setChecked(false);
+        KeyboardTest::TearDown();
+    }
+    // Marks the key that sounds note n (octaves 3..6, as shown on the keyboard).
+    static void mark(int n, bool shown = false)
+    {
+        for (int p = 1; p <= 12; ++p)
+            for (int r = 3; r <= 6; ++r)
+                if (TPianoGraph::rownote(p, r) + PianoGraph->moct == n) {
+                    (shown ? keypos[p]->shown : keypos[p]->marked)[r] = true;
+                    return;
+                }
+        FAIL() << "no key for " << n;
+    }
+    // The messages before the all-notes-off sweep that ends "Chan Arrange".
+    std::vector<Bytes> beforeSweep()
+    {
+        std::vector<Bytes> all = sent();
+        const size_t sweep = 1515;
+        if (all.size() < sweep)
+            return all;
+        EXPECT_EQ(all.back(), (Bytes{0x8F, 120, 0}));  // the sweep's last note-off
+        all.resize(all.size() - sweep);
+        return all;
+    }
+    midifpointer keepcop2 = nullptr, keepcop = nullptr;
+};
+
+TEST_F(BlueNoteCommands, ChanArrangeLeftClickRotatesTheMarkedPitchesMoreEachClick)
+{
+    playMain({{0, 60, 1}, {5, 60, 0}, {10, 64, 1}, {15, 64, 0}, {20, 67, 1}, {25, 67, 0}}, 96);
+    mp->chanset = ch(1);
+    for (int n : {60, 64, 67})
+        mark(n);
+    kbblue::controls().ArrangeVc->Click();
+    EXPECT_EQ(listof(mainst), (std::vector<Nt>{{0, 64, true}, {5, 64, false}, {10, 67, true}, {15, 67, false},
+                                               {20, 60, true}, {25, 60, false}}));
+    EXPECT_EQ(kbblue::state().chanarvar, 1);
+    EXPECT_TRUE(mp->Timer1->Enabled());
+    EXPECT_EQ(listof(pg->mfcop2st).front(), (Nt{0, 60, true}));  // the snapshot before the edit
+    // The search for each note-off ends every note-on of the old pitch on the way (the first
+    // note, already 64, again for the second); then all notes off.
+    EXPECT_EQ(beforeSweep(),
+              (std::vector<Bytes>{{0x80, 60, 0}, {0x80, 64, 0}, {0x80, 64, 0}, {0x80, 67, 0}, {0x80, 67, 0}}));
+    mem->clearSent();
+    kbblue::ArrangeVcClick(*pg);  // two places on: 64 -> 60, 67 -> 64, 60 -> 67
+    EXPECT_EQ(listof(mainst), (std::vector<Nt>{{0, 60, true}, {5, 60, false}, {10, 64, true}, {15, 64, false},
+                                               {20, 67, true}, {25, 67, false}}));
+    // A drag-selected key range keeps only the marks inside it: one note left, nothing turns.
+    pg->numsset = notes({60});
+    kbblue::ArrangeVcClick(*pg);
+    EXPECT_EQ(mainst->midinum, 60);
+    EXPECT_EQ(kbblue::state().chanarvar, 3);
+    // The Assembly window's drags reach the same command.
+    pg->numsset.clear();
+    SessionForm->kbarrange();
+    EXPECT_EQ(kbblue::state().chanarvar, 4);
+    EXPECT_EQ(mainst->midinum, 64);  // 60 four places on among three
+}
+
+TEST_F(BlueNoteCommands, ChanArrangeRightClickRingsTheChannelsAndMiddleClickSpreadsThePitches)
+{
+    playMain({{0, 60, 1}, {5, 60, 0}, {10, 62, 1}, {15, 62, 0}}, 96);
+    mainst->midichan = mainst->link->midichan = 16;
+    mainst->link->link->midichan = mainst->link->link->link->midichan = 10;
+    const chanset32 keepmix = voiceinfo->mixchns;
+    voiceinfo->mixchns = 0;
+    // Nothing plays: only the arpeggiators would take the click.
+    storeplay = false;
+    kbblue::ArrangeVcMouseUp(*pg, mbRight);
+    EXPECT_EQ(mainst->midichan, 16);
+    storeplay = true;
+    kbblue::ArrangeVcMouseUp(*pg, mbRight);
+    EXPECT_EQ(listof(mainst), (std::vector<Nt>{{0, 60, true, 1}, {5, 60, false, 1}, {10, 62, true, 10},
+                                               {15, 62, false, 10}}));
+    EXPECT_TRUE(chanHas(voiceinfo->mixchns, 1));
+    voiceinfo->mixchns = keepmix;
+
+    // Middle: two marked notes taken in turn by every note-on of the chosen channels.
+    mainst->midichan = mainst->link->midichan = 1;
+    mainst->link->link->midichan = mainst->link->link->link->midichan = 1;
+    mp->chanset = ch(1);
+    mark(64);
+    mark(67);
+    kbblue::ArrangeVcMouseUp(*pg, mbMiddle);
+    EXPECT_EQ(listof(mainst), (std::vector<Nt>{{0, 64, true}, {5, 64, false}, {10, 67, true}, {15, 67, false}}));
+    // No marked key: nothing changes, nothing breaks.
+    for (int p = 1; p <= 12; ++p)
+        for (int r = 1; r <= 6; ++r)
+            keypos[p]->marked[r] = false;
+    kbblue::ArrangeVcMouseUp(*pg, mbMiddle);
+    EXPECT_EQ(mainst->midinum, 64);
+}
+
+TEST_F(BlueNoteCommands, MoveGivesTheMarkedNotesTheChannelOnTheRight)
+{
+    struct Case {
+        const char *name;
+        bool paused;
+        int pos;
+        std::vector<int> want;  // channels of the nodes
+    };
+    // the note 62 at 1 is not marked; a note-off follows its moved note-on wherever it lies
+    const Case cases[] = {
+        {"playing: the whole loop", false, 0, {5, 5, 1, 5, 5, 5, 5}},
+        {"paused at 0: ticks -1..2", true, 0, {5, 5, 1, 5, 5, 1, 1}},
+        {"paused at 4: ticks 3..6", true, 4, {1, 1, 1, 1, 5, 5, 5}},
+    };
+    playMain({{0, 60, 1}, {1, 60, 0}, {1, 62, 1}, {2, 60, 1}, {3, 60, 0}, {5, 60, 1}, {6, 60, 0}}, 96);
+    mark(60);
+    mark(60, true);
+    for (const Case &c : cases) {
+        for (midifpointer n : edits::ListRange{mainst})
+            n->midichan = 1;
+        playpause = c.paused;
+        storeplay = !c.paused;
+        mp->mtimercnt = static_cast<uint16_t>(c.pos);
+        kbonpoint::cmdcontrols().MCCSpin->setValue(5);
+        kbblue::controls().AssignVc->Click();
+        std::vector<int> chans;
+        for (const Nt &n : listof(mainst))
+            chans.push_back(n.ch);
+        EXPECT_EQ(chans, c.want) << c.name;
+        EXPECT_TRUE(pg->firstmove);
+        pg->firstmove = false;
+        playpause = false;
+    }
+    // "Keybd" checked while playing: nothing.
+    for (midifpointer n : edits::ListRange{mainst})
+        n->midichan = 1;
+    storeplay = true;
+    mp->keyplaying->setChecked(true);
+    kbblue::AssignVcClick(*pg);
+    EXPECT_EQ(mainst->midichan, 1);
+    mp->keyplaying->setChecked(false);
+}
+
+TEST_F(BlueNoteCommands, CopyAppendsTheMarkedNotesOnTheChannelOnTheRight)
+{
+    playMain({{0, 60, 1}, {10, 62, 1}, {20, 60, 0}, {30, 62, 0}}, 96);
+    mark(60);
+    kbonpoint::cmdcontrols().MCCSpin->setValue(7);
+    kbblue::controls().Vccopy->Click();
+    EXPECT_EQ(listof(mainst), (std::vector<Nt>{{0, 60, true}, {10, 62, true}, {20, 60, false}, {30, 62, false},
+                                               {0, 60, true, 7}, {20, 60, false, 7}}));
+    EXPECT_EQ(lastnode(mainst)->miditime, 96 + 5000);
+    EXPECT_EQ(mp->chanscopied, ch(1));
+    EXPECT_EQ(listof(mp->mfcopst), (std::vector<Nt>{{0, 60, true}, {20, 60, false}}));
+    // The player's "Copy" under "Select Filtered": the target channel, the marked notes.
+    selfilter = true;
+    for (midifpointer n : edits::ListRange{mainst})
+        n->proll = n->midichan == 1;
+    mp->targetchan->setValue(9);
+    mp->copytoClick(nullptr);
+    EXPECT_EQ(kbonpoint::cmdcontrols().MCCSpin->Value(), 9);
+    const std::vector<Nt> all = listof(mainst);
+    ASSERT_EQ(all.size(), 8u);
+    EXPECT_EQ(all[6], (Nt{0, 60, true, 9}));
+    EXPECT_EQ(all[7], (Nt{20, 60, false, 9}));
+    // While Player 2 plays the button does nothing.
+    p2active = true;
+    kbblue::VccopyClick(*pg);
+    EXPECT_EQ(listof(mainst).size(), 8u);
+    p2active = false;
+}
+
+TEST_F(BlueNoteCommands, TimeArrowsShiftTheMarkedNotesAndEndThoseNearThePlayPosition)
+{
+    playMain({{1, 60, 1}, {40, 60, 0}, {5, 62, 1}, {8, 62, 0}}, 96);
+    mp->chanset = ch(1);
+    mp->playchanspin->setValue(0);
+    mark(60);
+    pg->firstmove = true;
+    pg->frststrch = true;
+    mp->mtimercnt = 0;
+    kbblue::UpDown1ChangingEx(*pg, false);
+    // no key shown: the marking happened, but nothing moved; the note-offs near 0 ended
+    EXPECT_FALSE(pg->firstmove);
+    EXPECT_FALSE(pg->frststrch);
+    EXPECT_EQ(kbblue::state().movechans, ch(1));
+    EXPECT_EQ(mainst->miditime, 1);
+    EXPECT_EQ(sent(), (std::vector<Bytes>{{0x80, 62, 0}}));
+    mark(60, true);
+    kbblue::UpDown1ChangingEx(*pg, false);
+    EXPECT_EQ(listof(mainst), (std::vector<Nt>{{96, 60, true}, {39, 60, false}, {5, 62, true}, {8, 62, false}}));
+    kbblue::UpDown1ChangingEx(*pg, true);
+    EXPECT_EQ(mainst->miditime, 1);
+    EXPECT_EQ(mainst->link->miditime, 40);
+    // Player 2 owns the tick: nothing.
+    p2active = true;
+    kbblue::UpDown1ChangingEx(*pg, true);
+    EXPECT_EQ(mainst->miditime, 1);
+    p2active = false;
+}
+
+TEST_F(BlueNoteCommands, ReplTmVcSortsTheMainNotesAgainstTheUndoCopyWithTheClockHeld)
+{
+    playMain({{0, 64, 1}, {10, 60, 1}}, 96);
+    mp->mfcop2st = newlist();
+    for (auto [t, n] : {std::pair{5, 62}, std::pair{20, 67}}) {
+        midiftype v;
+        v.miditime = t;
+        v.midinum = static_cast<int16_t>(n);
+        v.midion = true;
+        v.midichan = 1;
+        appendnode(mp->mfcop2st, v);
+    }
+    mp->chanset = mp->chansused = ch(1);
+    // Nothing plays: the sort does not run and the clock is left alone.
+    storeplay = false;
+    kbblue::AnalyseClick(*pg);
+    EXPECT_FALSE(mp->Timer1->Enabled());
+    EXPECT_EQ(mainst->midinum, 64);
+    storeplay = true;
+    mp->buttnon = 3;
+    pianoroll->linkm = false;
+    mp->sncrep->OnMouseUp(mp->sncrep, mbLeft, TShiftState{}, 0, 0);
+    EXPECT_EQ(listof(mainst), (std::vector<Nt>{{5, 60, true}, {20, 64, true}}));
+    EXPECT_TRUE(mp->Timer1->Enabled());
+    EXPECT_FALSE(pg->syncnotes);
+    EXPECT_FALSE(pg->shiftsort);
+    EXPECT_TRUE(mp->linkms[3]);
+    EXPECT_TRUE(pianoroll->linkm);
+    EXPECT_EQ(listof(pg->mfcop2st), (std::vector<Nt>{{0, 64, true}, {10, 60, true}}));  // the keyboard's undo copy
+    // Under MIDI clock the timer stays off; the middle button sorts in reverse.
+    Form1->Defain->setChecked(true);
+    mp->Timer1->setEnabled(false);
+    mp->sncrep->OnMouseUp(mp->sncrep, mbMiddle, TShiftState{}, 0, 0);
+    EXPECT_FALSE(mp->Timer1->Enabled());
+    EXPECT_TRUE(pg->shiftsort);
+    Form1->Defain->setChecked(false);
+    pg->shiftsort = false;
+}
+
+TEST_F(BlueNoteCommands, PlayerChannelSpinHandsItsChannelsToTheArrows)
+{
+    mp->playchanspin->setValue(0);
+    kbblue::state().movechans = 0;
+    mp->playchanspin->setValue(3);
+    EXPECT_EQ(kbblue::state().movechans, mp->chanset);
+    EXPECT_TRUE(chanHas(kbblue::state().movechans, 3));
+    EXPECT_EQ(pg->chansetglob, mp->chanset);
+    mp->playchanspin->setValue(0);
+}
+
+TEST_F(BlueNoteCommands, ScreenshotsWithTheBlueNoteButtonsInADarkAndALightSkin)
+{
+    const std::string oldDir = Form1->sSkinManager1->SkinDirectory();
+    const std::string oldName = Form1->sSkinManager1->SkinName();
+    Form1->sSkinManager1->setSkinDirectory(QV_SOURCE_DIR "/Skins/");
+    const char *dir = std::getenv("QV_SCREENSHOTS");
+    const KbBlueControls &c = kbblue::controls();
+    for (const char *skin : {"Fluent Night", "Air"}) {
+        Form1->sSkinManager1->setSkinName(skin);
+        EXPECT_TRUE(Form1->sSkinManager1->SkinLoaded()) << skin;
+        pg->Show();
+        processEvents();
+        // One row inside the on-point group, in order, none over another or cut.
+        const TControl *prev = nullptr;
+        for (const TControl *b : std::initializer_list<const TControl *>{c.ArrangeVc, c.AssignVc, c.Vccopy, c.UpDown1}) {
+            EXPECT_LE(b->Left() + b->Width(), pg->OnPointGroup->Width()) << b->Name();
+            EXPECT_LE(b->Top() + b->Height(), pg->OnPointGroup->Height()) << b->Name();
+            EXPECT_GE(b->Top(), pg->tmneg->Top() + pg->tmneg->Height()) << b->Name();
+            if (prev) {
+                EXPECT_GE(b->Left(), prev->Left() + prev->Width()) << b->Name();
+            }
+            prev = b;
+        }
+        for (const TButton *b : {c.ArrangeVc, c.AssignVc, c.Vccopy})
+            EXPECT_GE(b->Width(), b->CaptionFitWidth()) << b->Name();
+        if (dir) {
+            QDir().mkpath(QString(dir) + "/keyboard");
+            const QImage img = grabForm(*pg);
+            EXPECT_TRUE(img.save(QString(dir) + "/keyboard/bluenotes-" + QString(skin).replace(' ', '-') + ".png"));
+        }
+        pg->Hide();
+    }
+    Form1->sSkinManager1->setSkinDirectory(oldDir);
+    Form1->sSkinManager1->setSkinName(oldName);
+}
+
+}  // namespace
