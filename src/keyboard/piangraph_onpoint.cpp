@@ -2,6 +2,7 @@
 // controls' state and hand it to the pointer engine (OnPoint.cpp).
 #include "keyboard/piangraph.h"
 
+#include "arps/Arp.h"
 #include "keyboard/KbBlue.h"
 #include "keyboard/KbLinks.h"
 #include "keyboard/OnPointControls.h"
@@ -615,25 +616,39 @@ void TPianoGraph::layoutOnPoint()
         setClientHeight(top + height + 2);
 }
 
-// On Point: the edit boxes work only while it is checked.
+// On Point: the edit and pointer boxes work only while it is checked.
 void TPianoGraph::playonmouseClick(TObject *)
 {
-    const bool on = playonmouse->Checked();
-    for (TCheckBox *b : {Oct, plussoff, vol, NoteLength, selectpnt, tmonpnt, Chnonpnt, contain,
-                         accmv, tmneg, merget, acctm, snapto, bylp, mutetime, WithInt, WithInt2,
-                         CntrPt, cntrpt2})
-        b->setEnabled(on);
-    if (on) {
-        gnnumset.clear();
-        lastnnum = 0;
+    const OnPointHiddenBoxes &h = kbonpoint::hiddenboxes();
+    gnnumset.clear();
+    lastnnum = 0;
+    if (playonmouse->Checked()) {
+        if (midiplayer)
+            midiplayer->xtskip = midiplayer->xtskip2 = midiplayer->xtskip3 = false;
+        playonpt = !(ArpForm && ArpForm->Showing() && ArpForm->KBPnt && ArpForm->KBPnt->Checked());
+        onpntck = false;
         fallowson[1] = false;
-        pbendchans = 1u << pianochan;
-        playonpt = true;
-    } else {
-        for (TCheckBox *b : {onptchan, acctrig, onptLp, mvonpnt, tmonpnt, Chnonpnt})
-            if (b->Checked())
-                b->setChecked(false);
+        pbendchans = chanset32{1} << pianochan;
+        for (TControl *c : std::initializer_list<TControl *>{
+                 offset, modsync, invert1, reset59, CntrPt, selectpnt, cntrpt2, WithInt, WithInt2, h.voiceonly,
+                 onptchan, acctrig, onptLp, mvonpnt, plussoff, h.mutet, Oct, tmonpnt, Chnonpnt, vol, NoteLength,
+                 h.addpnt})
+            c->setEnabled(true);
+        return;
     }
+    for (TControl *c : std::initializer_list<TControl *>{offset, modsync, reset59, h.mutet, selectpnt, CntrPt,
+                                                         cntrpt2, WithInt, WithInt2, contain, invert1, h.voiceonly})
+        c->setEnabled(false);
+    for (TCheckBox *b : {onptchan, acctrig, Chanopt, onptLp}) {
+        b->setChecked(false);
+        b->setEnabled(false);
+    }
+    for (TCheckBox *b : {plussoff, Oct})
+        b->setEnabled(false);
+    for (TCheckBox *b : {tmonpnt, h.mutet, Chnonpnt})
+        b->setChecked(false);
+    for (TCheckBox *b : {tmonpnt, Chnonpnt, vol, NoteLength, h.addpnt, holdlp})
+        b->setEnabled(false);
 }
 
 void TPianoGraph::countpointers()

@@ -533,3 +533,108 @@ TEST_F(BlueNoteCommands, ScreenshotsWithTheBlueNoteButtonsInADarkAndALightSkin)
 }
 
 }  // namespace
+
+namespace {
+
+// The boxes that never show ("+Acc", "MuteT", "Vc") follow the mode boxes that are checked.
+class HiddenBoxes : public KeyboardTest {
+protected:
+    void TearDown() override
+    {
+        for (TCheckBox *b : {pg->NoteLength, pg->Chnonpnt, pg->tmonpnt, pg->accmv, pg->acctm, pg->playonmouse})
+            setQuietly(b, false);
+        KeyboardTest::TearDown();
+    }
+    static void arm(TCheckBox *b)
+    {
+        b->setEnabled(true);
+        setQuietly(b, true);
+    }
+};
+
+TEST_F(HiddenBoxes, ModeBoxesUncheckAndDisablePlusAccAndMuteT)
+{
+    const OnPointHiddenBoxes &h = kbonpoint::hiddenboxes();
+    EXPECT_FALSE(h.addpnt->Visible());
+    EXPECT_FALSE(h.mutet->Visible());
+    struct Case {
+        const char *name;
+        TCheckBox *box;
+        bool mutetoff;   // "MuteT" unchecked
+        bool addenabled; // "+Acc" enabled afterwards
+    };
+    playMain({{0, 60, 1}, {10, 60, 0}}, 96);
+    const Case cases[] = {
+        {"Note Len", pg->NoteLength, true, true},
+        {"Mv Chn", pg->Chnonpnt, true, true},
+        {"Mv Tm", pg->tmonpnt, false, false},
+        {"Mv Vc's Acc", pg->accmv, false, false},
+        {"Mv Tm's Acc", pg->acctm, false, false},
+    };
+    for (const Case &c : cases) {
+        arm(h.addpnt);
+        arm(h.mutet);
+        c.box->setEnabled(true);
+        c.box->setChecked(true);
+        EXPECT_FALSE(h.addpnt->Checked()) << c.name;
+        EXPECT_EQ(h.addpnt->Enabled(), c.addenabled) << c.name;
+        EXPECT_EQ(h.mutet->Checked(), !c.mutetoff) << c.name;
+        setQuietly(c.box, false);
+    }
+    // Mv Tm's "Acc" unchecked gives "+Acc" back.
+    pg->acctm->setEnabled(true);
+    setQuietly(pg->acctm, true);
+    h.addpnt->setEnabled(false);
+    pg->acctm->setChecked(false);
+    EXPECT_TRUE(h.addpnt->Enabled());
+    // The player's Acc going off unchecks and enables it.
+    arm(h.addpnt);
+    h.addpnt->setEnabled(false);
+    mp->msustain = true;
+    mp->playsustClick();
+    EXPECT_FALSE(h.addpnt->Checked());
+    EXPECT_TRUE(h.addpnt->Enabled());
+}
+
+TEST_F(HiddenBoxes, OnPointEnablesItsBoxesAndTakesThemBackOff)
+{
+    const OnPointHiddenBoxes &h = kbonpoint::hiddenboxes();
+    const std::vector<TControl *> enabled{pg->offset, pg->modsync, pg->invert1, pg->reset59, pg->CntrPt,
+                                          pg->selectpnt, pg->cntrpt2, pg->WithInt, pg->WithInt2, h.voiceonly,
+                                          pg->onptchan, pg->acctrig, pg->onptLp, pg->mvonpnt, pg->plussoff,
+                                          h.mutet, pg->Oct, pg->tmonpnt, pg->Chnonpnt, pg->vol, pg->NoteLength,
+                                          h.addpnt};
+    std::vector<std::pair<TControl *, bool>> keep;
+    for (TControl *c : enabled)
+        keep.emplace_back(c, c->Enabled());
+    for (TControl *c : {static_cast<TControl *>(pg->contain), static_cast<TControl *>(pg->Chanopt),
+                        static_cast<TControl *>(pg->holdlp)})
+        keep.emplace_back(c, c->Enabled());
+    for (TControl *c : enabled)
+        c->setEnabled(false);
+    pg->gnnumset.add(60);
+    pg->onpntck = true;
+    pg->playonmouse->setChecked(true);
+    for (TControl *c : enabled)
+        EXPECT_TRUE(c->Enabled()) << c->Name();
+    EXPECT_TRUE(pg->gnnumset.empty());
+    EXPECT_FALSE(pg->onpntck);
+    EXPECT_EQ(pg->pbendchans, chanset32{1} << pg->pianochan);
+
+    for (TCheckBox *b : {pg->onptchan, pg->Chanopt, h.mutet})
+        setQuietly(b, true);
+    pg->holdlp->setEnabled(true);
+    pg->playonmouse->setChecked(false);
+    for (TControl *c : std::vector<TControl *>{pg->offset, pg->modsync, pg->reset59, h.mutet, pg->selectpnt,
+                                               pg->CntrPt, pg->cntrpt2, pg->WithInt, pg->WithInt2, pg->contain,
+                                               pg->invert1, h.voiceonly, pg->onptchan, pg->acctrig, pg->Chanopt,
+                                               pg->onptLp, pg->plussoff, pg->Oct, pg->tmonpnt, pg->Chnonpnt,
+                                               pg->vol, pg->NoteLength, h.addpnt, pg->holdlp})
+        EXPECT_FALSE(c->Enabled()) << c->Name();
+    for (TCheckBox *b : {pg->onptchan, pg->Chanopt, h.mutet})
+        EXPECT_FALSE(b->Checked()) << b->Name();
+    for (auto [c, e] : keep)
+        c->setEnabled(e);
+}
+
+}  // namespace
