@@ -17,7 +17,8 @@ struct KbBlueControls {
 
 struct KbBlueState {
     int16_t chanarvar = 0;     // rotation distance of "Chan Arrange", 1..8 after a click
-    chanset32 movechans = 0;   // channels whose notes the time arrows move
+    chanset32 movechans = 0;   // channels whose notes the arrows move
+    int16_t srtselnum = 0, endselnum = 0;  // the drag-selected key range of "Move Vc2"
 };
 
 namespace kbblue {
@@ -32,4 +33,9 @@ void ArrangeVcMouseUp(TPianoGraph &pg, TMouseButton Button);
 void AssignVcClick(TPianoGraph &pg);
 void VccopyClick(TPianoGraph &pg);
 void UpDown1ChangingEx(TPianoGraph &pg, bool up);
+// "Move Vc" arrows: one step, the pointer over them, the end of a press; the label's right click.
+void MoveVoicedupdnChangingEx(TPianoGraph &pg, bool up);
+void MoveVoicedupdnMouseMove(TPianoGraph &pg, int X);
+void MoveVoicedupdnMouseUp(TPianoGraph &pg, TMouseButton Button);
+void MoveVoicedMouseUp(TPianoGraph &pg, TMouseButton Button);
 }  // namespace kbblue

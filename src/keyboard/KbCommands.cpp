@@ -567,3 +567,108 @@ void offsnear(midifpointer head, int32_t t, chanset32 mixbset, bool selfilter, c
 }
 
 }  // namespace kbcmd
+
+namespace kbcmd {
+
+namespace {
+bool vcwindowon(const midiftype &n, const VcStep &o)
+{
+    return !o.window || (n.miditime >= o.from && n.miditime <= o.to);
+}
+bool vcwindowoff(const midiftype &n, const VcStep &o)
+{
+    return !o.window || (n.miditime > o.from && n.miditime <= o.to + o.numinloop);
+}
+}  // namespace
+
+VcStepResult vcstep(midifpointer head, const VcStep &o, const Rows &rows, const edits::NoteOff &off)
+{
+    edits::rewrites();
+    VcStepResult res;
+    if (!head || (o.shown & ALLCLASSES) == 0)
+        return res;
+    edits::PitchBuckets b(head);
+    const std::vector<midifpointer> &nodes = b.nodes();
+    edits::PitchFollow f;
+    f.off = off;
+    bool rangeok = true;
+    for (int i = 0; i < int(nodes.size()); ++i) {
+        midiftype &n = *nodes[i];
+        if (!n.midion || n.midinum <= 10 || n.midinum >= 120 || !n.midimoveud || !n.match ||
+            !o.marked.has(n.midinum) || !chanHas(o.chans, n.midichan) || !vcwindowon(n, o) ||
+            (o.selfilter && !n.proll))
+            continue;
+        if (!rangeok)
+            continue;
+        const int old = n.midinum;
+        int p = (n.midinote >= 1 && n.midinote <= 12) ? n.midinote : noteClass(old);
+        for (int k = 0; k < 12; ++k) {
+            p = o.up ? (p % 12) + 1 : ((p + 10) % 12) + 1;
+            if (pcHas(o.shown, p))
+                break;
+        }
+        for (int r = 3; r <= 6; ++r) {
+            const int v = rows(p, r) + o.moct;
+            if (o.up ? (v > old && v > o.moct + 88) : (v < old && v < o.moct + 41))
+                rangeok = false;
+        }
+        if (!rangeok) {
+            res.refused = true;
+            continue;
+        }
+        n.midinote = static_cast<int16_t>(p);
+        int target = -1;
+        if (o.up) {
+            for (int r = 6; r >= 3 && target < 0; --r)
+                if (rows(p, r) + o.moct > old)
+                    target = rows(p, r) + o.moct;
+        } else {
+            for (int r = 3; r <= 6 && target < 0; ++r)
+                if (rows(p, r) + o.moct < old)
+                    target = rows(p, r) + o.moct;
+        }
+        if (target < 0) {
+            res.refused = true;
+            break;  // no later note moves in this step
+        }
+        res.lastold = old;
+        if (o.wrap && o.keyrange) {
+            if (o.up && target > o.end)
+                target = o.srt;
+            else if (!o.up && target < o.srt)
+                target = o.end;
+            b.findoff(old, target, n.midichan, n.miditime, o.loop, f);
+            b.setpitch(i, target);
+            ++res.moved;
+            continue;
+        }
+        if (o.keyrange && !o.marked.has(target))
+            continue;
+        res.targets.push_back(target);
+        if (o.rec && n.miditime >= o.pos)
+            res.recing = true;
+        b.findoff(old, target, n.midichan, n.miditime, o.loop, f);
+        b.setpitch(i, target);
+        ++res.moved;
+    }
+    return res;
+}
+
+void vcsilence(midifpointer head, const VcStep &o, const edits::NoteOff &off)
+{
+    if (!off)
+        return;
+    for (midifpointer n : edits::ListRange{head})
+        if (!n->midion && n->midinum > 10 && n->midinum < 120 && n->miditime >= 0 && n->miditime <= o.loop &&
+            vcwindowoff(*n, o) && o.marked.has(n->midinum) && (!o.selfilter || n->proll))
+            off(n->midinum, n->midichan);
+}
+
+void vcmatch(midifpointer head, const noteset &marked, chanset32 chans, int32_t loop)
+{
+    for (midifpointer n : edits::ListRange{head})
+        if (n->midinum > 10 && n->midinum < 120 && n->miditime <= loop)
+            n->match = chanHas(chans, n->midichan) && marked.has(n->midinum);
+}
+
+}  // namespace kbcmd

@@ -162,3 +162,41 @@ int timestep(midifpointer head, const noteset &notes, chanset32 chans, chanset32
 void offsnear(midifpointer head, int32_t t, chanset32 mixbset, bool selfilter, const edits::NoteOff &off);
 
 }  // namespace kbcmd
+
+namespace kbcmd {
+
+// The "Move Vc" arrows' step over a list.
+struct VcStep {
+    noteset marked;           // pitches that move (with a key range, targets must be one of them)
+    pcset shown = 0;          // pitch classes a note may step to
+    chanset32 chans = 0;      // channels that move
+    bool up = true;
+    int moct = 0;
+    bool keyrange = false;    // a drag-selected key range exists
+    bool wrap = false;        // "Move Vc2": leaving the range wraps to its other end
+    int srt = 0, end = 0;     // lowest and highest note of the range
+    bool window = false;      // only note-ons from..to (note-offs from < t <= to + numinloop)
+    int32_t from = 0, to = 0, numinloop = 0;
+    bool selfilter = false;
+    bool rec = false;         // "Rec": a move at or after pos starts the player's recording
+    int32_t pos = 0;
+    int32_t loop = 1;
+};
+struct VcStepResult {
+    bool refused = false;      // a note found no row beyond it, or left the keyboard: marks go back
+    int moved = 0;
+    std::vector<int> targets;  // notes whose keys take the blue mark
+    bool recing = false;
+    int lastold = -1;          // the last note moved from
+};
+// Each selected (match), movable note-on of a marked pitch on a moving channel steps to the
+// next shown class in the direction, in the nearest row beyond it, its note-off following. A
+// note with no row beyond it stops the step there.
+VcStepResult vcstep(midifpointer head, const VcStep &o, const Rows &rows, const edits::NoteOff &off);
+// The note-offs of the marked pitches that the step may leave hanging are sent first.
+void vcsilence(midifpointer head, const VcStep &o, const edits::NoteOff &off);
+// The notes of the new move sequence: match := channel in chans and pitch marked (within the
+// loop, 10 < note < 120).
+void vcmatch(midifpointer head, const noteset &marked, chanset32 chans, int32_t loop);
+
+}  // namespace kbcmd

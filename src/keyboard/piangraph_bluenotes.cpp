@@ -5,15 +5,20 @@
 
 #include "arps/Arp.h"
 #include "editors/voiceinfoUnit.h"
+#include "editors/pianorollUnit.h"
+#include "generator/GenLinks.h"
 #include "generator/Unit2.h"
 #include "keyboard/KbCommands.h"
 #include "keyboard/OnPointControls.h"
 #include "keyboard/piangraph.h"
 #include "mainwindow/MainInputs.h"
 #include "midi/layout.h"
+#include "player/PlayerReplace.h"
 #include "player/PlayerUnit.h"
+#include "player2/ZPlayerUnit.h"
 #include "shared/NoteList.h"
 
+#include <array>
 #include <chrono>
 #include <random>
 
@@ -223,6 +228,18 @@ void build(TPianoGraph &pg)
         if (d != updNone)
             UpDown1ChangingEx(pg, d == updUp);
     };
+    pg.MoveVoicedupdn->setMin(-100);
+    pg.MoveVoicedupdn->OnChangingEx = [&pg](TObject *, bool &, int, TUpDownDirection d) {
+        if (d != updNone)
+            MoveVoicedupdnChangingEx(pg, d == updUp);
+    };
+    pg.MoveVoicedupdn->OnMouseMove = [&pg](TObject *, TShiftState, int x, int) { MoveVoicedupdnMouseMove(pg, x); };
+    pg.MoveVoicedupdn->OnMouseUp = [&pg](TObject *, TMouseButton b, TShiftState, int, int) {
+        MoveVoicedupdnMouseUp(pg, b);
+    };
+    pg.MoveVoiced->setHint("Right-click will cause notes to wrap around within current set of notes in drag-selected "
+                           "area in aqua.");
+    pg.MoveVoiced->OnMouseUp = [&pg](TObject *, TMouseButton b, TShiftState, int, int) { MoveVoicedMouseUp(pg, b); };
 }
 
 void AnalyseClick(TPianoGraph &pg)
@@ -421,6 +438,246 @@ void UpDown1ChangingEx(TPianoGraph &pg, bool up)
     if (!anyshown())
         return;
     kbcmd::timestep(list, notes, s.movechans, pg.mixbset, selfilter, up, mainloop);
+}
+
+namespace {
+using Marks = std::array<std::array<bool, 7>, 13>;
+Marks savemarks()
+{
+    Marks m{};
+    for (int p = 1; p <= 12; ++p)
+        for (int r = 1; r <= 6; ++r)
+            m[p][r] = keypos[p]->marked[r];
+    return m;
+}
+void putmarks(const Marks &m)
+{
+    for (int p = 1; p <= 12; ++p)
+        for (int r = 1; r <= 6; ++r)
+            keypos[p]->marked[r] = m[p][r];
+}
+void clearmarks() { putmarks(Marks{}); }
+// The blue mark of the key that sounds note n.
+void marknote(const TPianoGraph &pg, int n)
+{
+    for (int p = 1; p <= 12; ++p)
+        for (int r = 3; r <= 6; ++r)
+            if (TPianoGraph::rownote(p, r) + pg.moct == n)
+                keypos[p]->marked[r] = true;
+}
+// The last class whose rows 3..6 give the note or lie an octave off it; 0 when none does.
+int tableclass(int n)
+{
+    int found = 0;
+    for (int p = 1; p <= 12; ++p)
+        for (int r = 3; r <= 6; ++r) {
+            const int v = TPianoGraph::rownote(p, r);
+            if (v == n || v + 12 == n || v - 12 == n)
+                found = p;
+        }
+    return found;
+}
+// A step while nothing moves in the list: the keyboard chord sounds again (released on every
+// second step).
+void replaychord(TPianoGraph &pg, bool up)
+{
+    if (pg.movecnt == 0)
+        pg.pdir = up ? 1 : -1;
+    graphclick = false;
+    pg.keepplay = false;
+    pg.movecnt = static_cast<int16_t>(pg.movecnt + 1);
+    if (pg.movecnt % 2 == 0)
+        pg.notplayedup(pg.pianochan);
+    pg.notplayeddn(pg.pianochan);
+}
+void vconlyrefresh(TPianoGraph &pg)
+{
+    if (pg.playvconly->Checked() && pg.playvconly->OnClick)
+        pg.playvconly->OnClick(pg.playvconly);
+}
+}  // namespace
+
+void MoveVoicedupdnChangingEx(TPianoGraph &pg, bool up)
+{
+    Tmidiplayer *mp = midiplayer;
+    if (!mp)
+        return;
+    if (pianoroll)
+        pianoroll->linkm = true;
+    if (pg.patloop->Checked())
+        pg.Cop2chan();
+    pg.moveplayed = false;
+    if (!storeplay && !playpause && !mp->repeatbool) {
+        clearmarks();
+        replaychord(pg, up);
+    }
+    const bool pausedonly = playpause && !mp->repeatbool;
+    if (!pausedonly && !pg.anymarked()) {
+        pg.moveplayed = true;
+        replaychord(pg, up);
+        clearmarks();
+        vconlyrefresh(pg);
+        return;
+    }
+    if (Generate)
+        Generate->docopchan = true;
+    if (p2active || !(mp->repeatbool || playpause || (storeplay && !mp->keyplaying->Checked()))) {
+        vconlyrefresh(pg);
+        return;
+    }
+    if (playpause)
+        pg.newmidioutreset();
+    kbcmd::VcStep o;
+    o.marked = keynotes(pg, false, 16, 103);
+    if (o.marked.empty()) {
+        vconlyrefresh(pg);
+        return;
+    }
+    if (pausedonly)
+        for (int p = 1; p <= 12; ++p)
+            for (int r = 3; r <= 6; ++r)
+                keypos[p]->shown[r] = true;
+    for (int p = 1; p <= 12; ++p)
+        for (int r = 3; r <= 6; ++r)
+            if (keypos[p]->shown[r])
+                pcAdd(o.shown, p);
+    const Marks saved = savemarks();
+    const bool vc2 = pg.kbselused && pg.MoveVoiced->Caption() == "Move Vc2";
+    if (!vc2)
+        clearmarks();
+    midifpointer list = pg.chosenlist();
+    KbBlueState &s = state();
+    if (mp->mutechan2->Checked() && pg.setmain->Checked()) {
+        s.movechans = mp->chanset;
+    } else if (pg.firstmove) {
+        s.movechans = 0;
+        if (graphclick && mp->playchanspin->Value() == 0)
+            for (midifpointer n : edits::ListRange{list}) {
+                if (const int p = tableclass(n->midinum))
+                    n->midinote = static_cast<int16_t>(p);
+                if (n->midion && n->miditime <= mainloop && n->midinum > 10 && n->midinum < 120 &&
+                    o.marked.has(n->midinum) && n->midichan < 32)
+                    s.movechans |= chanset32{1} << n->midichan;
+            }
+        if (s.movechans == 0)
+            s.movechans = listchans(pg, *mp);
+    }
+    if (pg.firstmove) {
+        pg.Cop2chan();
+        if (vc2) {
+            o.srt = o.end = 0;
+            for (int n = 20; n <= 120; ++n)
+                if (pg.numsset.has(n)) {
+                    if (o.srt == 0)
+                        o.srt = n;
+                    o.end = n;
+                }
+            s.srtselnum = static_cast<int16_t>(o.srt);
+            s.endselnum = static_cast<int16_t>(o.end);
+        }
+        kbcmd::vcmatch(list, o.marked, s.movechans, mainloop);
+    }
+    o.srt = s.srtselnum;
+    o.end = s.endselnum;
+    if ((storeplay || mp->repeatbool) && pg.patloop->Checked()) {
+        o.window = true;
+        if (mp->atloopSpin->Value() > 0) {
+            o.from = mp->loopfromvar;
+            o.to = mp->looptovar;
+        } else {
+            o.from = (int32_t(mp->lastl) - 1) * mp->numinloop;
+            o.to = pg.toloopnum && pg.toloopnum->Checked() ? mainloop : int32_t(mp->lastl) * mp->numinloop;
+        }
+    } else if (pausedonly) {
+        o.window = true;
+        o.from = int32_t(mp->mtimercnt) - 2;
+        o.to = int32_t(mp->mtimercnt) + 2;
+        if (pg.firstmove)
+            pg.Cop2chan();
+    }
+    pg.firstmove = false;
+    graphclick = false;
+    o.numinloop = mp->numinloop;
+    o.chans = s.movechans;
+    o.up = up;
+    o.moct = pg.moct;
+    o.keyrange = pg.kbselused;
+    o.wrap = vc2;
+    o.selfilter = selfilter;
+    o.rec = pg.rec->Checked();
+    o.pos = mp->mtimercnt;
+    o.loop = mainloop;
+    if (storeplay || playpause) {
+        kbcmd::vcsilence(list, o, [](int note, int chan) { LayoutForm->NoteOff(note, 97, chan); });
+        const kbcmd::VcStepResult r = kbcmd::vcstep(list, o, rows(), portoff());
+        for (int t : r.targets)
+            marknote(pg, t);
+        if (r.recing)
+            genlink::recing() = true;
+        if (r.lastold >= 0)
+            mp->replacegroup->pick.toreplace = static_cast<int16_t>(r.lastold);
+        if (r.refused) {
+            putmarks(saved);
+            vconlyrefresh(pg);
+            return;
+        }
+    }
+    if (pausedonly) {
+        for (int p = 1; p <= 12; ++p)
+            for (int r = 1; r <= 6; ++r)
+                keypos[p]->shown[r] = keypos[p]->marked[r];
+        mp->stpmove = true;
+        mp->piangraph();
+        const int chan = mp->chanplay > 0 ? mp->chanplay : 1;
+        if (!chanHas(mp->midiinchans, chan))
+            for (int p = 1; p <= 12; ++p)
+                for (int r = 3; r <= 6; ++r)
+                    if (keypos[p]->shown[r])
+                        LayoutForm->NoteOnNorva(TPianoGraph::rownote(p, r) + pg.moct, mp->vollast, chan);
+    } else {
+        pg.loaddriv(1);
+    }
+    vconlyrefresh(pg);
+}
+
+void MoveVoicedupdnMouseMove(TPianoGraph &pg, int X)
+{
+    if (playpause)
+        return;
+    pg.pdir = X < pg.lastmovex ? -1 : 1;
+    pg.lastmovex = static_cast<int16_t>(X);
+}
+
+void MoveVoicedupdnMouseUp(TPianoGraph &pg, TMouseButton Button)
+{
+    Tmidiplayer *mp = midiplayer;
+    if (!mp)
+        return;
+    if (Button != mbLeft) {
+        if ((storeplay || mp->repeatbool) && pg.fillbut->Caption() == "Fill")
+            pg.filltrig();
+        return;
+    }
+    pg.movecnt = 0;
+    if (!playpause) {
+        if (!storeplay || pg.moveplayed) {
+            pg.notplayedup(pg.pianochan);
+            if (ArpForm && ArpForm->ArpOn->Checked())
+                arp1run = arp3run = arp2run = false;
+        }
+        if (p2active && zmidiplayer)
+            zmidiplayer->finishoffs();
+        else
+            mp->finishoffs();
+    }
+}
+
+void MoveVoicedMouseUp(TPianoGraph &pg, TMouseButton Button)
+{
+    if (Button != mbRight)
+        return;
+    pg.MoveVoiced->setCaption(pg.MoveVoiced->Caption() == "Move Vc2" ? "Move Vc" : "Move Vc2");
+    pg.ShowchanClick(pg.MoveVoiced);
 }
 
 }  // namespace kbblue

@@ -67,6 +67,18 @@ kbcmd::Rows tableRows()
     return [](int pc, int row) { return TPianoGraph::rownote(pc, row); };
 }
 
+// Marks (or shows) the key that sounds note n (octaves 3..6).
+void mark(int n, bool shown = false)
+{
+    for (int p = 1; p <= 12; ++p)
+        for (int r = 3; r <= 6; ++r)
+            if (TPianoGraph::rownote(p, r) + PianoGraph->moct == n) {
+                (shown ? keypos[p]->shown : keypos[p]->marked)[r] = true;
+                return;
+            }
+    FAIL() << "no key for " << n;
+}
+
 using Sent = std::vector<std::pair<int, int>>;
 
 constexpr chanset32 ch(int c) { return chanset32{1} << c; }
@@ -253,17 +265,6 @@ protected:
         mp->mfcopst = keepcop;
         pg->Chnonpnt->setChecked(false);
         KeyboardTest::TearDown();
-    }
-    // Marks the key that sounds note n (octaves 3..6, as shown on the keyboard).
-    static void mark(int n, bool shown = false)
-    {
-        for (int p = 1; p <= 12; ++p)
-            for (int r = 3; r <= 6; ++r)
-                if (TPianoGraph::rownote(p, r) + PianoGraph->moct == n) {
-                    (shown ? keypos[p]->shown : keypos[p]->marked)[r] = true;
-                    return;
-                }
-        FAIL() << "no key for " << n;
     }
     // The messages before the all-notes-off sweep that ends "Chan Arrange".
     std::vector<Bytes> beforeSweep()
@@ -635,6 +636,194 @@ TEST_F(HiddenBoxes, OnPointEnablesItsBoxesAndTakesThemBackOff)
         EXPECT_FALSE(b->Checked()) << b->Name();
     for (auto [c, e] : keep)
         c->setEnabled(e);
+}
+
+}  // namespace
+
+namespace {
+
+// The "Move Vc" arrows' step over a list.
+class MoveVc : public KeyboardTest {
+protected:
+    static kbcmd::VcStep opts(std::initializer_list<int> marked, pcset shown, bool up)
+    {
+        kbcmd::VcStep o;
+        for (int n : marked)
+            o.marked.add(n);
+        o.shown = shown;
+        o.chans = ch(1) | ch(2);
+        o.up = up;
+        o.loop = 96;
+        return o;
+    }
+    static void ready(const L &l)
+    {
+        for (midifpointer n : edits::ListRange{l.head}) {
+            n->match = n->midimoveud = true;
+            n->midinote = static_cast<int16_t>(noteClass(n->midinum));
+        }
+    }
+};
+
+TEST_F(MoveVc, StepsToTheNextShownClassInTheNearestRowBeyond)
+{
+    struct Case {
+        const char *name;
+        pcset shown;
+        bool up;
+        int want;  // the new note of 60
+    };
+    const Case cases[] = {
+        {"C E G up", classes({C, E, G}), true, 64},
+        {"C E G down", classes({C, E, G}), false, 55},
+        {"only C up: an octave", classes({C}), true, 72},
+        {"only C down: an octave", classes({C}), false, 48},
+        {"D shown, down", classes({D}), false, 50},
+    };
+    for (const Case &c : cases) {
+        L l{{0, 60, true}, {10, 60, false}};
+        ready(l);
+        Sent sent;
+        const kbcmd::VcStepResult r = kbcmd::vcstep(l.head, opts({60}, c.shown, c.up), tableRows(),
+                                                    [&](int n, int ch) { sent.emplace_back(n, ch); });
+        EXPECT_EQ(l.nodes(), (std::vector<Nt>{{0, c.want, true}, {10, c.want, false}})) << c.name;
+        EXPECT_EQ(r.targets, std::vector<int>{c.want}) << c.name;
+        EXPECT_FALSE(r.refused) << c.name;
+        EXPECT_EQ(sent, (Sent{{60, 1}})) << c.name;  // the old pitch ends as its note-off moves
+    }
+}
+
+TEST_F(MoveVc, ANoteWithNoRowBeyondStopsTheStep)
+{
+    // 84 is C's top row: nothing above; the 60 after it in the list stays too.
+    L l{{0, 84, true}, {5, 60, true}, {10, 84, false}, {15, 60, false}};
+    ready(l);
+    const kbcmd::VcStepResult r = kbcmd::vcstep(l.head, opts({60, 84}, classes({C}), true), tableRows(), {});
+    EXPECT_TRUE(r.refused);
+    EXPECT_EQ(r.moved, 0);
+    EXPECT_EQ(l.nodes(), (std::vector<Nt>{{0, 84, true}, {5, 60, true}, {10, 84, false}, {15, 60, false}}));
+}
+
+TEST_F(MoveVc, WhoMovesAndTheDragRange)
+{
+    // Not matched, not movable, unmarked pitch, channel 3, outside the window: none moves.
+    L l{{0, 60, true}, {1, 60, true}, {2, 62, true}, {3, 60, true, 3}, {50, 60, true}, {4, 60, true}};
+    ready(l);
+    l.head->match = false;
+    l.head->link->midimoveud = false;
+    kbcmd::VcStep o = opts({60}, classes({C, E, G}), true);
+    o.window = true;
+    o.from = 0;
+    o.to = 10;
+    kbcmd::vcstep(l.head, o, tableRows(), {});
+    std::vector<int> pitches;
+    for (const Nt &n : l.nodes())
+        pitches.push_back(n.num);
+    EXPECT_EQ(pitches, (std::vector<int>{60, 60, 62, 60, 60, 64}));
+
+    // "Move Vc2" over the range 48..60: leaving it upward lands on its low end.
+    L w{{0, 60, true}, {10, 60, false}};
+    ready(w);
+    kbcmd::VcStep v = opts({48, 60}, classes({C, E, G}), true);
+    v.keyrange = v.wrap = true;
+    v.srt = 48;
+    v.end = 60;
+    kbcmd::vcstep(w.head, v, tableRows(), {});
+    EXPECT_EQ(w.nodes(), (std::vector<Nt>{{0, 48, true}, {10, 48, false}}));
+    // Without the wrap a range takes only targets that are marked themselves.
+    L k{{0, 60, true}, {10, 60, false}};
+    ready(k);
+    v.wrap = false;
+    const kbcmd::VcStepResult r = kbcmd::vcstep(k.head, v, tableRows(), {});
+    EXPECT_EQ(k.head->midinum, 60);
+    EXPECT_TRUE(r.targets.empty());
+}
+
+TEST_F(MoveVc, SilencePassEndsTheMarkedNoteOffsInTheWindow)
+{
+    L l{{0, 60, false}, {5, 60, false}, {20, 60, false}, {6, 62, false}, {7, 60, true}};
+    kbcmd::VcStep o = opts({60}, classes({C}), true);
+    o.window = true;
+    o.from = 0;
+    o.to = 10;
+    o.numinloop = 10;
+    Sent sent;
+    kbcmd::vcsilence(l.head, o, [&](int n, int c) { sent.emplace_back(n, c); });
+    EXPECT_EQ(sent, (Sent{{60, 1}, {60, 1}}));  // 5 and 20 (up to to + numinloop); 0 is not after from
+}
+
+TEST_F(MoveVc, ArrowsOnThePlayingLoopMoveTheBlueNotesAndTheirMarks)
+{
+    playMain({{0, 60, 1}, {10, 60, 0}, {20, 67, 1}, {30, 67, 0}}, 96);
+    mp->chanset = ch(1);
+    show(classes({C, E, G}));
+    for (midifpointer n : edits::ListRange{mainst})
+        n->midimoveud = true;
+    for (int p = 1; p <= 12; ++p)
+        for (int r = 1; r <= 6; ++r)
+            keypos[p]->marked[r] = false;
+    mark(60);
+    pg->firstmove = true;
+    mem->clearSent();
+    bool allow = true;
+    pg->MoveVoicedupdn->OnChangingEx(pg->MoveVoicedupdn, allow, 1, updUp);
+    EXPECT_EQ(listof(mainst), (std::vector<Nt>{{0, 64, true}, {10, 64, false}, {20, 67, true}, {30, 67, false}}));
+    EXPECT_EQ(sent(), (std::vector<Bytes>{{0x80, 60, 0}, {0x80, 60, 0}}));
+    EXPECT_EQ(kbblue::state().movechans, ch(1));
+    EXPECT_FALSE(pg->firstmove);
+    // The blue mark went with the note.
+    noteset marked;
+    for (int p = 1; p <= 12; ++p)
+        for (int r = 3; r <= 6; ++r)
+            if (keypos[p]->marked[r])
+                marked.add(TPianoGraph::rownote(p, r) + pg->moct);
+    EXPECT_EQ(members(marked), std::vector<int>{64});
+    EXPECT_EQ(mainst->midinote, E);
+    // "Keybd" checked: the list stays.
+    mp->keyplaying->setChecked(true);
+    kbblue::MoveVoicedupdnChangingEx(*pg, true);
+    EXPECT_EQ(mainst->midinum, 64);
+    mp->keyplaying->setChecked(false);
+    // The label's right click switches to the wrapping form and back.
+    kbblue::MoveVoicedMouseUp(*pg, mbRight);
+    EXPECT_EQ(pg->MoveVoiced->Caption(), "Move Vc2");
+    kbblue::MoveVoicedMouseUp(*pg, mbLeft);
+    EXPECT_EQ(pg->MoveVoiced->Caption(), "Move Vc2");
+    kbblue::MoveVoicedMouseUp(*pg, mbRight);
+    EXPECT_EQ(pg->MoveVoiced->Caption(), "Move Vc");
+}
+
+TEST_F(MoveVc, PausedTheNotesNearThePositionMoveAndSound)
+{
+    playMain({{0, 60, 1}, {10, 60, 0}, {20, 60, 1}, {30, 60, 0}}, 96);
+    storeplay = false;
+    playpause = true;
+    mp->mtimercnt = 1;
+    mp->chanset = ch(1);
+    mp->chanplay = 0;
+    for (midifpointer n : edits::ListRange{mainst})
+        n->midimoveud = true;
+    mark(60);
+    pg->firstmove = true;
+    mem->clearSent();
+    kbblue::MoveVoicedupdnChangingEx(*pg, true);
+    // Every class counts as shown while paused: C steps to C#, only the note within two ticks.
+    EXPECT_EQ(listof(mainst), (std::vector<Nt>{{0, 61, true}, {10, 61, false}, {20, 60, true}, {30, 60, false}}));
+    const std::vector<Bytes> all = sent();
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(all.back(), (Bytes{0x90, 61, 80}));  // the moved note sounds on channel 1
+    // The moved note's key alone is shown and stays blue for the next step.
+    std::vector<int> shownnotes, markednotes;
+    for (int p = 1; p <= 12; ++p)
+        for (int r = 3; r <= 6; ++r) {
+            if (keypos[p]->shown[r])
+                shownnotes.push_back(TPianoGraph::rownote(p, r) + pg->moct);
+            if (keypos[p]->marked[r])
+                markednotes.push_back(TPianoGraph::rownote(p, r) + pg->moct);
+        }
+    EXPECT_EQ(shownnotes, std::vector<int>{61});
+    EXPECT_EQ(markednotes, std::vector<int>{61});
+    playpause = false;
 }
 
 }  // namespace
