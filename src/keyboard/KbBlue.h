@@ -13,6 +13,7 @@ struct KbBlueControls {
     TButton *AssignVc = nullptr;   // "Move"
     TButton *Vccopy = nullptr;     // "Copy"
     TUpDown *UpDown1 = nullptr;    // time arrows
+    TCheckBox *ChanOnly = nullptr; // "Chan": shown while "Vc Only" or "Vc(Tm)" is checked
 };
 
 struct KbBlueState {
@@ -38,4 +39,21 @@ void MoveVoicedupdnChangingEx(TPianoGraph &pg, bool up);
 void MoveVoicedupdnMouseMove(TPianoGraph &pg, int X);
 void MoveVoicedupdnMouseUp(TPianoGraph &pg, TMouseButton Button);
 void MoveVoicedMouseUp(TPianoGraph &pg, TMouseButton Button);
+
+// The player filter and edit boxes: "Vc Only", "Vc(Tm)", "Mute"'s middle click, "o", "Snap to",
+// "Velo", the two "With-" pointers and "Add/Rmv"; wired by build.
+void wirefilters(TPianoGraph &pg);
+void playvconlyClick(TPianoGraph &pg);
+void playvconlyMouseUp(TPianoGraph &pg, TMouseButton Button);
+void playtmonlyClick(TPianoGraph &pg);
+void playtmonlyMouseUp(TPianoGraph &pg, TMouseButton Button);
+void plussoffMouseUp(TPianoGraph &pg, TMouseButton Button);
+void tmnegClick(TPianoGraph &pg);
+void snaptoClick(TPianoGraph &pg);
+void volClick(TPianoGraph &pg);
+void volMouseUp(TPianoGraph &pg, TMouseButton Button);
+void WithIntClick(TPianoGraph &pg, int which);  // 1 "With-", 2 the box beside it
+void WithIntMouseUp(TPianoGraph &pg, TMouseButton Button);
+void StoreClick(TPianoGraph &pg);
+void StoreMouseUp(TPianoGraph &pg, TMouseButton Button);
 }  // namespace kbblue

@@ -672,3 +672,80 @@ void vcmatch(midifpointer head, const noteset &marked, chanset32 chans, int32_t 
 }
 
 }  // namespace kbcmd
+
+namespace kbcmd {
+
+void addtime(int32_t t, std::bitset<256> &tm, std::bitset<256> &tm5)
+{
+    if (t >= 0 && t <= 250)
+        tm.set(size_t(t));
+    else if (t >= 251 && t <= 500)
+        tm5.set(size_t(t - 250));
+}
+
+void vctimes(midifpointer head, const noteset &marks, chanset32 chans, chanset32 mixbset, bool selfilter, bool mute,
+             std::bitset<256> &tm, std::bitset<256> &tm5)
+{
+    for (midifpointer n : edits::ListRange{head}) {
+        if (!chanHas(chans, n->midichan) || chanHas(mixbset, n->midichan) || (selfilter && !n->proll))
+            continue;
+        if (mute) {
+            if (n->midinum == 0)
+                n->midinum = n->tmpnum;
+            else if (n->midion)
+                addtime(n->miditime, tm, tm5);
+        } else if (n->midion && marks.has(n->midinum)) {
+            addtime(n->miditime, tm, tm5);
+        }
+    }
+}
+
+int muteinvert(midifpointer head, std::vector<uint8_t> &cintar, int maxcint)
+{
+    edits::rewrites();
+    int cint = 0, changed = 0;
+    for (midifpointer n : edits::ListRange{head}) {
+        if (!n->midion || n->midichan == 10)
+            continue;
+        if (n->midinum != 0) {
+            n->tmpnum = n->midinum;
+            n->midinum = 0;
+        } else {
+            n->midinum = n->tmpnum;
+        }
+        ++changed;
+        if (n->midinum != 0 && cint < maxcint && cint < int(cintar.size()))
+            cintar[size_t(cint)] = static_cast<uint8_t>(n->midinum);
+        ++cint;
+    }
+    return changed;
+}
+
+void tminvert(std::bitset<256> &tm, std::bitset<256> &tm5, int32_t loop)
+{
+    std::bitset<256> t;
+    for (int k = 1; k <= std::min<int32_t>(250, loop); ++k)
+        if (!tm.test(size_t(k)))
+            t.set(size_t(k));
+    tm = t;
+    if (loop >= 251) {
+        std::bitset<256> t5;
+        for (int k = 1; k <= 250 && k + 250 <= loop; ++k)
+            if (!tm5.test(size_t(k)))
+                t5.set(size_t(k));
+        tm5 = t5;
+    }
+}
+
+void snaptimes(std::bitset<256> &tm, std::bitset<256> &tm5, bool sections, int count, int32_t numinloop)
+{
+    tm.reset();
+    tm5.reset();
+    tm.set(1);
+    if (!sections)
+        return;
+    for (int a = 1; a <= count; ++a)
+        addtime(int32_t(a) * numinloop, tm, tm5);
+}
+
+}  // namespace kbcmd

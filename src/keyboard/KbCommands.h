@@ -7,6 +7,7 @@
 #include "shared/Shared.h"
 
 #include <array>
+#include <bitset>
 #include <functional>
 #include <vector>
 
@@ -198,5 +199,31 @@ void vcsilence(midifpointer head, const VcStep &o, const edits::NoteOff &off);
 // The notes of the new move sequence: match := channel in chans and pitch marked (within the
 // loop, 10 < note < 120).
 void vcmatch(midifpointer head, const noteset &marked, chanset32 chans, int32_t loop);
+
+}  // namespace kbcmd
+
+namespace kbcmd {
+
+// A note time as the time filters keep it: ticks 0..250 in tm, 251..500 in tm5 as tick - 250;
+// later ticks are not kept.
+void addtime(int32_t t, std::bitset<256> &tm, std::bitset<256> &tm5);
+
+// "Vc(Tm)": the times of the note-ons of marks on the channels chans (not mixbset; with the
+// mark when selfilter). With mute, a muted note-on (pitch 0) gets its pitch back instead and
+// every other note-on gives its time.
+void vctimes(midifpointer head, const noteset &marks, chanset32 chans, chanset32 mixbset, bool selfilter, bool mute,
+             std::bitset<256> &tm, std::bitset<256> &tm5);
+
+// "Mute" middle click: every note-on off channel 10 is muted when it sounds (its pitch kept in
+// tmpnum) and sounds again when muted; their sounding pitches go into cintar in list order
+// while below maxcint. Returns the notes changed.
+int muteinvert(midifpointer head, std::vector<uint8_t> &cintar, int maxcint);
+
+// "o": the ticks of the loop that the filters did not keep (1..min(250, loop); 251..loop as
+// tick - 250), tick 0 and all others leaving.
+void tminvert(std::bitset<256> &tm, std::bitset<256> &tm5, int32_t loop);
+
+// "Snap to": tick 1 and, when sections, every section boundary a x numinloop (a = 1..count).
+void snaptimes(std::bitset<256> &tm, std::bitset<256> &tm5, bool sections, int count, int32_t numinloop);
 
 }  // namespace kbcmd

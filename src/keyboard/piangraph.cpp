@@ -71,6 +71,14 @@ void TPianoGraph::layoutRows()
                              hintskbd, allBut, Refresh, Show2, show3, kbonpoint::cmdcontrols().ReplaceT,
                              kbonpoint::cmdcontrols().Kp2}, 4)})
         right = std::max(right, end + 2);
+    // "Chan" shows only while a filter box is checked: its place at the end of the filter row
+    // stays free for it.
+    if (TCheckBox *chan = kbblue::controls().ChanOnly) {
+        const TControl *last = kbonpoint::cmdcontrols().Kp2;
+        const int x = last->Left() + last->Width() + 4;
+        chan->setBounds(x, playtmonly->Top(), std::max(chan->Width(), chan->CaptionFitWidth()), chan->Height());
+        right = std::max(right, x + chan->Width() + 2);
+    }
     if (reset59)  // the trigger row, once it is built
         right = std::max(right, flowRow({reset59, shifttrig, modsync, acclab3, Chano, invert1,
                                          offset, Dist}, 4) + 2);

@@ -240,6 +240,7 @@ void build(TPianoGraph &pg)
     pg.MoveVoiced->setHint("Right-click will cause notes to wrap around within current set of notes in drag-selected "
                            "area in aqua.");
     pg.MoveVoiced->OnMouseUp = [&pg](TObject *, TMouseButton b, TShiftState, int, int) { MoveVoicedMouseUp(pg, b); };
+    wirefilters(pg);
 }
 
 void AnalyseClick(TPianoGraph &pg)

@@ -15,6 +15,9 @@
 #include <QDir>
 #include <QImage>
 
+#include <bitset>
+#include <cstdlib>
+
 #include <string>
 
 namespace {
@@ -824,6 +827,123 @@ TEST_F(MoveVc, PausedTheNotesNearThePositionMoveAndSound)
     EXPECT_EQ(shownnotes, std::vector<int>{61});
     EXPECT_EQ(markednotes, std::vector<int>{61});
     playpause = false;
+}
+
+}  // namespace
+
+namespace {
+
+class FilterSets : public KeyboardTest {};
+
+TEST_F(FilterSets, TimesKeptUpTo500)
+{
+    L l{{0, 60, true}, {300, 60, true}, {501, 60, true}, {40, 62, true}, {50, 60, true, 2}, {60, 60, false}};
+    std::bitset<256> tm, tm5;
+    kbcmd::vctimes(l.head, notes({60}), ch(1), 0, false, false, tm, tm5);
+    EXPECT_TRUE(tm.test(0));
+    EXPECT_TRUE(tm5.test(50));  // tick 300
+    EXPECT_EQ(tm.count() + tm5.count(), 2u);  // 501, another pitch, channel 2 and a note-off are not kept
+    // With "Mute": muted notes get their pitch back; the others give their times.
+    L m{{10, 0, true}, {20, 62, true}};
+    m.head->tmpnum = 64;
+    tm.reset();
+    tm5.reset();
+    kbcmd::vctimes(m.head, noteset{}, ch(1), 0, false, true, tm, tm5);
+    EXPECT_EQ(m.head->midinum, 64);
+    EXPECT_FALSE(tm.test(10));
+    EXPECT_TRUE(tm.test(20));
+}
+
+TEST_F(FilterSets, InvertAndSnapTargets)
+{
+    struct Case {
+        int32_t loop;
+        size_t tm, tm5;
+    };
+    for (const Case &c : {Case{96, 96, 0}, Case{300, 250, 50}}) {
+        std::bitset<256> tm, tm5;
+        tm.set(0);  // tick 0 leaves
+        tm5.set(200);
+        kbcmd::tminvert(tm, tm5, c.loop);
+        EXPECT_FALSE(tm.test(0)) << c.loop;
+        EXPECT_EQ(tm.count(), c.tm) << c.loop;
+        EXPECT_EQ(tm5.count(), c.loop >= 251 ? c.tm5 : 1u) << c.loop;  // a short loop leaves tm5 alone
+    }
+    std::bitset<256> tm, tm5;
+    tm.set(7);
+    kbcmd::snaptimes(tm, tm5, true, 4, 48);
+    std::vector<int> ticks;
+    for (int t = 0; t < 256; ++t)
+        if (tm.test(size_t(t)))
+            ticks.push_back(t);
+    EXPECT_EQ(ticks, (std::vector<int>{1, 48, 96, 144, 192}));
+    kbcmd::snaptimes(tm, tm5, true, 3, 120);  // 360 is tick 110 of the second set
+    EXPECT_TRUE(tm5.test(110));
+    kbcmd::snaptimes(tm, tm5, false, 4, 48);
+    EXPECT_EQ(tm.count(), 1u);
+}
+
+TEST_F(FilterSets, MuteMiddleClickTwiceRestoresAndLeavesTen)
+{
+    playMain({{0, 60, 1}, {5, 60, 0}, {10, 62, 1}, {15, 62, 0}}, 96);
+    mainst->link->link->midichan = 10;
+    pg->maxcint = 4;
+    pg->cintar.assign(5, 0);
+    kbblue::plussoffMouseUp(*pg, mbLeft);  // only the middle button inverts
+    EXPECT_EQ(mainst->midinum, 60);
+    kbblue::plussoffMouseUp(*pg, mbMiddle);
+    EXPECT_EQ(listof(mainst), (std::vector<Nt>{{0, 0, true}, {5, 60, false}, {10, 62, true, 10}, {15, 62, false}}));
+    EXPECT_EQ(mainst->tmpnum, 60);
+    kbblue::plussoffMouseUp(*pg, mbMiddle);
+    EXPECT_EQ(listof(mainst), (std::vector<Nt>{{0, 60, true}, {5, 60, false}, {10, 62, true, 10}, {15, 62, false}}));
+    EXPECT_EQ(pg->cintar[0], 60);
+    pg->maxcint = -1;
+    pg->cintar.clear();
+}
+
+TEST_F(FilterSets, BoxCaptionsAndPointers)
+{
+    // "Velo": right click switches Vol/Vol2; two checks give the same random sequence.
+    pg->vol->setEnabled(true);
+    pg->vol->setChecked(true);
+    const int a = std::rand();
+    pg->vol->setChecked(false);
+    pg->vol->setChecked(true);
+    EXPECT_EQ(std::rand(), a);
+    kbblue::volMouseUp(*pg, mbRight);
+    EXPECT_EQ(pg->vol->Caption(), "Vol2");
+    EXPECT_TRUE(pg->usevolsetting);
+    kbblue::volMouseUp(*pg, mbRight);
+    EXPECT_EQ(pg->vol->Caption(), "Vol");
+    pg->vol->setChecked(false);
+    EXPECT_FALSE(pg->usevolsetting);
+    pg->vol->setCaption("Velo");
+    // "With-": a pointer more or less, the right click keeps all voices ("KP").
+    const int16_t before = pg->withcnt;
+    pg->lastnnum2 = 50;
+    pg->WithInt->setEnabled(true);
+    pg->WithInt->setChecked(true);
+    EXPECT_EQ(pg->withcnt, before + 1);
+    EXPECT_EQ(pg->lastnnum2, 0);
+    pg->WithInt->setChecked(false);
+    EXPECT_EQ(pg->withcnt, before);
+    kbblue::WithIntMouseUp(*pg, mbRight);
+    EXPECT_EQ(pg->WithInt->Caption(), "KP");
+    EXPECT_TRUE(pg->keepvp1);
+    kbblue::WithIntMouseUp(*pg, mbRight);
+    EXPECT_EQ(pg->WithInt->Caption(), "With-");
+    // "Add/Rmv": the right click switches to the Repeat Count edit and back.
+    kbblue::StoreMouseUp(*pg, mbRight);
+    EXPECT_EQ(pg->Store->Caption(), "Add/R.C.");
+    kbblue::StoreMouseUp(*pg, mbRight);
+    EXPECT_EQ(pg->Store->Caption(), "Add/Rmv");
+    // "o" inverts the time targets unless Mv Tm's "Acc" is checked.
+    mainloop = 10;
+    pg->tmonlyset.reset();
+    pg->tmneg->setEnabled(true);
+    pg->tmneg->setChecked(true);
+    EXPECT_EQ(pg->tmonlyset.count(), 10u);
+    pg->tmneg->setChecked(false);
 }
 
 }  // namespace
