@@ -525,11 +525,21 @@ TEST_F(BlueNoteCommands, ScreenshotsWithTheBlueNoteButtonsInADarkAndALightSkin)
         }
         for (const TButton *b : {c.ArrangeVc, c.AssignVc, c.Vccopy})
             EXPECT_GE(b->Width(), b->CaptionFitWidth()) << b->Name();
+        // "Chan" shows with "Vc Only", after the filter row's last control and inside the window.
+        pg->playvconly->setChecked(true);
+        processEvents();
+        const TControl *kp = kbonpoint::cmdcontrols().Kp2;
+        EXPECT_TRUE(c.ChanOnly->Visible());
+        EXPECT_GE(c.ChanOnly->Left(), kp->Left() + kp->Width());
+        EXPECT_EQ(c.ChanOnly->Top(), pg->playtmonly->Top());
+        EXPECT_LE(c.ChanOnly->Left() + c.ChanOnly->Width(), pg->ClientWidth());
+        EXPECT_GE(c.ChanOnly->Width(), c.ChanOnly->CaptionFitWidth());
         if (dir) {
             QDir().mkpath(QString(dir) + "/keyboard");
             const QImage img = grabForm(*pg);
             EXPECT_TRUE(img.save(QString(dir) + "/keyboard/bluenotes-" + QString(skin).replace(' ', '-') + ".png"));
         }
+        pg->playvconly->setChecked(false);
         pg->Hide();
     }
     Form1->sSkinManager1->setSkinDirectory(oldDir);
