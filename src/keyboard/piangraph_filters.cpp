@@ -157,6 +157,7 @@ void tmnegClick(TPianoGraph &pg)
 
 void snaptoClick(TPianoGraph &pg)
 {
+    plstandin.snapto = pg.snapto->Checked();  // the players read the box through this
     if (!pg.snapto->Checked()) {
         if (pg.tmonpnt->Checked())
             for (TCheckBox *b : {pg.acctm, pg.tmneg, pg.merget, pg.bylp})

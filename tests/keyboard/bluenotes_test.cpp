@@ -954,6 +954,19 @@ TEST_F(FilterSets, BoxCaptionsAndPointers)
     pg->tmneg->setChecked(true);
     EXPECT_EQ(pg->tmonlyset.count(), 10u);
     pg->tmneg->setChecked(false);
+    // "Snap to": tick 1 and the section ends; the players hear of the box; "o" and its
+    // neighbours go off until it is unchecked again under "Mv Tm".
+    mp->taddspin->setValue(1);
+    mp->samSpin->setValue(4);
+    mp->numinloop = 20;
+    pg->snapto->setEnabled(true);
+    pg->snapto->setChecked(true);
+    EXPECT_TRUE(plstandin.snapto);
+    EXPECT_FALSE(pg->tmneg->Enabled());
+    EXPECT_EQ(pg->tmonlyset.count(), 5u);
+    EXPECT_TRUE(pg->tmonlyset.test(80));
+    pg->snapto->setChecked(false);
+    EXPECT_FALSE(plstandin.snapto);
 }
 
 }  // namespace
