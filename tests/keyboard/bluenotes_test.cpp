@@ -970,3 +970,52 @@ TEST_F(FilterSets, BoxCaptionsAndPointers)
 }
 
 }  // namespace
+
+namespace {
+
+class ArrangeArps : public KeyboardTest {
+protected:
+    void TearDown() override
+    {
+        pg->Distarp1->setChecked(false);
+        for (TArpBase *a : arps())
+            a->chanalt = false;
+        KeyboardTest::TearDown();
+    }
+    static std::vector<TArpBase *> arps() { return {ArpForm, ArpF2, ArpF3, ArpForm2, ArpF22, ArpF32}; }
+};
+
+// With the player off, any click on "Chan Arrange" hands the arpeggiators their channels.
+TEST_F(ArrangeArps, DistribIndicesOrOneRandomAlternateChannel)
+{
+    storeplay = false;
+    ArpForm->Show();
+    pg->Distarp1->setChecked(true);
+    for (TArpBase *a : arps())
+        a->chndx = 0;
+    kbblue::ArrangeVcMouseUp(*pg, mbLeft);
+    std::vector<int> idx;
+    for (TArpBase *a : arps())
+        idx.push_back(a->chndx);
+    EXPECT_EQ(idx, (std::vector<int>{1, 2, 3, 4, 5, 1}));
+
+    pg->Distarp1->setChecked(false);
+    ArpForm->Chanspinalt->setValue(9);
+    for (TArpBase *a : arps())
+        a->chanalt = false;
+    kbblue::ArrangeVcMouseUp(*pg, mbRight);
+    const int e = ArpForm->Chanspinalt->Value();
+    EXPECT_GE(e, 1);
+    EXPECT_LE(e, 16);
+    EXPECT_NE(e, 10);
+    EXPECT_TRUE(ArpForm->chanalt);
+    EXPECT_FALSE(ArpF2->chanalt);  // hidden windows are left alone
+    // While a loop plays the arpeggiators keep theirs.
+    storeplay = true;
+    ArpForm->chanalt = false;
+    kbblue::ArrangeVcMouseUp(*pg, mbMiddle);
+    EXPECT_FALSE(ArpForm->chanalt);
+    ArpForm->Hide();
+}
+
+}  // namespace
