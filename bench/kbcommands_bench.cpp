@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+
 namespace {
 
 constexpr int32_t loop = 60000;
@@ -112,6 +114,50 @@ void BM_SnapshotAndUndo(benchmark::State &state)
     freelist(snap);
 }
 BENCHMARK(BM_SnapshotAndUndo)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// "Chan Arrange" over the whole loop: the marked-pitch rotation, the channel ring and the
+// spread over marked pitches, each with its note-offs following.
+void BM_ChanArrange(benchmark::State &state)
+{
+    midifpointer head = bigloop(int(state.range(0)));
+    std::vector<int> rot;
+    for (int n = 36; n < 84; n += 7)
+        rot.push_back(n);
+    kbcmd::Window w{0, loop, false, loop};
+    std::vector<uint8_t> cintar(size_t(state.range(0)), 0);
+    int16_t ct = -1;
+    int step = 0;
+    for (auto _ : state) {
+        step = step % 8 + 1;
+        switch (state.range(1)) {
+        case 0: kbcmd::arrangepitches(head, rot, step, ALLBUT10, w, row, {}); break;
+        case 1: kbcmd::arrangechans(head, step, w, {}, {}, &cintar, int(cintar.size()) - 1); break;
+        default: kbcmd::distribute(head, rot, ALLBUT10, w, ct, [](int n) { return std::rand() % n; }, {}); break;
+        }
+    }
+    freelist(head);
+}
+BENCHMARK(BM_ChanArrange)->Args({10000, 0})->Args({10000, 1})->Args({10000, 2})->Unit(benchmark::kMillisecond);
+
+// One "Move Vc" step up and one down over every note of the loop.
+void BM_MoveVcStep(benchmark::State &state)
+{
+    midifpointer head = bigloop(int(state.range(0)));
+    for (midifpointer n : edits::ListRange{head})
+        n->match = true;
+    kbcmd::VcStep o;
+    for (int n = 16; n <= 103; ++n)
+        o.marked.add(n);
+    o.shown = ALLCLASSES;
+    o.chans = ALLBUT10;
+    o.loop = loop;
+    for (auto _ : state) {
+        o.up = !o.up;
+        benchmark::DoNotOptimize(kbcmd::vcstep(head, o, row, {}).moved);
+    }
+    freelist(head);
+}
+BENCHMARK(BM_MoveVcStep)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

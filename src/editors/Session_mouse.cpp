@@ -1,6 +1,7 @@
 // Press, move and release of the four Assembly grids: one handler for SG1..SG4 with a table
 // of their differences; the cell click (insert, remove, mute) and the drag steps it calls.
 #include "editors/Session.h"
+#include "keyboard/KbBlue.h"
 #include "editors/pianorollUnit.h"
 
 #include "editors/voiceinfoUnit.h"
@@ -469,8 +470,11 @@ void TSessionForm::mixupdate(char kind, int c)
 bool TSessionForm::kbselect() const { return PianoGraph && PianoGraph->selectpnt->Checked(); }
 bool TSessionForm::kbmute() const { return PianoGraph && PianoGraph->plussoff->Checked(); }
 bool TSessionForm::kbmvchn() const { return PianoGraph && PianoGraph->Chnonpnt->Checked(); }
-// PENDING(keyboard): TPianoGraph.ArrangeVcClick, the keyboard view's "Chan Arrange".
-void TSessionForm::kbarrange() {}
+void TSessionForm::kbarrange()
+{
+    if (PianoGraph)
+        kbblue::ArrangeVcClick(*PianoGraph);
+}
 void TSessionForm::kbwheel(bool down, TShiftState Shift)
 {
     if (down)

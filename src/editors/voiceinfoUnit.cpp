@@ -1335,7 +1335,8 @@ void Tvoiceinfo::selchansMouseUp()
         }
     }
     PlayerSets A = activeplayer();
-    // PENDING(keyboard): the keyboard's chansetglob := the active player's chanset.
+    if (PianoGraph)
+        PianoGraph->chansetglob = A.chanset;
     if (const int lo = mix::lowest(A.chanset))
         A.chanplay = int16_t(lo);
 }

@@ -393,3 +393,359 @@ chanset32 copymarked(midifpointer head, midifpointer copy, const noteset &marks,
 }
 
 }  // namespace kbcmd
+
+namespace kbcmd {
+
+namespace {
+bool inwindow(const midiftype &n, const Window &w)
+{
+    return n.midion && n.miditime >= w.from && n.miditime <= w.to && (!w.selfilter || n.proll);
+}
+}  // namespace
+
+int rotatedclass(int note, const Rows &rows)
+{
+    for (const std::initializer_list<int> &ds : {std::initializer_list<int>{0, 12, -12}, std::initializer_list<int>{24, -24}}) {
+        int found = 0;
+        for (int p = 1; p <= 12; ++p)
+            for (int r = 3; r <= 6; ++r)
+                for (int d : ds)
+                    if (rows(p, r) + d == note)
+                        found = p;
+        if (found)
+            return found;
+    }
+    return 0;
+}
+
+int arrangepitches(midifpointer head, const std::vector<int> &rot, int step, chanset32 chans, const Window &w,
+                   const Rows &rows, const edits::NoteOff &off)
+{
+    edits::rewrites();
+    const int n = int(rot.size());
+    if (n < 2 || !head)
+        return 0;
+    edits::PitchBuckets b(head);
+    const std::vector<midifpointer> &nodes = b.nodes();
+    edits::PitchFollow f;
+    f.off = off;
+    int changed = 0;
+    for (int c = 1; c <= 16; ++c) {
+        if (!chanHas(chans, c))
+            continue;
+        for (int i = 0; i < int(nodes.size()); ++i) {
+            midiftype &m = *nodes[i];
+            if (m.midichan != c || !inwindow(m, w))
+                continue;
+            const auto at = std::find(rot.begin(), rot.end(), int(m.midinum));
+            if (at == rot.end())
+                continue;
+            const int nw = rot[((at - rot.begin()) + step % n + n) % n];
+            b.findoff(m.midinum, nw, c, m.miditime, w.loop, f);
+            b.setpitch(i, nw);
+            m.tmpnum = static_cast<int16_t>(nw);
+            if (const int p = rotatedclass(nw, rows))
+                m.midinote = static_cast<int16_t>(p);
+            ++changed;
+        }
+    }
+    return changed;
+}
+
+int ringpos(int chan)
+{
+    if (chan >= 1 && chan <= 9)
+        return chan - 1;
+    if (chan >= 11 && chan <= 16)
+        return chan - 2;
+    return -1;
+}
+
+int ringchan(int pos)
+{
+    pos = ((pos % 15) + 15) % 15;
+    return pos < 9 ? pos + 1 : pos + 2;
+}
+
+int arrangechans(midifpointer head, int step, const Window &w, const edits::NoteOff &off,
+                 const std::function<void(int chan)> &onchan, std::vector<uint8_t> *cintar, int maxcint)
+{
+    edits::rewrites();
+    if (!head)
+        return 0;
+    edits::PitchBuckets b(head);
+    const std::vector<midifpointer> &nodes = b.nodes();
+    int cint2 = -1, moved = 0;
+    for (int i = 0; i < int(nodes.size()); ++i) {
+        midiftype &m = *nodes[i];
+        const bool counted = m.miditime <= w.loop && m.midichan != 10;
+        if (counted)
+            ++cint2;
+        const int pos = ringpos(m.midichan);
+        if (pos < 0 || !inwindow(m, w))
+            continue;
+        const int nw = ringchan(pos + step);
+        if (onchan)
+            onchan(nw);
+        b.findoffch(m.midinum, m.midichan, nw, m.miditime, w.loop, off);
+        b.setchan(i, nw);
+        ++moved;
+        if (cintar && counted && cint2 < maxcint && cint2 < int(cintar->size()))
+            (*cintar)[cint2] = static_cast<uint8_t>(nw);
+    }
+    return moved;
+}
+
+int distribute(midifpointer head, const std::vector<int> &pool, chanset32 chans, const Window &w, int16_t &ct,
+               const std::function<int(int n)> &random, const edits::NoteOff &off)
+{
+    edits::rewrites();
+    const int n = int(pool.size());
+    if (n == 0 || !head)
+        return 0;
+    edits::PitchBuckets b(head);
+    const std::vector<midifpointer> &nodes = b.nodes();
+    edits::PitchFollow f;
+    f.off = off;
+    int changed = 0;
+    for (int c = 1; c <= 16; ++c) {
+        if (!chanHas(chans, c))
+            continue;
+        for (int i = 0; i < int(nodes.size()); ++i) {
+            midiftype &m = *nodes[i];
+            if (m.midichan != c || !inwindow(m, w))
+                continue;
+            if (n < 3)
+                ct = static_cast<int16_t>(ct + 1 >= n || ct + 1 < 0 ? 0 : ct + 1);
+            else
+                ct = static_cast<int16_t>(std::clamp(random ? random(n) : 0, 0, n - 1));
+            const int nw = pool[ct];
+            b.findoff(m.midinum, nw, c, m.miditime, w.loop, f);
+            b.setpitch(i, nw);
+            ++changed;
+        }
+    }
+    return changed;
+}
+
+void timemark(midifpointer head, const noteset &notes, chanset32 chans, bool window, int32_t from, int32_t to)
+{
+    for (midifpointer n : edits::ListRange{head})
+        n->midimove = (!window || (n->miditime >= from && n->miditime <= to)) && chanHas(chans, n->midichan) &&
+                      notes.has(n->midinum);
+}
+
+int timestep(midifpointer head, const noteset &notes, chanset32 chans, chanset32 mixbset, bool selfilter, bool up,
+             int32_t loop)
+{
+    edits::rewrites();
+    if (loop < 1)
+        return 0;
+    int moved = 0;
+    for (midifpointer n : edits::ListRange{head}) {
+        if (!n->midimove || !notes.has(n->midinum) || !chanHas(chans, n->midichan) || chanHas(mixbset, n->midichan) ||
+            (selfilter && !n->proll))
+            continue;
+        n->miditime += up ? 1 : -1;
+        if (n->miditime > loop)
+            n->miditime -= loop;
+        else if (n->miditime <= 0)
+            n->miditime += loop;
+        ++moved;
+    }
+    return moved;
+}
+
+void offsnear(midifpointer head, int32_t t, chanset32 mixbset, bool selfilter, const edits::NoteOff &off)
+{
+    if (!off)
+        return;
+    for (midifpointer n : edits::ListRange{head})
+        if (!n->midion && !chanHas(mixbset, n->midichan) && (!selfilter || n->proll) && n->miditime >= t &&
+            n->miditime <= t + 10)
+            off(n->midinum, n->midichan);
+}
+
+}  // namespace kbcmd
+
+namespace kbcmd {
+
+namespace {
+bool vcwindowon(const midiftype &n, const VcStep &o)
+{
+    return !o.window || (n.miditime >= o.from && n.miditime <= o.to);
+}
+bool vcwindowoff(const midiftype &n, const VcStep &o)
+{
+    return !o.window || (n.miditime > o.from && n.miditime <= o.to + o.numinloop);
+}
+}  // namespace
+
+VcStepResult vcstep(midifpointer head, const VcStep &o, const Rows &rows, const edits::NoteOff &off)
+{
+    edits::rewrites();
+    VcStepResult res;
+    if (!head || (o.shown & ALLCLASSES) == 0)
+        return res;
+    edits::PitchBuckets b(head);
+    const std::vector<midifpointer> &nodes = b.nodes();
+    edits::PitchFollow f;
+    f.off = off;
+    bool rangeok = true;
+    for (int i = 0; i < int(nodes.size()); ++i) {
+        midiftype &n = *nodes[i];
+        if (!n.midion || n.midinum <= 10 || n.midinum >= 120 || !n.midimoveud || !n.match ||
+            !o.marked.has(n.midinum) || !chanHas(o.chans, n.midichan) || !vcwindowon(n, o) ||
+            (o.selfilter && !n.proll))
+            continue;
+        if (!rangeok)
+            continue;
+        const int old = n.midinum;
+        int p = (n.midinote >= 1 && n.midinote <= 12) ? n.midinote : noteClass(old);
+        for (int k = 0; k < 12; ++k) {
+            p = o.up ? (p % 12) + 1 : ((p + 10) % 12) + 1;
+            if (pcHas(o.shown, p))
+                break;
+        }
+        for (int r = 3; r <= 6; ++r) {
+            const int v = rows(p, r) + o.moct;
+            if (o.up ? (v > old && v > o.moct + 88) : (v < old && v < o.moct + 41))
+                rangeok = false;
+        }
+        if (!rangeok) {
+            res.refused = true;
+            continue;
+        }
+        n.midinote = static_cast<int16_t>(p);
+        int target = -1;
+        if (o.up) {
+            for (int r = 6; r >= 3 && target < 0; --r)
+                if (rows(p, r) + o.moct > old)
+                    target = rows(p, r) + o.moct;
+        } else {
+            for (int r = 3; r <= 6 && target < 0; ++r)
+                if (rows(p, r) + o.moct < old)
+                    target = rows(p, r) + o.moct;
+        }
+        if (target < 0) {
+            res.refused = true;
+            break;  // no later note moves in this step
+        }
+        res.lastold = old;
+        if (o.wrap && o.keyrange) {
+            if (o.up && target > o.end)
+                target = o.srt;
+            else if (!o.up && target < o.srt)
+                target = o.end;
+            b.findoff(old, target, n.midichan, n.miditime, o.loop, f);
+            b.setpitch(i, target);
+            ++res.moved;
+            continue;
+        }
+        if (o.keyrange && !o.marked.has(target))
+            continue;
+        res.targets.push_back(target);
+        if (o.rec && n.miditime >= o.pos)
+            res.recing = true;
+        b.findoff(old, target, n.midichan, n.miditime, o.loop, f);
+        b.setpitch(i, target);
+        ++res.moved;
+    }
+    return res;
+}
+
+void vcsilence(midifpointer head, const VcStep &o, const edits::NoteOff &off)
+{
+    if (!off)
+        return;
+    for (midifpointer n : edits::ListRange{head})
+        if (!n->midion && n->midinum > 10 && n->midinum < 120 && n->miditime >= 0 && n->miditime <= o.loop &&
+            vcwindowoff(*n, o) && o.marked.has(n->midinum) && (!o.selfilter || n->proll))
+            off(n->midinum, n->midichan);
+}
+
+void vcmatch(midifpointer head, const noteset &marked, chanset32 chans, int32_t loop)
+{
+    for (midifpointer n : edits::ListRange{head})
+        if (n->midinum > 10 && n->midinum < 120 && n->miditime <= loop)
+            n->match = chanHas(chans, n->midichan) && marked.has(n->midinum);
+}
+
+}  // namespace kbcmd
+
+namespace kbcmd {
+
+void addtime(int32_t t, std::bitset<256> &tm, std::bitset<256> &tm5)
+{
+    if (t >= 0 && t <= 250)
+        tm.set(size_t(t));
+    else if (t >= 251 && t <= 500)
+        tm5.set(size_t(t - 250));
+}
+
+void vctimes(midifpointer head, const noteset &marks, chanset32 chans, chanset32 mixbset, bool selfilter, bool mute,
+             std::bitset<256> &tm, std::bitset<256> &tm5)
+{
+    for (midifpointer n : edits::ListRange{head}) {
+        if (!chanHas(chans, n->midichan) || chanHas(mixbset, n->midichan) || (selfilter && !n->proll))
+            continue;
+        if (mute) {
+            if (n->midinum == 0)
+                n->midinum = n->tmpnum;
+            else if (n->midion)
+                addtime(n->miditime, tm, tm5);
+        } else if (n->midion && marks.has(n->midinum)) {
+            addtime(n->miditime, tm, tm5);
+        }
+    }
+}
+
+int muteinvert(midifpointer head, std::vector<uint8_t> &cintar, int maxcint)
+{
+    edits::rewrites();
+    int cint = 0, changed = 0;
+    for (midifpointer n : edits::ListRange{head}) {
+        if (!n->midion || n->midichan == 10)
+            continue;
+        if (n->midinum != 0) {
+            n->tmpnum = n->midinum;
+            n->midinum = 0;
+        } else {
+            n->midinum = n->tmpnum;
+        }
+        ++changed;
+        if (n->midinum != 0 && cint < maxcint && cint < int(cintar.size()))
+            cintar[size_t(cint)] = static_cast<uint8_t>(n->midinum);
+        ++cint;
+    }
+    return changed;
+}
+
+void tminvert(std::bitset<256> &tm, std::bitset<256> &tm5, int32_t loop)
+{
+    std::bitset<256> t;
+    for (int k = 1; k <= std::min<int32_t>(250, loop); ++k)
+        if (!tm.test(size_t(k)))
+            t.set(size_t(k));
+    tm = t;
+    if (loop >= 251) {
+        std::bitset<256> t5;
+        for (int k = 1; k <= 250 && k + 250 <= loop; ++k)
+            if (!tm5.test(size_t(k)))
+                t5.set(size_t(k));
+        tm5 = t5;
+    }
+}
+
+void snaptimes(std::bitset<256> &tm, std::bitset<256> &tm5, bool sections, int count, int32_t numinloop)
+{
+    tm.reset();
+    tm5.reset();
+    tm.set(1);
+    if (!sections)
+        return;
+    for (int a = 1; a <= count; ++a)
+        addtime(int32_t(a) * numinloop, tm, tm5);
+}
+
+}  // namespace kbcmd

@@ -62,9 +62,18 @@ struct OnPointCmdControls {
     TSpinEdit *MCCSpin = nullptr;
 };
 
+// Boxes of the on-point group that never show: the mode boxes only enable, disable or
+// uncheck them.
+struct OnPointHiddenBoxes {
+    TCheckBox *addpnt = nullptr;     // "+Acc"
+    TCheckBox *mutet = nullptr;      // "MuteT"
+    TCheckBox *voiceonly = nullptr;  // "Vc"
+};
+
 namespace kbonpoint {
 OnPointTimeState &time();
 OnPointCmdControls &cmdcontrols();
+OnPointHiddenBoxes &hiddenboxes();
 // Makes the list-command controls (the window lays them out in its rows).
 void buildcmdcontrols(TPianoGraph &pg);
 // "Chan Vc To Chn": the focus goes back to "Midi Off" so the window's keys work again.

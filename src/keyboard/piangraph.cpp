@@ -1,5 +1,6 @@
 #include "keyboard/piangraph.h"
 
+#include "keyboard/KbBlue.h"
 #include "keyboard/OnPointControls.h"
 
 #include <algorithm>
@@ -70,6 +71,14 @@ void TPianoGraph::layoutRows()
                              hintskbd, allBut, Refresh, Show2, show3, kbonpoint::cmdcontrols().ReplaceT,
                              kbonpoint::cmdcontrols().Kp2}, 4)})
         right = std::max(right, end + 2);
+    // "Chan" shows only while a filter box is checked: its place at the end of the filter row
+    // stays free for it.
+    if (TCheckBox *chan = kbblue::controls().ChanOnly) {
+        const TControl *last = kbonpoint::cmdcontrols().Kp2;
+        const int x = last->Left() + last->Width() + 4;
+        chan->setBounds(x, playtmonly->Top(), std::max(chan->Width(), chan->CaptionFitWidth()), chan->Height());
+        right = std::max(right, x + chan->Width() + 2);
+    }
     if (reset59)  // the trigger row, once it is built
         right = std::max(right, flowRow({reset59, shifttrig, modsync, acclab3, Chano, invert1,
                                          offset, Dist}, 4) + 2);
@@ -172,9 +181,12 @@ void TPianoGraph::buildControls()
     // Row 3: recording and play options.
     rec = place(new TCheckBox(this, "rec"), "Rec", 4, 170, 48, 20);
     patloop = place(new TCheckBox(this, "patloop"), "At Lp", 54, 170, 56, 20);
-    // PENDING(keyboard): shown in the on-point editing group, which places it; until then unchecked.
+    // Kept hidden and disabled: the players' "Repl Tm/Vc" run its click.
     Analyse = place(new TCheckBox(this, "Analyse"), "Single R/L Clk Edit", 0, 0, 140, 20);
     Analyse->setVisible(false);
+    Analyse->setEnabled(false);
+    Analyse->setHint("Lets you do single count edits without pausing - right-click selects count.");
+    Analyse->OnClick = [this](TObject *) { kbblue::AnalyseClick(*this); };
     keepshow = place(new TCheckBox(this, "keepshow"), "Combn", 112, 170, 64, 20);
     sustain = place(new TCheckBox(this, "sustain"), "Sustain", 178, 170, 68, 20);
     keepbend = place(new TCheckBox(this, "keepbend"), "KeepPB", 248, 170, 68, 20);

@@ -2,6 +2,8 @@
 // controls' state and hand it to the pointer engine (OnPoint.cpp).
 #include "keyboard/piangraph.h"
 
+#include "arps/Arp.h"
+#include "keyboard/KbBlue.h"
 #include "keyboard/KbLinks.h"
 #include "keyboard/OnPointControls.h"
 #include "keyboard/OnPointEdits.h"
@@ -579,6 +581,7 @@ void TPianoGraph::buildOnPointControls()
         FormMouseUp(s, b, sh, x, yy);
     };
     kbonpoint::buildcmdcontrols(*this);
+    kbblue::build(*this);
     kbonpoint::wirekeys(*this);
 }
 
@@ -587,7 +590,7 @@ void TPianoGraph::layoutOnPoint()
     if (!OnPointGroup)
         return;
     // The boxes sit inside the group: two rows under its caption.
-    const int top = 286, y1 = 18, y2 = 42;
+    const int top = 286, y1 = 18, y2 = 42, y3 = 66;
     auto row = [](std::initializer_list<TControl *> cs, int x, int y) {
         for (TControl *c : cs) {
             const int w = std::max(c->Width(), c->CaptionFitWidth());
@@ -602,33 +605,50 @@ void TPianoGraph::layoutOnPoint()
     int end2 = row({tmneg, merget, acctm, snapto, bylp, mutetime, WithInt, intspin, WithInt2,
                     int2Spin, CntrPt, CntrPtSpin, cntrpt2, CntrPt2Spin},
                    6, y2);
-    const int width = std::max({end1, end2, 698}) + 4;
-    OnPointGroup->setBounds(2, top, width, 70);
+    const KbBlueControls &bc = kbblue::controls();
+    int end3 = row({bc.ArrangeVc, bc.AssignVc, bc.Vccopy, bc.UpDown1}, 6, y3);
+    const int width = std::max({end1, end2, end3, 698}) + 4;
+    const int height = 96;
+    OnPointGroup->setBounds(2, top, width, height);
     if (ClientWidth() < width + 4)
         setClientWidth(width + 4);
-    if (ClientHeight() < top + 70 + 2)
-        setClientHeight(top + 70 + 2);
+    if (ClientHeight() < top + height + 2)
+        setClientHeight(top + height + 2);
 }
 
-// On Point: the edit boxes work only while it is checked.
+// On Point: the edit and pointer boxes work only while it is checked.
 void TPianoGraph::playonmouseClick(TObject *)
 {
-    const bool on = playonmouse->Checked();
-    for (TCheckBox *b : {Oct, plussoff, vol, NoteLength, selectpnt, tmonpnt, Chnonpnt, contain,
-                         accmv, tmneg, merget, acctm, snapto, bylp, mutetime, WithInt, WithInt2,
-                         CntrPt, cntrpt2})
-        b->setEnabled(on);
-    if (on) {
-        gnnumset.clear();
-        lastnnum = 0;
+    const OnPointHiddenBoxes &h = kbonpoint::hiddenboxes();
+    gnnumset.clear();
+    lastnnum = 0;
+    if (playonmouse->Checked()) {
+        if (midiplayer)
+            midiplayer->xtskip = midiplayer->xtskip2 = midiplayer->xtskip3 = false;
+        playonpt = !(ArpForm && ArpForm->Showing() && ArpForm->KBPnt && ArpForm->KBPnt->Checked());
+        onpntck = false;
         fallowson[1] = false;
-        pbendchans = 1u << pianochan;
-        playonpt = true;
-    } else {
-        for (TCheckBox *b : {onptchan, acctrig, onptLp, mvonpnt, tmonpnt, Chnonpnt})
-            if (b->Checked())
-                b->setChecked(false);
+        pbendchans = chanset32{1} << pianochan;
+        for (TControl *c : std::initializer_list<TControl *>{
+                 offset, modsync, invert1, reset59, CntrPt, selectpnt, cntrpt2, WithInt, WithInt2, h.voiceonly,
+                 onptchan, acctrig, onptLp, mvonpnt, plussoff, h.mutet, Oct, tmonpnt, Chnonpnt, vol, NoteLength,
+                 h.addpnt})
+            c->setEnabled(true);
+        return;
     }
+    for (TControl *c : std::initializer_list<TControl *>{offset, modsync, reset59, h.mutet, selectpnt, CntrPt,
+                                                         cntrpt2, WithInt, WithInt2, contain, invert1, h.voiceonly})
+        c->setEnabled(false);
+    for (TCheckBox *b : {onptchan, acctrig, Chanopt, onptLp}) {
+        b->setChecked(false);
+        b->setEnabled(false);
+    }
+    for (TCheckBox *b : {plussoff, Oct})
+        b->setEnabled(false);
+    for (TCheckBox *b : {tmonpnt, h.mutet, Chnonpnt})
+        b->setChecked(false);
+    for (TCheckBox *b : {tmonpnt, Chnonpnt, vol, NoteLength, h.addpnt, holdlp})
+        b->setEnabled(false);
 }
 
 void TPianoGraph::countpointers()

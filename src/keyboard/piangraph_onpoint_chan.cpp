@@ -28,7 +28,7 @@ void OctClick(TPianoGraph &pg)
             pg.Cop2chan();
             pg.vol->setChecked(false);
             pg.NoteLength->setChecked(false);
-            // PENDING(keyboard): the on-point "+Acc" box is unchecked too.
+            hiddenboxes().addpnt->setChecked(false);
             if (pg.holdlp->Checked()) {
                 if (pg.onptchan->Checked() && pg.onptLp->Checked())
                     pg.holdonptchan = pg.holdonptlp = true;

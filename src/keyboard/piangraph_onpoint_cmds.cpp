@@ -23,6 +23,12 @@ void uncheck(TCheckBox *b)
         b->setChecked(false);
 }
 
+void uncheckenable(TCheckBox *b, bool enabled)
+{
+    uncheck(b);
+    b->setEnabled(enabled);
+}
+
 void enableunchecked(TMenuItem *it)
 {
     it->setEnabled(true);
@@ -67,11 +73,28 @@ void buildcmdcontrols(TPianoGraph &pg)
     c.MCCSpin->setValue(1);
     c.MCCSpin->setBounds(0, 168, 44, 22);
     c.MCCSpin->OnChange = [&pg](TObject *) { MCCSpinChange(pg); };
+    OnPointHiddenBoxes &h = hiddenboxes();
+    auto hidden = [&pg](const char *name, const char *caption) {
+        auto *b = new TCheckBox(&pg, name);
+        b->setCaption(caption);
+        b->setVisible(false);
+        b->setEnabled(false);
+        return b;
+    };
+    h.addpnt = hidden("addpnt", "+Acc");
+    h.mutet = hidden("mutet", "MuteT");
+    h.voiceonly = hidden("voiceonly", "Vc");
     // The wheel over a spin edit turns the spin, not the notes.
     for (TSpinEdit *sp : {pg.intspin, pg.int2Spin, pg.CntrPtSpin, pg.CntrPt2Spin, c.MCCSpin, pg.KbdChanSpin}) {
         sp->OnMouseEnter = [&pg](TObject *) { pg.spinused = true; };
         sp->OnMouseLeave = [&pg](TObject *) { pg.spinused = false; };
     }
+}
+
+OnPointHiddenBoxes &hiddenboxes()
+{
+    static OnPointHiddenBoxes h;
+    return h;
 }
 
 void MCCSpinChange(TPianoGraph &pg)
@@ -131,7 +154,8 @@ void mvonpntClick(TPianoGraph &pg)
     for (TCheckBox *b : {pg.tmonpnt, pg.Chnonpnt, pg.accmv, pg.vol, pg.selectpnt, pg.NoteLength})
         uncheck(b);
     pg.unison->setChecked(false);
-    // PENDING(keyboard): "MuteT" and "+Acc" are unchecked too ("+Acc" enabled).
+    uncheck(hiddenboxes().mutet);
+    uncheckenable(hiddenboxes().addpnt, true);
     enableunchecked(pg.FollowOnPoint);
     enableunchecked(pg.MainandAcc);
     enableunchecked(pg.UseReplace);
@@ -180,12 +204,6 @@ void mvonpntMouseUp(TPianoGraph &pg)
 void All1Click(TPianoGraph &pg) { pg.All1->setChecked(true); }
 
 namespace {
-
-void uncheckenable(TCheckBox *b, bool enabled)
-{
-    uncheck(b);
-    b->setEnabled(enabled);
-}
 
 // With "Hold" the trigger boxes stay and keep their hold; without it they go.
 void holdrule(TPianoGraph &pg)
@@ -265,6 +283,7 @@ void tmonpntClick(TPianoGraph &pg)
         b->setEnabled(true);
     for (TCheckBox *b : {pg.mvonpnt, pg.Chnonpnt, pg.acctm, pg.vol, pg.selectpnt, pg.NoteLength})
         uncheck(b);
+    uncheckenable(hiddenboxes().addpnt, false);
     const bool keeptimes = pg.playtmonly && pg.playtmonly->Checked();
     if (!keeptimes) {
         pg.tmonlyset.reset();
@@ -318,7 +337,8 @@ void ChnonpntClick(TPianoGraph &pg)
     uncheck(pg.plussoff);
     uncheck(pg.Oct);
     pg.Cop2chan();
-    for (TCheckBox *b : {pg.mvonpnt, pg.tmonpnt, pg.vol, pg.selectpnt, pg.NoteLength, pg.contain})
+    for (TCheckBox *b : {pg.mvonpnt, pg.tmonpnt, hiddenboxes().mutet, pg.vol, pg.selectpnt, pg.NoteLength,
+                         hiddenboxes().addpnt, pg.contain})
         uncheck(b);
     pg.contain->setEnabled(true);
     if (!mp || p2active || !(storeplay || mp->repeatbool))
@@ -359,7 +379,8 @@ void NoteLengthClick(TPianoGraph &pg)
     uncheck(pg.selectpnt);
     for (midifpointer p = pg.chosenlist(); p && p->link; p = p->link)
         p->midimoveud = true;
-    for (TCheckBox *b : {pg.mvonpnt, pg.tmonpnt, pg.Chnonpnt, pg.vol, pg.plussoff, pg.Oct, pg.contain})
+    for (TCheckBox *b : {pg.mvonpnt, pg.tmonpnt, hiddenboxes().mutet, pg.Chnonpnt, pg.vol, pg.plussoff,
+                         hiddenboxes().addpnt, pg.Oct, pg.contain})
         uncheck(b);
     pg.Cop2chan();
     muteoctalone(pg);
@@ -412,6 +433,9 @@ void acctmClick(TPianoGraph &pg)
             ts.oldn[static_cast<size_t>(n)].taken = ts.oldn2[static_cast<size_t>(n)].taken = false;
         ts.tmtempchan = 0;
         ts.tmtemp.reset();
+        uncheckenable(hiddenboxes().addpnt, false);
+    } else if (!pg.midiinq) {
+        hiddenboxes().addpnt->setEnabled(true);
     }
     pg.gnnumset.clear();
     if (on && pg.tmneg->Checked()) {
@@ -435,6 +459,7 @@ void accmvClick(TPianoGraph &pg)
     }
     if (!pg.contain->Checked())
         pg.contain->setChecked(true);
+    uncheckenable(hiddenboxes().addpnt, false);
     pg.gnnumset.clear();
     pg.mvset.clear();
     const Tmidiplayer *mp = midiplayer;
@@ -484,6 +509,7 @@ void plussoffClick(TPianoGraph &pg)
         onpoint::mutecapture(pg, armin(pg, *midiplayer));
     uncheck(pg.vol);
     uncheck(pg.NoteLength);
+    uncheck(hiddenboxes().addpnt);
     holdrule(pg);
     muteoctalone(pg);
 }

@@ -2,6 +2,7 @@
 // Syncop, Shift, "=", the r labels, Chan Only, Invert, Offset, Distrib Chan, R.C./List, KB Lp.
 // Most act on every trigger that is checked and not on Hold.
 #include "keyboard/piangraph.h"
+#include "keyboard/OnPointControls.h"
 #include "editors/voiceinfoUnit.h"
 
 #include "arps/Arp.h"
@@ -79,7 +80,7 @@ void TPianoGraph::uncheckonpointboxes()
 {
     for (TCheckBox *b : {plussoff, Oct, mvonpnt, tmonpnt, mutetime, Chnonpnt, vol, NoteLength})
         b->setChecked(false);
-    // PENDING(keyboard): the on-point "+Acc" box is unchecked too.
+    kbonpoint::hiddenboxes().addpnt->setChecked(false);
 }
 
 void TPianoGraph::settriggercontrols(bool on)

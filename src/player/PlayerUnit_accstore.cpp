@@ -1,6 +1,7 @@
 // The "Acc  Store / Play" and "Acc2" groups: storing what plays into the Acc and Acc2 lists,
 // their play switches, the Acc2 offset and speed.
 #include "fretboard/Guitgraph.h"
+#include "keyboard/OnPointControls.h"
 #include "player/PlayerUnit.h"
 #include "editors/Session.h"
 #include "editors/pianorollUnit.h"
@@ -388,7 +389,8 @@ void Tmidiplayer::playsustClick()
     msustain = !msustain;
     accnegoff.clear();
     if (!msustain) {
-        // PENDING(keyboard): the keyboard view's "+Acc" is unchecked and enabled.
+        kbonpoint::hiddenboxes().addpnt->setChecked(false);
+        kbonpoint::hiddenboxes().addpnt->setEnabled(true);
         sustainonoff->setCaption("Off");
         playsust->setCaption("Off");
         resetoutput();
@@ -398,7 +400,7 @@ void Tmidiplayer::playsustClick()
     for (midifpointer p = mfsustst; p && p->link; p = p->link)
         p->pld2 = false;
     accexgo = false;
-    // PENDING(keyboard): the keyboard view's "+Acc" is unchecked.
+    kbonpoint::hiddenboxes().addpnt->setChecked(false);
     if (!voiceinfo->Showing())
         chans2used = noteonchans(mfsustst, INT32_MAX) & ~chanbit(10);
     pushbutonoff->setCaption("off");

@@ -1,5 +1,7 @@
 // Player 1's channel merges: "Chan Merge Up" and "Chan Merge Dn" of the "Time Shift" group.
 #include "player/ChanMerge.h"
+#include "keyboard/OnPointControls.h"
+#include "keyboard/KbBlue.h"
 
 #include "editors/Session.h"
 #include "editors/pianorollUnit.h"
@@ -163,7 +165,7 @@ void settled(Tmidiplayer &m)
 void handon(Tmidiplayer &m)
 {
     TPianoGraph &k = *PianoGraph;
-    // PENDING(keyboard): the keyboard's chansetglob := the selection.
+    k.chansetglob = m.chanset;
     if ((!k.holdonptchan || k.holdonptlp) && !(voiceinfo->selchans2 && voiceinfo->selchans2->Checked()))
         k.trigchans = m.chanset;
     GuitarGraph->trigchans = k.trigchans;
@@ -302,7 +304,11 @@ void playchanSpinChange(Tmidiplayer &m)
     m.DeleteCutHole->setEnabled(v == 0);
     if (v != 0 && storeplay)
         PianoGraph->firstmove = true;
-    // PENDING(keyboard): for v above 0 the keyboard's movechans := chanset, and with its "Mv Chn" box its chns too.
+    if (v > 0) {
+        kbblue::state().movechans = m.chanset;
+        if (PianoGraph->Chnonpnt->Checked())
+            kbonpoint::time().chns = m.chanset;
+    }
     m.notesftSpin->setValue(0);
     // The highlighted positions of the shown view belong to the old selection.
     if (m.fretplaying->Checked())

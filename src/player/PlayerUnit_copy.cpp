@@ -1,6 +1,8 @@
 // Player 1's channel and section copy, paste, delete, insert, blend and switch: the store
 // buttons' menu and the "Switch" and "Copy" buttons of the channel group.
 #include "editors/voiceinfoUnit.h"
+#include "keyboard/KbBlue.h"
+#include "keyboard/OnPointControls.h"
 #include "editors/pianorollUnit.h"
 #include "player/PlayerUnit.h"
 
@@ -360,8 +362,9 @@ void Tmidiplayer::swithMouseUp(TObject *Sender, TMouseButton Button, TShiftState
 void Tmidiplayer::copytoClick(TObject *)
 {
     if (selfilter) {
-        // PENDING(keyboard): MCCSpin := targetchan, then TPianoGraph.VccopyClick copies the voices.
+        kbonpoint::cmdcontrols().MCCSpin->setValue(targetchan->Value());
         Cop2chan();
+        kbblue::VccopyClick(*PianoGraph);
         return;
     }
     pianoroll->linkm = true;

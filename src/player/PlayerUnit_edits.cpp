@@ -3,7 +3,9 @@
 #include "player/PlayerUnit.h"
 #include "editors/pianorollUnit.h"
 
+#include "keyboard/KbBlue.h"
 #include "keyboard/piangraph.h"
+#include "midi/layout.h"
 #include "player/ListEdits.h"
 #include "player/PlayerLinks.h"
 #include "player/RecordUnit.h"
@@ -26,6 +28,23 @@ bool shiftpass(const midiftype &n, bool section)
         return false;
     return !selfilter || n.proll;
 }
+// "Repl Tm/Vc": after a harmony replace, the chosen list is sorted against the undo copy by
+// channel (right button: by time, copying pitches; Shift or middle: written back reversed).
+void sncrepMouseUp(Tmidiplayer &p, TMouseButton Button, TShiftState Shift)
+{
+    TPianoGraph &kb = *PianoGraph;
+    kb.shiftsort = Shift.has(ssShift) || Button == mbMiddle;
+    if (pianoroll)
+        pianoroll->linkm = true;
+    if (p.linkms.inRange(p.buttnon))
+        p.linkms[p.buttnon] = true;
+    if (Button == mbLeft || Button == mbRight)
+        kb.syncnotes = Button == mbRight;
+    kb.Cop2chan();
+    kbblue::AnalyseClick(kb);
+    kb.syncnotes = false;
+    LayoutForm->midiOutReset();
+}
 }  // namespace
 
 // ------------------------------------------------------------------ controls
@@ -45,6 +64,7 @@ void Tmidiplayer::editcontrols()
     redo->setChecked(true);
     sncrep = place(new TButton(this, "sncrep"), "Repl Tm/Vc", 136, y0, 90, 24);
     sncrep->setEnabled(false);
+    sncrep->OnMouseUp = [this](TObject *, TMouseButton b, TShiftState sh, int, int) { sncrepMouseUp(*this, b, sh); };
     trigchange = place(new TCheckBox(this, "trigchange"), "Trig/Acc/Lp", 232, y0 + 2, 100, 20);
     Length = place(new TButton(GroupBox1, "Length"), "Length", 56, 22, 55, 22);
     Length->OnClick = [this](TObject *) { chnlength = true; };

@@ -2,6 +2,7 @@
 // "Lp", "KB/FB", "Drag Only"), the "Keybd" and "Fretbd" display links and "Undo Store".
 // The list windows' replace commands read these states.
 #include "player/PlayerLinkControls.h"
+#include "keyboard/KbBlue.h"
 
 #include "arps/Arp.h"
 #include "editors/Session.h"
@@ -247,7 +248,8 @@ void keyplayingClick(Tmidiplayer &m)
             kb.MoveVoiced->setEnabled(true);
             kb.Showchan->setEnabled(true);
             kb.MoveVoicedupdn->setEnabled(true);
-            // PENDING(keyboard): its "Move" and "Copy" buttons are enabled too.
+            kbblue::controls().AssignVc->setEnabled(true);
+            kbblue::controls().Vccopy->setEnabled(true);
             for (int pc = 1; pc <= 12; ++pc)
                 for (int s = 3; s <= 6; ++s)
                     kb.pintptmp[pc][s] = keypos[pc]->marked[s];

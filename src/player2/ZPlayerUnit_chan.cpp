@@ -1,6 +1,7 @@
 // Player 2's play channel, its hand-on of the channel choice to the keyboard and fretboard
 // views, the keyboard drawing at a paused position, and the snapshots.
 #include "editors/Session.h"
+#include "keyboard/KbBlue.h"
 #include "editors/voiceinfoUnit.h"
 #include "editors/pianorollUnit.h"
 #include "player2/ZPlayerUnit.h"
@@ -21,7 +22,7 @@ void handon(chanset32 set)
 {
     TPianoGraph &k = *PianoGraph;
     k.pbendchans = set;
-    // PENDING(keyboard): TPianoGraph.chansetglob := the set.
+    k.chansetglob = set;
     if (!(k.holdlp->Checked() && !k.holdonptlp))
         k.trigchans = set;
     GuitarGraph->trigchans = set;
@@ -56,7 +57,8 @@ void Tzmidiplayer::playchanSpinChange(TObject *)
     chanplay = static_cast<int16_t>(v);
     if (v != 0 && storeplay)
         PianoGraph->firstmove = true;
-    // PENDING(keyboard): for v above 0, TPianoGraph.movechans := chanset.
+    if (v > 0)
+        kbblue::state().movechans = chanset;
     TransSpin->setValue(0);
     handon(chanset);
 }

@@ -2,6 +2,8 @@
 // family over the slot table, the common store step, Stop, the release of sounding notes and
 // the paging of the two button rows.
 #include "editors/Session.h"
+#include "keyboard/OnPointControls.h"
+#include "keyboard/KbBlue.h"
 #include "editors/pianorollUnit.h"
 #include "editors/voiceinfoUnit.h"
 #include "player2/ZPlayerUnit.h"
@@ -336,7 +338,8 @@ void Tzmidiplayer::playstored1MouseUp(TObject *Sender, TMouseButton Button, TShi
         PianoGraph->MoveVoiced->setEnabled(true);
         PianoGraph->Showchan->setEnabled(true);
         PianoGraph->MoveVoicedupdn->setEnabled(true);
-        // PENDING(keyboard): "Move" (AssignVc) and "Copy" (Vccopy) enabled.
+        kbblue::controls().AssignVc->setEnabled(true);
+        kbblue::controls().Vccopy->setEnabled(true);
     }
     if (!PianoGraph->holdlp->Checked())
         PianoGraph->mvonpnt->setChecked(false);
@@ -346,7 +349,7 @@ void Tzmidiplayer::playstored1MouseUp(TObject *Sender, TMouseButton Button, TShi
     for (TCheckBox *b : {PianoGraph->tmonpnt, PianoGraph->Chnonpnt, PianoGraph->plussoff, PianoGraph->Oct,
                          PianoGraph->vol, PianoGraph->NoteLength})
         b->setChecked(false);
-    // PENDING(keyboard): "+Acc" off (the box is not built yet).
+    kbonpoint::hiddenboxes().addpnt->setChecked(false);
     mtimercnt2 = mtimercnt;
     chansused = 0;
     time2max = 0;
@@ -396,7 +399,7 @@ void Tzmidiplayer::stopstoreplayClick(TObject *Sender)
     k.reset59->setCaption("Syncop.0");
     for (TCheckBox *b : {k.tmonpnt, k.Oct, k.plussoff, k.Chnonpnt})
         b->setChecked(false);
-    // PENDING(keyboard): "+Acc" unchecked (the box is not built yet).
+    kbonpoint::hiddenboxes().addpnt->setChecked(false);
     k.holdacc = k.holdonptchan = k.holdonptlp = false;
     GuitarGraph->onptchan->setChecked(false);
     k.onpointing = false;
