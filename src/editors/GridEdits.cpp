@@ -1,6 +1,7 @@
 // The Grid's list edits: pointer cut, volume, shape, add, selection, the release edits,
 // Arrange, the channel hole and the undo.
 #include "editors/GridEdits.h"
+#include "editors/GridHarmony.h"
 #include "editors/MixModel.h"
 #include "shared/NoteList.h"
 
@@ -379,6 +380,39 @@ int addharmonize(int newnum, const noteset &orig, const noteset &all, bool wide)
     return f;
 }
 
+namespace {
+bool intimes(int32_t t, const std::bitset<256> *tm) { return tm && t >= 0 && t <= 255 && tm->test(size_t(t)); }
+
+// "H. To Acc/Section" for one section: the first Acc note at time t gives the harmony (and,
+// with capture, the channel); accon follows "Acc Times Only" and the repeat-count items.
+int accaddharmony(const Add::Acc &acc, int32_t t, int target, bool capture, int &chan, bool &accon)
+{
+    const bool rcitem = acc.rc || acc.addrc;
+    if (acc.timesonly && !rcitem)
+        accon = false;
+    noteset o;
+    for (midifpointer p = acc.head; p && p->link; p = p->link)
+        if (p->midion && p->midichan != 10 && chanHas(acc.chans, p->midichan) && p->midinum >= 30 &&
+            p->midinum <= 127 && p->miditime == t) {
+            o.add(p->midinum);
+            if (capture)
+                chan = p->midichan;
+            if (!(rcitem && acc.timesonly))
+                accon = true;
+            break;
+        }
+    if (acc.octaves)
+        expand(o, true);
+    static const noteset none;
+    const noteset &all = acc.all ? *acc.all : none;
+    if (!acc.unison)
+        o = without(all, o);
+    if (acc.built)
+        *acc.built = o;
+    return snap(target, o, all, acc.wide);
+}
+}  // namespace
+
 int moveadd(const Where &w, int col, int row, const Add &a, int &target)
 {
     if (row < 11 || col < 1 || !w.head)
@@ -394,30 +428,58 @@ int moveadd(const Where &w, int col, int row, const Add &a, int &target)
             target = n;
         if (i >= 1)
             target = std::clamp(target + a.voices[size_t(i - 1)], 0, 127);
-        if (a.orig) {
+        if (a.orig && !a.acc) {
             static const noteset none;
             target = addharmonize(target, *a.orig, a.origall ? *a.origall : none, false);
         }
-        const int u = clswide(w, target);
+        int u = clswide(w, target);
         if (u == 0)
             continue;
-        bool mainon = !a.atnotes;
+        // Under "Acc Repeat Count" with "Acc Times Only" a note goes only where the Acc repeat
+        // pattern has a point in some section.
+        bool accon = true;
+        if (a.acc && a.acc->rc && a.acc->timesonly) {
+            accon = false;
+            for (int k = 0; k < w.sections && !accon; ++k)
+                accon = intimes(int32_t(k) * w.numinloop + addtime, a.acc->repeatkps);
+        }
+        bool mainon = !(a.atnotes || a.atmi || a.betweenmi);
         int chan = a.chan;
-        if (a.atnotes || a.betweennotes)
+        bool capture = a.capture;
+        if (a.atmi)
+            mainon = intimes(addtime, a.tm);
+        else if (a.betweenmi)
+            mainon = !intimes(addtime, a.tm);
+        else if (!a.acc && (a.atnotes || a.betweennotes))
             for (midifpointer p = w.head; p && p->link; p = p->link)
                 if (p->midion && p->miditime == addtime) {
                     mainon = a.atnotes;
                     if (a.capture)
                         chan = p->midichan;
                 }
-        if (a.chord && a.voicechans[size_t(i)] >= 1 && a.voicechans[size_t(i)] <= 16)
+        if (a.chord && a.voicechans[size_t(i)] >= 1 && a.voicechans[size_t(i)] <= 16) {
             chan = a.voicechans[size_t(i)];
-        if (i == 0 && mainon && (all || a.chord))
+            capture = false;
+        }
+        if (!a.acc && i == 0 && mainon && (all || a.chord))
             follow = true;
-        if (!mainon && !follow)
-            continue;
-        edits::rewrites();
         forscope(w, all, [&](int32_t g) {
+            bool on_here = mainon;
+            int ch = chan;
+            if (a.acc) {
+                if (!a.atmi && !a.betweenmi && (a.atnotes || a.betweennotes))
+                    for (midifpointer p = w.head; p && p->link; p = p->link)
+                        if (p->midion && chanHas(w.chans, p->midichan) && p->miditime == g + addtime)
+                            on_here = a.atnotes;
+                target = accaddharmony(*a.acc, g + addtime, target, capture, ch, accon);
+                if (const int v = clswide(w, target))
+                    u = v;
+                if (i == 0 && on_here && (all || a.chord))
+                    follow = true;
+            }
+            if (!accon || !(on_here || follow))
+                return;
+            edits::rewrites();
             midifpointer t = terminal(w.head);
             midifpointer on = newnode(), off = newnode(), end = newnode();
             int32_t ont = std::min<int32_t>(g + addtime, w.loop);
@@ -435,7 +497,7 @@ int moveadd(const Where &w, int col, int row, const Add &a, int &target)
                 n->midinote = int16_t(u);
                 n->midinum = int16_t(target);
                 n->midimoveud = n->midimove = true;
-                n->midichan = uint8_t(chan);
+                n->midichan = uint8_t(ch);
                 if (all) {
                     n->midii = a.bar;
                     n->midij = a.beat;

@@ -107,6 +107,24 @@ struct Add {
     bool chord = false;
     std::vector<int> voices;
     std::array<uint8_t, 5> voicechans{};
+    // "Drag At Notes Only (MI)" / "Drag Between Notes Only (MI)": the keyboard loop's times
+    // (tm) decide where adding is allowed.
+    bool atmi = false, betweenmi = false;
+    // "H. To Acc/Section": each section in scope takes its harmony from the Acc note at the
+    // add's time there.
+    struct Acc {
+        midifpointer head = nullptr;  // the Acc list
+        chanset32 chans = 0;          // its channels (chans2used)
+        const noteset *all = nullptr; // origall
+        bool unison = true;           // harmvaccunison: off takes the chord tones the Acc does not play
+        bool octaves = true;          // origonly off
+        bool wide = false;            // origonly2
+        bool timesonly = false;       // "Acc Times Only"
+        bool rc = false, addrc = false;  // "Acc Repeat Count", "____Add Acc R. C."
+        const std::bitset<256> *repeatkps = nullptr;
+        noteset *built = nullptr;     // receives the last set built (the window's orig)
+    };
+    const Acc *acc = nullptr;
 };
 // Appends, per voice, a note-on and its note-off per section in scope after the terminal node;
 // returns the pairs added (0 when the row has no class or the at/between rule says no). Once

@@ -13,6 +13,7 @@
 #include "player/ClockHold.h"
 #include "player/PlayerUnit.h"
 #include "player/RecordUnit.h"
+#include "player/RepeatCountUnit.h"
 #include "shared/NoteList.h"
 
 #include <algorithm>
@@ -340,10 +341,24 @@ void Tpianoroll::moveshape()
         grid::moveshaperelall(w, ARow, lastrow, newnumvar, mask, s);
 }
 
-// The voices "Chord (KB 'With' pointers)" adds beside the row's note.
-static void chordvoices(grid::Add &)
+// The voices "Chord (KB 'With' pointers)" adds beside the row's note: one per checked "With"
+// pointer, voice i taking the i-th interval spin whichever boxes are checked; with "Distrib
+// Chan" voice i (the row's note is voice 0) plays on the i-th channel of the keyboard's list.
+static void chordvoices(grid::Add &a)
 {
-    // PENDING(keyboard): the keyboard view's "With" pointers (WithInt, WithInt2, CntrPt, cntrpt2) give one voice each, by their interval spins (intspin, int2Spin, CntrPtSpin, CntrPt2Spin), and with "Distrib Chan" the channels distar2.
+    const TPianoGraph *k = PianoGraph;
+    const TCheckBox *boxes[4] = {k->WithInt, k->WithInt2, k->CntrPt, k->cntrpt2};
+    const TSpinEdit *spins[4] = {k->intspin, k->int2Spin, k->CntrPtSpin, k->CntrPt2Spin};
+    int e = 0;
+    for (const TCheckBox *b : boxes)
+        e += b && b->Checked() ? 1 : 0;
+    a.voices.clear();
+    for (int i = 0; i < e; ++i)
+        a.voices.push_back(spins[i] ? spins[i]->Value() : 0);
+    a.voicechans.fill(0);
+    if (k->Dist && k->Dist->Checked())
+        for (int i = 0; i <= 4; ++i)
+            a.voicechans[size_t(i)] = k->distar2[i + 1];
 }
 
 void Tpianoroll::moveadd()
@@ -357,9 +372,26 @@ void Tpianoroll::moveadd()
     a.vol = midiplayer->vollast;
     a.atnotes = Atnotes->Checked();
     a.betweennotes = BetweenNotes->Checked();
+    a.atmi = atnotesmi->Checked();
+    a.betweenmi = BetweenNotesmi->Checked();
     if (harmv->Checked() && !harmvacc) {
         a.orig = &orig;
         a.origall = &origall;
+    }
+    grid::Add::Acc acc;
+    if (harmv->Checked() && harmvacc) {
+        acc.head = midiplayer->mfsustst;
+        acc.chans = midiplayer->chans2used;
+        acc.all = &origall;
+        acc.unison = harmvaccunison;
+        acc.octaves = !origonly;
+        acc.wide = origonly2;
+        acc.timesonly = usekeybd->Checked();
+        acc.rc = rcunit(*midiplayer).PauseRepeatAcc->Checked();
+        acc.addrc = midiplayer->kpandacc->Checked();
+        acc.repeatkps = &midiplayer->repeatkps;
+        acc.built = &orig;
+        a.acc = &acc;
     }
     a.groove = accgroove->Checked();
     a.tm = &PianoGraph->tmonlyset;
@@ -371,12 +403,20 @@ void Tpianoroll::moveadd()
     if (a.chord)
         chordvoices(a);
     if (K1->Checked()) {
-        if (int n = grid::noteatrow(ARow))
-            newnum = n;
-        if (a.orig)
-            newnum = grid::addharmonize(newnum, orig, origall, false);
-        if (const int cls = grid::classwide(LayoutForm->plonums, newnum))
-            snappedadd(chosenlist(), newnum, cls, a.chan, a.vol);
+        // Every voice lands on the keyboard loop's time.
+        const int voices = a.chord ? int(std::min<size_t>(a.voices.size(), 4)) : 0;
+        for (int i = 0; i <= voices; ++i) {
+            if (int n = grid::noteatrow(ARow))
+                newnum = n;
+            if (i >= 1)
+                newnum = std::clamp(newnum + a.voices[size_t(i - 1)], 0, 127);
+            if (a.orig)
+                newnum = grid::addharmonize(newnum, orig, origall, false);
+            const int v = a.voicechans[size_t(i)];
+            const int chan = a.chord && v >= 1 && v <= 16 ? v : a.chan;
+            if (const int cls = grid::classwide(LayoutForm->plonums, newnum))
+                snappedadd(chosenlist(), newnum, cls, chan, a.vol);
+        }
         return;
     }
     grid::moveadd(where(), ACol, ARow, a, newnum);
