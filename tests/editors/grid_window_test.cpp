@@ -579,3 +579,67 @@ TEST_F(GridWindow, AccStepDrawsIntoTheGridShowingTheAcc)
     }
     voiceinfo->mixchns2 = 0;
 }
+
+// The Grid showing the Acc2 draws what the Acc2 step plays; a note of a channel kept for MIDI
+// input is neither sent nor hidden from the Grid.
+TEST_F(GridWindow, AccAndAcc2StepsDrawTheirNotesEvenOnInputChannels)
+{
+    struct Case {
+        const char *name;
+        int list;
+        bool input;  // the note's channel belongs to MIDI input
+        std::vector<Bytes> sent;
+    };
+    const std::vector<Case> cases{
+        {"Acc2 shown", 2, false, {on(3, 60, 90)}},
+        {"Acc2 note on an input channel", 2, true, {}},
+        {"Acc note on an input channel", 1, true, {}},
+    };
+    for (const Case &c : cases) {
+        reset();
+        playMain({}, 200);
+        if (c.list == 2) {
+            add(mp->ntrlst, 1, 60, true, 3);
+            acc2loop = 3;
+            mp->storesavedntrl = true;
+            voiceinfo->mixchns3 = chanset32{1} << 3;
+            mp->acc2sfv = 1;
+        } else {
+            add(mp->mfsustst, 1, 60, true, 3);
+            voiceinfo->mixchns2 = chanset32{1} << 3;
+            mp->loopnums[17] = 6;
+            mp->msustinit = true;
+            mp->accsfv = 1;
+            mp->tadd2 = 1;
+            mp->mtimercnt2 = 0;
+            mp->tcnttmp = 0;
+        }
+        mp->midiinchans = c.input ? chanset32{1} << 3 : 0;
+        openGrid(24);
+        g.RadioGroup1->setItemIndex(c.list);
+        mp->chansetpr = chanset32{1} << 3;
+        if (g.hideshow->Caption() != "Hide")
+            g.hideshowClick(nullptr);
+        mp->stayin = false;
+        if (c.list == 2)
+            mp->ntrlplayClick(nullptr);
+        else
+            mp->playsustClick();
+        mem->clearSent();
+        tick(2);
+        std::vector<Bytes> notes;
+        for (const Bytes &b : sent())
+            if ((b[0] & 0xE0) == 0x80)
+                notes.push_back(b);
+        EXPECT_EQ(notes, c.sent) << c.name;
+        const std::string name = useflats ? flatnames[noteClass(60)] : sharpnames[noteClass(60)];
+        EXPECT_EQ(g.StringGrid1->Cells(1, 99), name) << c.name;
+        g.clearcells();
+        if (c.list == 2)
+            mp->ntrlplayClick(nullptr);
+        else
+            mp->playsustClick();
+    }
+    mp->midiinchans = 0;
+    voiceinfo->mixchns2 = voiceinfo->mixchns3 = 0;
+}
