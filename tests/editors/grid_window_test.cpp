@@ -643,3 +643,51 @@ TEST_F(GridWindow, AccAndAcc2StepsDrawTheirNotesEvenOnInputChannels)
     mp->midiinchans = 0;
     voiceinfo->mixchns2 = voiceinfo->mixchns3 = 0;
 }
+
+// "Chord (KB 'With' pointers)": a click adds the row's note and one voice per checked "With"
+// box of the keyboard view, voice i taking the i-th interval spin; "Distrib Chan" gives each
+// voice its channel from the keyboard's list.
+TEST_F(GridWindow, ChordAddTakesTheKeyboardsWithPointers)
+{
+    struct Case {
+        const char *name;
+        bool dist;
+        std::vector<std::pair<int, int>> want;  // (pitch, channel) of the added note-ons
+    };
+    const std::vector<Case> cases{
+        {"two boxes: the first two spins", false, {{62, 1}, {66, 1}, {69, 1}}},
+        {"Distrib Chan", true, {{62, 4}, {66, 5}, {69, 6}}},
+    };
+    TPianoGraph *k = PianoGraph;
+    for (const Case &c : cases) {
+        playMain({{3, 60, 1}, {5, 60, 0}}, 16);
+        mp->samSpin->setValue(1);
+        openGrid(16);
+        g.Add->setChecked(true);
+        g.harmv->setChecked(false);
+        g.addchn->setValue(0);
+        if (!g.crd->Checked())
+            g.addpopupClick(g.crd);
+        k->WithInt->setChecked(true);
+        k->WithInt2->setChecked(false);
+        k->CntrPt->setChecked(true);
+        k->cntrpt2->setChecked(false);
+        k->intspin->setValue(4);
+        k->int2Spin->setValue(7);
+        k->CntrPtSpin->setValue(2);
+        k->Dist->setChecked(c.dist);
+        for (int i = 1; i <= 5; ++i)
+            k->distar2[i] = uint8_t(3 + i);
+        click(mbLeft, 6, 97);  // row of note 62
+        std::vector<std::pair<int, int>> got;
+        for (midifpointer p = mainst; p && p->link; p = p->link)
+            if (p->midion && p->miditime == 6)
+                got.emplace_back(p->midinum, p->midichan);
+        EXPECT_EQ(got, c.want) << c.name;
+        g.addpopupClick(g.crd);
+        g.Add->setChecked(false);
+        for (TCheckBox *b : {k->WithInt, k->CntrPt, k->Dist})
+            b->setChecked(false);
+        reset();
+    }
+}
