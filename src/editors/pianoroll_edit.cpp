@@ -110,11 +110,28 @@ void accmove(Tpianoroll &g, grid::Move m)
             picked.emplace_back(p, p->miditime >= 0 ? p->miditime / num : -1);
     m.origall = &g.origall;
     m.wide = g.origonly2;
+    // "Acc Times Only": a note moves only onto a time where the Acc plays in its section.
+    const bool timesonly = g.usekeybd->Checked();
+    std::bitset<256> acctimes;
     for (int k = 0; k < std::max(1, w.sections); ++k) {
+        if (timesonly) {
+            acctimes.reset();
+            for (midifpointer a = midiplayer->mfsustst; a && a->link; a = a->link)
+                if (a->midion && a->midichan != 10 && chanHas(midiplayer->chans2used, a->midichan) &&
+                    a->midinum >= 30 && a->miditime >= int32_t(k) * num && a->miditime < int32_t(k + 1) * num &&
+                    a->miditime >= 0 && a->miditime < 251)
+                    acctimes.set(size_t(a->miditime));
+        }
+        auto ontime = [&](midifpointer p) {
+            if (!timesonly)
+                return true;
+            const int32_t t = mainloop >= 1 ? (p->miditime - m.accumcol) % mainloop : p->miditime - m.accumcol;
+            return t >= 0 && t <= 255 && acctimes.test(size_t(t));
+        };
         bool any = false;
         for (auto &[p, sec] : picked) {
-            p->proll = sec == k;
-            any = any || sec == k;
+            p->proll = sec == k && ontime(p);
+            any = any || p->proll;
         }
         if (!any)
             continue;

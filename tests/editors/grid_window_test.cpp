@@ -691,3 +691,40 @@ TEST_F(GridWindow, ChordAddTakesTheKeyboardsWithPointers)
         reset();
     }
 }
+
+// "Acc Times Only" under "H. To Acc/Section": a selected note moves only onto a time where the
+// Acc plays in its section; the others keep pitch and time.
+TEST_F(GridWindow, MoveUnderAccTimesOnlyLeavesNotesOffTheAccTimes)
+{
+    playMain({{5, 62, 1}, {7, 62, 0}, {30, 62, 1}, {32, 62, 0}}, 96);
+    mp->loopfromvar = 0;
+    mp->looptovar = 96;
+    mp->samSpin->setValue(4);
+    openGrid(24);
+    midifpointer saved = mp->mfsustst, acc = newnode();
+    mp->mfsustst = acc;
+    add(acc, 10, 64, true, 2);  // first section: not at 5
+    add(acc, 30, 67, true, 2);  // second section: at 30
+    mp->chans2used = 1u << 2;
+    g.harmv->setChecked(true);
+    g.harmvMouseUp(mbRight);
+    ASSERT_EQ(g.usekeybd->Caption(), "Acc Times Only");
+    g.usekeybd->setChecked(true);
+    for (midifpointer p = mainst; p && p->link; p = p->link) {
+        p->midimoveud = true;
+        p->proll = p->midion;
+    }
+    selfilter = true;
+    g.accumrow = g.accumcol = 0;
+    const TRect rc = g.StringGrid1->CellRect(5, 0);
+    g.StringGrid1->doMouseUp(mbRight, {}, rc.Left + 3, 40);
+    std::vector<std::pair<int, int>> got;
+    for (midifpointer p = mainst; p && p->link; p = p->link)
+        got.emplace_back(p->miditime, p->midinum);
+    EXPECT_EQ(got, (std::vector<std::pair<int, int>>{{5, 62}, {7, 62}, {30, 67}, {32, 67}}));
+    selfilter = false;
+    g.usekeybd->setChecked(false);
+    g.harmvMouseUp(mbRight);
+    mp->mfsustst = saved;
+    freelist(acc);
+}
