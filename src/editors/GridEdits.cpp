@@ -504,6 +504,8 @@ int moveadd(const Where &w, int col, int row, const Add &a, int &target)
                     n->midik = a.tick;
                 }
             }
+            if (a.expand && a.chanxnum && ch >= 1 && ch <= 16)
+                (*a.chanxnum)[ch] = uint8_t(target);
             on->vol = int16_t(a.vol);
             on->midion = true;
             on->miditime = ont;
@@ -690,7 +692,7 @@ int duplicate(const Where &w, const Move &m)
     return int(scratch.size() / 2);
 }
 
-int arrange(const Where &w, chanset32 chansused, int m, bool expand, std::array<uint8_t, 17> *chanxnum)
+int arrange(const Where &w, chanset32 chansused, int m, bool expand, Array1<uint8_t, 16> *chanxnum)
 {
     edits::rewrites();
     int moved = 0;
@@ -724,7 +726,7 @@ int arrange(const Where &w, chanset32 chansused, int m, bool expand, std::array<
             findoff(w, p->midinum, c, p->miditime, OffChange{v});
             p->midinum = int16_t(v);
             if (expand && chanxnum)
-                (*chanxnum)[size_t(c)] = uint8_t(v);
+                (*chanxnum)[c] = uint8_t(v);
             if (int k = cls36(w, v))
                 lastcls = k;
             p->midinote = int16_t(lastcls);

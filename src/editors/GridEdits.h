@@ -80,7 +80,7 @@ struct Shape {
     bool wide = false;           // origonly2
     bool stayat = false;         // "Stay At/Slice": only (from, to]
     bool expand = false;         // the list's "Expand" box
-    std::array<uint8_t, 17> *chanxnum = nullptr;
+    Array1<uint8_t, 16> *chanxnum = nullptr;  // its last pitch per channel
 };
 // moveshape: the note-ons at the column move to the row's pitch. target keeps its value when
 // the row has no note. Returns the note-ons retuned.
@@ -110,6 +110,9 @@ struct Add {
     // "Drag At Notes Only (MI)" / "Drag Between Notes Only (MI)": the keyboard loop's times
     // (tm) decide where adding is allowed.
     bool atmi = false, betweenmi = false;
+    // The list's "Expand" memory: the last pitch added per channel.
+    bool expand = false;
+    Array1<uint8_t, 16> *chanxnum = nullptr;
     // "H. To Acc/Section": each section in scope takes its harmony from the Acc note at the
     // add's time there.
     struct Acc {
@@ -171,7 +174,7 @@ int moveselected(const Where &w, const Move &m);
 // Duplicates the selected note-ons at the offset; the duplicates become the selection.
 int duplicate(const Where &w, const Move &m);
 // Arrange with step m: each channel's note-ons step through its own sorted pitches.
-int arrange(const Where &w, chanset32 chansused, int m, bool expand, std::array<uint8_t, 17> *chanxnum);
+int arrange(const Where &w, chanset32 chansused, int m, bool expand, Array1<uint8_t, 16> *chanxnum);
 // "Delete Chan Hole": F..L cut out, later events of the channels move back by L - F.
 // section > 0: one-section mode in that (1-based) section.
 int deletehole(const Where &w, int first, int last, int section);

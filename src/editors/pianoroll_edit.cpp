@@ -2,6 +2,7 @@
 // edit modes and the undo.
 #include "editors/pianorollUnit.h"
 #include "editors/Session.h"
+#include "editors/pianoroll_parts.h"
 
 #include "editors/GridHarmony.h"
 #include "editors/voiceinfoUnit.h"
@@ -150,6 +151,14 @@ int auditionchan()
     return pianoroll->addchn->Value() > 0 ? pianoroll->addchn->Value() : PianoGraph->pianochan;
 }
 }  // namespace
+
+gridparts::Expand gridparts::expandmemory(const Tpianoroll &g)
+{
+    Tmidiplayer *p = midiplayer;
+    if (g.RadioGroup1->ItemIndex() == 0)
+        return {p->expand && p->expand->Checked(), &p->chanxnum};
+    return {p->accexpand && p->accexpand->Checked(), &p->accchanxnum};
+}
 
 // ------------------------------------------------------------------ mouse-down
 
@@ -332,6 +341,9 @@ void Tpianoroll::moveshape()
         s.wide = origonly2;
     }
     s.stayat = midiplayer->StayAtLp->Checked();
+    const gridparts::Expand x = gridparts::expandmemory(*this);
+    s.expand = x.on;
+    s.chanxnum = x.mem;
     const chanset32 mask = RadioGroup1->ItemIndex() == 0 ? midiplayer->chanset : ALLBUT10;
     if (harmv->Checked() && harmvacc && !(shpall && !shprel) && !(shpall && shprel)) {
         accshape(*this, w, s, mask);
@@ -390,6 +402,9 @@ void Tpianoroll::moveadd()
     a.atnotes = Atnotes->Checked();
     a.betweennotes = BetweenNotes->Checked();
     a.atmi = atnotesmi->Checked();
+    const gridparts::Expand x = gridparts::expandmemory(*this);
+    a.expand = x.on;
+    a.chanxnum = x.mem;
     a.betweenmi = BetweenNotesmi->Checked();
     if (harmv->Checked() && !harmvacc) {
         a.orig = &orig;

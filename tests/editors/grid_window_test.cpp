@@ -728,3 +728,39 @@ TEST_F(GridWindow, MoveUnderAccTimesOnlyLeavesNotesOffTheAccTimes)
     mp->mfsustst = saved;
     freelist(acc);
 }
+
+// With Player 1's "Expand" on the list shown, Arrange, Shape and Add keep each channel's last
+// written pitch for it.
+TEST_F(GridWindow, ArrangeShapeAndAddKeepTheExpandMemory)
+{
+    playMain({{2, 60, 1}, {4, 60, 0}, {6, 64, 1}, {8, 64, 0}, {10, 67, 1}, {12, 67, 0}}, 16);
+    mp->samSpin->setValue(1);
+    openGrid(16);
+    mp->chansetpr = mp->chansused = chanset32{1} << 1;
+    mp->expand->setChecked(true);
+    mp->chanxnum.fill(0);
+    g.arrangeClick(nullptr);  // step 1: 60 -> 64, 64 -> 67, 67 -> 60, in list order
+    EXPECT_EQ(mp->chanxnum[1], 60);
+    g.harmv->setChecked(false);
+    g.shape->setChecked(true);
+    g.ACol = 2;
+    g.ARow = 97;  // note 62
+    g.moveshape();
+    EXPECT_EQ(mp->chanxnum[1], 62);
+    g.shape->setChecked(false);
+    g.Add->setChecked(true);
+    g.harmv->setChecked(false);
+    g.addchn->setValue(1);
+    g.ACol = 9;
+    g.lastcol = 0;
+    g.ARow = 95;  // note 64
+    g.moveadd();
+    EXPECT_EQ(mp->chanxnum[1], 64);
+    g.Add->setChecked(false);
+    g.addchn->setValue(0);
+    // Without "Expand" the memory stays.
+    mp->expand->setChecked(false);
+    g.arrangeClick(nullptr);
+    EXPECT_EQ(mp->chanxnum[1], 64);
+    mp->chanxnum.fill(0);
+}
