@@ -482,10 +482,11 @@ int moveadd(const Where &w, int col, int row, const Add &a, int &target)
             edits::rewrites();
             midifpointer t = terminal(w.head);
             midifpointer on = newnode(), off = newnode(), end = newnode();
-            int32_t ont = std::min<int32_t>(g + addtime, w.loop);
+            const int32_t at = a.ii >= 0 ? a.ii : addtime;
+            int32_t ont = std::min<int32_t>(g + at, w.loop);
             if (grooved)
                 ont = groove(ont, *a.tm, *a.tm5);
-            int32_t offt = g + addtime + 4;
+            int32_t offt = g + at + 4;
             if (offt > w.loop)
                 offt = 0;
             if (!all) {

@@ -110,6 +110,9 @@ struct Add {
     // "Drag At Notes Only (MI)" / "Drag Between Notes Only (MI)": the keyboard loop's times
     // (tm) decide where adding is allowed.
     bool atmi = false, betweenmi = false;
+    // With Player 1's dice count above 1 the note goes to this column of the section instead of
+    // the pointer's (-1: the pointer's).
+    int32_t ii = -1;
     // The list's "Expand" memory: the last pitch added per channel.
     bool expand = false;
     Array1<uint8_t, 16> *chanxnum = nullptr;

@@ -451,7 +451,13 @@ void Tpianoroll::moveadd()
         }
         return;
     }
-    grid::moveadd(where(), ACol, ARow, a, newnum);
+    const grid::Where w = where();
+    if (midiplayer->taddspin->Value() > 1 && mainloop >= 1 && midiplayer->numinloop >= 1) {
+        // The dice count plays the loop out of order: the note goes where the recording clock is.
+        const int64_t t = int64_t(miditextform->timercnt) + (w.allsections ? 0 : midiplayer->miditimevarpos);
+        a.ii = int32_t(((t % mainloop + mainloop) % mainloop) % midiplayer->numinloop);
+    }
+    grid::moveadd(w, ACol, ARow, a, newnum);
 }
 
 // ------------------------------------------------------------------ mouse-up

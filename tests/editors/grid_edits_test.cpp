@@ -665,3 +665,27 @@ TEST(GridEdits, AddAtAndBetweenTheKeyboardLoopTimes)
         EXPECT_EQ(moveadd(w, c.col, row60, a, target), c.added) << (c.at ? "at " : "between ") << c.col;
     }
 }
+
+// Under Player 1's dice count the add goes to the recording clock's column of each section in
+// scope, whatever column the pointer is on.
+TEST(GridEdits, AddUnderTheDiceCountTakesTheGivenColumn)
+{
+    struct Case {
+        bool all;
+        std::vector<int> times;  // note-on, note-off, ... in list order
+    };
+    for (const Case &c : {Case{true, {5, 9, 29, 33}}, Case{false, {5, 11}}}) {
+        List l(std::initializer_list<N>{});
+        Where w = where(l, 48, 24, 2);
+        w.allsections = c.all;
+        Add a;
+        a.ii = 5;
+        int target = 0;
+        moveadd(w, 3, row62, a, target);
+        std::vector<int> got;
+        for (midifpointer p = l.head; p && p->link; p = p->link)
+            if (p->midinum == 62)
+                got.push_back(p->miditime);
+        EXPECT_EQ(got, c.times) << (c.all ? "every section" : "one section");
+    }
+}
