@@ -324,8 +324,9 @@ int Tmidiplayer::accwalknode(midifpointer n, const AccReads &r)
         nomute2 = false;
     if (r.accPulse && !r.kbTrigOnly && chanHas(chansetrep, chan))
         nomute2 = false;
-    if (!pianoroll->loopselecting() && r.setacc && pianoroll->mutesel->Checked() && selfilter &&
-        !(pianoroll->invrtsolo ? !n->proll : n->proll))
+    // The cheap tests first: the Grid's boxes are read only while a selection filters.
+    if (selfilter && r.setacc && !(pianoroll->invrtsolo ? !n->proll : n->proll) && pianoroll->mutesel->Checked() &&
+        !pianoroll->loopselecting())
         nomute2 = false;
     // 9.12 Range.
     if (!(n->midinum > 19 && n->midinum <= 120 && nomute2 && gotz))

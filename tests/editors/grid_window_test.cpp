@@ -764,3 +764,37 @@ TEST_F(GridWindow, ArrangeShapeAndAddKeepTheExpandMemory)
     EXPECT_EQ(mp->chanxnum[1], 64);
     mp->chanxnum.fill(0);
 }
+
+// " Kb Lp Snap to" with "Chord (KB 'With' pointers)": every voice lands on the keyboard loop's
+// time, each on its "Distrib Chan" channel.
+TEST_F(GridWindow, KbLoopSnapAddsEveryChordVoice)
+{
+    playMain({{3, 60, 1}, {5, 60, 0}}, 600);
+    openGrid(64);
+    g.Add->setChecked(true);
+    g.harmv->setChecked(false);
+    g.addpopupClick(g.K1);
+    if (!g.crd->Checked())
+        g.addpopupClick(g.crd);
+    TPianoGraph *k = PianoGraph;
+    k->WithInt->setChecked(true);
+    k->intspin->setValue(5);
+    k->Dist->setChecked(true);
+    k->distar2[1] = 2;
+    k->distar2[2] = 7;
+    PianoGraph->tmonlyset.reset();
+    PianoGraph->tmonlyset.set(7);
+    mp->mtimercnt = 15;
+    click(mbLeft, 30, 97);  // note 62 and 62 + 5
+    std::vector<std::array<int, 3>> got;
+    for (midifpointer p = mainst; p && p->link; p = p->link)
+        if (p->midion && p->midinum != 60)
+            got.push_back({p->midinum, p->miditime, p->midichan});
+    EXPECT_EQ(got, (std::vector<std::array<int, 3>>{{62, 7, 2}, {67, 7, 7}}));
+    g.addpopupClick(g.crd);
+    g.addpopupClick(g.Dall);
+    g.Add->setChecked(false);
+    for (TCheckBox *b : {k->WithInt, k->Dist})
+        b->setChecked(false);
+    PianoGraph->tmonlyset.reset();
+}
