@@ -739,7 +739,7 @@ TEST_F(GridWindow, ArrangeShapeAndAddKeepTheExpandMemory)
     mp->chansetpr = mp->chansused = chanset32{1} << 1;
     mp->expand->setChecked(true);
     mp->chanxnum.fill(0);
-    g.arrangeClick(nullptr);  // step 1: 60 -> 64, 64 -> 67, 67 -> 60, in list order
+    g.arrangeClick(nullptr);  // the first press moves one place: 60 -> 64, 64 -> 67, 67 -> 60, in list order
     EXPECT_EQ(mp->chanxnum[1], 60);
     g.harmv->setChecked(false);
     g.shape->setChecked(true);
