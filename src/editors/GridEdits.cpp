@@ -780,6 +780,31 @@ void fixclasses(midifpointer head, const voicetable &t)
 
 // ---------------------------------------------------------------- undo
 
+namespace {
+// dst becomes a copy of src in its own nodes, grown or trimmed as needed: an undo of a long
+// list does not allocate its copies anew each time.
+void refill(midifpointer &dst, midifpointer src)
+{
+    if (!dst || !src) {
+        edits::retake(dst, src, edits::Fields::Full);
+        return;
+    }
+    if (dst == src)
+        return;
+    midifpointer d = dst;
+    for (midifpointer p = src; p->link; p = p->link) {
+        midifpointer next = d->link ? d->link : newnode();
+        *d = midiftype{};
+        edits::copyfields(*d, *p, edits::Fields::Full);
+        d->link = next;
+        d = next;
+    }
+    midifpointer rest = d->link;
+    *d = midiftype{};
+    freelist(rest);
+}
+}  // namespace
+
 Undo::~Undo()
 {
     freelist(copy_);
@@ -798,7 +823,7 @@ void Undo::take(midifpointer head, int32_t loop)
     if (!head)
         return;
     loopnumbu = uint16_t(loop);
-    edits::retake(copy_, head, edits::Fields::Full);
+    refill(copy_, head);
     source_ = head;
 }
 
@@ -807,7 +832,7 @@ Undo::Step Undo::full(midifpointer head, int32_t &loop, const NoteOff &off, bool
     Step s;
     if (!copy_ || !head || head != source_)
         return s;
-    edits::retake(redo_, head, edits::Fields::Full);
+    refill(redo_, head);
     edits::RestoreOpts o;
     o.fields = edits::Fields::Full;
     o.setmove = false;
@@ -821,7 +846,7 @@ Undo::Step Undo::full(midifpointer head, int32_t &loop, const NoteOff &off, bool
         s.loopswapped = true;
     }
     if (redo)
-        edits::retake(copy_, redo_, edits::Fields::Full);
+        refill(copy_, redo_);
     return s;
 }
 
@@ -830,7 +855,7 @@ Undo::Step Undo::chans(const Where &w, bool add, const NoteOff &off, bool redo)
     Step s;
     if (!copy_ || !w.head || w.head != source_)
         return s;
-    edits::retake(redo_, w.head, edits::Fields::Full);
+    refill(redo_, w.head);
     int copylen = 0;
     for (midifpointer p = copy_; p && p->link; p = p->link)
         ++copylen;
