@@ -1,6 +1,7 @@
 // The Grid's list edits: pointer cut, volume, shape, add, selection, the release edits,
 // Arrange, the channel hole and the undo.
 #include "editors/GridEdits.h"
+#include "editors/GridHarmony.h"
 #include "editors/MixModel.h"
 #include "shared/NoteList.h"
 
@@ -379,6 +380,39 @@ int addharmonize(int newnum, const noteset &orig, const noteset &all, bool wide)
     return f;
 }
 
+namespace {
+bool intimes(int32_t t, const std::bitset<256> *tm) { return tm && t >= 0 && t <= 255 && tm->test(size_t(t)); }
+
+// "H. To Acc/Section" for one section: the first Acc note at time t gives the harmony (and,
+// with capture, the channel); accon follows "Acc Times Only" and the repeat-count items.
+int accaddharmony(const Add::Acc &acc, int32_t t, int target, bool capture, int &chan, bool &accon)
+{
+    const bool rcitem = acc.rc || acc.addrc;
+    if (acc.timesonly && !rcitem)
+        accon = false;
+    noteset o;
+    for (midifpointer p = acc.head; p && p->link; p = p->link)
+        if (p->midion && p->midichan != 10 && chanHas(acc.chans, p->midichan) && p->midinum >= 30 &&
+            p->midinum <= 127 && p->miditime == t) {
+            o.add(p->midinum);
+            if (capture)
+                chan = p->midichan;
+            if (!(rcitem && acc.timesonly))
+                accon = true;
+            break;
+        }
+    if (acc.octaves)
+        expand(o, true);
+    static const noteset none;
+    const noteset &all = acc.all ? *acc.all : none;
+    if (!acc.unison)
+        o = without(all, o);
+    if (acc.built)
+        *acc.built = o;
+    return snap(target, o, all, acc.wide);
+}
+}  // namespace
+
 int moveadd(const Where &w, int col, int row, const Add &a, int &target)
 {
     if (row < 11 || col < 1 || !w.head)
@@ -394,36 +428,65 @@ int moveadd(const Where &w, int col, int row, const Add &a, int &target)
             target = n;
         if (i >= 1)
             target = std::clamp(target + a.voices[size_t(i - 1)], 0, 127);
-        if (a.orig) {
+        if (a.orig && !a.acc) {
             static const noteset none;
             target = addharmonize(target, *a.orig, a.origall ? *a.origall : none, false);
         }
-        const int u = clswide(w, target);
+        int u = clswide(w, target);
         if (u == 0)
             continue;
-        bool mainon = !a.atnotes;
+        // Under "Acc Repeat Count" with "Acc Times Only" a note goes only where the Acc repeat
+        // pattern has a point in some section.
+        bool accon = true;
+        if (a.acc && a.acc->rc && a.acc->timesonly) {
+            accon = false;
+            for (int k = 0; k < w.sections && !accon; ++k)
+                accon = intimes(int32_t(k) * w.numinloop + addtime, a.acc->repeatkps);
+        }
+        bool mainon = !(a.atnotes || a.atmi || a.betweenmi);
         int chan = a.chan;
-        if (a.atnotes || a.betweennotes)
+        bool capture = a.capture;
+        if (a.atmi)
+            mainon = intimes(addtime, a.tm);
+        else if (a.betweenmi)
+            mainon = !intimes(addtime, a.tm);
+        else if (!a.acc && (a.atnotes || a.betweennotes))
             for (midifpointer p = w.head; p && p->link; p = p->link)
                 if (p->midion && p->miditime == addtime) {
                     mainon = a.atnotes;
                     if (a.capture)
                         chan = p->midichan;
                 }
-        if (a.chord && a.voicechans[size_t(i)] >= 1 && a.voicechans[size_t(i)] <= 16)
+        if (a.chord && a.voicechans[size_t(i)] >= 1 && a.voicechans[size_t(i)] <= 16) {
             chan = a.voicechans[size_t(i)];
-        if (i == 0 && mainon && (all || a.chord))
+            capture = false;
+        }
+        if (!a.acc && i == 0 && mainon && (all || a.chord))
             follow = true;
-        if (!mainon && !follow)
-            continue;
-        edits::rewrites();
         forscope(w, all, [&](int32_t g) {
+            bool on_here = mainon;
+            int ch = chan;
+            if (a.acc) {
+                if (!a.atmi && !a.betweenmi && (a.atnotes || a.betweennotes))
+                    for (midifpointer p = w.head; p && p->link; p = p->link)
+                        if (p->midion && chanHas(w.chans, p->midichan) && p->miditime == g + addtime)
+                            on_here = a.atnotes;
+                target = accaddharmony(*a.acc, g + addtime, target, capture, ch, accon);
+                if (const int v = clswide(w, target))
+                    u = v;
+                if (i == 0 && on_here && (all || a.chord))
+                    follow = true;
+            }
+            if (!accon || !(on_here || follow))
+                return;
+            edits::rewrites();
             midifpointer t = terminal(w.head);
             midifpointer on = newnode(), off = newnode(), end = newnode();
-            int32_t ont = std::min<int32_t>(g + addtime, w.loop);
+            const int32_t at = a.ii >= 0 ? a.ii : addtime;
+            int32_t ont = std::min<int32_t>(g + at, w.loop);
             if (grooved)
                 ont = groove(ont, *a.tm, *a.tm5);
-            int32_t offt = g + addtime + 4;
+            int32_t offt = g + at + 4;
             if (offt > w.loop)
                 offt = 0;
             if (!all) {
@@ -435,13 +498,15 @@ int moveadd(const Where &w, int col, int row, const Add &a, int &target)
                 n->midinote = int16_t(u);
                 n->midinum = int16_t(target);
                 n->midimoveud = n->midimove = true;
-                n->midichan = uint8_t(chan);
+                n->midichan = uint8_t(ch);
                 if (all) {
                     n->midii = a.bar;
                     n->midij = a.beat;
                     n->midik = a.tick;
                 }
             }
+            if (a.expand && a.chanxnum && ch >= 1 && ch <= 16)
+                (*a.chanxnum)[ch] = uint8_t(target);
             on->vol = int16_t(a.vol);
             on->midion = true;
             on->miditime = ont;
@@ -628,7 +693,7 @@ int duplicate(const Where &w, const Move &m)
     return int(scratch.size() / 2);
 }
 
-int arrange(const Where &w, chanset32 chansused, int m, bool expand, std::array<uint8_t, 17> *chanxnum)
+int arrange(const Where &w, chanset32 chansused, int m, bool expand, Array1<uint8_t, 16> *chanxnum)
 {
     edits::rewrites();
     int moved = 0;
@@ -662,7 +727,7 @@ int arrange(const Where &w, chanset32 chansused, int m, bool expand, std::array<
             findoff(w, p->midinum, c, p->miditime, OffChange{v});
             p->midinum = int16_t(v);
             if (expand && chanxnum)
-                (*chanxnum)[size_t(c)] = uint8_t(v);
+                (*chanxnum)[c] = uint8_t(v);
             if (int k = cls36(w, v))
                 lastcls = k;
             p->midinote = int16_t(lastcls);
@@ -715,6 +780,31 @@ void fixclasses(midifpointer head, const voicetable &t)
 
 // ---------------------------------------------------------------- undo
 
+namespace {
+// dst becomes a copy of src in its own nodes, grown or trimmed as needed: an undo of a long
+// list does not allocate its copies anew each time.
+void refill(midifpointer &dst, midifpointer src)
+{
+    if (!dst || !src) {
+        edits::retake(dst, src, edits::Fields::Full);
+        return;
+    }
+    if (dst == src)
+        return;
+    midifpointer d = dst;
+    for (midifpointer p = src; p->link; p = p->link) {
+        midifpointer next = d->link ? d->link : newnode();
+        *d = midiftype{};
+        edits::copyfields(*d, *p, edits::Fields::Full);
+        d->link = next;
+        d = next;
+    }
+    midifpointer rest = d->link;
+    *d = midiftype{};
+    freelist(rest);
+}
+}  // namespace
+
 Undo::~Undo()
 {
     freelist(copy_);
@@ -733,7 +823,7 @@ void Undo::take(midifpointer head, int32_t loop)
     if (!head)
         return;
     loopnumbu = uint16_t(loop);
-    edits::retake(copy_, head, edits::Fields::Full);
+    refill(copy_, head);
     source_ = head;
 }
 
@@ -742,7 +832,7 @@ Undo::Step Undo::full(midifpointer head, int32_t &loop, const NoteOff &off, bool
     Step s;
     if (!copy_ || !head || head != source_)
         return s;
-    edits::retake(redo_, head, edits::Fields::Full);
+    refill(redo_, head);
     edits::RestoreOpts o;
     o.fields = edits::Fields::Full;
     o.setmove = false;
@@ -756,7 +846,7 @@ Undo::Step Undo::full(midifpointer head, int32_t &loop, const NoteOff &off, bool
         s.loopswapped = true;
     }
     if (redo)
-        edits::retake(copy_, redo_, edits::Fields::Full);
+        refill(copy_, redo_);
     return s;
 }
 
@@ -765,7 +855,7 @@ Undo::Step Undo::chans(const Where &w, bool add, const NoteOff &off, bool redo)
     Step s;
     if (!copy_ || !w.head || w.head != source_)
         return s;
-    edits::retake(redo_, w.head, edits::Fields::Full);
+    refill(redo_, w.head);
     int copylen = 0;
     for (midifpointer p = copy_; p && p->link; p = p->link)
         ++copylen;

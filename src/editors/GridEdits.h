@@ -80,7 +80,7 @@ struct Shape {
     bool wide = false;           // origonly2
     bool stayat = false;         // "Stay At/Slice": only (from, to]
     bool expand = false;         // the list's "Expand" box
-    std::array<uint8_t, 17> *chanxnum = nullptr;
+    Array1<uint8_t, 16> *chanxnum = nullptr;  // its last pitch per channel
 };
 // moveshape: the note-ons at the column move to the row's pitch. target keeps its value when
 // the row has no note. Returns the note-ons retuned.
@@ -107,6 +107,30 @@ struct Add {
     bool chord = false;
     std::vector<int> voices;
     std::array<uint8_t, 5> voicechans{};
+    // "Drag At Notes Only (MI)" / "Drag Between Notes Only (MI)": the keyboard loop's times
+    // (tm) decide where adding is allowed.
+    bool atmi = false, betweenmi = false;
+    // With Player 1's dice count above 1 the note goes to this column of the section instead of
+    // the pointer's (-1: the pointer's).
+    int32_t ii = -1;
+    // The list's "Expand" memory: the last pitch added per channel.
+    bool expand = false;
+    Array1<uint8_t, 16> *chanxnum = nullptr;
+    // "H. To Acc/Section": each section in scope takes its harmony from the Acc note at the
+    // add's time there.
+    struct Acc {
+        midifpointer head = nullptr;  // the Acc list
+        chanset32 chans = 0;          // its channels (chans2used)
+        const noteset *all = nullptr; // origall
+        bool unison = true;           // harmvaccunison: off takes the chord tones the Acc does not play
+        bool octaves = true;          // origonly off
+        bool wide = false;            // origonly2
+        bool timesonly = false;       // "Acc Times Only"
+        bool rc = false, addrc = false;  // "Acc Repeat Count", "____Add Acc R. C."
+        const std::bitset<256> *repeatkps = nullptr;
+        noteset *built = nullptr;     // receives the last set built (the window's orig)
+    };
+    const Acc *acc = nullptr;
 };
 // Appends, per voice, a note-on and its note-off per section in scope after the terminal node;
 // returns the pairs added (0 when the row has no class or the at/between rule says no). Once
@@ -153,7 +177,7 @@ int moveselected(const Where &w, const Move &m);
 // Duplicates the selected note-ons at the offset; the duplicates become the selection.
 int duplicate(const Where &w, const Move &m);
 // Arrange with step m: each channel's note-ons step through its own sorted pitches.
-int arrange(const Where &w, chanset32 chansused, int m, bool expand, std::array<uint8_t, 17> *chanxnum);
+int arrange(const Where &w, chanset32 chansused, int m, bool expand, Array1<uint8_t, 16> *chanxnum);
 // "Delete Chan Hole": F..L cut out, later events of the channels move back by L - F.
 // section > 0: one-section mode in that (1-based) section.
 int deletehole(const Where &w, int first, int last, int section);

@@ -1,6 +1,7 @@
 // The Grid's header menus: chop modes, the Acc chop row, shift layers, the marks and the
 // selection commands, Arrange and "Delete Chan Hole".
 #include "editors/pianorollUnit.h"
+#include "editors/pianoroll_parts.h"
 
 #include "arps/Arp.h"
 #include "editors/voiceinfoUnit.h"
@@ -538,7 +539,8 @@ void Tpianoroll::arrangeClick(TObject *)
         // Each press steps 1, 2, 3, 4, 1, ... through the channel's pitches.
         arrangestep = arrangestep >= 4 ? 1 : arrangestep + 1;
         ClockHold hold(p->Timer1, p->dotimer, Form1->Defain->Checked());
-        grid::arrange(where(), p->chansused, arrangestep, false, nullptr);
+        const gridparts::Expand x = gridparts::expandmemory(*this);
+        grid::arrange(where(), p->chansused, arrangestep, x.on, x.mem);
     }
     PianoGraph->newmidioutreset();
 }

@@ -2,6 +2,7 @@
 // edit modes and the undo.
 #include "editors/pianorollUnit.h"
 #include "editors/Session.h"
+#include "editors/pianoroll_parts.h"
 
 #include "editors/GridHarmony.h"
 #include "editors/voiceinfoUnit.h"
@@ -13,6 +14,7 @@
 #include "player/ClockHold.h"
 #include "player/PlayerUnit.h"
 #include "player/RecordUnit.h"
+#include "player/RepeatCountUnit.h"
 #include "shared/NoteList.h"
 
 #include <algorithm>
@@ -109,11 +111,28 @@ void accmove(Tpianoroll &g, grid::Move m)
             picked.emplace_back(p, p->miditime >= 0 ? p->miditime / num : -1);
     m.origall = &g.origall;
     m.wide = g.origonly2;
+    // "Acc Times Only": a note moves only onto a time where the Acc plays in its section.
+    const bool timesonly = g.usekeybd->Checked();
+    std::bitset<256> acctimes;
     for (int k = 0; k < std::max(1, w.sections); ++k) {
+        if (timesonly) {
+            acctimes.reset();
+            for (midifpointer a = midiplayer->mfsustst; a && a->link; a = a->link)
+                if (a->midion && a->midichan != 10 && chanHas(midiplayer->chans2used, a->midichan) &&
+                    a->midinum >= 30 && a->miditime >= int32_t(k) * num && a->miditime < int32_t(k + 1) * num &&
+                    a->miditime >= 0 && a->miditime < 251)
+                    acctimes.set(size_t(a->miditime));
+        }
+        auto ontime = [&](midifpointer p) {
+            if (!timesonly)
+                return true;
+            const int32_t t = mainloop >= 1 ? (p->miditime - m.accumcol) % mainloop : p->miditime - m.accumcol;
+            return t >= 0 && t <= 255 && acctimes.test(size_t(t));
+        };
         bool any = false;
         for (auto &[p, sec] : picked) {
-            p->proll = sec == k;
-            any = any || sec == k;
+            p->proll = sec == k && ontime(p);
+            any = any || p->proll;
         }
         if (!any)
             continue;
@@ -132,6 +151,14 @@ int auditionchan()
     return pianoroll->addchn->Value() > 0 ? pianoroll->addchn->Value() : PianoGraph->pianochan;
 }
 }  // namespace
+
+gridparts::Expand gridparts::expandmemory(const Tpianoroll &g)
+{
+    Tmidiplayer *p = midiplayer;
+    if (g.RadioGroup1->ItemIndex() == 0)
+        return {p->expand && p->expand->Checked(), &p->chanxnum};
+    return {p->accexpand && p->accexpand->Checked(), &p->accchanxnum};
+}
 
 // ------------------------------------------------------------------ mouse-down
 
@@ -314,6 +341,9 @@ void Tpianoroll::moveshape()
         s.wide = origonly2;
     }
     s.stayat = midiplayer->StayAtLp->Checked();
+    const gridparts::Expand x = gridparts::expandmemory(*this);
+    s.expand = x.on;
+    s.chanxnum = x.mem;
     const chanset32 mask = RadioGroup1->ItemIndex() == 0 ? midiplayer->chanset : ALLBUT10;
     if (harmv->Checked() && harmvacc && !(shpall && !shprel) && !(shpall && shprel)) {
         accshape(*this, w, s, mask);
@@ -340,10 +370,24 @@ void Tpianoroll::moveshape()
         grid::moveshaperelall(w, ARow, lastrow, newnumvar, mask, s);
 }
 
-// The voices "Chord (KB 'With' pointers)" adds beside the row's note.
-static void chordvoices(grid::Add &)
+// The voices "Chord (KB 'With' pointers)" adds beside the row's note: one per checked "With"
+// pointer, voice i taking the i-th interval spin whichever boxes are checked; with "Distrib
+// Chan" voice i (the row's note is voice 0) plays on the i-th channel of the keyboard's list.
+static void chordvoices(grid::Add &a)
 {
-    // PENDING(keyboard): the keyboard view's "With" pointers (WithInt, WithInt2, CntrPt, cntrpt2) give one voice each, by their interval spins (intspin, int2Spin, CntrPtSpin, CntrPt2Spin), and with "Distrib Chan" the channels distar2.
+    const TPianoGraph *k = PianoGraph;
+    const TCheckBox *boxes[4] = {k->WithInt, k->WithInt2, k->CntrPt, k->cntrpt2};
+    const TSpinEdit *spins[4] = {k->intspin, k->int2Spin, k->CntrPtSpin, k->CntrPt2Spin};
+    int e = 0;
+    for (const TCheckBox *b : boxes)
+        e += b && b->Checked() ? 1 : 0;
+    a.voices.clear();
+    for (int i = 0; i < e; ++i)
+        a.voices.push_back(spins[i] ? spins[i]->Value() : 0);
+    a.voicechans.fill(0);
+    if (k->Dist && k->Dist->Checked())
+        for (int i = 0; i <= 4; ++i)
+            a.voicechans[size_t(i)] = k->distar2[i + 1];
 }
 
 void Tpianoroll::moveadd()
@@ -357,9 +401,29 @@ void Tpianoroll::moveadd()
     a.vol = midiplayer->vollast;
     a.atnotes = Atnotes->Checked();
     a.betweennotes = BetweenNotes->Checked();
+    a.atmi = atnotesmi->Checked();
+    const gridparts::Expand x = gridparts::expandmemory(*this);
+    a.expand = x.on;
+    a.chanxnum = x.mem;
+    a.betweenmi = BetweenNotesmi->Checked();
     if (harmv->Checked() && !harmvacc) {
         a.orig = &orig;
         a.origall = &origall;
+    }
+    grid::Add::Acc acc;
+    if (harmv->Checked() && harmvacc) {
+        acc.head = midiplayer->mfsustst;
+        acc.chans = midiplayer->chans2used;
+        acc.all = &origall;
+        acc.unison = harmvaccunison;
+        acc.octaves = !origonly;
+        acc.wide = origonly2;
+        acc.timesonly = usekeybd->Checked();
+        acc.rc = rcunit(*midiplayer).PauseRepeatAcc->Checked();
+        acc.addrc = midiplayer->kpandacc->Checked();
+        acc.repeatkps = &midiplayer->repeatkps;
+        acc.built = &orig;
+        a.acc = &acc;
     }
     a.groove = accgroove->Checked();
     a.tm = &PianoGraph->tmonlyset;
@@ -371,15 +435,29 @@ void Tpianoroll::moveadd()
     if (a.chord)
         chordvoices(a);
     if (K1->Checked()) {
-        if (int n = grid::noteatrow(ARow))
-            newnum = n;
-        if (a.orig)
-            newnum = grid::addharmonize(newnum, orig, origall, false);
-        if (const int cls = grid::classwide(LayoutForm->plonums, newnum))
-            snappedadd(chosenlist(), newnum, cls, a.chan, a.vol);
+        // Every voice lands on the keyboard loop's time.
+        const int voices = a.chord ? int(std::min<size_t>(a.voices.size(), 4)) : 0;
+        for (int i = 0; i <= voices; ++i) {
+            if (int n = grid::noteatrow(ARow))
+                newnum = n;
+            if (i >= 1)
+                newnum = std::clamp(newnum + a.voices[size_t(i - 1)], 0, 127);
+            if (a.orig)
+                newnum = grid::addharmonize(newnum, orig, origall, false);
+            const int v = a.voicechans[size_t(i)];
+            const int chan = a.chord && v >= 1 && v <= 16 ? v : a.chan;
+            if (const int cls = grid::classwide(LayoutForm->plonums, newnum))
+                snappedadd(chosenlist(), newnum, cls, chan, a.vol);
+        }
         return;
     }
-    grid::moveadd(where(), ACol, ARow, a, newnum);
+    const grid::Where w = where();
+    if (midiplayer->taddspin->Value() > 1 && mainloop >= 1 && midiplayer->numinloop >= 1) {
+        // The dice count plays the loop out of order: the note goes where the recording clock is.
+        const int64_t t = int64_t(miditextform->timercnt) + (w.allsections ? 0 : midiplayer->miditimevarpos);
+        a.ii = int32_t(((t % mainloop + mainloop) % mainloop) % midiplayer->numinloop);
+    }
+    grid::moveadd(w, ACol, ARow, a, newnum);
 }
 
 // ------------------------------------------------------------------ mouse-up

@@ -277,17 +277,16 @@ int Tmidiplayer::accwalknode(midifpointer n, const AccReads &r)
     // 9.6 No-advance guard.
     if (gotz && uselesacc && lastsftimacc == tcnttmp && tadd2 > 0)
         gotz = false;
-    // 9.7 Grid cells of the Acc chop row.
-    if (n->midion && mtimercnt2 + stacc > 0 && mtimercnt2 + st2acc > 0 && mtimercnt2 + st3acc > 0) {
+    // 9.7 Grid cells of the Acc chop row. The layers decide only for a note at this step: a
+    // layer's mark never lets a note of another time sound.
+    if (gotz && n->midion && mtimercnt2 + stacc > 0 && mtimercnt2 + st2acc > 0 && mtimercnt2 + st3acc > 0) {
         const int nl = std::max<int>(1, numinloop);
-        auto isx = [&](int16_t m) {
-            const int c = int((mtimercnt2 + m) % nl);
-            return c >= 0 && c < 72 && pianoroll->marks2.cell(c);
-        };
+        auto isx = [&](int16_t m) { return pianoroll->marks2.cell(int((mtimercnt2 + m) % nl)); };
         const bool chopping = pianoroll->StayAt2->Checked() && pianoroll->gostat;
-        if (chopping && !isx(stacc))
+        const bool base = isx(stacc);
+        if (chopping && !base)
             gotz = false;
-        else if (!chopping && pianoroll->Mute2->Checked() && isx(stacc))
+        else if (!chopping && pianoroll->Mute2->Checked() && base)
             gotz = false;
         for (auto [go, m] : {std::pair{st2goacc, st2acc}, std::pair{st3goacc, st3acc}}) {
             if (!go || !isx(m))
@@ -325,8 +324,9 @@ int Tmidiplayer::accwalknode(midifpointer n, const AccReads &r)
         nomute2 = false;
     if (r.accPulse && !r.kbTrigOnly && chanHas(chansetrep, chan))
         nomute2 = false;
-    if (!pianoroll->loopselecting() && r.setacc && pianoroll->mutesel->Checked() && selfilter &&
-        !(pianoroll->invrtsolo ? !n->proll : n->proll))
+    // The cheap tests first: the Grid's boxes are read only while a selection filters.
+    if (selfilter && r.setacc && !(pianoroll->invrtsolo ? !n->proll : n->proll) && pianoroll->mutesel->Checked() &&
+        !pianoroll->loopselecting())
         nomute2 = false;
     // 9.12 Range.
     if (!(n->midinum > 19 && n->midinum <= 120 && nomute2 && gotz))

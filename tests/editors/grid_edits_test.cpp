@@ -563,3 +563,129 @@ TEST(GridEdits, AddChordVoices)
         EXPECT_EQ(got, c.expect) << c.name;
     }
 }
+
+// "H. To Acc/Section": each section in scope snaps the added note to the Acc note at the add's
+// time in that section (and takes its channel while the channel spin is 0); "Acc Times Only"
+// adds only where the Acc plays, and under "Acc Repeat Count" only where its pattern has a point.
+TEST(GridEdits, AddUnderHToAccHarmonizesEachSectionToItsAccNote)
+{
+    struct Case {
+        const char *name;
+        std::vector<std::array<int, 2>> acc;  // (time, pitch) on channel 2
+        bool timesonly = false, unison = true, rc = false;
+        std::vector<int> kps;
+        bool atnotes = false;
+        chanset32 chans = allbut10;
+        std::vector<std::array<int, 3>> want;  // (pitch, time, channel) of the note-ons
+    };
+    const std::vector<Case> cases{
+        {"each section its own Acc note", {{3, 64}, {27, 67}}, false, true, false, {}, false, allbut10,
+         {{64, 3, 2}, {67, 27, 2}}},
+        {"Acc Times Only: no Acc note in the second section", {{3, 64}}, true, true, false, {}, false, allbut10,
+         {{64, 3, 2}}},
+        {"H. To Acc/Section2: the chord tones the Acc does not play", {{3, 64}}, false, false, false, {}, false,
+         allbut10, {{60, 3, 2}, {60, 27, 1}}},
+        {"Acc Repeat Count without a point there: nothing", {{3, 64}, {27, 67}}, true, true, true, {}, false,
+         allbut10, {}},
+        {"Acc Repeat Count with a point in one section: both", {{3, 64}, {27, 67}}, true, true, true, {27}, false,
+         allbut10, {{64, 3, 2}, {67, 27, 2}}},
+        {"At Notes Only reads the Grid's channels only", {{3, 64}}, false, true, false, {}, true, ch(1), {}},
+        // Once the note may go into the first section the later ones follow; without an Acc
+        // note there the whole-Acc set moves it on from 64.
+        {"At Notes Only with the note's channel shown", {{3, 64}}, false, true, false, {}, true, ch(5),
+         {{64, 3, 2}, {67, 27, 1}}},
+    };
+    for (const Case &c : cases) {
+        List main({{3, 50, true, 5}, {5, 50, false, 5}});
+        List acc(std::initializer_list<N>{});
+        {
+            midifpointer t = acc.head;
+            for (auto [time, pitch] : c.acc) {
+                t->miditime = time;
+                t->midinum = int16_t(pitch);
+                t->midion = true;
+                t->midichan = 2;
+                t->link = newnode();
+                t = t->link;
+            }
+        }
+        noteset all;
+        for (int n : {60, 64, 67})
+            all.add(n);
+        expand(all);
+        std::bitset<256> kps;
+        for (int k : c.kps)
+            kps.set(size_t(k));
+        noteset built;
+        Add::Acc h;
+        h.head = acc.head;
+        h.chans = ch(2);
+        h.all = &all;
+        h.unison = c.unison;
+        h.timesonly = c.timesonly;
+        h.rc = c.rc;
+        h.repeatkps = &kps;
+        h.built = &built;
+        Add a;
+        a.capture = true;
+        a.acc = &h;
+        a.atnotes = c.atnotes;
+        Where w = where(main, 48, 24, 2, c.chans);
+        int target = 0;
+        moveadd(w, 3, row62, a, target);
+        std::vector<std::array<int, 3>> got;
+        for (midifpointer p = main.head; p && p->link; p = p->link)
+            if (p->midion && p->midinum != 50)
+                got.push_back({p->midinum, p->miditime, p->midichan});
+        EXPECT_EQ(got, c.want) << c.name;
+    }
+}
+
+// "Drag At Notes Only (MI)" adds only at the keyboard loop's times, "Drag Between Notes Only
+// (MI)" only away from them.
+TEST(GridEdits, AddAtAndBetweenTheKeyboardLoopTimes)
+{
+    std::bitset<256> tm, tm5;
+    tm.set(3);
+    struct Case {
+        bool at;
+        int col;
+        int added;
+    };
+    for (const Case &c : {Case{true, 3, 1}, Case{true, 4, 0}, Case{false, 3, 0}, Case{false, 4, 1}}) {
+        List l(std::initializer_list<N>{});
+        Where w = where(l, 96, 96, 1);
+        w.allsections = false;
+        Add a;
+        a.atmi = c.at;
+        a.betweenmi = !c.at;
+        a.tm = &tm;
+        a.tm5 = &tm5;
+        int target = 0;
+        EXPECT_EQ(moveadd(w, c.col, row60, a, target), c.added) << (c.at ? "at " : "between ") << c.col;
+    }
+}
+
+// Under Player 1's dice count the add goes to the recording clock's column of each section in
+// scope, whatever column the pointer is on.
+TEST(GridEdits, AddUnderTheDiceCountTakesTheGivenColumn)
+{
+    struct Case {
+        bool all;
+        std::vector<int> times;  // note-on, note-off, ... in list order
+    };
+    for (const Case &c : {Case{true, {5, 9, 29, 33}}, Case{false, {5, 11}}}) {
+        List l(std::initializer_list<N>{});
+        Where w = where(l, 48, 24, 2);
+        w.allsections = c.all;
+        Add a;
+        a.ii = 5;
+        int target = 0;
+        moveadd(w, 3, row62, a, target);
+        std::vector<int> got;
+        for (midifpointer p = l.head; p && p->link; p = p->link)
+            if (p->midinum == 62)
+                got.push_back(p->miditime);
+        EXPECT_EQ(got, c.times) << (c.all ? "every section" : "one section");
+    }
+}

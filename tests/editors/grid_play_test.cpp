@@ -212,3 +212,63 @@ TEST_F(GridPlay, AccRowMuteMarkedSilencesTheAccNotesOfItsColumns)
     mp->st2acc = 0;
     voiceinfo->mixchns2 = 0;
 }
+
+// "Chop" on the Grid's Acc row: the Acc step stands only where its marks say, and a note sounds
+// there only when its own step's cell (or a layer's) reads "X"; each is struck again, never
+// released by its stored note-off. A layer's mark lets the note of that step sound, not the
+// notes of other times.
+TEST_F(GridPlay, AccRowChopStandsOnTheMarksAndSoundsOnlyTheirNotes)
+{
+    struct Case {
+        const char *name;
+        bool count;
+        std::vector<int> marks;
+        int layer;  // the second marker's shift, 0: off
+        std::map<int, std::vector<Bytes>> want;
+    };
+    auto strike = [](int n) { return std::vector<Bytes>{off(2, n), on(2, n, 90)}; };
+    // Acc length 7: after the last stop the search runs past 7, the Acc wraps to -1 (a silent
+    // step) and the next search starts from there.
+    const std::vector<Case> cases{
+        {"skip: the step stands on 2 and 5", false, {2, 5}, 0,
+         {{1, strike(62)}, {2, strike(65)}, {4, strike(62)}, {5, strike(65)}}},
+        {"count: every step from 2 to 5, the blank ones silent", true, {2, 5}, 0,
+         {{1, strike(62)}, {3, {off(2, 62), off(2, 64)}}, {4, strike(65)}, {6, strike(62)}}},
+        {"skip with a layer one on: 2 by the layer, 3 by its own mark, 5 never", false, {3}, 1,
+         {{1, strike(62)}, {2, strike(64)}, {4, strike(62)}, {5, strike(64)}}},
+    };
+    for (const Case &c : cases) {
+        reset();
+        playMain({}, 200);
+        midifpointer l = mp->mfsustst;
+        for (auto [t, n, o] : std::vector<std::array<int, 3>>{{2, 62, 1}, {3, 64, 1}, {4, 62, 0}, {4, 64, 0}, {5, 65, 1}, {6, 65, 0}})
+            add(l, t, n, o != 0, 2);
+        voiceinfo->mixchns2 = 1u << 2;
+        mp->loopnums[17] = 7;
+        mp->msustinit = true;
+        mp->accsfv = 1;
+        mp->tadd2 = 1;
+        mp->numinloop = 8;
+        mp->mtimercnt2 = 0;
+        pianoroll->marks2.resize(40);
+        for (int m : c.marks)
+            pianoroll->marks2.set(m, true);
+        pianoroll->marks2.rebuild();
+        pianoroll->StayAt2->setChecked(true);
+        pianoroll->gostat = true;
+        pianoroll->Countblank2 = c.count;
+        mp->st2goacc = c.layer != 0;
+        mp->st2acc = int16_t(c.layer);
+        mp->tcnttmp = 0;  // the step time an earlier run left
+        mp->playsustClick();
+        mem->clearSent();
+        EXPECT_EQ(tickbytes(6), c.want) << c.name;
+        mp->playsustClick();
+    }
+    pianoroll->StayAt2->setChecked(false);
+    pianoroll->gostat = false;
+    pianoroll->marks2.clear();
+    mp->st2goacc = false;
+    mp->st2acc = 0;
+    voiceinfo->mixchns2 = 0;
+}

@@ -579,3 +579,222 @@ TEST_F(GridWindow, AccStepDrawsIntoTheGridShowingTheAcc)
     }
     voiceinfo->mixchns2 = 0;
 }
+
+// The Grid showing the Acc2 draws what the Acc2 step plays; a note of a channel kept for MIDI
+// input is neither sent nor hidden from the Grid.
+TEST_F(GridWindow, AccAndAcc2StepsDrawTheirNotesEvenOnInputChannels)
+{
+    struct Case {
+        const char *name;
+        int list;
+        bool input;  // the note's channel belongs to MIDI input
+        std::vector<Bytes> sent;
+    };
+    const std::vector<Case> cases{
+        {"Acc2 shown", 2, false, {on(3, 60, 90)}},
+        {"Acc2 note on an input channel", 2, true, {}},
+        {"Acc note on an input channel", 1, true, {}},
+    };
+    for (const Case &c : cases) {
+        reset();
+        playMain({}, 200);
+        if (c.list == 2) {
+            add(mp->ntrlst, 1, 60, true, 3);
+            acc2loop = 3;
+            mp->storesavedntrl = true;
+            voiceinfo->mixchns3 = chanset32{1} << 3;
+            mp->acc2sfv = 1;
+        } else {
+            add(mp->mfsustst, 1, 60, true, 3);
+            voiceinfo->mixchns2 = chanset32{1} << 3;
+            mp->loopnums[17] = 6;
+            mp->msustinit = true;
+            mp->accsfv = 1;
+            mp->tadd2 = 1;
+            mp->mtimercnt2 = 0;
+            mp->tcnttmp = 0;
+        }
+        mp->midiinchans = c.input ? chanset32{1} << 3 : 0;
+        openGrid(24);
+        g.RadioGroup1->setItemIndex(c.list);
+        mp->chansetpr = chanset32{1} << 3;
+        if (g.hideshow->Caption() != "Hide")
+            g.hideshowClick(nullptr);
+        mp->stayin = false;
+        if (c.list == 2)
+            mp->ntrlplayClick(nullptr);
+        else
+            mp->playsustClick();
+        mem->clearSent();
+        tick(2);
+        std::vector<Bytes> notes;
+        for (const Bytes &b : sent())
+            if ((b[0] & 0xE0) == 0x80)
+                notes.push_back(b);
+        EXPECT_EQ(notes, c.sent) << c.name;
+        const std::string name = useflats ? flatnames[noteClass(60)] : sharpnames[noteClass(60)];
+        EXPECT_EQ(g.StringGrid1->Cells(1, 99), name) << c.name;
+        g.clearcells();
+        if (c.list == 2)
+            mp->ntrlplayClick(nullptr);
+        else
+            mp->playsustClick();
+    }
+    mp->midiinchans = 0;
+    voiceinfo->mixchns2 = voiceinfo->mixchns3 = 0;
+}
+
+// "Chord (KB 'With' pointers)": a click adds the row's note and one voice per checked "With"
+// box of the keyboard view, voice i taking the i-th interval spin; "Distrib Chan" gives each
+// voice its channel from the keyboard's list.
+TEST_F(GridWindow, ChordAddTakesTheKeyboardsWithPointers)
+{
+    struct Case {
+        const char *name;
+        bool dist;
+        std::vector<std::pair<int, int>> want;  // (pitch, channel) of the added note-ons
+    };
+    const std::vector<Case> cases{
+        {"two boxes: the first two spins", false, {{62, 1}, {66, 1}, {69, 1}}},
+        {"Distrib Chan", true, {{62, 4}, {66, 5}, {69, 6}}},
+    };
+    TPianoGraph *k = PianoGraph;
+    for (const Case &c : cases) {
+        playMain({{3, 60, 1}, {5, 60, 0}}, 16);
+        mp->samSpin->setValue(1);
+        openGrid(16);
+        g.Add->setChecked(true);
+        g.harmv->setChecked(false);
+        g.addchn->setValue(0);
+        if (!g.crd->Checked())
+            g.addpopupClick(g.crd);
+        k->WithInt->setChecked(true);
+        k->WithInt2->setChecked(false);
+        k->CntrPt->setChecked(true);
+        k->cntrpt2->setChecked(false);
+        k->intspin->setValue(4);
+        k->int2Spin->setValue(7);
+        k->CntrPtSpin->setValue(2);
+        k->Dist->setChecked(c.dist);
+        for (int i = 1; i <= 5; ++i)
+            k->distar2[i] = uint8_t(3 + i);
+        click(mbLeft, 6, 97);  // row of note 62
+        std::vector<std::pair<int, int>> got;
+        for (midifpointer p = mainst; p && p->link; p = p->link)
+            if (p->midion && p->miditime == 6)
+                got.emplace_back(p->midinum, p->midichan);
+        EXPECT_EQ(got, c.want) << c.name;
+        g.addpopupClick(g.crd);
+        g.Add->setChecked(false);
+        for (TCheckBox *b : {k->WithInt, k->CntrPt, k->Dist})
+            b->setChecked(false);
+        reset();
+    }
+}
+
+// "Acc Times Only" under "H. To Acc/Section": a selected note moves only onto a time where the
+// Acc plays in its section; the others keep pitch and time.
+TEST_F(GridWindow, MoveUnderAccTimesOnlyLeavesNotesOffTheAccTimes)
+{
+    playMain({{5, 62, 1}, {7, 62, 0}, {30, 62, 1}, {32, 62, 0}}, 96);
+    mp->loopfromvar = 0;
+    mp->looptovar = 96;
+    mp->samSpin->setValue(4);
+    openGrid(24);
+    midifpointer saved = mp->mfsustst, acc = newnode();
+    mp->mfsustst = acc;
+    add(acc, 10, 64, true, 2);  // first section: not at 5
+    add(acc, 30, 67, true, 2);  // second section: at 30
+    mp->chans2used = 1u << 2;
+    g.harmv->setChecked(true);
+    g.harmvMouseUp(mbRight);
+    ASSERT_EQ(g.usekeybd->Caption(), "Acc Times Only");
+    g.usekeybd->setChecked(true);
+    for (midifpointer p = mainst; p && p->link; p = p->link) {
+        p->midimoveud = true;
+        p->proll = p->midion;
+    }
+    selfilter = true;
+    g.accumrow = g.accumcol = 0;
+    const TRect rc = g.StringGrid1->CellRect(5, 0);
+    g.StringGrid1->doMouseUp(mbRight, {}, rc.Left + 3, 40);
+    std::vector<std::pair<int, int>> got;
+    for (midifpointer p = mainst; p && p->link; p = p->link)
+        got.emplace_back(p->miditime, p->midinum);
+    EXPECT_EQ(got, (std::vector<std::pair<int, int>>{{5, 62}, {7, 62}, {30, 67}, {32, 67}}));
+    selfilter = false;
+    g.usekeybd->setChecked(false);
+    g.harmvMouseUp(mbRight);
+    mp->mfsustst = saved;
+    freelist(acc);
+}
+
+// With Player 1's "Expand" on the list shown, Arrange, Shape and Add keep each channel's last
+// written pitch for it.
+TEST_F(GridWindow, ArrangeShapeAndAddKeepTheExpandMemory)
+{
+    playMain({{2, 60, 1}, {4, 60, 0}, {6, 64, 1}, {8, 64, 0}, {10, 67, 1}, {12, 67, 0}}, 16);
+    mp->samSpin->setValue(1);
+    openGrid(16);
+    mp->chansetpr = mp->chansused = chanset32{1} << 1;
+    mp->expand->setChecked(true);
+    mp->chanxnum.fill(0);
+    g.arrangeClick(nullptr);  // the first press moves one place: 60 -> 64, 64 -> 67, 67 -> 60, in list order
+    EXPECT_EQ(mp->chanxnum[1], 60);
+    g.harmv->setChecked(false);
+    g.shape->setChecked(true);
+    g.ACol = 2;
+    g.ARow = 97;  // note 62
+    g.moveshape();
+    EXPECT_EQ(mp->chanxnum[1], 62);
+    g.shape->setChecked(false);
+    g.Add->setChecked(true);
+    g.harmv->setChecked(false);
+    g.addchn->setValue(1);
+    g.ACol = 9;
+    g.lastcol = 0;
+    g.ARow = 95;  // note 64
+    g.moveadd();
+    EXPECT_EQ(mp->chanxnum[1], 64);
+    g.Add->setChecked(false);
+    g.addchn->setValue(0);
+    // Without "Expand" the memory stays.
+    mp->expand->setChecked(false);
+    g.arrangeClick(nullptr);
+    EXPECT_EQ(mp->chanxnum[1], 64);
+    mp->chanxnum.fill(0);
+}
+
+// " Kb Lp Snap to" with "Chord (KB 'With' pointers)": every voice lands on the keyboard loop's
+// time, each on its "Distrib Chan" channel.
+TEST_F(GridWindow, KbLoopSnapAddsEveryChordVoice)
+{
+    playMain({{3, 60, 1}, {5, 60, 0}}, 600);
+    openGrid(64);
+    g.Add->setChecked(true);
+    g.harmv->setChecked(false);
+    g.addpopupClick(g.K1);
+    if (!g.crd->Checked())
+        g.addpopupClick(g.crd);
+    TPianoGraph *k = PianoGraph;
+    k->WithInt->setChecked(true);
+    k->intspin->setValue(5);
+    k->Dist->setChecked(true);
+    k->distar2[1] = 2;
+    k->distar2[2] = 7;
+    PianoGraph->tmonlyset.reset();
+    PianoGraph->tmonlyset.set(7);
+    mp->mtimercnt = 15;
+    click(mbLeft, 30, 97);  // note 62 and 62 + 5
+    std::vector<std::array<int, 3>> got;
+    for (midifpointer p = mainst; p && p->link; p = p->link)
+        if (p->midion && p->midinum != 60)
+            got.push_back({p->midinum, p->miditime, p->midichan});
+    EXPECT_EQ(got, (std::vector<std::array<int, 3>>{{62, 7, 2}, {67, 7, 7}}));
+    g.addpopupClick(g.crd);
+    g.addpopupClick(g.Dall);
+    g.Add->setChecked(false);
+    for (TCheckBox *b : {k->WithInt, k->Dist})
+        b->setChecked(false);
+    PianoGraph->tmonlyset.reset();
+}
