@@ -418,12 +418,14 @@ int rotatedclass(int note, const Rows &rows)
     return 0;
 }
 
-int arrangepitches(midifpointer head, const std::vector<int> &rot, int step, chanset32 chans, const Window &w,
-                   const Rows &rows, const edits::NoteOff &off)
+namespace {
+// Gives each note-on of the chosen channels inside the window the pitch `pick` returns for it
+// (-1 leaves it), channel by channel in list order, its note-off following. Returns the count.
+int repitch(midifpointer head, chanset32 chans, const Window &w, const edits::NoteOff &off,
+            const std::function<int(midiftype &)> &pick)
 {
     edits::rewrites();
-    const int n = int(rot.size());
-    if (n < 2 || !head)
+    if (!head)
         return 0;
     edits::PitchBuckets b(head);
     const std::vector<midifpointer> &nodes = b.nodes();
@@ -437,19 +439,36 @@ int arrangepitches(midifpointer head, const std::vector<int> &rot, int step, cha
             midiftype &m = *nodes[i];
             if (m.midichan != c || !inwindow(m, w))
                 continue;
-            const auto at = std::find(rot.begin(), rot.end(), int(m.midinum));
-            if (at == rot.end())
+            const int nw = pick(m);
+            if (nw < 0)
                 continue;
-            const int nw = rot[((at - rot.begin()) + step % n + n) % n];
             b.findoff(m.midinum, nw, c, m.miditime, w.loop, f);
             b.setpitch(i, nw);
-            m.tmpnum = static_cast<int16_t>(nw);
-            if (const int p = rotatedclass(nw, rows))
-                m.midinote = static_cast<int16_t>(p);
             ++changed;
         }
     }
     return changed;
+}
+}  // namespace
+
+int arrangepitches(midifpointer head, const std::vector<int> &rot, int step, chanset32 chans, const Window &w,
+                   const Rows &rows, const edits::NoteOff &off)
+{
+    const int n = int(rot.size());
+    if (n < 2) {
+        edits::rewrites();
+        return 0;
+    }
+    return repitch(head, chans, w, off, [&](midiftype &m) {
+        const auto at = std::find(rot.begin(), rot.end(), int(m.midinum));
+        if (at == rot.end())
+            return -1;
+        const int nw = rot[((at - rot.begin()) + step % n + n) % n];
+        m.tmpnum = static_cast<int16_t>(nw);
+        if (const int p = rotatedclass(nw, rows))
+            m.midinote = static_cast<int16_t>(p);
+        return nw;
+    });
 }
 
 int ringpos(int chan)
@@ -499,33 +518,18 @@ int arrangechans(midifpointer head, int step, const Window &w, const edits::Note
 int distribute(midifpointer head, const std::vector<int> &pool, chanset32 chans, const Window &w, int16_t &ct,
                const std::function<int(int n)> &random, const edits::NoteOff &off)
 {
-    edits::rewrites();
     const int n = int(pool.size());
-    if (n == 0 || !head)
+    if (n == 0) {
+        edits::rewrites();
         return 0;
-    edits::PitchBuckets b(head);
-    const std::vector<midifpointer> &nodes = b.nodes();
-    edits::PitchFollow f;
-    f.off = off;
-    int changed = 0;
-    for (int c = 1; c <= 16; ++c) {
-        if (!chanHas(chans, c))
-            continue;
-        for (int i = 0; i < int(nodes.size()); ++i) {
-            midiftype &m = *nodes[i];
-            if (m.midichan != c || !inwindow(m, w))
-                continue;
-            if (n < 3)
-                ct = static_cast<int16_t>(ct + 1 >= n || ct + 1 < 0 ? 0 : ct + 1);
-            else
-                ct = static_cast<int16_t>(std::clamp(random ? random(n) : 0, 0, n - 1));
-            const int nw = pool[ct];
-            b.findoff(m.midinum, nw, c, m.miditime, w.loop, f);
-            b.setpitch(i, nw);
-            ++changed;
-        }
     }
-    return changed;
+    return repitch(head, chans, w, off, [&](midiftype &) {
+        if (n < 3)
+            ct = static_cast<int16_t>(ct + 1 >= n || ct + 1 < 0 ? 0 : ct + 1);
+        else
+            ct = static_cast<int16_t>(std::clamp(random ? random(n) : 0, 0, n - 1));
+        return pool[ct];
+    });
 }
 
 void timemark(midifpointer head, const noteset &notes, chanset32 chans, bool window, int32_t from, int32_t to)
