@@ -16,9 +16,6 @@ extern KbStandIns kbstandin;
 // Player controls and fields the trigger controls set that the player does not hold yet; each
 // moves to the player when its Part is built there.
 struct KbPlayerLinks {
-    // PENDING(player): Tmidiplayer's Acc button caption, its "offset"/"qoffset" button captions.
-    std::string accButton = "Off", offsetCaption = "Offset", qoffsetCaption = "Offset";
-    bool offsetUnderline = false, fastEnabled = false;
     // PENDING(player): Tmidiplayer fields of the section, Acc and pulse Parts.
     bool secdancebool = false, grdselacc = false;
     int16_t trigrstp = 0, accmos = 0;

@@ -349,7 +349,7 @@ void TPianoGraph::acctrigMouseUp(TObject *, TMouseButton, TShiftState Shift, int
     m->chanrepeat2->setChecked(false);
     Chanopt->setChecked(false);
     qtrigacc2.clear();
-    kbplayer.accButton = "Off";
+    m->playsust->setCaption("Off");
     if (!onptchan->Checked() && !onptLp->Checked()) {
         m->trigchange->setChecked(false);
         Chano->setEnabled(false);
@@ -1012,16 +1012,15 @@ void TPianoGraph::offsetMouseUp(TObject *, TMouseButton Button, TShiftState, int
                     kblink::refillAccNeg();
                 if (m->ChanRepeat->Checked()) {
                     m->repeatvar = m->repeatvartmp;
-                    kbplayer.fastEnabled = true;
+                    m->fast->setEnabled(true);
                 } else {
                     trigslowt = 0;
                 }
                 offset->setCaption("Offset2");
-                kbplayer.offsetCaption = "Offset2";
+                m->offset->setCaption("Offset2");
             } else {
                 offset->setCaption("Offset");
-                kbplayer.offsetCaption = "Offset";
-                kbplayer.offsetUnderline = true;
+                m->setoffsetcaption(m->offset, false, true);
                 m->srpt2num = 1;
                 if (m->ChanRepeat->Checked())
                     m->repeatvar = m->repeatvartmp;
@@ -1071,7 +1070,7 @@ void TPianoGraph::offsetMouseUp(TObject *, TMouseButton Button, TShiftState, int
             else
                 trigslowacct = 0;
             offset->setCaption(srpt3 ? "Offset2" : "Offset");
-            kbplayer.qoffsetCaption = srpt3 ? "Offset2" : "Offset";
+            m->qoffset->setCaption(srpt3 ? "Offset2" : "Offset");
             if (m->chanrepeat2->Checked())
                 for (int c = 1; c <= 16; ++c)
                     if (chanHas(acctrigchans, c))

@@ -210,6 +210,9 @@ void Tmidiplayer::playaccpunch()
         accpulsenode = nullptr;
         for (mfsustc = mfsustst; mfsustc && mfsustc->link && ended == 0; mfsustc = mfsustc->link)
             ended = accwalknode(mfsustc, r);
+        // The first walk after the Acc was switched on has played; from now on a step time that
+        // did not move plays nothing twice.
+        uselesacc = true;
         // 10. The pulse note of a walk ended by a pulse trigger.
         if (ended == 1 && accpulsenode)
             accpulsesend(accpulsenode, mtimercntaccrep, true);

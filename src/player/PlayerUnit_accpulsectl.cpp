@@ -183,7 +183,6 @@ void Tmidiplayer::ChanRepeatMouseUp(TObject *, TMouseButton Button, TShiftState,
         trg = 0;
         kb.tslowadd = 1;
         setoffsetcaption(offset, false, true);
-        kbplayer.offsetUnderline = true;
         srpt2num = 1;
         kb.trigslowt = 0;
         pulserowsreset(false);
@@ -328,7 +327,6 @@ void Tmidiplayer::setoffsetcaption(TButton *b, bool second, bool underline)
 {
     b->setCaption(second ? "Offset2" : "Offset");
     b->Font().setStyle(underline ? TFontStyles{fsUnderline} : TFontStyles{});
-    (b == offset ? kbplayer.offsetCaption : kbplayer.qoffsetCaption) = b->Caption();
 }
 
 namespace {

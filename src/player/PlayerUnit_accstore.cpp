@@ -400,6 +400,9 @@ void Tmidiplayer::playsustClick()
     for (midifpointer p = mfsustst; p && p->link; p = p->link)
         p->pld2 = false;
     accexgo = false;
+    // The no-advance guard compares with the step time the Acc last walked, before it was
+    // switched off: the first walk of this start plays its step even at that same time.
+    uselesacc = false;
     kbonpoint::hiddenboxes().addpnt->setChecked(false);
     if (!voiceinfo->Showing())
         chans2used = noteonchans(mfsustst, INT32_MAX) & ~chanbit(10);

@@ -259,7 +259,6 @@ TEST_F(GridPlay, AccRowChopStandsOnTheMarksAndSoundsOnlyTheirNotes)
         pianoroll->Countblank2 = c.count;
         mp->st2goacc = c.layer != 0;
         mp->st2acc = int16_t(c.layer);
-        mp->tcnttmp = 0;  // the step time an earlier run left
         mp->playsustClick();
         mem->clearSent();
         EXPECT_EQ(tickbytes(6), c.want) << c.name;

@@ -612,7 +612,6 @@ TEST_F(GridWindow, AccAndAcc2StepsDrawTheirNotesEvenOnInputChannels)
             mp->accsfv = 1;
             mp->tadd2 = 1;
             mp->mtimercnt2 = 0;
-            mp->tcnttmp = 0;
         }
         mp->midiinchans = c.input ? chanset32{1} << 3 : 0;
         openGrid(24);

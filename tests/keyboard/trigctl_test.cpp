@@ -323,3 +323,39 @@ TEST_F(TrigControlTest, TriggerBoxesDrivePlayerOnesOwnControls)
     mp->secdance = dance;
     pg->modsync->setCaption("=");
 }
+
+// The keyboard's "Offset" right release switches the pulses' "Offset2" mode: Player 1's own
+// "Offset" buttons carry the mode's caption (other code reads the caption back), and the
+// Acc box's release with Acc off leaves Player 1's Acc button reading "Off".
+TEST_F(TrigControlTest, OffsetModeAndAccOffShowOnPlayerOnesButtons)
+{
+    mp->ChanRepeat->setChecked(true);
+    pg->onptchan->setChecked(true);
+    ASSERT_TRUE(pg->onptchan->Checked());
+    mp->fast->setEnabled(false);
+    mp->srpt2 = false;
+    up(pg->offset, mbRight);
+    EXPECT_TRUE(mp->srpt2);
+    EXPECT_EQ(pg->offset->Caption(), "Offset2");
+    EXPECT_EQ(mp->offset->Caption(), "Offset2");
+    EXPECT_TRUE(mp->fast->Enabled()) << "Chan Pulse's divisors are back: its fast label works";
+    up(pg->offset, mbRight);
+    EXPECT_FALSE(mp->srpt2);
+    EXPECT_EQ(mp->offset->Caption(), "Offset");
+    EXPECT_EQ(mp->offset->Font().Style(), TFontStyles{fsUnderline});
+    mp->ChanRepeat->setChecked(false);
+    pg->onptchan->setChecked(false);
+
+    pg->acctrig->setChecked(true);
+    mp->srpt3 = false;
+    up(pg->offset, mbRight);
+    EXPECT_TRUE(mp->srpt3);
+    EXPECT_EQ(mp->qoffset->Caption(), "Offset2");
+    up(pg->offset, mbRight);
+    EXPECT_EQ(mp->qoffset->Caption(), "Offset");
+
+    mp->playsust->setCaption("On");
+    pg->acctrig->setChecked(false);
+    up(pg->acctrig, mbLeft);
+    EXPECT_EQ(mp->playsust->Caption(), "Off");
+}

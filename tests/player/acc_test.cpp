@@ -121,6 +121,23 @@ TEST_F(Acc, OwnClockStepsWrapsAndPlaysEveryPass)
     }
 }
 
+// Switched off and on again where its next step is the step time it last walked, the Acc plays
+// that step's notes: the no-advance guard only stands between two walks of one start.
+TEST_F(Acc, RestartAtTheLastStepTimePlaysItsNotes)
+{
+    playAcc({{2, 60, true}, {3, 60, false}}, 6);
+    mp->accsfv = 1;
+    mp->tadd2 = 1;
+    EXPECT_EQ(run(2), (TickBytes{{2, {on(2, 60, 90)}}}));
+    mp->playsustClick();
+    ASSERT_FALSE(mp->msustain);
+    mp->mtimercnt = 1;  // the Acc takes the Main position: its next step is time 2 again
+    mp->playsustClick();
+    ASSERT_TRUE(mp->msustain);
+    mem->clearSent();
+    EXPECT_EQ(run(2), (TickBytes{{1, {on(2, 60, 90)}}, {2, {off(2, 60)}}}));
+}
+
 TEST_F(Acc, HoldStillRestNoteRangeAndMixRow)
 {
     // Every third step holds still while the Acc dice count is 2 or more: positions 1, 2, 2, 3 ...
