@@ -5,59 +5,6 @@
 
 namespace onpoint {
 
-void mvvcarm(OnPointState &s, std::vector<midicint> &cintime, pcset &fallset1, const ArmIn &in)
-{
-    auto rule = [&](const midiftype &m) {
-        return m.miditime <= in.mainloop && (in.chanplay == 10 ? m.midichan == 10 : m.midichan != 10);
-    };
-    int count = 0;
-    for (midifpointer p = in.head; p && p->link; p = p->link) {
-        p->midimoveud = true;
-        p->pld = false;
-        if (rule(*p)) {
-            p->tmpnum = p->midinum;
-            if (p->midion)
-                ++count;
-        }
-    }
-    s.maxcint = static_cast<int16_t>(count - 1);
-    // Fewer than two counted notes leave the previous capture as it was.
-    const bool rebuild = s.maxcint > 0;
-    if (rebuild) {
-        cintime.clear();
-        s.cintsel.clear();
-        s.cintar.assign(static_cast<size_t>(count), 0);
-    }
-    int k = 0;
-    for (midifpointer p = in.head; p && p->link; p = p->link) {
-        p->midimove = p->match = p->chaned = false;
-        p->but = 0;
-        if (rebuild && p->midion && rule(*p))
-            s.cintar[static_cast<size_t>(k++)] = static_cast<uint8_t>(p->midinum & 0xFF);
-    }
-    s.cint = 0;
-    s.butmvcnt = 0;
-    if (!in.keys || !in.plonums)
-        return;
-    for (int pc = 1; pc <= 12; ++pc)
-        for (int col = 3; col <= 6; ++col) {
-            const keyposrec *r = (*in.keys)[pc];
-            if (!r || !r->marked[col])
-                continue;
-            pcAdd(fallset1, pc);
-            const int note = static_cast<uint8_t>((*in.plonums)[pc][col].note + in.moct);
-            if (note >= 16 && note <= 127)
-                s.mvset.add(note);
-            ++s.butmvcnt;
-            for (midifpointer p = in.head; p && p->link; p = p->link)
-                if (chanHas(in.chansetglob, p->midichan) && (!in.selfilter || p->proll) &&
-                    p->midinum == note) {
-                    p->midimove = true;
-                    p->but = s.butmvcnt;
-                }
-        }
-}
-
 namespace {
 
 bool counted(const midiftype &m, const ArmIn &in)
@@ -94,9 +41,10 @@ void addtime(int32_t t, std::bitset<256> &tmonly, std::bitset<256> &tm5only)
 }
 
 // Each marked key, pitch class 1..12 then row 3..6, numbers its nodes (note = table note + moct,
-// kept to a byte) as the next group; accept picks the nodes, hit sees each grouped node.
-template <class Accept, class Hit>
-void groupkeys(OnPointState &s, const ArmIn &in, Accept accept, Hit hit)
+// kept to a byte) as the next group; accept picks the nodes, hit sees each grouped node, key each
+// marked key (pitch class, note).
+template <class Accept, class Hit, class Key>
+void groupkeys(OnPointState &s, const ArmIn &in, Accept accept, Hit hit, Key key)
 {
     s.butmvcnt = 0;
     if (!in.keys || !in.plonums)
@@ -107,6 +55,7 @@ void groupkeys(OnPointState &s, const ArmIn &in, Accept accept, Hit hit)
             if (!r || !r->marked[col])
                 continue;
             const int note = static_cast<uint8_t>((*in.plonums)[pc][col].note + in.moct);
+            key(pc, note);
             ++s.butmvcnt;
             for (midifpointer p = in.head; p && p->link; p = p->link)
                 if (p->midinum == note && accept(*p)) {
@@ -118,6 +67,48 @@ void groupkeys(OnPointState &s, const ArmIn &in, Accept accept, Hit hit)
 }
 
 }  // namespace
+
+void mvvcarm(OnPointState &s, std::vector<midicint> &cintime, pcset &fallset1, const ArmIn &in)
+{
+    auto rule = [&](const midiftype &m) {
+        return m.miditime <= in.mainloop && (in.chanplay == 10 ? m.midichan == 10 : m.midichan != 10);
+    };
+    int count = 0;
+    for (midifpointer p = in.head; p && p->link; p = p->link) {
+        p->midimoveud = true;
+        p->pld = false;
+        if (rule(*p)) {
+            p->tmpnum = p->midinum;
+            if (p->midion)
+                ++count;
+        }
+    }
+    s.maxcint = static_cast<int16_t>(count - 1);
+    // Fewer than two counted notes leave the previous capture as it was.
+    const bool rebuild = s.maxcint > 0;
+    if (rebuild) {
+        cintime.clear();
+        s.cintsel.clear();
+        s.cintar.assign(static_cast<size_t>(count), 0);
+    }
+    int k = 0;
+    for (midifpointer p = in.head; p && p->link; p = p->link) {
+        p->midimove = p->match = p->chaned = false;
+        p->but = 0;
+        if (rebuild && p->midion && rule(*p))
+            s.cintar[static_cast<size_t>(k++)] = static_cast<uint8_t>(p->midinum & 0xFF);
+    }
+    s.cint = 0;
+    groupkeys(
+        s, in,
+        [&](const midiftype &m) { return chanHas(in.chansetglob, m.midichan) && (!in.selfilter || m.proll); },
+        [](midiftype &) {},
+        [&](int pc, int note) {
+            pcAdd(fallset1, pc);
+            if (note >= 16 && note <= 127)
+                s.mvset.add(note);
+        });
+}
 
 void mvtmcapture(OnPointState &s, std::vector<midicint> &cintime, const ArmIn &in)
 {
@@ -148,7 +139,8 @@ void mvtmgroup(OnPointState &s, const ArmIn &in, bool keeptimes, std::bitset<256
         [&](const midiftype &m) {
             if (!keeptimes && m.midion && (!in.selfilter || m.proll))
                 addtime(m.miditime, tmonly, tm5only);
-        });
+        },
+        [](int, int) {});
 }
 
 void mvchncapture(OnPointState &s, std::vector<midicint> &cintime, const ArmIn &in, chanset32 ctmp)
@@ -172,7 +164,7 @@ void mvchncapture(OnPointState &s, std::vector<midicint> &cintime, const ArmIn &
     groupkeys(
         s, in,
         [&](const midiftype &m) { return chanHas(ctmp, m.midichan) && (!in.selfilter || m.proll); },
-        [](const midiftype &) {});
+        [](const midiftype &) {}, [](int, int) {});
 }
 
 void mutecapture(OnPointState &s, const ArmIn &in)

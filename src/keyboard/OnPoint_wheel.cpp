@@ -102,6 +102,19 @@ struct Notch {
     }
     bool filledtime() const { return in.cintime && filled(*in.cintime); }
 
+    // The capture walks start alike: every note off, nothing to do without a full capture, then the
+    // counter pointer's step, the list to edit (with its time list or not) and the capture's start.
+    bool capturewalk(bool captured, bool timelist)
+    {
+        out.alloff();
+        if (!captured)
+            return false;
+        counterstep();
+        uselist(timelist);
+        walkstart();
+        return true;
+    }
+
     // ------------------------------------------------------------------ the edits
     void velocity()
     {
@@ -187,12 +200,8 @@ struct Notch {
     {
         if (!in.tmonlyset || in.tmonlyset->none())
             return;
-        out.alloff();
-        if (!filledtime())
+        if (!capturewalk(filledtime(), true))
             return;
-        counterstep();
-        uselist(true);
-        walkstart();
         for (midifpointer p = head; p && p->link; p = p->link) {
             midiftype &m = *p;
             if (!(counted(m) && inthe(m) && selected(m)))
@@ -221,12 +230,8 @@ struct Notch {
 
     void timerotation()
     {
-        out.alloff();
-        if (!filledtime())
+        if (!capturewalk(filledtime(), true))
             return;
-        counterstep();
-        uselist(true);
-        walkstart();
         for (midifpointer p = head; p && p->link; p = p->link) {
             midiftype &m = *p;
             if (!(counted(m) && selected(m)))
@@ -298,12 +303,8 @@ struct Notch {
 
     void pitch()
     {
-        out.alloff();
-        if (!filled(s.cintar))
+        if (!capturewalk(filled(s.cintar), true))
             return;
-        counterstep();
-        uselist(true);
-        walkstart();
         for (midifpointer p = head; p && p->link; p = p->link) {
             midiftype &m = *p;
             if (!(counted(m) && inthe(m) && selected(m)))
@@ -356,12 +357,8 @@ struct Notch {
 
     void channel()
     {
-        out.alloff();
-        if (!filled(s.cintar))
+        if (!capturewalk(filled(s.cintar), false))
             return;
-        counterstep();
-        uselist(false);
-        walkstart();
         for (midifpointer p = head; p && p->link; p = p->link) {
             midiftype &m = *p;
             if (!(m.midimoveud && counted(m) && selected(m)))
