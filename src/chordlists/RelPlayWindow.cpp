@@ -616,7 +616,7 @@ relreplace::ReplaceIn TRelForm::replaceIn(bool n13)
         in.chans = ALLBUT10;
     in.mixb = kb->mixbset;
     in.vconly = kb->playvconly->Checked();
-    in.vcset = &kbtrigstandin.vconlyset;
+    in.vcset = &PianoGraph->vconlyset;
     in.selfilter = selfilter;
     in.selectAll = !n13 && genlink::selectAll();
     in.from = mp->loopfromvar;

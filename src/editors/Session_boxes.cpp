@@ -107,7 +107,7 @@ void TSessionForm::mvtmClick(TObject *)
     }
     const assembly::Member m = member();
     const bool only = PianoGraph->playvconly->Checked();
-    const noteset vc = kbtrigstandin.vconlyset;
+    const noteset vc = PianoGraph->vconlyset;
     midpointmarks([&](const midiftype &n) {
         return n.midion && assembly::belongs(n, m) && (!only || vc.has(n.midinum));
     });

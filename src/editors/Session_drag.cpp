@@ -121,7 +121,7 @@ void TSessionForm::distribute()
         o.chanset = mp->chanset;
         o.selfilter = selfilter;
         o.vconly = vconly();
-        o.vcset = kbtrigstandin.vconlyset;
+        o.vcset = PianoGraph->vconlyset;
         o.window = mp->atloopSpin->Value() > 0;
         o.from = mp->loopfromvar;
         o.to = mp->looptovar;
@@ -163,7 +163,7 @@ void TSessionForm::notesft(int dnup)
         r.chan = ACol;
         r.dir = dnup;
         r.vconly = vconly();
-        r.vcset = kbtrigstandin.vconlyset;
+        r.vcset = PianoGraph->vconlyset;
         r.midijon = midijon;
         assembly::notesft(selectedlist(), r);
     }
@@ -222,7 +222,7 @@ void TSessionForm::DTmClick(bool down)
     Tmidiplayer *mp = midiplayer;
     const assembly::Member m = member();
     const int c = ACol;
-    const noteset vc = kbtrigstandin.vconlyset;
+    const noteset vc = PianoGraph->vconlyset;
     const bool only = vconly(), jon = midijon;
     const chanset32 muted = PianoGraph->mixbset;
     const int32_t from = mp->loopfromvar, to = mp->looptovar;

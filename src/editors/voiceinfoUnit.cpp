@@ -963,7 +963,7 @@ void Tvoiceinfo::VcUpDnChangingEx(bool up)
     const bool vconly = kb->playvconly->Checked();
     ClockHold hold(midiplayer->Timer1, midiplayer->dotimer, midiplayer->onmidiclock());
     if (!vcrt) {
-        mix::velstep(list, ch, up, vconly, &kbtrigstandin.vconlyset);
+        mix::velstep(list, ch, up, vconly, &PianoGraph->vconlyset);
         return;
     }
     noteset scale;
@@ -978,7 +978,7 @@ void Tvoiceinfo::VcUpDnChangingEx(bool up)
     mix::StepOpts o;
     o.up = up;
     o.vconly = vconly;
-    o.vcset = &kbtrigstandin.vconlyset;
+    o.vcset = &PianoGraph->vconlyset;
     o.addvc = m.selected;
     o.table = &LayoutForm->plonums;
     o.off = noteoff;

@@ -78,7 +78,7 @@ FitScope scopeOf(bool player2)
 bool takesPart(const FitScope &f, const midiftype &n)
 {
     TPianoGraph *kb = PianoGraph;
-    if (kb->playvconly->Checked() && !kbtrigstandin.vconlyset.has(n.midinum))
+    if (kb->playvconly->Checked() && !PianoGraph->vconlyset.has(n.midinum))
         return false;
     if (f.player2)
         return n.midichan != f.mtspv && inChans(f.chans, n.midichan) && n.miditime >= f.from &&
@@ -142,7 +142,7 @@ static void fitLoop(TKeyPickForm &w, const FitScope &f, pcset T, bool recordOffs
             if (!moveOnWithOff(n, d))
                 return false;
             if (kb->playvconly->Checked() && n.midinum >= 16)
-                kbtrigstandin.vconlyset.add(n.midinum);
+                PianoGraph->vconlyset.add(n.midinum);
             return true;
         };
         r.numinloop = f.numinloop;
@@ -197,7 +197,7 @@ static void fitLoop(TKeyPickForm &w, const FitScope &f, pcset T, bool recordOffs
         r.lookedAt = [&](const midiftype &n) {
             if (n.midion != ons || n.miditime > mainloop)
                 return false;
-            if (kb->playvconly->Checked() && !kbtrigstandin.vconlyset.has(n.midinum))
+            if (kb->playvconly->Checked() && !PianoGraph->vconlyset.has(n.midinum))
                 return false;
             if (f.player2)
                 return n.midichan != f.mtspv;
@@ -215,7 +215,7 @@ static void fitLoop(TKeyPickForm &w, const FitScope &f, pcset T, bool recordOffs
         const bool vconly = kb->playvconly->Checked();
         const auto mark = [vconly](const midiftype &n) {
             if (vconly && n.midinum >= 16 && n.midinum <= 127)
-                kbtrigstandin.vconlyset.add(n.midinum);
+                PianoGraph->vconlyset.add(n.midinum);
         };
         if (ons)
             r.move = [&mark](midiftype &n, int d) {

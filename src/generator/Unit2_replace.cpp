@@ -39,7 +39,7 @@ Tests testsNow()
     Tests t;
     TPianoGraph *kb = PianoGraph;
     t.vconly = kb->playvconly->Checked();
-    t.vcset = &kbtrigstandin.vconlyset;
+    t.vcset = &PianoGraph->vconlyset;
     t.mixb = kb->mixbset;
     t.from = midiplayer->loopfromvar;
     t.to = midiplayer->looptovar;
@@ -82,7 +82,7 @@ void TGenerate::replaceWalk(bool selectAll, bool finishArrange)
             if (!moveOn(n, d))
                 return false;
             if (t.vconly && n.midinum >= 16 && n.midinum <= 127)
-                kbtrigstandin.vconlyset.add(n.midinum);
+                PianoGraph->vconlyset.add(n.midinum);
             return true;
         };
         r.numinloop = mp->numinloop;

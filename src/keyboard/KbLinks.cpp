@@ -10,7 +10,6 @@
 #include "player2/ZPlayerUnit.h"
 
 KbStandIns kbstandin;
-KbPlayerLinks kbplayer;
 
 namespace kblink {
 bool genPlay() { return Generate && Generate->PlayonClick->Checked(); }

@@ -13,30 +13,6 @@
 struct KbStandIns {};
 extern KbStandIns kbstandin;
 
-// Player controls and fields the trigger controls set that the player does not hold yet; each
-// moves to the player when its Part is built there.
-struct KbPlayerLinks {
-    // PENDING(player): Tmidiplayer fields of the section, Acc and pulse Parts.
-    bool secdancebool = false, grdselacc = false;
-    int16_t trigrstp = 0, accmos = 0;
-    // PENDING(player): the Repeat Count position sets and their "used" companions, ranges and
-    // which count the counter shows (1 Main, 2 Acc, 3 Acc2).
-    std::bitset<256> repeatkpstmp, repeatkpsdub, repeatkpsdubtmp, repeatkpsdub2;
-    int16_t repeatkpslow = 0, repeatkpshi = 255, repeatkpsdublow = 0, repeatkpsdubhi = 255;
-    int16_t rcnumb = 1;
-    bool lpKbChan = false;   // "KB Chan" of the Lp menu
-    bool gswgb13 = false;  // how often getsectionsets / qgetsectionsets ran
-    // PENDING(player): Tmidiplayer's cint2 (the time edit's count of the loop's notes) and the
-    // Lp trigger's usevollp.
-    int16_t cint2 = -1;
-    bool usevollp = false;
-    // PENDING(player): the second position sets of Acc and Acc2 and the counts repeatvv (per
-    // list).
-    std::bitset<256> repeatkps2dub, repeatkps2dub2;
-    uint8_t repeatvv = 2, repeatvvdub = 2, repeatvvdub2 = 2;
-};
-extern KbPlayerLinks kbplayer;
-
 namespace kblink {
 // The generator's "Play", "Strum", "Rec", "Play Kp", "Play Bend", "Kb Lp Snap to"; the
 // record style 0 "Straight Repeat", 1..3 "Style 1".."Style 3".

@@ -403,9 +403,9 @@ void TPianoGraph::KbdChanSpinChange(TObject *)
         pbendchans = chanset32{1} << pianochan;
     if (Form1->Keyboard1->Checked())
         Generate->outputchan = pianochan;
-    if (kbplayer.lpKbChan)
+    if (midiplayer->lpKbChan)
         midiplayer->Lp2chan = pianochan;
-    if (!midiplayer->sectionacc->Checked() && !kbplayer.gswgb13)
+    if (!midiplayer->sectionacc->Checked() && !midiplayer->gswgb13)
         midiplayer->mainlpchn = pianochan;
     if (!kblink::genPlayKp())
         midiplayer->ch = pianochan;

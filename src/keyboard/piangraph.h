@@ -3,6 +3,7 @@
 // chord the program is looking at (`graphset`), keeps a 20-chord history and holds the trigger
 // settings that the players read.
 #include "controls/Controls.h"
+#include "keyboard/KbFilterFields.h"
 #include "keyboard/KbTrig.h"
 #include "keyboard/OnPoint.h"
 #include "player/ListEdits.h"
@@ -19,7 +20,7 @@ extern bool kbdrawn;
 // A history browse step is allowed (one step per press of the up/down control).
 extern bool hisready;
 
-class TPianoGraph : public TForm, public OnPointState {
+class TPianoGraph : public TForm, public OnPointState, public KbFilterFields {
 public:
     TPianoGraph();
     ~TPianoGraph() override;

@@ -50,7 +50,7 @@ void wirefilters(TPianoGraph &pg)
     c.ChanOnly->setBounds(0, pg.playtmonly->Top(), 56, pg.playtmonly->Height());
     c.ChanOnly->setHint("Limits features on the left to the channel selected");
     c.ChanOnly->setVisible(false);
-    c.ChanOnly->OnClick = [&c](TObject *) { kbtrigstandin.ChanOnly = c.ChanOnly->Checked(); };
+    c.ChanOnly->OnClick = [&c](TObject *) { PianoGraph->ChanOnly = c.ChanOnly->Checked(); };
 
     pg.playvconly->setHint("Plays only the note-voices marked in blue - use 'Show Chan Vc' and middle button on "
                            "notes. Can select notes for Player features - right-click to override muted notes");
@@ -78,7 +78,7 @@ void playvconlyClick(TPianoGraph &pg)
     chanonlyshow(pg, on);
     if (on)
         pg.playvconlyflg = true;
-    noteset &s = kbtrigstandin.vconlyset;
+    noteset &s = PianoGraph->vconlyset;
     s.clear();
     if (!on)
         return;

@@ -28,17 +28,17 @@ namespace {
 std::bitset<256> *rcset(const TPianoGraph &pg)
 {
     const Tmidiplayer *m = midiplayer;
-    const int rc = kbplayer.rcnumb;
+    const int rc = midiplayer->rcnumb;
     if (pg.setmain->Checked() && m->repeatbool && rc == 1)
         return &midiplayer->repeatkps;
     if (pg.setacc->Checked()) {
         if (m->repeatbooldub && rc == 2)
-            return &kbplayer.repeatkpsdub;
+            return &midiplayer->repeatkpsdub;
         if (m->repeatboolacc2 && rc == 2)
             return &midiplayer->repeatkps;
     }
     if (m->repeatbooldub2 && rc == 3 && !pg.setacc->Checked())
-        return &kbplayer.repeatkpsdub2;
+        return &midiplayer->repeatkpsdub2;
     return nullptr;
 }
 
@@ -104,7 +104,7 @@ void TPianoGraph::clickadd(int pc, int slot, int note)
     const bool pausedonly = playpause && !rcrun;
     const int dice = m->taddspin->Value();
     const int32_t cnt = m->mtimercnt;
-    int off = static_cast<int>((addnearest ? kbtrigstandin.addnearestm : cnt) % nil);
+    int off = static_cast<int>((addnearest ? PianoGraph->addnearestm : cnt) % nil);
     if (off == 0 && cnt >= nil)
         off = nil;
     if (playpause)
@@ -130,10 +130,10 @@ void TPianoGraph::clickadd(int pc, int slot, int note)
         int32_t &t2 = m->ttmp2;
         if (rcrun) {
             const bool acc = m->repeatbooldub;
-            std::bitset<256> &pos = acc ? kbplayer.repeatkpsdub : m->repeatkps;
-            std::bitset<256> &used = acc ? kbplayer.repeatkpsdubtmp : kbplayer.repeatkpstmp;
-            const int lo = acc ? kbplayer.repeatkpsdublow : kbplayer.repeatkpslow;
-            const int hi = acc ? kbplayer.repeatkpsdubhi : kbplayer.repeatkpshi;
+            std::bitset<256> &pos = acc ? midiplayer->repeatkpsdub : m->repeatkps;
+            std::bitset<256> &used = acc ? midiplayer->repeatkpsdubtmp : midiplayer->repeatkpstmp;
+            const int lo = acc ? midiplayer->repeatkpsdublow : midiplayer->repeatkpslow;
+            const int hi = acc ? midiplayer->repeatkpsdubhi : midiplayer->repeatkpshi;
             if (used == pos)
                 used.reset();
             if (t2 >= 0 && t2 <= 255 && used.test(static_cast<size_t>(t2)))
@@ -262,7 +262,7 @@ void TPianoGraph::pplayonclikocmdown(int x, int y)
             if (m->repeatbool)
                 m->ttmp2 = m->repeatbooldub ? m->mtimercntdub : m->mtimercnt;
             else
-                m->ttmp2 = addnearest ? kbtrigstandin.addnearestm : m->mtimercnt;
+                m->ttmp2 = addnearest ? PianoGraph->addnearestm : m->mtimercnt;
             if (Store->Checked() && !m->arpedit && (storeplay || playpause)) {
                 if (p2active)
                     clickp2(pc, s, note, atlp);

@@ -62,7 +62,7 @@ void repdo()
     f.ar = &mp->repeatar;
     f.nlyset = &mp->nlyset;
     f.repeatv = &mp->repeatv;
-    f.repeatvv = &kbplayer.repeatvv;
+    f.repeatvv = &midiplayer->repeatvv;
     onpoint::repeatdivide(f, mp->repeatv2, playpause, mp->repeatbool2);
 }
 
@@ -72,13 +72,13 @@ void repdodub()
     if (!mp)
         return;
     onpoint::RepeatFields f;
-    f.kps = &kbplayer.repeatkpsdub;
-    f.kps2 = &kbplayer.repeatkps2dub;
+    f.kps = &midiplayer->repeatkpsdub;
+    f.kps2 = &midiplayer->repeatkps2dub;
     f.cnt = rcunit(*mp).repeatcntdub;
     f.ar = &mp->repeatardub;
     f.nlyset = &rcunit(*mp).nlysetdub;
     f.repeatv = &mp->repeatvdub;
-    f.repeatvv = &kbplayer.repeatvvdub;
+    f.repeatvv = &midiplayer->repeatvvdub;
     onpoint::repeatdivide(f, mp->repeatv2, playpause, mp->repeatbool2);
 }
 
@@ -88,13 +88,13 @@ void repdodub2()
     if (!mp)
         return;
     onpoint::RepeatFields f;
-    f.kps = &kbplayer.repeatkpsdub2;
-    f.kps2 = &kbplayer.repeatkps2dub2;
+    f.kps = &midiplayer->repeatkpsdub2;
+    f.kps2 = &midiplayer->repeatkps2dub2;
     f.cnt = rcunit(*mp).repeatcntdub2;
     f.ar = &mp->repeatardub2;
     f.nlyset = &rcunit(*mp).nlysetdub2;
     f.repeatv = &rcunit(*mp).repeatvdub2;
-    f.repeatvv = &kbplayer.repeatvvdub2;
+    f.repeatvv = &midiplayer->repeatvvdub2;
     onpoint::repeatdivide(f, mp->repeatv2, playpause, mp->repeatbool2);
 }
 

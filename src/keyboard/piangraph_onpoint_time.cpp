@@ -100,13 +100,13 @@ void TPianoGraph::mvtmonpnt(int k, int lastn, int &Y, int gn)
     onpoint::TimeState &ts = kbonpoint::time().ts;
     ts.mvinc = mvinc;
     ts.selfilter = selfilter;
-    ts.cint2 = kbplayer.cint2;
+    ts.cint2 = midiplayer->cint2;
     nochange = false;
     TimeOut out(*this);
     onpoint::timemove(*this, ts, in, sets, out, k, lastn, Y, gn);
     mvinc = ts.mvinc;
     selfilter = ts.selfilter;
-    kbplayer.cint2 = static_cast<int16_t>(ts.cint2);
+    midiplayer->cint2 = static_cast<int16_t>(ts.cint2);
     if (ts.recing)
         genlink::recing() = true;
     ts.recing = false;

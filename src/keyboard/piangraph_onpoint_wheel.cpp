@@ -105,7 +105,7 @@ void notch(TPianoGraph &pg, bool up, TShiftState Shift)
     in.repeatboolacc2 = mp->repeatboolacc2;
     in.repeatbooldub2 = mp->repeatbooldub2;
     in.kpandacc2 = rcunit(*midiplayer).kpandacc2 && rcunit(*midiplayer).kpandacc2->Checked();
-    in.rcnumb = kbplayer.rcnumb;
+    in.rcnumb = midiplayer->rcnumb;
     auto listof = [&](onpoint::Source s, midifpointer &head, chanset32 &chans) {
         switch (s) {
         case onpoint::Source::Acc: head = mp->mfsustst; chans = mp->chans2used; break;
@@ -138,7 +138,7 @@ void notch(TPianoGraph &pg, bool up, TShiftState Shift)
     v.trg = mp->trg;
     v.usevol = mp->usevol;
     v.usevolacc = mp->usevolacc;
-    v.usevollp = kbplayer.usevollp;
+    v.usevollp = midiplayer->usevollp;
     v.volvartrig = mp->volvartrig;
     v.volvar = mp->volvar;
     v.volvarlp = mp->volvarlp;
@@ -155,7 +155,7 @@ void notch(TPianoGraph &pg, bool up, TShiftState Shift)
     mp->trg = v.trg;
     mp->usevol = v.usevol;
     mp->usevolacc = v.usevolacc;
-    kbplayer.usevollp = v.usevollp;
+    midiplayer->usevollp = v.usevollp;
     mp->volvartrig = v.volvartrig;
     mp->volvar = v.volvar;
     mp->volvarlp = v.volvarlp;

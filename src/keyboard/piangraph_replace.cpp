@@ -58,7 +58,7 @@ void TPianoGraph::AllChannel(bool usegiven, pcset newset)
         return;
     kbcmd::Select sel;
     sel.vconly = playvconly->Checked();
-    sel.vcset = kbtrigstandin.vconlyset;
+    sel.vcset = PianoGraph->vconlyset;
     sel.selfilter = selfilter;
     sel.selectall = genlink::selectAll();
     sel.chans = k;

@@ -96,7 +96,7 @@ void TPianoGraph::onptchanClick(TObject *)
     Tmidiplayer *m = midiplayer;
     m->trigformidiinplyd = true;
     m->srpt2 = false;
-    kbplayer.trigrstp = 0;
+    midiplayer->trigrstp = 0;
     // PENDING(player2): Player 2's trigrstp := 0.
     newmidioutreset();
     chanonlyplus = stoptrig = holdonptchan = trigsectionset = trigexact = false;
@@ -265,7 +265,7 @@ void TPianoGraph::acctrigClick(TObject *)
         moctac = moct;
         m->setorig();
         holdtrigarp = true;
-        kbplayer.grdselacc = false;
+        midiplayer->grdselacc = false;
         m->mtimercntaccrep = 0;
         if (onptchan->Checked() && m->swgb) {
             m->swgb2 = true;
@@ -361,7 +361,7 @@ void TPianoGraph::onptLpClick(TObject *)
 {
     Tmidiplayer *m = midiplayer;
     newmidioutreset();
-    kbplayer.trigrstp = 0;
+    midiplayer->trigrstp = 0;
     lprepttrigvar = 1;
     resetcnt = 0;
     trigaccflp = gotrigaccflp = holdonptlp = false;
@@ -394,7 +394,7 @@ void TPianoGraph::onptLpClick(TObject *)
         if (!midiplayer->sectionacc->Checked() && (storeplay || m->repeatbool))
             m->mainlpchn = pianochan;
         m->sizelppattern();
-        m->keeplp = kbplayer.secdancebool = false;
+        m->keeplp = midiplayer->secdancebool = false;
         uselengthlp = false;
         m->lpofs = {};
         playonpt = false;
@@ -580,7 +580,7 @@ void TPianoGraph::fillbutClick(TObject *)
 void TPianoGraph::fillbutMouseDown(TObject *, TMouseButton Button, TShiftState, int, int)
 {
     if (Button == mbLeft)
-        kbtrigstandin.filldown = true;
+        midiplayer->filldown = true;
     else if (Button == mbRight)
         stoptrig = true;
 }
@@ -609,7 +609,7 @@ void TPianoGraph::fillbutMouseUp(TObject *, TMouseButton Button, TShiftState, in
 {
     Tmidiplayer *m = midiplayer;
     if (Button == mbLeft) {
-        kbtrigstandin.filldown = false;
+        midiplayer->filldown = false;
         return;
     }
     if (Button == mbRight) {
@@ -1060,7 +1060,7 @@ void TPianoGraph::offsetMouseUp(TObject *, TMouseButton Button, TShiftState, int
             bool &srpt3 = m->srpt3;
             srpt3 = !srpt3;
             m->trg2 = 0;
-            kbplayer.accmos = 0;
+            midiplayer->accmos = 0;
             tslowaccadd = 1;
             if (!srpt3) {
                 m->srpt3num = 1;

@@ -188,13 +188,13 @@ void TPianoGraph::toggleundonum()
     if (undonum > 255 || !midiplayer)
         return;
     auto flip = [this](std::bitset<256> &s) { s.flip(static_cast<size_t>(undonum)); };
-    const int rc = kbplayer.rcnumb;
+    const int rc = midiplayer->rcnumb;
     if (setmain->Checked() && midiplayer->repeatbool && rc == 1)
         flip(midiplayer->repeatkps);
     else if (setacc->Checked() && midiplayer->repeatbooldub && rc == 2)
-        flip(kbplayer.repeatkpsdub);
+        flip(midiplayer->repeatkpsdub);
     else if (setacc->Checked() && midiplayer->repeatboolacc2 && rc == 2)
         flip(midiplayer->repeatkps);
     else if (!setacc->Checked() && midiplayer->repeatbooldub2 && rc == 3)
-        flip(kbplayer.repeatkpsdub2);
+        flip(midiplayer->repeatkpsdub2);
 }

@@ -40,16 +40,11 @@ struct PlStandIns {
 };
 extern PlStandIns plstandin;
 
-// Keyboard-view and player state of other Parts read by the triggers: the Acc filters of an
-// incoming note and the keyboard view's Main-loop filters.
+// State of controls that are not built yet, read by the triggers and the Acc step: the Acc
+// filters of an incoming note and the keyboard's Melodic On-Point menu items.
 struct KbTrigStandIns {
     bool Accex = false, accexr = false, accneg = false, accharm = false;
     bool revacc = false, revacc2 = false;
-    // Main-loop filters of the keyboard view
-    bool ChanOnly = false;  // "Chan"
-    noteset vconlyset;      // "Vc Only" notes
-    bool filldown = false;  // Fill
-    int32_t addnearestm = 0;  // time of the last Main note for "add nearest"
     // "Acc Melodic On-Point", "Main and Acc Melodic On-Point"
     bool AccFollowOnPoint = false, MainandAcc = false;
 };

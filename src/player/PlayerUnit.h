@@ -4,6 +4,7 @@
 #include "player/ClockHold.h"
 #include "player/PlayerAccFields.h"
 #include "player/PlayerClock.h"
+#include "player/PlayerKbFields.h"
 #include "player/PlayerOptions.h"
 #include "player/PlayerSections.h"
 #include "shared/Shared.h"
@@ -30,7 +31,7 @@ class TReplaceGroup;
 template <int N>
 using offqueue = ArrayR<int16_t, 1, N>;
 
-class Tmidiplayer : public TForm, public PlayerSectionFields, public PlayerAccFields {
+class Tmidiplayer : public TForm, public PlayerSectionFields, public PlayerAccFields, public PlayerKbFields {
 public:
     Tmidiplayer();
     ~Tmidiplayer() override;

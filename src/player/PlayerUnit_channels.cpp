@@ -109,7 +109,7 @@ void DTmClick(Tmidiplayer &m, bool up)
     midifpointer head = main ? mainst : acc ? m.mfsustst : m.ntrlst;
     const chanset32 chans = main ? m.chanset : acc ? m.chans2used : m.chanset3;
     const bool vconly = kb.playvconly && kb.playvconly->Checked();
-    const noteset &vc = kbtrigstandin.vconlyset;
+    const noteset &vc = PianoGraph->vconlyset;
     const int32_t from = m.loopfromvar, to = m.looptovar;
     const bool whole = m.accsel;
     const bool sel = selfilter;

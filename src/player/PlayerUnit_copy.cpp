@@ -27,7 +27,7 @@ bool voicepass(const midiftype &n)
         return true;
     bool r = false;
     if (vc)
-        r = !k.playvconlyflg || (n.midinum >= 16 && n.midinum <= 127 && kbtrigstandin.vconlyset.has(n.midinum));
+        r = !k.playvconlyflg || (n.midinum >= 16 && n.midinum <= 127 && PianoGraph->vconlyset.has(n.midinum));
     if ((!vc || r) && tm) {
         const int32_t t = n.miditime;
         bool in = false;

@@ -22,7 +22,7 @@ bool shiftpass(const midiftype &n, bool section)
     if (section && !n.midimove)
         return false;
     if (PianoGraph->playvconly->Checked() &&
-        !(n.midinum >= 16 && n.midinum <= 127 && kbtrigstandin.vconlyset.has(n.midinum)))
+        !(n.midinum >= 16 && n.midinum <= 127 && PianoGraph->vconlyset.has(n.midinum)))
         return false;
     if (chanHas(PianoGraph->mixbset, n.midichan))
         return false;
@@ -196,7 +196,7 @@ edits::ApplyOpts applyopts(const Tmidiplayer &p)
     o.s.chans = p.targetchans();
     o.s.selfilter = selfilter;
     o.s.vconly = PianoGraph->playvconly->Checked();
-    o.s.vcset = kbtrigstandin.vconlyset;
+    o.s.vcset = PianoGraph->vconlyset;
     o.s.muted = PianoGraph->mixbset;
     o.dur = p.DurSpin->Value();
     o.dovrlap = p.dovrlap->Checked();

@@ -96,7 +96,7 @@ void Tmidiplayer::playstored()
                       PianoGraph->setmain->Checked(),
                       pianoroll->invrtsolo,
                       PianoGraph->playtmonly->Checked(),
-                      kbtrigstandin.ChanOnly,
+                      PianoGraph->ChanOnly,
                       PianoGraph->playvconly->Checked(),
                       GuitarGraph->onptchan->Checked(),
                       pianoroll->popused,
@@ -210,7 +210,7 @@ void Tmidiplayer::playstored()
     if (pianoroll->markskip() && mainsfv >= 1 && mainsftim % mainsfv == 0)
         grid::skipmarked(mtimercnt, gridchop(), skipfirst, skiplast);
     // 18. Acc Fill.
-    if (kbtrigstandin.filldown && !playdfillacc && PianoGraph->acctrig->Checked()) {
+    if (midiplayer->filldown && !playdfillacc && PianoGraph->acctrig->Checked()) {
         if (r.accPulse)
             repeatchanrepeat2();
         else
@@ -448,7 +448,7 @@ void Tmidiplayer::noteonsection(midifpointer n, const MainReads &r)
     // Play filter.
     allgoo = nosilence && nomute && chan != mtspv;
     if (r.playvconly && PianoGraph->playvconlyflg) {
-        allgoo = kbtrigstandin.vconlyset.has(note);
+        allgoo = PianoGraph->vconlyset.has(note);
         if (!allgoo && r.chanOnly && !chanHas(chanset, chan))
             allgoo = true;
     }
@@ -524,7 +524,7 @@ void Tmidiplayer::noteonsection(midifpointer n, const MainReads &r)
                 if (repeatbool && !repeatforsection)
                     queueoff(mainofs, 60, chan, note);
                 if (PianoGraph->addnearest && chanHas(chanset, chan))
-                    kbtrigstandin.addnearestm = n->miditime;
+                    PianoGraph->addnearestm = n->miditime;
                 if (r.fretTrig && note >= 16)
                     plstandin.trigplayed2.add(note);
                 if (chan != 10) {

@@ -358,7 +358,7 @@ void kblpMouseUp(Tmidiplayer &m, TMouseButton Button, TShiftState Shift)
         setasecdance(m);
     }
     if (m.secdance == 1)
-        kbplayer.secdancebool = false;
+        midiplayer->secdancebool = false;
     if (Button != mbMiddle && m.ploptions.useflt && m.ploptions.useflt->Checked())
         playeroptions::usefltClick(m);
 }

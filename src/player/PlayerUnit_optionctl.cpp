@@ -159,7 +159,7 @@ void SelectFilteredClick(Tmidiplayer &m)
     } else {
         selfilter = false;
         m.grdseltrig = false;
-        kbplayer.grdselacc = false;
+        midiplayer->grdselacc = false;
     }
     LayoutForm->midiOutReset();
     PianoGraph->newmidioutreset();

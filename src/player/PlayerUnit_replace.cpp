@@ -272,7 +272,7 @@ void TReplaceGroup::stepmode(bool withreplace)
     o.selfilter = selfilter;
     o.withreplace = withreplace;
     o.vconly = withreplace && PianoGraph->playvconly->Checked();
-    o.vcset = &kbtrigstandin.vconlyset;
+    o.vcset = &PianoGraph->vconlyset;
     transforms::modestep(mainst, o, lpsets, transformoff);
     mainc = terminal(mainst);
     modeused = p->atloopSpin->Value() > 0;
@@ -357,7 +357,7 @@ void TReplaceGroup::spread(bool up)
     }
     o.selfilter = selfilter;
     o.vconly = PianoGraph->playvconly->Checked();
-    o.vcset = &kbtrigstandin.vconlyset;
+    o.vcset = &PianoGraph->vconlyset;
     o.section = p->atloopSpin->Value() > 0;
     o.from = p->loopfromvar;
     o.to = p->looptovar;

@@ -375,7 +375,7 @@ bool Tmidiplayer::voicingpasses(const midiftype &c) const
     if (vconly || tmonly)
         pass = false;
     if (vconly)
-        pass = !PianoGraph->playvconlyflg || kbtrigstandin.vconlyset.has(c.midinum);
+        pass = !PianoGraph->playvconlyflg || PianoGraph->vconlyset.has(c.midinum);
     if ((!vconly || pass) && tmonly) {
         const int t = c.miditime;
         bool marked = false;

@@ -322,7 +322,7 @@ void Tmidiplayer::stopstoreplayClick(TObject *Sender)
     PianoGraph->playtmonlyflg = PianoGraph->playvconlyflg = true;
     PianoGraph->tm5onlyset.reset();
     PianoGraph->tmonlyset2.reset();
-    kbtrigstandin.vconlyset.clear();
+    PianoGraph->vconlyset.clear();
     PianoGraph->setmain->setChecked(true);
     // PENDING(keyboard): the other boxes of the list, "Use Replace", Syncop counters, trigger sets and chnopt.
     for (TCheckBox *b : {GuitarGraph->onptchan, GuitarGraph->acck}) b->setChecked(false);  // PENDING(fretboard): and its "Filter Main" box.
@@ -724,7 +724,7 @@ void Tmidiplayer::playstored1MouseUp(TObject *Sender, TMouseButton Button, TShif
     laststartspin = 0;
     if (!repeatbool && !repeatboolacc && !dub2) {
         trimreset();
-        kbplayer.rcnumb = 0;
+        midiplayer->rcnumb = 0;
     }
     // 10. Completing the start of the slot.
     if (left || assemblyusebuttag()) {

@@ -224,7 +224,7 @@ void Tmidiplayer::trigchordfollow(const MainReads &r)
 
 void Tmidiplayer::fillstage(const MainReads &r)
 {
-    if (kbtrigstandin.filldown && !playdfill && r.kbTrig) {
+    if (midiplayer->filldown && !playdfill && r.kbTrig) {
         trigorpulse(r);
         playdfill = false;
     }
@@ -471,7 +471,7 @@ void Tmidiplayer::kbtrigplay(midifpointer n, const MainReads &, bool pulse)
                     queueoff(accofs, 60, ch, e);
             };
             sound(hc);
-            if (kbtrigstandin.filldown)
+            if (midiplayer->filldown)
                 playdfill = true;
             if (kb.mr2setcnt > 7)
                 kb.replfortrig.add(e);

@@ -169,7 +169,7 @@ void Tzmidiplayer::copymain(int n)
         if (vconly || tmonly) {
             gostore = false;
             if (vconly) {
-                gostore = m.midinum - 16 >= 0 && m.midinum - 16 <= 111 && kbtrigstandin.vconlyset.has(m.midinum);
+                gostore = m.midinum - 16 >= 0 && m.midinum - 16 <= 111 && PianoGraph->vconlyset.has(m.midinum);
                 if (!PianoGraph->playvconlyflg)
                     gostore = !gostore;
             }

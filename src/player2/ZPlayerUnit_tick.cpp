@@ -192,7 +192,7 @@ void Tzmidiplayer::playstored()
             mtimercntbu = static_cast<int16_t>(mtimercnt);
             bool may = nomute;
             if (may && vconly)
-                may = n.midinum >= 16 && kbtrigstandin.vconlyset.has(n.midinum);
+                may = n.midinum >= 16 && PianoGraph->vconlyset.has(n.midinum);
             if (may && n.midinum > 10 && n.midinum < 120) {
                 recordrow(n.vol, n.midinote, n.midioct, n.midinum, true, ch);
                 if (!chanHas(midiplayer->midiinchans, ch)) {
@@ -204,7 +204,7 @@ void Tzmidiplayer::playstored()
                 if (ch >= 1 && ch <= 16)
                     chanon[ch].add(n.midinum);
                 if (PianoGraph->addnearest && chanHas(chanset, ch))
-                    kbtrigstandin.addnearestm = n.miditime;
+                    PianoGraph->addnearestm = n.miditime;
                 if (GuitarGraph->onptchan->Checked() && n.midinum >= 16)
                     plstandin.trigplayed2.add(n.midinum);
             }

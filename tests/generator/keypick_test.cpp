@@ -66,7 +66,7 @@ protected:
         genstandin = GenStandIns{};
         relstandin = RelStandIns{};
         fbstandin = FbStandIns{};
-        kbtrigstandin.vconlyset.clear();
+        PianoGraph->vconlyset.clear();
         Form1->Librarys->setItemIndex(0);
         Form1->Cal->setChecked(false);
         Form1->Keyboard1->setChecked(true);
@@ -647,15 +647,15 @@ TEST_F(KeyPickTest, ReplaceUnderVcOnlyMarksTheMovedNotes)
     mp->mcrepup = false;  // "<===>"
     mp->mcrepupdn = true;
     pg->playvconly->setChecked(true);
-    kbtrigstandin.vconlyset.clear();
-    kbtrigstandin.vconlyset.add(61);
+    PianoGraph->vconlyset.clear();
+    PianoGraph->vconlyset.add(61);
     w->N13Cl(nullptr);
     const auto v = notes(mainst);
     EXPECT_TRUE(v[0][1] == 60 || v[0][1] == 62) << v[0][1];
     EXPECT_EQ(v[2][1], v[0][1]) << "its note-off follows";
     EXPECT_EQ(v[1][1], 66) << "outside the set: not looked at";
-    EXPECT_TRUE(kbtrigstandin.vconlyset.has(v[0][1]));
-    EXPECT_FALSE(kbtrigstandin.vconlyset.has(66));
+    EXPECT_TRUE(PianoGraph->vconlyset.has(v[0][1]));
+    EXPECT_FALSE(PianoGraph->vconlyset.has(66));
 }
 
 TEST_F(KeyPickTest, ReplaceRefusals)

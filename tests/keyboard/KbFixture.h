@@ -125,7 +125,8 @@ protected:
         pg->KbdChanSpin->setValue(4);
         pg->FormCreate();
         mp->ch = 4;
-        kbplayer = KbPlayerLinks{};
+        static_cast<PlayerKbFields &>(*midiplayer) = PlayerKbFields{};
+        static_cast<KbFilterFields &>(*PianoGraph) = KbFilterFields{};
         kbtrigstandin = KbTrigStandIns{};
         for (TCheckBox *b : {pg->invert1, pg->Dist, pg->Chanopt, pg->holdlp})
             b->setChecked(false);

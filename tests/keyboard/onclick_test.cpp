@@ -29,7 +29,7 @@ protected:
         pg->Store->setCaption("Add/Rmv");
         pg->moct = 0;
         mp->repeatkps.reset();
-        kbplayer.repeatkpstmp.reset();
+        midiplayer->repeatkpstmp.reset();
         KeyboardTest::TearDown();
     }
     void click(TPointS p) { pg->pplayonclikocmdown(p.x, p.y); }
@@ -128,7 +128,7 @@ TEST_F(OnClickTest, AddUnderRepeatCountAtASectionEndAndAddRC)
     }
     // "Add/R.C." with Main's Repeat Count (rcnumb 1): the note joins its set and is the undo note.
     pg->Store->setCaption("Add/R.C.");
-    kbplayer.rcnumb = 1;
+    midiplayer->rcnumb = 1;
     mp->repeatkps.reset();
     playMain({}, 48);
     mp->mtimercnt = 5;
@@ -137,7 +137,7 @@ TEST_F(OnClickTest, AddUnderRepeatCountAtASectionEndAndAddRC)
     EXPECT_EQ(mp->repeatkps.count(), 1u);
     EXPECT_EQ(pg->undonum, e5);
     // Another Repeat Count number: no set changes, the undo note is cleared.
-    kbplayer.rcnumb = 3;
+    midiplayer->rcnumb = 3;
     mp->repeatkps.reset();
     click(*p);
     EXPECT_TRUE(mp->repeatkps.none());

@@ -61,6 +61,8 @@ protected:
         resetgrid();
         kbstandin = KbStandIns{};
         genswitch::reset();
+        static_cast<PlayerKbFields &>(*midiplayer) = PlayerKbFields{};
+        static_cast<KbFilterFields &>(*PianoGraph) = KbFilterFields{};
         kbtrigstandin = KbTrigStandIns{};
         if (miditextform->Pauserecord->Enabled())
             miditextform->FormClose(nullptr);

@@ -16,7 +16,7 @@ protected:
     {
         Edits::SetUp();
         clearboxes();
-        mp->usevol = mp->usevolacc = kbplayer.usevollp = false;
+        mp->usevol = mp->usevolacc = midiplayer->usevollp = false;
         mp->volvar = mp->volvartrig = mp->volvarlp = mp->volsetting = mp->vollast = 80;
         mp->combnt = false;
         mp->timein = false;
@@ -28,7 +28,7 @@ protected:
     {
         mp->Length->Click();
         clearboxes();
-        mp->usevol = mp->usevolacc = kbplayer.usevollp = false;
+        mp->usevol = mp->usevolacc = midiplayer->usevollp = false;
         mp->taddspin2->setValue(1);
         Form1->Defain->setChecked(false);
         mp->ploptions.spinused = false;
@@ -94,10 +94,10 @@ TEST_F(ChanNote, VelocityRightPressTogglesTheChosenVelocityOfCheckedUnheldBoxes)
     mp->Volume->OnMouseDown(mp->Volume, mbRight, {}, 0, 0);
     EXPECT_TRUE(mp->usevol);
     EXPECT_FALSE(mp->usevolacc) << "Acc held";
-    EXPECT_TRUE(kbplayer.usevollp);
+    EXPECT_TRUE(midiplayer->usevollp);
     mp->Volume->OnMouseDown(mp->Volume, mbRight, {}, 0, 0);
     EXPECT_FALSE(mp->usevol);
-    EXPECT_FALSE(kbplayer.usevollp);
+    EXPECT_FALSE(midiplayer->usevollp);
     mp->Volume->OnMouseDown(mp->Volume, mbLeft, {}, 0, 0);
     EXPECT_FALSE(mp->usevol) << "the left button only marks the press";
     mp->lvclick = false;

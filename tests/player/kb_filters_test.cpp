@@ -51,7 +51,7 @@ TEST_F(KbFilters, VcOnlyPlaysOnlyTheBluePitches)
     // Unchecked: the set empties, "Chan" goes, everything plays again.
     PianoGraph->playvconly->setChecked(false);
     EXPECT_FALSE(kbblue::controls().ChanOnly->Visible());
-    EXPECT_TRUE(kbtrigstandin.vconlyset.empty());
+    EXPECT_TRUE(PianoGraph->vconlyset.empty());
 }
 
 TEST_F(KbFilters, VcTmPlaysOnlyAtTheBlueNotesTimesAndRightClickInverts)

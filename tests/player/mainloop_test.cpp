@@ -291,7 +291,7 @@ TEST_F(MainLoop, PlayedNotesStepTheSectionAndSyncopationPhases)
     EXPECT_TRUE(plstandin.trigplayed2.has(62));
     EXPECT_FALSE(mainst->midimoveud);
     genlink::recing() = false;
-    EXPECT_EQ(kbtrigstandin.addnearestm, 3);
+    EXPECT_EQ(PianoGraph->addnearestm, 3);
     // With the section "Acc" box the Main notes leave the section phase alone.
     mp->sectionacc->setChecked(true);
     tick(2 * 9);

@@ -36,9 +36,9 @@ protected:
         mp->repeatkps.reset();
         mp->repeatkps2.reset();
         mp->repeatkpscnt = mp->repeatkpscntdub = 0;
-        kbplayer.repeatkpsdub.reset();
-        kbplayer.repeatkpsdub2.reset();
-        kbplayer.repeatkpsdubtmp.reset();
+        midiplayer->repeatkpsdub.reset();
+        midiplayer->repeatkpsdub2.reset();
+        midiplayer->repeatkpsdubtmp.reset();
         mp->playcnt2->setCaption("");
         mp->Label11->setCaption("End");
         mp->startSpin->setValue(0);
@@ -93,7 +93,7 @@ TEST_F(Repeat, MainStartChoosesTheCountAndHoldsNormalPlay)
     EXPECT_EQ(mp->durv2, 3);
     EXPECT_EQ(mp->Label11->Caption(), "Incl");
     EXPECT_EQ(mp->Label1->Caption(), "[Slow | Fast]");
-    EXPECT_EQ(kbplayer.rcnumb, 1);
+    EXPECT_EQ(midiplayer->rcnumb, 1);
     EXPECT_TRUE(zmidiplayer->repeatbool);
     for (int i : {0, 100, 250})
         EXPECT_EQ(mp->repeatar[i], 6);
@@ -110,7 +110,7 @@ TEST_F(Repeat, MainStartChoosesTheCountAndHoldsNormalPlay)
     EXPECT_FALSE(playpause);
     EXPECT_EQ(mp->Label11->Caption(), "End");
     EXPECT_EQ(mp->Label1->Caption(), "Step Pause");
-    EXPECT_EQ(kbplayer.rcnumb, 0);
+    EXPECT_EQ(midiplayer->rcnumb, 0);
     EXPECT_TRUE(rc->offrc->Checked());
     EXPECT_FALSE(mp->PauseRepeat1->Checked());
 }
@@ -313,9 +313,9 @@ TEST_F(Repeat, EveryBindingWalksItsOwnFields)
          &mp->repeatv},
         {L::AccMain, &mp->repeatkps, &mp->repeatpat, &rc->repeatcnt, &rc->tcnttmpv, &rc->sliceitv, &mp->accsftim,
          &mp->repeatv},
-        {L::Dub, &kbplayer.repeatkpsdub, &mp->repeatpatdub, &rc->repeatcntdub, &mp->mtimercntdub, &rc->sliceitvdub,
+        {L::Dub, &midiplayer->repeatkpsdub, &mp->repeatpatdub, &rc->repeatcntdub, &mp->mtimercntdub, &rc->sliceitvdub,
          &mp->accsftim, &mp->repeatvdub},
-        {L::Acc2, &kbplayer.repeatkpsdub2, &mp->repeatpatdub2, &rc->repeatcntdub2, &rc->mtimercntdub2,
+        {L::Acc2, &midiplayer->repeatkpsdub2, &mp->repeatpatdub2, &rc->repeatcntdub2, &rc->mtimercntdub2,
          &rc->sliceitvdub2, &mp->arpseqtim2, &rc->repeatvdub2},
         {L::Follow, &mp->repeatkps, &mp->repeatpat, &rc->repeatcnt, &mp->mtimercntrs, &rc->sliceitv,
          &mp->arpseqtimrs, &mp->repeatv},
@@ -441,8 +441,8 @@ TEST_F(Repeat, CountArrowsStepAndPlacePoints)
     rc->UpDnplaycntMouseUp(nullptr, mbRight, {}, 5, 5);
     EXPECT_TRUE(mp->repeatkps.test(40));
     EXPECT_EQ(mp->repeatkpscnt, 1);
-    EXPECT_EQ(kbplayer.repeatkpslow, 40);
-    EXPECT_EQ(kbplayer.repeatkpshi, 40);
+    EXPECT_EQ(midiplayer->repeatkpslow, 40);
+    EXPECT_EQ(midiplayer->repeatkpshi, 40);
     // No loop: the count stays.
     mainloop = 0;
     rc->repeatcnt = 7;
@@ -573,7 +573,7 @@ TEST_F(Repeat, AddedAccPatternBeforeItsListChangesNothing)
     // The Acc count action waits for a stored Acc list.
     rc->repeatcntdub = 4;
     rc->UpDnplaycntMouseUp(nullptr, mbRight, {}, 3, 3);
-    EXPECT_FALSE(kbplayer.repeatkpsdub.test(4));
+    EXPECT_FALSE(midiplayer->repeatkpsdub.test(4));
     EXPECT_TRUE(mp->repeatbooldub);
     rc->kpandaccClick(nullptr);  // unchecked again
     EXPECT_FALSE(mp->repeatbooldub);

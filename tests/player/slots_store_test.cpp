@@ -48,7 +48,7 @@ TEST_F(Store, PlayingMixThroughEachFilter)
          [](Tmidiplayer *) {
              PianoGraph->playvconly->setChecked(true);
              PianoGraph->playvconlyflg = true;
-             kbtrigstandin.vconlyset.add(60);
+             PianoGraph->vconlyset.add(60);
          },
          {{5, 60, true, 1}, {9, 60, false, 1}}},
     };
@@ -61,7 +61,7 @@ TEST_F(Store, PlayingMixThroughEachFilter)
         PianoGraph->playvconly->setChecked(false);
         plstandin = PlStandIns{};
         resetgrid();
-        kbtrigstandin.vconlyset.clear();
+        PianoGraph->vconlyset.clear();
         mp->chanset = ALLBUT10;
         putslot(4, mix, 96);
         playing(4);

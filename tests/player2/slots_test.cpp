@@ -31,13 +31,13 @@ TEST_F(P2Slots, StoreCopiesTheMainListWithItsFilters)
         {"Vc Only keeps the marked notes", [] {
              PianoGraph->playvconly->setChecked(true);
              PianoGraph->playvconlyflg = true;
-             kbtrigstandin.vconlyset.add(60);
-             kbtrigstandin.vconlyset.add(11);  // below 16: never marked
+             PianoGraph->vconlyset.add(60);
+             PianoGraph->vconlyset.add(11);  // below 16: never marked
          }, {60}},
         {"Vc Only with its flag clear keeps the others", [] {
              PianoGraph->playvconly->setChecked(true);
              PianoGraph->playvconlyflg = false;
-             kbtrigstandin.vconlyset.add(60);
+             PianoGraph->vconlyset.add(60);
          }, {11, 62, 119}},
         {"blue mute keeps chanset's channels", [] {
              voiceinfo->Vmute = true;
@@ -47,6 +47,8 @@ TEST_F(P2Slots, StoreCopiesTheMainListWithItsFilters)
     };
     for (const Case &c : cases) {
         reset2();
+        static_cast<PlayerKbFields &>(*midiplayer) = PlayerKbFields{};
+        static_cast<KbFilterFields &>(*PianoGraph) = KbFilterFields{};
         kbtrigstandin = KbTrigStandIns{};
         plstandin = PlStandIns{};
         resetgrid();
