@@ -39,7 +39,7 @@ void BM_TickThreeRepeatCounts(benchmark::State &state)
     p.repeatv = 2;
     p.repeatar.fill(2);
     for (int t : {10, 60, 120, 200})
-        kbplayer.repeatkpsdub.set(size_t(t)), kbplayer.repeatkpsdub2.set(size_t(t));
+        midiplayer->repeatkpsdub.set(size_t(t)), midiplayer->repeatkpsdub2.set(size_t(t));
     p.repeatkpscntdub = r.repeatkpscntdub2 = 4;
     playerbench::memory().clearSent();
     long n = 0;
