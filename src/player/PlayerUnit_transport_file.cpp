@@ -218,8 +218,7 @@ void Tmidiplayer::seqchain(TObject *Sender)
             PianoGraph->newmidioutreset();
         plydn = false;
         mtimercnt = 1;
-        dorvrs = false;
-        // PENDING(player): uncheck "Reverse Note Vc" and "Reverse Note Tm"
+        // The reversal buttons keep no checked state to clear; dorvrs only needs to end set.
         dorvrs = true;
         // PENDING(editors): with "Show Keybd" checked, the Mix window's reset or channel sets and the Assembly window's initbut
     }
