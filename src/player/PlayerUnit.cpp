@@ -29,6 +29,31 @@ TGroupBox *group(TControl *parent, const char *name, const std::string &caption,
 {
     return place(new TGroupBox(parent, name), caption, l, t, w, h);
 }
+
+// The section group's rows: section labels, the section row, the slice row (lengths, snap and
+// walk arrows), the step row, the "Lp" row, and last the Kb Trig/Kb Acc repeat row. The slice row
+// and the repeat row show together while slicing runs with the on-point links on, so they cannot
+// share a row.
+constexpr int sectionGroupTop = 28;
+constexpr int repeatRowTop = 176;
+constexpr int sectionGroupHeight = repeatRowTop + 26;
+// The other groups were laid out under a section group of this height; what stands under it
+// moves down by the rows added since.
+constexpr int sectionGroupPlannedBottom = sectionGroupTop + 176;
+
+void makeroomundersections(Tmidiplayer &m)
+{
+    const int grow = m.GroupBox8->Top() + m.GroupBox8->Height() - sectionGroupPlannedBottom;
+    if (grow <= 0)
+        return;
+    for (TControl *c : m.Controls())
+        if (c != m.GroupBox8 && c->Top() >= sectionGroupPlannedBottom)
+            c->setTop(c->Top() + grow);
+    // The groups beside the section group reach down to the rows that moved.
+    for (TGroupBox *g : {m.GroupBox2, m.GroupBox3, m.sGroupBox2})
+        g->setHeight(g->Height() + grow);
+    m.setClientHeight(m.ClientHeight() + grow);
+}
 }  // namespace
 
 Tmidiplayer::Tmidiplayer()
@@ -83,7 +108,8 @@ void Tmidiplayer::buildControls()
     playstored1 = place(new TButton(this, "playstored1"), ">", 104, 2, 26, 20);
 
     // Sections / Slicer / Repeater
-    GroupBox8 = group(this, "GroupBox8", "Sections / Slicer / Repeater", 8, 28, 440, 176);
+    GroupBox8 = group(this, "GroupBox8", "Sections / Slicer / Repeater", 8, sectionGroupTop, 440,
+                      sectionGroupHeight);
     for (int i = 1; i <= 32; ++i) {
         const int row = (i - 1) / 16, col = (i - 1) % 16;
         llabs[i] = place(new TLabel(GroupBox8, "L" + std::to_string(i)), std::to_string(i),
@@ -131,8 +157,8 @@ void Tmidiplayer::buildControls()
                           mmcrepWidth[i], 16);
     Showloop = place(new TCheckBox(GroupBox8, "Showloop"), "Lp", 10, 148, 44, 20);
     Showloop->setVisible(false);
-    reptrigspin = spin(GroupBox8, "reptrigspin", 272, 88, 1, 10, 1);
-    repaccspin = spin(GroupBox8, "repaccspin", 366, 88, 1, 10, 1);
+    reptrigspin = spin(GroupBox8, "reptrigspin", 272, repeatRowTop, 1, 10, 1);
+    repaccspin = spin(GroupBox8, "repaccspin", 366, repeatRowTop, 1, 10, 1);
     reptrigspin->setWidth(40);
     repaccspin->setWidth(40);
     reptrigspin->setVisible(false);
@@ -292,6 +318,7 @@ void Tmidiplayer::buildControls()
     playerchans::build(*this);
     playerkeys::wire(*this);
     channote::wire(*this);
+    makeroomundersections(*this);
 }
 
 void Tmidiplayer::FormCreate()

@@ -287,7 +287,9 @@ void Tmidiplayer::StayUpDChangingEx(TObject *, bool &, int, TUpDownDirection dir
 
 void Tmidiplayer::StayUpDMouseUp(TObject *, TMouseButton Button, TShiftState, int, int)
 {
-    if (Button == mbRight && repeatbool && repeatkpscnt > 1)
+    // The points outlive a pause of the count (the repeat-for modes hand control back to it
+    // with its delay as set), so the delay toggles whenever the pattern has them.
+    if (Button == mbRight && repeatkpscnt > 1)
         repcnst = repcnsttmp = static_cast<int16_t>(repcnst == 0 ? 1 : 0);
     if (secdance > 0 && !secdancemid) {
         if (plstandin.snapto) {

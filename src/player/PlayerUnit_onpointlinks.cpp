@@ -80,9 +80,10 @@ void build(Tmidiplayer &m)
     m.xtrigacc->OnClick = [p](TObject *) { xtrigaccClick(*p); };
     l.rctrigacc = m.counterPop->Items()->AddNew("Main R.C. Trigger Acc select", [p](TObject *) { rctrigaccClick(*p); });
 
-    // The repeat labels sit in front of their spins, above the "Kb Lp" row.
-    l.reptriglab = place(new TLabel(m.GroupBox8, "reptriglab"), "Kb Trig=", 218, 92, 52, 16);
-    l.repacclab = place(new TLabel(m.GroupBox8, "repacclab"), "Kb Acc=", 314, 92, 50, 16);
+    // The repeat labels sit in front of their spins, on the group's last row under "Kb Lp".
+    const int y = m.reptrigspin->Top() + 4;
+    l.reptriglab = place(new TLabel(m.GroupBox8, "reptriglab"), "Kb Trig=", 218, y, 52, 16);
+    l.repacclab = place(new TLabel(m.GroupBox8, "repacclab"), "Kb Acc=", 314, y, 50, 16);
     mouseup(l.reptriglab, [p](TMouseButton b, TShiftState) { reptriglabMouseUp(*p, b); });
     mouseup(l.repacclab, [p](TMouseButton b, TShiftState) { repacclabMouseUp(*p, b); });
 

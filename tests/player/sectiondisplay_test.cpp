@@ -235,19 +235,26 @@ TEST_F(SectionDisplay, LpSpeedArrowsStepTheDisplayedSection)
 TEST_F(SectionDisplay, KbLpSpeedReleaseTogglesTheDelayAndRestartsTheMarks)
 {
     const auto release = [&](TMouseButton b) { mp->StayUpD->OnMouseUp(mp->StayUpD, b, {}, 0, 0); };
-    mp->repeatbool = true;
-    mp->repeatkpscnt = 2;
-    mp->repcnst = 0;
-    release(mbRight);
-    EXPECT_EQ(mp->repcnst, 1);
-    release(mbLeft);
-    EXPECT_EQ(mp->repcnst, 1) << "only the right button";
-    release(mbRight);
-    EXPECT_EQ(mp->repcnst, 0);
-    mp->repeatkpscnt = 1;
-    release(mbRight);
-    EXPECT_EQ(mp->repcnst, 0) << "one point: no delay to toggle";
-    mp->repeatbool = false;
+    for (bool counting : {true, false}) {
+        // Not counting: a repeat-for mode holds the count, points and delay kept for its return.
+        SCOPED_TRACE(counting ? "the count runs" : "the count handed to a repeat-for mode");
+        mp->repeatbool = counting;
+        mp->repeatforsection = !counting;
+        mp->repeatkpscnt = 2;
+        mp->repcnst = 0;
+        release(mbRight);
+        EXPECT_EQ(mp->repcnst, 1);
+        EXPECT_EQ(mp->repcnsttmp, 1) << "the copy follows the delay";
+        release(mbLeft);
+        EXPECT_EQ(mp->repcnst, 1) << "only the right button";
+        release(mbRight);
+        EXPECT_EQ(mp->repcnst, 0);
+        mp->repeatkpscnt = 1;
+        release(mbRight);
+        EXPECT_EQ(mp->repcnst, 0) << "one point: no delay to toggle";
+    }
+    mp->repeatbool = mp->repeatforsection = false;
+    mp->repeatkpscnt = 0;
 
     plstandin.snapto = true;
     PianoGraph->tmonlyset.reset();

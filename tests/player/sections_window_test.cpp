@@ -27,9 +27,13 @@ TEST_F(SectionsWindow, FilledSectionGroupInADarkAndALightSkin)
         mp->slicetoggle(n);
     mp->lengths[1]->Click();
     mp->playcnt2->setCaption("117");
+    // The on-point repeat rows show beside the slice controls.
+    mp->trigtrig->Click();
+    mp->xtrigacc->Click();
     for (TControl *c : std::initializer_list<TControl *>{mp->loopLabe, mp->Label11, mp->stayshift, mp->startSpin,
                                                          mp->snaplab, mp->upp, mp->lengths[5], mp->Showloop,
-                                                         mp->Chans, mp->StayUpD, mp->playcnt2, mp->llabs[8]})
+                                                         mp->Chans, mp->StayUpD, mp->playcnt2, mp->llabs[8],
+                                                         mp->reptrigspin, mp->repaccspin})
         EXPECT_TRUE(c->Visible()) << c->Name();
     EXPECT_FALSE(mp->llabs[9]->Visible());
     TsSkinManager *sm = Form1->sSkinManager1;
@@ -55,6 +59,8 @@ TEST_F(SectionsWindow, FilledSectionGroupInADarkAndALightSkin)
             img.save(QString::fromStdString(std::string(dir) + "/player1-sections-" + skin + ".png"));
     }
     sm->setSkinName(old);
+    mp->trigtrig->Click();
+    mp->xtrigacc->Click();
     mp->keyplaying->setChecked(false);
 }
 

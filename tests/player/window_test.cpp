@@ -15,7 +15,7 @@ class PlayerWindow : public PlayerTest {};
 TEST_F(PlayerWindow, FrameAndClock)
 {
     EXPECT_EQ(mp->ClientWidth(), 901);
-    EXPECT_EQ(mp->ClientHeight(), 674);  // the window buttons take a row under the replace row
+    EXPECT_EQ(mp->ClientHeight(), 700);  // the window buttons take a row under the replace row
     EXPECT_EQ(mp->Color(), cl3DLight);
     EXPECT_EQ(mp->Font().Name(), "MS Sans Serif");
     EXPECT_EQ(mp->Font().Height(), -11);

@@ -183,16 +183,43 @@ TEST_P(Layout, EveryCaptionFitsAndNoControlCoversASibling)
     }
 }
 
-// Player 1 with "Lp2" checked: the second pattern's frame joins the section group.
-TEST_P(Layout, PlayerWithLp2FramesItsControlsClearOfTheOthers)
+// Player 1 with its hidden section controls shown: "Lp2" checked (the second pattern's frame joins
+// the section group), slicing running (slice lengths, snap and walk arrows) and both on-point
+// repeat rows ("Kb Trig=", "Kb Acc=" with their spins) on.
+TEST_P(Layout, PlayerSlicingWithLp2AndRepeatsKeepsItsControlsApart)
 {
     ASSERT_TRUE(ui::useSkinOrNone(GetParam()));
-    TCheckBox *lp2 = playerlinks(*midiplayer).lpnew;
-    lp2->setChecked(true);
-    ASSERT_TRUE(playerlinks(*midiplayer).Bevel8->Visible());
+    Tmidiplayer &m = *midiplayer;
+    const uint16_t oldloop = mainloop, oldnuminloop = m.numinloop;
+    const int oldsam = m.samSpin->Value(), oldmax = m.atloopSpin->MaxValue();
+    mainloop = 192;
+    m.numinloop = 48;
+    m.samSpin->setValue(8);
+    m.atloopSpin->setMaxValue(8);
+    m.atloopSpin->setValue(3);
+    m.StayAtLp->setChecked(true);
+    m.StayAtLpMouseUp(m.StayAtLp, mbRight, {}, 0, 0);
+    playerlinks(m).lpnew->setChecked(true);
+    m.trigtrig->Click();
+    m.xtrigacc->Click();
+    const TControl *mustshow[] = {playerlinks(m).Bevel8, m.snapupdn, m.snaplab, m.zz,  m.lengths[5],
+                                  m.reptrigspin,         m.repaccspin, playerlinks(m).reptriglab,
+                                  playerlinks(m).repacclab};
+    for (const TControl *c : mustshow)
+        EXPECT_TRUE(c->Visible()) << c->Name();
     const std::vector<std::string> faults = layoutFaults({"Tmidiplayer", midiplayer});
-    lp2->setChecked(false);
-    EXPECT_TRUE(faults.empty()) << "Tmidiplayer with Lp2 under \"" << GetParam() << "\":" << joined(faults);
+
+    m.trigtrig->Click();
+    m.xtrigacc->Click();
+    playerlinks(m).lpnew->setChecked(false);
+    m.StayAtLp->setChecked(false);
+    m.samSpin->setValue(oldsam);
+    m.atloopSpin->setMaxValue(oldmax);
+    m.numinloop = oldnuminloop;
+    mainloop = oldloop;
+    EXPECT_FALSE(m.snapupdn->Visible());
+    EXPECT_TRUE(faults.empty()) << "Tmidiplayer slicing, with Lp2 and Kb Trig=/Kb Acc= under \"" << GetParam()
+                                << "\":" << joined(faults);
 }
 
 // The small windows of the main window's commands under every sheet and with no skin at all.

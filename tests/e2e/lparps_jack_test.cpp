@@ -1,0 +1,178 @@
+// End to end over JACK: a loop stored in a slot plays with "Lp" checked, so each move of the
+// section indicator steps "Arp1 " from the stored note at the trigger counter; the outside
+// listener hears Arp1's note at the section boundaries, on the channels of those stored notes,
+// each released before the next, and every note-on ended once "Stop" is pressed.
+#include "common/ProgramFixture.h"
+#include "e2e/jack_support.h"
+#include "e2e/program_output.h"
+
+#include "arps/Arp.h"
+#include "mainwindow/MainInputs.h"
+#include "midi/layout.h"
+#include "mididevice/RtMidiBackend.h"
+#include "player/PlayerUnit.h"
+#include "shared/NoteList.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace e2e;
+
+namespace {
+class LpArpsOnJack : public ProgramOnJackTest {
+protected:
+    void tidy() override
+    {
+        storeplay = false;
+        arp1run = false;
+        ArpForm->offmidi();
+        ArpForm->Hide();
+        mp->lparps->setChecked(false);
+    }
+    // Slot 1 holds a rolled chord at the loop start: note 40 + k on channel 2 + k at step 2 + k,
+    // all released at step 8; and on channel 7 a short note at each section start (steps 11, 22,
+    // 33: notes 71, 72, 73), the listener's mark of when the player reaches it. A loop of 40
+    // steps.
+    void storerolledchord()
+    {
+        midifpointer l = newlist();
+        auto node = [&](int time, int note, bool on, int chan) {
+            midiftype v;
+            v.miditime = time;
+            v.midinum = static_cast<int16_t>(note);
+            v.midion = on;
+            v.midichan = static_cast<uint8_t>(chan);
+            v.vol = on ? 90 : 0;
+            appendnode(l, v);
+        };
+        for (int k = 0; k < 4; ++k)
+            node(2 + k, 40 + k, true, 2 + k);
+        for (int k = 0; k < 4; ++k)
+            node(8, 40 + k, false, 2 + k);
+        for (int k = 1; k <= 3; ++k) {
+            node(11 * k, 70 + k, true, 7);
+            node(11 * k + 1, 70 + k, false, 7);
+        }
+        if (mp->slothead(1) && mp->slothead(1) != mainst)
+            freelist(mp->slothead(1));
+        mp->slothead(1) = l;
+        mp->slotcursor(1) = lastnode(l);
+        mp->slotsaved(1) = true;
+        mp->loopnums[1] = 40;
+    }
+    // "Arp1 " shown holding G-C-E, its own clock stopped: each step sounds the lowest note.
+    static void arp1holdschord()
+    {
+        TArpBase *w = ArpForm;
+        w->Show();
+        w->cycleback->setChecked(false);
+        w->ArpUp->setChecked(true);
+        w->ArpUpClick(w->ArpUp);
+        w->nlSpin1->setValue(1);
+        w->arparcnt = 0;
+        w->arprec.clear();
+        for (int n : {55, 60, 64}) {
+            arprectype r;
+            r.arpnotes = static_cast<int16_t>(n);
+            r.zz = static_cast<int16_t>(noteClass(n));
+            r.qq = 1;
+            w->arprec.push_back(r);
+            ++w->arparcnt;
+        }
+        w->arprectemp.resize(w->arprec.size());
+        w->sortloaded();
+        w->arpplay();
+        arp1run = false;
+    }
+};
+
+// Every note-on is followed by a note-off of the same note and channel before that key sounds
+// again or the recording ends.
+bool everyNoteEnded(const std::vector<Listener::Timed> &got, int attempt)
+{
+    for (size_t i = 0; i < got.size(); ++i) {
+        const Bytes &b = got[i].bytes;
+        if (b.size() != 3 || (b[0] & 0xF0) != 0x90 || b[2] == 0)
+            continue;
+        bool ended = false;
+        for (size_t j = i + 1; j < got.size() && !ended; ++j) {
+            const Bytes &c = got[j].bytes;
+            if (c.size() != 3 || (c[0] & 0x0F) != (b[0] & 0x0F) || c[1] != b[1])
+                continue;
+            if ((c[0] & 0xF0) == 0x80 || ((c[0] & 0xF0) == 0x90 && c[2] == 0))
+                ended = true;
+            else if ((c[0] & 0xF0) == 0x90)
+                break;  // sounded again first
+        }
+        if (!ended) {
+            std::fprintf(stderr, "attempt %d: note %d on channel %d never ended\n", attempt, b[1], (b[0] & 0x0F) + 1);
+            return false;
+        }
+    }
+    return true;
+}
+}  // namespace
+
+TEST_F(LpArpsOnJack, SectionMovesOfAStoredLoopStepArp1)
+{
+    constexpr double ToleranceMs = 11;  // two JACK periods: sent in one tick, they may straddle one
+    const std::vector<int> chans = {2, 3, 4, 5};
+    bool ok = false;
+    for (int attempt = 1; attempt <= Attempts && !ok; ++attempt) {
+        Listener listener(unique("qv-lparps-dump") + "-" + std::to_string(attempt), true);
+        ASSERT_TRUE(routeOutputTo(listener));
+        mp->Timer1->setEnabled(false);
+        mp->samSpin->setValue(4);
+        storerolledchord();
+        arp1holdschord();
+        mp->lparps->setChecked(true);
+        mp->trig->setChecked(true);
+        mp->arpcntrep = 1;  // the trigger counter as the player starts it
+        mp->playbuts[1]->Click();
+        ASSERT_TRUE(mp->Timer1->Enabled());
+        ASSERT_EQ(mp->numinloop, 11);
+        // Four moves of the indicator: the counter stands at 5 after them. A loaded machine may
+        // delay ticks, so the wait is for the moves, not for a time.
+        EXPECT_TRUE(waitFor([&] {
+            processEvents();
+            return mp->arpcntrep >= 5;
+        }, std::chrono::milliseconds(8000)));
+        runFor(std::chrono::milliseconds(100));
+        mp->stopstoreplay->Click();
+        mp->Timer1->setEnabled(false);
+        LayoutForm->closePort();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const auto got = listener.stopAndReadTimed();
+        const HeardNotes all = noteOnsOf(got);
+        HeardNotes arp, marks;
+        for (size_t i = 0; i < all.notes.size(); ++i)
+            if (all.notes[i] == 55) {
+                arp.chans.push_back(all.chans[i]);
+                arp.ms.push_back(all.ms[i]);
+            } else if (all.chans[i] == 7 && marks.ms.size() < 3) {
+                marks.notes.push_back(all.notes[i]);
+                marks.ms.push_back(all.ms[i]);
+            }
+        ok = arp.chans == chans && marks.notes == std::vector<int>{71, 72, 73};
+        if (!ok)
+            std::fprintf(stderr, "attempt %d: %zu Arp1 notes, %zu section marks\n", attempt, arp.chans.size(),
+                         marks.ms.size());
+        // The indicator moves at the section starts, steps 11, 22 and 33 (40 div 4 + 1 steps a
+        // section), in the same tick as the mark stored there; and at the loop start: first,
+        // when the play starts on a new step, else after step 33.
+        const size_t b = ok && arp.ms[0] < marks.ms[0] - ToleranceMs ? 1 : 0;
+        for (size_t i = 0; ok && i < 3; ++i)
+            if (std::abs(arp.ms[b + i] - marks.ms[i]) > ToleranceMs) {
+                std::fprintf(stderr, "attempt %d: Arp1 note %zu at %.1f ms, its section starts at %.1f\n", attempt,
+                             b + i, arp.ms[b + i], marks.ms[i]);
+                ok = false;
+            }
+        ok = ok && everyNoteEnded(got, attempt);
+        if (getenv("QV_E2E_VERBOSE"))
+            for (const auto &m : got)
+                if ((m.bytes[0] & 0xF0) != 0xB0)
+                    std::fprintf(stderr, "%.0f: %02x %d\n", m.frames, m.bytes[0], m.bytes.size() > 1 ? m.bytes[1] : 0);
+    }
+    EXPECT_TRUE(ok);
+}
