@@ -187,6 +187,11 @@ void TPianoGraph::buildControls()
     Analyse->setEnabled(false);
     Analyse->setHint("Lets you do single count edits without pausing - right-click selects count.");
     Analyse->OnClick = [this](TObject *) { kbblue::AnalyseClick(*this); };
+    // Kept hidden: checked, the "At Lp" range runs on to the loop's end; choosing a section in
+    // Player 1 unchecks and disables it.
+    toloopnum = place(new TCheckBox(this, "toloopnum"), "", 0, 0, 20, 20);
+    toloopnum->setVisible(false);
+    toloopnum->setHint("Option that moves loop selected( or current loop) + following loops. Applys to any Keybd change.");
     keepshow = place(new TCheckBox(this, "keepshow"), "Combn", 112, 170, 64, 20);
     sustain = place(new TCheckBox(this, "sustain"), "Sustain", 178, 170, 68, 20);
     keepbend = place(new TCheckBox(this, "keepbend"), "KeepPB", 248, 170, 68, 20);

@@ -116,7 +116,11 @@ void Tmidiplayer::atloopSpinChange(TObject *)
         if (keyplaying->Checked() || fretplaying->Checked())
             Showloop->setVisible(true);
         loopLabe->Font().setColor(clLime);
-        // PENDING(keyboard): the keyboard's toloopnum box unchecked, disabled and hidden.
+        if (TCheckBox *t = PianoGraph->toloopnum) {
+            t->setChecked(false);
+            t->setEnabled(false);
+            t->setVisible(false);
+        }
         if (!stayslice) {
             PianoGraph->patloop->setChecked(true);
             finishoffs();

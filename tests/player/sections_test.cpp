@@ -83,6 +83,27 @@ TEST_F(Sections, ChooserSetsTheStayAtWindowAndRefusesMissingSections)
     EXPECT_EQ(mp->looptovar, 192);
 }
 
+TEST_F(Sections, ChoosingASectionTakesAwayTheKeyboardsRunToTheLoopEnd)
+{
+    // An edit range "to the loop's end" makes no sense once one section is chosen.
+    mainloop = 192;
+    mp->numinloop = 48;
+    TCheckBox *t = PianoGraph->toloopnum;
+    ASSERT_NE(t, nullptr);
+    auto arm = [&] {
+        t->setVisible(true);
+        t->setEnabled(true);
+        t->setChecked(true);
+    };
+    arm();
+    mp->atloopSpin->setValue(0);
+    EXPECT_TRUE(t->Checked() && t->Enabled() && t->Visible()) << "all sections: the box stays";
+    mp->atloopSpin->setValue(2);
+    EXPECT_FALSE(t->Checked());
+    EXPECT_FALSE(t->Enabled());
+    EXPECT_FALSE(t->Visible());
+}
+
 TEST_F(Sections, EveryLengthCodeEndsItsSection)
 {
     // Start s = 50 x (k - 1); all divisions are integer ones ("2/3" is 2 x (50 div 3)).
