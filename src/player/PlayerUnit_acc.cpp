@@ -36,6 +36,20 @@ void earlierrow(const midiftype &n)
     if (back)
         ++t;
 }
+
+// "Acc Melodic On-Point" or "Main and Acc Melodic On-Point" of the keyboard view is checked.
+bool accmelodic()
+{
+    return PianoGraph && PianoGraph->AccFollowOnPoint &&
+           (PianoGraph->AccFollowOnPoint->Checked() || PianoGraph->MainandAcc->Checked());
+}
+
+// A node of a group the on-point editor captured or marked: its store button is one of the
+// captured Acc groups, or the marking walk flagged it.
+bool accmelodicnode(const midiftype &n)
+{
+    return onpoint::butHas(PianoGraph->Accbuts, n.but) || n.midimove;
+}
 }  // namespace
 
 chanset32 Tmidiplayer::noteonchans(midifpointer list, int32_t upto)
@@ -52,8 +66,8 @@ bool Tmidiplayer::accuserson() const
     if (repeatboolacc && !(chanrepeat2->Checked() && trigonly2->Checked() && PianoGraph->acctrig->Checked() &&
                            xtrigacc->Checked()))
         return false;
-    return chanrepeat2->Checked() || msustain || PianoGraph->acctrig->Checked() || kbtrigstandin.AccFollowOnPoint ||
-           sectionacc->Checked() || kbtrigstandin.MainandAcc || PianoGraph->holdacc || AccTrigArp1 ||
+    return chanrepeat2->Checked() || msustain || PianoGraph->acctrig->Checked() || accmelodic() ||
+           sectionacc->Checked() || PianoGraph->holdacc || AccTrigArp1 ||
            kbtrigstandin.Accex || kbtrigstandin.revacc;
 }
 
@@ -169,7 +183,7 @@ void Tmidiplayer::accpulseflush()
     }
     const int m = durv3 >= 1 ? int(tcnttmp % durv3) : -1;
     if ((m == 0 || m == 1) && divides(mainsftim, mainsfv) &&
-        (((kbtrigstandin.AccFollowOnPoint || kbtrigstandin.MainandAcc) && plstandin.accex2Enabled) ||
+        ((accmelodic() && plstandin.accex2Enabled) ||
          taddspin2->Value() >= 2 || (acctrig && !xtrigacc->Checked() && !repeatbool && !repeatboolacc)))
         flushqueue(accofs, 60, mainoffchn, mainoffnum, true);
 }
@@ -455,7 +469,17 @@ bool Tmidiplayer::accnoteon(midifpointer n, const AccReads &r)
                 queueoff(accofs, 60, chan, note);
         }
     }
-    // 5. PENDING(keyboard): "Acc Melodic On-Point" sounds the nodes of its store buttons (Accbuts).
+    // 5. The on-point editor's captured Acc groups sound whatever the output gate says.
+    if (note > 30 && accmelodic() && accmelodicnode(*n)) {
+        if (!chanHas(midiinchans, chan)) {
+            LayoutForm->NoteOn(note, n->vol, chan);
+            if (voiceinfo->f2)
+                voiceinfo->markactive(1, chan, true);
+        }
+        if (taddspin2->Value() >= 2 || timein || plstandin.accex2Enabled)
+            queueoff(accofs, 60, chan, note);
+        noderow(*n, n->vol, true);
+    }
     // 6. The keyboard trigger from a matched Acc note.
     return acckbtrigger(n, r);
 }
@@ -471,13 +495,23 @@ void Tmidiplayer::accnoteoff(midifpointer n)
     if ((msustain || accreptrigplyr) && !timein) {
         noderow(*n, n->vol, false);
         if (!(Form4->stayat() && Form4->slicenl->Value() != 0)) {
-            if (chan == 10)
+            if (chan == 10) {
                 LayoutForm->NoteOff10(note, n->vol, 10);
-            else
+            } else {
                 LayoutForm->NoteOff(note, n->vol, chan);
+                if (voiceinfo->f2)
+                    voiceinfo->markactive(1, chan, false);
+            }
         }
     }
-    // 4. PENDING(keyboard): the "Acc Melodic On-Point" release of its store buttons' notes.
+    // 4. The captured groups' release; "Hold" of the Acc trigger keeps releasing them after the
+    // items are unchecked.
+    if (note >= 31 && (accmelodic() || PianoGraph->holdacc) && accmelodicnode(*n)) {
+        LayoutForm->NoteOff(note, n->vol, chan);
+        if (voiceinfo->f2)
+            voiceinfo->markactive(1, chan, false);
+        noderow(*n, n->vol, false);
+    }
 }
 
 void Tmidiplayer::acc2fromacc(midifpointer n)
