@@ -2,6 +2,8 @@
 #include "editors/voiceinfoUnit.h"
 #include "PlayerFixture.h"
 
+#include "player/RepeatCountUnit.h"
+
 #include <map>
 #include <tuple>
 
@@ -449,7 +451,9 @@ TEST_F(Acc, StoresRefuseWhileIdleAndAddAppends)
     mp->chanset = (1u << 1) | (1u << 6);
     mp->ReplaceChan1->setChecked(true);
     const std::string hint = mp->AddChnn->Hint();
+    rcunit(*mp).PauseRepeatAcc->setEnabled(false);
     mp->AddChnnClick(nullptr);
+    EXPECT_TRUE(rcunit(*mp).PauseRepeatAcc->Enabled()) << "the Acc Repeat Count can start on the stored Acc";
     std::vector<std::pair<int, int>> got;
     for (midifpointer p = mp->mfsustst; p && p->link; p = p->link)
         got.emplace_back(p->miditime, p->midinum);

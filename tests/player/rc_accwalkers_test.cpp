@@ -330,4 +330,27 @@ TEST_F(RcAcc, EachWalkerSlicesWithItsOwnSlicer)
     }
 }
 
+// A right click on the Acc2 speed arrows toggles the Acc2 pattern's offset while it walks more
+// than one point; the copy follows the offset either way.
+TEST_F(RcAcc, Acc2SpeedRightClickTogglesTheOffset)
+{
+    struct Case {
+        bool running;
+        int16_t points, before, after;
+    };
+    const Case cases[] = {{true, 2, 0, 1}, {true, 2, 1, 0}, {true, 1, 0, 0}, {false, 3, 1, 1}};
+    for (const Case &c : cases) {
+        mp->repeatbooldub2 = c.running;
+        rc->repeatkpscntdub2 = c.points;
+        rc->dub2cnst = c.before;
+        rc->dub2cnsttmp = 7;
+        mp->acc2sfMouseUp(nullptr, mbRight, TShiftState{}, 0, 0);
+        EXPECT_EQ(rc->dub2cnst, c.after) << c.running << " " << c.points << " " << c.before;
+        EXPECT_EQ(rc->dub2cnsttmp, c.after);
+    }
+    mp->repeatbooldub2 = false;
+    rc->repeatkpscntdub2 = 0;
+    rc->dub2cnst = rc->dub2cnsttmp = 0;
+}
+
 }  // namespace
