@@ -653,6 +653,7 @@ void RcUnit::accmainrcstep()
                 continue;
             // The label lights before the Mix mute is asked: a muted channel still shows its step.
             rcacclabel(n, false);
+            rcaccdelay(n, false);
             n->pld2 = true;
             if (mixmute() && !chanHas(voiceinfo->mixchns2, n->midichan))
                 continue;
@@ -756,6 +757,7 @@ void RcUnit::rcaccplay(midifpointer head, bool newpass, int32_t centre, int16_t 
         n->pld2 = true;
         if (n->midion) {
             rcacclabel(n, which == RcList::Acc2);
+            rcaccdelay(n, which == RcList::Acc2);
             rcaccnote(n, which);
         }
     }
@@ -778,6 +780,31 @@ void RcUnit::rcacclabel(midifpointer n, bool acc2)
             n->proll = true;
             selfilter = true;
         }
+    }
+}
+
+// The delay count of an Acc or Acc2 walker's note, as the Main's: a note at a selected label
+// alternates the walker's phase between 1 and 2 and pulls its clock by the step sign; a note at
+// another label gives the phase back.
+void RcUnit::rcaccdelay(midifpointer n, bool acc2)
+{
+    const int16_t last = acc2 ? lastselacc2 : lastselacc;
+    if (!seldelayacc || last == 0)
+        return;
+    int16_t &cnst = acc2 ? dub2cnst : p.dubcnst;
+    const int16_t copy = acc2 ? dub2cnsttmp : p.dubcnsttmp;
+    int32_t &clock = acc2 ? p.arpseqtim2 : p.accsftim;
+    const int no = labno(n);
+    if ((acc2 ? lastselaccset2 : lastselaccset).test(size_t(no))) {
+        if (cnst == copy) {
+            cnst = 1;
+            clock += p.ngp2;
+        } else {
+            cnst = 2;
+            clock -= p.ngp2;
+        }
+    } else {
+        cnst = copy;
     }
 }
 

@@ -56,6 +56,7 @@ public:
     void acc2rcstep();
     static int labno(midifpointer n);
     void rcacclabel(midifpointer n, bool acc2);
+    void rcaccdelay(midifpointer n, bool acc2);
     bool rcacckeysshown(bool acc2) const;
     void rcaccnote(midifpointer n, RcList which);
     void rcaccplay(midifpointer head, bool newpass, int32_t centre, int16_t dn, int16_t up, chanset32 mix, RcList which);

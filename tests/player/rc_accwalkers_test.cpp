@@ -101,16 +101,17 @@ protected:
         mem->clearSent();
     }
     // One step of the walker that plays the count position `at` (no points placed: the walker
-    // stays on the count position).
-    void step(L w, int at)
+    // stays on the count position). The Acc walkers step where their clock (4 + phase) mod the
+    // count (4) is their phase.
+    void step(L w, int at, int16_t phase = 0)
     {
         mp->accpause = mp->acc2pause = mp->lastbrightacc = false;
         rc->repeatbooldubgo = true;
         switch (w) {
         case L::AccMain:
             mp->repeatv = 4;
-            mp->accsftim = 4;
-            mp->dubcnst = 0;
+            mp->accsftim = 4 + phase;
+            mp->dubcnst = phase;
             rc->incr2 = true;
             rc->repeatcnt = static_cast<uint16_t>(at);
             rc->tcnttmpv = at;
@@ -120,8 +121,8 @@ protected:
             break;
         case L::Dub:
             mp->repeatvdub = 4;
-            mp->accsftim = 4;
-            mp->dubcnst = 0;
+            mp->accsftim = 4 + phase;
+            mp->dubcnst = phase;
             rc->incr2 = true;
             rc->repeatcntdub = static_cast<uint16_t>(at);
             mp->mtimercntdub = at;
@@ -327,6 +328,55 @@ TEST_F(RcAcc, EachWalkerSlicesWithItsOwnSlicer)
         EXPECT_EQ(sent(), (std::vector<Bytes>{on(chan, c.note, 90)}));
         mp->stayslice = false;
         mp->stayset = 0;
+    }
+}
+
+// "Acc R.C. Delay Count select": a note at a selected label alternates the walker's phase between
+// 1 and 2 and moves its clock by the step sign; at another label the phase returns to its copy.
+TEST_F(RcAcc, DelayCountAtSelectedLabels)
+{
+    add(mp->mfsustst, 10, 60, true, 2);
+    add(mp->ntrlst, 10, 60, true, 3);
+    struct Case {
+        L which;
+        bool item;
+        int selected;  // the label in the walker's selection set
+        int16_t before, copy, after;
+        int clockmove;
+    };
+    const Case cases[] = {
+        {L::AccMain, true, 10, 0, 0, 1, 1},  {L::AccMain, true, 10, 1, 0, 2, -1},
+        {L::AccMain, true, 11, 2, 0, 0, 0},  {L::AccMain, false, 10, 0, 0, 0, 0},
+        {L::Dub, true, 10, 0, 0, 1, 1},      {L::Acc2, true, 10, 0, 0, 1, 1},
+        {L::Acc2, true, 10, 1, 0, 2, -1},    {L::Acc2, true, 12, 1, 0, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(name(c.which)) + " label " + std::to_string(c.selected) + " phase " +
+                     std::to_string(c.before));
+        start(c.which);
+        const bool acc2 = c.which == L::Acc2;
+        rc->seldelayacc = c.item;
+        mp->ngp2 = 1;
+        (acc2 ? rc->lastselacc2 : rc->lastselacc) = static_cast<int16_t>(c.selected);
+        auto &set = acc2 ? rc->lastselaccset2 : rc->lastselaccset;
+        set.reset();
+        set.set(size_t(c.selected));
+        int16_t &cnst = acc2 ? rc->dub2cnst : mp->dubcnst;
+        (acc2 ? rc->dub2cnsttmp : mp->dubcnsttmp) = c.copy;
+        int32_t &clock = acc2 ? mp->arpseqtim2 : mp->accsftim;
+        if (acc2) {
+            cnst = c.before;
+            mp->arpseqtim2 = 40;
+            step(c.which, 10);
+        } else {
+            step(c.which, 10, c.before);
+        }
+        const int32_t was = acc2 ? 40 : 4 + c.before;
+        EXPECT_EQ(sent(), (std::vector<Bytes>{on(acc2 ? 3 : 2, 60, 90)}));
+        EXPECT_EQ(cnst, c.after);
+        EXPECT_EQ(clock, was + c.clockmove);
+        rc->seldelayacc = false;
+        rc->lastselacc = rc->lastselacc2 = 0;
     }
 }
 
