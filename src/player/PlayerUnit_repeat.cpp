@@ -50,28 +50,71 @@ bool captionin(const TLabel *l, std::initializer_list<const char *> caps)
     return std::any_of(caps.begin(), caps.end(), [&](const char *s) { return c == s; });
 }
 
-// The count label of a played note lit (lime, italic) in place of the one lit before; true when
-// the musician chose it (bold; label 32 also underlined).
-bool lightlabel(Tmidiplayer &p, int lab)
+// A count label back to the label colour, without italics.
+void unlight(Tmidiplayer &p, int lab)
 {
-    if (p.lastl >= 1 && p.lastl <= 32) {
-        p.llabs[p.lastl]->Font().setColor(p.labcolor);
-        TFontStyles s = p.llabs[p.lastl]->Font().Style();
-        s.remove(fsItalic);
-        p.llabs[p.lastl]->Font().setStyle(s);
-    }
     TLabel *l = p.llabs[lab];
-    const TFontStyles s = l->Font().Style();
-    const bool chosen = s.has(fsBold) && (lab != 32 || s.has(fsUnderline));
-    TFontStyles lit = s;
-    lit.add(fsItalic);
-    l->Font().setStyle(lit);
+    l->Font().setColor(p.labcolor);
+    TFontStyles s = l->Font().Style();
+    s.remove(fsItalic);
+    l->Font().setStyle(s);
+}
+
+// A count label lit: lime, italic, shown.
+void light(Tmidiplayer &p, int lab)
+{
+    TLabel *l = p.llabs[lab];
+    TFontStyles s = l->Font().Style();
+    s.add(fsItalic);
+    l->Font().setStyle(s);
     l->Font().setColor(clLime);
     l->setVisible(true);
+}
+}  // namespace
+
+// The count label of a played note lit in place of the one lit before; true when the musician
+// chose it (bold; label 32 also underlined). Within a step the restyling waits for the step's end
+// (restyling a label costs a repaint): then the labels lit on the way give their light back and
+// the last one lights, as lighting them one by one would leave them.
+bool RcUnit::rclightlabel(int lab)
+{
+    const TFontStyles s = p.llabs[lab]->Font().Style();
+    const bool chosen = s.has(fsBold) && (lab != 32 || s.has(fsUnderline));
+    if (litlabels.depth > 0) {
+        litlabels.seen.set(size_t(lab));
+        litlabels.lit = lab;
+    } else {
+        if (p.lastl >= 1 && p.lastl <= 32 && p.lastl != lab)
+            unlight(p, p.lastl);
+        light(p, lab);
+    }
     p.lastl = static_cast<uint16_t>(lab);
     return chosen;
 }
-}  // namespace
+
+void RcUnit::labelsbegin()
+{
+    if (litlabels.depth++ == 0) {
+        litlabels.first = p.lastl;
+        litlabels.lit = 0;
+        litlabels.seen.reset();
+    }
+}
+
+void RcUnit::labelsend()
+{
+    if (litlabels.depth == 0 || --litlabels.depth > 0 || litlabels.lit == 0)
+        return;
+    const int lit = litlabels.lit;
+    if (litlabels.first >= 1 && litlabels.first <= 32 && litlabels.first != lit)
+        unlight(p, litlabels.first);
+    for (int k = 1; k <= 32; ++k)
+        if (litlabels.seen.test(size_t(k)) && k != lit) {
+            unlight(p, k);
+            p.llabs[k]->setVisible(true);
+        }
+    light(p, lit);
+}
 
 RcUnit &rcunit(Tmidiplayer &p)
 {
@@ -320,8 +363,10 @@ void RcUnit::mainrcplay(bool run)
             n->pld = false;
     // 4. The notes of the window.
     const int32_t lo = sliceitv + p.repdn - (run ? 0 : 1), hi = sliceitv + p.repup + (run ? 0 : 1);
+    labelsbegin();
     for (midifpointer n = mainst; n && n->link; n = n->link)
         mainrcnote(n, lo, hi, run);
+    labelsend();
     // 5. The keyboard shows the keys the step lit.
     if (rckeysshown())
         rckeyredraw();
@@ -416,7 +461,7 @@ void RcUnit::mainrcnote(midifpointer n, int32_t lo, int32_t hi, bool run)
         if (p.mainrep) {
             if (captionin(p.Label11, {"Incl", "Incl2", "M.Incl", "M.Incl2"}))
                 repeatkpslab.set(size_t(labno));
-            const bool chosen = lightlabel(p, lab);
+            const bool chosen = rclightlabel(lab);
             if (p.repeatcnt2 != 0 && chosen) {
                 p.repeatcnt2 = static_cast<int16_t>(n->miditime);
                 n->proll = true;
@@ -647,6 +692,7 @@ void RcUnit::accmainrcstep()
                 n->pld2 = false;
         sliceitvtmp = sliceitv;
         const int32_t lo = sliceitvtmp + p.repdn - 1, hi = sliceitvtmp + p.repup + 1;
+        labelsbegin();
         for (midifpointer n = p.mfsustst; n && n->link; n = n->link) {
             if (n->pld2 || n->miditime < lo || n->miditime > hi || n->midinum < 21 ||
                 chanHas(p.midiinchans, n->midichan) || !n->midion)
@@ -659,6 +705,7 @@ void RcUnit::accmainrcstep()
                 continue;
             rcaccnote(n, RcList::AccMain);
         }
+        labelsend();
     }
     // After every step, played or held by the Syncop filter.
     if (rcacckeysshown(false))
@@ -750,6 +797,7 @@ void RcUnit::rcaccplay(midifpointer head, bool newpass, int32_t centre, int16_t 
         for (midifpointer n = head; n && n->link; n = n->link)
             n->pld2 = false;
     const int32_t lo = centre + dn - 1, hi = centre + up + 1;
+    labelsbegin();
     for (midifpointer n = head; n && n->link; n = n->link) {
         if (n->pld2 || (mixmute() && !chanHas(mix, n->midichan)) || n->miditime < lo || n->miditime > hi ||
             n->midinum < 21 || chanHas(p.midiinchans, n->midichan))
@@ -761,6 +809,7 @@ void RcUnit::rcaccplay(midifpointer head, bool newpass, int32_t centre, int16_t 
             rcaccnote(n, which);
         }
     }
+    labelsend();
     if (rcacckeysshown(which == RcList::Acc2))
         rckeyredraw();
 }
@@ -774,7 +823,7 @@ void RcUnit::rcacclabel(midifpointer n, bool acc2)
     const int no = labno(n);
     const int lab = no == 0 ? 32 : no;
     repeatkpslab.set(size_t(no));
-    if (lightlabel(p, lab) && p.repeatcnt2 != 0) {
+    if (rclightlabel(lab) && p.repeatcnt2 != 0) {
         p.repeatcnt2 = static_cast<int16_t>(n->miditime);
         if (lab == 32) {
             n->proll = true;

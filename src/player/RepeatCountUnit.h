@@ -56,6 +56,15 @@ public:
     void acc2rcstep();
     static int labno(midifpointer n);
     void rcacclabel(midifpointer n, bool acc2);
+    bool rclightlabel(int lab);
+    // The count labels lit during one step's notes, restyled once when the step's notes end.
+    struct LitLabels {
+        int depth = 0, first = 0, lit = 0;
+        std::bitset<33> seen;
+    };
+    LitLabels litlabels;
+    void labelsbegin();
+    void labelsend();
     void rcaccdelay(midifpointer n, bool acc2);
     bool rcacckeysshown(bool acc2) const;
     void rcaccnote(midifpointer n, RcList which);

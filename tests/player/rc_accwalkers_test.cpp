@@ -200,6 +200,33 @@ TEST_F(RcAcc, StepsLightTheirCountLabelAndKeys)
     EXPECT_EQ(PianoGraph->playerpic.count, 0);
 }
 
+// Notes of one step at three labels: the last one stays lit, the others and the label lit before
+// the step are back in the label colour without italics, all of them shown.
+TEST_F(RcAcc, AStepLeavesItsLastNotesLabelLit)
+{
+    for (int t : {9, 10, 11})
+        add(mp->mfsustst, t, 60 + t, true, 2);
+    start(L::AccMain);
+    resetlabels();
+    for (TLabel *l : mp->llabs)
+        l->setVisible(false);
+    mp->Label11->setCaption("A.Incl");
+    mp->lastl = 5;
+    mp->llabs[5]->Font().setColor(clLime);
+    mp->llabs[5]->Font().setStyle(TFontStyles{fsItalic, fsBold});
+    step(L::AccMain, 10);
+    EXPECT_EQ(sent(), (std::vector<Bytes>{on(2, 69, 90), on(2, 70, 90), on(2, 71, 90)}));
+    EXPECT_EQ(mp->lastl, 11);
+    for (int k : {5, 9, 10, 11}) {
+        SCOPED_TRACE(k);
+        const bool lit = k == 11;
+        EXPECT_EQ(mp->llabs[k]->Font().Color(), lit ? clLime : mp->labcolor);
+        EXPECT_EQ(mp->llabs[k]->Font().Style().has(fsItalic), lit);
+        EXPECT_EQ(mp->llabs[k]->Visible(), k != 5);
+    }
+    EXPECT_TRUE(mp->llabs[5]->Font().Style().has(fsBold)) << "the musician's choice stays";
+}
+
 // A chosen (bold) label takes the note's time for the count select; the 32nd label (bold and
 // underlined) also selects the note.
 TEST_F(RcAcc, AChosenLabelTakesTheNoteTime)
