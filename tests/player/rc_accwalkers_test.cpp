@@ -350,9 +350,18 @@ TEST_F(RcAcc, EachWalkerSlicesWithItsOwnSlicer)
         } else {
             order((c.slicer == acc ? static_cast<TSliceForm *>(Form4) : static_cast<TSliceForm *>(Form5))->st);
         }
+        // Entering a slice of its own slicer runs the section Lp pulse under both "Lp" boxes.
+        Form4->lp->setChecked(true);
+        Form5->lp->setChecked(true);
+        PianoGraph->onptLp->setChecked(true);
+        mp->secrepv = -5;
+        mp->mtimercnt = 33;
+        mem->clearSent();
         step(c.which, 10);
         const int chan = c.which == L::Acc2 ? 3 : 2;
         EXPECT_EQ(sent(), (std::vector<Bytes>{on(chan, c.note, 90)}));
+        EXPECT_EQ(mp->secrepv, c.note == 62 ? (mp->repeatbool ? mp->accsftim : 33) : -5);
+        PianoGraph->onptLp->setChecked(false);
         mp->stayslice = false;
         mp->stayset = 0;
     }
