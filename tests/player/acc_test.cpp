@@ -431,6 +431,22 @@ TEST_F(Acc, MelodicOnPointQueuesItsNotesForTheStepRelease)
     EXPECT_EQ(sent(), (std::vector<Bytes>{on(3, 60, 90)}));
 }
 
+// "Show Chan Vc" while the player's "Lp" shows the loop unchecks both Expand boxes.
+TEST_F(Acc, ShowChanVcUnderShowLoopEndsBothExpands)
+{
+    for (bool showloop : {false, true}) {
+        mp->Showloop->setChecked(showloop);
+        mp->expand->setChecked(true);
+        mp->accexpand->setChecked(true);
+        PianoGraph->ShowchanClick(nullptr);
+        EXPECT_EQ(mp->expand->Checked(), !showloop);
+        EXPECT_EQ(mp->accexpand->Checked(), !showloop);
+    }
+    mp->Showloop->setChecked(false);
+    mp->expand->setChecked(false);
+    mp->accexpand->setChecked(false);
+}
+
 TEST_F(Acc, StoresRefuseWhileIdleAndAddAppends)
 {
     // Nothing plays: "Store Chans" leaves the Acc list as it was.
