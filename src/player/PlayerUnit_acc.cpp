@@ -545,7 +545,7 @@ bool Tmidiplayer::accnoteon(midifpointer n, const AccReads &r)
                 queueoff(accofs, 60, chan, note);
         }
     }
-    // 5. The on-point editor's captured Acc groups sound whatever the output gate says.
+    // The on-point editor's captured Acc groups sound whatever the output gate says.
     if (note > 30 && accmelodic() && accmelodicnode(*n)) {
         if (!chanHas(midiinchans, chan)) {
             LayoutForm->NoteOn(note, n->vol, chan);
@@ -580,7 +580,7 @@ void Tmidiplayer::accnoteoff(midifpointer n)
             }
         }
     }
-    // 4. The captured groups' release; "Hold" of the Acc trigger keeps releasing them after the
+    // The captured groups' release; "Hold" of the Acc trigger keeps releasing them after the
     // items are unchecked.
     if (note >= 31 && (accmelodic() || PianoGraph->holdacc) && accmelodicnode(*n)) {
         LayoutForm->NoteOff(note, n->vol, chan);
@@ -645,7 +645,7 @@ void Tmidiplayer::midi_in_ntrlon()
     const bool fretbd = fretplaying->Checked();
     if (setacc2)
         noteson = false;
-    // 5. A node of another time does nothing unless the selection marks, the Snap window or the
+    // A node of another time does nothing unless the selection marks, the Snap window or the
     // section dance ask for every node.
     const bool everynode = accwalk::everynode || (plstandin.useflt && setacc2) || plstandin.acc2snapOn;
     for (ntrlc = ntrlst; ntrlc && ntrlc->link; ntrlc = ntrlc->link)
