@@ -148,7 +148,7 @@ void TPianoGraph::ShowchanClick(TObject *)
     // 1.
     if (m->Showloop->Checked()) {
         m->expand->setChecked(false);
-        // PENDING(player): the player's Acc expand box is unchecked too.
+        m->accexpand->setChecked(false);
     }
     m->jazzarp18 = false;
     for (TButton *b : {arp1play, arp2play, playarp2})

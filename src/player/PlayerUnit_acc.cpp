@@ -10,11 +10,16 @@
 #include "keyboard/KbLinks.h"
 #include "keyboard/piangraph.h"
 #include "midi/layout.h"
+#include "player/AccWalk.h"
 #include "player/PlayerLinks.h"
 #include "player/RecordUnit.h"
 
 #include <algorithm>
 #include <cstdlib>
+
+namespace accwalk {
+bool everynode = false;
+}
 
 namespace {
 // a mod d = 0 for a divisor of 1 or more; a divisor below 1 never divides.
@@ -36,6 +41,82 @@ void earlierrow(const midiftype &n)
     if (back)
         ++t;
 }
+
+// "Acc Melodic On-Point" or "Main and Acc Melodic On-Point" of the keyboard view is checked.
+bool accmelodic()
+{
+    return PianoGraph && PianoGraph->AccFollowOnPoint &&
+           (PianoGraph->AccFollowOnPoint->Checked() || PianoGraph->MainandAcc->Checked());
+}
+
+// A node of a group the on-point editor captured or marked: its store button is one of the
+// captured Acc groups, or the marking walk flagged it.
+bool accmelodicnode(const midiftype &n)
+{
+    return onpoint::butHas(PianoGraph->Accbuts, n.but) || n.midimove;
+}
+
+// The plain time match of an Acc node at the step (no Snap window).
+bool acctimematch(const Tmidiplayer &p, const midiftype &n)
+{
+    if (p.repeatforacc2)
+        return p.gorepeatforacc2 && n.miditime == p.tcnttmp;
+    return n.miditime == p.tcnttmp ||
+           (p.pos3 != -100 && n.miditime + p.pos3 - p.miditimevarpos2 == p.tcnttmp);
+}
+
+// A node the step would hold back from the step's sound (the guitar filter, Acc Pulse's own
+// channels, the Grid's solo selection).
+bool accnodemuted(const Tmidiplayer &p, const midiftype &n, const Tmidiplayer::AccReads &r)
+{
+    if (plstandin.guitarfilter && Tmidiplayer::stepflag(p.fretfilter, p.tcnttmp))
+        return true;
+    if (r.accPulse && !r.kbTrigOnly && chanHas(p.chansetrep, n.midichan))
+        return true;
+    return selfilter && r.setacc && !(pianoroll->invrtsolo ? !n.proll : n.proll) && pianoroll->mutesel->Checked() &&
+           !pianoroll->loopselecting();
+}
+// What the walk reads of the windows, taken once a step: no window changes during one walk.
+struct AccWalkReads {
+    bool chanonly;    // "Ch/Range Only"
+    bool stayat;      // the Acc slicer's "Stay At / Slice"
+    chanset32 trigchans;
+};
+
+// The node may sound at this step or fire the Acc Pulse: the time match and the pulse's node
+// tests, read as the walk reads them.
+bool accnodeacts(const Tmidiplayer &p, const midiftype &n, const Tmidiplayer::AccReads &r, const AccWalkReads &w)
+{
+    const int ch = n.midichan;
+    if (r.accPulse && n.midion && ch >= 1 && ch <= 16 && !w.chanonly && chanHas(w.trigchans, ch) &&
+        p.lastacctime != p.tcnttmp && n.midinum > 20 && p.repeatv2 >= 2 && p.qrepeatvar[ch] >= 2 &&
+        !p.repeatvnum2.has(n.midinum)) {
+        const int shift = (p.qtimesftV2[ch] >= 2 && p.arpseqtim % p.qtimesftV2[ch] == 0) ? 1 : 0;
+        if ((p.qrepeatoffset[ch] + p.arpseqtim) % p.qrepeatvar[ch] == shift)
+            return true;
+    }
+    if (n.miditime > p.loopnums[17] || (n.pld2 && !p.stepping && !w.stayat))
+        return false;
+    return acctimematch(p, n);
+}
+
+// What the walk leaves of a node that neither sounds nor pulses: the per-node flags it writes
+// and the "On-Point Acc=/#" latch's series start. True when the node reached the time test (its
+// mute flag is then worked out only if it turns out to be the walk's last node).
+bool accpassnode(Tmidiplayer &p, const midiftype &n, const AccWalkReads &w)
+{
+    p.nomute2 = true;
+    if (n.miditime > p.loopnums[17] || (n.pld2 && !p.stepping && !w.stayat))
+        return false;
+    p.allgoo2 = true;
+    p.gotz = false;
+    if (p.playdacc && PianoGraph->acctrig->Checked() && !p.sectionacc->Checked()) {
+        p.repaccgo = p.repaccgodel = true;
+        p.repaccvar = p.repaccvardel = 0;
+    }
+    return true;
+}
+
 }  // namespace
 
 chanset32 Tmidiplayer::noteonchans(midifpointer list, int32_t upto)
@@ -52,8 +133,8 @@ bool Tmidiplayer::accuserson() const
     if (repeatboolacc && !(chanrepeat2->Checked() && trigonly2->Checked() && PianoGraph->acctrig->Checked() &&
                            xtrigacc->Checked()))
         return false;
-    return chanrepeat2->Checked() || msustain || PianoGraph->acctrig->Checked() || kbtrigstandin.AccFollowOnPoint ||
-           sectionacc->Checked() || kbtrigstandin.MainandAcc || PianoGraph->holdacc || AccTrigArp1 ||
+    return chanrepeat2->Checked() || msustain || PianoGraph->acctrig->Checked() || accmelodic() ||
+           sectionacc->Checked() || PianoGraph->holdacc || AccTrigArp1 ||
            kbtrigstandin.Accex || kbtrigstandin.revacc;
 }
 
@@ -169,7 +250,7 @@ void Tmidiplayer::accpulseflush()
     }
     const int m = durv3 >= 1 ? int(tcnttmp % durv3) : -1;
     if ((m == 0 || m == 1) && divides(mainsftim, mainsfv) &&
-        (((kbtrigstandin.AccFollowOnPoint || kbtrigstandin.MainandAcc) && plstandin.accex2Enabled) ||
+        ((accmelodic() && plstandin.accex2Enabled) ||
          taddspin2->Value() >= 2 || (acctrig && !xtrigacc->Checked() && !repeatbool && !repeatboolacc)))
         flushqueue(accofs, 60, mainoffchn, mainoffnum, true);
 }
@@ -208,8 +289,23 @@ void Tmidiplayer::playaccpunch()
         // 9.
         int ended = 0;
         accpulsenode = nullptr;
-        for (mfsustc = mfsustst; mfsustc && mfsustc->link && ended == 0; mfsustc = mfsustc->link)
-            ended = accwalknode(mfsustc, r);
+        // Nodes that can neither sound at this step nor fire the pulse are passed over cheaply.
+        // The selection marks, the Snap window and the pulse's random gate (which moves on at
+        // every note-on it is asked about) need every node.
+        const bool everynode = accwalk::everynode || (plstandin.useflt && r.setacc) || plstandin.accsnapOn ||
+                               (r.accPulse && !mutechan2->Checked() && staglngth);
+        const AccWalkReads w{mutechan2->Checked(), Form4->stayat(), PianoGraph->acctrigchans};
+        midifpointer passed = nullptr;  // the last node passed over, when no node was walked after it
+        for (mfsustc = mfsustst; mfsustc && mfsustc->link && ended == 0; mfsustc = mfsustc->link) {
+            if (everynode || accnodeacts(*this, *mfsustc, r, w)) {
+                passed = nullptr;
+                ended = accwalknode(mfsustc, r);
+            } else {
+                passed = accpassnode(*this, *mfsustc, w) ? mfsustc : nullptr;
+            }
+        }
+        if (passed && accnodemuted(*this, *passed, r))
+            nomute2 = false;
         // The first walk after the Acc was switched on has played; from now on a step time that
         // did not move plays nothing twice.
         uselesacc = true;
@@ -266,11 +362,11 @@ int Tmidiplayer::accwalknode(midifpointer n, const AccReads &r)
             gotz = tcnttmp == accloopfromvar - plstandin.accsnapofset &&
                    accloopfromvar - plstandin.accsnapupdnv <= n->miditime &&
                    n->miditime <= acclooptovar + plstandin.accsnapupdnv;
-        } else if (n->miditime == tcnttmp || (pos3 != -100 && n->miditime + pos3 - miditimevarpos2 == tcnttmp)) {
+        } else if (acctimematch(*this, *n)) {
             gotz = true;
             n->pld2 = true;
         }
-    } else if (gorepeatforacc2 && n->miditime == tcnttmp) {
+    } else if (acctimematch(*this, *n)) {
         gotz = true;
         n->pld2 = true;
     }
@@ -323,13 +419,7 @@ int Tmidiplayer::accwalknode(midifpointer n, const AccReads &r)
         }
     }
     // 9.11 Mutes.
-    if (plstandin.guitarfilter && stepflag(fretfilter, tcnttmp))
-        nomute2 = false;
-    if (r.accPulse && !r.kbTrigOnly && chanHas(chansetrep, chan))
-        nomute2 = false;
-    // The cheap tests first: the Grid's boxes are read only while a selection filters.
-    if (selfilter && r.setacc && !(pianoroll->invrtsolo ? !n->proll : n->proll) && pianoroll->mutesel->Checked() &&
-        !pianoroll->loopselecting())
+    if (accnodemuted(*this, *n, r))
         nomute2 = false;
     // 9.12 Range.
     if (!(n->midinum > 19 && n->midinum <= 120 && nomute2 && gotz))
@@ -455,7 +545,17 @@ bool Tmidiplayer::accnoteon(midifpointer n, const AccReads &r)
                 queueoff(accofs, 60, chan, note);
         }
     }
-    // 5. PENDING(keyboard): "Acc Melodic On-Point" sounds the nodes of its store buttons (Accbuts).
+    // The on-point editor's captured Acc groups sound whatever the output gate says.
+    if (note > 30 && accmelodic() && accmelodicnode(*n)) {
+        if (!chanHas(midiinchans, chan)) {
+            LayoutForm->NoteOn(note, n->vol, chan);
+            if (voiceinfo->f2)
+                voiceinfo->markactive(1, chan, true);
+        }
+        if (taddspin2->Value() >= 2 || timein || plstandin.accex2Enabled)
+            queueoff(accofs, 60, chan, note);
+        noderow(*n, n->vol, true);
+    }
     // 6. The keyboard trigger from a matched Acc note.
     return acckbtrigger(n, r);
 }
@@ -471,13 +571,23 @@ void Tmidiplayer::accnoteoff(midifpointer n)
     if ((msustain || accreptrigplyr) && !timein) {
         noderow(*n, n->vol, false);
         if (!(Form4->stayat() && Form4->slicenl->Value() != 0)) {
-            if (chan == 10)
+            if (chan == 10) {
                 LayoutForm->NoteOff10(note, n->vol, 10);
-            else
+            } else {
                 LayoutForm->NoteOff(note, n->vol, chan);
+                if (voiceinfo->f2)
+                    voiceinfo->markactive(1, chan, false);
+            }
         }
     }
-    // 4. PENDING(keyboard): the "Acc Melodic On-Point" release of its store buttons' notes.
+    // The captured groups' release; "Hold" of the Acc trigger keeps releasing them after the
+    // items are unchecked.
+    if (note >= 31 && (accmelodic() || PianoGraph->holdacc) && accmelodicnode(*n)) {
+        LayoutForm->NoteOff(note, n->vol, chan);
+        if (voiceinfo->f2)
+            voiceinfo->markactive(1, chan, false);
+        noderow(*n, n->vol, false);
+    }
 }
 
 void Tmidiplayer::acc2fromacc(midifpointer n)
@@ -535,9 +645,13 @@ void Tmidiplayer::midi_in_ntrlon()
     const bool fretbd = fretplaying->Checked();
     if (setacc2)
         noteson = false;
-    // 5.
+    // A node of another time does nothing unless the selection marks, the Snap window or the
+    // section dance ask for every node.
+    const bool everynode = accwalk::everynode || (plstandin.useflt && setacc2) || plstandin.acc2snapOn;
     for (ntrlc = ntrlst; ntrlc && ntrlc->link; ntrlc = ntrlc->link)
-        acc2walknode(ntrlc, setacc2, fretbd, keybd);
+        if (everynode || ntrlc->miditime == mtimercntntrl ||
+            ((sectionntrlon || Acc2TrigArp1) && !repeatforsection && secdancemid && secdance >= 1))
+            acc2walknode(ntrlc, setacc2, fretbd, keybd);
     // 6.
     if (setacc2 && !Showloop->Checked() && noteson) {
         if (fretbd)

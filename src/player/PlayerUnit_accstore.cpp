@@ -12,6 +12,7 @@
 #include "keyboard/piangraph.h"
 #include "mainwindow/MainInputs.h"
 #include "player/PlayerLinks.h"
+#include "player/RepeatCountUnit.h"
 #include "shared/NoteList.h"
 
 #include <algorithm>
@@ -352,7 +353,7 @@ void Tmidiplayer::AddChnnMouseUp(TObject *, TMouseButton Button, TShiftState, in
             if (chanHas(chanset, p->midichan))
                 p->miditime = mainloop + 5000;
     msustinit = true;
-    // PENDING(player): the Repeat Count menu's "Acc Repeat Count" item is enabled.
+    rcunit(*this).PauseRepeatAcc->setEnabled(true);
     midifpointer end = lastnode(mfsustst);
     for (midifpointer c = mainst; c && c->link; c = c->link) {
         if (!voicingpasses(*c))
@@ -607,6 +608,10 @@ void Tmidiplayer::acc2sfMouseUp(TObject *, TMouseButton Button, TShiftState, int
     if (Button == mbMiddle)
         uselesacc2 = !uselesacc2;
     else if (Button == mbRight) {
-        // PENDING(player): the Acc2 Repeat Count offset dub2cnst toggles while it runs with more than one step.
+        // The Acc2 Repeat Count's offset toggles while it walks more than one point.
+        RcUnit &rc = rcunit(*this);
+        if (repeatbooldub2 && rc.repeatkpscntdub2 > 1)
+            rc.dub2cnst = static_cast<int16_t>(rc.dub2cnst == 0 ? 1 : 0);
+        rc.dub2cnsttmp = rc.dub2cnst;
     }
 }

@@ -49,7 +49,72 @@ bool captionin(const TLabel *l, std::initializer_list<const char *> caps)
     const std::string c = l->Caption();
     return std::any_of(caps.begin(), caps.end(), [&](const char *s) { return c == s; });
 }
+
+// A count label back to the label colour, without italics.
+void unlight(Tmidiplayer &p, int lab)
+{
+    TLabel *l = p.llabs[lab];
+    l->Font().setColor(p.labcolor);
+    TFontStyles s = l->Font().Style();
+    s.remove(fsItalic);
+    l->Font().setStyle(s);
+}
+
+// A count label lit: lime, italic, shown.
+void light(Tmidiplayer &p, int lab)
+{
+    TLabel *l = p.llabs[lab];
+    TFontStyles s = l->Font().Style();
+    s.add(fsItalic);
+    l->Font().setStyle(s);
+    l->Font().setColor(clLime);
+    l->setVisible(true);
+}
 }  // namespace
+
+// The count label of a played note lit in place of the one lit before; true when the musician
+// chose it (bold; label 32 also underlined). Within a step the restyling waits for the step's end
+// (restyling a label costs a repaint): then the labels lit on the way give their light back and
+// the last one lights, as lighting them one by one would leave them.
+bool RcUnit::rclightlabel(int lab)
+{
+    const TFontStyles s = p.llabs[lab]->Font().Style();
+    const bool chosen = s.has(fsBold) && (lab != 32 || s.has(fsUnderline));
+    if (litlabels.depth > 0) {
+        litlabels.seen.set(size_t(lab));
+        litlabels.lit = lab;
+    } else {
+        if (p.lastl >= 1 && p.lastl <= 32 && p.lastl != lab)
+            unlight(p, p.lastl);
+        light(p, lab);
+    }
+    p.lastl = static_cast<uint16_t>(lab);
+    return chosen;
+}
+
+void RcUnit::labelsbegin()
+{
+    if (litlabels.depth++ == 0) {
+        litlabels.first = p.lastl;
+        litlabels.lit = 0;
+        litlabels.seen.reset();
+    }
+}
+
+void RcUnit::labelsend()
+{
+    if (litlabels.depth == 0 || --litlabels.depth > 0 || litlabels.lit == 0)
+        return;
+    const int lit = litlabels.lit;
+    if (litlabels.first >= 1 && litlabels.first <= 32 && litlabels.first != lit)
+        unlight(p, litlabels.first);
+    for (int k = 1; k <= 32; ++k)
+        if (litlabels.seen.test(size_t(k)) && k != lit) {
+            unlight(p, k);
+            p.llabs[k]->setVisible(true);
+        }
+    light(p, lit);
+}
 
 RcUnit &rcunit(Tmidiplayer &p)
 {
@@ -155,7 +220,7 @@ void RcUnit::mainrcstep(bool run)
         w.plainstep();
     // After the walk.
     p.repeatv = static_cast<uint8_t>(rowcount(p.repeatar, rmtimercnt));
-    rcslice(sliceitv, mainloop, run);
+    rcslice(RcList::Main, sliceitv, mainloop);
     if (p.repeatv < 2)
         p.repeatv = 2;
     if (p.repeatfadebool && p.velocityfade > 20)
@@ -184,51 +249,79 @@ void RcUnit::mainrcstep(bool run)
     repeatcntlast = rmtimercnt;
 }
 
-// Slicing of the played position (Stay At slices while the Repeat Count runs).
-void RcUnit::rcslice(int32_t &played, int32_t loop, bool run)
+namespace {
+// One step of the Stay At slicing over a slicer's fields (the player's own for the Main walker,
+// a section slicer's for the Acc walkers: the same names in both). `label(k)` is the slicer's
+// section label k or nullptr. Moves the played position into the slice playing; true when the
+// step entered a new slice.
+template <class S, class Label>
+bool slicestep(S &s, Label label, int top, int32_t &repslice, int32_t &played, int32_t loop, TColor normal)
 {
-    if (!p.stayslice || p.stayset == 0)
-        return;
-    const int top = p.samSpin->Value();
-    const int whole = int(p.lpindex) * int(p.numinloopsr);
+    if (!s.stayslice || s.stayset == 0)
+        return false;
+    auto colour = [&](int k, TColor c) {
+        if (TLabel *l = label(k))
+            l->Font().setColor(c);
+    };
+    const int whole = int(s.lpindex) * int(s.numinloopsr);
     if (++repslice > whole) {
         repslice = 1;
-        if (p.repslicenum >= 1 && p.repslicenum <= 32)
-            p.llabs[int(p.repslicenum)]->Font().setColor(p.labcolor);
+        colour(int(s.repslicenum), normal);
     }
-    if (whole != 0 && p.numinloopsr != 0 && repslice % whole > 0 && repslice % p.numinloopsr == 0) {
-        if (p.repslicenum > 0 && p.repslicenum <= top && p.repslicenum <= 32)
-            p.llabs[int(p.repslicenum)]->Font().setColor(p.labcolor);
+    bool entered = false;
+    if (whole != 0 && s.numinloopsr != 0 && repslice % whole > 0 && repslice % s.numinloopsr == 0) {
+        if (s.repslicenum > 0 && s.repslicenum <= top)
+            colour(int(s.repslicenum), normal);
+        auto chosen = [&](int k) {
+            const int a = s.stayar[std::clamp(k, 1, 16)];
+            return a < 32 && ((s.stayset >> a) & 1u);
+        };
         do
-            ++p.repslicecnt;
-        while (p.repslicecnt <= p.lpindex && !(p.stayar[std::clamp<int>(p.repslicecnt, 1, 16)] < 32 &&
-                                             ((p.stayset >> p.stayar[std::clamp<int>(p.repslicecnt, 1, 16)]) & 1u)));
-        if (p.repslicecnt > p.lpindex) {
-            p.repslicecnt = 0;
+            ++s.repslicecnt;
+        while (s.repslicecnt <= s.lpindex && !chosen(s.repslicecnt));
+        if (s.repslicecnt > s.lpindex) {
+            s.repslicecnt = 0;
         } else {
-            p.curlp = p.repslicecnt;
-            p.repslicenum = p.stayar[p.repslicecnt];
-            if (p.repslicenum > 0 && p.repslicenum <= top && p.repslicenum <= 16) {
-                const int x = p.numinloopsrtmp;
-                static const auto scaled = [](int x, int code) {
-                    switch (code) {
-                    case 1: return x / 2;
-                    case 2: return x / 3;
-                    case 3: return x / 4;
-                    case 4: return x / 3 + x / 3;
-                    case 5: return x / 4 + x / 4 + x / 4;
-                    default: return x;
-                    }
-                };
-                p.numinloopsr = static_cast<uint16_t>(scaled(x, p.stayln[int(p.repslicenum)]));
-                p.llabs[int(p.repslicenum)]->Font().setColor(clLime);
+            s.curlp = static_cast<decltype(s.curlp)>(s.repslicecnt);
+            s.repslicenum = s.stayar[std::clamp<int>(s.repslicecnt, 1, 16)];
+            if (s.repslicenum > 0 && s.repslicenum <= top && s.repslicenum <= 16) {
+                const int x = s.numinloopsrtmp;
+                switch (s.stayln[int(s.repslicenum)]) {
+                case 1: s.numinloopsr = static_cast<uint16_t>(x / 2); break;
+                case 2: s.numinloopsr = static_cast<uint16_t>(x / 3); break;
+                case 3: s.numinloopsr = static_cast<uint16_t>(x / 4); break;
+                case 4: s.numinloopsr = static_cast<uint16_t>(x / 3 + x / 3); break;
+                case 5: s.numinloopsr = static_cast<uint16_t>(x / 4 + x / 4 + x / 4); break;
+                default: s.numinloopsr = static_cast<uint16_t>(x); break;
+                }
+                colour(int(s.repslicenum), clLime);
             }
+            entered = true;
         }
-        p.repslicego = true;
+        s.repslicego = true;
     }
-    (void)run;
-    if (p.repslicego && loop >= 1)
-        played = int32_t((int64_t(p.repslicenum) * p.numinloop + played) % loop);
+    if (s.repslicego && loop >= 1)
+        played = int32_t((int64_t(s.repslicenum) * s.numinloop + played) % loop);
+    return entered;
+}
+}  // namespace
+
+// Slicing of the played position (Stay At slices while the Repeat Count runs): the Main walker
+// reads the player's slicing, the Acc walkers the Acc section slicer's, the Acc2 walker the Acc2
+// slicer's. An Acc walker entering a slice runs the section Lp pulse under both "Lp" boxes.
+void RcUnit::rcslice(RcList which, int32_t &played, int32_t loop)
+{
+    if (which == RcList::Main || which == RcList::Follow) {
+        auto label = [&](int k) { return k >= 1 && k <= 32 ? p.llabs[k] : nullptr; };
+        slicestep(p, label, p.samSpin->Value(), repslice, played, loop, p.labcolor);
+        return;
+    }
+    TSliceForm &f = which == RcList::Acc2 ? static_cast<TSliceForm &>(*Form5) : static_cast<TSliceForm &>(*Form4);
+    auto label = [&](int k) { return k >= 1 && k <= 16 ? f.llabs[k] : nullptr; };
+    int32_t &counter = which == RcList::Acc2 ? repsliceacc2 : repsliceacc;
+    if (slicestep(f.st, label, f.samSpin->Value(), counter, played, loop, p.labcolor) && f.lp->Checked() &&
+        PianoGraph->onptLp->Checked())
+        p.sectionlprepeat();
 }
 
 // The playing part of a Main step.
@@ -270,8 +363,10 @@ void RcUnit::mainrcplay(bool run)
             n->pld = false;
     // 4. The notes of the window.
     const int32_t lo = sliceitv + p.repdn - (run ? 0 : 1), hi = sliceitv + p.repup + (run ? 0 : 1);
+    labelsbegin();
     for (midifpointer n = mainst; n && n->link; n = n->link)
         mainrcnote(n, lo, hi, run);
+    labelsend();
     // 5. The keyboard shows the keys the step lit.
     if (rckeysshown())
         rckeyredraw();
@@ -366,21 +461,7 @@ void RcUnit::mainrcnote(midifpointer n, int32_t lo, int32_t hi, bool run)
         if (p.mainrep) {
             if (captionin(p.Label11, {"Incl", "Incl2", "M.Incl", "M.Incl2"}))
                 repeatkpslab.set(size_t(labno));
-            if (p.lastl >= 1 && p.lastl <= 32) {
-                p.llabs[p.lastl]->Font().setColor(p.labcolor);
-                TFontStyles s = p.llabs[p.lastl]->Font().Style();
-                s.remove(fsItalic);
-                p.llabs[p.lastl]->Font().setStyle(s);
-            }
-            TLabel *l = p.llabs[lab];
-            const TFontStyles s = l->Font().Style();
-            const bool chosen = s.has(fsBold) && (lab != 32 || s.has(fsUnderline));
-            TFontStyles lit = s;
-            lit.add(fsItalic);
-            l->Font().setStyle(lit);
-            l->Font().setColor(clLime);
-            l->setVisible(true);
-            p.lastl = static_cast<uint16_t>(lab);
+            const bool chosen = rclightlabel(lab);
             if (p.repeatcnt2 != 0 && chosen) {
                 p.repeatcnt2 = static_cast<int16_t>(n->miditime);
                 n->proll = true;
@@ -587,7 +668,7 @@ void RcUnit::accmainrcstep()
         return;
     w.phasefrom(p.taddspin2->Value());
     w.runstep();
-    rcslice(sliceitv, p.accLoopLength(), true);
+    rcslice(RcList::AccMain, sliceitv, p.accLoopLength());
     p.repeatv = static_cast<uint8_t>(std::max(2, rowcount(p.repeatar, sliceitv)));
     slice::Syncop &sync = Form4->st.sync;
     rcalternate(sync.mtrigslowt, sync.srpt2plr, sync.mtslowadd);
@@ -605,24 +686,32 @@ void RcUnit::accmainrcstep()
         p.Acctrigforrepeat();
     if (accgridshows())
         pianoroll->clearcells();
-    if (!slice::passes(sync, tcnttmpv)) {
-        repeatcntlast = tcnttmpv;
-        return;
+    if (slice::passes(sync, tcnttmpv)) {
+        if (p.accsftim == p.repeatv)
+            for (midifpointer n = p.mfsustst; n && n->link; n = n->link)
+                n->pld2 = false;
+        sliceitvtmp = sliceitv;
+        const int32_t lo = sliceitvtmp + p.repdn - 1, hi = sliceitvtmp + p.repup + 1;
+        labelsbegin();
+        for (midifpointer n = p.mfsustst; n && n->link; n = n->link) {
+            if (n->pld2 || n->miditime < lo || n->miditime > hi || n->midinum < 21 ||
+                chanHas(p.midiinchans, n->midichan) || !n->midion)
+                continue;
+            // The label lights before the Mix mute is asked: a muted channel still shows its step.
+            rcacclabel(n, false);
+            rcaccdelay(n, false);
+            n->pld2 = true;
+            if (mixmute() && !chanHas(voiceinfo->mixchns2, n->midichan))
+                continue;
+            rcaccnote(n, RcList::AccMain);
+        }
+        labelsend();
     }
-    if (p.accsftim == p.repeatv)
-        for (midifpointer n = p.mfsustst; n && n->link; n = n->link)
-            n->pld2 = false;
-    sliceitvtmp = sliceitv;
-    const int32_t lo = sliceitvtmp + p.repdn - 1, hi = sliceitvtmp + p.repup + 1;
-    for (midifpointer n = p.mfsustst; n && n->link; n = n->link) {
-        if (n->pld2 || n->miditime < lo || n->miditime > hi || n->midinum < 21 ||
-            chanHas(p.midiinchans, n->midichan) || !n->midion)
-            continue;
-        n->pld2 = true;
-        if (mixmute() && !chanHas(voiceinfo->mixchns2, n->midichan))
-            continue;
-        rcaccnote(n, RcList::AccMain);
-    }
+    // After every step, played or held by the Syncop filter.
+    if (rcacckeysshown(false))
+        rckeyredraw();
+    if (p.xtrigacc->Checked() && PianoGraph->acctrig->Checked() && !midiintrigacc && !p.sectionacc->Checked())
+        rcarm(true);
     repeatcntlast = tcnttmpv;
 }
 
@@ -633,7 +722,7 @@ void RcUnit::dubrcstep()
         return;
     w.phasefrom(p.taddspin2->Value());
     w.runstep();
-    rcslice(sliceitvdub, p.accLoopLength(), true);
+    rcslice(RcList::Dub, sliceitvdub, p.accLoopLength());
     const int c = rowcount(p.repeatardub, p.mtimercntdub);
     p.repeatvdub = static_cast<uint8_t>(c < 2 || c > p.accsftim ? 3 : c);
     slice::Syncop &sync = Form4->st.sync;
@@ -648,6 +737,9 @@ void RcUnit::dubrcstep()
         rcaccplay(p.mfsustst, p.accsftim == p.repeatvdub, sliceitvdub, repdndub, repupdub, voiceinfo->mixchns2,
                   RcList::Dub);
     }
+    if (!midiintrigacc && !p.sectionacc->Checked() && !p.mispin3->Visible() && p.xtrigacc->Checked() &&
+        p.repeatbooldub && p.accpunch && PianoGraph->acctrig->Checked())
+        rcarm(true);
     repeatcntlastdub = p.mtimercntdub;
 }
 
@@ -673,7 +765,7 @@ void RcUnit::acc2rcwalkplay()
 {
     RcWalker w = rcwalker(RcList::Acc2);
     w.runstep();
-    rcslice(sliceitvdub2, acc2loop, true);
+    rcslice(RcList::Acc2, sliceitvdub2, acc2loop);
     const int c = rowcount(p.repeatardub2, mtimercntdub2);
     repeatvdub2 = static_cast<uint8_t>(c < 2 || c > p.arpseqtim2 ? 3 : c);
     slice::Syncop &sync = Form5->st.sync;
@@ -705,14 +797,73 @@ void RcUnit::rcaccplay(midifpointer head, bool newpass, int32_t centre, int16_t 
         for (midifpointer n = head; n && n->link; n = n->link)
             n->pld2 = false;
     const int32_t lo = centre + dn - 1, hi = centre + up + 1;
+    labelsbegin();
     for (midifpointer n = head; n && n->link; n = n->link) {
         if (n->pld2 || (mixmute() && !chanHas(mix, n->midichan)) || n->miditime < lo || n->miditime > hi ||
             n->midinum < 21 || chanHas(p.midiinchans, n->midichan))
             continue;
         n->pld2 = true;
-        if (n->midion)
+        if (n->midion) {
+            rcacclabel(n, which == RcList::Acc2);
+            rcaccdelay(n, which == RcList::Acc2);
             rcaccnote(n, which);
+        }
     }
+    labelsend();
+    if (rcacckeysshown(which == RcList::Acc2))
+        rckeyredraw();
+}
+
+// The count label of an Acc or Acc2 walker's note: lit and recorded only while the mode label
+// names that walker; a chosen label takes the note's time, and the 32nd also selects the note.
+void RcUnit::rcacclabel(midifpointer n, bool acc2)
+{
+    if (!(acc2 ? captionin(p.Label11, {"A2.Incl", "A2.Incl2"}) : captionin(p.Label11, {"A.Incl", "A.Incl2"})))
+        return;
+    const int no = labno(n);
+    const int lab = no == 0 ? 32 : no;
+    repeatkpslab.set(size_t(no));
+    if (rclightlabel(lab) && p.repeatcnt2 != 0) {
+        p.repeatcnt2 = static_cast<int16_t>(n->miditime);
+        if (lab == 32) {
+            n->proll = true;
+            selfilter = true;
+        }
+    }
+}
+
+// The delay count of an Acc or Acc2 walker's note, as the Main's: a note at a selected label
+// alternates the walker's phase between 1 and 2 and pulls its clock by the step sign; a note at
+// another label gives the phase back.
+void RcUnit::rcaccdelay(midifpointer n, bool acc2)
+{
+    const int16_t last = acc2 ? lastselacc2 : lastselacc;
+    if (!seldelayacc || last == 0)
+        return;
+    int16_t &cnst = acc2 ? dub2cnst : p.dubcnst;
+    const int16_t copy = acc2 ? dub2cnsttmp : p.dubcnsttmp;
+    int32_t &clock = acc2 ? p.arpseqtim2 : p.accsftim;
+    const int no = labno(n);
+    if ((acc2 ? lastselaccset2 : lastselaccset).test(size_t(no))) {
+        if (cnst == copy) {
+            cnst = 1;
+            clock += p.ngp2;
+        } else {
+            cnst = 2;
+            clock -= p.ngp2;
+        }
+    } else {
+        cnst = copy;
+    }
+}
+
+// The keyboard shows the Acc walkers' keys on its "Acc" source (the Acc2 walker's on "Acc2").
+bool RcUnit::rcacckeysshown(bool acc2) const
+{
+    if (!p.keyplaying->Checked() || p.Showloop->Checked())
+        return false;
+    return acc2 ? PianoGraph->setacc2->Checked()
+                : PianoGraph->setacc->Checked() && PianoGraph->setacc->Caption() == "Acc";
 }
 
 int RcUnit::labno(midifpointer n) { return int(((n->miditime % 32) + 32) % 32); }
@@ -727,6 +878,10 @@ void RcUnit::rcaccnote(midifpointer n, RcList which)
     const int lab = labno(n);
     if ((acc ? lset2 : lset3).test(size_t(lab)))
         (acc ? incr2 : incr3) = false;
+    if (acc && rcaccexpandapplies(n))
+        rcaccexpand(n);
+    if (rcacckeysshown(!acc))
+        p.markcells(n->midinum, n->midichan, false, true);
     if (!acc && p.trigArp1->Checked()) {
         // The note steps Arp3 instead of sounding.
         if (!p.sectionacc->Checked() && ArpF2->Showing()) {
@@ -735,10 +890,6 @@ void RcUnit::rcaccnote(midifpointer n, RcList which)
         }
         return;
     }
-    if (acc ? captionin(p.Label11, {"A.Incl", "A.Incl2"}) : captionin(p.Label11, {"A2.Incl", "A2.Incl2"}))
-        repeatkpslab.set(size_t(lab));
-    if (acc && rcaccexpandapplies(n))
-        rcaccexpand(n);
     int sent = n->midichan;
     if (p.accreptrigplyr) {
         if (acc ? p.trigplyrdub : false)

@@ -93,4 +93,5 @@ struct RepeatCountFields {
     std::bitset<40> lset1, lset2, lset3, lastselaccset, lastselaccset2;
     uint32_t rcsteps = 0;        // Main steps that played
     int32_t repslice = 0;        // steps into the slice order
+    int32_t repsliceacc = 0, repsliceacc2 = 0;  // the same over the Acc and Acc2 slicers
 };

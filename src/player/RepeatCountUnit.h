@@ -25,7 +25,7 @@ public:
     RcWalker rcwalker(RcList which);
     bool rcswing(int16_t &w, bool &up, int v);
     void mainrcstep(bool run);
-    void rcslice(int32_t &played, int32_t loop, bool run);
+    void rcslice(RcList which, int32_t &played, int32_t loop);
     void mainrcplay(bool run);
     void mainrcnote(midifpointer n, int32_t lo, int32_t hi, bool run);
     void rcafterstep(bool run);
@@ -55,6 +55,18 @@ public:
     void dubrcstep();
     void acc2rcstep();
     static int labno(midifpointer n);
+    void rcacclabel(midifpointer n, bool acc2);
+    bool rclightlabel(int lab);
+    // The count labels lit during one step's notes, restyled once when the step's notes end.
+    struct LitLabels {
+        int depth = 0, first = 0, lit = 0;
+        std::bitset<33> seen;
+    };
+    LitLabels litlabels;
+    void labelsbegin();
+    void labelsend();
+    void rcaccdelay(midifpointer n, bool acc2);
+    bool rcacckeysshown(bool acc2) const;
     void rcaccnote(midifpointer n, RcList which);
     void rcaccplay(midifpointer head, bool newpass, int32_t centre, int16_t dn, int16_t up, chanset32 mix, RcList which);
     // The Grid shows the Acc list.

@@ -2,6 +2,8 @@
 #include "editors/voiceinfoUnit.h"
 #include "PlayerFixture.h"
 
+#include "player/RepeatCountUnit.h"
+
 #include <map>
 #include <tuple>
 
@@ -345,6 +347,106 @@ TEST_F(Acc, DiffChansChannelMap)
     }
 }
 
+// The keyboard's "Acc Melodic On-Point" items: the Acc notes of the on-point editor's captured
+// groups (their store button among the captured Acc groups, or marked by the marking walk) sound
+// and are released whether or not the Acc itself sounds; the others stay silent.
+TEST_F(Acc, MelodicOnPointSoundsOnlyTheCapturedGroups)
+{
+    enum Item { none, acc, mainandacc };
+    struct Case {
+        const char *name;
+        Item item;
+        bool hold, midiin;
+        TickBytes expect;
+    };
+    const std::vector<Case> cases{
+        {"Acc Melodic On-Point", acc, false, false,
+         {{1, {on(2, 60, 90), on(2, 64, 90)}}, {2, {off(2, 60), off(2, 64)}}}},
+        {"Main and Acc Melodic On-Point", mainandacc, false, false,
+         {{1, {on(2, 60, 90), on(2, 64, 90)}}, {2, {off(2, 60), off(2, 64)}}}},
+        // The trigger's Hold alone keeps the Acc stepping and releases the captured notes.
+        {"Hold only", none, true, false, {{2, {off(2, 60), off(2, 64)}}}},
+        // An input channel's notes are not sent; their release is.
+        {"input channel", acc, false, true, {{2, {off(2, 60), off(2, 64)}}}},
+        {"neither", none, false, false, {}},
+    };
+    for (const Case &c : cases) {
+        fresh();
+        // but 3 is a captured Acc group, but 4 is not; 64 is marked; 30 is below the range.
+        playAcc({{1, 60, true}, {1, 62, true}, {1, 64, true}, {1, 30, true},
+                 {2, 60, false}, {2, 62, false}, {2, 64, false}, {2, 30, false}},
+                20);
+        mp->playsustClick();
+        ASSERT_FALSE(mp->msustain);
+        for (midifpointer p = mp->mfsustst; p && p->link; p = p->link) {
+            p->but = int16_t(p->midinum == 62 ? 4 : 3);
+            p->midimove = p->midinum == 64;
+            if (p->midinum == 64)
+                p->but = 0;
+        }
+        onpoint::butAdd(PianoGraph->Accbuts, 3);
+        PianoGraph->AccFollowOnPoint->setChecked(c.item == acc);
+        PianoGraph->MainandAcc->setChecked(c.item == mainandacc);
+        PianoGraph->holdacc = c.hold;
+        if (c.midiin)
+            mp->midiinchans = chanset32{1} << 2;
+        mp->accsfv = 1;
+        mem->clearSent();
+        const TickBytes got = run(3);
+        PianoGraph->All1->setChecked(true);
+        PianoGraph->AccFollowOnPoint->setChecked(false);
+        PianoGraph->MainandAcc->setChecked(false);
+        PianoGraph->holdacc = false;
+        PianoGraph->Accbuts = 0;
+        mp->midiinchans = 0;
+        EXPECT_EQ(got, c.expect) << c.name;
+    }
+}
+
+// With the Acc step count at 2 or more the captured notes also wait in the Acc release queue.
+TEST_F(Acc, MelodicOnPointQueuesItsNotesForTheStepRelease)
+{
+    playAcc({{1, 60, true, 3}}, 20);
+    mp->playsustClick();
+    mp->mfsustst->midimove = true;
+    PianoGraph->AccFollowOnPoint->setChecked(true);
+    mem->clearSent();
+    mp->accsfv = 1;
+    mp->playaccpunch();
+    const bool queuedat1 = std::count(mp->accofs.begin(), mp->accofs.end(), 3060) > 0;
+    fresh();
+    playAcc({{1, 60, true, 3}}, 20);
+    mp->playsustClick();
+    mp->mfsustst->midimove = true;
+    mp->taddspin2->setValue(2);
+    mp->tadd2 = 1;
+    mp->accsfv = 1;
+    mem->clearSent();
+    mp->playaccpunch();
+    const bool queuedat2 = std::count(mp->accofs.begin(), mp->accofs.end(), 3060) > 0;
+    PianoGraph->All1->setChecked(true);
+    PianoGraph->AccFollowOnPoint->setChecked(false);
+    EXPECT_FALSE(queuedat1);
+    EXPECT_TRUE(queuedat2);
+    EXPECT_EQ(sent(), (std::vector<Bytes>{on(3, 60, 90)}));
+}
+
+// "Show Chan Vc" while the player's "Lp" shows the loop unchecks both Expand boxes.
+TEST_F(Acc, ShowChanVcUnderShowLoopEndsBothExpands)
+{
+    for (bool showloop : {false, true}) {
+        mp->Showloop->setChecked(showloop);
+        mp->expand->setChecked(true);
+        mp->accexpand->setChecked(true);
+        PianoGraph->ShowchanClick(nullptr);
+        EXPECT_EQ(mp->expand->Checked(), !showloop);
+        EXPECT_EQ(mp->accexpand->Checked(), !showloop);
+    }
+    mp->Showloop->setChecked(false);
+    mp->expand->setChecked(false);
+    mp->accexpand->setChecked(false);
+}
+
 TEST_F(Acc, StoresRefuseWhileIdleAndAddAppends)
 {
     // Nothing plays: "Store Chans" leaves the Acc list as it was.
@@ -365,7 +467,9 @@ TEST_F(Acc, StoresRefuseWhileIdleAndAddAppends)
     mp->chanset = (1u << 1) | (1u << 6);
     mp->ReplaceChan1->setChecked(true);
     const std::string hint = mp->AddChnn->Hint();
+    rcunit(*mp).PauseRepeatAcc->setEnabled(false);
     mp->AddChnnClick(nullptr);
+    EXPECT_TRUE(rcunit(*mp).PauseRepeatAcc->Enabled()) << "the Acc Repeat Count can start on the stored Acc";
     std::vector<std::pair<int, int>> got;
     for (midifpointer p = mp->mfsustst; p && p->link; p = p->link)
         got.emplace_back(p->miditime, p->midinum);
