@@ -522,9 +522,12 @@ void Tvoiceinfo::selchnsblue(int ch)
 {
     if (!distributing()) {
         TPianoGraph *kb = PianoGraph;
-        // PENDING(keyboard): the "Melodic On-Point" menu item also keeps these note-offs unrecorded.
         if (kb->trigaccf || (kb->Chanopt && kb->Chanopt->Checked())) {
-            sendoffs(ch, !(kbtrigstandin.AccFollowOnPoint || kbtrigstandin.MainandAcc));
+            // The Melodic On-Point items follow the captured notes: their offs are not a take.
+            bool melodic = false;
+            for (TMenuItem *i : {kb->FollowOnPoint, kb->AccFollowOnPoint, kb->MainandAcc})
+                melodic = melodic || (i && i->Checked());
+            sendoffs(ch, !melodic);
         } else {
             mix::channeloffs(mainst, ch, [](const midiftype &n) {
                 noteoff(n.midinum, n.vol, n.midichan);

@@ -41,11 +41,9 @@ struct PlStandIns {
 extern PlStandIns plstandin;
 
 // State of controls that are not built yet, read by the triggers and the Acc step: the Acc
-// filters of an incoming note and the keyboard's Melodic On-Point menu items.
+// filters of an incoming note.
 struct KbTrigStandIns {
     bool Accex = false, accexr = false, accneg = false, accharm = false;
     bool revacc = false, revacc2 = false;
-    // "Acc Melodic On-Point", "Main and Acc Melodic On-Point"
-    bool AccFollowOnPoint = false, MainandAcc = false;
 };
 extern KbTrigStandIns kbtrigstandin;

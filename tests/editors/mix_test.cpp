@@ -142,6 +142,38 @@ TEST_F(MixTest, BlueClickReleasesTheChannelsNoteOffsThenAllNotesOff)
     EXPECT_FALSE(r[0].on);
 }
 
+TEST_F(MixTest, BlueClickEndsTheTriggerNotesAndRecordsThemUnlessAMelodicItemIsChecked)
+{
+    TPianoGraph *kb = PianoGraph;
+    struct Case {
+        TMenuItem *item;
+        bool recorded;
+    };
+    for (const Case c : {Case{nullptr, true}, Case{kb->FollowOnPoint, false}, Case{kb->AccFollowOnPoint, false},
+                         Case{kb->MainandAcc, false}}) {
+        SCOPED_TRACE(c.item ? c.item->Caption() : "no item");
+        playThree();
+        kb->trigaccf = true;
+        kb->nmset.clear();
+        kb->nmset.add(50);
+        kb->nmset.add(55);
+        if (c.item)
+            c.item->setChecked(true);
+        startRecording();
+        mem->clearSent();
+        vi->mainClick(2);  // yellow -> blue
+        const auto out = sent();
+        ASSERT_GE(out.size(), 2u);
+        EXPECT_EQ(out[0], (Bytes{0x81, 50, 0}));
+        EXPECT_EQ(out[1], (Bytes{0x81, 55, 0}));
+        EXPECT_EQ(rows().size(), c.recorded ? 2u : 0u);
+        if (c.item)
+            c.item->setChecked(false);
+        kb->trigaccf = false;
+        kb->nmset.clear();
+    }
+}
+
 TEST_F(MixTest, RealTickLeavesBlueChannelsSilent)
 {
     playThree();
