@@ -36,10 +36,7 @@ protected:
     }
     void TearDown() override
     {
-        for (TCheckBox *b : {pg->mvonpnt, pg->tmonpnt, pg->Chnonpnt, pg->plussoff, pg->vol,
-                             pg->NoteLength, pg->selectpnt, pg->contain, pg->Oct, pg->accmv,
-                             pg->acctm, pg->playonmouse, pg->playvconly, pg->playtmonly, pg->patloop})
-            setQuietly(b, false);
+        uncheckAll();
         pg->setmain->setChecked(true);
         if (mp->mfsustst == acc)
             mp->mfsustst = keepacc;
@@ -56,11 +53,26 @@ protected:
         kbonpoint::time() = OnPointTimeState{};
         KeyboardTest::TearDown();
     }
+    void uncheckAll()
+    {
+        for (TCheckBox *b : {pg->mvonpnt, pg->tmonpnt, pg->Chnonpnt, pg->plussoff, pg->vol,
+                             pg->NoteLength, pg->selectpnt, pg->contain, pg->Oct, pg->accmv,
+                             pg->acctm, pg->playonmouse, pg->playvconly, pg->playtmonly,
+                             pg->patloop, pg->merget, pg->onptchan, pg->mutetime})
+            setQuietly(b, false);
+        pg->FollowOnPoint->setChecked(false);
+        kbtrigstandin.vconlyset.clear();
+        pg->tmonlyset.reset();
+        kbonpoint::time() = OnPointTimeState{};
+        kbonpoint::chan() = OnPointChanState{};
+    }
     // Main and Acc each: good notes 60, 64, 67 on channel 1 with their note-offs, and among
     // them a note-on at -5 on channel 0, one of note 200 on channel 17 with its note-off, and a
     // note-off of note 200 at -3. Every node marked for the on-point edits; 60, 64 and 67 blue.
     void load(bool onacc)
     {
+        uncheckAll();
+        freelist(ownedMain);
         playMain({{0, 60, 1}, {-5, 62, 1}, {10, 200, 1}, {12, 64, 1}, {20, 60, 0}, {22, 200, 0},
                   {30, 64, 0}, {40, 67, 1}, {-3, 200, 0}, {44, 67, 0}, {50, 62, 0}},
                  96);
@@ -116,14 +128,39 @@ protected:
             for (const Step &s : steps) {
                 const std::string what = s.what + (onacc ? " (Acc)" : " (Main)");
                 load(onacc);
+                const std::string before = fingerprint();
                 s.run(*pg, *mp);
                 expectClean(what);
-                // The list still ends in its terminal node and the good notes are in range.
-                int n = 0;
-                for (midifpointer m = onacc ? mp->mfsustst : mainst; m && m->link; m = m->link)
-                    ++n;
-                EXPECT_GT(n, 0) << what;
+                // Each step reaches the notes: it edits the list or sounds or ends notes.
+                EXPECT_TRUE(fingerprint() != before || !sent().empty()) << what;
+                // No edit carries a note further out: pitches stay in 0..127 or the file's 200,
+                // channels in 0..17.
+                for (midifpointer head : {mainst, mp->mfsustst})
+                    for (midifpointer m = head; m && m->link; m = m->link) {
+                        EXPECT_TRUE((m->midinum >= 0 && m->midinum <= 127) || m->midinum == 200)
+                            << what << ": " << m->midinum;
+                        EXPECT_LE(m->midichan, 17) << what;
+                    }
             }
+    }
+    // Both lists' notes and what the captures take.
+    std::string fingerprint() const
+    {
+        std::string f;
+        for (midifpointer head : {mainst, mp->mfsustst})
+            for (midifpointer m = head; m && m->link; m = m->link)
+                f += std::to_string(m->miditime) + ":" + std::to_string(m->midinum) + ":" +
+                     std::to_string(m->midichan) + ":" + std::to_string(m->vol) + ":" +
+                     std::to_string(int(m->proll)) + std::to_string(int(m->midimove)) +
+                     std::to_string(int(m->match)) + ":" + std::to_string(m->tmpnum) + ":" +
+                     std::to_string(m->midinote) + ":" + std::to_string(m->but) + " ";
+        // and what the captures take
+        f += "| " + std::to_string(pg->maxcint) + " " + std::to_string(pg->cintar.size()) + " " +
+             std::to_string(kbonpoint::time().cintime.size()) + " " + pg->tmonlyset.to_string() + " " +
+             std::to_string(kbtrigstandin.vconlyset.w[0] ^ kbtrigstandin.vconlyset.w[1]);
+        for (int c = 1; c <= 16; ++c)
+            f += std::to_string(kbonpoint::chan().sustar[c].count());
+        return f;
     }
     static void notch(Tmidiplayer &mp, bool up)
     {
@@ -132,6 +169,22 @@ protected:
             kbonpoint::FormMouseWheelUp(*PianoGraph, TShiftState{});
         else
             kbonpoint::FormMouseWheelDown(*PianoGraph, TShiftState{});
+    }
+    // Every node two ticks later: the sorts have times to pair.
+    static void later(midifpointer head)
+    {
+        for (midifpointer m = head; m && m->link; m = m->link)
+            m->miditime += 2;
+    }
+    // The blue key of 67 goes to 65.
+    static void markF()
+    {
+        for (int p = 1; p <= 12; ++p)
+            for (int r = 3; r <= 6; ++r) {
+                const int n = TPianoGraph::rownote(p, r) + PianoGraph->moct;
+                if (n == 67 || n == 65)
+                    keypos[p]->marked[r] = n == 65;
+            }
     }
     static void sweep(TPianoGraph &pg)
     {
@@ -198,12 +251,16 @@ TEST_F(BadNodes, ModeAndListCommands)
              pg.Cop2chan();
              kbonpoint::Kp2MouseUp(pg, mbLeft);
          }},
-        {"sorts and repeat division", [](TPianoGraph &pg, Tmidiplayer &) {
+        {"sorts and repeat division", [](TPianoGraph &pg, Tmidiplayer &mp) {
+             later(mp.mfsustst);
              kbonpoint::Accchansort(pg);
              kbonpoint::Cop2chansort(pg);
              kbonpoint::repdo();
          }},
         {"fall-back chord", [](TPianoGraph &pg, Tmidiplayer &) {
+             pg.mbelow = false;
+             graphset = 3418;  // C major
+             pg.fallowset = classes({C, E});
              pg.falled = true;
              pg.mr2setcnt = 10;
              kbonpoint::fallchannel(pg);
@@ -221,10 +278,6 @@ TEST_F(BadNodes, ModeAndListCommands)
                      pg.undo2Click(pg.undo2);
                  pg.undo2MouseUp(pg.undo2, b, {}, 0, 0);
              }
-         }},
-        {"Add/Rmv", [](TPianoGraph &pg, Tmidiplayer &) {
-             kbblue::StoreMouseUp(pg, mbRight);
-             kbblue::StoreMouseUp(pg, mbLeft);
          }},
     });
 }
@@ -254,7 +307,7 @@ TEST_F(BadNodes, WheelEdits)
                              TCheckBox *box = b.box(pg);
                              box->setEnabled(true);
                              box->setChecked(true);
-                             for (bool up : {true, true, false, true, false, false})
+                             for (bool up : {true, true, false, true, true, false, true})
                                  notch(mp, up);
                              setQuietly(box, false);
                          }});
@@ -298,6 +351,7 @@ TEST_F(BadNodes, BlueNoteCommands)
          }},
         {"Repl Tm/Vc sort", [](TPianoGraph &pg, Tmidiplayer &) {
              pg.Cop2chan();
+             later(mainst);
              kbblue::AnalyseClick(pg);
          }},
         {"Vc Only and Vc(Tm) boxes", [](TPianoGraph &pg, Tmidiplayer &) {
@@ -357,17 +411,23 @@ TEST_F(BadNodes, ReplaceByChord)
 {
     runAll({
         {"chord given", [](TPianoGraph &pg, Tmidiplayer &) { pg.AllChannel(true, classes({C, F, A})); }},
-        {"marked keys", [](TPianoGraph &pg, Tmidiplayer &) { pg.AllChannel(false, 0); }},
+        {"marked keys", [](TPianoGraph &pg, Tmidiplayer &) {
+             markF();
+             pg.AllChannel(false, 0);
+         }},
         {"Replace Chan Selected", [](TPianoGraph &pg, Tmidiplayer &) {
+             markF();
              pg.AllChannelsClick(pg.StoretoChannelPlaying1);
              pg.undo2Click(pg.undo2);
          }},
         {"at the loop", [](TPianoGraph &pg, Tmidiplayer &mp) {
              pg.patloop->setChecked(true);
+             markF();
              pg.AllChannelsTime(mp.mtimercnt);
              for (int p = 1; p <= 12; ++p)
                  for (int r = 3; r <= 6; ++r)
                      keypos[p]->marked[r] = false;
+             graphset = classes({C, F, A});
              pg.AllChannelsTime(mp.mtimercnt);
          }},
     });
