@@ -22,11 +22,16 @@ struct Step {
 class BadNodes : public KeyboardTest {
 protected:
     midifpointer acc = nullptr, keepacc = nullptr, keepcop = nullptr, keepcop2 = nullptr;
+    chanset32 keepsets[4] = {};
     noteset keeporig;
     void SetUp() override
     {
         KeyboardTest::SetUp();
         keepacc = mp->mfsustst;
+        keepsets[0] = mp->chanset;
+        keepsets[1] = mp->chans2used;
+        keepsets[2] = mp->chanset3;
+        keepsets[3] = mp->chansused;
         keepcop = mp->mfcopst;
         keepcop2 = mp->mfcop2st;
         mp->mfcopst = mp->mfcop2st = nullptr;
@@ -51,6 +56,11 @@ protected:
         pg->snaplist = nullptr;
         pianoroll->orig = keeporig;
         kbonpoint::time() = OnPointTimeState{};
+        mp->chanset = keepsets[0];
+        mp->chans2used = keepsets[1];
+        mp->chanset3 = keepsets[2];
+        mp->chansused = keepsets[3];
+        mp->ntrlon = false;
         KeyboardTest::TearDown();
     }
     void uncheckAll()
