@@ -209,8 +209,11 @@ void BM_WheelRotation(benchmark::State &state)
         }
     }
     s.maxcint = static_cast<int16_t>(cintime.size() - 1);
+    // The shown chord, C E G in every octave: captured pitches off it step to its tones.
     noteset orig;
-    orig.add(60);
+    for (int n = 0; n < 128; ++n)
+        if (n % 12 == 0 || n % 12 == 4 || n % 12 == 7)
+            orig.add(n);
     onpoint::WheelIn in;
     switch (state.range(1)) {
     case 0: in.mvtm = true; break;
