@@ -1,7 +1,9 @@
 // The keyboard view's list commands on a 10,000-node loop: the Acc note-off follow as the clock
-// tick calls it, the channel replace by chord (whole list and section form), and a snapshot
-// with its undo.
+// tick calls it, the channel replace by chord (whole list and section form), a snapshot with its
+// undo, "Chan Arrange", "Move Vc", and a Player 1 tick filtered by "Vc Only" and "Vc(Tm)".
 #include "keyboard/KbCommands.h"
+#include "keyboard/piangraph.h"
+#include "player_common.h"
 #include "player/ListEdits.h"
 #include "shared/NoteList.h"
 
@@ -159,6 +161,41 @@ void BM_MoveVcStep(benchmark::State &state)
 }
 BENCHMARK(BM_MoveVcStep)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// One Player 1 tick over a 10,000-note Main loop with the blue keys filtering what plays:
+// range(1) 0 "Vc Only", 1 "Vc(Tm)", 2 both.
+void BM_TickVcFilter(benchmark::State &state)
+{
+    playerbench::startProgram();
+    playerbench::playBigLoop(int(state.range(0)));
+    for (int p = 1; p <= 12; ++p)
+        for (int r = 3; r <= 6; ++r)
+            keypos[p]->marked[r] = p % 3 == 0;
+    TPianoGraph *pg = PianoGraph;
+    pg->playvconly->setChecked(state.range(1) != 1);
+    pg->playtmonly->setChecked(state.range(1) != 0);
+    long n = 0;
+    double messages = 0;
+    for (auto _ : state) {
+        midiplayer->Timer1Timer(midiplayer->Timer1);
+        if (++n % 1024 == 0) {
+            state.PauseTiming();
+            messages += double(playerbench::memory().sentCount());
+            playerbench::memory().clearSent();
+            state.ResumeTiming();
+        }
+    }
+    messages += double(playerbench::memory().sentCount());
+    playerbench::memory().clearSent();
+    state.counters["messages_per_tick"] = messages / double(state.iterations());
+    pg->playvconly->setChecked(false);
+    pg->playtmonly->setChecked(false);
+    storeplay = false;
+}
+BENCHMARK(BM_TickVcFilter)->Args({10000, 0})->Args({10000, 1})->Args({10000, 2})->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    return playerbench::runBenchmarks(argc, argv);
+}

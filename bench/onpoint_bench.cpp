@@ -191,8 +191,10 @@ void BM_TimeMove(benchmark::State &state)
 }
 BENCHMARK(BM_TimeMove)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
-// One wheel notch of the time rotation over every counted note of a 10,000-note loop.
-void BM_WheelTimeRotation(benchmark::State &state)
+// One wheel notch of each rotation over every counted note of a 10,000-note loop (clock held):
+// range(1) 0 time ("Mv Tm"), 1 pitch ("Mv Vc"), 2 channel ("Mv Chn"), 3 selection ("Select"
+// with "Solo Select"), 4 mute by time ("Mv Tm" with "o" and merge).
+void BM_WheelRotation(benchmark::State &state)
 {
     midifpointer head = newlist();
     playerbench::fillBigList(head, int(state.range(0)), 30);
@@ -200,14 +202,26 @@ void BM_WheelTimeRotation(benchmark::State &state)
     std::vector<onpoint::midicint> cintime;
     for (midifpointer p = head; p->link; p = p->link) {
         p->midimoveud = true;
-        if (p->midion && p->midichan != 10)
+        if (p->midion && p->midichan != 10) {
             cintime.push_back({p->midichan, static_cast<int16_t>(p->miditime)});
+            s.cintar.push_back(static_cast<uint8_t>(state.range(1) == 2 ? p->midichan : p->midinum));
+            s.cintsel.push_back(cintime.size() % 3 == 0);
+        }
     }
     s.maxcint = static_cast<int16_t>(cintime.size() - 1);
+    // The shown chord, C E G in every octave: captured pitches off it step to its tones.
     noteset orig;
-    orig.add(60);
+    for (int n = 0; n < 128; ++n)
+        if (n % 12 == 0 || n % 12 == 4 || n % 12 == 7)
+            orig.add(n);
     onpoint::WheelIn in;
-    in.mvtm = true;
+    switch (state.range(1)) {
+    case 0: in.mvtm = true; break;
+    case 1: in.mvvc = true; break;
+    case 2: in.mvchn = true; break;
+    case 3: in.select = in.solosel = true; break;
+    default: in.mvtm = in.merge = in.tmneg = true; break;
+    }
     in.orig = &orig;
     in.mainloop = 250;
     in.plain = in.assembly = in.main = head;
@@ -215,13 +229,26 @@ void BM_WheelTimeRotation(benchmark::State &state)
     in.cintime = &cintime;
     onpoint::WheelVars v;
     onpoint::WheelSink out;
+    onpoint::WheelEdit ran = onpoint::WheelEdit::none;
     for (auto _ : state) {
         ++in.arpseqtim;
-        onpoint::wheel(s, v, in, out);
+        in.up = !in.up;
+        ran = onpoint::wheel(s, v, in, out);
     }
+    const onpoint::WheelEdit want[] = {onpoint::WheelEdit::time, onpoint::WheelEdit::pitch,
+                                       onpoint::WheelEdit::channel, onpoint::WheelEdit::selection,
+                                       onpoint::WheelEdit::mutetime};
+    if (ran != want[state.range(1)])
+        state.SkipWithError("the notch ran another edit");
     freelist(head);
 }
-BENCHMARK(BM_WheelTimeRotation)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WheelRotation)
+    ->Args({10000, 0})
+    ->Args({10000, 1})
+    ->Args({10000, 2})
+    ->Args({10000, 3})
+    ->Args({10000, 4})
+    ->Unit(benchmark::kMicrosecond);
 
 // "Acc Repl Tm": Main against Acc channel by channel, 10,000 notes each (the first run pairs
 // every note; later runs find the times equal).

@@ -94,6 +94,8 @@ Pairs pairclasses(pcset r, pcset d, bool down)
 
 int nearestnote(int m, int t, const Rows &rows)
 {
+    if (t < 1 || t > 12)
+        return m;
     const int s = octshift(m);
     for (int v : {rows(t, 3) + s, rows(t, 4) + s, rows(t, 5) + s, rows(t, 6) + s, rows(t, 3) + 12, rows(t, 6) - 12})
         if (v >= m - 6 && v <= m + 6)
@@ -104,6 +106,9 @@ int nearestnote(int m, int t, const Rows &rows)
 Pairs chordreplace(midifpointer head, pcset l, const ChordOpts &o, const Rows &rows)
 {
     edits::rewrites();
+    // No chord (the generator hands one on before it has any): no class to move the notes to.
+    if ((l & ALLCLASSES) == 0)
+        return Pairs{};
     pcset c = 0;
     for (midifpointer n : edits::ListRange{head})
         if (n->midion && selected(*n, o.sel))

@@ -111,7 +111,7 @@ void octcapture(chansets &sustar, midifpointer head, chanset32 chansused);
 void selectivecapture(chansets &sustar, chansets &sustaroff, midifpointer head, bool rhythm,
                       bool fromacc);
 // "Oct" right-click: every sounding note of the channels flips an octave toward the middle
-// (below 64 up, from 64 down).
+// (below 64 up, from 64 down); notes beyond 127 stay.
 void octflip(midifpointer head, chanset32 chanset);
 
 // The library chord the moved classes fall back to, 0 when none fits. sec (while the pointer

@@ -45,7 +45,8 @@ void selectivecapture(chansets &sustar, chansets &sustaroff, midifpointer head, 
 void octflip(midifpointer head, chanset32 chanset)
 {
     for (midifpointer n = head; n && n->link; n = n->link)
-        if (chanHas(chanset, n->midichan) && n->midinum != 0)
+        // A file's note beyond 127 is not a pitch to flip: flipped it would stay out of range.
+        if (chanHas(chanset, n->midichan) && n->midinum > 0 && n->midinum <= 127)
             n->midinum = static_cast<int16_t>(n->midinum < 64 ? n->midinum + 12 : n->midinum - 12);
 }
 

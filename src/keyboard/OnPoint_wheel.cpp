@@ -301,12 +301,19 @@ struct Notch {
         return set && note >= 0 && note <= 127 && set->has(note);
     }
 
+    // The whole list's note-offs follow through pitch buckets: the same pairing as one follower
+    // per note from the head, without walking the list for each note.
     void pitch()
     {
-        if (!capturewalk(filled(s.cintar), true))
+        if (!capturewalk(filled(s.cintar), true) || !head)
             return;
-        for (midifpointer p = head; p && p->link; p = p->link) {
-            midiftype &m = *p;
+        edits::rewrites();
+        edits::PitchBuckets b(head);
+        const std::vector<midifpointer> &nodes = b.nodes();
+        edits::PitchFollow f;
+        f.off = sendoff();
+        for (int i = 0; i < int(nodes.size()); ++i) {
+            midiftype &m = *nodes[static_cast<size_t>(i)];
             if (!(counted(m) && inthe(m) && selected(m)))
                 continue;
             uint8_t &cap = s.cintar[static_cast<size_t>(next())];
@@ -320,8 +327,8 @@ struct Notch {
                 if (cap == 0 && m.midinum != 0)
                     m.tmpnum = m.midinum;
                 if (selective(m)) {
-                    edits::findoff(head, m.midinum, cap, m.midichan, m.miditime, in.mainloop, sendoff());
-                    m.midinum = cap;
+                    b.findoff(m.midinum, cap, m.midichan, m.miditime, in.mainloop, f);
+                    b.setpitch(i, cap);
                 }
             } else if (in.mute) {
                 if (cap != 0) {
@@ -349,18 +356,21 @@ struct Notch {
                         cap = static_cast<uint8_t>(c > 97 ? kept : c);
                     }
                 }
-                edits::findoff(head, m.midinum, cap, m.midichan, m.miditime, in.mainloop, sendoff());
-                m.midinum = cap;
+                b.findoff(m.midinum, cap, m.midichan, m.miditime, in.mainloop, f);
+                b.setpitch(i, cap);
             }
         }
     }
 
     void channel()
     {
-        if (!capturewalk(filled(s.cintar), false))
+        if (!capturewalk(filled(s.cintar), false) || !head)
             return;
-        for (midifpointer p = head; p && p->link; p = p->link) {
-            midiftype &m = *p;
+        edits::rewrites();
+        edits::PitchBuckets b(head);
+        const std::vector<midifpointer> &nodes = b.nodes();
+        for (int i = 0; i < int(nodes.size()); ++i) {
+            midiftype &m = *nodes[static_cast<size_t>(i)];
             if (!(m.midimoveud && counted(m) && selected(m)))
                 continue;
             const int cap = s.cintar[static_cast<size_t>(next())];
@@ -371,8 +381,8 @@ struct Notch {
                 to = in.kbchan;
             if (!validchan(to))
                 continue;
-            edits::findoffch(head, m.midinum, m.midichan, to, m.miditime, in.mainloop, sendoff());
-            m.midichan = static_cast<uint8_t>(to);
+            b.findoffch(m.midinum, m.midichan, to, m.miditime, in.mainloop, sendoff());
+            b.setchan(i, to);
         }
     }
 

@@ -599,6 +599,11 @@ void TPianoGraph::layoutOnPoint()
         }
         return x;
     };
+    // A right click turns "With-" into "CntrPt": room for the longer caption from the start.
+    const std::string was = CntrPt->Caption();
+    CntrPt->setCaption("CntrPt");
+    CntrPt->setWidth(std::max(CntrPt->Width(), CntrPt->CaptionFitWidth()));
+    CntrPt->setCaption(was);
     int end1 = row({playonmouse, Oct, plussoff, vol, NoteLength, selectpnt, tmonpnt, Chnonpnt,
                     contain, accmv},
                    6, y1);

@@ -287,6 +287,23 @@ TEST(ReplaceByChord, BadNodesCrashNothing)
     EXPECT_EQ(l.at(1)->midinum, 200);
 }
 
+// An empty chord (what the generator hands on before it has one) moves no note anywhere.
+TEST(ReplaceByChord, EmptyChordReplacesNothing)
+{
+    Lst l{{0, 64, true}, {10, 64, false}, {20, 67, true}};
+    labelpass(l.head, 96, rows);
+    ChordOpts o;
+    o.sel = everything();
+    for (pcset chord : {pcset{0}, pcset{1}, pcset{0x8000}}) {
+        const Pairs p = chordreplace(l.head, chord, o, rows);
+        EXPECT_EQ(p.target, (std::array<int, 8>{})) << chord;
+        EXPECT_EQ(l.at(0)->midinum, 64) << chord;
+        EXPECT_EQ(l.at(2)->midinum, 67) << chord;
+    }
+    EXPECT_EQ(nearestnote(64, 0, rows), 64);
+    EXPECT_EQ(nearestnote(64, 13, rows), 64);
+}
+
 }  // namespace
 
 namespace {

@@ -68,7 +68,8 @@ pcset rot(pcset s, int k)
 TEST(OnPointOct, FlipAndCapture)
 {
     midifpointer h = build({{0, 60, true, 1}, {4, 60, false, 1}, {8, 64, true, 1}, {9, 0, true, 1},
-                            {10, 40, true, 2}, {12, 19, true, 1}, {14, 70, false, 1}});
+                            {10, 40, true, 2}, {12, 19, true, 1}, {14, 70, false, 1},
+                            {16, 200, false, 1}});
     chansets sus;
     sus[1].set(99);  // emptied first
     octcapture(sus, h, 1u << 1);
@@ -82,7 +83,7 @@ TEST(OnPointOct, FlipAndCapture)
     octflip(h, 1u << 1);
     EXPECT_EQ(nodes(h), (std::vector<N>{{0, 72, true, 1}, {4, 72, false, 1}, {8, 52, true, 1},
                                         {9, 0, true, 1}, {10, 40, true, 2}, {12, 31, true, 1},
-                                        {14, 58, false, 1}}));
+                                        {14, 58, false, 1}, {16, 200, false, 1}}));
     freelist(h);
 }
 

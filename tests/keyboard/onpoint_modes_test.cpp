@@ -11,6 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QImage>
+#include <QMenu>
+#include <QPainter>
+
 namespace {
 
 struct N {
@@ -321,6 +326,79 @@ TEST_F(OnPointModes, MainAndAccGroupsOnlyWithAnAccList)
     EXPECT_TRUE(pg->mvset.has(note));
     pg->All1->setChecked(true);
     mp->msustinit = false;
+}
+
+// The "On - Point" group with the move boxes' popup open, in a dark and a light skin: every
+// control of the group inside it and clear of the others, the popup's captions in its width.
+TEST_F(OnPointModes, ScreenshotsOfTheGroupWithTheMovePopupOpen)
+{
+    const std::string oldDir = Form1->sSkinManager1->SkinDirectory();
+    const std::string oldName = Form1->sSkinManager1->SkinName();
+    Form1->sSkinManager1->setSkinDirectory(QV_SOURCE_DIR "/Skins/");
+    const char *dir = std::getenv("QV_SCREENSHOTS");
+    for (const char *skin : {"Fluent Night", "Air"}) {
+        Form1->sSkinManager1->setSkinName(skin);
+        EXPECT_TRUE(Form1->sSkinManager1->SkinLoaded()) << skin;
+        pg->Show();
+        processEvents();
+        const TControl *g = pg->OnPointGroup;
+        std::vector<const TControl *> shown;
+        for (const TControl *c : g->Controls())
+            if (c->Visible())
+                shown.push_back(c);
+        for (const TControl *c : shown) {
+            EXPECT_LE(c->Left() + c->Width(), g->Width()) << skin << " " << c->Name();
+            EXPECT_LE(c->Top() + c->Height(), g->Height()) << skin << " " << c->Name();
+            EXPECT_GE(c->Width(), c->CaptionFitWidth()) << skin << " " << c->Name();
+            for (const TControl *o : shown)
+                if (o != c) {
+                    const QRect a(c->Left(), c->Top(), c->Width(), c->Height());
+                    EXPECT_FALSE(a.intersects(QRect(o->Left(), o->Top(), o->Width(), o->Height())))
+                        << skin << " " << c->Name() << " " << o->Name();
+                }
+        }
+        EXPECT_LE(g->Left() + g->Width(), pg->ClientWidth()) << skin;
+        EXPECT_LE(g->Top() + g->Height(), pg->ClientHeight()) << skin;
+        // The counter box's right click swaps its caption: the longer one fits too.
+        pg->CntrPt->OnMouseUp(pg->CntrPt, mbRight, {}, 0, 0);
+        EXPECT_EQ(pg->CntrPt->Caption(), "CntrPt");
+        EXPECT_GE(pg->CntrPt->Width(), pg->CntrPt->CaptionFitWidth()) << skin;
+        pg->CntrPt->OnMouseUp(pg->CntrPt, mbRight, {}, 0, 0);
+        // The popup under "Mv Vc", as its right click opens it.
+        QWidget *box = pg->mvonpnt->widget();
+        const QPoint at = box->mapToGlobal(QPoint(box->width() / 2, box->height()));
+        pg->mvvcpopup->Popup(at.x(), at.y());
+        processEvents();
+        QMenu *m = pg->mvvcpopup->Items()->menu();
+        ASSERT_TRUE(m->isVisible()) << skin;
+        const QFontMetrics fm(m->font());
+        for (QAction *a : m->actions())
+            if (a->isVisible())
+                EXPECT_LT(fm.horizontalAdvance(a->text()), m->width()) << skin << " " << a->text().toStdString();
+        if (dir) {
+            // The window and the popup where it opened, on one picture large enough for both.
+            const QImage form = grabForm(*pg);
+            const QImage menu = m->grab().toImage();
+            const QPoint mp = m->pos() - pg->widget()->mapToGlobal(QPoint(0, 0));
+            const QRect all = QRect(QPoint(0, 0), form.size()).united(QRect(mp, menu.size()));
+            QImage shot(all.size(), QImage::Format_ARGB32);
+            shot.fill(Qt::gray);
+            QPainter p(&shot);
+            p.drawImage(-all.topLeft(), form);
+            p.drawImage(mp - all.topLeft(), menu);
+            p.end();
+            QDir().mkpath(QString(dir) + "/keyboard");
+            const QString name = QString(skin).replace(' ', '-');
+            EXPECT_TRUE(shot.save(QString(dir) + "/keyboard/onpoint-mvvcpopup-" + name + ".png"));
+            // The group alone, twice the size, to read its small captions.
+            const QRect gr(g->Left() - 2, g->Top() - 2, g->Width() + 4, g->Height() + 4);
+            EXPECT_TRUE(form.copy(gr).scaled(gr.size() * 2).save(QString(dir) + "/keyboard/onpoint-" + name + ".png"));
+        }
+        m->hide();
+        pg->Hide();
+    }
+    Form1->sSkinManager1->setSkinDirectory(oldDir);
+    Form1->sSkinManager1->setSkinName(oldName);
 }
 
 }  // namespace

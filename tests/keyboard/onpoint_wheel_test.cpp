@@ -2,6 +2,7 @@
 // pattern and pitch steps, the repeat-count notch and the Selective filter.
 #include "keyboard/OnPointWheel.h"
 
+#include "player/ListEdits.h"
 #include "shared/NoteList.h"
 
 #include <gtest/gtest.h>
@@ -258,6 +259,78 @@ TEST_F(Wheel, SelectiveRhythmPassesANoteOffOnlyAfterItsNoteOn)
     EXPECT_TRUE(off[1][12]);
     in.mute = true;
     EXPECT_TRUE(selectv(in, false, 1, 300, 60));
+}
+
+}  // namespace
+
+namespace {
+
+// The pitch and channel rotations rewrite the whole list at once; their note-offs must pair as
+// if each moved note-on had its own follower from the list's head, also where notes swap
+// pitches or channels, the same pitch overlaps itself and a note-off wraps past the loop's end.
+TEST_F(Wheel, RotationsPairNoteOffsAsOneFollowerPerNote)
+{
+    struct Node {
+        int note, time;
+        bool on;
+        int chan;
+    };
+    const std::vector<Node> nodes = {
+        {62, 2, false, 1},  // the wrapped end of the 62 at 380
+        {60, 0, true, 1},   {62, 0, true, 1},   {60, 4, true, 1},  {60, 6, false, 1},
+        {60, 8, false, 1},  {62, 9, false, 1},  {64, 10, true, 2}, {60, 12, true, 2},
+        {64, 14, false, 2}, {60, 15, false, 2}, {62, 380, true, 1},
+    };
+    for (const bool chans : {false, true}) {
+        freelist(list);
+        list = newlist();
+        in.plain = in.assembly = in.main = list;
+        for (const Node &n : nodes)
+            add(n.note, n.time, n.on, n.chan);
+        in.mvvc = !chans;
+        in.mvchn = chans;
+        s.cint = 0;
+        s.maxcint = 5;
+        s.cintar = chans ? std::vector<uint8_t>{2, 1, 1, 2, 1, 2} : std::vector<uint8_t>{62, 60, 64, 60, 62, 60};
+        for (int n : {60, 62, 64})
+            orig.add(n);
+        midifpointer ref = newlist();
+        for (midifpointer p = list; p->link; p = p->link)
+            appendnode(ref, *p);
+        out.ev.clear();
+        notch();
+        // The reference: each note-on of the list (every one is counted and edited, also those
+        // keeping their value), in list order, followed from the head.
+        std::vector<std::string> refoffs = {"alloff"};
+        const edits::NoteOff off = [&](int n, int c) {
+            refoffs.push_back("off " + std::to_string(n) + "/" + std::to_string(c));
+        };
+        for (midifpointer p = list, r = ref; p->link; p = p->link, r = r->link) {
+            if (!r->midion)
+                continue;
+            if (chans) {
+                edits::findoffch(ref, r->midinum, r->midichan, p->midichan, r->miditime, in.mainloop, off);
+                r->midichan = p->midichan;
+            } else {
+                edits::findoff(ref, r->midinum, p->midinum, r->midichan, r->miditime, in.mainloop, off);
+                r->midinum = p->midinum;
+            }
+        }
+        int moved = 0;
+        size_t k = 0;
+        for (midifpointer p = list, r = ref; p->link; p = p->link, r = r->link, ++k) {
+            EXPECT_EQ(p->midinum, r->midinum) << chans << " at " << p->miditime;
+            EXPECT_EQ(p->midichan, r->midichan) << chans << " at " << p->miditime;
+            moved += p->midinum != nodes[k].note || p->midichan != nodes[k].chan;
+        }
+        EXPECT_GE(moved, 4) << chans;  // swaps and followed note-offs among them
+        std::vector<std::string> got;
+        for (const std::string &e : out.ev)
+            if (e != "hold" && e != "resume")
+                got.push_back(e);
+        EXPECT_EQ(got, refoffs) << chans;
+        freelist(ref);
+    }
 }
 
 }  // namespace

@@ -72,3 +72,103 @@ TEST_F(KbFilters, VcTmPlaysOnlyAtTheBlueNotesTimesAndRightClickInverts)
 }
 
 }  // namespace
+
+namespace {
+
+// Nodes no file should hold — channel 0 or 17, note 200, a negative time — in the Main and the
+// Acc list while the tick filters by the blue keys: nothing outside 0..127 goes out, the good
+// blue note sounds where the filter lets it.
+class KbFiltersBadNodes : public KbFilters {
+protected:
+    midifpointer keepacc = nullptr;
+    void TearDown() override
+    {
+        if (keepacc) {
+            freelist(mp->mfsustst);
+            mp->mfsustst = keepacc;
+        }
+        mp->playsust->setCaption("Off");
+        mp->msustain = false;
+        KbFilters::TearDown();
+    }
+    static void bad(midifpointer l)
+    {
+        add(l, -5, 60, true, 1);
+        add(l, 0, 60, true, 0);
+        add(l, 0, 200, true, 17);
+        add(l, 1, 200, true, 2);
+        add(l, 2, 60, true, 1);
+        add(l, 3, 60, false, 1);
+        add(l, 3, 200, false, 2);
+        add(l, 4, 60, false, 0);
+        add(l, -3, 200, false, 17);
+    }
+};
+
+TEST_F(KbFiltersBadNodes, VcOnlyAndVcTmTicksSendNothingOutOfRange)
+{
+    struct Case {
+        const char *what;
+        bool vc, tm, vcflag, tmflag, chanonly, acc;
+    };
+    const Case cases[] = {
+        {"Vc Only", true, false, true, true, false, false},
+        {"Vc Only inverted", true, false, false, true, false, false},
+        {"Vc(Tm)", false, true, true, true, false, false},
+        {"Vc(Tm) inverted", false, true, true, false, false, false},
+        {"both with Chan", true, true, true, true, true, false},
+        {"Vc(Tm) on the Acc", false, true, true, true, false, true},
+        {"Vc Only on the Acc", true, false, true, true, false, true},
+    };
+    for (const Case &c : cases) {
+        reset();
+        PianoGraph->playvconly->setChecked(false);
+        PianoGraph->playtmonly->setChecked(false);
+        if (!c.acc) {
+            playMain({}, 8);
+            bad(mainst);
+        } else {
+            if (!keepacc) {
+                keepacc = mp->mfsustst;
+                mp->mfsustst = newlist();
+            }
+            bad(mp->mfsustst);
+            voiceinfo->mixchns2 |= chanset32{1} << 1;
+            mp->loopnums[17] = 8;
+            mp->msustinit = true;
+            mainst = mp->mf12st;
+            mainloop = 200;
+            storeplay = true;
+            mp->mtimercnt = 0;
+            mp->playsustClick();
+        }
+        mark(60);
+        // The blue key's note-ons: at 2 (and at 0 on channel 0, -5 before the loop).
+        PianoGraph->playvconly->setChecked(c.vc);
+        PianoGraph->playtmonly->setChecked(c.tm);
+        PianoGraph->playvconlyflg = c.vcflag;
+        PianoGraph->playtmonlyflg = c.tmflag;
+        PianoGraph->ChanOnly = c.chanonly;
+        mp->mtimercnt = 0;
+        mp->lastsftim = -1;
+        mem->clearSent();
+        tick(20);
+        bool blue = false;
+        for (const Bytes &b : sent()) {
+            for (size_t i = 1; i < b.size(); ++i)
+                EXPECT_LT(b[i], 128) << c.what;
+            blue = blue || b == on(1, 60, 90);
+        }
+        // Vc Only's right click lets every pitch through; Vc(Tm)'s plays the other times.
+        EXPECT_EQ(blue, !c.tm || c.tmflag) << c.what;
+        PianoGraph->ChanOnly = false;
+        if (c.acc) {
+            freelist(mp->mfsustst);
+            mp->mfsustst = newlist();
+            mp->playsust->setCaption("Off");
+            mp->msustain = false;
+        }
+    }
+}
+
+}  // namespace
