@@ -822,11 +822,13 @@ void TArpBase::showlabels()
     const int n = std::clamp<int>(arparcnt, 0, 12);
     for (int i = 1; i <= 12; ++i) {
         TLabel *l = sortlabs[i];
-        if (i > n || i > int(arprec.size())) {
+        // The order table can still name a position of a longer chord: such a label stays hidden.
+        const arprectype *r = i <= n ? atposition(i) : nullptr;
+        if (!r) {
             l->setVisible(false);
             continue;
         }
-        const int ord = std::clamp<int>(arprec[size_t(sortar[i] - 1)].ord, 1, 12);
+        const int ord = std::clamp<int>(r->ord, 1, 12);
         l->Font().setSize(sorttemps[ord].size);
         l->setTop(sorttemps[ord].top + 12);
         l->setVisible(true);

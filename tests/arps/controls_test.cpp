@@ -246,3 +246,22 @@ TEST_F(ArpTest, ChannelListAndMiddleClickControls)
     EXPECT_EQ(ArpF2->z1->Name(), "z2");
     EXPECT_EQ(ArpF2->swshift->Name(), "swshift3");
 }
+
+TEST_F(ArpTest, OrderLabelsOfPositionsBeyondTheChordStayHidden)
+{
+    // The order table can name a position of an earlier, longer chord (a list row held while a
+    // shorter chord arrives): its label hides instead of reading past the chord.
+    TArpBase *w = ArpF3;
+    load(w, {60, 62, 64});
+    w->sortar[1] = 3;
+    w->sortar[2] = 9;
+    w->sortar[3] = 0;
+    w->showlabels();
+    EXPECT_TRUE(w->sortlabs[1]->Visible());
+    EXPECT_EQ(w->sortlabs[1]->Font().Size(), w->sorttemps[std::clamp<int>(w->arprec[2].ord, 1, 12)].size);
+    EXPECT_FALSE(w->sortlabs[2]->Visible());
+    EXPECT_FALSE(w->sortlabs[3]->Visible());
+    EXPECT_FALSE(w->sortlabs[4]->Visible());
+    for (int i = 1; i <= 12; ++i)
+        w->sortar[i] = static_cast<uint8_t>(i);
+}

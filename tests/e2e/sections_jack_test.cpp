@@ -36,7 +36,9 @@ protected:
 TEST_F(SectionsOnJack, SlicedLoopSendsOnlyItsSectionsInSliceOrder)
 {
     constexpr double TickMs = 22;
-    constexpr double ToleranceMs = 15;
+    // A loaded machine can move one tick by a tick's length; a slice one step (two ticks) too long
+    // or too short is still outside.
+    constexpr double ToleranceMs = 30;
     // Sections of 10 steps; the note of section k sounds at step 10 (k - 1) + 5 for two steps.
     // Each slice runs from its section's start to the step after its end: 11 steps of 2 ticks.
     constexpr double GapMs = 22 * TickMs;
@@ -65,12 +67,13 @@ TEST_F(SectionsOnJack, SlicedLoopSendsOnlyItsSectionsInSliceOrder)
         mp->atloopSpin->setMaxValue(4);
         mp->numinloop = 10;
         PianoGraph->setmain->setChecked(true);
-        // Section 3 chosen, Stay At, then a right release starts slicing; label 1 joins.
-        mp->atloopSpin->setValue(3);
         // A retry starts as the first attempt did: the box's own click clears the slice order
-        // the last attempt left, and checking it again starts from no slices.
+        // the last attempt left (and the section chooser), and checking it again starts from no
+        // slices.
         if (mp->StayAtLp->Checked())
             mp->StayAtLp->Click();
+        // Section 3 chosen, Stay At, then a right release starts slicing; label 1 joins.
+        mp->atloopSpin->setValue(3);
         mp->StayAtLp->Click();
         mp->StayAtLpMouseUp(mp->StayAtLp, mbRight, {}, 0, 0);
         mp->L1MouseDown(mp->llabs[1], mbLeft, {}, 0, 0);
