@@ -283,11 +283,14 @@ TEST_F(KeyPickTest, NeighboringScalesCopyAndGraphicsHistory)
     w->shownset = 0;
     w->NeighboringKeys(CMAJOR);
     EXPECT_EQ(w->shownset, CMAJOR);
-    // Copy puts the row text on the clipboard and shows the scale.
+    // Copy puts the row text on the clipboard and shows the scale, which ends the keyboard
+    // view's "Use Replace".
     listAroundCMajor();
+    pg->UseReplace->setChecked(true);
     w->Copy1Click(nullptr);
     EXPECT_EQ(clipboard().AsText(), row1);
     EXPECT_EQ(graphset, CMAJOR);
+    EXPECT_FALSE(pg->UseReplace->Checked());
     // The 21st store into a view's history overwrites slot 1.
     pg->hisi = 1;
     for (int i = 0; i < 20; ++i)

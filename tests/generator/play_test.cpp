@@ -291,7 +291,9 @@ TEST_F(GenPlayTest, SelectionColoursTheInputLabelsAndFillsResultLabels)
     genlist[1].inroot[2] = "D";
     chordlib[1].majorid = "Major ";
     g->resultLabel[2]->setCaption("old");
+    pg->UseReplace->setChecked(true);
     g->outlistClick(g->outlist);
+    EXPECT_FALSE(pg->UseReplace->Checked()) << "a row taken ends the keyboard view's \"Use Replace\"";
     for (int i = 1; i <= 4; ++i)
         EXPECT_EQ(g->colar[i], ins[i - 1].colour) << i;
     EXPECT_EQ(g->colar[5], clBlack);
