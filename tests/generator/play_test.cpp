@@ -475,6 +475,37 @@ TEST_F(GenLabelTest, StoredVoicingSoundsAtVelocity97AndEndsOnThePressChannels)
     EXPECT_EQ(sent(), (std::vector<Bytes>{on(6, d, 97), on(6, a, 97), off(6, d), off(6, a)}));
 }
 
+// While the recording window records, each note a label press sounds and its release ends is
+// written with the class and octave entry of its key, the player's last velocity on the press;
+// nothing while it does not.
+TEST_F(GenLabelTest, PressAndReleaseAreRecordedWhileRecording)
+{
+    const int d = LayoutForm->plonums[D][5].note, a = LayoutForm->plonums[A][5].note;
+    genswitch::play(true);
+    mp->vollast = 88;
+    for (bool recording : {false, true}) {
+        miditextform->Pauserecord->setEnabled(recording);
+        miditextform->Pauserecord->setCaption("Pause");
+        const size_t before = miditextform->rows().size();
+        pressLabel();
+        releaseLabel();
+        std::vector<std::array<int, 6>> got;  // name, octave, note, channel, on, velocity
+        const auto rows = miditextform->rows();
+        for (size_t i = before; i < rows.size(); ++i)
+            got.push_back({rows[i].midinote, rows[i].midioct, rows[i].midinum, rows[i].midichan, rows[i].midion,
+                           rows[i].vol});
+        const std::vector<std::array<int, 6>> want =
+            recording ? std::vector<std::array<int, 6>>{{D, 5, d, 4, 1, 88}, {A, 5, a, 4, 1, 88},
+                                                        {D, 5, d, 4, 0, 0}, {A, 5, a, 4, 0, 0}}
+                      : std::vector<std::array<int, 6>>{};
+        // The keyboard's own release (notplayedup) may write its note-offs after these.
+        if (got.size() > want.size() && recording)
+            got.resize(want.size());
+        EXPECT_EQ(got, want) << (recording ? "recording" : "not recording");
+    }
+    miditextform->FormClose(nullptr);
+}
+
 TEST_F(GenLabelTest, OnlyNotes26To98SoundButEveryMarkStays)
 {
     genswitch::play(true);
