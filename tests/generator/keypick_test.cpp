@@ -15,6 +15,7 @@
 #include "fretboard/Guitgraph.h"
 #include "generator/GenLinks.h"
 #include "generator/KeyPick.h"
+#include "mainwindow/MainCommands.h"
 #include "generator/ScaleFit.h"
 #include "generator/Unit2.h"
 #include "player/PlayerUnit.h"
@@ -1252,6 +1253,8 @@ TEST_F(KeyPickTest, ScreenshotsInADarkAndALightSkin)
     for (const char *skin : {"Fluent Night", "Air"}) {
         skins->setSkinName(skin);
         ASSERT_TRUE(skins->SkinLoaded()) << skin;
+        // The skin menu's dark flag: the list draws light text on dark, dark text on light.
+        Form1->drkskn = skinItems()[size_t(skinIndex(skin))].dark;
         w->FormCreate();
         w->cbkeypick->setText("C E G");
         w->NKeys(classes({C, E, G}));
@@ -1264,4 +1267,5 @@ TEST_F(KeyPickTest, ScreenshotsInADarkAndALightSkin)
     }
     skins->setSkinDirectory(skinDir);
     skins->setSkinName("Fluent Night");
+    Form1->drkskn = true;
 }
