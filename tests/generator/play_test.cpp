@@ -13,6 +13,7 @@
 #include "generator/KeyPick.h"
 #include "generator/Unit2.h"
 #include "arps/ArpWindow.h"
+#include "player/PlayerReplace.h"
 #include "player/PlayerUnit.h"
 #include "shared/NoteList.h"
 
@@ -1385,4 +1386,69 @@ TEST_F(GenPlayTest, SameRowStepWalksTheLoopNotesOrEndsTheChannelsNotes)
     kbfbon = false;
     mp->RepClick->setChecked(false);
     mp->chanset = ALLBUT10;
+}
+
+// "Replace" with the chord list in front (List/Transpose on its row 1, C E G; "<===>"): the
+// loop's notes outside the chord go to its free classes E and G, one each until both are
+// taken, a chord tone stays, and each note-off takes the pitch of its own note-on (its class
+// label stays, as the keyboard's note-off follower leaves it); each moved note is released on
+// its channel. Nothing moves while nothing plays.
+TEST_F(GenPlayTest, ReplaceMapsTheLoopOntoTheRowAndEachNoteOffFollows)
+{
+    list({classes({C, E, G})});
+    TReplaceGroup &rg = *mp->replacegroup;
+    const TNotifyEvent h = mp->listspin->OnClick;
+    mp->listspin->OnClick = nullptr;
+    mp->listspin->setChecked(true);
+    mp->listspin->OnClick = h;
+    const TNotifyEvent th = rg.TransSpin->OnChange;
+    rg.TransSpin->OnChange = nullptr;
+    rg.TransSpin->setValue(1);
+    rg.TransSpin->OnChange = th;
+    mp->mcrepup = false;  // "<===>"
+    mp->mcrepupdn = true;
+    // (time, note, on): C# twice, F# and C on channel 1, each with its note-off.
+    const std::vector<std::array<int, 3>> nodes = {{0, 61, 1},  {10, 61, 0}, {20, 66, 1}, {30, 66, 0},
+                                                   {40, 60, 1}, {50, 60, 0}, {60, 61, 1}, {70, 61, 0}};
+    for (bool playing : {false, true}) {
+        playMain({{0, 61, 1}}, 96);
+        freelist(ownedMain);
+        ownedMain = newlist();
+        for (const auto &n : nodes) {
+            midiftype v;
+            v.miditime = n[0];
+            v.midinum = int16_t(n[1]);
+            v.midinote = int16_t((n[1] - 2) % 12 + 1);
+            v.midion = n[2] != 0;
+            v.midichan = 1;
+            appendnode(ownedMain, v);
+        }
+        mainst = ownedMain;
+        storeplay = playing;
+        mp->chanset = ALLBUT10;
+        mp->loopfromvar = 0;
+        mp->looptovar = 96;
+        mem->clearSent();
+        g->N13Cl(nullptr);
+        std::vector<int> got;
+        for (midifpointer n = mainst; n && n->link; n = n->link) {
+            got.push_back(n->midinum);
+            if (n->midion)
+                EXPECT_EQ(n->midinote, (n->midinum - 2) % 12 + 1) << "class follows pitch";
+        }
+        if (!playing) {
+            EXPECT_EQ(got, (std::vector<int>{61, 61, 66, 66, 60, 60, 61, 61}));
+            EXPECT_TRUE(sent().empty());
+            continue;
+        }
+        for (size_t i = 0; i < got.size(); i += 2) {
+            EXPECT_EQ(got[i + 1], got[i]) << "note-off of node " << i;
+            EXPECT_TRUE(pcHas(classes({C, E, G}), (got[i] - 2) % 12 + 1)) << got[i];
+        }
+        EXPECT_EQ(got[4], 60) << "the chord tone stays";
+        EXPECT_NE((got[0] - 2) % 12, (got[2] - 2) % 12) << "C# and F# take different free classes";
+        EXPECT_EQ(sent(), (std::vector<Bytes>{off(1, 61), off(1, 66), off(1, 61)}));
+    }
+    storeplay = false;
+    mp->listspin->setChecked(false);
 }
