@@ -226,6 +226,7 @@ TEST_F(KeyField, TheKeyNamesItselfOnTheActivePlayersListLabel)
     }
     p2active = false;
     g.Label22->setCaption("Transpose");
+    genlink::setLabel7(true, "Transpose");
 }
 
 TEST_F(KeyField, ScalesButtonShowsTheScaleList)
