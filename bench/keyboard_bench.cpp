@@ -73,10 +73,11 @@ void BM_MainReplace(benchmark::State &state)
     s.C = 0;  // every channel, the heaviest form
     s.mainloop = s.loopto = 250;
     s.numinloop = 62;
+    // Two chords without a common class in turn, so every call replaces every note.
+    bool odd = false;
     for (auto _ : state) {
-        state.PauseTiming();
-        s.W = static_cast<pcset>((state.iterations() % 2 ? 0x0A94 : 0x1522) & ALLCLASSES);
-        state.ResumeTiming();
+        odd = !odd;
+        s.W = static_cast<pcset>((odd ? 0x0A94 : 0x1522) & ALLCLASSES);
         mainrepl::replace(mainst, s, LayoutForm->plonums, [](const midiftype &) {});
     }
 }

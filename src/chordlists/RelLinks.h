@@ -11,7 +11,6 @@ struct RelStandIns {
     ListSelector p1, p2;
     bool kb1on = false;           // PENDING(player): the global kb1on ("KB1", one note per channel)
     bool interrupt = false;       // PENDING(player): Tmidiplayer.interrupt (the generator's hidden "Player Interrupt")
-    bool UseReplace = false;      // PENDING(keyboard): the keyboard view's "Use Replace" item
     // Calls made through the links, in order (what the stand-ins were asked to do).
     std::vector<std::string> calls;
 };

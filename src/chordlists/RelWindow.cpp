@@ -304,7 +304,8 @@ void TRelForm::listClick(TObject *)
     pcset chord;
     if (!rowchord(rl, chord))
         return;  // no row selected: nothing to take
-    relstandin.UseReplace = false;
+    if (PianoGraph)
+        PianoGraph->UseReplace->setChecked(false);
     const bool fret = Form1 && Form1->Fretboard1->Checked();
     if (relstandin.kb1on || kbfbon || (PianoGraph && PianoGraph->mvonpnt->Checked())) {
         graphset = chord;

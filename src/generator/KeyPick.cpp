@@ -360,7 +360,7 @@ void TKeyPickForm::Copy1Click(TObject *)
         return;
     if (kbfbon || PianoGraph->mvonpnt->Checked())
         showScale(rowScale(row));
-    relstandin.UseReplace = false;  // the keyboard view's "Use Replace" item
+    PianoGraph->UseReplace->setChecked(false);
     clipboard().setAsText(selectedText());
     graphset = rowScale(row);
 }

@@ -1,11 +1,14 @@
 #include "generator/Unit2.h"
 #include "chordlists/Extensions.h"
+#include "chordlists/RelLinks.h"
 #include "chordlists/VarUnit.h"
 
 #include "generator/Arp1Chan.h"
+#include "generator/GenLinks.h"
 
 #include "controls/Dialogs.h"
 #include "mainwindow/MainInputs.h"
+#include "player/PlayerUnit.h"
 
 #include <algorithm>
 
@@ -298,8 +301,16 @@ void TGenerate::ComboBox1Change(TObject *)
     openSideWindows();
     engine.ExtSubbool = ext;
     engine.variancebool = var;
-    // PENDING(player): the player's Label7 from the item text and listspinClick while a stored
-    // loop plays on Player 1.
+    // A scale list with the player's selector on no row: the player's label names the scale.
+    if (!p2active) {
+        const ListSelector &sel = rellink::selector(false);
+        if (sel.listspin && sel.TransValue == 0 && engine.keysbool) {
+            const std::string t = ComboBox1->Items().Strings(idx);
+            genlink::setLabel7(false, (t.size() > 22 ? t.substr(22, 10) : std::string()) + " ");
+        }
+        if (storeplay)
+            midiplayer->listspinClick(nullptr);
+    }
     uncheckLastRun();
 }
 

@@ -16,12 +16,33 @@
 #include "mainwindow/MainInputs.h"
 #include "midi/layout.h"
 #include "player/PlayerUnit.h"
+#include "player/RecordUnit.h"
 
 #include <algorithm>
 
 namespace {
 
 constexpr int LABELVELOCITY = 97;
+
+// A label's note written to the recording while it records: its class and octave entry as the
+// name and octave fields.
+void recordLabelNote(int vol, int p, int j, int note, int chan, bool on)
+{
+    if (!miditextform || !miditextform->recording())
+        return;
+    rectype row;
+    row.vol = uint8_t(std::clamp(vol, 0, 127));
+    row.midinote = uint8_t(p);
+    row.midioct = uint8_t(j);
+    row.midinum = uint8_t(note);
+    row.miditime = miditextform->timercnt;
+    row.midii = uint16_t(posbar);
+    row.midij = uint16_t(posbeat);
+    row.midik = uint16_t(postick);
+    row.midion = on;
+    row.midichan = uint8_t(chan);
+    miditextform->appendrow(row);
+}
 
 int tagOf(TObject *Sender)
 {
@@ -279,7 +300,7 @@ void TGenerate::LabMouseDown(TObject *Sender, TMouseButton Button, TShiftState S
                             appendRecord(a, N, p, j);
                         }
                     }
-                    // PENDING(player): an event of the recording window while it records (file position, timercnt, vollast).
+                    recordLabelNote(mp->vollast, p, j, N, C, true);
                     LayoutForm->NoteOnNorva(N, LABELVELOCITY, C);
                     if (C >= 1 && C <= 16)
                         labelchans[N] |= chanset32{1} << C;
@@ -335,8 +356,10 @@ void TGenerate::Label1MouseUp(TObject *, TMouseButton Button, TShiftState, int, 
                     continue;
                 // The note ends on the channels its press sounded it on.
                 for (int ch = 1; ch <= 16; ++ch)
-                    if (chanHas(labelchans[N], ch))
+                    if (chanHas(labelchans[N], ch)) {
+                        recordLabelNote(0, p, j, N, ch, false);
                         LayoutForm->NoteOff(N, LABELVELOCITY, ch);
+                    }
                 labelchans[N] = 0;
             }
         if (doguitar)

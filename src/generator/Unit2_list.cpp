@@ -84,7 +84,7 @@ int TGenerate::selectedRow() const
 
 void TGenerate::outlistClick(TObject *)
 {
-    // PENDING(keyboard): uncheck the keyboard view's "Use Replace" menu item.
+    PianoGraph->UseReplace->setChecked(false);
     const int row = selectedRow();
     if (row == 0)
         return;

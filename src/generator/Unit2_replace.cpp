@@ -8,12 +8,14 @@
 #include "keyboard/piangraph.h"
 #include "mainwindow/MainInputs.h"
 #include "midi/layout.h"
+#include "player/ListEdits.h"
 #include "player/PlayerLinks.h"
 #include "player/PlayerUnit.h"
 #include "player2/ZPlayerUnit.h"
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 using scalefit::Arrow;
 
@@ -46,15 +48,40 @@ Tests testsNow()
     return t;
 }
 
-// Moves a note-on by d: its note-off follows, the sounding note ends.
-bool moveOn(midiftype &n, int d)
-{
-    const int to = n.midinum + d;
-    if (to < 1 || to > 127)
-        return false;
-    PianoGraph->findoff(n.midinum, int16_t(to), n.midichan, n.miditime);
-    return scalefit::shiftNode(n, d);
-}
+// The keyboard's chosen list bucketed by pitch and channel for one walk: each moved note finds
+// its note-off in its own bucket, with the result of the keyboard's findoff over the whole
+// list, so a long loop is walked once and not once per note.
+class OffFollower {
+public:
+    explicit OffFollower(midifpointer head) : b_(head)
+    {
+        const auto &v = b_.nodes();
+        for (int i = 0; i < int(v.size()); ++i)
+            at_.emplace(v[size_t(i)], i);
+        f_.off = [](int note, int chan) { LayoutForm->NoteOff(note, 0, chan); };
+    }
+    // Moves a note-on by d: its note-off follows, the sounding note ends.
+    bool moveOn(midiftype &n, int d)
+    {
+        const int from = n.midinum, to = from + d;
+        if (to < 1 || to > 127)
+            return false;
+        b_.findoff(from, to, n.midichan, n.miditime, mainloop, f_);
+        if (!scalefit::shiftNode(n, d))
+            return false;
+        const auto it = at_.find(&n);
+        if (it != at_.end()) {
+            n.midinum = int16_t(from);
+            b_.setpitch(it->second, to);
+        }
+        return true;
+    }
+
+private:
+    edits::PitchBuckets b_;
+    std::unordered_map<const midiftype *, int> at_;
+    edits::PitchFollow f_;
+};
 
 bool inS(chanset32 S, int c) { return c >= 1 && c <= 16 && (S & (chanset32{1} << c)); }
 
@@ -72,6 +99,7 @@ void TGenerate::replaceWalk(bool selectAll, bool finishArrange)
     const auto sel = [&](const midiftype &n) { return selectAll || Tests::selected(n); };
     const auto win = [&](const midiftype &n) { return selectAll || t.window(n); };
     if (rc.downrepl && a != Arrow::None) {
+        OffFollower follow(kb->chosenlist());
         scalefit::SectionRules r;
         r.takesPart = [&](const midiftype &n) {
             if (!t.vc(n) || !n.midion || !t.unmuted(n) || !sel(n) || !inS(S, n.midichan) || !win(n))
@@ -79,7 +107,7 @@ void TGenerate::replaceWalk(bool selectAll, bool finishArrange)
             return true;
         };
         r.move = [&](midiftype &n, int d) {
-            if (!moveOn(n, d))
+            if (!follow.moveOn(n, d))
                 return false;
             if (t.vconly && n.midinum >= 16 && n.midinum <= 127)
                 PianoGraph->vconlyset.add(n.midinum);
@@ -121,7 +149,8 @@ void TGenerate::replaceWalk(bool selectAll, bool finishArrange)
         return t.vc(n) && n.midion && t.unmuted(n) && sel(n) && n.miditime <= mainloop;
     };
     r.inWindow = win;
-    r.move = moveOn;
+    OffFollower follow(kb->chosenlist());  // after AllChannel, which may have moved notes
+    r.move = [&follow](midiftype &n, int d) { return follow.moveOn(n, d); };
     scalefit::mappingPass(head, st, search, r);
     m = st.m;
     aset = st.free;

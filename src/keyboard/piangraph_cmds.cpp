@@ -129,9 +129,7 @@ void TPianoGraph::ScaleList1Click(TObject *)
     Form1->scalebut = false;
     KeyPickForm->shownset = graphset;
     KeyPickForm->cbkeypick->setText(text);
-    KeyPickForm->Show();
-    if (KeyPickForm->WindowState() == wsMinimized)
-        KeyPickForm->setWindowState(wsNormal);
+    showRestored(KeyPickForm);
     KeyPickForm->NKeys(graphset);
 }
 
@@ -150,7 +148,7 @@ void TPianoGraph::Extensions1Click(TObject *)
 {
     Generate->engine.ExtSubbool = false;
     extsubchords->setCaption("Ext");
-    extsubchords->Show();
+    showRestored(extsubchords);
     wholelibraryunlessgenerator();
     extsubchords->findlabext();
     extsubchords->setCaption("Ext. of " + Caption());
@@ -160,7 +158,7 @@ void TPianoGraph::ExtensionsModulate1Click(TObject *)
 {
     modulationcontext();
     extsubchords->setCaption("Mod Ext");
-    extsubchords->Show();
+    showRestored(extsubchords);
     wholelibraryunlessgenerator();
     extsubchords->modfindlabext();
 }
@@ -168,7 +166,7 @@ void TPianoGraph::ExtensionsModulate1Click(TObject *)
 void TPianoGraph::variance(int n)
 {
     extsubchords->rl.fromext = true;
-    Varianceform->Show();
+    showRestored(Varianceform);
     Varianceform->rl.chainvar = Varianceform->rl.modvarbool = false;
     wholelibraryunlessgenerator();
     Varianceform->findext(n, true);
@@ -177,7 +175,7 @@ void TPianoGraph::variance(int n)
 void TPianoGraph::variancemodulate(int n)
 {
     modulationcontext();
-    Varianceform->Show();
+    showRestored(Varianceform);
     Varianceform->rl.chainvar = false;
     wholelibraryunlessgenerator();
     Varianceform->modfindlabext(n);

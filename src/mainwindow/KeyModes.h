@@ -19,17 +19,8 @@ int selectChannel(char key);
 void wire(class TForm1 &f);
 }  // namespace keymodes
 
-// Player 1's replace controls that the player does not hold yet.
-// PENDING(player): Tmidiplayer's "Transpose" spin, modeused, lpsets, "Lp Up/Down", listchanged,
-// modeSp, "Mode" spin, "Distribute/Mode", vcn and Label7; arange(W) distributes over the modes.
+// PENDING(player): Player 1's vcn, reset after a replace that fits the list to a chord.
 struct ReplaceStandIns {
-    int TransSpin = 1;
-    bool modeused = false;
-    Array1<pcset, 8> lpsets{};
-    bool downrepl = false, listchanged = false, arrange = false;
-    int modeSp = 0, modeSpin = 0;
     int16_t vcn = 0;
-    std::string Label7;
-    int aranges = 0;  // calls of arange
 };
 extern ReplaceStandIns replstandin;

@@ -2,11 +2,13 @@
 // that go with them.
 #include "mainwindow/MainInputs.h"
 #include "chordlists/Extensions.h"
+#include "chordlists/RelLinks.h"
 #include "chordlists/VarUnit.h"
 
 #include "editors/pianorollUnit.h"
 #include "editors/voiceinfoUnit.h"
 #include "fretboard/Guitgraph.h"
+#include "generator/GenLinks.h"
 #include "generator/KeyPick.h"
 #include "generator/Unit2.h"
 #include "keyboard/piangraph.h"
@@ -66,8 +68,13 @@ void TForm1::KeyfieldChange(TObject *)
             valueofchord(parseerr, parseindx);
             Key->SetFocus();
         }
-        // PENDING(player): the active player's Label7 := characters 24..33 of the key item while
-        // its List/Transpose is ticked and its TransSpin is 0.
+        // The active player's list label names the key while its selector points at no row.
+        const ListSelector &sel = rellink::selector(p2active);
+        const int item = keyfield->ItemIndex();
+        if (sel.listspin && sel.TransValue == 0 && item >= 0 && item < keyfield->Items().Count()) {
+            const std::string t = keyfield->Items().Strings(item);
+            genlink::setLabel7(p2active, t.size() > 23 ? t.substr(23, 10) : std::string());
+        }
     }
     inclastcheck->setChecked(false);
     exclastcheck->setChecked(false);

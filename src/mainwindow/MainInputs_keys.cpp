@@ -12,6 +12,7 @@
 #include "midi/layout.h"
 #include "player/PlayerLinks.h"
 #include "player/PlayerOptions.h"
+#include "player/PlayerReplace.h"
 #include "player/PlayerUnit.h"
 #include "player/RecordUnit.h"
 
@@ -161,27 +162,27 @@ void TForm1::N13Cl()
     if (p2active || !storeplay)
         return;
     Tmidiplayer *m = midiplayer;
-    ReplaceStandIns &r = replstandin;
+    TReplaceGroup &r = *m->replacegroup;
     mainrepl::Settings s;
     const bool list = m->listspin->Checked();
-    s.P = list ? std::clamp(r.TransSpin, 0, 16) : 0;
+    s.P = list ? std::clamp(r.TransSpin->Value(), 0, 16) : 0;
     s.C = list ? m->playchanspin->Value() : 1;
     if (list && s.P >= 1)
-        r.Label7 = curpage.chnms[s.P];
+        r.Label22->setCaption(curpage.chnms[s.P]);
     s.W = s.P > 0 ? inputrecs[s.P].sixset : 0;
     const int sect = m->atloopSpin->Value();
     if (r.modeused && sect > 0 && sect <= 8)
-        s.W = r.lpsets[sect];
-    s.downrepl = r.downrepl;
+        s.W = r.lpsets[size_t(sect)];
+    s.downrepl = r.downrepl->Checked();
     s.mcrepup = m->mcrepup;
     s.mcrepupdn = m->mcrepupdn;
     s.chanset = m->chanset;
     s.mixbset = PianoGraph->mixbset;
     s.allchn = m->allchn;
     s.listchanged = r.listchanged;
-    s.arrange = r.arrange;
+    s.arrange = r.arrange->Checked();
     s.modeSp = r.modeSp;
-    s.modeSpin = r.modeSpin;
+    s.modeSpin = r.modeSpin->Value();
     s.samSpin = m->samSpin->Value();
     s.atloopSpin = sect;
     s.loopfrom = m->loopfromvar;
@@ -206,8 +207,8 @@ void TForm1::N13Cl()
             }
         }
     } else if (mode == 5) {
-        ++r.aranges;
+        r.arange(s.W);
     } else if (mode == 4) {
-        r.vcn = 0;
+        replstandin.vcn = 0;
     }
 }

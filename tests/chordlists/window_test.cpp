@@ -356,8 +356,10 @@ TEST_F(RelWindows, ExtensionsClickWithPlayer2ActiveReplacesChannelsOrSounds)
     Varianceform->listClick(nullptr);
     EXPECT_EQ(graphset, pcs("D"));
     p2active = false;
+    PianoGraph->UseReplace->setChecked(true);
     Varianceform->listClick(nullptr);
     EXPECT_EQ(graphset, pcs("A C E"));
+    EXPECT_FALSE(PianoGraph->UseReplace->Checked()) << "a row taken ends the keyboard view's \"Use Replace\"";
 }
 
 TEST_F(RelWindows, LibraryChangeClearsTheExtensionsHistory)

@@ -15,6 +15,7 @@
 #include "fretboard/Guitgraph.h"
 #include "generator/GenLinks.h"
 #include "generator/KeyPick.h"
+#include "mainwindow/MainCommands.h"
 #include "generator/ScaleFit.h"
 #include "generator/Unit2.h"
 #include "player/PlayerUnit.h"
@@ -283,11 +284,14 @@ TEST_F(KeyPickTest, NeighboringScalesCopyAndGraphicsHistory)
     w->shownset = 0;
     w->NeighboringKeys(CMAJOR);
     EXPECT_EQ(w->shownset, CMAJOR);
-    // Copy puts the row text on the clipboard and shows the scale.
+    // Copy puts the row text on the clipboard and shows the scale, which ends the keyboard
+    // view's "Use Replace".
     listAroundCMajor();
+    pg->UseReplace->setChecked(true);
     w->Copy1Click(nullptr);
     EXPECT_EQ(clipboard().AsText(), row1);
     EXPECT_EQ(graphset, CMAJOR);
+    EXPECT_FALSE(pg->UseReplace->Checked());
     // The 21st store into a view's history overwrites slot 1.
     pg->hisi = 1;
     for (int i = 0; i < 20; ++i)
@@ -1249,6 +1253,8 @@ TEST_F(KeyPickTest, ScreenshotsInADarkAndALightSkin)
     for (const char *skin : {"Fluent Night", "Air"}) {
         skins->setSkinName(skin);
         ASSERT_TRUE(skins->SkinLoaded()) << skin;
+        // The skin menu's dark flag: the list draws light text on dark, dark text on light.
+        Form1->drkskn = skinItems()[size_t(skinIndex(skin))].dark;
         w->FormCreate();
         w->cbkeypick->setText("C E G");
         w->NKeys(classes({C, E, G}));
@@ -1261,4 +1267,5 @@ TEST_F(KeyPickTest, ScreenshotsInADarkAndALightSkin)
     }
     skins->setSkinDirectory(skinDir);
     skins->setSkinName("Fluent Night");
+    Form1->drkskn = true;
 }

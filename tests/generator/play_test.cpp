@@ -13,6 +13,7 @@
 #include "generator/KeyPick.h"
 #include "generator/Unit2.h"
 #include "arps/ArpWindow.h"
+#include "player/PlayerReplace.h"
 #include "player/PlayerUnit.h"
 #include "shared/NoteList.h"
 
@@ -291,7 +292,9 @@ TEST_F(GenPlayTest, SelectionColoursTheInputLabelsAndFillsResultLabels)
     genlist[1].inroot[2] = "D";
     chordlib[1].majorid = "Major ";
     g->resultLabel[2]->setCaption("old");
+    pg->UseReplace->setChecked(true);
     g->outlistClick(g->outlist);
+    EXPECT_FALSE(pg->UseReplace->Checked()) << "a row taken ends the keyboard view's \"Use Replace\"";
     for (int i = 1; i <= 4; ++i)
         EXPECT_EQ(g->colar[i], ins[i - 1].colour) << i;
     EXPECT_EQ(g->colar[5], clBlack);
@@ -471,6 +474,37 @@ TEST_F(GenLabelTest, StoredVoicingSoundsAtVelocity97AndEndsOnThePressChannels)
     pressLabel();
     releaseLabel();
     EXPECT_EQ(sent(), (std::vector<Bytes>{on(6, d, 97), on(6, a, 97), off(6, d), off(6, a)}));
+}
+
+// While the recording window records, each note a label press sounds and its release ends is
+// written with the class and octave entry of its key, the player's last velocity on the press;
+// nothing while it does not.
+TEST_F(GenLabelTest, PressAndReleaseAreRecordedWhileRecording)
+{
+    const int d = LayoutForm->plonums[D][5].note, a = LayoutForm->plonums[A][5].note;
+    genswitch::play(true);
+    mp->vollast = 88;
+    for (bool recording : {false, true}) {
+        miditextform->Pauserecord->setEnabled(recording);
+        miditextform->Pauserecord->setCaption("Pause");
+        const size_t before = miditextform->rows().size();
+        pressLabel();
+        releaseLabel();
+        std::vector<std::array<int, 6>> got;  // name, octave, note, channel, on, velocity
+        const auto rows = miditextform->rows();
+        for (size_t i = before; i < rows.size(); ++i)
+            got.push_back({rows[i].midinote, rows[i].midioct, rows[i].midinum, rows[i].midichan, rows[i].midion,
+                           rows[i].vol});
+        const std::vector<std::array<int, 6>> want =
+            recording ? std::vector<std::array<int, 6>>{{D, 5, d, 4, 1, 88}, {A, 5, a, 4, 1, 88},
+                                                        {D, 5, d, 4, 0, 0}, {A, 5, a, 4, 0, 0}}
+                      : std::vector<std::array<int, 6>>{};
+        // The keyboard's own release (notplayedup) may write its note-offs after these.
+        if (got.size() > want.size() && recording)
+            got.resize(want.size());
+        EXPECT_EQ(got, want) << (recording ? "recording" : "not recording");
+    }
+    miditextform->FormClose(nullptr);
 }
 
 TEST_F(GenLabelTest, OnlyNotes26To98SoundButEveryMarkStays)
@@ -1352,4 +1386,69 @@ TEST_F(GenPlayTest, SameRowStepWalksTheLoopNotesOrEndsTheChannelsNotes)
     kbfbon = false;
     mp->RepClick->setChecked(false);
     mp->chanset = ALLBUT10;
+}
+
+// "Replace" with the chord list in front (List/Transpose on its row 1, C E G; "<===>"): the
+// loop's notes outside the chord go to its free classes E and G, one each until both are
+// taken, a chord tone stays, and each note-off takes the pitch of its own note-on (its class
+// label stays, as the keyboard's note-off follower leaves it); each moved note is released on
+// its channel. Nothing moves while nothing plays.
+TEST_F(GenPlayTest, ReplaceMapsTheLoopOntoTheRowAndEachNoteOffFollows)
+{
+    list({classes({C, E, G})});
+    TReplaceGroup &rg = *mp->replacegroup;
+    const TNotifyEvent h = mp->listspin->OnClick;
+    mp->listspin->OnClick = nullptr;
+    mp->listspin->setChecked(true);
+    mp->listspin->OnClick = h;
+    const TNotifyEvent th = rg.TransSpin->OnChange;
+    rg.TransSpin->OnChange = nullptr;
+    rg.TransSpin->setValue(1);
+    rg.TransSpin->OnChange = th;
+    mp->mcrepup = false;  // "<===>"
+    mp->mcrepupdn = true;
+    // (time, note, on): C# twice, F# and C on channel 1, each with its note-off.
+    const std::vector<std::array<int, 3>> nodes = {{0, 61, 1},  {10, 61, 0}, {20, 66, 1}, {30, 66, 0},
+                                                   {40, 60, 1}, {50, 60, 0}, {60, 61, 1}, {70, 61, 0}};
+    for (bool playing : {false, true}) {
+        playMain({{0, 61, 1}}, 96);
+        freelist(ownedMain);
+        ownedMain = newlist();
+        for (const auto &n : nodes) {
+            midiftype v;
+            v.miditime = n[0];
+            v.midinum = int16_t(n[1]);
+            v.midinote = int16_t((n[1] - 2) % 12 + 1);
+            v.midion = n[2] != 0;
+            v.midichan = 1;
+            appendnode(ownedMain, v);
+        }
+        mainst = ownedMain;
+        storeplay = playing;
+        mp->chanset = ALLBUT10;
+        mp->loopfromvar = 0;
+        mp->looptovar = 96;
+        mem->clearSent();
+        g->N13Cl(nullptr);
+        std::vector<int> got;
+        for (midifpointer n = mainst; n && n->link; n = n->link) {
+            got.push_back(n->midinum);
+            if (n->midion)
+                EXPECT_EQ(n->midinote, (n->midinum - 2) % 12 + 1) << "class follows pitch";
+        }
+        if (!playing) {
+            EXPECT_EQ(got, (std::vector<int>{61, 61, 66, 66, 60, 60, 61, 61}));
+            EXPECT_TRUE(sent().empty());
+            continue;
+        }
+        for (size_t i = 0; i < got.size(); i += 2) {
+            EXPECT_EQ(got[i + 1], got[i]) << "note-off of node " << i;
+            EXPECT_TRUE(pcHas(classes({C, E, G}), (got[i] - 2) % 12 + 1)) << got[i];
+        }
+        EXPECT_EQ(got[4], 60) << "the chord tone stays";
+        EXPECT_NE((got[0] - 2) % 12, (got[2] - 2) % 12) << "C# and F# take different free classes";
+        EXPECT_EQ(sent(), (std::vector<Bytes>{off(1, 61), off(1, 66), off(1, 61)}));
+    }
+    storeplay = false;
+    mp->listspin->setChecked(false);
 }

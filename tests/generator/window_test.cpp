@@ -7,6 +7,8 @@
 #include "generator/Unit2.h"
 #include "mainwindow/ChordLib.h"
 #include "mainwindow/MainInputs.h"
+#include "player/PlayerReplace.h"
+#include "player/PlayerUnit.h"
 
 #include <QImage>
 #include <set>
@@ -223,6 +225,46 @@ TEST_F(GenWindow, ScaleSelectorPickAndTypedText)
     EXPECT_EQ(g->ComboBox1->ItemIndex(), 1);
     EXPECT_FALSE(g->ExcludeLast->Checked());
     EXPECT_FALSE(Form1->exclastcheck->Checked());
+}
+
+// A pick names the scale on Player 1's list label (characters 23..32 of the item and a blank)
+// when its "List/Transpose" is ticked, its selector on no row and the items are a scale list;
+// while a stored loop plays the player's "List/Transpose" handler runs after it.
+TEST_F(GenWindow, ScalePickNamesItselfOnPlayerOnesListLabel)
+{
+    Form1->Catagorize->setChecked(true);
+    g->runList();
+    ASSERT_GT(g->ComboBox1->Items().Count(), 2);
+    const std::string item = g->ComboBox1->Items().Strings(1);
+    ASSERT_GT(item.size(), 23u);
+    Tmidiplayer *mp = midiplayer;
+    TReplaceGroup &rg = *mp->replacegroup;
+    struct Case {
+        bool keysbool, listspin, p2, playing;
+        std::string label;
+    } const cases[] = {
+        {true, true, false, false, item.substr(22, 10) + " "},
+        {false, true, false, false, "before"},  // a chord list's selector: no name
+        {true, false, false, false, "before"},
+        {true, true, true, false, "before"},    // Player 2 owns the tick
+        {true, true, false, true, "List"},      // the player's own handler names its mode
+    };
+    for (const Case &c : cases) {
+        const TNotifyEvent h = mp->listspin->OnClick;
+        mp->listspin->OnClick = nullptr;
+        mp->listspin->setChecked(c.listspin);
+        mp->listspin->OnClick = h;
+        p2active = c.p2;
+        storeplay = c.playing;
+        g->engine.keysbool = c.keysbool;
+        rg.Label22->setCaption("before");
+        g->ComboBox1->setItemIndex(1);
+        g->ComboBox1->userChose(1);
+        EXPECT_EQ(rg.Label22->Caption(), c.label) << c.keysbool << c.listspin << c.p2 << c.playing;
+        storeplay = p2active = false;
+    }
+    mp->listspin->setChecked(false);
+    g->engine.keysbool = false;
 }
 
 TEST_F(GenWindow, ListLineDrawing)

@@ -260,3 +260,49 @@ TEST(TrigRepeat, CountsNewAndRepeatedNotes)
     EXPECT_FALSE(repeatfire(false, cnt, 1, -1));  // repeat off: always new
     EXPECT_EQ(cnt, 5);
 }
+
+// Every r of the cycle, 60 fires each over notes spread to both ends of Trig's range (35 and 85
+// lie one walk step inside 30 and the bound 87): each fire's note is the next allowed note in
+// the direction the map moved times the step; at an end the slot keeps its note, and the step
+// flips when the walk runs out at the same end twice in a row.
+TEST(TrigWalk, EveryRFollowsTheMapAndFlipsAtTheEnds)
+{
+    const noteset allowed = notes({35, 45, 55, 65, 75, 85});
+    int flipsLow = 0, flipsHigh = 0;
+    for (int i = 1; i <= 12; ++i) {
+        const double r = rof(i);
+        Walker w{65};
+        w.r = r;
+        w.rint = i;
+        w.allowed = allowed;
+        // The rule as the musician reads it, fired beside the walk.
+        double x = 0.59;
+        int slot = 65, step = 1, lastend = 0;
+        for (int k = 0; k < 60; ++k) {
+            const double xo = x;
+            x = (1 - xo) * (r * xo);
+            int num = slot;
+            if (x != xo) {
+                const int dir = xo < x ? step : -step;
+                do
+                    num += dir;
+                while (!allowed.has(num) && num <= 87 && num > 30);
+            }
+            if (num > 87 || num <= 30) {
+                if (num == lastend) {
+                    step = -step;
+                    (num > 87 ? flipsHigh : flipsLow)++;
+                }
+                lastend = num;
+            } else {
+                slot = num;
+            }
+            ASSERT_EQ(w.fire(), slot) << "r " << r << ", fire " << k;
+            ASSERT_EQ(w.step, step) << "r " << r << ", fire " << k;
+            ASSERT_TRUE(allowed.has(slot));
+        }
+    }
+    // The table reaches both ends and flips there.
+    EXPECT_GT(flipsLow, 0);
+    EXPECT_GT(flipsHigh, 0);
+}

@@ -1,6 +1,11 @@
 // The spelling commands, the key field and the two note filter fields.
 #include "mainwindow/form_fixture.h"
 
+#include "generator/GenLinks.h"
+#include "player/PlayerReplace.h"
+#include "player/PlayerUnit.h"
+#include "player2/ZPlayerUnit.h"
+
 namespace {
 
 class Spelling : public MainWindowTest {
@@ -172,6 +177,56 @@ TEST_F(KeyField, WithTheGeneratorShownCalculatedChoosesTheSpellingAndRunsTheList
     f().keyfield->Items().Add("C  C# D  ");
     choose(0);
     EXPECT_FALSE(useflats);
+}
+
+// A chosen key names itself on the active player's list label (characters 24..33 of the item)
+// while that player's "List/Transpose" is ticked and its selector points at no row.
+TEST_F(KeyField, TheKeyNamesItselfOnTheActivePlayersListLabel)
+{
+    const std::string item = "C  D  E  F  G  A  B    C  Major   rest";  // the name from column 24
+    struct Case {
+        bool player2, listspin;
+        int trans;
+        bool named;
+    } const cases[] = {
+        {false, true, 0, true},
+        {false, false, 0, false},  // "Transpose" mode
+        {false, true, 3, false},   // a row chosen
+        {true, true, 0, true},
+        {true, false, 0, false},
+    };
+    TReplaceGroup &g = *midiplayer->replacegroup;
+    const auto quiet = [](TSpinEdit *spin, int v) {
+        const TNotifyEvent h = spin->OnChange;
+        spin->OnChange = nullptr;
+        spin->setValue(v);
+        spin->OnChange = h;
+    };
+    for (const Case &c : cases) {
+        p2active = c.player2;
+        TCheckBox *box = c.player2 ? zmidiplayer->listspin : midiplayer->listspin;
+        const TNotifyEvent h = box->OnClick;
+        box->OnClick = nullptr;
+        box->setChecked(c.listspin);
+        box->OnClick = h;
+        quiet(c.player2 ? zmidiplayer->TransSpin : g.TransSpin, c.trans);
+        g.Label22->setCaption("before");
+        genlink::setLabel7(true, "before");
+        f().keyfield->Items().Clear();
+        f().keyfield->Items().Add(item);
+        choose(0);
+        const std::string label = c.player2 ? genlink::replaceCtl(true).Label7 : g.Label22->Caption();
+        EXPECT_EQ(label, c.named ? "C  Major  " : "before") << c.player2 << c.listspin << c.trans;
+        if (c.player2)
+            EXPECT_EQ(g.Label22->Caption(), "before") << "Player 1's label stays";
+        box->OnClick = nullptr;
+        box->setChecked(false);
+        box->OnClick = h;
+        quiet(c.player2 ? zmidiplayer->TransSpin : g.TransSpin, 0);
+    }
+    p2active = false;
+    g.Label22->setCaption("Transpose");
+    genlink::setLabel7(true, "Transpose");
 }
 
 TEST_F(KeyField, ScalesButtonShowsTheScaleList)

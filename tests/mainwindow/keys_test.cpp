@@ -6,6 +6,7 @@
 #include "mainwindow/KeyModes.h"
 #include "mainwindow/MainReplace.h"
 #include "midi/layout.h"
+#include "player/PlayerReplace.h"
 #include "player/PlayerUnit.h"
 #include "shared/NoteList.h"
 
@@ -441,7 +442,8 @@ TEST_F(KeysTest, ReplaceActsOnlyWhileAStoredLoopPlaysWithoutPlayer2)
     mainst = h;
     mainloop = 192;
     storeplay = false;
-    replstandin.downrepl = true;
+    TReplaceGroup &g = *midiplayer->replacegroup;
+    g.downrepl->setChecked(true);
     midiplayer->mcrepup = false;
     midiplayer->mcrepupdn = false;
     const int samSaved = midiplayer->samSpin->Value();
@@ -458,10 +460,93 @@ TEST_F(KeysTest, ReplaceActsOnlyWhileAStoredLoopPlaysWithoutPlayer2)
     f().N13Cl();
     EXPECT_EQ(h->midinum, 59);
     storeplay = false;
-    replstandin = ReplaceStandIns{};
+    g.downrepl->setChecked(false);
     midiplayer->mcrepup = midiplayer->mcrepupdn = true;
     midiplayer->samSpin->setValue(samSaved);
     mainst = savedMain;
     mainloop = 0;
     freelist(h);
+}
+
+// The replace takes its settings from Player 1's own replace group: with "List/Transpose" the
+// "Transpose" spin names the input whose chord the loop takes and whose name the group's label
+// shows; "Distribute/Mode" hands that chord to the player's distribution instead, which leaves
+// only the chord's classes; "Lp Up/Down" and the "Mode" spin shift by sections.
+TEST_F(KeysTest, ReplaceReadsPlayerOnesReplaceGroup)
+{
+    Tmidiplayer *m = midiplayer;
+    TReplaceGroup &g = *m->replacegroup;
+    midifpointer savedMain = mainst;
+    const llTchord savedPage = curpage;
+    const auto savedRec = inputrecs[2];
+    const std::string savedLabel = g.Label22->Caption();
+    const int samSaved = m->samSpin->Value();
+    pcset de = 0;  // D and E
+    pcAdd(de, D);
+    pcAdd(de, E);
+    inputrecs[2].sixset = de;
+    curpage.chnms[2] = "D E name";
+    struct Case {
+        const char *what;
+        bool list, arrange, downrepl;
+        int trans, mode;
+        std::string label;             // the group's label after the replace
+        bool onlyInput;                // every note's class in the input's chord
+        std::vector<int> notes;        // else the exact notes (C 60 and C# 61 at times 0 and 60)
+    };
+    const Case cases[] = {
+        {"List/Transpose off: P = 0 changes nothing", false, false, false, 2, 0, "before", false, {60, 61}},
+        {"input 2's chord", true, false, false, 2, 0, "D E name", true, {}},
+        {"Distribute/Mode: the distribution", true, true, false, 2, 0, "D E name", true, {}},
+        {"Lp Up/Down, Mode 2: one section down plus 2", false, false, true, 2, 2, "before", false, {57, 58}},
+    };
+    for (const Case &c : cases) {
+        midifpointer h = list({{0, 60, 1, 1}, {60, 61, 1, 1}});
+        mainst = h;
+        mainloop = 192;
+        storeplay = true;
+        m->listspin->setChecked(c.list);
+        // The spins' own handlers transpose or step the mode at once: set them quietly.
+        for (auto [spin, v] : {std::pair{g.TransSpin, c.trans}, std::pair{g.modeSpin, c.mode}}) {
+            const TNotifyEvent h = spin->OnChange;
+            spin->OnChange = nullptr;
+            spin->setValue(v);
+            spin->OnChange = h;
+        }
+        g.arrange->setChecked(c.arrange);
+        g.downrepl->setChecked(c.downrepl);
+        g.Label22->setCaption("before");
+        m->mcrepup = m->mcrepupdn = !c.downrepl;  // with Lp Up/Down: mode 2
+        m->samSpin->setValue(1);
+        m->atloopSpin->setValue(0);
+        m->loopfromvar = 0;
+        m->looptovar = 192;
+        m->chanset = ALLBUT10;
+        f().N13Cl();
+        EXPECT_EQ(g.Label22->Caption(), c.label) << c.what;
+        if (c.onlyInput) {
+            for (midifpointer n = mainst; n && n->link; n = n->link)
+                EXPECT_TRUE(pcHas(de, noteClass(n->midinum))) << c.what << ": " << n->midinum;
+        } else {
+            EXPECT_EQ(notesof(mainst), c.notes) << c.what;
+        }
+        storeplay = false;
+        freelist(mainst);
+    }
+    m->listspin->setChecked(false);
+    g.arrange->setChecked(false);
+    g.downrepl->setChecked(false);
+    for (TSpinEdit *spin : {g.TransSpin, g.modeSpin}) {
+        const TNotifyEvent h = spin->OnChange;
+        spin->OnChange = nullptr;
+        spin->setValue(0);
+        spin->OnChange = h;
+    }
+    g.Label22->setCaption(savedLabel);
+    m->mcrepup = m->mcrepupdn = true;
+    m->samSpin->setValue(samSaved);
+    curpage = savedPage;
+    inputrecs[2] = savedRec;
+    mainst = savedMain;
+    mainloop = 0;
 }
