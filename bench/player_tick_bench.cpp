@@ -1,9 +1,11 @@
 // One Player 1 clock tick with a Main loop of 10,000 and of 100,000 notes playing; the
 // counter `per_message` is the time per message sent, which must not grow with the list.
-// state.range(1) = 1 runs the walk that visits every node (what the step cost before it passed
-// over the nodes of other steps), for comparison.
+// state.range(1): 0 the step as it runs (the index of the list by step time), 1 the walk that
+// visits every node, 2 the walk node by node passing over the nodes of other steps (the step
+// before the index), for comparison.
 #include "player_common.h"
 
+#include "player/MainIndex.h"
 #include "player/PlayerMainReads.h"
 
 #include <QApplication>
@@ -17,7 +19,8 @@ void BM_TickMainLoop(benchmark::State &state)
 {
     playerbench::startProgram();
     playerbench::playBigLoop(int(state.range(0)));
-    mainwalkfull = state.range(1) != 0;
+    mainwalkfull = state.range(1) == 1;
+    mainindexoff = state.range(1) == 2;
     playerbench::memory().clearSent();
     long n = 0;
     double messages = 0;
@@ -37,12 +40,15 @@ void BM_TickMainLoop(benchmark::State &state)
     state.counters["per_message"] = benchmark::Counter(messages, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     storeplay = false;
     mainwalkfull = false;
+    mainindexoff = false;
 }
 BENCHMARK(BM_TickMainLoop)
     ->Args({10000, 0})
     ->Args({100000, 0})
     ->Args({10000, 1})
     ->Args({100000, 1})
+    ->Args({10000, 2})
+    ->Args({100000, 2})
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
