@@ -7,6 +7,7 @@
 
 #include "editors/GridModel.h"
 #include "editors/pianorollUnit.h"
+#include "editors/voiceinfoUnit.h"
 #include "player/MainIndex.h"
 #include "player/PlayerMainReads.h"
 
@@ -134,6 +135,14 @@ const std::vector<Edit> &edits()
         {17, "time shift", [](Tmidiplayer *p) { p->timesftSpin->setValue(p->timesftSpin->Value() + 1); }},
         {41, "keyboard add", [](Tmidiplayer *) { keyclick(false); }},
         {66, "time reversal", [](Tmidiplayer *p) { p->reversetmClick(nullptr); }},
+        {78, "mix time shift",
+         [](Tmidiplayer *) {
+             voiceinfo->Show();
+             voiceinfo->voiceinfookClick(nullptr);
+             voiceinfo->labelMouseDown(mix::mainrow, 2, mbRight, 0);
+             voiceinfo->TmUpDnChangingEx(true);
+             voiceinfo->Hide();
+         }},
         {90, "keyboard remove", [](Tmidiplayer *) { keyclick(true); }},
         {113, "slot switch", [](Tmidiplayer *p) { p->playbuts[3]->Click(); }},
         {139, "time shift back", [](Tmidiplayer *p) { p->timesftSpin->setValue(p->timesftSpin->Value() - 1); }},
