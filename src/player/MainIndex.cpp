@@ -125,9 +125,9 @@ void MainIndex::settle(midifpointer head, int32_t mainloop)
 
 midifpointer MainIndex::end() const { return last_.node ? last_.node->link : head_; }
 
-void MainIndex::clearpld(midifpointer head)
+void MainIndex::clearpld(midifpointer head, bool whole)
 {
-    if (pldexact_ && head == pldhead_ && listgeneration == pldgen_) {
+    if (!whole && pldexact_ && head == pldhead_ && listgeneration == pldgen_) {
         for (size_t i = 0; i < pldcount_; ++i)
             pldnodes_[i]->pld = false;
     } else {

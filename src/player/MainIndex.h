@@ -67,8 +67,8 @@ public:
     // Someone else may have marked nodes played (another walker over the list).
     void pldunknown() { pldexact_ = false; }
     // Clears `pld` on every node of the list that can carry it: the recorded nodes while the
-    // record is known complete for this list, else the whole list.
-    void clearpld(midifpointer head);
+    // record is known complete for this list, else (or when `whole`) the whole list.
+    void clearpld(midifpointer head, bool whole = false);
 
 private:
     void build(midifpointer head, int32_t mainloop);

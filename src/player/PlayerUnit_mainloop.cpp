@@ -211,7 +211,7 @@ void Tmidiplayer::playstored()
         gridendofstep(r);
         if (!r.stayAt) {
             loopend(r);
-            mainindex.clearpld(mainst);
+            mainindex.clearpld(mainst, mainwalkfull);  // the full walk clears the whole list
         } else {
             stayatstage(r);
         }

@@ -239,8 +239,9 @@ protected:
     bool setmain0 = true, filtered0 = false, triggeracc0 = false;
 };
 
-// The same bytes and played marks, tick by tick, with the index and with the full walk, while
-// the loop is edited through the program's handlers; every edit was counted (no node was found
+// The same bytes and played marks, tick by tick, with the index and with the full walk (which
+// also clears the played marks over the whole list at each step end), while the loop is edited
+// through the program's handlers; every edit was counted (no node was found
 // away from its step), and the index was used wherever the mode allows it.
 TEST_F(MainIndexTest, SameBytesAsTheFullWalkWhileTheLoopIsEdited)
 {
@@ -318,6 +319,35 @@ TEST_F(MainIndexTest, NodeMovedWithoutCountStillSounds)
             EXPECT_EQ(mainindex.stales() - stales, 1);
         mainwalkfull = false;
     }
+}
+
+// Nodes another walker marked played (the Main Repeat Count's walk marks them as it plays) are
+// cleared at the next step end as the clear over the whole list does, so they play again on the
+// next pass.
+TEST_F(MainIndexTest, MarksOfAnotherWalkerAreCleared)
+{
+    std::vector<std::vector<Bytes>> got[2];
+    for (bool full : {true, false}) {
+        SCOPED_TRACE(full ? "full walk" : "index");
+        reset();
+        LayoutForm->NoteOn(60, 0, 1);
+        playMain({{1, 60, 1}, {2, 60, 0}, {3, 62, 1}, {4, 62, 0}, {5, 64, 1}, {6, 64, 0}}, 8);
+        mainwalkfull = full;
+        tick(6);
+        for (midifpointer n = mainst; n && n->link; n = n->link)
+            n->pld = true;  // as a Repeat Count pass leaves them
+        mp->repeatbool = true;
+        tick();
+        mp->repeatbool = false;
+        got[full] = perTick(40);
+        size_t ons = 0;
+        for (const auto &t : got[full])
+            for (const Bytes &b : t)
+                ons += b[0] == 0x90;
+        EXPECT_GE(ons, 3u) << "the marked notes never played again";
+        mainwalkfull = false;
+    }
+    EXPECT_EQ(got[0], got[1]);
 }
 
 }  // namespace
