@@ -29,15 +29,13 @@ inline void startProgram()
     LayoutForm->NoteOn(60, 0, 1);  // opens the port
 }
 
-// A Main loop of `notes` events (half note-ons, half note-offs) over 250 steps on channels
-// 1..9, playing from step 0.
-// `notes` events (half note-ons, half note-offs) over 250 steps on channels 1..9, the note
-// numbers from `lowest` upward, into the list at `head`.
-inline void fillBigList(midifpointer head, int notes, int lowest)
+// `notes` events (half note-ons, half note-offs) over `steps` steps (250 unless given) on
+// channels 1..9, the note numbers from `lowest` upward, into the list at `head`.
+inline void fillBigList(midifpointer head, int notes, int lowest, int steps = 250)
 {
     const int pairs = notes / 2;
     for (int i = 0; i < pairs; ++i) {
-        const int t = (i * 250) / pairs;
+        const int t = int((int64_t(i) * steps) / pairs);
         midiftype v;
         v.midinum = static_cast<int16_t>(lowest + i % 60);
         v.midichan = static_cast<uint8_t>(1 + i % 9);
@@ -51,12 +49,13 @@ inline void fillBigList(midifpointer head, int notes, int lowest)
     }
 }
 
-inline void playBigLoop(int notes)
+// A Main loop of `notes` events over `steps` steps, playing from step 0.
+inline void playBigLoop(int notes, int steps = 250)
 {
     midifpointer l = newlist();
-    fillBigList(l, notes, 30);
+    fillBigList(l, notes, 30, steps);
     mainst = l;
-    mainloop = 250;
+    mainloop = steps;
     storeplay = true;
     midiplayer->mtimercnt = 0;
     midiplayer->lastsftim = 0;

@@ -1,8 +1,10 @@
 #pragma once
 // Holds Player 1's clock off the lists while an edit rewrites them, and lets it run again when
 // the edit ends, however it ends. Under outside MIDI clock the ticks keep arriving, so the
-// guard clears the tick's work flag instead of stopping the timer.
+// guard clears the tick's work flag instead of stopping the timer. The hold counts as a list
+// edit when it starts and when it ends, so nothing built over a list outlives the edit.
 #include "player/PlayerClock.h"
+#include "shared/NoteList.h"
 
 class ClockHold {
 public:
@@ -10,6 +12,7 @@ public:
         : timer_(timer), dotimer_(dotimer), midiclock_(midiclock)
     {
         ++depth_;
+        listedited();
         if (midiclock_) {
             dotimer_ = false;
         } else if (timer_) {
@@ -20,6 +23,7 @@ public:
     ~ClockHold()
     {
         --depth_;
+        listedited();
         if (keep_)
             return;
         if (midiclock_) {

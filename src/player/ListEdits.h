@@ -3,6 +3,7 @@
 // note-off pairing, shifts, stretch, reversal, the per-channel time sort and the section
 // copy/paste. No widgets here; the window handlers gather control state into the small
 // structs below and call these.
+#include "shared/NoteList.h"
 #include "shared/Shared.h"
 
 #include <array>
@@ -24,10 +25,12 @@ inline bool lengthok(int64_t len) { return len >= 1 && len <= maxloop; }
 inline void park(midiftype &n, int32_t loop) { n.miditime = loop + parkoffset; }
 
 // Observer called each time an edit starts rewriting a list the clock tick may walk. The
-// program leaves it empty; the tests set it to look at the clock at that very moment.
+// program leaves it empty; the tests set it to look at the clock at that very moment. Each
+// such edit counts as a list edit.
 inline std::function<void()> rewriting;
 inline void rewrites()
 {
+    listedited();
     if (rewriting)
         rewriting();
 }

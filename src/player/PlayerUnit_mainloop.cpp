@@ -11,6 +11,7 @@
 #include "midi/layout.h"
 #include "fretboard/Guitgraph.h"
 #include "player/FretTrig.h"
+#include "player/MainIndex.h"
 #include "player/PlayerLinks.h"
 #include "player/PlayerLinkControls.h"
 #include "player/PlayerMainReads.h"
@@ -161,8 +162,31 @@ void Tmidiplayer::playstored()
     // 12. The walk. While no mode of the step reaches past the nodes of the current step, a node
     // of another step does nothing but set flags the next visited node sets again: it is passed
     // over. The last node is always visited, so the walk leaves the flags as a full one would.
+    // The index of the list by step time names those nodes directly; when a visited node changes
+    // what the step does (or the list, the step, the loop length), the walk goes on node by node
+    // after it, as it would have.
     bool idle = idlewalk(*this, r);
-    for (mainc = mainst; mainc && mainc->link; mainc = mainc->link) {
+    const std::vector<MainIndex::Entry> *due = idle && !mainindexoff ? mainindex.visits(mainst, mainloop, mtimercnt) : nullptr;
+    mainc = mainst;
+    if (due) {
+        const midifpointer head = mainst;
+        const uint64_t gen = listgeneration;
+        const uint16_t step = mtimercnt;
+        const int32_t loop = mainloop;
+        bool whole = true;
+        for (const MainIndex::Entry &e : *due) {
+            mainc = e.node;
+            walknode(mainc, r);
+            idle = idlewalk(*this, r);
+            if (!idle || mainst != head || listgeneration != gen || mtimercnt != step || mainloop != loop) {
+                whole = false;
+                break;
+            }
+        }
+        if (!due->empty())
+            mainc = whole ? mainindex.end() : mainc->link;
+    }
+    for (; mainc && mainc->link; mainc = mainc->link) {
         if (idle && mainc->link->link && idlenode(*this, *mainc))
             continue;
         walknode(mainc, r);
@@ -187,9 +211,7 @@ void Tmidiplayer::playstored()
         gridendofstep(r);
         if (!r.stayAt) {
             loopend(r);
-            for (midifpointer p = mainst; p && p->link; p = p->link)
-                if (p->pld)
-                    p->pld = false;
+            mainindex.clearpld(mainst, mainwalkfull);  // the full walk clears the whole list
         } else {
             stayatstage(r);
         }
@@ -217,6 +239,7 @@ void Tmidiplayer::playstored()
             Acctrigforrepeat();
         playdfillacc = false;
     }
+    mainindex.settle(mainst, mainloop);
     inplaystored = false;
 }
 
@@ -290,6 +313,7 @@ void Tmidiplayer::gridplaytests(midifpointer n, const MainReads &r)
         if (int64_t(pianoroll->lastltmp) * numinloop + mtimercntsublp == n->miditime) {
             goz = true;
             n->pld = true;
+            mainindex.pldmarked(n, mainst);
         }
     }
     if (!goz || !n->midion)
@@ -395,6 +419,7 @@ void Tmidiplayer::walknode(midifpointer n, const MainReads &r)
                 if (n->miditime == mtimercnt && n->miditime <= mainloop && mtimercnt != lastsftim) {
                     goz = true;
                     n->pld = true;
+                    mainindex.pldmarked(n, mainst);
                 }
                 // A node between mainloop + 6000 and + 8000 is a trigger mark: it never sounds.
                 triggermark(n, r);
@@ -483,6 +508,7 @@ void Tmidiplayer::noteonsection(midifpointer n, const MainReads &r)
                 midiinqtime != n->miditime && !n->match) {
                 n->miditime = midiinqtime;
                 n->match = true;
+                listedited();  // the node moved to another step
             }
             if (repeatfadebool) {
                 if (!chanHas(midiinchans, chan)) {
@@ -503,8 +529,11 @@ void Tmidiplayer::noteonsection(midifpointer n, const MainReads &r)
                 if (srpt2plr)
                     mtrigslowt = mtrigslowt == 0 ? mtslowadd : 0;
                 if (r.expand && expandapplies(n)) {
+                    const int32_t was = n->miditime;
                     expandnote(n, false);
                     note = n->midinum;
+                    if (n->miditime != was)
+                        listedited();  // "ExpandT" moved the node to another step
                 }
                 if (SessionForm && SessionForm->Showing())
                     SessionForm->markmain(*n, clip->Checked());

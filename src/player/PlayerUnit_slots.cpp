@@ -600,6 +600,7 @@ void Tmidiplayer::saveimportime()
         p = posbar * 10000 + posbeat * 1000 + postick;
         timerinc2 = p;
     } while (p < curtime && i < 3200);
+    listedited();  // every node of the Main list gets a new time
     for (midifpointer c = mainst; c && c->link; c = c->link) {
         const int32_t t = c->miditime;
         const int32_t bar = t / 10000, beat = (t / 1000) % 10, tick = t % 1000;

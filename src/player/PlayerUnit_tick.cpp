@@ -12,6 +12,7 @@
 #include "midi/layout.h"
 #include "fretboard/Guitgraph.h"
 #include "player/FretTrig.h"
+#include "player/MainIndex.h"
 #include "player/PlayerLinks.h"
 #include "player/RecordUnit.h"
 #include "player2/ZPlayerUnit.h"
@@ -64,6 +65,10 @@ void Tmidiplayer::tickstages(TObject *Sender)
     // 1. Strum stage.
     if (kblink::genStrum() && ((!secdancemid && !kblpleft) || !Generate->updn2))
         strumtiming();
+    // The Main Repeat Count marks Main nodes played on its own walk: the Main step's end then
+    // clears the whole list.
+    if (repeatbool)
+        mainindex.pldunknown();
     // 2. Player 2 owns the tick.
     if (p2active) {
         if (!onclock)
@@ -133,6 +138,8 @@ void Tmidiplayer::tickstages(TObject *Sender)
     accsectionstage();
     // 16. Repeat Count block.
     repeatcountstage();
+    if (repeatbool)
+        mainindex.pldunknown();
     // 17. Fretboard pulse repeats.
     if (repeatbool && fretboardtrig::copylistruns(*this)) {
         repeatforguitar2();
@@ -255,6 +262,7 @@ void Tmidiplayer::songstep()
 void Tmidiplayer::player2tick(TObject *Sender)
 {
     ++player2ticks;
+    mainindex.pldunknown();  // Player 2 marks Main nodes played on its own walk
     zmidiplayer->Timer2Timer(Sender);
 }
 

@@ -1,11 +1,17 @@
 #include "shared/NoteList.h"
 
-midifpointer newnode() { return new midiftype{}; }
+midifpointer newnode()
+{
+    listedited();
+    return new midiftype{};
+}
 
 midifpointer newlist() { return newnode(); }
 
 void freelist(midifpointer head)
 {
+    if (head)
+        listedited();
     while (head) {
         midifpointer next = head->link;
         delete head;
@@ -84,15 +90,17 @@ midifpointer appendnode(midifpointer head, const midiftype &values)
     if (!end)
         return nullptr;
     *end = values;
-    end->link = newnode();
+    end->link = newnode();  // counts the edit
     return end;
 }
 
 midifpointer closelist(midifpointer head, int32_t miditime)
 {
     midifpointer end = openend(head);
-    if (end)
+    if (end) {
         end->miditime = miditime;
+        listedited();
+    }
     return end;
 }
 

@@ -3,6 +3,13 @@
 // Allocate and free nodes only through these helpers; new nodes are always zeroed.
 #include "shared/Shared.h"
 
+// Counts the edits of stored lists: a node made, freed or copied, a list relinked, a node's time
+// or on/off changed. What keeps a side structure over a list (the Main step's index) compares
+// it with the count the structure was built at; every edit of a list that can play calls
+// listedited() (the helpers here and the clock hold do it themselves).
+inline uint64_t listgeneration = 0;
+inline void listedited() { ++listgeneration; }
+
 midifpointer newnode();
 // A list holding only its end node.
 midifpointer newlist();

@@ -261,6 +261,7 @@ protected:
         default:
             edits::rotatecontent(l, at->midichan, pick(0, 1) == 0, [](const midiftype &) { return true; });
         }
+        listedited();  // as every edit of the program counts itself
     }
 
     std::vector<midifpointer> kept;

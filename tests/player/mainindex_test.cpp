@@ -1,0 +1,353 @@
+// The Main step's index of the list by step time, against the walk that visits every node: the
+// same bytes tick by tick and the same played marks, over several passes of loops edited
+// between ticks through the program's own handlers, under the modes that use the index and
+// those that walk the whole list. Also: an edit costs one build, and a node moved without the
+// edit being counted is still found.
+#include "SlotFixture.h"
+
+#include "editors/GridModel.h"
+#include "editors/pianorollUnit.h"
+#include "editors/voiceinfoUnit.h"
+#include "player/MainIndex.h"
+#include "player/PlayerMainReads.h"
+
+#include <functional>
+#include <map>
+#include <random>
+#include <string>
+
+namespace {
+
+// Note pairs over the loop on channels 1..6, some on the same step, and a trigger mark.
+std::vector<Ev> loopnotes(unsigned seed, int loop)
+{
+    std::mt19937 g(seed);
+    auto pick = [&g](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(g); };
+    std::vector<Ev> v;
+    for (int i = 0; i < 30; ++i) {
+        const int t = pick(0, loop - 1), note = pick(36, 96), chan = pick(1, 6);
+        v.push_back({t, note, true, chan, pick(40, 120)});
+        v.push_back({std::min(loop, t + pick(1, 5)), note, false, chan, 0});
+    }
+    v.push_back({loop + 7000, 48, true, 2, 90});
+    return v;
+}
+
+struct Mode {
+    const char *name;
+    std::function<void(Tmidiplayer *)> set;
+    bool indexed;  // the step uses the index (no mode needs the nodes of other steps)
+};
+
+const std::vector<Mode> &modes()
+{
+    static const std::vector<Mode> m{
+        {"plain", [](Tmidiplayer *) {}, true},
+        {"stay at", [](Tmidiplayer *p) { p->StayAtLp->setChecked(true); }, true},
+        {"step of two", [](Tmidiplayer *p) { p->tadd = 2; }, true},
+        {"trigger marks",
+         [](Tmidiplayer *p) {
+             p->SelectFiltered->setChecked(true);
+             p->triggeracc->setChecked(true);
+             p->msustain = true;
+         },
+         true},
+        {"chan pulse",
+         [](Tmidiplayer *p) {
+             p->ChanRepeat->setChecked(true);
+             for (int c = 1; c <= 16; ++c)
+                 p->repeatvar[c] = 2 + c % 3;
+         },
+         false},
+        {"snap on",
+         [](Tmidiplayer *p) {
+             p->snaplab->setCaption("Snap On");
+             p->loopfromvar = 4;
+             p->looptovar = 9;
+             p->snapofset = 0;
+             p->snapupdnv = 1;
+         },
+         false},
+        {"sub loop",
+         [](Tmidiplayer *p) {
+             p->numinloop = 8;
+             pianoroll->marks.resize(64);
+             for (int c : {2, 5})
+                 pianoroll->marks.set(c, true);
+             pianoroll->marks.rebuild();
+             pianoroll->SubLoop->setChecked(true);
+             pianoroll->lastltmp = 1;
+         },
+         false},
+        {"timed offs", [](Tmidiplayer *p) { p->taddspin->setValue(2); p->timein = true; }, false},
+    };
+    return m;
+}
+
+// A point of the keyboard view inside the key of pitch class `pc` in row `slot` and no other.
+TPointS keyalone(int pc, int slot)
+{
+    const TPointS p = keypos[pc]->pos[slot];
+    auto inside = [](TPointS k, int x, int y) { return x >= k.x && x <= k.x + 17 && y >= k.y - 10 && y <= k.y + 30; };
+    for (int y = p.y - 10; y <= p.y + 30; ++y)
+        for (int x = p.x; x <= p.x + 17; ++x) {
+            bool alone = true;
+            for (int q = 1; q <= 12 && alone; ++q)
+                for (int s = 3; s <= 6 && alone; ++s)
+                    if ((q != pc || s != slot) && inside(keypos[q]->pos[s], x, y))
+                        alone = false;
+            if (alone)
+                return TPointS{static_cast<int16_t>(x), static_cast<int16_t>(y)};
+        }
+    ADD_FAILURE() << "no point inside key " << pc << "/" << slot << " alone";
+    return p;
+}
+
+// A click on a key of the keyboard view with "On Clk" and the store box on: adds the key's
+// note to the playing loop, or with "Rmv" takes it out.
+void keyclick(bool remove)
+{
+    PianoGraph->pplayonclick->setChecked(true);
+    PianoGraph->Store->setCaption("Add/Rmv");
+    PianoGraph->Store->setEnabled(true);
+    PianoGraph->Store->setChecked(true);
+    PianoGraph->rmving = remove;
+    const bool atlp = PianoGraph->patloop->Checked();
+    PianoGraph->patloop->setChecked(false);  // at the playing step, not over a range
+    const TPointS p = keyalone(5, 5);
+    PianoGraph->pplayonclikocmdown(p.x, p.y);
+    PianoGraph->patloop->setChecked(atlp);
+    PianoGraph->rmving = false;
+    PianoGraph->Store->setChecked(false);
+    PianoGraph->pplayonclick->setChecked(false);
+}
+
+// An edit through a handler of the program, made between two ticks.
+struct Edit {
+    int tick;
+    const char *name;
+    std::function<void(Tmidiplayer *)> make;
+};
+
+const std::vector<Edit> &edits()
+{
+    static const std::vector<Edit> e{
+        {17, "time shift", [](Tmidiplayer *p) { p->timesftSpin->setValue(p->timesftSpin->Value() + 1); }},
+        {41, "keyboard add", [](Tmidiplayer *) { keyclick(false); }},
+        {66, "time reversal", [](Tmidiplayer *p) { p->reversetmClick(nullptr); }},
+        {78, "mix time shift",
+         [](Tmidiplayer *) {
+             voiceinfo->Show();
+             voiceinfo->voiceinfookClick(nullptr);
+             voiceinfo->labelMouseDown(mix::mainrow, 2, mbRight, 0);
+             voiceinfo->TmUpDnChangingEx(true);
+             voiceinfo->Hide();
+         }},
+        {90, "keyboard remove", [](Tmidiplayer *) { keyclick(true); }},
+        {113, "slot switch", [](Tmidiplayer *p) { p->playbuts[3]->Click(); }},
+        {139, "time shift back", [](Tmidiplayer *p) { p->timesftSpin->setValue(p->timesftSpin->Value() - 1); }},
+        {162, "halving", [](Tmidiplayer *p) { p->lengthx2MouseUp(nullptr, mbRight, {}, 0, 0); }},
+        {188, "slot switch back", [](Tmidiplayer *p) { p->playbuts[2]->Click(); }},
+    };
+    return e;
+}
+
+class MainIndexTest : public SlotTest {
+protected:
+    void SetUp() override
+    {
+        SlotTest::SetUp();
+        setmain0 = PianoGraph->setmain->Checked();
+        filtered0 = mp->SelectFiltered->Checked();
+        triggeracc0 = mp->triggeracc->Checked();
+    }
+    void TearDown() override
+    {
+        mainwalkfull = false;
+        mainindexoff = false;
+        leave();
+        SlotTest::TearDown();
+    }
+    // What the modes and edits set that the fixtures' resets do not put back.
+    void leave()
+    {
+        PianoGraph->setmain->setChecked(setmain0);
+        mp->SelectFiltered->setChecked(filtered0);
+        mp->triggeracc->setChecked(triggeracc0);
+        mp->repeatvar.fill(0);
+        mp->tadd = 1;
+        mp->loopfromvar = mp->looptovar = mp->snapofset = 0;
+        mp->snapupdnv = -10;
+        mp->numinloop = 33;
+        mp->chanset = ALLBUT10;
+        pianoroll->SubLoop->setChecked(false);
+        pianoroll->lastltmp = 0;
+        for (TCheckBox *b : {mp->sto, mp->bylp, mp->swing, mp->Stretch, mp->expand})
+            b->setChecked(false);
+        for (TSpinEdit *spin : {mp->timesftSpin, mp->notesftSpin}) {
+            spin->setMinValue(-99);
+            spin->setMaxValue(99);
+            spin->setValue(0);
+        }
+        mp->timesftlast = mp->notesftlast = 0;
+    }
+
+    struct Run {
+        std::vector<std::vector<Bytes>> bytes;  // per tick
+        std::vector<std::string> played;        // the Main list's played marks after each tick
+        long builds = 0, stales = 0;
+        size_t count = 0;
+    };
+
+    // `ticks` ticks of slot 2 (slot 3 waiting) under a mode, with the edits at their ticks.
+    Run play(const Mode &m, unsigned seed, bool full, int ticks, const std::vector<Edit> &ed)
+    {
+        leave();
+        reset();
+        restUi();
+        LayoutForm->NoteOn(60, 0, 1);
+        putslot(2, loopnotes(seed, 32), 32);
+        putslot(3, loopnotes(seed + 100, 40), 40);
+        playing(2);
+        mp->numinloop = 8;
+        PianoGraph->setmain->setChecked(true);
+        PianoGraph->pianochan = 2;
+        mp->chanset = ALLBUT10;
+        m.set(mp);
+        mainwalkfull = full;
+        const long builds = mainindex.builds(), stales = mainindex.stales();
+        Run r;
+        for (int i = 0; i < ticks; ++i) {
+            for (const Edit &e : ed)
+                if (e.tick == i)
+                    e.make(mp);
+            mem->clearSent();
+            tick();
+            r.bytes.push_back(sent());
+            r.count += r.bytes.back().size();
+            std::string marks;
+            for (midifpointer n = mainst; n && n->link; n = n->link)
+                marks += n->pld ? '1' : '0';
+            r.played.push_back(marks);
+        }
+        r.builds = mainindex.builds() - builds;
+        r.stales = mainindex.stales() - stales;
+        mainwalkfull = false;
+        return r;
+    }
+
+    bool setmain0 = true, filtered0 = false, triggeracc0 = false;
+};
+
+// The same bytes and played marks, tick by tick, with the index and with the full walk (which
+// also clears the played marks over the whole list at each step end), while the loop is edited
+// through the program's handlers; every edit was counted (no node was found
+// away from its step), and the index was used wherever the mode allows it.
+TEST_F(MainIndexTest, SameBytesAsTheFullWalkWhileTheLoopIsEdited)
+{
+    for (const Mode &m : modes()) {
+        for (unsigned seed : {3u, 11u}) {
+            SCOPED_TRACE(std::string(m.name) + ", seed " + std::to_string(seed));
+            const Run full = play(m, seed, true, 220, edits());
+            const Run idx = play(m, seed, false, 220, edits());
+            ASSERT_EQ(full.bytes.size(), idx.bytes.size());
+            for (size_t i = 0; i < full.bytes.size(); ++i) {
+                ASSERT_EQ(full.bytes[i], idx.bytes[i]) << "tick " << i + 1;
+                ASSERT_EQ(full.played[i], idx.played[i]) << "played marks after tick " << i + 1;
+            }
+            EXPECT_GT(idx.count, 0u) << "the run sent nothing";
+            EXPECT_EQ(idx.stales, 0) << "an edit moved a node without being counted";
+            if (m.indexed)
+                EXPECT_GE(idx.builds, long(edits().size()) / 2) << "the index was hardly used";
+            else
+                EXPECT_EQ(idx.builds, 0) << "a mode that needs every node used the index";
+        }
+    }
+}
+
+// The index is built once for a loop that plays unedited, and once again after an edit, not on
+// every tick; a list edited on every tick is walked node by node and never built for.
+TEST_F(MainIndexTest, BuiltOncePerEdit)
+{
+    const Mode plain = modes().front();
+    struct Case {
+        const char *name;
+        std::vector<Edit> ed;
+        long builds;
+    };
+    std::vector<Edit> everytick;
+    for (int t = 0; t < 60; ++t)
+        everytick.push_back({t, "time shift", [t](Tmidiplayer *p) { p->timesftSpin->setValue(t % 2 ? 0 : 1); }});
+    const Case cases[] = {
+        {"unedited", {}, 1},
+        {"one edit", {{30, "time shift", edits()[0].make}}, 2},
+        {"two edits", {{20, "time shift", edits()[0].make}, {40, "keyboard add", edits()[1].make}}, 3},
+        {"every tick", everytick, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Run full = play(plain, 5, true, 60, c.ed);
+        const Run idx = play(plain, 5, false, 60, c.ed);
+        EXPECT_EQ(idx.builds, c.builds);
+        EXPECT_EQ(full.bytes, idx.bytes);
+    }
+}
+
+// A node moved to another step without the edit being counted (as a forgotten count would
+// leave it): the step of its old time finds it away, walks the whole list and builds again, so
+// the note still sounds at its new step, as with the full walk.
+TEST_F(MainIndexTest, NodeMovedWithoutCountStillSounds)
+{
+    for (bool full : {true, false}) {
+        SCOPED_TRACE(full ? "full walk" : "index");
+        reset();
+        LayoutForm->NoteOn(60, 0, 1);
+        playMain({{1, 60, 1}, {2, 60, 0}, {5, 62, 1}, {6, 62, 0}}, 12);
+        mainwalkfull = full;
+        tick(4);  // the index is built by now
+        const long stales = mainindex.stales();
+        midifpointer moved = mainst->link->link;
+        ASSERT_EQ(moved->miditime, 5);
+        moved->miditime = 8;  // no count
+        moved->link->miditime = 9;
+        std::map<int, std::vector<Bytes>> got = tickbytes(28);
+        std::vector<Bytes> all;
+        for (auto &[t, b] : got)
+            all.insert(all.end(), b.begin(), b.end());
+        EXPECT_EQ(all, (std::vector<Bytes>{on(1, 62, 90), off(1, 62), on(1, 60, 90), off(1, 60)}));
+        if (!full)
+            EXPECT_EQ(mainindex.stales() - stales, 1);
+        mainwalkfull = false;
+    }
+}
+
+// Nodes another walker marked played (the Main Repeat Count's walk marks them as it plays) are
+// cleared at the next step end as the clear over the whole list does, so they play again on the
+// next pass.
+TEST_F(MainIndexTest, MarksOfAnotherWalkerAreCleared)
+{
+    std::vector<std::vector<Bytes>> got[2];
+    for (bool full : {true, false}) {
+        SCOPED_TRACE(full ? "full walk" : "index");
+        reset();
+        LayoutForm->NoteOn(60, 0, 1);
+        playMain({{1, 60, 1}, {2, 60, 0}, {3, 62, 1}, {4, 62, 0}, {5, 64, 1}, {6, 64, 0}}, 8);
+        mainwalkfull = full;
+        tick(6);
+        for (midifpointer n = mainst; n && n->link; n = n->link)
+            n->pld = true;  // as a Repeat Count pass leaves them
+        mp->repeatbool = true;
+        tick();
+        mp->repeatbool = false;
+        got[full] = perTick(40);
+        size_t ons = 0;
+        for (const auto &t : got[full])
+            for (const Bytes &b : t)
+                ons += b[0] == 0x90;
+        EXPECT_GE(ons, 3u) << "the marked notes never played again";
+        mainwalkfull = false;
+    }
+    EXPECT_EQ(got[0], got[1]);
+}
+
+}  // namespace
