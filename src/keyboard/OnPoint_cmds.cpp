@@ -226,6 +226,7 @@ void accpitchcapture(OnPointState &s, midifpointer acc, int32_t mainloop, chanse
 
 bool kpmerge(midifpointer main, midifpointer snapshot, int32_t mainloop, chanset32 &mixchns)
 {
+    listedited();
     bool selected = false;
     for (midifpointer p = main; p && p->link; p = p->link) {
         if (p->midichan <= 31 && chanHas(mixchns, p->midichan)) {

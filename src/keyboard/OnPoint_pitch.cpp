@@ -3,6 +3,7 @@
 #include "keyboard/OnPointEdits.h"
 
 #include "player/ListEdits.h"
+#include "shared/NoteList.h"
 
 #include <algorithm>
 
@@ -114,6 +115,7 @@ bool selectivefilter(int which, chansets *sustar, chansets *sustaroff, midiftype
 void pitchmove(OnPointState &s, PitchState &ps, const PitchIn &in, Sink &out, int k, int lastn,
                int Y, int gn)
 {
+    listedited();  // a pitch move also moves note-off times
     const Boxes &b = in.b;
     // 1. bookkeeping
     s.resetcnt = static_cast<uint16_t>(s.resetcnt + 1);

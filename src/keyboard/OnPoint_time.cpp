@@ -447,6 +447,7 @@ struct Edit {
 void timemove(OnPointState &s, TimeState &ts, const TimeIn &in, const TimeSets &sets,
               TimeSink &out, int k, int lastn, int Y, int gn)
 {
+    listedited();  // notes move between steps of the playing list
     Edit e{s, ts, in, sets, out, k, lastn, gn, true, std::nullopt};
     e.dup = ts.dup;
     const bool plays = in.storeplay || in.playpause;

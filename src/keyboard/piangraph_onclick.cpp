@@ -51,6 +51,7 @@ chanset32 chosenchans(const TPianoGraph &pg)
 
 void TPianoGraph::clickremove(int pc, int note, bool atlp, int from, int to, int i)
 {
+    listedited();
     Tmidiplayer *m = midiplayer;
     const chanset32 chans = chosenchans(*this);
     const bool pausedonly = playpause && !m->repeatbool;
@@ -192,6 +193,7 @@ void TPianoGraph::clickp2(int pc, int slot, int note, bool atlp)
     const int32_t cnt = z->mtimercnt;
     z->ttmp2 = cnt;
     if (rmving) {
+        listedited();
         const int from = (z->lastl - 1) * nil, to = z->lastl * nil;
         const bool main = atlp;
         for (midifpointer n = main ? mainst : chosenlist(); n && n->link; n = n->link) {

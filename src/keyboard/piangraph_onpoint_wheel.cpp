@@ -2,6 +2,7 @@
 // trigger fields and the Assembly window's list choice, and run one notch (OnPoint_wheel.cpp).
 #include "keyboard/OnPointControls.h"
 #include "keyboard/piangraph.h"
+#include "shared/NoteList.h"
 
 #include "editors/Session.h"
 #include "editors/pianorollUnit.h"
@@ -32,6 +33,7 @@ struct WheelOut : onpoint::WheelSink {
     }
     void holdclock() override
     {
+        listedited();  // every wheel edit holds the clock here, not through ClockHold
         if (midiclock())
             mp.dotimer = false;
         else if (mp.Timer1)

@@ -576,6 +576,7 @@ void Tmidiplayer::ntrlUpDnChangingEx(TObject *, bool &, int, TUpDownDirection Di
         return;
     ntrloffset = static_cast<int16_t>(std::clamp(ntrloffset + d, -49, 49));
     // The notes move on every press, also at the label's bound.
+    listedited();  // the Acc2 list can be the Main list
     for (midifpointer p = ntrlst; p && p->link; p = p->link) {
         if (p->miditime > acc2loop)
             continue;

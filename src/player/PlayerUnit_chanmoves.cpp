@@ -101,6 +101,7 @@ void delClick(Tmidiplayer &m)
     const chanset32 set = listchans(m);
     int32_t from = 0, to = 0;
     m.sectionwindow(from, to);
+    listedited();
     for (midifpointer n = m.targetlist(); n && n->link; n = n->link) {
         if (!chanHas(set, n->midichan) || n->miditime < from || n->miditime > to || (selfilter && !n->proll))
             continue;
@@ -206,6 +207,7 @@ void AppendCopiedClick(Tmidiplayer &m)
     m.Cop2chan();
     m.Undo1->setEnabled(true);
     const int32_t loop = mainloop;
+    listedited();
     for (midifpointer n = mainst; n && n->link; n = n->link)
         if (n->miditime > loop)
             n->miditime = loop + 6000;

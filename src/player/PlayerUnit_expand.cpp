@@ -1,6 +1,7 @@
 // "Expand": each chosen Main note-on that sounds walks its stored note towards the Grid's pitch
 // set, in a direction a logistic map chooses; the note-off follows the note.
 #include "player/PlayerUnit.h"
+#include "shared/NoteList.h"
 #include "editors/pianorollUnit.h"
 
 #include "keyboard/piangraph.h"
@@ -108,6 +109,7 @@ void Tmidiplayer::expandnote(midifpointer n, bool pulsed)
                 if (c->midion && chanHas(chanset, c->midichan) && a <= c->miditime && c->miditime <= b &&
                     c->midinote == n->midinote) {
                     n->miditime = c->miditime;
+                    listedited();
                     mfcop2c = pulsed ? c->link : c;
                     break;
                 }

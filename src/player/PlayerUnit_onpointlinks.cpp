@@ -264,6 +264,7 @@ void StoreSyncop1Click(Tmidiplayer &m)
     m.Cop2chan();
     if (m.trigslowplr <= 1 && !m.swgbplr && !m.srpt2plr)
         return;
+    listedited();
     for (midifpointer n = mainst; n && n->link; n = n->link) {
         if (!n->midion || !chanHas(m.chanset, n->midichan))
             continue;

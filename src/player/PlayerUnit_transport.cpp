@@ -521,6 +521,7 @@ void Tmidiplayer::clipmute(int tg)
             seqbutt->Font().setName("MS Sans Serif");
     }
     bool on = false;
+    listedited();  // muted parts move out of the loop and back
     for (midifpointer c = mainst; c && c->link; c = c->link) {
         if (c->but2 != tg)
             continue;

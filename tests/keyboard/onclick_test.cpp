@@ -144,3 +144,38 @@ TEST_F(OnClickTest, AddUnderRepeatCountAtASectionEndAndAddRC)
     EXPECT_EQ(pg->undonum, 0);
     mp->repeatbool = false;
 }
+
+TEST_F(OnClickTest, RemoveAtLpTakesTheLastSectionOrRunsToTheLoopEnd)
+{
+    // "At Lp" with no section chosen removes inside the section that played last; the hidden
+    // run-to-the-end box stretches that range to the loop's end.
+    const auto p = onlyKey(E, 5);
+    ASSERT_TRUE(p);
+    const int e5 = LayoutForm->plonums[E][5].note;
+    pg->Store->setEnabled(true);
+    pg->Store->setChecked(true);
+    setQuietly(pg->patloop, true);
+    mp->atloopSpin->setValue(0);
+    for (const bool toend : {false, true}) {
+        SCOPED_TRACE(toend ? "to the loop end" : "the last section");
+        playMain({{5, e5, 1}, {17, e5, 1}, {29, e5, 1}, {41, e5, 1}}, 48);
+        for (midifpointer n = mainst; n && n->link; n = n->link)
+            n->midinote = E;
+        mp->chanset = chanset32{1} << 1;
+        mp->numinloop = 12;
+        mp->lastl = 2;
+        pg->toloopnum->setChecked(toend);
+        pg->rmving = true;
+        click(*p);
+        std::vector<int> left;
+        for (midifpointer n = mainst; n && n->link; n = n->link)
+            if (n->midion)
+                left.push_back(n->miditime);
+        EXPECT_EQ(left, toend ? std::vector<int>{5} : (std::vector<int>{5, 29, 41}));
+        freelist(ownedMain);
+        ownedMain = mainst = nullptr;
+    }
+    pg->rmving = false;
+    pg->toloopnum->setChecked(false);
+    setQuietly(pg->patloop, false);
+}
