@@ -606,15 +606,24 @@ void xfindoffti(midifpointer head, int oldnum, int ch, int32_t oldtim, int32_t n
 PitchBuckets::PitchBuckets(midifpointer head)
 {
     for (midifpointer n : ListRange{head}) {
-        pos_[n] = int(nodes_.size());
         bucket(n->midinum, n->midichan).push_back(int(nodes_.size()));
         nodes_.push_back(n);
     }
 }
 
+int PitchBuckets::indexin(int num, int chan, midifpointer n)
+{
+    for (int i : bucket(num, chan))
+        if (nodes_[size_t(i)] == n)
+            return i;
+    return -1;
+}
+
 void PitchBuckets::move(int i, int fromnum, int fromchan)
 {
-    const midiftype &n = *nodes_[i];
+    if (i < 0)
+        return;
+    const midiftype &n = *nodes_[size_t(i)];
     if (key(fromnum, fromchan) == key(n.midinum, n.midichan))
         return;
     std::vector<int> &from = bucket(fromnum, fromchan);
@@ -640,13 +649,13 @@ void PitchBuckets::setchan(int i, int chan)
 void PitchBuckets::findoff(int oldnum, int newnum, int ch, int32_t tim, int32_t loop, const PitchFollow &f)
 {
     if (midifpointer n = followpitch(of(oldnum, ch), oldnum, newnum, ch, tim, loop, f))
-        move(indexof(n), oldnum, ch);
+        move(indexin(oldnum, ch, n), oldnum, ch);
 }
 
 void PitchBuckets::findoffch(int oldnum, int oldch, int newch, int32_t tim, int32_t loop, const NoteOff &off)
 {
     if (midifpointer n = followchan(of(oldnum, oldch), oldnum, oldch, newch, tim, loop, off))
-        move(indexof(n), oldnum, oldch);
+        move(indexin(oldnum, oldch, n), oldnum, oldch);
 }
 
 void PitchBuckets::findoffti(int oldnum, int ch, int32_t oldtim, int32_t newtim, int32_t loop, bool single)

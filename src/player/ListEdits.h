@@ -346,12 +346,22 @@ public:
 
 private:
     static int64_t key(int num, int chan) { return int64_t(chan) * 65536 + (num & 0xFFFF); }
-    std::vector<int> &bucket(int num, int chan) { return buckets_[key(num, chan)]; }
+    // Channels 0..31 with notes 0..127 hold every node a loop normally has: a flat table; other
+    // values (a damaged file's) in a map.
+    static constexpr int FlatChans = 32, FlatNotes = 128;
+    std::vector<int> &bucket(int num, int chan)
+    {
+        if (num >= 0 && num < FlatNotes && chan >= 0 && chan < FlatChans)
+            return flat_[size_t(chan * FlatNotes + num)];
+        return other_[key(num, chan)];
+    }
     void move(int i, int fromnum, int fromchan);  // the node's fields already changed
-    int indexof(midifpointer n) const { return pos_.at(n); }
+    // The index of a node still filed under (num, chan): the follow walks just passed over that
+    // bucket, so a scan of it costs no more than they did.
+    int indexin(int num, int chan, midifpointer n);
     std::vector<midifpointer> nodes_;
-    std::unordered_map<midifpointer, int> pos_;
-    std::unordered_map<int64_t, std::vector<int>> buckets_;
+    std::vector<std::vector<int>> flat_ = std::vector<std::vector<int>>(size_t(FlatChans * FlatNotes));
+    std::unordered_map<int64_t, std::vector<int>> other_;
 };
 
 // The note-offs of a list by pitch and channel, for rewrites that change times only.
