@@ -173,20 +173,7 @@ void BM_TickVcFilter(benchmark::State &state)
     TPianoGraph *pg = PianoGraph;
     pg->playvconly->setChecked(state.range(1) != 1);
     pg->playtmonly->setChecked(state.range(1) != 0);
-    long n = 0;
-    double messages = 0;
-    for (auto _ : state) {
-        midiplayer->Timer1Timer(midiplayer->Timer1);
-        if (++n % 1024 == 0) {
-            state.PauseTiming();
-            messages += double(playerbench::memory().sentCount());
-            playerbench::memory().clearSent();
-            state.ResumeTiming();
-        }
-    }
-    messages += double(playerbench::memory().sentCount());
-    playerbench::memory().clearSent();
-    state.counters["messages_per_tick"] = messages / double(state.iterations());
+    playerbench::tickCountingMessages(state);
     pg->playvconly->setChecked(false);
     pg->playtmonly->setChecked(false);
     storeplay = false;

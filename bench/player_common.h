@@ -63,6 +63,28 @@ inline void playBigLoop(int notes, int steps = 250)
 
 inline MemoryBackend &memory() { return *memoryBackend(); }
 
+// Runs Player 1's tick once per iteration and reports the messages it sent per tick and the time
+// per message (the record of sent messages is emptied now and then, outside the timing).
+inline void tickCountingMessages(benchmark::State &state)
+{
+    memory().clearSent();
+    long n = 0;
+    double messages = 0;
+    for (auto _ : state) {
+        midiplayer->Timer1Timer(midiplayer->Timer1);
+        if (++n % 1024 == 0) {
+            state.PauseTiming();
+            messages += double(memory().sentCount());
+            memory().clearSent();
+            state.ResumeTiming();
+        }
+    }
+    messages += double(memory().sentCount());
+    memory().clearSent();
+    state.counters["messages_per_tick"] = messages / double(state.iterations());
+    state.counters["per_message"] = benchmark::Counter(messages, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 // The main of a player benchmark: an offscreen Qt application (unless a platform is chosen),
 // then the registered benchmarks.
 inline int runBenchmarks(int argc, char **argv)

@@ -23,23 +23,8 @@ void BM_TickMainLoop(benchmark::State &state)
     playerbench::playBigLoop(int(state.range(0)), int(state.range(2)));
     mainwalkfull = state.range(1) == 1;
     mainindexoff = state.range(1) == 2;
-    playerbench::memory().clearSent();
-    long n = 0;
-    double messages = 0;
-    for (auto _ : state) {
-        midiplayer->Timer1Timer(midiplayer->Timer1);
-        if (++n % 1024 == 0) {
-            state.PauseTiming();
-            messages += double(playerbench::memory().sentCount());
-            playerbench::memory().clearSent();  // the record of sent messages grows otherwise
-            state.ResumeTiming();
-        }
-    }
-    messages += double(playerbench::memory().sentCount());
-    playerbench::memory().clearSent();
+    playerbench::tickCountingMessages(state);
     state.SetItemsProcessed(state.iterations());
-    state.counters["messages_per_tick"] = messages / double(state.iterations());
-    state.counters["per_message"] = benchmark::Counter(messages, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     storeplay = false;
     mainwalkfull = false;
     mainindexoff = false;
