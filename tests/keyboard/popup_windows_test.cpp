@@ -4,6 +4,8 @@
 #include "chordlists/VarUnit.h"
 #include "generator/KeyPick.h"
 
+#include <functional>
+
 // Each list item of the popup brings its window up, a minimized one restored, under the
 // caption its search gives it.
 TEST_F(KeyboardTest, ListItemsShowTheirWindowRestoredWhenMinimized)
@@ -12,22 +14,22 @@ TEST_F(KeyboardTest, ListItemsShowTheirWindowRestoredWhenMinimized)
     pg->setCaption("C");
     struct Case {
         const char *item;
-        void (TPianoGraph::*click)(TObject *);
+        std::function<void()> click;
         TForm *window;
         const char *caption;  // nullptr: the search's own
     };
     const Case cases[] = {
-        {"Scale List", &TPianoGraph::ScaleList1Click, KeyPickForm, "Scales"},
-        {"Extensions", &TPianoGraph::Extensions1Click, extsubchords, "Ext. of C"},
-        {"Extensions Modulate", &TPianoGraph::ExtensionsModulate1Click, extsubchords, nullptr},
-        {"Variance 1", &TPianoGraph::N11Click, Varianceform, nullptr},
-        {"Variance Modulate 2", &TPianoGraph::N22Click, Varianceform, nullptr},
+        {"Scale List", [this] { pg->ScaleList1Click(nullptr); }, KeyPickForm, "Scales"},
+        {"Extensions", [this] { pg->Extensions1Click(nullptr); }, extsubchords, "Ext. of C"},
+        {"Extensions Modulate", [this] { pg->ExtensionsModulate1Click(nullptr); }, extsubchords, nullptr},
+        {"Variance 1", [this] { pg->N11Click(nullptr); }, Varianceform, nullptr},
+        {"Variance Modulate 2", [this] { pg->N22Click(nullptr); }, Varianceform, nullptr},
     };
     for (const Case &c : cases) {
         for (bool minimized : {false, true}) {
             c.window->Hide();
             c.window->setWindowState(minimized ? wsMinimized : wsNormal);
-            (pg->*c.click)(nullptr);
+            c.click();
             EXPECT_TRUE(c.window->Visible()) << c.item;
             EXPECT_EQ(c.window->WindowState(), wsNormal) << c.item << (minimized ? ", minimized" : "");
             if (c.caption)
