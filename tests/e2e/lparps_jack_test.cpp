@@ -3,6 +3,7 @@
 // listener hears Arp1's note at the section boundaries, on the channels of those stored notes,
 // each released before the next, and every note-on ended once "Stop" is pressed.
 #include "common/ProgramFixture.h"
+#include "arps/ArpWindow.h"
 #include "e2e/jack_support.h"
 #include "e2e/program_output.h"
 
@@ -70,19 +71,7 @@ protected:
         w->ArpUp->setChecked(true);
         w->ArpUpClick(w->ArpUp);
         w->nlSpin1->setValue(1);
-        w->arparcnt = 0;
-        w->arprec.clear();
-        for (int n : {55, 60, 64}) {
-            arprectype r;
-            r.arpnotes = static_cast<int16_t>(n);
-            r.zz = static_cast<int16_t>(noteClass(n));
-            r.qq = 1;
-            w->arprec.push_back(r);
-            ++w->arparcnt;
-        }
-        w->arprectemp.resize(w->arprec.size());
-        w->sortloaded();
-        w->arpplay();
+        arpwin::load(w, {55, 60, 64});
         arp1run = false;
     }
 };

@@ -2,6 +2,7 @@
 // The keyboard view on the running program, put back to its start state before each test.
 #include "common/ProgramFixture.h"
 #include "common/GenSwitches.h"
+#include "common/KeyPoint.h"
 
 #include "arps/Arp.h"
 #include "keyboard/KbLinks.h"
@@ -47,24 +48,6 @@ inline std::vector<int> members(const noteset &s)
         if (s.has(n))
             v.push_back(n);
     return v;
-}
-
-// A point inside the click box of key (pc, slot) that no other key's box contains.
-inline std::optional<TPointS> onlyKey(int pc, int slot)
-{
-    const TPointS p = keypos[pc]->pos[slot];
-    auto inside = [](TPointS k, int x, int y) { return x >= k.x && x <= k.x + 17 && y >= k.y - 10 && y <= k.y + 30; };
-    for (int y = p.y - 10; y <= p.y + 30; ++y)
-        for (int x = p.x; x <= p.x + 17; ++x) {
-            bool alone = true;
-            for (int q = 1; q <= 12 && alone; ++q)
-                for (int s = 3; s <= 6 && alone; ++s)
-                    if ((q != pc || s != slot) && inside(keypos[q]->pos[s], x, y))
-                        alone = false;
-            if (alone)
-                return TPointS{static_cast<int16_t>(x), static_cast<int16_t>(y)};
-        }
-    return std::nullopt;
 }
 
 class KeyboardTest : public ProgramTest {

@@ -1,6 +1,7 @@
 // "Lp" (`lparps`): each move of the section indicator steps the arpeggiators from the stored
 // note at the trigger counter; exact bytes over runs of ticks.
 #include "PlayerFixture.h"
+#include "arps/ArpWindow.h"
 
 #include "arps/SyncUnit.h"
 
@@ -40,19 +41,7 @@ protected:
         w->ArpUp->setChecked(true);
         w->ArpUpClick(w->ArpUp);
         w->nlSpin1->setValue(1);
-        w->arparcnt = 0;
-        w->arprec.clear();
-        for (int n : notes) {
-            arprectype r;
-            r.arpnotes = static_cast<int16_t>(n);
-            r.zz = static_cast<int16_t>(noteClass(n));
-            r.qq = 1;
-            w->arprec.push_back(r);
-            ++w->arparcnt;
-        }
-        w->arprectemp.resize(w->arprec.size());
-        w->sortloaded();
-        w->arpplay();
+        arpwin::load(w, notes);
         arp1run = false;
         w->arpgchn = 1;
     }

@@ -3,7 +3,9 @@
 // between ticks through the program's own handlers, under the modes that use the index and
 // those that walk the whole list. Also: an edit costs one build, and a node moved without the
 // edit being counted is still found.
+#include "MainModes.h"
 #include "SlotFixture.h"
+#include "common/KeyPoint.h"
 
 #include "editors/GridModel.h"
 #include "editors/pianorollUnit.h"
@@ -71,10 +73,7 @@ const std::vector<Mode> &modes()
         {"sub loop",
          [](Tmidiplayer *p) {
              p->numinloop = 8;
-             pianoroll->marks.resize(64);
-             for (int c : {2, 5})
-                 pianoroll->marks.set(c, true);
-             pianoroll->marks.rebuild();
+             markcols({2, 5});
              pianoroll->SubLoop->setChecked(true);
              pianoroll->lastltmp = 1;
          },
@@ -82,25 +81,6 @@ const std::vector<Mode> &modes()
         {"timed offs", [](Tmidiplayer *p) { p->taddspin->setValue(2); p->timein = true; }, false},
     };
     return m;
-}
-
-// A point of the keyboard view inside the key of pitch class `pc` in row `slot` and no other.
-TPointS keyalone(int pc, int slot)
-{
-    const TPointS p = keypos[pc]->pos[slot];
-    auto inside = [](TPointS k, int x, int y) { return x >= k.x && x <= k.x + 17 && y >= k.y - 10 && y <= k.y + 30; };
-    for (int y = p.y - 10; y <= p.y + 30; ++y)
-        for (int x = p.x; x <= p.x + 17; ++x) {
-            bool alone = true;
-            for (int q = 1; q <= 12 && alone; ++q)
-                for (int s = 3; s <= 6 && alone; ++s)
-                    if ((q != pc || s != slot) && inside(keypos[q]->pos[s], x, y))
-                        alone = false;
-            if (alone)
-                return TPointS{static_cast<int16_t>(x), static_cast<int16_t>(y)};
-        }
-    ADD_FAILURE() << "no point inside key " << pc << "/" << slot << " alone";
-    return p;
 }
 
 // A click on a key of the keyboard view with "On Clk" and the store box on: adds the key's
@@ -114,8 +94,11 @@ void keyclick(bool remove)
     PianoGraph->rmving = remove;
     const bool atlp = PianoGraph->patloop->Checked();
     PianoGraph->patloop->setChecked(false);  // at the playing step, not over a range
-    const TPointS p = keyalone(5, 5);
-    PianoGraph->pplayonclikocmdown(p.x, p.y);
+    const std::optional<TPointS> p = onlyKey(5, 5);
+    if (p)
+        PianoGraph->pplayonclikocmdown(p->x, p->y);
+    else
+        ADD_FAILURE() << "no point inside key 5/5 alone";
     PianoGraph->patloop->setChecked(atlp);
     PianoGraph->rmving = false;
     PianoGraph->Store->setChecked(false);
@@ -157,9 +140,7 @@ protected:
     void SetUp() override
     {
         SlotTest::SetUp();
-        setmain0 = PianoGraph->setmain->Checked();
-        filtered0 = mp->SelectFiltered->Checked();
-        triggeracc0 = mp->triggeracc->Checked();
+        modes0.save(mp);
     }
     void TearDown() override
     {
@@ -171,17 +152,7 @@ protected:
     // What the modes and edits set that the fixtures' resets do not put back.
     void leave()
     {
-        PianoGraph->setmain->setChecked(setmain0);
-        mp->SelectFiltered->setChecked(filtered0);
-        mp->triggeracc->setChecked(triggeracc0);
-        mp->repeatvar.fill(0);
-        mp->tadd = 1;
-        mp->loopfromvar = mp->looptovar = mp->snapofset = 0;
-        mp->snapupdnv = -10;
-        mp->numinloop = 33;
-        mp->chanset = ALLBUT10;
-        pianoroll->SubLoop->setChecked(false);
-        pianoroll->lastltmp = 0;
+        modes0.restore(mp);
         for (TCheckBox *b : {mp->sto, mp->bylp, mp->swing, mp->Stretch, mp->expand})
             b->setChecked(false);
         for (TSpinEdit *spin : {mp->timesftSpin, mp->notesftSpin}) {
@@ -236,7 +207,7 @@ protected:
         return r;
     }
 
-    bool setmain0 = true, filtered0 = false, triggeracc0 = false;
+    MainModesKept modes0;
 };
 
 // The same bytes and played marks, tick by tick, with the index and with the full walk (which

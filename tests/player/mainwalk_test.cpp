@@ -1,6 +1,7 @@
 // The Main step passes over the nodes of other steps: the same bytes, in the same order, as the
 // walk that visits every node, under every mode of the step, on random lists edited while they
 // play (fixed seeds), and a few small lists whose bytes are known by hand.
+#include "MainModes.h"
 #include "PlayerFixture.h"
 
 #include "editors/GridModel.h"
@@ -20,13 +21,6 @@ struct Mode {
     std::function<void(Tmidiplayer *)> set;
 };
 
-void markcols(std::initializer_list<int> cols)
-{
-    pianoroll->marks.resize(64);
-    for (int c : cols)
-        pianoroll->marks.set(c, true);
-    pianoroll->marks.rebuild();
-}
 
 // Every mode the walk's passing-over depends on, and the modes it must leave alone.
 const std::vector<Mode> &modes()
@@ -162,9 +156,7 @@ protected:
     void SetUp() override
     {
         PlayerTest::SetUp();
-        setmain0 = PianoGraph->setmain->Checked();
-        filtered0 = mp->SelectFiltered->Checked();
-        triggeracc0 = mp->triggeracc->Checked();
+        modes0.save(mp);
     }
     void TearDown() override
     {
@@ -174,27 +166,7 @@ protected:
         for (midifpointer l : kept)
             freelist(l);
     }
-    // What the modes set that the fixture's reset does not put back.
-    void leave()
-    {
-        SessionForm->shownotes->setChecked(false);
-        SessionForm->Hide();
-        PianoGraph->setmain->setChecked(setmain0);
-        mp->SelectFiltered->setChecked(filtered0);
-        mp->triggeracc->setChecked(triggeracc0);
-        voiceinfo->f1 = false;
-        voiceinfo->mixchns = 0;
-        mp->repeatvar.fill(0);
-        mp->tadd = 1;
-        mp->trigslowplr = 1;
-        mp->trigslowrem = 0;
-        mp->secfilter = false;
-        mp->sectadd = 1;
-        mp->loopfromvar = mp->looptovar = mp->snapofset = 0;
-        mp->snapupdnv = -10;
-        mp->numinloop = 33;
-        mp->chanset = ALLBUT10;
-    }
+    void leave() { modes0.restore(mp); }
 
     // The bytes of each tick, then the recorded rows, of `ticks` ticks of a random list under a
     // mode, the list edited while it plays (insert, unlink, move, a pitch rotation) at fixed ticks.
@@ -265,7 +237,7 @@ protected:
     }
 
     std::vector<midifpointer> kept;
-    bool setmain0 = true, filtered0 = false, triggeracc0 = false;
+    MainModesKept modes0;
 };
 
 // Same bytes, tick by tick, and the same recording, with and without passing over idle nodes.
