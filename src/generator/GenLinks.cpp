@@ -24,10 +24,6 @@ void recordRelease(int note, int chan)
     row.midinote = 1;
     row.midioct = 1;
     row.midinum = uint8_t(note);
-    row.miditime = miditextform->timercnt;
-    row.midii = uint16_t(posbar);
-    row.midij = uint16_t(posbeat);
-    row.midik = uint16_t(postick);
     row.midion = false;
     row.midichan = uint8_t(chan);
     miditextform->appendrow(row);

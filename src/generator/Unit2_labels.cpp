@@ -35,10 +35,6 @@ void recordLabelNote(int vol, int p, int j, int note, int chan, bool on)
     row.midinote = uint8_t(p);
     row.midioct = uint8_t(j);
     row.midinum = uint8_t(note);
-    row.miditime = miditextform->timercnt;
-    row.midii = uint16_t(posbar);
-    row.midij = uint16_t(posbeat);
-    row.midik = uint16_t(postick);
     row.midion = on;
     row.midichan = uint8_t(chan);
     miditextform->appendrow(row);

@@ -349,7 +349,7 @@ void offsetrelease(Tmidiplayer &m, OffsetSide s, TMouseButton Button)
         s.second = !s.second;
         s.shift = 0;
         if (s.acc)
-            midiplayer->accmos = 0;
+            m.accmos = 0;
         s.slowadd = 1;
         if (!s.second)
             s.num = 1;

@@ -272,7 +272,7 @@ void Tmidiplayer::sectionaccMouseUp(TObject *, TMouseButton Button, TShiftState,
     if (sectionacc->Checked()) {
         Label11->setCaption("Incl");
         Label11->setLeft(72);
-        midiplayer->rcnumb = 1;
+        rcnumb = 1;
         mainrep = true;
         repup = repdn = 0;
         startSpin->setValue(0);
@@ -282,7 +282,7 @@ void Tmidiplayer::sectionaccMouseUp(TObject *, TMouseButton Button, TShiftState,
             repup = repdn = 0;
             Label11->setCaption("End");
             Label11->setLeft(72);
-            midiplayer->rcnumb = 0;
+            rcnumb = 0;
         }
     }
     keeplp = false;

@@ -50,7 +50,7 @@ void VolumeMouseDown(Tmidiplayer &m, TMouseButton Button)
     if (takes(pg->acctrig, pg->holdacc))
         m.usevolacc = !m.usevolacc;
     if (takes(pg->onptLp, pg->holdonptlp))
-        midiplayer->usevollp = !midiplayer->usevollp;
+        m.usevollp = !m.usevollp;
 }
 
 void DurSpinChange(Tmidiplayer &m)

@@ -232,7 +232,7 @@ void Tmidiplayer::playstored()
     if (pianoroll->markskip() && mainsfv >= 1 && mainsftim % mainsfv == 0)
         grid::skipmarked(mtimercnt, gridchop(), skipfirst, skiplast);
     // 18. Acc Fill.
-    if (midiplayer->filldown && !playdfillacc && PianoGraph->acctrig->Checked()) {
+    if (filldown && !playdfillacc && PianoGraph->acctrig->Checked()) {
         if (r.accPulse)
             repeatchanrepeat2();
         else
@@ -529,11 +529,8 @@ void Tmidiplayer::noteonsection(midifpointer n, const MainReads &r)
                 if (srpt2plr)
                     mtrigslowt = mtrigslowt == 0 ? mtslowadd : 0;
                 if (r.expand && expandapplies(n)) {
-                    const int32_t was = n->miditime;
-                    expandnote(n, false);
+                    expandnote(n, false);  // counts an "ExpandT" move as a list edit
                     note = n->midinum;
-                    if (n->miditime != was)
-                        listedited();  // "ExpandT" moved the node to another step
                 }
                 if (SessionForm && SessionForm->Showing())
                     SessionForm->markmain(*n, clip->Checked());

@@ -360,7 +360,7 @@ void kblpMouseUp(Tmidiplayer &m, TMouseButton Button, TShiftState Shift)
         setasecdance(m);
     }
     if (m.secdance == 1)
-        midiplayer->secdancebool = false;
+        m.secdancebool = false;
     if (Button != mbMiddle && m.ploptions.useflt && m.ploptions.useflt->Checked())
         playeroptions::usefltClick(m);
 }

@@ -159,7 +159,7 @@ void SelectFilteredClick(Tmidiplayer &m)
     } else {
         selfilter = false;
         m.grdseltrig = false;
-        midiplayer->grdselacc = false;
+        m.grdselacc = false;
     }
     LayoutForm->midiOutReset();
     PianoGraph->newmidioutreset();

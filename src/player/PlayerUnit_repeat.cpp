@@ -136,11 +136,11 @@ RcWalker RcUnit::rcwalker(RcList which)
         return RcWalker({p.repeatkps, p.repeatar, p.repeatpat, repeat1, repeatcnt, p.repeatkpscnt, repeatcntlast,
                          repupsi, tcnttmpv, sliceitv, incr2, p.accsftim, p.repeatv, p.dubcnst, p.dubcnsttmp, reperr});
     case RcList::Dub:
-        return RcWalker({midiplayer->repeatkpsdub, p.repeatardub, p.repeatpatdub, repeat1dub, repeatcntdub,
+        return RcWalker({p.repeatkpsdub, p.repeatardub, p.repeatpatdub, repeat1dub, repeatcntdub,
                          p.repeatkpscntdub, repeatcntlastdub, repupsidub, p.mtimercntdub, sliceitvdub, incr2,
                          p.accsftim, p.repeatvdub, p.dubcnst, p.dubcnsttmp, reperr});
     case RcList::Acc2:
-        return RcWalker({midiplayer->repeatkpsdub2, p.repeatardub2, p.repeatpatdub2, p.repeat1dub2, repeatcntdub2,
+        return RcWalker({p.repeatkpsdub2, p.repeatardub2, p.repeatpatdub2, p.repeat1dub2, repeatcntdub2,
                          repeatkpscntdub2, repeatcntlastdub2, repupsidub2, mtimercntdub2, sliceitvdub2, incr3,
                          p.arpseqtim2, repeatvdub2, dub2cnst, dub2cnsttmp, reperr});
     case RcList::Follow:
@@ -1086,7 +1086,7 @@ void RcUnit::rctickduties()
         if (p.lparpsinvrs) {
             if (m == p.secdance + 1) {
                 fires = true;
-                midiplayer->secdancebool = true;
+                p.secdancebool = true;
                 if (p.tadd > 0) {
                     ++p.time2cnt;
                     if (!p.stayslice)
@@ -1095,7 +1095,7 @@ void RcUnit::rctickduties()
             }
         } else if (m < p.secdance + 1) {
             fires = true;
-            midiplayer->secdancebool = true;
+            p.secdancebool = true;
             if (p.tadd > 0) {
                 ++p.time2cnt;
                 p.stepindicator();
@@ -1112,7 +1112,7 @@ void RcUnit::rctickduties()
                 p.sectionlprepeat();
             if (p.sectionacc->Checked() && !midiintrigacc && PianoGraph->acctrig->Checked())
                 pulsecall(true, false);
-        } else if (PianoGraph->onptLp->Checked() && !midiplayer->secdancebool) {
+        } else if (PianoGraph->onptLp->Checked() && !p.secdancebool) {
             ++p.secdance;
         }
     }

@@ -214,7 +214,7 @@ void RcUnit::PauseRepeat1Click(TObject *)
         p.reptrigplyr = p.reptrigplyrboth = p.trigplyrdub = false;
         p.Label11->setCaption("Incl");
         p.Label11->Font().setStyle(TFontStyles{fsUnderline});
-        midiplayer->rcnumb = 1;
+        p.rcnumb = 1;
         p.mainrep = true;
         p.repup = p.repdn = repupsi = 0;
         p.startSpin->setValue(0);
@@ -228,7 +228,7 @@ void RcUnit::PauseRepeat1Click(TObject *)
         p.repeatbool = true;
         notenumsel = 0;
         p.repcnt = 0;
-        midiplayer->repeatkpstmp.reset();
+        p.repeatkpstmp.reset();
         p.repeatkps.reset();
         p.repeatkps2.reset();
         p.repeatkpscnt = 0;
@@ -272,7 +272,7 @@ void RcUnit::offrcClick(TObject *)
     p.Label11->setCaption("End");
     p.Label11->setLeft(286);  // its place in this window, whatever moved it
     p.Label11->Font().setStyle(TFontStyles{});
-    midiplayer->rcnumb = 0;
+    p.rcnumb = 0;
     p.dubcnst = p.dubcnsttmp = 0;
     p.repup = p.repdn = 0;
     p.startSpin->setValue(0);
@@ -313,7 +313,7 @@ void RcUnit::PauseRepeatAccClick(TObject *)
         p.kpandacc->setEnabled(false);
         p.lastsftim = -1;
         p.Label11->setCaption("A.Incl");
-        midiplayer->rcnumb = 2;
+        p.rcnumb = 2;
         p.mainrep = false;
         PauseRepeatAcc2->setEnabled(true);
         PauseRepeatAcc2->setChecked(false);
@@ -334,7 +334,7 @@ void RcUnit::PauseRepeatAccClick(TObject *)
         PauseRepeatAcc2->setEnabled(false);
         p.dub2 = p.repeatboolacc2 = p.repeatboolacc = p.repeatbooldub2 = false;
         p.Label11->setCaption("End");
-        midiplayer->rcnumb = 0;
+        p.rcnumb = 0;
         p.Label1->setCaption("Step Pause");
     }
 }
@@ -374,11 +374,11 @@ void RcUnit::PauseRepeatAcc2Click(TObject *)
     if (!shiftrepeat) {
         if (!Acc2RC->Checked())
             PauseRepeatAcc2->setChecked(!PauseRepeatAcc2->Checked());
-        rcclear(midiplayer->repeatkpsdub2, repeatkpscntdub2, dub2cnst, p.repeatardub2, repeatvdub2, p.acc2sftim);
+        rcclear(p.repeatkpsdub2, repeatkpscntdub2, dub2cnst, p.repeatardub2, repeatvdub2, p.acc2sftim);
     }
     if (!PauseRepeatAcc2->Checked() && !Acc2RC->Checked()) {
         p.repeatbooldub2 = p.dub2 = false;
-        midiplayer->rcnumb = 0;
+        p.rcnumb = 0;
         p.Label11->setCaption("End");
         return;
     }
@@ -392,7 +392,7 @@ void RcUnit::PauseRepeatAcc2Click(TObject *)
         resetoutput();
         p.repeatbooldub2 = p.dub2 = true;
         p.Label11->setCaption("A2.Incl");
-        midiplayer->rcnumb = 3;
+        p.rcnumb = 3;
         p.mainrep = false;
         p.Label1->setCaption("[Slow | Fast]");
         if (rcstartcount(repeatcntdub2, {&mtimercntdub2, &sliceitvdub2}))
@@ -411,13 +411,13 @@ void RcUnit::kpandaccClick(TObject *)
     p.msustain = false;
     if (!shiftrepeat) {
         p.kpandacc->setChecked(!p.kpandacc->Checked());
-        rcclear(midiplayer->repeatkpsdub, p.repeatkpscntdub, p.dubcnst, p.repeatardub, p.repeatvdub, p.accsftim);
-        midiplayer->repeatkpsdubtmp.reset();
+        rcclear(p.repeatkpsdub, p.repeatkpscntdub, p.dubcnst, p.repeatardub, p.repeatvdub, p.accsftim);
+        p.repeatkpsdubtmp.reset();
         p.dubcnsttmp = 0;
     }
     if (!p.kpandacc->Checked()) {
         p.dub2 = false;
-        midiplayer->rcnumb = 1;
+        p.rcnumb = 1;
         p.Label11->setCaption(sliceit ? "M.Incl2" : "M.Incl");
         p.repeatbooldub = p.repeatbooldub2 = false;
         p.rtrn->setChecked(false);
@@ -434,7 +434,7 @@ void RcUnit::kpandaccClick(TObject *)
         p.repeatbooldub = true;
         if (rcstartcount(repeatcntdub, {&p.mtimercntdub, &sliceitvdub})) {
             p.Label11->setCaption("A.Incl");
-            midiplayer->rcnumb = 2;
+            p.rcnumb = 2;
             p.mainrep = false;
             kpandacc2->setEnabled(true);
             sliceitdub = sliceitdub2 = false;
@@ -454,11 +454,11 @@ void RcUnit::kpandacc2Click(TObject *)
     p.cyclesliceacc2 = -1;
     if (!shiftrepeat) {
         kpandacc2->setChecked(!kpandacc2->Checked());
-        rcclear(midiplayer->repeatkpsdub2, repeatkpscntdub2, dub2cnst, p.repeatardub2, repeatvdub2, p.acc2sftim);
+        rcclear(p.repeatkpsdub2, repeatkpscntdub2, dub2cnst, p.repeatardub2, repeatvdub2, p.acc2sftim);
     }
     if (!kpandacc2->Checked()) {
         p.dub2 = false;
-        midiplayer->rcnumb = 2;
+        p.rcnumb = 2;
         p.Label11->setCaption(sliceit ? "A.Incl2" : "A.Incl");
         p.repeatbooldub2 = false;
         return;
@@ -472,7 +472,7 @@ void RcUnit::kpandacc2Click(TObject *)
             p.repeatboolacc2 = true;
             p.repeatboolacc = false;
             p.Label11->setCaption("A2.Incl");
-            midiplayer->rcnumb = 3;
+            p.rcnumb = 3;
             p.mainrep = false;
             sliceitdub2 = false;
         }
@@ -530,7 +530,7 @@ void RcUnit::UpDnplaycntMouseUp(TObject *Sender, TMouseButton Button, TShiftStat
             shiftrepeat = false;
             p.repeatbooldub2 = false;
             if (Button == mbRight)
-                rcplace(midiplayer->repeatkpsdub2, repeatkpscntdub2, p.repeatardub2, repeatcntdub2, repeatvdub2);
+                rcplace(p.repeatkpsdub2, repeatkpscntdub2, p.repeatardub2, repeatcntdub2, repeatvdub2);
             else if (Button == mbLeft) {
                 repeatcntdub2 = rcstepcount(repeatcntdub2, step, nxt, acc2loop);
                 p.repeatardub2[repeatcntdub2] = repeatvdub2;
@@ -542,14 +542,14 @@ void RcUnit::UpDnplaycntMouseUp(TObject *Sender, TMouseButton Button, TShiftStat
             shiftrepeat = false;
             p.repeatbooldub = false;
             if (Button == mbRight) {
-                rcplace(midiplayer->repeatkpsdub, p.repeatkpscntdub, p.repeatardub, repeatcntdub, p.repeatvdub);
+                rcplace(p.repeatkpsdub, p.repeatkpscntdub, p.repeatardub, repeatcntdub, p.repeatvdub);
             } else if (Button == mbLeft) {
                 p.seqplay = false;
                 p.seqlab->setCaption("off");
                 repeatcntdub = rcstepcount(repeatcntdub, step, nxt, p.accLoopLength());
                 p.repeatardub[repeatcntdub] = p.repeatvdub;
             }
-            bounds(midiplayer->repeatkpsdub, midiplayer->repeatkpsdublow, midiplayer->repeatkpsdubhi);
+            bounds(p.repeatkpsdub, p.repeatkpsdublow, p.repeatkpsdubhi);
             p.repeatbooldub = true;
         }
     } else if (p.repeatboolacc2) {
@@ -591,7 +591,7 @@ void RcUnit::UpDnplaycntMouseUp(TObject *Sender, TMouseButton Button, TShiftStat
             }
         }
     }
-    bounds(p.repeatkps, midiplayer->repeatkpslow, midiplayer->repeatkpshi);
+    bounds(p.repeatkps, p.repeatkpslow, p.repeatkpshi);
     if (Button == mbMiddle)
         shiftrepeat = false;
 }
@@ -623,11 +623,11 @@ void RcUnit::Label1MouseUp(TObject *Sender, TMouseButton Button, TShiftState Shi
     const bool shift = Shift.has(ssShift);
     if (p.repeatbooldub2 && p.dub2 && captionis(p.Label11, {"A2.Incl", "A2.Incl2"})) {
         if (Button == mbLeft) {
-            rcplace(midiplayer->repeatkpsdub2, repeatkpscntdub2, p.repeatardub2, repeatcntdub2, repeatvdub2);
-            slowfastpoints(midiplayer->repeatkpsdub2, p.repeatardub2, slower, p.accsftim);
+            rcplace(p.repeatkpsdub2, repeatkpscntdub2, p.repeatardub2, repeatcntdub2, repeatvdub2);
+            slowfastpoints(p.repeatkpsdub2, p.repeatardub2, slower, p.accsftim);
         } else if (Button == mbMiddle || (Button == mbRight && shift)) {
             if (Button == mbRight)
-                shiftrule(midiplayer->repeatkpsdub2, p.repeatardub2, repeatvdub2, repeatcntdub2);
+                shiftrule(p.repeatkpsdub2, p.repeatardub2, repeatvdub2, repeatcntdub2);
             shiftrepeat = true;
             if (kpandacc2->Checked())
                 kpandacc2Click(Sender);
@@ -637,11 +637,11 @@ void RcUnit::Label1MouseUp(TObject *Sender, TMouseButton Button, TShiftState Shi
         }
     } else if (p.repeatbooldub && !p.rtrn->Checked() && captionis(p.Label11, {"A.Incl", "A.Incl2"})) {
         if (Button == mbLeft) {
-            rcplace(midiplayer->repeatkpsdub, p.repeatkpscntdub, p.repeatardub, repeatcntdub, p.repeatvdub);
-            slowfastpoints(midiplayer->repeatkpsdub, p.repeatardub, slower, p.accsftim);
+            rcplace(p.repeatkpsdub, p.repeatkpscntdub, p.repeatardub, repeatcntdub, p.repeatvdub);
+            slowfastpoints(p.repeatkpsdub, p.repeatardub, slower, p.accsftim);
         } else if (Button == mbMiddle || (Button == mbRight && shift)) {
             if (Button == mbRight)
-                shiftrule(midiplayer->repeatkpsdub, p.repeatardub, p.repeatvdub, repeatcntdub);
+                shiftrule(p.repeatkpsdub, p.repeatardub, p.repeatvdub, repeatcntdub);
             shiftrepeat = true;
             kpandaccClick(Sender);
             shiftrepeat = false;
@@ -649,7 +649,7 @@ void RcUnit::Label1MouseUp(TObject *Sender, TMouseButton Button, TShiftState Shi
     } else if (p.repeatboolacc2 && captionis(p.Label11, {"A.Incl", "A.Incl2"})) {
         if (Button == mbLeft) {
             if (p.repeatbooldub) {
-                slowfastpoints(midiplayer->repeatkpsdub, p.repeatardub, slower, 256);
+                slowfastpoints(p.repeatkpsdub, p.repeatardub, slower, 256);
             } else {
                 rcplace(p.repeatkps, p.repeatkpscnt, p.repeatar, repeatcnt, p.repeatv);
                 slowfastpoints(p.repeatkps, p.repeatar, slower, 256);
@@ -687,8 +687,8 @@ void RcUnit::playcnt2MouseUp(TObject *Sender, TMouseButton Button, TShiftState S
         return;
     }
     const bool main = !p.repeatbooldub || p.rtrn->Checked();
-    std::bitset<256> &kps = main ? p.repeatkps : midiplayer->repeatkpsdub;
-    std::bitset<256> &stored = main ? p.repeatkps2 : midiplayer->repeatkpsdubtmp;
+    std::bitset<256> &kps = main ? p.repeatkps : p.repeatkpsdub;
+    std::bitset<256> &stored = main ? p.repeatkps2 : p.repeatkpsdubtmp;
     int16_t &placed = main ? p.repeatkpscnt : p.repeatkpscntdub;
     if (Button == mbMiddle) {
         repeatkpslab.reset();
@@ -746,7 +746,7 @@ void RcUnit::Label11MouseUp(TObject *, TMouseButton Button, TShiftState, int, in
         p.Label11->setCaption(cap);
         const bool m = cap.rfind("M.", 0) == 0 || cap.rfind("Incl", 0) == 0;
         const bool a2 = cap.rfind("A2.", 0) == 0;
-        midiplayer->rcnumb = m ? 1 : a2 ? 3 : 2;
+        p.rcnumb = m ? 1 : a2 ? 3 : 2;
         p.mainrep = m;
         p.rtrn->setChecked(m);
         p.dub2 = a2;
@@ -778,7 +778,7 @@ void RcUnit::Label11MouseUp(TObject *, TMouseButton Button, TShiftState, int, in
         }
         p.dub2 = true;
         p.rtrn->setChecked(false);
-        midiplayer->rcnumb = 3;
+        p.rcnumb = 3;
         p.mainrep = false;
     } else if (p.repeatbool) {
         if (Button == mbRight) {
@@ -833,11 +833,11 @@ void RcUnit::Label11MouseUp(TObject *, TMouseButton Button, TShiftState, int, in
             if (accc) {
                 p.Label11->setCaption(sliceitdub2 ? "A2.Incl2" : "A2.Incl");
                 p.dub2 = true;
-                midiplayer->rcnumb = 3;
+                p.rcnumb = 3;
             } else if (acc2c) {
                 p.Label11->setCaption(sliceit ? "A.Incl2" : "A.Incl");
                 p.dub2 = false;
-                midiplayer->rcnumb = 2;
+                p.rcnumb = 2;
             }
         }
     }
@@ -898,14 +898,14 @@ void RcUnit::rcshiftpoints(bool up)
         lset1.reset();
         p.lastsel = 0;
     } else if ((c == "A.Incl" || c == "A.Incl2") && p.repeatbooldub) {
-        kps = &midiplayer->repeatkpsdub, times = &nlysetdub, row = &p.repeatardub, count = &repeatcntdub;
+        kps = &p.repeatkpsdub, times = &nlysetdub, row = &p.repeatardub, count = &repeatcntdub;
         loop = p.accLoopLength();
         needtadd = true;
     } else if (c == "A.Incl" || c == "A.Incl2") {
         kps = &p.repeatkps, times = &p.nlyset, row = &p.repeatar, count = &repeatcnt;
         needtadd = true;
     } else if (c == "A2.Incl" || c == "A2.Incl2") {
-        kps = &midiplayer->repeatkpsdub2, times = &nlysetdub2, row = &p.repeatardub2, count = &repeatcntdub2;
+        kps = &p.repeatkpsdub2, times = &nlysetdub2, row = &p.repeatardub2, count = &repeatcntdub2;
         loop = acc2loop;
         lastselaccset2.reset();
         lset3.reset();

@@ -725,7 +725,7 @@ void Tmidiplayer::playstored1MouseUp(TObject *Sender, TMouseButton Button, TShif
     laststartspin = 0;
     if (!repeatbool && !repeatboolacc && !dub2) {
         trimreset();
-        midiplayer->rcnumb = 0;
+        rcnumb = 0;
     }
     // 10. Completing the start of the slot.
     if (left || assemblyusebuttag()) {

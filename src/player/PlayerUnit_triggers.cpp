@@ -224,7 +224,7 @@ void Tmidiplayer::trigchordfollow(const MainReads &r)
 
 void Tmidiplayer::fillstage(const MainReads &r)
 {
-    if (midiplayer->filldown && !playdfill && r.kbTrig) {
+    if (filldown && !playdfill && r.kbTrig) {
         trigorpulse(r);
         playdfill = false;
     }
@@ -471,7 +471,7 @@ void Tmidiplayer::kbtrigplay(midifpointer n, const MainReads &, bool pulse)
                     queueoff(accofs, 60, ch, e);
             };
             sound(hc);
-            if (midiplayer->filldown)
+            if (filldown)
                 playdfill = true;
             if (kb.mr2setcnt > 7)
                 kb.replfortrig.add(e);
