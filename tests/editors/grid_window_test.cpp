@@ -87,6 +87,31 @@ TEST_F(GridWindow, ModesExcludeEachOtherAndShapeNamesItsPair)
     EXPECT_EQ(g.shape->Caption(), "Shape");
 }
 
+// Closing puts back the window's modes and the two selection flags it shares with Player 1
+// (set by a selection captured on the keyboard).
+TEST_F(GridWindow, ClosingClearsTheModesAndThePlayersSelectionFlags)
+{
+    openGrid(16);
+    g.loopselect->setChecked(true);
+    g.loopselectMouseUp(mbRight);
+    ASSERT_EQ(g.loopselect->Caption(), "Loop Select2");
+    mp->grdseltrig = true;
+    mp->grdselacc = true;
+    g.StayAt1->setChecked(true);
+    g.accgroove->setChecked(true);
+    g.hideshow->setCaption("Hide");
+    g.Close();
+    EXPECT_FALSE(g.Showing());
+    EXPECT_FALSE(mp->grdseltrig);
+    EXPECT_FALSE(mp->grdselacc);
+    EXPECT_FALSE(g.loopselect->Checked());
+    EXPECT_FALSE(g.loopselect2);
+    EXPECT_EQ(g.loopselect->Caption(), "Loop Select");
+    EXPECT_FALSE(g.StayAt1->Checked());
+    EXPECT_FALSE(g.accgroove->Checked());
+    EXPECT_EQ(g.hideshow->Caption(), "Show");
+}
+
 TEST_F(GridWindow, AddChoosesTheChannelsAndItsMenuKeepsOneRadio)
 {
     mp->chans2used = (1u << 3) | (1u << 5);
