@@ -542,7 +542,6 @@ void TRelForm::loadRow(int row, pcset chord)
         kb->loaddriv(0);
     }
     mp->setorig();
-    origtmp2 = genlink::orig();
     if (mp->RepClick->Checked() && !genlink::dragonly()) {
         ClockHold hold(mp->Timer1, mp->dotimer, midiClock());
         if (!fblink::kb1on() && !kbfbon) {
@@ -562,7 +561,9 @@ void TRelForm::dragStep(TMouseButton button, int X)
     Tmidiplayer *mp = midiplayer;
     TPianoGraph *kb = PianoGraph;
     const int dir = relplay::stepDir(X, lastx);
-    const noteset &C = origtmp2;
+    // The keyboard view's copy of the chord tones, which every setorig refreshes: the press's
+    // as well as a row change's, so a drag on the row just pressed walks to that row's tones.
+    const noteset &C = mp->replacegroup->origtmp2;
     if (kb->onptLp->Checked() && kb->trigchange && !kb->holdonptlp && genlink::lpnew())
         relplay::patternStep(kb->onptloop2, dir, C);
     if (kb->onptLp->Checked() && kb->trigchange && !kb->holdonptlp)

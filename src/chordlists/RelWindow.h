@@ -71,7 +71,6 @@ public:
     // ---- playing the list: press, release and drag (one algorithm, playTraits differ)
     int downx = 0, downy = 0, lastx = 0, lastlastindx = 0;
     pcset aset = 0;                 // with "Combn": the chord shown before the press
-    noteset origtmp2;               // chord tones of the row a drag loaded
     genfit::FitWork fit;            // arpsetindx, arpsetall, arpsetdiff, listclked
     relreplace::ReplaceState rs;    // m, lm, mmmset, rep and the working set of the replace
     const relplay::PlayTraits &pt() const { return relplay::playTraits(rl.kind); }

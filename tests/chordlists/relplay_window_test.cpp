@@ -382,6 +382,34 @@ TEST_F(RelPlayTest, SameRowDragStepsTheTriggerPatterns)
     pg->trigchange = false;
 }
 
+// A drag on the row just pressed, with no row loaded by a drag before it, walks the patterns to
+// the pressed chord's tones: D F# A takes 60 up to 62 and back down to 57.
+TEST_F(RelPlayTest, SameRowDragAfterThePressWalksToThePressedChord)
+{
+    for (TRelForm *w : forms()) {
+        pg->trigchange = true;
+        pg->onptchan->setChecked(true);
+        pg->holdonptchan = false;
+        pg->onpt[1] = 60;
+        pg->acctrig->setChecked(true);
+        pg->holdacc = false;
+        pg->onptacc[1] = 60;
+        press(*w, 0);      // D F# A
+        move(*w, 60, 0);   // the first step on the row only records it
+        EXPECT_EQ(pg->onpt[1], 60) << w->Name();
+        move(*w, 80, 0);   // right: up to the next tone of D F# A
+        EXPECT_EQ(pg->onpt[1], 62) << w->Name();
+        EXPECT_EQ(pg->onptacc[1], 62) << w->Name();
+        move(*w, 60, 0);   // left: down past 60 to A
+        EXPECT_EQ(pg->onpt[1], 57) << w->Name();
+        release(*w);
+        fill(*w);
+    }
+    pg->onptchan->setChecked(false);
+    pg->acctrig->setChecked(false);
+    pg->trigchange = false;
+}
+
 TEST_F(RelPlayTest, SameRowDragStepsStoredNotesWithTheClockHeld)
 {
     TRelForm &w = *Varianceform;
