@@ -696,6 +696,25 @@ void TArpBase::noteloop(int i)
         triggers();
     const int note = r->arpnotes + oct;
     const bool sounds = !shutoff && !chanHas(mp->midiinchans, arpgchn);
+    const bool kept = sounds || !pol.silencedSkipsSlot;
+    // The sounding lists' free entries, found before the note-on: where a full list releases its
+    // oldest note, that note-off must go out first, or a note of the same pitch and channel would
+    // be cut off as soon as it is struck.
+    auto room = [&](auto &list, int size) {
+        for (int s = 1; s <= size; ++s)
+            if (list[s] == 0)
+                return s;
+        if (!tr.fam.oldestSlotReused)
+            return 0;
+        sendoff(list[1] % 1000, list[1] / 1000, pol.sweepSkipsMidiIn);
+        for (int s = 1; s < size; ++s)
+            list[s] = list[s + 1];
+        list[size] = 0;
+        return size;
+    };
+    const int free = kept ? room(arp1ofs, 60) : 0;
+    const bool queued = kept && mp->timein && pol.mainofs;
+    const int q = queued ? room(mp->mainofs, 90) : 0;
     if (sounds) {
         if (recordingOn())
             recordon(*r);
@@ -707,39 +726,16 @@ void TArpBase::noteloop(int i)
         if (r->zz >= 0 && r->zz <= 15)
             mp->arpaccumset = static_cast<pcset>(mp->arpaccumset | (1u << r->zz));
     }
-    if (sounds || !pol.silencedSkipsSlot) {
+    if (kept) {
         TGenerate *g = Generate;
         if (g && g->Strum->Checked() && g->updn22 && !storeplay && !mp->repeatbool &&
             (g->poffvar == 0 || safemod(g->spd->Position(), 2) == safemod(mp->arpseqtim, g->poffvar)))
             mp->dostrum();
         const int16_t slot = static_cast<int16_t>(r->arpnotes + arpgchn * 1000 + oct);
-        int free = 0;
-        for (int s = 1; s <= 60 && !free; ++s)
-            if (arp1ofs[s] == 0)
-                free = s;
-        if (!free && tr.fam.oldestSlotReused) {
-            // A full list releases its oldest note, so that no note is left sounding.
-            sendoff(arp1ofs[1] % 1000, arp1ofs[1] / 1000, pol.sweepSkipsMidiIn);
-            for (int s = 1; s < 60; ++s)
-                arp1ofs[s] = arp1ofs[s + 1];
-            free = 60;
-        }
         if (free)
             arp1ofs[free] = slot;
-        if (mp->timein && pol.mainofs) {
-            int q = 0;
-            for (int s = 1; s <= 90 && !q; ++s)
-                if (mp->mainofs[s] == 0)
-                    q = s;
-            if (!q && tr.fam.oldestSlotReused) {
-                sendoff(mp->mainofs[1] % 1000, mp->mainofs[1] / 1000, pol.sweepSkipsMidiIn);
-                for (int s = 1; s < 90; ++s)
-                    mp->mainofs[s] = mp->mainofs[s + 1];
-                q = 90;
-            }
-            if (q)
-                mp->mainofs[q] = slot;
-        }
+        if (q)
+            mp->mainofs[q] = slot;
     }
     if (!pol.triggersFirst)
         triggers();

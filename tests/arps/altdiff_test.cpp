@@ -200,6 +200,54 @@ TEST_F(AltDiffTest, NoteLengthZeroReleaseGates)
     }
 }
 
+// A full sounding list: the Alt. windows release the oldest entry before the new note-on, so a
+// note of the same pitch and channel is not cut off as it is struck; "Arp1 Alt." does the same
+// with the player's release queue while "timein" is set. The main "Arp1 " keeps a full list as
+// it is and releases nothing.
+TEST_F(AltDiffTest, FullSoundingListReleasesTheOldestBeforeTheNoteOn)
+{
+    const int notes[13] = {0, 60, 62, 64, 65, 67, 69, 71, 72, 74, 76, 77, 79};
+    for (TArpBase *w : {static_cast<TArpBase *>(ArpForm), alt(1), alt(2), alt(3)}) {
+        resetArps();
+        w->pattern(1)->setChecked(true);  // every note at every step
+        load(w, {60, 62, 64, 65, 67, 69, 71, 72, 74, 76, 77, 79});
+        w->nlSpin1->setValue(20);  // no sweep before step 20
+        w->grdo = true;
+        const int c = w->arpgchn;
+        steps(w, 5);  // 60 notes: the list is full
+        std::vector<Bytes> want;
+        for (int k = 1; k <= 12; ++k) {
+            if (w->tr.alt)
+                want.push_back(off(c, notes[k]));
+            want.push_back(on(c, notes[k]));
+        }
+        EXPECT_EQ(steps(w, 1), want) << w->Caption();
+        EXPECT_EQ(w->arp1ofs[60], c * 1000 + 79) << w->Caption() << ": the list stays full";
+    }
+    // "Arp1 Alt." while the player records its release queue: 84 entries after seven steps, so
+    // the eighth step's last six notes also release the queue's oldest (step 1's first notes).
+    resetArps();
+    TArpBase *w = alt(1);
+    w->pattern(1)->setChecked(true);
+    load(w, {60, 62, 64, 65, 67, 69, 71, 72, 74, 76, 77, 79});
+    w->nlSpin1->setValue(20);
+    w->grdo = true;
+    mp->timein = true;
+    const int c = w->arpgchn;
+    steps(w, 7);
+    std::vector<Bytes> want;
+    for (int k = 1; k <= 12; ++k) {
+        want.push_back(off(c, notes[k]));
+        if (k > 6)
+            want.push_back(off(c, notes[k - 6]));
+        want.push_back(on(c, notes[k]));
+    }
+    EXPECT_EQ(steps(w, 1), want);
+    EXPECT_EQ(mp->mainofs[1], c * 1000 + 71);
+    EXPECT_EQ(mp->mainofs[90], c * 1000 + 79);
+    mp->timein = false;
+}
+
 // "Trig Plyr" steps the player's Main loop once per sent note: "Arp2 Alt." before its note-on,
 // "Arp1 Alt." and "Arp3 Alt." after it (after the strum and the sounding list).
 TEST_F(AltDiffTest, TrigPlyrBeforeOrAfterTheNoteOn)
