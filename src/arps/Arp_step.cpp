@@ -156,7 +156,7 @@ void TArpBase::ArpTimer1Timer(TObject *)
     curtrig = trigplyrspin->Value();
     // 4. note-off sweep
     const StepPolicy &pol = tr.policy;
-    if ((grdo || !pol.sweepNeedsGrdo) && !shutoff && nl != 0 && arp1tim % nl == 0)
+    auto sweep = [&] {
         for (int r = 1; r <= 60; ++r) {
             const int v = arp1ofs[r];
             if (v < 1)
@@ -176,6 +176,9 @@ void TArpBase::ArpTimer1Timer(TObject *)
             sendoff(offnum, offchn, pol.sweepSkipsMidiIn);
             arp1ofs[r] = 0;
         }
+    };
+    if ((grdo || !pol.sweepNeedsGrdo) && !shutoff && nl != 0 && arp1tim % nl == 0)
+        sweep();
     // 5.
     ++timnum3;
     skip = false;
@@ -232,8 +235,12 @@ void TArpBase::ArpTimer1Timer(TObject *)
         if (tr.handover)
             handovercheck();
         // 16. "Mute" shut-off
-        if (!firstgoonce && Cycleonce->Checked() && timnum == 1)
+        if (!firstgoonce && Cycleonce->Checked() && timnum == 1 && !shutoff) {
+            // The silence starts now: what the last steps struck must not sound through it,
+            // nor be struck again after it with no note-off between.
             shutoff = true;
+            sweep();
+        }
         const bool nowValid = begg >= 1 && enn <= 12 && begg <= enn;
         // 17. legato release
         const bool legato = !pol.legatoGated || (!(tr.trigflag && mp->*tr.trigflag) && !shutoff);

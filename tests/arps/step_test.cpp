@@ -305,6 +305,28 @@ TEST_F(ArpTest, MuteShutsTheWindowAtACycleStartButNotRightAfterALoad)
     EXPECT_TRUE(steps(w, 2).empty()) << "no note-on and no sweep while silenced";
 }
 
+// The cycle start that silences a window releases the note the last step struck: it does not
+// sound through the silent cycle, and is not struck again after it with no note-off between.
+TEST_F(ArpTest, MuteReleasesWhatSoundsWhenTheSilenceBegins)
+{
+    for (TArpBase *w : {static_cast<TArpBase *>(ArpForm), arpwindow(4)}) {
+        resetArps();
+        w->cycleback->setChecked(false);
+        w->ArpUpClick(w->ArpUp);
+        load(w, {60, 64, 67});
+        w->nlSpin1->setValue(3);
+        w->Cycleonce->setChecked(true);
+        const int c = w->arpgchn;
+        EXPECT_EQ(steps(w, 1), (Msgs{on(c, 60)})) << w->Caption();
+        EXPECT_EQ(steps(w, 2), (Msgs{on(c, 64), off(c, 60), off(c, 64), on(c, 67)})) << w->Caption();
+        EXPECT_EQ(steps(w, 1), (Msgs{off(c, 67)})) << w->Caption() << ": the silent cycle starts";
+        EXPECT_TRUE(w->shutoff);
+        EXPECT_TRUE(steps(w, 2).empty()) << w->Caption();
+        w->Cycleonce->setChecked(false);
+        EXPECT_EQ(steps(w, 2), (Msgs{on(c, 60), on(c, 64)})) << w->Caption() << ": sounding again";
+    }
+}
+
 TEST_F(ArpTest, AStepIsNotEnteredAgainFromInside)
 {
     TArpBase *w = ArpForm;
