@@ -1,5 +1,6 @@
 #include "mididevice/RtMidiBackend.h"
 
+#include "mididevice/OutputSender.h"
 #include "mididevice/PortBackend.h"
 
 #include <RtMidi.h>
@@ -66,200 +67,28 @@ struct OutputLink {
     std::unique_ptr<RtMidiOut> out;
 };
 
-// Per note, how many note-ons this port has sent without a note-off.
-class WireNotes {
+// Our output as the sender's sink: a message RtMidi reported an error for was not sent.
+class RtMidiSink final : public MidiSink {
 public:
-    // False when the message is a note-off for a note that is not sounding.
-    bool wanted(const uint8_t *bytes, int length)
+    explicit RtMidiSink(std::shared_ptr<OutputLink> link) : link_(std::move(link)) {}
+
+    size_t write(const uint32_t *messages, size_t count) override
     {
-        if (length < 3)
-            return true;
-        const int kind = bytes[0] & 0xF0;
-        uint8_t &count = counts_[bytes[0] & 15][bytes[1] & 127];
-        if (kind == 0x90 && bytes[2] > 0) {
-            if (count < 255)
-                ++count;
-            return true;
-        }
-        if (kind == 0x80 || kind == 0x90) {
-            if (count == 0)
-                return false;
-            --count;
-            return true;
-        }
-        if (kind == 0xB0 && (bytes[1] == 120 || bytes[1] == 123))
-            counts_[bytes[0] & 15].fill(0);
-        return true;
-    }
-
-private:
-    std::array<std::array<uint8_t, 128>, 16> counts_{};
-};
-
-// Takes messages from the GUI thread without waiting and hands them to RtMidi on its own
-// thread. Single producer, single consumer.
-class OutputSender {
-public:
-    static constexpr uint32_t Capacity = 1 << 14;
-    static constexpr int BurstMessages = 256;
-    static constexpr auto BurstWindow = std::chrono::milliseconds(4);
-    static constexpr auto RetryFor = std::chrono::seconds(1);
-    static constexpr int IdleRounds = 200;
-
-    // `hold`: keep what is sent for this long before the first message goes out.
-    OutputSender(std::shared_ptr<OutputLink> link, std::chrono::milliseconds hold)
-        : link_(std::move(link)), ring_(new uint32_t[Capacity]), holdUntil_(Clock::now() + hold),
-          thread_([this] { run(); })
-    {
-    }
-
-    ~OutputSender()
-    {
-        if (thread_.joinable()) {
-            stop_.store(true);
-            wake();
-            thread_.join();
-        }
-    }
-
-    // All or nothing, so a reset is never cut in half.
-    bool push(const uint32_t *messages, size_t count)
-    {
-        const uint32_t head = head_.load(std::memory_order_relaxed);
-        if (Capacity - (head - knownTail_) < count) { // look at the sender's side only when needed
-            knownTail_ = tail_.load(std::memory_order_acquire);
-            if (Capacity - (head - knownTail_) < count)
-                return false;
-        }
-        for (size_t i = 0; i < count; ++i)
-            ring_[(head + i) & (Capacity - 1)] = messages[i];
-        head_.store(head + uint32_t(count)); // seq_cst: pairs with the sender's sleeping_ check
-        if (sleeping_.exchange(false))      // one wake-up per sleep, not one per message
-            wake();
-        return true;
-    }
-
-    bool empty() const
-    {
-        return head_.load(std::memory_order_acquire) == tail_.load(std::memory_order_acquire);
-    }
-
-    // Drops what is still queued (a sink that does not take it).
-    void discard() { discard_.store(true); }
-
-    // Stops the thread. False when it did not finish in time: RtMidi waits without end for
-    // room in its buffer once a JACK server is gone. The thread is then left running on its
-    // own (this object must then be left alive as well).
-    bool stopWithin(std::chrono::milliseconds limit)
-    {
-        stop_.store(true);
-        wake();
-        const auto end = Clock::now() + limit;
-        while (!finished_.load() && Clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        if (!finished_.load()) {
-            thread_.detach();
-            return false;
-        }
-        thread_.join();
-        return true;
-    }
-
-private:
-    void wake()
-    {
-        signal_.fetch_add(1, std::memory_order_release);
-        signal_.notify_one();
-    }
-
-    void run()
-    {
-        while (Clock::now() < holdUntil_ && !stop_.load() && !discard_.load())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        auto windowStart = Clock::now();
-        int inWindow = 0;
-        int idleRounds = 0;
-        for (;;) {
-            const uint32_t signal = signal_.load(std::memory_order_acquire);
-            const uint32_t tail = tail_.load(std::memory_order_relaxed);
-            const uint32_t head = head_.load(std::memory_order_acquire);
-            if (tail == head) {
-                if (stop_.load())
-                    break;
-                // A flood arrives one message at a time: look again for a while before
-                // sleeping, so the sender does not pay a wake-up for every message.
-                if (++idleRounds < IdleRounds) {
-                    std::this_thread::yield();
-                    continue;
-                }
-                sleeping_.store(true);
-                if (head_.load() == tail && !stop_.load())
-                    signal_.wait(signal, std::memory_order_acquire);
-                sleeping_.store(false);
-                idleRounds = 0;
-                continue;
-            }
-            idleRounds = 0;
-            if (discard_.load()) {
-                tail_.store(head, std::memory_order_release);
-                continue;
-            }
-            const uint32_t message = ring_[tail & (Capacity - 1)];
+        std::lock_guard lock(link_->mutex);
+        size_t taken = 0;
+        for (; taken < count; ++taken) {
             uint8_t bytes[3];
-            const int length = unpackShortMessage(message, bytes);
-            if (wire_.wanted(bytes, length)) {
-                const auto now = Clock::now();
-                if (now - windowStart >= BurstWindow) {
-                    windowStart = now;
-                    inWindow = 0;
-                }
-                if (inWindow >= BurstMessages) {
-                    std::this_thread::sleep_until(windowStart + BurstWindow);
-                    windowStart = Clock::now();
-                    inWindow = 0;
-                }
-                if (!sendOne(bytes, length)) {
-                    // The sink has refused for a long time: give up on what is queued.
-                    tail_.store(head_.load(std::memory_order_acquire), std::memory_order_release);
-                    continue;
-                }
-                ++inWindow;
-            }
-            tail_.store(tail + 1, std::memory_order_release);
+            const int length = unpackShortMessage(messages[taken], bytes);
+            link_->log.clear();
+            link_->out->sendMessage(bytes, size_t(length));
+            if (link_->log.failed)
+                break;
         }
-        finished_.store(true);
+        return taken;
     }
 
-    bool sendOne(const uint8_t *bytes, int length)
-    {
-        const auto firstTry = Clock::now();
-        for (;;) {
-            {
-                std::lock_guard lock(link_->mutex);
-                link_->log.clear();
-                link_->out->sendMessage(bytes, size_t(length));
-                if (!link_->log.failed)
-                    return true;
-            }
-            if (discard_.load() || Clock::now() - firstTry > RetryFor)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
-
+private:
     std::shared_ptr<OutputLink> link_;
-    std::unique_ptr<uint32_t[]> ring_;
-    alignas(64) std::atomic<uint32_t> head_{0}; // written by the caller
-    uint32_t knownTail_ = 0;                    // the caller's last look at tail_
-    alignas(64) std::atomic<uint32_t> tail_{0}; // written by the sender
-    alignas(64) std::atomic<uint32_t> signal_{0};
-    std::atomic<bool> stop_{false};
-    std::atomic<bool> discard_{false};
-    std::atomic<bool> sleeping_{false}; // the sender waits on signal_
-    std::atomic<bool> finished_{false};
-    const Clock::time_point holdUntil_;
-    WireNotes wire_; // sender thread only
-    std::thread thread_; // last: starts when everything above is ready
 };
 
 class RtMidiBackend final : public PortBackend {
@@ -323,13 +152,15 @@ protected:
         // JACK makes a new connection live only from its next period on: what is sent
         // before would be lost, so the first messages wait a little.
         const bool connectionPending = device >= 0 && api_ == RtMidi::UNIX_JACK;
-        sender_ = std::make_unique<OutputSender>(link_, std::chrono::milliseconds(connectionPending ? 50 : 0));
+        SenderTiming timing;
+        timing.hold = std::chrono::milliseconds(connectionPending ? 50 : 0);
+        sender_ = std::make_unique<OutputSender>(std::make_shared<RtMidiSink>(link_), timing);
         return midierr::Ok;
     }
 
-    int deviceSend(const uint32_t *messages, size_t count, bool) override
+    int deviceSend(const uint32_t *messages, size_t count, bool reset) override
     {
-        return sender_ && sender_->push(messages, count) ? midierr::Ok : midierr::NotReady;
+        return sender_ && sender_->push(messages, count, reset) ? midierr::Ok : midierr::NotReady;
     }
 
     void deviceCloseOutput() override

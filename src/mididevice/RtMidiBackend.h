@@ -8,10 +8,11 @@
 // to from our port.
 //
 // Output never waits for the wire: sendShort only puts the message into a queue (16384
-// messages) that a sender thread passes to RtMidi, retrying when RtMidi reports it cannot
-// take more, and pacing large bursts (256 messages per 4 ms) so that a flood fits the MIDI
-// buffers JACK offers per period. On the wire a note-off for a note that this port has
-// not left sounding is skipped, so repeated all-notes-off floods cost nothing there.
+// messages) that a sender thread (OutputSender) passes to RtMidi, offering again what RtMidi
+// reports it could not take, and pacing large bursts (256 messages per 4 ms) so that a flood
+// fits the MIDI buffers JACK offers per period. On the wire a note-off for a note that this
+// port has not left sounding is skipped, so repeated all-notes-off floods cost nothing there;
+// the note-off of a note that sounds is never dropped (see OutputSender.h).
 //
 // Input arrives on RtMidi's thread and goes straight to the open input's MidiInputPort.
 //
