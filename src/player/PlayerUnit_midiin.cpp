@@ -3,6 +3,7 @@
 #include "player/PlayerUnit.h"
 
 #include "editors/Session.h"
+#include "editors/Slicers.h"
 
 #include "keyboard/piangraph.h"
 #include "mainwindow/MainInputs.h"
@@ -72,6 +73,28 @@ void clockrelease(Tmidiplayer &p)
     LayoutForm->midiOutReset();
 }
 
+// Player 1's Acc and Acc2 loops back to their starts, so that their next steps, on the next
+// clock, play their first steps together with the Main loop's: the positions one step before,
+// the step clocks where the next clock steps, and a new pass (nothing marked played).
+void restartaccloops(Tmidiplayer &p)
+{
+    const int32_t accstart = Form4->stayat() ? p.accloopfromvar : p.ww10;
+    p.mtimercnt2 = p.tadd2 >= 1 ? accstart - p.tadd2 : int32_t(p.loopnums[17]) - p.tadd2;
+    p.tcnttmp = p.mtimercnt2 & 0xFFFF;
+    p.accsftim = 0;
+    p.taddcnt2 = 0;
+    p.acc1fltr = p.ww1 = p.ww1tmp;
+    p.ww1bool = true;
+    for (midifpointer n = p.mfsustst; n && n->link; n = n->link)
+        n->pld2 = false;
+    const int32_t acc2start = Form5->stayat() ? p.acc2loopfromvar : p.ww10;
+    p.mtimercntntrl = p.tadd2 < 0 ? acc2loop + 1 : acc2start - 1;
+    p.acc2sftim = -1;  // counted before its test
+    p.acc2fltr = p.ww10 - 1;
+    for (midifpointer n = p.ntrlst; n && n->link; n = n->link)
+        n->pld3 = false;
+}
+
 // The watch's interval: far longer than the gap between two clocks at any tempo a musician
 // plays (at 10 BPM a clock comes every 250 ms).
 constexpr unsigned watchinterval = 400;
@@ -109,6 +132,7 @@ void Tmidiplayer::clocktransport(uint8_t status)
     outsideclock.stopped = false;
     if (status != 0xFA || !storeplay)
         return;
+    restartaccloops(*this);
     if (p2active) {
         Tzmidiplayer &z = *zmidiplayer;
         z.mtimercnt = z.tadd == 1 ? z.ww10 : mainloop;
