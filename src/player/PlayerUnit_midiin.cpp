@@ -118,8 +118,10 @@ void armwatch()
 // releases what the program sounds (the loop's notes, logged while Export Record records, then
 // everything the port still holds: arpeggiators, chords, triggers), and the clock messages that
 // some sources go on sending while stopped move nothing until Continue or Start: the loops keep
-// their positions. Continue goes on from there; Start goes on from the start of the playing
-// loop (Player 1's or Player 2's), on the next clock.
+// their positions. Continue goes on from there; Start goes on from the start of every playing
+// loop (Player 1's Main, Acc and Acc2, or Player 2's), on the next clock, after releasing what
+// sounds as Stop does: the start strikes its notes again, and a note struck twice without its
+// note-off would need two note-offs after it.
 void Tmidiplayer::clocktransport(uint8_t status)
 {
     if (status == 0xFC) {
@@ -132,6 +134,7 @@ void Tmidiplayer::clocktransport(uint8_t status)
     outsideclock.stopped = false;
     if (status != 0xFA || !storeplay)
         return;
+    clockrelease(*this);
     restartaccloops(*this);
     if (p2active) {
         Tzmidiplayer &z = *zmidiplayer;

@@ -5,8 +5,11 @@
 #include "player/OutsideClock.h"
 
 #include <algorithm>
+#include <array>
+#include <bitset>
 #include <cstdlib>
 #include <tuple>
+#include <string>
 #include <utility>
 
 namespace {
@@ -53,12 +56,36 @@ protected:
             mem->clearSent();
             mem->injectInput({0xF8});
             processEvents();
-            for (const Bytes &b : sent())
+            for (const Bytes &b : sent()) {
+                heard.push_back(b);
                 if (isOn(b))
                     h.push_back({k, b[1]});
+            }
         }
         std::sort(h.begin(), h.end());
         return h;
+    }
+    std::vector<Bytes> heard;  // every message of the clocks and transport sent so far
+    // The notes struck again while they sounded (no note-off, no "all notes off" in between).
+    static std::vector<std::string> restruck(const std::vector<Bytes> &msgs)
+    {
+        std::array<std::bitset<128>, 16> sounding{};
+        std::vector<std::string> v;
+        for (const Bytes &b : msgs) {
+            if (b.size() != 3)
+                continue;
+            const int ch = b[0] & 15;
+            if (isOn(b)) {
+                if (sounding[ch].test(b[1]))
+                    v.push_back("channel " + std::to_string(ch + 1) + " note " + std::to_string(b[1]));
+                sounding[ch].set(b[1]);
+            } else if ((b[0] & 0xF0) == 0x80 || (b[0] & 0xF0) == 0x90) {
+                sounding[ch].reset(b[1]);
+            } else if ((b[0] & 0xF0) == 0xB0 && b[1] == 123) {
+                sounding[ch].reset();
+            }
+        }
+        return v;
     }
     void followClock()
     {
@@ -145,7 +172,8 @@ TEST_F(LoopSync, AccAndAcc2KeepTheirPeriodPassAfterPass)
 
 // A sequencer's Start under "Receive Midi Clock " puts every loop that plays back to its start
 // together: Player 1's Main, Acc and Acc2 (their notes at time 0 on the next clock, at time 3
-// three steps of three clocks later), or Player 2's loop while Player 2 plays.
+// three steps of three clocks later), or Player 2's loop while Player 2 plays; what sounds is
+// released first, so no note is struck twice without its note-off.
 TEST_F(LoopSync, MidiStartPutsEveryPlayingLoopBackTogether)
 {
     for (bool player2 : {false, true}) {
@@ -169,13 +197,18 @@ TEST_F(LoopSync, MidiStartPutsEveryPlayingLoopBackTogether)
             playAcc2({{0, 67}, {3, 69}}, 8);
         }
         mp->dotimer = true;
-        // Some passes and a part of one: the loops are somewhere in their passes.
-        clockOns(3 * 9 * 3 + 13);
+        // Three passes: the loop has just struck its first notes again when Start comes.
+        heard.clear();
+        clockOns(3 * 9 * 3 + 1);
+        mem->clearSent();
         mem->injectInput({0xFA});
         processEvents();
+        for (const Bytes &b : sent())
+            heard.push_back(b);
         const Hits expect = player2 ? Hits{{1, 60}, {10, 62}}
                                     : Hits{{1, 60}, {1, 64}, {1, 67}, {10, 62}, {10, 65}, {10, 69}};
         EXPECT_EQ(clockOns(12), expect);
+        EXPECT_EQ(restruck(heard), std::vector<std::string>{}) << "Start releases what sounds before striking again";
         if (player2) {
             zmidiplayer->StopClick(nullptr);
             p2active = p2play = false;
