@@ -31,13 +31,13 @@ void noderow(const midiftype &n, int vol, bool on)
 }
 
 // The off row written just before a re-strike: one recording tick earlier.
-void earlierrow(const midiftype &n)
+void earlierrow(const midiftype &n, int vol)
 {
     auto &t = miditextform->timercnt;
     const bool back = t > 0;
     if (back)
         --t;
-    noderow(n, 0, false);
+    noderow(n, vol, false);
     if (back)
         ++t;
 }
@@ -232,7 +232,11 @@ void Tmidiplayer::accloopend()
         return;
     }
     if (mtimercnt2 > loopnums[17]) {
-        mtimercnt2 = ww10 - 1;
+        // The step past the end is the first step of the next pass, as the Main loop's is: a
+        // pass is length + 1 steps, so a loop of Main's length keeps in step with it. The Grid's
+        // Chop searches on from before the restart.
+        const bool chop = pianoroll->StayAt2->Checked() && pianoroll->gostat;
+        mtimercnt2 = ww10 - 1 + (chop || tadd2 < 1 ? 0 : tadd2);
         restart();
         for (midifpointer p = mfsustst; p && p->link; p = p->link)
             p->pld2 = false;
@@ -499,6 +503,8 @@ void Tmidiplayer::accmarks(midifpointer n, chanset32 shown, chanset32 chanvc, bo
 bool Tmidiplayer::accnoteon(midifpointer n, const AccReads &r)
 {
     const int chan = n->midichan, note = n->midinum;
+    // What the output sent and queued for the note: the on-point groups add nothing twice.
+    bool sounded = false, queued = false;
     // 1. The output gate.
     if ((msustain || accreptrigplyr) && !sectionacc->Checked()) {
         // 2. Acc2 from the Acc notes.
@@ -519,7 +525,7 @@ bool Tmidiplayer::accnoteon(midifpointer n, const AccReads &r)
                 const int slicenl = Form4->slicenl->Value();
                 if ((Form4->stayat() || pianoroll->StayAt2->Checked()) && slicenl == 0) {
                     LayoutForm->NoteOff(note, n->vol, chan);
-                    earlierrow(*n);
+                    earlierrow(*n, n->vol);
                 } else if (slicenl > 0 && acc2fltr % slicenl == 0) {
                     flushqueue(sliceofs, 60, mainoffchn, mainoffnum);
                 }
@@ -530,9 +536,10 @@ bool Tmidiplayer::accnoteon(midifpointer n, const AccReads &r)
                 }
                 if (r.triggerAcc) {
                     LayoutForm->NoteOff(note, 0, chan);
-                    noderow(*n, 0, false);
+                    noderow(*n, n->vol, false);
                 }
                 LayoutForm->NoteOn(note, n->vol, chan);
+                sounded = true;
                 if (voiceinfo->f2)
                     voiceinfo->markactive(1, chan, true);
                 if (slicenl > 0)
@@ -542,19 +549,22 @@ bool Tmidiplayer::accnoteon(midifpointer n, const AccReads &r)
             // 3.7 The Grid shows the note while it shows the Acc.
             pianoroll->drawaccnote(*n, 1, stayin);
             if (taddspin2->Value() > 1 || timein)
-                queueoff(accofs, 60, chan, note);
+                queued = queueoff(accofs, 60, chan, note);
         }
     }
-    // The on-point editor's captured Acc groups sound whatever the output gate says.
+    // The on-point editor's captured Acc groups sound whatever the output gate says; a note the
+    // gate has sent is not struck again.
     if (note > 30 && accmelodic() && accmelodicnode(*n)) {
-        if (!chanHas(midiinchans, chan)) {
-            LayoutForm->NoteOn(note, n->vol, chan);
-            if (voiceinfo->f2)
-                voiceinfo->markactive(1, chan, true);
+        if (!sounded) {
+            if (!chanHas(midiinchans, chan)) {
+                LayoutForm->NoteOn(note, n->vol, chan);
+                if (voiceinfo->f2)
+                    voiceinfo->markactive(1, chan, true);
+            }
+            noderow(*n, n->vol, true);
         }
-        if (taddspin2->Value() >= 2 || timein || plstandin.accex2Enabled)
+        if (!queued && (taddspin2->Value() >= 2 || timein || plstandin.accex2Enabled))
             queueoff(accofs, 60, chan, note);
-        noderow(*n, n->vol, true);
     }
     // 6. The keyboard trigger from a matched Acc note.
     return acckbtrigger(n, r);
@@ -568,7 +578,13 @@ void Tmidiplayer::accnoteoff(midifpointer n)
         return;
     if (note <= 10 || (voiceinfo->mutev->Checked() && !chanHas(voiceinfo->mixchns2, chan)))
         return;
+    // The Acc never strikes a note on a MIDI-input channel, so it releases none there.
+    if (chanHas(midiinchans, chan))
+        return;
+    // The gate's release (or the slice queue it leaves the note to) ends the note once.
+    bool released = false;
     if ((msustain || accreptrigplyr) && !timein) {
+        released = true;
         noderow(*n, n->vol, false);
         if (!(Form4->stayat() && Form4->slicenl->Value() != 0)) {
             if (chan == 10) {
@@ -582,7 +598,7 @@ void Tmidiplayer::accnoteoff(midifpointer n)
     }
     // The captured groups' release; "Hold" of the Acc trigger keeps releasing them after the
     // items are unchecked.
-    if (note >= 31 && (accmelodic() || PianoGraph->holdacc) && accmelodicnode(*n)) {
+    if (!released && note >= 31 && (accmelodic() || PianoGraph->holdacc) && accmelodicnode(*n)) {
         LayoutForm->NoteOff(note, n->vol, chan);
         if (voiceinfo->f2)
             voiceinfo->markactive(1, chan, false);
@@ -715,7 +731,7 @@ void Tmidiplayer::acc2walknode(midifpointer n, bool setacc2, bool fretbd, bool k
             n->midimoveud = false;
         if (Form5->stayat() && slicenl == 0) {
             LayoutForm->NoteOff(note, n->vol, chan);
-            earlierrow(*n);
+            earlierrow(*n, 0);
         } else if (slicenl > 0 && acc2fltr % slicenl == 0) {
             flushqueue(slice1ofs, 60, mainoffchn, mainoffnum);
         }

@@ -3,6 +3,7 @@
 #include "player/PlayerUnit.h"
 
 #include "editors/Session.h"
+#include "editors/Slicers.h"
 
 #include "keyboard/piangraph.h"
 #include "mainwindow/MainInputs.h"
@@ -72,6 +73,28 @@ void clockrelease(Tmidiplayer &p)
     LayoutForm->midiOutReset();
 }
 
+// Player 1's Acc and Acc2 loops back to their starts, so that their next steps, on the next
+// clock, play their first steps together with the Main loop's: the positions one step before,
+// the step clocks where the next clock steps, and a new pass (nothing marked played).
+void restartaccloops(Tmidiplayer &p)
+{
+    const int32_t accstart = Form4->stayat() ? p.accloopfromvar : p.ww10;
+    p.mtimercnt2 = p.tadd2 >= 1 ? accstart - p.tadd2 : int32_t(p.loopnums[17]) - p.tadd2;
+    p.tcnttmp = p.mtimercnt2 & 0xFFFF;
+    p.accsftim = 0;
+    p.taddcnt2 = 0;
+    p.acc1fltr = p.ww1 = p.ww1tmp;
+    p.ww1bool = true;
+    for (midifpointer n = p.mfsustst; n && n->link; n = n->link)
+        n->pld2 = false;
+    const int32_t acc2start = Form5->stayat() ? p.acc2loopfromvar : p.ww10;
+    p.mtimercntntrl = p.tadd2 < 0 ? acc2loop + 1 : acc2start - 1;
+    p.acc2sftim = -1;  // counted before its test
+    p.acc2fltr = p.ww10 - 1;
+    for (midifpointer n = p.ntrlst; n && n->link; n = n->link)
+        n->pld3 = false;
+}
+
 // The watch's interval: far longer than the gap between two clocks at any tempo a musician
 // plays (at 10 BPM a clock comes every 250 ms).
 constexpr unsigned watchinterval = 400;
@@ -95,8 +118,10 @@ void armwatch()
 // releases what the program sounds (the loop's notes, logged while Export Record records, then
 // everything the port still holds: arpeggiators, chords, triggers), and the clock messages that
 // some sources go on sending while stopped move nothing until Continue or Start: the loops keep
-// their positions. Continue goes on from there; Start goes on from the start of the playing
-// loop (Player 1's or Player 2's), on the next clock.
+// their positions. Continue goes on from there; Start goes on from the start of every playing
+// loop (Player 1's Main, Acc and Acc2, or Player 2's), on the next clock, after releasing what
+// sounds as Stop does: the start strikes its notes again, and a note struck twice without its
+// note-off would need two note-offs after it.
 void Tmidiplayer::clocktransport(uint8_t status)
 {
     if (status == 0xFC) {
@@ -109,6 +134,8 @@ void Tmidiplayer::clocktransport(uint8_t status)
     outsideclock.stopped = false;
     if (status != 0xFA || !storeplay)
         return;
+    clockrelease(*this);
+    restartaccloops(*this);
     if (p2active) {
         Tzmidiplayer &z = *zmidiplayer;
         z.mtimercnt = z.tadd == 1 ? z.ww10 : mainloop;

@@ -22,8 +22,9 @@
 namespace {
 bool at(int32_t a, int d) { return d >= 1 && a % d == 0; }
 
-// "Mute Blue Channels" of the Mix window acts while the window shows, as for the Main loop.
-bool mixmute() { return voiceinfo->Showing() && voiceinfo->mutev->Checked(); }
+// "Mute Blue Channels" of the Mix window, shown or not: a channel switched off there stays
+// silent in the Repeat Count as in the Acc loops (closing the window unchecks the box).
+bool mixmute() { return voiceinfo->mutev->Checked(); }
 
 // The count of a position; outside the row it counts as 2.
 int rowcount(const RcRow &row, int32_t i) { return i >= 0 && i <= 250 ? row[int(i)] : 2; }
@@ -700,7 +701,9 @@ void RcUnit::accmainrcstep()
             // The label lights before the Mix mute is asked: a muted channel still shows its step.
             rcacclabel(n, false);
             rcaccdelay(n, false);
-            n->pld2 = true;
+            // Without placed points the count position repeats at every count.
+            if (p.repeatkps.any())
+                n->pld2 = true;
             if (mixmute() && !chanHas(voiceinfo->mixchns2, n->midichan))
                 continue;
             rcaccnote(n, RcList::AccMain);
@@ -797,12 +800,15 @@ void RcUnit::rcaccplay(midifpointer head, bool newpass, int32_t centre, int16_t 
         for (midifpointer n = head; n && n->link; n = n->link)
             n->pld2 = false;
     const int32_t lo = centre + dn - 1, hi = centre + up + 1;
+    // Without placed points the count position repeats at every count.
+    const bool placed = (which == RcList::Acc2 ? p.repeatkpsdub2 : p.repeatkpsdub).any();
     labelsbegin();
     for (midifpointer n = head; n && n->link; n = n->link) {
         if (n->pld2 || (mixmute() && !chanHas(mix, n->midichan)) || n->miditime < lo || n->miditime > hi ||
             n->midinum < 21 || chanHas(p.midiinchans, n->midichan))
             continue;
-        n->pld2 = true;
+        if (placed)
+            n->pld2 = true;
         if (n->midion) {
             rcacclabel(n, which == RcList::Acc2);
             rcaccdelay(n, which == RcList::Acc2);

@@ -94,8 +94,8 @@ protected:
     }
 };
 
-// The Acc on its own clock: a step every accsfv-th tick, tadd2 ticks per step, the wrap above the
-// length to ww10 - 1 (0: a silent step at 65535, then time 0 again).
+// The Acc on its own clock: a step every accsfv-th tick, tadd2 ticks per step; the step past the
+// length is the next pass's first (ww10 - 1 + tadd2), so a pass is length + 1 steps as Main's.
 TEST_F(Acc, OwnClockStepsWrapsAndPlaysEveryPass)
 {
     struct Case {
@@ -106,12 +106,12 @@ TEST_F(Acc, OwnClockStepsWrapsAndPlaysEveryPass)
     const std::vector<Case> cases{
         {"every tick", 1, 1,
          {{2, {on(2, 60, 90)}}, {4, {off(2, 60), on(2, 62, 90)}}, {6, {off(2, 62)}},
-          // 7: position 7 > 6 wraps to -1 (step 65535), 8: time 0, 10: time 2 again
-          {10, {on(2, 60, 90)}}, {12, {off(2, 60), on(2, 62, 90)}}, {14, {off(2, 62)}}}},
+          // 7: position 7 > 6 wraps to time 0, 9: time 2 again
+          {9, {on(2, 60, 90)}}, {11, {off(2, 60), on(2, 62, 90)}}, {13, {off(2, 62)}}}},
         {"every second tick", 2, 1, {{4, {on(2, 60, 90)}}, {8, {off(2, 60), on(2, 62, 90)}}, {12, {off(2, 62)}}}},
         {"two ticks a step", 1, 2,
          {{1, {on(2, 60, 90)}}, {2, {off(2, 60), on(2, 62, 90)}}, {3, {off(2, 62)}},
-          // 4: 8 > 6 wraps to -1, 5: 1, 6: 3, 7: 5, 8: 7 wraps, 9: 1 ... time 2 never again
+          // 4: 8 > 6 wraps to 1, 5: 3, 6: 5, 7: 7 wraps to 1 ... time 2 never again
           }},
     };
     for (const Case &c : cases) {
@@ -356,19 +356,24 @@ TEST_F(Acc, MelodicOnPointSoundsOnlyTheCapturedGroups)
     struct Case {
         const char *name;
         Item item;
-        bool hold, midiin;
+        bool hold, midiin, sounding = false;
         TickBytes expect;
     };
     const std::vector<Case> cases{
-        {"Acc Melodic On-Point", acc, false, false,
+        {"Acc Melodic On-Point", acc, false, false, false,
          {{1, {on(2, 60, 90), on(2, 64, 90)}}, {2, {off(2, 60), off(2, 64)}}}},
-        {"Main and Acc Melodic On-Point", mainandacc, false, false,
+        {"Main and Acc Melodic On-Point", mainandacc, false, false, false,
          {{1, {on(2, 60, 90), on(2, 64, 90)}}, {2, {off(2, 60), off(2, 64)}}}},
         // The trigger's Hold alone keeps the Acc stepping and releases the captured notes.
-        {"Hold only", none, true, false, {{2, {off(2, 60), off(2, 64)}}}},
-        // An input channel's notes are not sent; their release is.
-        {"input channel", acc, false, true, {{2, {off(2, 60), off(2, 64)}}}},
-        {"neither", none, false, false, {}},
+        {"Hold only", none, true, false, false, {{2, {off(2, 60), off(2, 64)}}}},
+        // An input channel's notes are neither sent nor released.
+        {"input channel", acc, false, true, false, {}},
+        {"neither", none, false, false, false, {}},
+        // With the Acc sounding every note sounds once and ends once, captured or not.
+        {"Acc sounding", acc, false, false, true,
+         {{1, {on(2, 60, 90), on(2, 62, 90), on(2, 64, 90), on(2, 30, 90)}},
+          {2, {off(2, 60), off(2, 62), off(2, 64), off(2, 30)}}}},
+        {"Acc sounding, input channel", acc, false, true, true, {}},
     };
     for (const Case &c : cases) {
         fresh();
@@ -376,8 +381,10 @@ TEST_F(Acc, MelodicOnPointSoundsOnlyTheCapturedGroups)
         playAcc({{1, 60, true}, {1, 62, true}, {1, 64, true}, {1, 30, true},
                  {2, 60, false}, {2, 62, false}, {2, 64, false}, {2, 30, false}},
                 20);
-        mp->playsustClick();
-        ASSERT_FALSE(mp->msustain);
+        if (!c.sounding) {
+            mp->playsustClick();
+            ASSERT_FALSE(mp->msustain);
+        }
         for (midifpointer p = mp->mfsustst; p && p->link; p = p->link) {
             p->but = int16_t(p->midinum == 62 ? 4 : 3);
             p->midimove = p->midinum == 64;
@@ -400,6 +407,41 @@ TEST_F(Acc, MelodicOnPointSoundsOnlyTheCapturedGroups)
         PianoGraph->Accbuts = 0;
         mp->midiinchans = 0;
         EXPECT_EQ(got, c.expect) << c.name;
+    }
+}
+
+// The off row written before an Acc re-strike, under the Acc slicer's "Stay At" (one recording
+// tick before the note's on row) and under "Trigger Acc", carries the note's velocity.
+TEST_F(Acc, RestrikeOffRowsTakeTheNotesVelocity)
+{
+    struct Case {
+        const char *name;
+        bool stayat, trigger;
+        std::vector<Row> rows;
+    };
+    const Case cases[] = {
+        {"Stay At", true, false, {{60, 2, 90, false, 4, 5}, {60, 2, 90, true, 5, 5}}},
+        {"Trigger Acc", false, true, {{60, 2, 90, false, 5, 5}, {60, 2, 90, true, 5, 5}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        playAcc({{2, 60, true}}, 20);
+        Form4->StayAtLp->setChecked(c.stayat);
+        Form4->slicenl->setValue(0);
+        mp->accloopfromvar = 0;
+        mp->acclooptovar = 20;
+        mp->triggeracc->setChecked(c.trigger);
+        startRecording();
+        miditextform->timercnt = 5;
+        mem->clearSent();
+        mp->mtimercnt2 = 1;
+        mp->tadd2 = 1;
+        mp->playaccpunch();
+        EXPECT_EQ(sent(), (std::vector<Bytes>{off(2, 60), on(2, 60, 90)}));
+        EXPECT_EQ(rows(), c.rows);
+        Form4->StayAtLp->setChecked(false);
+        mp->triggeracc->setChecked(false);
     }
 }
 

@@ -40,6 +40,8 @@ protected:
         mainloop = 200;
         mainst = mp->mf12st;
         storeplay = true;
+        // The Mix rows a played slot and the stores leave: every channel sounds.
+        voiceinfo->mixchns2 = voiceinfo->mixchns3 = 0x1FFFE;
     }
     void TearDown() override
     {
@@ -145,6 +147,36 @@ protected:
     RcUnit *rc = nullptr;
     voicetable savedplonums{};
 };
+
+// Without placed points each walker plays its count position at every count, not once a pass;
+// the Mix window's row of its list mutes a channel whether the window shows or not.
+TEST_F(RcAcc, CountPositionRepeatsAndTheMixRowMutesWithTheWindowClosed)
+{
+    add(mp->mfsustst, 10, 60, true, 2);
+    add(mp->ntrlst, 10, 60, true, 3);
+    for (L w : {L::AccMain, L::Dub, L::Acc2}) {
+        SCOPED_TRACE(name(w));
+        const int chan = w == L::Acc2 ? 3 : 2;
+        chanset32 &row = w == L::Acc2 ? voiceinfo->mixchns3 : voiceinfo->mixchns2;
+        start(w);
+        std::vector<std::vector<Bytes>> got;
+        for (int k = 0; k < 3; ++k) {
+            mem->clearSent();
+            mp->arpseqtim2 = 7;  // not a new Acc2 pass
+            step(w, 10, 2);      // phase 2: not a new Acc pass either
+            got.push_back(sent());
+        }
+        EXPECT_EQ(got, std::vector<std::vector<Bytes>>(3, {on(chan, 60, 90)}));
+        ASSERT_FALSE(voiceinfo->Showing());
+        ASSERT_TRUE(voiceinfo->mutev->Checked());
+        row = 0x1FFFE & ~(chanset32{1} << chan);
+        mem->clearSent();
+        mp->arpseqtim2 = 7;
+        step(w, 10, 2);
+        EXPECT_EQ(sent(), std::vector<Bytes>{}) << "channel off in the Mix row";
+        row = 0x1FFFE;
+    }
+}
 
 // A step's note lights its count label only while the mode label names that walker, and its key
 // only while the keyboard shows that walker's list.

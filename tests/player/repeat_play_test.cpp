@@ -13,6 +13,8 @@
 
 namespace {
 
+constexpr chanset32 allchans = 0x1FFFE;  // channels 1..16
+
 class Repeat : public PlayerTest {
 protected:
     void SetUp() override
@@ -20,6 +22,8 @@ protected:
         PlayerTest::SetUp();
         rc = &rcunit(*mp);
         clearpatterns();
+        // The Mix rows a played slot and the stores leave: every channel sounds.
+        voiceinfo->mixchns = voiceinfo->mixchns2 = voiceinfo->mixchns3 = allchans;
     }
     void TearDown() override
     {
@@ -196,12 +200,37 @@ TEST_F(Repeat, MuteBoxesAndChannelsDecideWhatSounds)
         mp->Silence->setChecked(c.silence);
         mp->mutechan2->setChecked(c.chanonly);
         mp->chanset = c.chans;
+        // The boxes' own rules: the Mix row as the musician left it (checking "Mute " over all
+        // channels also empties it, which mutes everything).
+        voiceinfo->mixchns = allchans;
         const auto got = tickbytes(5);
         EXPECT_EQ(got.count(5) == 1, c.sounds) << c.silence << c.chanonly << " " << c.chans;
         mp->Silence->setChecked(false);
         mp->mutechan2->setChecked(false);
         mp->chanset = ALLBUT10;
         rc->offrcClick(nullptr);
+    }
+}
+
+// The Mix window's Main row mutes the Repeat Count's notes with "Mute Blue Channels" checked,
+// whether the window shows or not.
+TEST_F(Repeat, TheMixRowMutesShownOrNot)
+{
+    for (bool shown : {false, true}) {
+        for (chanset32 row : {chanset32{1u << 2}, chanset32{1u << 1}}) {
+            SCOPED_TRACE(std::string(shown ? "shown" : "hidden") + (row == 2 ? ", channel 1 on" : ", channel 1 off"));
+            clearpatterns();
+            startthree();
+            if (shown)
+                voiceinfo->Show();
+            voiceinfo->mutev->setChecked(true);
+            voiceinfo->mixchns = row;
+            const auto got = tickbytes(5);
+            EXPECT_EQ(got.count(5) == 1, row == 2);
+            voiceinfo->Hide();
+            voiceinfo->mixchns = allchans;
+            rc->offrcClick(nullptr);
+        }
     }
 }
 

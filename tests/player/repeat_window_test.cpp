@@ -19,6 +19,7 @@ protected:
     {
         PlayerTest::SetUp();
         rc = &rcunit(*mp);
+        voiceinfo->mixchns = 0x1FFFE;  // the Mix row a played slot leaves: every channel sounds
     }
     RcUnit *rc = nullptr;
 };

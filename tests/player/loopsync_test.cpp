@@ -1,0 +1,222 @@
+// Loops that play together stay together: the Acc and Acc2 loops beside the Main loop pass after
+// pass, and the outside clock's Start puts every playing loop back to its start at once.
+#include "player2/P2Fixture.h"
+
+#include "player/OutsideClock.h"
+
+#include <algorithm>
+#include <array>
+#include <bitset>
+#include <cstdlib>
+#include <tuple>
+#include <string>
+#include <utility>
+
+namespace {
+
+using Hits = std::vector<std::pair<int, int>>;  // (tick or clock from 1, note) of each note-on
+
+class LoopSync : public P2Test {
+protected:
+    void TearDown() override
+    {
+        if (Form1->Defain->Checked())
+            Form1->DefainClick(nullptr);
+        mp->msustain = mp->ntrlon = mp->storesavedntrl = false;
+        mp->playsust->setCaption("Off");
+        mp->ntrlplay->setCaption("Off");
+        mp->chanset = ALLBUT10;
+        mp->chansused = 126;
+        acc2loop = 0;
+        P2Test::TearDown();
+    }
+    static bool isOn(const Bytes &b) { return b.size() == 3 && (b[0] & 0xF0) == 0x90 && b[2] > 0; }
+    // The note-ons of channel `chan` in the bytes of a run of ticks, with the tick they came on.
+    static Hits onsOf(const std::vector<std::vector<Bytes>> &ticks, int chan)
+    {
+        Hits h;
+        for (size_t i = 0; i < ticks.size(); ++i)
+            for (const Bytes &b : ticks[i])
+                if (isOn(b) && (b[0] & 15) + 1 == chan)
+                    h.push_back({int(i) + 1, b[1]});
+        return h;
+    }
+    static std::vector<int> gaps(const Hits &h)
+    {
+        std::vector<int> g;
+        for (size_t i = 1; i < h.size(); ++i)
+            g.push_back(h[i].first - h[i - 1].first);
+        return g;
+    }
+    // Under "Receive Midi Clock ": the note-ons of every channel over n clocks, each with its clock.
+    Hits clockOns(int n)
+    {
+        Hits h;
+        for (int k = 1; k <= n; ++k) {
+            mem->clearSent();
+            mem->injectInput({0xF8});
+            processEvents();
+            for (const Bytes &b : sent()) {
+                heard.push_back(b);
+                if (isOn(b))
+                    h.push_back({k, b[1]});
+            }
+        }
+        std::sort(h.begin(), h.end());
+        return h;
+    }
+    std::vector<Bytes> heard;  // every message of the clocks and transport sent so far
+    // The notes struck again while they sounded (no note-off, no "all notes off" in between).
+    static std::vector<std::string> restruck(const std::vector<Bytes> &msgs)
+    {
+        std::array<std::bitset<128>, 16> sounding{};
+        std::vector<std::string> v;
+        for (const Bytes &b : msgs) {
+            if (b.size() != 3)
+                continue;
+            const int ch = b[0] & 15;
+            if (isOn(b)) {
+                if (sounding[ch].test(b[1]))
+                    v.push_back("channel " + std::to_string(ch + 1) + " note " + std::to_string(b[1]));
+                sounding[ch].set(b[1]);
+            } else if ((b[0] & 0xF0) == 0x80 || (b[0] & 0xF0) == 0x90) {
+                sounding[ch].reset(b[1]);
+            } else if ((b[0] & 0xF0) == 0xB0 && b[1] == 123) {
+                sounding[ch].reset();
+            }
+        }
+        return v;
+    }
+    void followClock()
+    {
+        Form1->MidiInItemClick(0);
+        Form1->DefainClick(nullptr);
+        ASSERT_TRUE(Form1->Defain->Checked());
+        mp->dotimer = true;
+        mp->midiinchans = 0;
+    }
+    // The Acc2 list of {time, note} note-ons (each released a step later) on channel 4, length
+    // `len`, switched on while the Main loop plays.
+    void playAcc2(std::initializer_list<std::pair<int, int>> notes, int len)
+    {
+        for (auto [t, n] : notes) {
+            add(mp->ntrlst, t, n, true, 4);
+            add(mp->ntrlst, t + 1, n, false, 4);
+        }
+        acc2loop = len;
+        mp->storesavedntrl = true;
+        voiceinfo->mixchns3 = chanset32{1} << 4;
+        mp->ntrlplayClick(nullptr);
+        ASSERT_TRUE(mp->ntrlon);
+    }
+};
+
+// A Main loop of 8 steps plays its note every 9 steps (steps 0..8), two ticks a step. An Acc loop
+// stored from it with "Diff. Chans" keeps the same distance to the Main note on every pass, and
+// an Acc or Acc2 loop of another length keeps its own period of length + 1 steps: ten passes and
+// more, with no step lost or gained per pass.
+TEST_F(LoopSync, AccAndAcc2KeepTheirPeriodPassAfterPass)
+{
+    struct Case {
+        const char *name;
+        bool acc2;
+        int len;
+    };
+    const Case cases[] = {
+        {"Acc of the Main loop's length", false, 8},
+        {"Acc of another length", false, 5},
+        {"Acc2 of the Main loop's length", true, 8},
+        {"Acc2 of another length", true, 5},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        mem->clearSent();
+        playMain({{2, 60, 1}, {4, 60, 0}}, 8, 1);
+        int chan = 4;
+        if (c.acc2) {
+            playAcc2({{2, 67}}, c.len);
+        } else {
+            // "Diff. Chans" moves the Main's channel 1 to a free channel in the Acc list.
+            mp->chansused = 1u << 1;
+            mp->contplayClick(nullptr);
+            mp->contplayMouseUp(nullptr, mbLeft, TShiftState{}, 0, 0);
+            mp->Timer1->setEnabled(false);
+            ASSERT_EQ(mp->loopnums[17], 8);
+            ASSERT_TRUE(mp->mfsustst && mp->mfsustst->link);
+            chan = mp->mfsustst->midichan;
+            ASSERT_NE(chan, 1);
+            mp->loopnums[17] = c.len;
+            voiceinfo->mixchns2 = chanset32{1} << chan;
+            mp->playsust->Click();
+            mp->playsustMouseUp(mp->playsust, mbLeft, TShiftState{}, 0, 0);
+            ASSERT_TRUE(mp->msustain);
+        }
+        mem->clearSent();
+        const auto ticks = perTick(12 * 18);
+        const Hits main = onsOf(ticks, 1), loop = onsOf(ticks, chan);
+        ASSERT_GE(main.size(), 11u);
+        ASSERT_GE(loop.size(), 11u);
+        EXPECT_EQ(gaps(main), std::vector<int>(main.size() - 1, 18)) << "Main: 9 steps of 2 ticks";
+        EXPECT_EQ(gaps(loop), std::vector<int>(loop.size() - 1, 2 * (c.len + 1)));
+        if (c.len == 8) {
+            // Every pass the loop's note comes at the same distance from the Main's, within a step.
+            const int d = loop[0].first - main[0].first;
+            EXPECT_LE(std::abs(d), 2);
+            for (size_t k = 1; k < 11; ++k)
+                EXPECT_EQ(loop[k].first - main[k].first, d) << "pass " << k + 1;
+        }
+        mp->stopstoreplayClick(nullptr);
+    }
+}
+
+// A sequencer's Start under "Receive Midi Clock " puts every loop that plays back to its start
+// together: Player 1's Main, Acc and Acc2 (their notes at time 0 on the next clock, at time 3
+// three steps of three clocks later), or Player 2's loop while Player 2 plays; what sounds is
+// released first, so no note is struck twice without its note-off.
+TEST_F(LoopSync, MidiStartPutsEveryPlayingLoopBackTogether)
+{
+    for (bool player2 : {false, true}) {
+        SCOPED_TRACE(player2 ? "Player 2" : "Player 1 with Acc and Acc2");
+        reset();
+        reset2();
+        followClock();
+        if (player2) {
+            fill(5, {{0, 60, true}, {1, 60, false}, {3, 62, true}, {4, 62, false}}, 8);
+            play(5);
+            ASSERT_TRUE(p2active);
+        } else {
+            playMain({{0, 60, 1}, {1, 60, 0}, {3, 62, 1}, {4, 62, 0}}, 8, 1);
+            for (auto [t, n, on] : {std::tuple{0, 64, true}, {1, 64, false}, {3, 65, true}, {4, 65, false}})
+                add(mp->mfsustst, t, n, on, 3);
+            voiceinfo->mixchns2 = 1u << 3;
+            mp->loopnums[17] = 8;
+            mp->msustinit = true;
+            mp->playsustClick();
+            ASSERT_TRUE(mp->msustain);
+            playAcc2({{0, 67}, {3, 69}}, 8);
+        }
+        mp->dotimer = true;
+        // Three passes: the loop has just struck its first notes again when Start comes.
+        heard.clear();
+        clockOns(3 * 9 * 3 + 1);
+        mem->clearSent();
+        mem->injectInput({0xFA});
+        processEvents();
+        for (const Bytes &b : sent())
+            heard.push_back(b);
+        const Hits expect = player2 ? Hits{{1, 60}, {10, 62}}
+                                    : Hits{{1, 60}, {1, 64}, {1, 67}, {10, 62}, {10, 65}, {10, 69}};
+        EXPECT_EQ(clockOns(12), expect);
+        EXPECT_EQ(restruck(heard), std::vector<std::string>{}) << "Start releases what sounds before striking again";
+        if (player2) {
+            zmidiplayer->StopClick(nullptr);
+            p2active = p2play = false;
+        } else {
+            mp->stopstoreplayClick(nullptr);
+        }
+        Form1->DefainClick(nullptr);
+    }
+}
+
+}  // namespace
