@@ -465,6 +465,10 @@ void Tmidiplayer::storeslot(int n, TButton *sender)
             }
             slotcursor(n) = end;
             loopnums[n] = curtime;
+            // Nothing plays: the Main loop length is the take's, not one left from before
+            // (-1 from the start), for whatever reads it before the next play.
+            if (!storeplay && !playpause)
+                mainloop = curtime;
         }
     }
     // 7. Slots 1-16 end here after the recording is copied; the banks go on to step 9.
@@ -730,7 +734,7 @@ void Tmidiplayer::StopStoringClick(TObject *)
             if (!r->midion)
                 seen.released = true;
             else if (seen.time == int64_t(r->miditime) && !seen.released)
-                r->miditime = static_cast<uint32_t>(mainloop + 5000);
+                r->miditime = static_cast<uint32_t>(std::max<int32_t>(mainloop, mtime) + 5000);
             else
                 seen = Struck{int64_t(r->miditime), false};
         }
