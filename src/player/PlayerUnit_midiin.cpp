@@ -171,15 +171,8 @@ void outsideclockanew()
         outsideclock.watch->setEnabled(false);
 }
 
-// The start of a take stored from MIDI input: the input clock from 0, and no note-on seen
-// yet, so the first note is recorded as struck even before the first clock and even when
-// the last take ended on the same note at the same count.
-void midiintakestart(Tmidiplayer &p)
-{
-    p.ctime = 0;
-    p.lastctime = 0xFFFF;
-    p.lastData1 = 0xFF;
-}
+// The start of a take stored from MIDI input: the input clock from 0.
+void midiintakestart(Tmidiplayer &p) { p.ctime = 0; }
 
 // The end of a take stored from MIDI input on MIDI clock: the input clock is carried to the
 // next whole step, so the stretch from clocks onto steps (timercnt / ctime) is exactly one
@@ -308,11 +301,9 @@ void Tmidiplayer::notemessage(uint8_t status, uint8_t note, uint8_t vel)
         if (note >= 21 && note <= 99) {
             if (midiinon && chan != 10)
                 midinset.add(note);
-            const bool on = midiinon && ctime != lastctime && note != lastData1;
-            if (on) {
-                lastctime = ctime;
-                lastData1 = note;
-            }
+            // Every strike is kept, a chord's notes and a repeated note included; a note-on of
+            // velocity 0 is how many keyboards send a release.
+            const bool on = midiinon && vel > 0;
             rectype row;
             row.midinote = 13;
             row.midinum = note;

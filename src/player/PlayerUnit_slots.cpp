@@ -465,6 +465,10 @@ void Tmidiplayer::storeslot(int n, TButton *sender)
             }
             slotcursor(n) = end;
             loopnums[n] = curtime;
+            // Nothing plays: the Main loop length is the take's, not one left from before
+            // (-1 from the start), for whatever reads it before the next play.
+            if (!storeplay && !playpause)
+                mainloop = curtime;
         }
     }
     // 7. Slots 1-16 end here after the recording is copied; the banks go on to step 9.
@@ -683,7 +687,8 @@ void Tmidiplayer::StopStoringClick(TObject *)
     midistored = false;
     if (storemidiin->Checked() && startmidiin) {
         rf->appendrow(rectype{});
-        Timer1->setEnabled(false);
+        if (!storeplay)  // a playing loop keeps its clock: an overdub leaves it playing
+            Timer1->setEnabled(false);
         startmidiin = false;
         midistored = true;
         ::midiintakeend(*this);
@@ -712,18 +717,26 @@ void Tmidiplayer::StopStoringClick(TObject *)
                 r->miditime = static_cast<uint32_t>((num * 2 + ctime) / (uint64_t(ctime) * 2));
             }
     if (realing) {
-        // A second note-on of one channel and note at one time never sounds: it is parked.
-        static ArrayR<ArrayR<int64_t, 0, 127>, 1, 16> nnb;
+        // A second note-on of one channel and note at one time, while the first still
+        // sounds, never sounds: it is parked. A note released and struck again within one
+        // step is a strike of its own and stays.
+        struct Struck {
+            int64_t time = -1;
+            bool released = false;
+        };
+        static ArrayR<ArrayR<Struck, 0, 127>, 1, 16> nnb;
         for (auto &row : nnb)
-            row.fill(-1);
+            row.fill(Struck{});
         for (recpointer r = rf->mr1st; r && r->link; r = r->link) {
-            if (!r->midion || r->midichan < 1 || r->midichan > 16 || r->midinum > 127)
+            if (r->midichan < 1 || r->midichan > 16 || r->midinum > 127)
                 continue;
-            int64_t &seen = nnb[r->midichan][r->midinum];
-            if (seen == int64_t(r->miditime))
-                r->miditime = static_cast<uint32_t>(mainloop + 5000);
+            Struck &seen = nnb[r->midichan][r->midinum];
+            if (!r->midion)
+                seen.released = true;
+            else if (seen.time == int64_t(r->miditime) && !seen.released)
+                r->miditime = static_cast<uint32_t>(std::max<int32_t>(mainloop, mtime) + 5000);
             else
-                seen = r->miditime;
+                seen = Struck{int64_t(r->miditime), false};
         }
         realing = false;
         exportidle();

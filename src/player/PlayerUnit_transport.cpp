@@ -25,8 +25,12 @@
 #include "shared/NoteList.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
+// The count of note-ons sent when Stop last silenced the port, until its button is released.
+std::optional<uint32_t> stopsilenced;
+
 bool hasCaption(TButton *b) { return b && !b->Caption().empty(); }
 int tagOf(TObject *o)
 {
@@ -348,6 +352,7 @@ void Tmidiplayer::stopstoreplayClick(TObject *Sender)
     playpause = msustain = storeplay = false;
     tmpospin->setValue(0);
     StopClick(Sender);
+    stopsilenced = LayoutForm->noteOnsSent;
 }
 
 void Tmidiplayer::stopstoreplayMouseUp(TObject *, TMouseButton Button, TShiftState, int, int)
@@ -372,7 +377,11 @@ void Tmidiplayer::stopstoreplayMouseUp(TObject *, TMouseButton Button, TShiftSta
         SessionForm->rec->setChecked(false);
     // PENDING(editors): "Rec" of the chord-list windows.
     pianoroll->keep->setChecked(false);
-    resetoutput();
+    // The click before this release has just silenced the port: again only when a note has
+    // started since.
+    if (stopsilenced != LayoutForm->noteOnsSent)
+        resetoutput();
+    stopsilenced.reset();
     ++stpv;
 }
 
@@ -402,6 +411,10 @@ void Tmidiplayer::StopClick(TObject *)
             loopnums[pat] = miditextform->timercnt;
         startSpin->setMaxValue(miditextform->timercnt);
     }
+    // The reset silences what still sounds: a recording running on keeps each such note as
+    // long as it sounded, released here.
+    if (miditextform->recording())
+        miditextform->closeheld();
     resetoutput();
     setchanlab(15);
     PianoGraph->onptLp->setChecked(false);

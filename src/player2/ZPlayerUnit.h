@@ -107,6 +107,7 @@ public:
     TButton *StopStoring = nullptr;    // "StopSRT"
     TButton *undostore = nullptr;      // "Store Undo"
     TCheckBox *LinearStore = nullptr;  // "Store Real Time"
+    TLabel *takestatus = nullptr;      // why a store made no real-time take
     TUpDown *row1 = nullptr, *rrow2 = nullptr;
     TButton *lasTsButton = nullptr;
     // Hidden: fixed settings and the live ones that other windows set.

@@ -115,8 +115,12 @@ void Tzmidiplayer::Storecom(int16_t clk)
     // of being unchecked without a word.
     if (p2active && !storeplay && !playpause && !realing)
         p2active = p2play = false;
+    // Player 2's loop owns the tick: the store copies it instead of taking what is played,
+    // and says so where the store was pressed.
+    const bool refused = p2active && LinearStore->Checked() && !linearbool;
     if (p2active)
         LinearStore->setChecked(false);
+    takestatus->setCaption(refused ? "No real-time take while a loop plays" : "");
     midiplayer->srtplayer2 = true;
     if (midiplayer->storemidiin->Checked()) {
         midiplayer->startmidiin = true;

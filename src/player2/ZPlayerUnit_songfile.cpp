@@ -38,6 +38,7 @@ void Tzmidiplayer::buildFileButtons()
     saveasp = place(new TButton(this, "saveasp"), "Save As", 218, 156, 68, 22);
     for (TButton *b : {OpenButts, savep, saveasp})
         b->setHint(FileHint);
+    takestatus = place(new TLabel(this, "takestatus"), "", 294, 160, 292, 16);
     OpenButts->OnClick = [this](TObject *s) { OpenButtsClick(s); };
     savep->OnClick = [this](TObject *s) { savepClick(s); };
     saveasp->OnClick = [this](TObject *s) { saveaspClick(s); };

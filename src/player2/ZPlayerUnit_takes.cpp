@@ -204,6 +204,9 @@ void Tzmidiplayer::takecopy(int n)
         cur = cur->link;
     });
     installslot(n, head, cur, curtime, old);
+    // Nothing plays: the Main loop length is the take's, not one left from before.
+    if (!storeplay && !playpause)
+        mainloop = curtime;
 }
 
 void Tzmidiplayer::storearp(int n)

@@ -135,6 +135,8 @@ protected:
         mp->mtspv = 0;
         mp->ctime = mp->lastctime = 0;
         mp->lastData1 = 0;
+        mp->xlasttrignum = mp->lastchordnote = 0;
+        mp->lasttrigchan = 0;
         mp->midiintrig = mp->mitrignat = mp->mitrignat2 = mp->miaccmid = false;
         mp->miplyronly = mp->miplyronly2 = mp->miplyrmid = false;
         mp->mitrignatvar = mp->mitrignatvar2 = false;

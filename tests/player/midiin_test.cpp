@@ -228,8 +228,8 @@ TEST_F(PlayerMidiIn, NotesRecordedWhileStoringWithMidiIn)
     clocks(2);  // nothing plays: the input clock counts the clocks
     EXPECT_EQ(mp->ctime, 2);
     EXPECT_EQ(miditextform->timercnt, 0) << "the recording clock counts steps of mainsfv clocks";
-    send({0x90, 60, 0});    // velocity 0 counts as a note-on, recorded with 96
-    send({0x90, 62, 90});   // a second note-on in the same clock: an "off" entry
+    send({0x90, 60, 0});    // velocity 0: a release, an "off" entry
+    send({0x90, 62, 90});   // a second message in the same clock: an "on" entry as struck
     clocks(1);
     EXPECT_EQ(miditextform->timercnt, 1);
     send({0x90, 64, 10});   // velocity outside 21..139: 96
@@ -250,8 +250,8 @@ TEST_F(PlayerMidiIn, NotesRecordedWhileStoringWithMidiIn)
         EXPECT_EQ(p->midij, 2);
         EXPECT_EQ(p->midik, 24);
     }
-    const std::vector<R> want{{60, 1, 96, true, 2}, {62, 1, 0, false, 2}, {64, 1, 96, true, 3},
-                              {62, 1, 0, false, 3}, {40, 10, 0, false, 3}};
+    const std::vector<R> want{{60, 1, 0, false, 2}, {62, 1, 90, true, 2}, {64, 1, 96, true, 3},
+                              {62, 1, 0, false, 3}, {40, 10, 90, true, 3}};
     EXPECT_EQ(got.size(), want.size());
     for (size_t i = 0; i < got.size() && i < want.size(); ++i)
         EXPECT_TRUE(got[i] == want[i]) << i << ": " << got[i].note << " ch" << got[i].chan << " v" << got[i].vol
@@ -419,6 +419,55 @@ TEST_F(PlayerMidiInOnTimer, ATakeOnTheTimerRecordsEveryNoteIntoItsSlot)
     mp->Timer1->setEnabled(false);
 }
 
+// An overdub: a take from MIDI input while a loop plays. "Stop SRT" leaves the loop playing
+// on its clock, the loop's note that sounds at that moment ends on its own step, and the slot
+// holds the loop's notes and the played one.
+TEST_F(PlayerMidiInOnTimer, AnOverdubLeavesTheLoopPlaying)
+{
+    mp->mainsfv = 1;
+    putslot(1, {{1, 60, true, 2}, {3, 60, false, 2, 0}, {5, 62, true, 2}, {7, 62, false, 2, 0}}, 8);
+    mp->playbuts[1]->Click();
+    ASSERT_TRUE(storeplay);
+    mp->LinearStore->setChecked(true);
+    mp->storemidiin->setEnabled(true);
+    mp->storemidiin->setChecked(true);
+    mp->storebuts[2]->Click();
+    ASSERT_TRUE(mp->startmidiin);
+    ASSERT_TRUE(mp->Timer1->Enabled());
+    mp->Timer1->setEnabled(false);  // the test gives the ticks itself
+    const uint16_t start = mp->mtimercnt;
+    tick(2);
+    send({0x90, 72, 100});
+    tick(2);
+    send({0x80, 72, 0});
+    while (mp->mtimercnt != 6)  // the loop's 62 sounds
+        tick();
+    ASSERT_TRUE(chanon[2].has(62));
+    mp->Timer1->setEnabled(true);
+    mp->StopStoring->Click();
+    EXPECT_TRUE(mp->Timer1->Enabled()) << "the loop keeps its clock";
+    mp->Timer1->setEnabled(false);
+    EXPECT_TRUE(storeplay);
+    EXPECT_FALSE(mp->startmidiin);
+    mem->clearSent();
+    std::vector<Bytes> got;
+    for (int k = 0; k < 20 && got.size() < 4; ++k) {
+        tick();
+        for (const Bytes &b : sent())
+            if (b.size() == 3 && (b[0] & 0xE0) == 0x80)
+                got.push_back(b);
+        mem->clearSent();
+    }
+    EXPECT_EQ(got, (std::vector<Bytes>{off(2, 62), on(2, 60, 90), off(2, 60), on(2, 62, 90)})) << "from " << start;
+    std::vector<int> notes;
+    for (midifpointer c = mp->slothead(2); c && c->link; c = c->link)
+        if (c->midion)
+            notes.push_back(c->midinum);
+    EXPECT_NE(std::find(notes.begin(), notes.end(), 72), notes.end()) << "the played note is in the take";
+    EXPECT_NE(std::find(notes.begin(), notes.end(), 62), notes.end()) << "so is the loop";
+    mp->stopstoreplayClick(mp->stopstoreplay);
+}
+
 TEST_F(PlayerMidiInOnTimer, MidiInTrigFiresThePatternWithoutMidiClock)
 {
     armChordTrig(mp);
@@ -483,6 +532,64 @@ TEST_F(PlayerMidiIn, ATakeOnMidiClockPlaysBackWithItsPlayedSpacing)
         mp->stopstoreplayClick(mp->stopstoreplay);
         mp->storemidiin->setChecked(false);
     }
+}
+
+// A chord struck, released and struck again at once (the release of one note sent as a
+// note-on of velocity 0, as many keyboards do): the take keeps every strike and release at
+// its own clock, and plays back every note of both chords.
+TEST_F(PlayerMidiIn, ATakeKeepsAChordStruckTwice)
+{
+    mp->midiinchans = 0;
+    mp->LinearStore->setChecked(true);
+    mp->storemidiin->setEnabled(true);
+    mp->storemidiin->setChecked(true);
+    mp->storebuts[2]->Click();
+    ASSERT_TRUE(mp->startmidiin);
+    const uint8_t chord[] = {60, 64, 67}, vel[] = {90, 80, 70};
+    for (int k = 0; k < 3; ++k)
+        send({0x90, chord[k], vel[k]});
+    clocks(6);
+    for (uint8_t n : chord)
+        send({0x80, n, 0});
+    clocks(1);
+    for (int k = 0; k < 3; ++k)
+        send({0x90, chord[k], uint8_t(vel[k] - 10)});
+    clocks(6);
+    send({0x80, 60, 0});
+    send({0x80, 64, 0});
+    send({0x90, 67, 0});
+    clocks(5);
+    std::vector<Ev> rows;
+    for (recpointer r = miditextform->mr1st; r && r->link; r = r->link)
+        rows.push_back({int(r->miditime), r->midinum, r->midion, r->midichan, r->vol});
+    const std::vector<Ev> played{{0, 60, true, 1, 90},  {0, 64, true, 1, 80},  {0, 67, true, 1, 70},
+                                 {6, 60, false, 1, 0},  {6, 64, false, 1, 0},  {6, 67, false, 1, 0},
+                                 {7, 60, true, 1, 80},  {7, 64, true, 1, 70},  {7, 67, true, 1, 60},
+                                 {13, 60, false, 1, 0}, {13, 64, false, 1, 0}, {13, 67, false, 1, 0}};
+    EXPECT_EQ(rows, played);
+    mp->StopStoringClick(mp->StopStoring);
+    // Onto steps of three clocks: the release and the second strike share step 2.
+    const std::vector<Ev> stored{{0, 60, true, 1, 90}, {0, 64, true, 1, 80}, {0, 67, true, 1, 70},
+                                 {2, 60, false, 1, 0}, {2, 64, false, 1, 0}, {2, 67, false, 1, 0},
+                                 {2, 60, true, 1, 80}, {2, 64, true, 1, 70}, {2, 67, true, 1, 60},
+                                 {4, 60, false, 1, 0}, {4, 64, false, 1, 0}, {4, 67, false, 1, 0}};
+    EXPECT_EQ(events(mp->slothead(2)), stored);
+    EXPECT_EQ(mp->loopnums[2], 4);
+
+    mp->playbuts[2]->doMouseDown(mbLeft, {}, 5, 5);
+    mp->playbuts[2]->Click();
+    mp->playbuts[2]->doMouseUp(mbLeft, {}, 5, 5);
+    mem->clearSent();
+    clocks(15);  // one pass of five steps
+    std::vector<Bytes> notes;
+    for (const Bytes &b : sent())
+        if (b.size() == 3 && (b[0] & 0xE0) == 0x80)
+            notes.push_back(b);
+    const std::vector<Bytes> want{on(1, 60, 90), on(1, 64, 80), on(1, 67, 70), off(1, 60), off(1, 64), off(1, 67),
+                                  on(1, 60, 80), on(1, 64, 70), on(1, 67, 60), off(1, 60), off(1, 64), off(1, 67)};
+    EXPECT_EQ(notes, want);
+    mp->stopstoreplayClick(mp->stopstoreplay);
+    mp->storemidiin->setChecked(false);
 }
 
 // MIDI Stop releases what the program sounds: the loop's notes and whatever else the port

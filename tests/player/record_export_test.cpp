@@ -365,6 +365,28 @@ TEST_F(Export, NotesStillSoundingAreReleasedAtTheEndOfTheTake)
     }
 }
 
+// A note the player's Stop releases is written as long as it sounded: its note-off where
+// Stop was, however long the recording runs on before "Stop/Save".
+TEST_F(Export, ANoteStopReleasedEndsWhereStopWas)
+{
+    mp->mainsfv = 1;
+    putslot(2, {{1, 60, true}, {90, 60, false}}, 96);
+    startRecording();
+    mp->playbuts[2]->Click();
+    mp->Timer1->setEnabled(false);
+    tick(4);
+    ASSERT_TRUE(chanon[1].has(60));
+    mp->stopstoreplay->Click();
+    ASSERT_EQ(std::tuple(posbar, posbeat, postick), std::tuple(1, 1, 96));
+    tick(60);  // the recording runs on
+    ASSERT_GT(posbar, 2);
+    const std::string text = readfile(save("stopped.txt"));
+    const std::string notes = text.substr(text.find("pgm #="));
+    EXPECT_EQ(notes.substr(notes.find('\n') + 1),
+              "   1: 1 : 24|On Note" + T + " | chan= 1   | pitch=C 3  | vol=90  \n" +
+                  "   1: 1 : 96|(Off) Note  | chan= 1   | pitch=C 3  | vol=0   \n" + endtrack);
+}
+
 // Player 1's "Open Import" keeps the chosen file, so "Multitrack with opened txt (Player1)"
 // copies its tracks: import, "Start / Reset" with the box checked (the file starts again in
 // step), a note played, "Stop/Save".

@@ -133,6 +133,41 @@ TEST_F(Srt, AStorePressWhileRecordingEndsTheTakeFirst)
     EXPECT_EQ(mp->linearstorebut, mp->storebuts[6]);
 }
 
+// A note released and struck again within one step of the take is a strike of its own: only
+// a second note-on of a note that still sounds is parked.
+TEST_F(Srt, ANoteStruckAgainAfterItsReleaseInOneStepStays)
+{
+    startOn(3);
+    rec(2, 60, true);
+    rec(2, 60, false);
+    rec(2, 60, true, 1, 70);
+    rec(2, 60, true, 1, 50);  // doubled while sounding: parked
+    rec(5, 60, false);
+    mp->StopStoringClick(mp->StopStoring);
+    EXPECT_EQ(events(mp->slothead(3)),
+              (std::vector<Ev>{{2, 60, true}, {2, 60, false, 1, 0}, {2, 60, true, 1, 70}, {5, 60, false, 1, 0}}));
+}
+
+// A take stored while nothing plays leaves the Main loop at the take's length (not the -1 the
+// program starts with), and a doubled note-on is parked beyond the take however long it is.
+TEST_F(Srt, ATakeWhileNothingPlaysLeavesTheMainLoopAtItsLength)
+{
+    mainloop = -1;
+    startOn(3);
+    rec(1, 60, true);
+    rec(6000, 64, true);
+    rec(6000, 64, true, 1, 50);  // doubled while sounding
+    rec(6004, 64, false);
+    rec(6004, 60, false);
+    mp->StopStoringClick(mp->StopStoring);
+    EXPECT_EQ(events(mp->slothead(3)), (std::vector<Ev>{{1, 60, true},
+                                                        {6000, 64, true},
+                                                        {6004, 64, false, 1, 0},
+                                                        {6004, 60, false, 1, 0}}));
+    EXPECT_EQ(mp->loopnums[3], 6004);
+    EXPECT_EQ(mainloop, 6004);
+}
+
 // Notes from MIDI input keep their own clock; Stop SRT stretches them onto the recording clock
 // in 64-bit arithmetic, rounded to the nearest tick.
 TEST_F(Srt, MidiInputTakeIsStretchedOntoTheRecordingClock)

@@ -696,6 +696,38 @@ TEST_F(Transport, StopResetsThePortOnceWithTheMidiInBoxesChecked)
     EXPECT_EQ(mem->resetCount(), 1);
 }
 
+// A press of "Stop" (its click, then the release) silences the port once; the release alone
+// (the middle button, which makes no click) or a note started between them silences again.
+TEST_F(Transport, StopPressResetsThePortOnce)
+{
+    struct Case {
+        const char *what;
+        bool click, noteBetween;
+        int resets;
+    };
+    const Case cases[] = {{"a left press", true, false, 1},
+                          {"a note started before the release", true, true, 2},
+                          {"a middle press", false, false, 1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        putslot(2, {{1, 60, true}, {90, 60, false}}, 96);
+        mp->playbuts[2]->Click();
+        mp->dotimer = true;
+        tick(2);
+        mem->clearSent();
+        const int before = mem->resetCount();
+        mp->stopstoreplay->doMouseDown(c.click ? mbLeft : mbMiddle, {}, 5, 5);
+        if (c.click)
+            mp->stopstoreplay->Click();
+        if (c.noteBetween)
+            LayoutForm->NoteOn(64, 80, 3);
+        mp->stopstoreplay->doMouseUp(c.click ? mbLeft : mbMiddle, {}, 5, 5);
+        EXPECT_EQ(mem->resetCount() - before, c.resets);
+        const auto got = sent();
+        EXPECT_EQ(std::count(got.begin(), got.end(), Bytes{0xB0, 123, 0}), c.resets);
+    }
+}
+
 // What "Stop" leaves: "Expand" unticked and captioned, the snap label hidden with "Snap Off",
 // "Stretch" unticked, the time shift back to 0 without moving a note, "Trig Plyr" off in all
 // six arpeggiator windows with their player links, and the keyboard view listing "Main".

@@ -227,6 +227,37 @@ TEST_F(P2Takes, StopThenATakeNeverFreesThePlayingList)
     EXPECT_EQ(nodes(mainst), (std::vector<Node>{{0, 67, true, 1}}));
 }
 
+// A take stored while nothing plays leaves the Main loop at the take's length, not the -1 the
+// program starts with.
+TEST_F(P2Takes, ATakeWhileNothingPlaysLeavesTheMainLoopAtItsLength)
+{
+    mainloop = -1;
+    take(4, {{1, 60, true}, {6, 60, false}});
+    EXPECT_EQ(zp->loopnums[4], 6);
+    EXPECT_EQ(mainloop, 6);
+}
+
+// While Player 2's loop plays a store copies the loop instead of taking what is played: the
+// window says so beside its store controls, and the next store clears the word.
+TEST_F(P2Takes, ARefusedTakeIsToldInTheWindow)
+{
+    fill(3, {{0, 60, true}, {2, 60, false}}, 4);
+    p2active = true;
+    play(3);
+    ASSERT_TRUE(storeplay);
+    EXPECT_EQ(zp->takestatus->Caption(), "");
+    zp->LinearStore->setChecked(true);
+    store(5);
+    EXPECT_FALSE(zp->LinearStore->Checked());
+    EXPECT_FALSE(zp->realing);
+    EXPECT_EQ(nodes(zp->slotrecs[5].st), (std::vector<Node>{{0, 60, true, 1}, {2, 60, false, 1}}));
+    EXPECT_EQ(zp->takestatus->Caption(), "No real-time take while a loop plays");
+    EXPECT_TRUE(zp->takestatus->Visible());
+    store(6);  // a plain copy: nothing refused
+    EXPECT_EQ(zp->takestatus->Caption(), "");
+    zp->stopstoreplay->Click();
+}
+
 TEST_F(P2Takes, StoreWhileAnArpeggiatorRunsArmsTheCountedStore)
 {
     struct Case {
