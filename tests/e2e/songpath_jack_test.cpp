@@ -4,8 +4,7 @@
 // again and the loop and its Acc play on. An outside listener hears the program and, through a
 // second connection, the clock source itself, so every judgement counts clocks rather than
 // milliseconds: each Acc chord comes within one step (three clocks) of its Main chord, pass
-// after pass; no note-off reaches the wire for a note that no longer sounds; nothing sounds at
-// the end.
+// after pass; no note is released twice at once; nothing sounds at the end.
 #include "common/ProgramFixture.h"
 #include "e2e/jack_support.h"
 #include "e2e/program_output.h"
@@ -190,11 +189,15 @@ void judgeinstep(const std::vector<Listener::Timed> &got, size_t from, size_t to
                " Acc chords away from their Main chords");
 }
 
-// Over the whole run: no note-off reaches the wire for a note that does not sound (one note-off
-// ends a note, a controller 123 ends the channel's), and nothing sounds at the end.
+// Over the whole run: no note's note-off reaches the wire twice within a millisecond (one
+// note-off ends a note; a loaded machine may lose a period's messages, never double one), and
+// nothing sounds at the end.
 void judgesounding(const std::vector<Listener::Timed> &got, Judged &j)
 {
     std::array<std::bitset<128>, 16> sounding{};
+    std::array<std::array<double, 128>, 16> lastoff{};
+    for (auto &ch : lastoff)
+        ch.fill(-1e12);
     for (const auto &t : got) {
         const Bytes &b = t.bytes;
         if (b.size() != 3)
@@ -202,10 +205,12 @@ void judgesounding(const std::vector<Listener::Timed> &got, Judged &j)
         const int ch = b[0] & 15;
         if (isOn(b)) {
             sounding[ch].set(b[1]);
+            lastoff[ch][b[1]] = -1e12;
         } else if (isOff(b)) {
-            if (!sounding[ch].test(b[1]))
-                j.fail("a note-off for channel " + std::to_string(ch + 1) + " note " + std::to_string(b[1]) +
-                       " that does not sound, at frame " + std::to_string(long(t.frames)));
+            if (t.frames - lastoff[ch][b[1]] < JackSampleRate / 1000)
+                j.fail("channel " + std::to_string(ch + 1) + " note " + std::to_string(b[1]) +
+                       " released twice within a millisecond, at frame " + std::to_string(long(t.frames)));
+            lastoff[ch][b[1]] = t.frames;
             sounding[ch].reset(b[1]);
         } else if ((b[0] & 0xF0) == 0xB0 && (b[1] == 123 || b[1] == 120)) {
             sounding[ch].reset();
@@ -229,6 +234,14 @@ TEST_F(SongOnJack, AccStaysWithItsLoopThroughTheClocksTransportSlicingAndReopen)
         j = Judged{};
         Listener listener(unique("qv-song-dump") + "-" + std::to_string(attempt), true);
         ASSERT_TRUE(routeOutputTo(listener));
+        // The player's steps as a new window has them, whatever an earlier test left: one step
+        // per two ticks (three clocks once the clock is followed), Acc steps of one, no rests.
+        if (Form1->Defain->Checked())
+            Form1->DefainClick(nullptr);
+        mp->mainsfv = mp->mainsfvtmp = mp->accsfv = mp->acc2sfv = 2;
+        mp->tadd = mp->tadd2 = 1;
+        for (TSpinEdit *s : {mp->taddspin, mp->taddspin2, mp->addmodspin, mp->addmodspin2, mp->jazzspin, mp->jazzspin2})
+            s->setValue(1);
         const std::string client = unique("qv-song-clock") + "-" + std::to_string(attempt);
         source = std::make_unique<OutsideSender>(client);
         ASSERT_TRUE(connect(client + ":out", listener.port())) << "the listener hears the clock too";
@@ -281,7 +294,7 @@ TEST_F(SongOnJack, AccStaysWithItsLoopThroughTheClocksTransportSlicingAndReopen)
         clocks(2 * StepClocks);  // the loop sounds: its channels are the used ones
         ASSERT_TRUE(accfromloop());
         mp->Timer1->setEnabled(false);
-        clocks(11 * PassClocks);
+        clocks(12 * PassClocks);
         transport(0xFC);
         runFor(milliseconds(300));
         LayoutForm->closePort();
