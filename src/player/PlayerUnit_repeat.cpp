@@ -1,6 +1,7 @@
 // The Repeat Count block of the clock tick: the walkers of the Main, Acc and Acc2 patterns, the
 // steps they play, the releases of their notes and the hand-over between them.
 #include "player/PlayerUnit.h"
+#include "player/StepIndex.h"
 
 #include "arps/Arp.h"
 #include "editors/GridChop.h"
@@ -982,6 +983,7 @@ void RcUnit::rcaccexpand(midifpointer n)
     if (note == old)
         return;
     n->midinum = static_cast<int16_t>(note);
+    pitchmoved();
     PianoGraph->accfindoff(static_cast<int16_t>(old), static_cast<int16_t>(note), static_cast<int16_t>(n->midichan),
                            n->miditime);
 }
