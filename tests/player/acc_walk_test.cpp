@@ -5,6 +5,7 @@
 
 #include "player/AccWalk.h"
 #include "player/MainIndex.h"
+#include "player/RepeatCountUnit.h"
 
 #include <functional>
 #include <random>
@@ -28,6 +29,9 @@ protected:
         mp->trigonly2->setChecked(false);
         mp->pos3 = -100;
         mp->srpt3 = false;
+        if (rcunit(*mp).kpandacc2->Checked())
+            rcunit(*mp).kpandacc2Click(nullptr);
+        mp->repeatkpsdub2.reset();
         voiceinfo->m.selected = voiceinfo->m.selected2 = voiceinfo->m.selected3 = false;
         PlayerTest::TearDown();
     }
@@ -205,6 +209,17 @@ TEST_F(AccWalk, IndexSendsTheSameBytesWhileTheListsAreEdited)
                  n->midinum = n->link->midinum = static_cast<int16_t>(48 + 12 * (k++ % 2));
                  n->match = seen.insert({n->midichan, n->midinum}).second;
              }
+         }},
+        // The Acc2 walker of the Repeat Count at its count positions.
+        {"Acc2 Repeat Count",
+         [this] {
+             RcUnit &rc = rcunit(*mp);
+             if (rc.kpandacc2->Checked())
+                 rc.kpandacc2Click(nullptr);  // off, so each run starts it afresh
+             rc.kpandacc2Click(nullptr);
+             for (int t : {4, 13, 22, 31})
+                 mp->repeatkpsdub2.set(size_t(t));
+             rc.repeatkpscntdub2 = 4;
          }},
         {"second position", [this] {
              mp->chanrepeat2->setChecked(false);
