@@ -33,6 +33,7 @@ inline void startProgram()
 // channels 1..9, the note numbers from `lowest` upward, into the list at `head`.
 inline void fillBigList(midifpointer head, int notes, int lowest, int steps = 250)
 {
+    midifpointer end = lastnode(head);  // appended at the open end: linear in the list length
     const int pairs = notes / 2;
     for (int i = 0; i < pairs; ++i) {
         const int t = int((int64_t(i) * steps) / pairs);
@@ -42,10 +43,10 @@ inline void fillBigList(midifpointer head, int notes, int lowest, int steps = 25
         v.vol = 80;
         v.miditime = t;
         v.midion = true;
-        appendnode(head, v);
+        end = appendnode(end, v)->link;
         v.miditime = t + 1;
         v.midion = false;
-        appendnode(head, v);
+        end = appendnode(end, v)->link;
     }
 }
 

@@ -46,16 +46,24 @@ void BM_SlicedTick(benchmark::State &state)
     for (int n = 40; n <= 80; n += 3)
         pianoroll->orig.add(n);
     long n = 0;
+    double messages = 0;
+    playerbench::memory().clearSent();
     for (auto _ : state) {
         p.Timer1Timer(p.Timer1);
         if (++n % 4096 == 0) {
             state.PauseTiming();
+            messages += double(playerbench::memory().sentCount());
             playerbench::memory().clearSent();
             for (auto &s : chanon)
                 s.clear();
             state.ResumeTiming();
         }
     }
+    messages += double(playerbench::memory().sentCount());
+    playerbench::memory().clearSent();
+    state.counters["messages_per_tick"] = messages / double(state.iterations());
+    state.counters["per_message"] =
+        benchmark::Counter(messages, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.SetItemsProcessed(state.iterations());
     storeplay = false;
 }
