@@ -181,7 +181,11 @@ bool StepIndex::addtail(int32_t from)
 
 const std::vector<StepIndex::Entry> &StepIndex::finish()
 {
-    std::sort(visits_.begin(), visits_.end(), [](const Entry &a, const Entry &b) { return a.order < b.order; });
+    // Each add gives its nodes in list order; the common step (its own nodes, then the last
+    // node) is in order already.
+    const auto byorder = [](const Entry &a, const Entry &b) { return a.order < b.order; };
+    if (!std::is_sorted(visits_.begin(), visits_.end(), byorder))
+        std::sort(visits_.begin(), visits_.end(), byorder);
     visits_.erase(std::unique(visits_.begin(), visits_.end(),
                               [](const Entry &a, const Entry &b) { return a.order == b.order; }),
                   visits_.end());
