@@ -26,20 +26,7 @@ void BM_TickAllThreeLoops(benchmark::State &state)
     p.playsustClick();  // the Acc "On"
     p.accsfv = p.acc2sfv = 1;
     p.ntrlon = true;
-    TPianoGraph &kb = *PianoGraph;
-    p.ChanRepeat->setChecked(true);
-    p.chanrepeat2->setChecked(true);
-    kb.onptchan->setChecked(true);
-    kb.acctrig->setChecked(true);
-    for (int c = 1; c <= 16; ++c) {
-        p.repeatvar[c] = 2;
-        p.qrepeatvar[c] = 2;
-        kb.chnopt[c] = 60;
-    }
-    kb.onpointing = kb.qonpointing = kb.trigonly = true;
-    for (int i = 1; i <= 12; ++i)
-        kb.onpt[i] = kb.onptacc[i] = static_cast<uint8_t>(59 + i);
-    kb.gotrigaccf = kb.qgotrigaccf = true;
+    playerbench::pulsesOn(p, 2, 2);
     playerbench::memory().clearSent();
     long n = 0;
     for (auto _ : state) {

@@ -1,6 +1,7 @@
 // One clock tick's arpeggiator block with all six arpeggiators running twelve-note chords, each
 // stepping on every tick (all twelve notes at one position: twelve note-ons and, every second
 // step, twelve note-offs per window), on the memory MIDI backend.
+#include "arps_common.h"
 #include "player_common.h"
 
 #include "arps/Arp.h"
@@ -14,39 +15,10 @@
 namespace {
 void playLoopOf(int notes, int steps = 250);
 
-void loadTwelve(TArpBase *w, int base)
-{
-    w->pattern(1)->setChecked(true);
-    w->arparcnt = 0;
-    w->arprec.clear();
-    for (int i = 0; i < 12; ++i) {
-        arprectype r;
-        r.arpnotes = static_cast<int16_t>(base + i * 2);
-        r.zz = static_cast<int16_t>(noteClass(r.arpnotes));
-        r.qq = 1;
-        w->arprec.push_back(r);
-        ++w->arparcnt;
-    }
-    w->arprectemp.resize(w->arprec.size());
-    w->sortloaded();
-    w->arpplay();
-    w->arptempoval = 1;
-}
-
-void startSixWindows()
-{
-    playerbench::startProgram();
-    ArpForm->Show();
-    for (int i = 1; i <= 6; ++i)
-        loadTwelve(arpwindow(i), 36 + 3 * i);
-    arp1run = arp2run = arp3run = arp1altrun = arp2altrun = arp3altrun = true;
-    midiplayer->Timer1->setEnabled(false);
-}
-
 // The arpeggiator block alone.
 void BM_ArpTickSixWindows(benchmark::State &state)
 {
-    startSixWindows();
+    playerbench::startSixWindows();
     auto *mem = memoryBackend();
     int32_t t = 0;
     for (auto _ : state) {
@@ -64,7 +36,7 @@ void BM_ArpTickSixWindows(benchmark::State &state)
 // The player's whole tick, which runs the block after its counters move.
 void BM_PlayerTickSixArps(benchmark::State &state)
 {
-    startSixWindows();
+    playerbench::startSixWindows();
     playLoopOf(10000);
     auto *mem = memoryBackend();
     int32_t t = 0;

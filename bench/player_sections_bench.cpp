@@ -21,18 +21,7 @@ void BM_SlicedTick(benchmark::State &state)
     playerbench::playBigLoop(int(state.range(0)));
     Tmidiplayer &p = *midiplayer;
     p.Timer1->setEnabled(false);  // the benchmark runs the ticks itself
-    p.samSpin->setValue(32);
-    p.atloopSpin->setMaxValue(32);
-    p.numinloop = static_cast<uint16_t>(mainloop / 32);
-    p.atloopSpin->setValue(1);
-    // Each run starts the slice order afresh: the click clears it, the right release slices.
-    p.StayAtLp->setChecked(false);
-    p.StayAtLp->setChecked(true);
-    p.StayAtLpMouseUp(p.StayAtLp, mbRight, TShiftState{}, 0, 0);
-    for (int k : {3, 5, 7, 9, 11, 13, 15})
-        p.sliceinsert(k);
-    if (p.lpindex != 8)
-        state.SkipWithError(("the slice order holds " + std::to_string(p.lpindex) + " slices, not eight").c_str());
+    playerbench::sliceEightOf32(p, state);
     p.swv = true;
     p.ChanRepeat->setChecked(true);
     for (int c = 1; c <= 4; ++c)
@@ -45,17 +34,7 @@ void BM_SlicedTick(benchmark::State &state)
     p.expand->setChecked(true);
     for (int n = 40; n <= 80; n += 3)
         pianoroll->orig.add(n);
-    long n = 0;
-    for (auto _ : state) {
-        p.Timer1Timer(p.Timer1);
-        if (++n % 4096 == 0) {
-            state.PauseTiming();
-            playerbench::memory().clearSent();
-            for (auto &s : chanon)
-                s.clear();
-            state.ResumeTiming();
-        }
-    }
+    playerbench::tickCountingMessages(state, {}, true, 4096);
     state.SetItemsProcessed(state.iterations());
     storeplay = false;
 }

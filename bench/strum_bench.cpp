@@ -13,17 +13,7 @@ namespace {
 void BM_TickContinuousStrum(benchmark::State &state)
 {
     playerbench::startProgram();
-    TGenerate *g = Generate;
-    for (TCheckBox *b : {g->Strum, g->contstrumcb}) {
-        TNotifyEvent h = b->OnClick;
-        b->OnClick = nullptr;
-        b->setChecked(true);
-        b->OnClick = h;
-    }
-    g->spd->setPosition(1);
-    g->poffvar = 0;
-    g->sition = 1;
-    g->updn = g->updn2 = g->updn3 = false;
+    playerbench::continuousStrum();
     noteset s;
     if (state.range(0) == 0)
         for (int n = 20; n <= 120; ++n)

@@ -50,6 +50,84 @@ bool IsRegularFile(const std::string &path, uint64_t *size)
     return true;
 }
 
+std::string AbsolutePath(const std::string &path)
+{
+    if (!path.empty() && path.front() == '/')
+        return path;
+    std::string cwd;
+    if (char *c = ::getcwd(nullptr, 0)) {
+        cwd = c;
+        std::free(c);
+    }
+    if (cwd.empty() || path.empty())
+        return cwd.empty() ? path : cwd;
+    return cwd.back() == '/' ? cwd + path : cwd + "/" + path;
+}
+
+std::string PathIn(const std::string &folder, const std::string &name)
+{
+    if (folder.empty() || (!name.empty() && name.front() == '/'))
+        return name;
+    return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+std::string ParentFolder(const std::string &path)
+{
+    const size_t sep = path.find_last_of('/');
+    if (sep == std::string::npos)
+        return {};
+    return sep == 0 ? "/" : path.substr(0, sep);
+}
+
+namespace {
+
+// The longest leading part of an absolute path that exists, with its links resolved; the
+// names after it follow, "." dropped and ".." taking one name off.
+std::string resolvedPath(const std::string &abs)
+{
+    std::string head = abs, tail;
+    for (;;) {
+        if (char *r = ::realpath(head.empty() ? "/" : head.c_str(), nullptr)) {
+            std::string out = r;
+            std::free(r);
+            size_t s = 0;
+            while (s < tail.size()) {
+                size_t e = tail.find('/', s);
+                if (e == std::string::npos)
+                    e = tail.size();
+                const std::string name = tail.substr(s, e - s);
+                s = e + 1;
+                if (name.empty() || name == ".")
+                    continue;
+                if (name == "..") {
+                    const size_t cut = out.find_last_of('/');
+                    out.erase(cut == 0 || cut == std::string::npos ? 1 : cut);
+                    continue;
+                }
+                if (out.back() != '/')
+                    out += '/';
+                out += name;
+            }
+            return out;
+        }
+        const size_t sep = head.find_last_of('/');
+        if (sep == std::string::npos)
+            return abs;
+        tail = head.substr(sep + 1) + (tail.empty() ? "" : "/" + tail);
+        head.erase(sep);
+    }
+}
+
+} // namespace
+
+bool SameFile(const std::string &a, const std::string &b)
+{
+    struct stat sa, sb;
+    if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0)
+        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    return resolvedPath(AbsolutePath(a)) == resolvedPath(AbsolutePath(b));
+}
+
 // ---------------------------------------------------------------------------------------------
 void FileBytes::release()
 {

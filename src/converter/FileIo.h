@@ -12,6 +12,18 @@ namespace scorvex {
 // True when `path` names a regular file (not a folder, pipe or device); *size gets its size.
 bool IsRegularFile(const std::string &path, uint64_t *size = nullptr);
 
+// Names of files, worked out with the C library alone (a program that links the C++ library's
+// file system part also starts its locales and streams).
+// `path` against the working folder when it is relative, as it is written otherwise.
+std::string AbsolutePath(const std::string &path);
+// `name` in `folder` when it is relative (and `folder` is given), else `name` itself.
+std::string PathIn(const std::string &folder, const std::string &name);
+// The folder part of a path: all before the last "/" ("/" for a name at the root).
+std::string ParentFolder(const std::string &path);
+// The two names lead to one file: the same file when both exist, else the same place once
+// links, "." and ".." are resolved as far as the names exist.
+bool SameFile(const std::string &a, const std::string &b);
+
 // The bytes of a whole file, mapped where the system can, else read into memory.
 class FileBytes {
 public:

@@ -5,13 +5,10 @@
 
 #include "converter/FileIo.h"
 
-#include <filesystem>
 #include <new>
 #include <optional>
 
 namespace scorvex {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -382,10 +379,7 @@ struct TextToMid::Impl {
 
     std::string resolve(const std::string &name) const
     {
-        fs::path p(name);
-        if (p.is_relative() && !baseDir.empty())
-            p = fs::path(baseDir) / p;
-        return p.string();
+        return PathIn(baseDir, name);
     }
 
     void loadMap(const std::string &name)
@@ -1085,9 +1079,8 @@ int TextToMid::ParseFile(const std::string &path, MidiOutFile &out)
 {
     out = MidiOutFile{};
     errorLine_ = 0;
-    std::error_code ec;
     LineSource lines;
-    if (!fs::is_regular_file(fs::path(path), ec) || !lines.open(path))
+    if (!IsRegularFile(path) || !lines.open(path))
         return MSG_CANT_READ_TEXT;
     return parse(std::move(lines), out);
 }
@@ -1205,9 +1198,8 @@ int TextToMid::ConvertFile(const std::string &path, std::vector<uint8_t> &bytes)
 {
     errorLine_ = 0;
     bytes.clear();
-    std::error_code ec;
     LineSource lines;
-    if (!fs::is_regular_file(fs::path(path), ec) || !lines.open(path))
+    if (!IsRegularFile(path) || !lines.open(path))
         return MSG_CANT_READ_TEXT;
     const NamesLock lock(-1);
     MidiOutFile unused;
@@ -1281,22 +1273,6 @@ int TextToMid::ConvertFile(const std::string &path, std::vector<uint8_t> &bytes)
 }
 
 // ---------------------------------------------------------------------------------------------
-bool SameFile(const std::string &a, const std::string &b)
-{
-    std::error_code ec1, ec2;
-    const fs::path pa(a), pb(b);
-    if (fs::exists(pa, ec1) && fs::exists(pb, ec2)) {
-        std::error_code ec;
-        const bool same = fs::equivalent(pa, pb, ec);
-        if (!ec)
-            return same;
-    }
-    std::error_code e1, e2;
-    const fs::path ca = fs::weakly_canonical(fs::absolute(pa, e1), e1);
-    const fs::path cb = fs::weakly_canonical(fs::absolute(pb, e2), e2);
-    return ca == cb;
-}
-
 std::string ConversionErrorText(int error, int line)
 {
     std::string text = MidiGetErr(error);
@@ -1312,7 +1288,6 @@ int TextToMidi(const std::string &path, ConvOptions &opts, const MessageSink &si
 {
     if (errorLine)
         *errorLine = 0;
-    std::error_code ec;
     // Only a regular file: a pipe or device would block the window for ever.
     uint64_t size = 0;
     if (!IsRegularFile(path, &size) || size > MAX_TEXT_FILE || !FileReader().Open(path))
@@ -1322,7 +1297,7 @@ int TextToMidi(const std::string &path, ConvOptions &opts, const MessageSink &si
     if (SameFile(path, outPath))
         return MSG_SAME_FILE;
 
-    const std::string baseDir = fs::absolute(fs::path(path), ec).parent_path().string();
+    const std::string baseDir = ParentFolder(AbsolutePath(path));
     TextToMid conv(opts, sink, baseDir);
     std::vector<uint8_t> bytes;
     if (int rc = conv.ConvertFile(path, bytes)) {

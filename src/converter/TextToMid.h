@@ -122,7 +122,4 @@ int TextToMidi(const std::string &path, ConvOptions &opts, const MessageSink &si
 // else the converter's message, after "Line N: " when a line is known.
 std::string ConversionErrorText(int error, int line = 0);
 
-// True when both names lead to the same file (or would, for a file not yet there).
-bool SameFile(const std::string &a, const std::string &b);
-
 } // namespace scorvex

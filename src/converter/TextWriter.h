@@ -40,7 +40,7 @@ public:
     bool Failed() const { return failed_; }
 
 private:
-    static constexpr size_t BLOCK = size_t{1} << 20;
+    static constexpr size_t BLOCK = size_t{1} << 16;
     Sink sink_;
     unsigned tab_;
     std::unique_ptr<char[]> buf_;   // BLOCK and room for one more line

@@ -145,6 +145,7 @@ void TGuitarGraph::copytriglist(midifpointer src, Keep keep)
     Tmidiplayer &p = *midiplayer;
     freelist(p.gmmf1st);
     p.gmmf1st = newlist();
+    midifpointer end = p.gmmf1st;  // appended at the open end: linear in the list length
     for (midifpointer n = src; n && n->link; n = n->link) {
         if (!keep(*n))
             continue;
@@ -152,7 +153,7 @@ void TGuitarGraph::copytriglist(midifpointer src, Keep keep)
         copynotefields(v, *n);
         v.but = n->but;
         v.match = false;
-        appendnode(p.gmmf1st, v);
+        end = appendnode(end, v)->link;
     }
     p.gmmf1c = p.gmmf1st;
 }

@@ -11,6 +11,7 @@
 #include "keyboard/piangraph.h"
 #include "midi/layout.h"
 #include "player/AccWalk.h"
+#include "player/MainIndex.h"
 #include "player/PlayerLinks.h"
 #include "player/RecordUnit.h"
 
@@ -19,6 +20,7 @@
 
 namespace accwalk {
 bool everynode = false;
+bool indexoff = false;
 }
 
 namespace {
@@ -83,18 +85,31 @@ struct AccWalkReads {
     chanset32 trigchans;
 };
 
+// The channel's Acc Pulse is due at this step (on each pitch it has not yet sent in it).
+bool accpulsedue(const Tmidiplayer &p, int ch, const AccWalkReads &w)
+{
+    if (w.chanonly || !chanHas(w.trigchans, ch) || p.lastacctime == p.tcnttmp || p.repeatv2 < 2 ||
+        p.qrepeatvar[ch] < 2)
+        return false;
+    const int shift = (p.qtimesftV2[ch] >= 2 && p.arpseqtim % p.qtimesftV2[ch] == 0) ? 1 : 0;
+    return (p.qrepeatoffset[ch] + p.arpseqtim) % p.qrepeatvar[ch] == shift;
+}
+
+chanset32 accpulsedue(const Tmidiplayer &p, const AccWalkReads &w)
+{
+    chanset32 s = 0;
+    for (int c = 1; c <= 16; ++c)
+        if (accpulsedue(p, c, w))
+            s |= chanset32{1} << c;
+    return s;
+}
+
 // The node may sound at this step or fire the Acc Pulse: the time match and the pulse's node
 // tests, read as the walk reads them.
 bool accnodeacts(const Tmidiplayer &p, const midiftype &n, const Tmidiplayer::AccReads &r, const AccWalkReads &w)
 {
-    const int ch = n.midichan;
-    if (r.accPulse && n.midion && ch >= 1 && ch <= 16 && !w.chanonly && chanHas(w.trigchans, ch) &&
-        p.lastacctime != p.tcnttmp && n.midinum > 20 && p.repeatv2 >= 2 && p.qrepeatvar[ch] >= 2 &&
-        !p.repeatvnum2.has(n.midinum)) {
-        const int shift = (p.qtimesftV2[ch] >= 2 && p.arpseqtim % p.qtimesftV2[ch] == 0) ? 1 : 0;
-        if ((p.qrepeatoffset[ch] + p.arpseqtim) % p.qrepeatvar[ch] == shift)
-            return true;
-    }
+    if (r.accPulse && pulsenode(n) && !p.repeatvnum2.has(n.midinum) && accpulsedue(p, n.midichan, w))
+        return true;
     if (n.miditime > p.loopnums[17] || (n.pld2 && !p.stepping && !w.stayat))
         return false;
     return acctimematch(p, n);
@@ -115,6 +130,64 @@ bool accpassnode(Tmidiplayer &p, const midiftype &n, const AccWalkReads &w)
         p.repaccvar = p.repaccvardel = 0;
     }
     return true;
+}
+
+// The walk served from the index of the Acc list: the nodes at the step time (and at the second
+// position's), the first note-on of each pitch on the channels due to pulse, and the list from
+// the last node that reaches the time test to its end, so the walk leaves the flags a walk over
+// every node would. A node passed over otherwise only sets flags that node sets again. Leaves
+// mfsustc where the walk goes on node by node: the list's end when the index served the step.
+template <class Visit>
+void accindexwalk(Tmidiplayer &p, const Tmidiplayer::AccReads &r, const AccWalkReads &w, Visit &&visit,
+                  const int &ended)
+{
+    // The "On-Point Acc=/#" latch arms its series at every node that reaches the time test.
+    auto indexable = [&] { return !(p.playdacc && PianoGraph->acctrig->Checked() && !p.sectionacc->Checked()); };
+    if (accwalk::indexoff || !indexable() || !accindex.ready(p.mfsustst, 0))
+        return;
+    const int32_t len = p.loopnums[17];
+    const bool stepping = p.stepping;
+    accindex.begin();
+    bool ok = accindex.addstep(p.tcnttmp);
+    if (ok && p.pos3 != -100 && !p.repeatforacc2)
+        ok = accindex.addstep(p.tcnttmp - p.pos3 + p.miditimevarpos2);
+    chanset32 pulsing = r.accPulse ? accpulsedue(p, w) : 0;
+    if (ok && pulsing)
+        ok = accindex.addpulses(pulsing);
+    int32_t from = accindex.size() - 1;
+    for (int32_t i = from; ok && i >= 0; --i) {
+        const midiftype &n = *accindex.at(i);
+        if (n.miditime <= len && !(n.pld2 && !stepping && !w.stayat)) {
+            from = i;
+            break;
+        }
+    }
+    if (!ok || !accindex.addtail(from))
+        return;
+    const std::vector<StepIndex::Entry> &due = accindex.finish();
+    const midifpointer head = p.mfsustst;
+    const uint64_t gen = listgeneration;
+    const int32_t step = p.tcnttmp;
+    const chanset32 named = pulsing;
+    bool whole = true;
+    for (const StepIndex::Entry &e : due) {
+        p.mfsustc = e.node;
+        const int ch = e.node->midichan, note = e.node->midinum;
+        const bool pulsenote = pulsenode(*e.node) && chanHas(pulsing, ch) && !p.repeatvnum2.has(note);
+        visit(e.node);
+        if (r.accPulse)
+            pulsing = accpulsedue(p, w);
+        // A pulse that began during the walk, or one that let its note pass without sending the
+        // pitch, needs nodes the index did not name.
+        const bool pulseleft = (pulsing & ~named) || (pulsenote && chanHas(pulsing, ch) && !p.repeatvnum2.has(note));
+        if (ended != 0 || pulseleft || !indexable() || p.mfsustst != head || listgeneration != gen ||
+            p.tcnttmp != step || p.loopnums[17] != len || p.stepping != stepping) {
+            whole = false;
+            break;
+        }
+    }
+    if (!due.empty())
+        p.mfsustc = whole ? accindex.end() : p.mfsustc->link;
 }
 
 }  // namespace
@@ -300,14 +373,19 @@ void Tmidiplayer::playaccpunch()
                                (r.accPulse && !mutechan2->Checked() && staglngth);
         const AccWalkReads w{mutechan2->Checked(), Form4->stayat(), PianoGraph->acctrigchans};
         midifpointer passed = nullptr;  // the last node passed over, when no node was walked after it
-        for (mfsustc = mfsustst; mfsustc && mfsustc->link && ended == 0; mfsustc = mfsustc->link) {
-            if (everynode || accnodeacts(*this, *mfsustc, r, w)) {
+        auto visit = [&](midifpointer n) {
+            if (everynode || accnodeacts(*this, *n, r, w)) {
                 passed = nullptr;
-                ended = accwalknode(mfsustc, r);
+                ended = accwalknode(n, r);
             } else {
-                passed = accpassnode(*this, *mfsustc, w) ? mfsustc : nullptr;
+                passed = accpassnode(*this, *n, w) ? n : nullptr;
             }
-        }
+        };
+        mfsustc = mfsustst;
+        if (!everynode)
+            accindexwalk(*this, r, w, visit, ended);
+        for (; mfsustc && mfsustc->link && ended == 0; mfsustc = mfsustc->link)
+            visit(mfsustc);
         if (passed && accnodemuted(*this, *passed, r))
             nomute2 = false;
         // The first walk after the Acc was switched on has played; from now on a step time that
@@ -324,6 +402,7 @@ void Tmidiplayer::playaccpunch()
                 piangraph();
         }
         accrepeatseries(r);
+        accindex.settle(mfsustst, 0);
     }
     // 12. The second Acc list against the Main position.
     if (pushplaysust2 && msustainkeep && mainloop > 0) {
@@ -664,10 +743,32 @@ void Tmidiplayer::midi_in_ntrlon()
     // A node of another time does nothing unless the selection marks, the Snap window or the
     // section dance ask for every node.
     const bool everynode = accwalk::everynode || (plstandin.useflt && setacc2) || plstandin.acc2snapOn;
-    for (ntrlc = ntrlst; ntrlc && ntrlc->link; ntrlc = ntrlc->link)
-        if (everynode || ntrlc->miditime == mtimercntntrl ||
-            ((sectionntrlon || Acc2TrigArp1) && !repeatforsection && secdancemid && secdance >= 1))
+    auto dance = [&] { return (sectionntrlon || Acc2TrigArp1) && !repeatforsection && secdancemid && secdance >= 1; };
+    ntrlc = ntrlst;
+    // The nodes of the step from the index of the list, while no node of another time is asked for.
+    if (!everynode && !accwalk::indexoff && !dance() && acc2index.ready(ntrlst, 0)) {
+        acc2index.begin();
+        if (acc2index.addstep(mtimercntntrl)) {
+            const std::vector<StepIndex::Entry> &due = acc2index.finish();
+            const midifpointer head = ntrlst;
+            const uint64_t gen = listgeneration;
+            const int32_t step = mtimercntntrl;
+            bool whole = true;
+            for (const StepIndex::Entry &e : due) {
+                ntrlc = e.node;
+                acc2walknode(ntrlc, setacc2, fretbd, keybd);
+                if (dance() || ntrlst != head || listgeneration != gen || mtimercntntrl != step) {
+                    whole = false;
+                    break;
+                }
+            }
+            ntrlc = whole ? acc2index.end() : ntrlc->link;
+        }
+    }
+    for (; ntrlc && ntrlc->link; ntrlc = ntrlc->link)
+        if (everynode || ntrlc->miditime == mtimercntntrl || dance())
             acc2walknode(ntrlc, setacc2, fretbd, keybd);
+    acc2index.settle(ntrlst, 0);
     // 6.
     if (setacc2 && !Showloop->Checked() && noteson) {
         if (fretbd)

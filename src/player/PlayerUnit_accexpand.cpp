@@ -2,6 +2,7 @@
 // pitch set, in a direction a logistic map chooses, and its note-off follows. The box keeps a
 // snapshot of the Acc list that a right press puts back.
 #include "player/PlayerUnit.h"
+#include "player/StepIndex.h"
 
 #include "editors/pianorollUnit.h"
 #include "keyboard/piangraph.h"
@@ -84,6 +85,8 @@ void Tmidiplayer::accexpandnote(midifpointer n)
     accmidnumtp = n->midinum;
     // 2.-3.
     const int note = accexpandwalk(n->midinum, PianoGraph->numssetbool);
+    if (note != accmidnumtp)
+        pitchmoved();
     n->midinum = static_cast<int16_t>(note);
     // The note-off of the Acc list follows its note (both walks).
     if (note != accmidnumtp)

@@ -1,6 +1,7 @@
 // "Expand": each chosen Main note-on that sounds walks its stored note towards the Grid's pitch
 // set, in a direction a logistic map chooses; the note-off follows the note.
 #include "player/PlayerUnit.h"
+#include "player/StepIndex.h"
 #include "shared/NoteList.h"
 #include "editors/pianorollUnit.h"
 
@@ -92,6 +93,8 @@ void Tmidiplayer::expandnote(midifpointer n, bool pulsed)
     if (!pulsed && chanxnum[chan] >= 21 && chanxnum[chan] <= 119)
         n->midinum = chanxnum[chan];
     const int note = expandwalk(n->midinum, PianoGraph->numssetbool);
+    if (midnumtp != note)
+        pitchmoved();
     n->midinum = static_cast<int16_t>(note);
     if (const int row = keyrow(note); row > 0)
         n->midinote = static_cast<int16_t>(row);

@@ -10,6 +10,7 @@
 #include "keyboard/piangraph.h"
 #include "midi/layout.h"
 #include "fretboard/Guitgraph.h"
+#include "player/ChanPulse.h"
 #include "player/FretTrig.h"
 #include "player/MainIndex.h"
 #include "player/PlayerLinks.h"
@@ -51,15 +52,20 @@ void noderow(const midiftype &n, int vol, bool on)
 // - a trigger mark (beyond the loop end, +6000..+8000): its own step in midij.
 // - "Snap On" and the Grid's sub-loop: the nodes of a range or of another column play.
 // So the visit of a node of another step only matters under one of these modes.
+// While "Chan Pulse" runs, the note-ons of the channels due to pulse matter too; those with a
+// Grid selection to follow ("Sel" on the trigger) are told apart by a mark the index does not keep.
 bool idlewalk(const Tmidiplayer &p, const MainReads &r)
 {
-    return !mainwalkfull && !r.chanPulse && !r.snapOn && !r.subLoop && !(r.mutesel && r.setmain) && !p.timein &&
+    return !mainwalkfull && !(r.chanPulse && p.grdseltrig) && !r.snapOn && !r.subLoop && !(r.mutesel && r.setmain) && !p.timein &&
            !p.dooff && !(r.markSkip && p.mtimercnt == p.skiplast + 1);
 }
 
-bool idlenode(const Tmidiplayer &p, const midiftype &n)
+// `pulsing`: the channels whose pulse is due now.
+bool idlenode(const Tmidiplayer &p, const midiftype &n, chanset32 pulsing)
 {
     if (n.miditime == p.mtimercnt)
+        return false;
+    if (pulsing && pulsenode(n) && chanHas(pulsing, n.midichan))
         return false;
     return !(n.midion && n.miditime > mainloop + 6000 && n.miditime < mainloop + 8000);
 }
@@ -165,20 +171,35 @@ void Tmidiplayer::playstored()
     // The index of the list by step time names those nodes directly; when a visited node changes
     // what the step does (or the list, the step, the loop length), the walk goes on node by node
     // after it, as it would have.
+    // Under "Chan Pulse" the note-ons of the channels due to pulse are visited too; of those the
+    // index names the first of each pitch, which is enough once its pulse has sent that pitch
+    // (the later ones then pass).
     bool idle = idlewalk(*this, r);
-    const std::vector<MainIndex::Entry> *due = idle && !mainindexoff ? mainindex.visits(mainst, mainloop, mtimercnt) : nullptr;
+    chanset32 pulsing = r.chanPulse ? chanpulsedue(*this) : 0;
+    const std::vector<MainIndex::Entry> *due =
+        idle && !mainindexoff ? mainindex.visits(mainst, mainloop, mtimercnt, pulsing) : nullptr;
     mainc = mainst;
     if (due) {
         const midifpointer head = mainst;
         const uint64_t gen = listgeneration;
         const uint16_t step = mtimercnt;
         const int32_t loop = mainloop;
+        const chanset32 named = pulsing;
         bool whole = true;
         for (const MainIndex::Entry &e : *due) {
             mainc = e.node;
+            const int chan = mainc->midichan, note = mainc->midinum;
+            const bool pulsenote = pulsenode(*mainc) && chanHas(pulsing, chan) && !repeatvnum.has(note);
             walknode(mainc, r);
             idle = idlewalk(*this, r);
-            if (!idle || mainst != head || listgeneration != gen || mtimercnt != step || mainloop != loop) {
+            if (r.chanPulse)
+                pulsing = chanpulsedue(*this);
+            // A pulse that began during the walk, or one that let its note pass without
+            // sending the pitch, needs nodes the index did not name.
+            const bool pulseleft =
+                (pulsing & ~named) || (pulsenote && chanHas(pulsing, chan) && !repeatvnum.has(note));
+            if (!idle || pulseleft || mainst != head || listgeneration != gen || mtimercnt != step ||
+                mainloop != loop) {
                 whole = false;
                 break;
             }
@@ -187,10 +208,12 @@ void Tmidiplayer::playstored()
             mainc = whole ? mainindex.end() : mainc->link;
     }
     for (; mainc && mainc->link; mainc = mainc->link) {
-        if (idle && mainc->link->link && idlenode(*this, *mainc))
+        if (idle && mainc->link->link && idlenode(*this, *mainc, pulsing))
             continue;
         walknode(mainc, r);
         idle = idlewalk(*this, r);  // a played node may have changed what the step does
+        if (r.chanPulse)
+            pulsing = chanpulsedue(*this);
     }
     // 13. On-Point series, Lp/Trig/fretboard flushes, key marks, Fill, second sustain list.
     onpointseries(r);

@@ -1,6 +1,9 @@
 // The Repeat Count block of the clock tick: the walkers of the Main, Acc and Acc2 patterns, the
 // steps they play, the releases of their notes and the hand-over between them.
 #include "player/PlayerUnit.h"
+#include "player/AccWalk.h"
+#include "player/MainIndex.h"
+#include "player/StepIndex.h"
 
 #include "arps/Arp.h"
 #include "editors/GridChop.h"
@@ -803,10 +806,10 @@ void RcUnit::rcaccplay(midifpointer head, bool newpass, int32_t centre, int16_t 
     // Without placed points the count position repeats at every count.
     const bool placed = (which == RcList::Acc2 ? p.repeatkpsdub2 : p.repeatkpsdub).any();
     labelsbegin();
-    for (midifpointer n = head; n && n->link; n = n->link) {
+    auto visit = [&](midifpointer n) {
         if (n->pld2 || (mixmute() && !chanHas(mix, n->midichan)) || n->miditime < lo || n->miditime > hi ||
             n->midinum < 21 || chanHas(p.midiinchans, n->midichan))
-            continue;
+            return;
         if (placed)
             n->pld2 = true;
         if (n->midion) {
@@ -814,7 +817,31 @@ void RcUnit::rcaccplay(midifpointer head, bool newpass, int32_t centre, int16_t 
             rcaccdelay(n, which == RcList::Acc2);
             rcaccnote(n, which);
         }
+    };
+    // Only the nodes of the count's time window act: the index of the list names them.
+    StepIndex *index = head == p.mfsustst ? &accindex : head == p.ntrlst ? &acc2index : nullptr;
+    midifpointer n = head;
+    if (index && !accwalk::everynode && !accwalk::indexoff && lo >= 0 && hi - lo <= 64 && index->ready(head, 0)) {
+        index->begin();
+        bool ok = true;
+        for (int32_t t = lo; ok && t <= hi; ++t)
+            ok = index->addstep(t);
+        if (ok) {
+            const uint64_t gen = listgeneration;
+            n = index->end();
+            for (const StepIndex::Entry &e : index->finish()) {
+                visit(e.node);
+                if (listgeneration != gen) {
+                    n = e.node->link;
+                    break;
+                }
+            }
+        }
     }
+    for (; n && n->link; n = n->link)
+        visit(n);
+    if (index)
+        index->settle(head, 0);
     labelsend();
     if (rcacckeysshown(which == RcList::Acc2))
         rckeyredraw();
@@ -988,6 +1015,7 @@ void RcUnit::rcaccexpand(midifpointer n)
     if (note == old)
         return;
     n->midinum = static_cast<int16_t>(note);
+    pitchmoved();
     PianoGraph->accfindoff(static_cast<int16_t>(old), static_cast<int16_t>(note), static_cast<int16_t>(n->midichan),
                            n->miditime);
 }

@@ -14,9 +14,11 @@
 #include "keyboard/piangraph.h"
 #include "midi/layout.h"
 #include "fretboard/Guitgraph.h"
+#include "player/ChanPulse.h"
 #include "player/PlayerLinks.h"
 #include "player/PlayerMainReads.h"
 #include "player/RecordUnit.h"
+#include "player/StepIndex.h"
 
 #include <algorithm>
 
@@ -350,14 +352,13 @@ void Tmidiplayer::afterwalkflushes(const MainReads &r)
 void Tmidiplayer::chanpulse(midifpointer n, const MainReads &r)
 {
     const int chan = n->midichan;
-    if (!r.chanPulse || !n->midion || n->midinum <= 20 || chan < 1 || chan > 16)
+    if (!r.chanPulse || !pulsenode(*n))
         return;
     if (lasttm[chan] == mtimercnt || repeatvar[chan] <= 1 || (grdseltrig && !n->proll))
         return;
     // 1.-2.
-    timesftV = (timesftV2[chan] >= 2 && mainsftim % timesftV2[chan] == 0) ? 1 : 0;
-    const int32_t m = (mainsftim + trg + repeatoffset[chan]) % repeatvar[chan];
-    if (m != timesftV || repeatvnum.has(n->midinum))
+    timesftV = static_cast<int16_t>(chanpulseshift(*this, chan));
+    if (!chanpulsedue(*this, chan) || repeatvnum.has(n->midinum))
         return;
     // 3.
     ply = !accmainfiltered();

@@ -12,6 +12,7 @@
 #include "player/FretTrig.h"
 #include "player/PlayerLinks.h"
 #include "player/RecordUnit.h"
+#include "player/StepIndex.h"
 
 namespace {
 // Notes 0..127 only: a slot or node note outside the MIDI range is neither sent nor recorded.
@@ -20,6 +21,9 @@ bool midinote(int n) { return n >= 0 && n <= 127; }
 
 namespace fretboardtrig {
 namespace {
+// The copy list by step time.
+StepIndex copyindex(false, false);
+
 bool onbeat(int32_t tim, int v) { return v >= 1 && tim % v == 0; }
 
 // The next slot holding a note (one cycle at most), then the "=" term and the Syncop gate of
@@ -82,18 +86,18 @@ void copylist(Tmidiplayer &p)
             LayoutForm->NoteOn(note, vol, chan);
         Tmidiplayer::queueoff(p.guitofs, 90, chan, note);
     };
-    for (midifpointer n = p.gmmf1st; n && n->link; n = n->link) {
+    auto visit = [&](midifpointer n) {
         if (!atcounter(n->miditime) || n->midinum <= 20)
-            continue;
+            return;
         if (!n->midion) {
             if (!g.trigacc2.empty() && g.trigacc2.has(n->midinum)) {
                 LayoutForm->NoteOff(n->midinum, 0, n->midichan);
                 recordrow(0, n->midinote, 0, n->midinum, false, n->midichan);
             }
-            continue;
+            return;
         }
         if (!slotandgate(p, g, f))
-            continue;
+            return;
         if (singlenote(g)) {
             walkslot(p, g);
             const int slot = g.onpt[g.trigaccfi];
@@ -108,7 +112,7 @@ void copylist(Tmidiplayer &p)
                 }
                 f.lasttrigaccfi = g.trigaccfi;
             }
-            continue;
+            return;
         }
         // Chord mode: every on-point note, also on the fretboard's channel with "main10".
         for (int i = 1; i <= 12; ++i) {
@@ -124,7 +128,29 @@ void copylist(Tmidiplayer &p)
             f.trigplayed.add(n->midinum);
             recordrow(n->vol, i, 0, note, true, n->midichan);
         }
+    };
+    // Only the nodes at the two counter times act: the index of the copy list names them.
+    midifpointer n = p.gmmf1st;
+    if (copyindex.ready(p.gmmf1st, 0)) {
+        copyindex.begin();
+        const int32_t a = ((c % mainloop) + mainloop) % mainloop;
+        const int32_t b = (((c + g.gt2) % mainloop) + mainloop) % mainloop;
+        if (copyindex.addstep(a) && copyindex.addstep(b)) {
+            const midifpointer head = p.gmmf1st;
+            const uint64_t gen = listgeneration;
+            n = copyindex.end();
+            for (const StepIndex::Entry &e : copyindex.finish()) {
+                visit(e.node);
+                if (listgeneration != gen || p.gmmf1st != head) {
+                    n = e.node->link;
+                    break;
+                }
+            }
+        }
     }
+    for (; n && n->link; n = n->link)
+        visit(n);
+    copyindex.settle(p.gmmf1st, 0);
 }
 
 void playednote(Tmidiplayer &p, midifpointer n)

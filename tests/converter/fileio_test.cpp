@@ -118,3 +118,51 @@ TEST(FileIo, WholeFilesAreReadOnlyWhenTheyAreRegularAndNotTooLarge)
     EXPECT_EQ(r.Read(buf, sizeof buf), 0u);
     EXPECT_FALSE(r.Failed());
 }
+
+// Names of the file being read and of the one to be written compared: the same file when both
+// exist, else the same place once links, "." and ".." are resolved as far as the names go.
+TEST(FileIo, SameFileResolvesNamesNotYetThere)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string d = QFileInfo(dir.path()).canonicalFilePath().toStdString();
+    ASSERT_TRUE(QDir(dir.path()).mkdir("sub"));
+    put(dir.path() + "/song.txt", "x");
+    ASSERT_EQ(::symlink((d + "/sub").c_str(), (d + "/link").c_str()), 0);
+    const QString back = QDir::currentPath();
+    ASSERT_EQ(::chdir(d.c_str()), 0);
+    struct Case {
+        std::string a, b;
+        bool same;
+    };
+    const Case cases[] = {
+        {d + "/song.txt", "song.txt", true},                // relative against the working folder
+        {d + "/song.txt", d + "/sub/../song.txt", true},
+        {d + "/new.mid", d + "/./new.mid", true},           // neither there yet
+        {d + "/new.mid", d + "/sub/../new.mid", true},
+        {d + "/sub/new.mid", d + "/link/new.mid", true},    // through a link to the folder
+        {d + "/sub/a/b.mid", d + "/link/a/./b.mid", true},  // folders not there either
+        {d + "/new.mid", d + "/new.txt", false},
+        {d + "/sub/new.mid", d + "/new.mid", false},
+        {d + "/song.txt", d + "/sub/song.txt", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(SameFile(c.a, c.b), c.same) << c.a << " / " << c.b;
+    QDir::setCurrent(back);
+}
+
+TEST(FileIo, FolderAndNamePartsOfPaths)
+{
+    EXPECT_EQ(PathIn("/a/b", "c.map"), "/a/b/c.map");
+    EXPECT_EQ(PathIn("/a/b/", "c.map"), "/a/b/c.map");
+    EXPECT_EQ(PathIn("/a/b", "/x/c.map"), "/x/c.map");
+    EXPECT_EQ(PathIn("", "c.map"), "c.map");
+    EXPECT_EQ(ParentFolder("/a/b/c.txt"), "/a/b");
+    EXPECT_EQ(ParentFolder("/c.txt"), "/");
+    EXPECT_EQ(ParentFolder("c.txt"), "");
+    EXPECT_EQ(AbsolutePath("/a/c.txt"), "/a/c.txt");
+    char *cwd = ::getcwd(nullptr, 0);
+    ASSERT_NE(cwd, nullptr);
+    EXPECT_EQ(AbsolutePath("c.txt"), std::string(cwd) + "/c.txt");
+    std::free(cwd);
+}

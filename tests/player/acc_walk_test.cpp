@@ -4,8 +4,12 @@
 #include "PlayerFixture.h"
 
 #include "player/AccWalk.h"
+#include "player/MainIndex.h"
+#include "player/RepeatCountUnit.h"
 
 #include <functional>
+#include <random>
+#include <set>
 #include <tuple>
 
 namespace {
@@ -18,17 +22,24 @@ protected:
         TPianoGraph &kb = *PianoGraph;
         kb.acctrig->setChecked(false);
         kb.acctrigchans = 0;
-        kb.qonpointing = kb.qgotrigaccf = false;
+        kb.qonpointing = kb.qgotrigaccf = kb.qtrigaccf = false;
+        kb.qtrigacc2.clear();
         mp->chanrepeat2->setChecked(false);
         mp->xtrigacc->setChecked(false);
         mp->trigonly2->setChecked(false);
         mp->pos3 = -100;
+        mp->srpt3 = false;
+        if (rcunit(*mp).kpandacc2->Checked())
+            rcunit(*mp).kpandacc2Click(nullptr);
+        mp->repeatkpsdub2.reset();
+        voiceinfo->m.selected = voiceinfo->m.selected2 = voiceinfo->m.selected3 = false;
         PlayerTest::TearDown();
     }
 
     // Main (silent), Acc and Acc2 playing from their starts; notes on channels 1..4 at times that
-    // repeat and collide, note-offs two steps on.
-    void start(const std::function<void()> &variant)
+    // repeat and collide, note-offs two steps on. A seed other than 0 lays the notes at random
+    // (the same pitch several times on a channel, several notes on a step).
+    void start(const std::function<void()> &variant, unsigned seed = 0)
     {
         reset();
         mp->playsust->setCaption("Off");
@@ -40,13 +51,17 @@ protected:
         mainst = mp->mf12st;
         mainloop = 48;
         storeplay = true;
+        std::mt19937 g(seed);
+        auto pick = [&g](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(g); };
         for (int i = 0; i < 40; ++i) {
-            const int t = (i * 7) % 45, note = 40 + (i * 5) % 40, ch = 1 + i % 4;
+            const int t = seed ? pick(0, 44) : (i * 7) % 45, note = seed ? 40 + 3 * pick(0, 8) : 40 + (i * 5) % 40;
+            const int ch = seed ? pick(1, 4) : 1 + i % 4;
             add(mp->mfsustst, t, note, true, ch);
             add(mp->mfsustst, t + 2, note, false, ch);
         }
         for (int i = 0; i < 24; ++i) {
-            const int t = (i * 5) % 38, note = 50 + (i * 3) % 30, ch = 5 + i % 2;
+            const int t = seed ? pick(0, 37) : (i * 5) % 38, note = seed ? 50 + 2 * pick(0, 10) : 50 + (i * 3) % 30;
+            const int ch = seed ? pick(5, 6) : 5 + i % 2;
             add(mp->ntrlst, t, note, true, ch);
             add(mp->ntrlst, t + 1, note, false, ch);
         }
@@ -80,11 +95,19 @@ protected:
     }
     // Bytes per tick and the trigger and pulse state after each tick.
     using State = std::tuple<bool, bool, int, int, bool, bool, bool, int32_t>;
-    std::pair<std::vector<std::vector<Bytes>>, std::vector<State>> run(int ticks)
+    // An edit through a handler of the program, made before the tick of its number.
+    struct Edit {
+        int tick;
+        std::function<void()> make;
+    };
+    std::pair<std::vector<std::vector<Bytes>>, std::vector<State>> run(int ticks, const std::vector<Edit> &edits = {})
     {
         std::vector<std::vector<Bytes>> bytes;
         std::vector<State> states;
         for (int i = 0; i < ticks; ++i) {
+            for (const Edit &e : edits)
+                if (e.tick == i)
+                    e.make();
             mem->clearSent();
             tick();
             bytes.push_back(sent());
@@ -135,6 +158,103 @@ TEST_F(AccWalk, PassingOverNodesChangesNothingHeardOrArmed)
         for (size_t i = 0; i < every.first.size(); ++i) {
             EXPECT_EQ(passing.first[i], every.first[i]) << "tick " << i + 1;
             EXPECT_EQ(passing.second[i], every.second[i]) << "tick " << i + 1;
+        }
+    }
+}
+
+// The Mix window's time shift of one channel of a row, one step on: a counted edit of that list.
+void mixshift(mix::RowId row, int chan, bool up)
+{
+    voiceinfo->labelMouseDown(row, chan, mbRight, 0);
+    voiceinfo->TmUpDnChangingEx(up);
+}
+
+// The Acc and Acc2 steps served from their lists' index by step time send the same bytes and
+// leave the same trigger state as the walk over every node, tick by tick, while the lists are
+// edited through the Mix window between ticks; every edit was counted (no node found away from
+// where the index put it), and the index served the steps.
+TEST_F(AccWalk, IndexSendsTheSameBytesWhileTheListsAreEdited)
+{
+    struct Case {
+        const char *name;
+        std::function<void()> set;
+    };
+    const Case cases[] = {
+        {"Acc Pulse off", [this] { mp->chanrepeat2->setChecked(false); }},
+        {"Acc Pulse and the keyboard's Acc trigger", [] {}},
+        {"Acc Pulse sounding its own notes", [] { PianoGraph->acctrig->setChecked(false); }},
+        {"Acc Pulse with its phase flipping at each note",
+         [this] {
+             PianoGraph->acctrig->setChecked(false);
+             mp->srpt3 = true;
+         }},
+        // Two pitches on the pulsed channels, the first note-on of each marked by the keyboard's
+        // trigger mute: the pulse passes it and fires on a later note of that pitch.
+        {"Acc Pulse past trigger-muted notes",
+         [this] {
+             // The trigger's pattern walks its notes, from the start each run.
+             kbtrig::TrigFields &t = PianoGraph->trA;
+             const auto pat = t.pat;
+             t = kbtrig::TrigFields{};
+             t.pat = pat;
+             t.walk = t.gotnotes = true;
+             for (int n = 60; n <= 71; ++n)
+                 t.allowed.add(n);
+             mp->lastaccnum = 0;
+             std::set<std::pair<int, int>> seen;
+             int k = 0;
+             for (midifpointer n = mp->mfsustst; n && n->link && n->link->link; n = n->link->link) {
+                 if (n->midichan != 1 && n->midichan != 3)
+                     continue;
+                 n->midinum = n->link->midinum = static_cast<int16_t>(48 + 12 * (k++ % 2));
+                 n->match = seen.insert({n->midichan, n->midinum}).second;
+             }
+         }},
+        // The Acc2 walker of the Repeat Count at its count positions.
+        {"Acc2 Repeat Count",
+         [this] {
+             RcUnit &rc = rcunit(*mp);
+             if (rc.kpandacc2->Checked())
+                 rc.kpandacc2Click(nullptr);  // off, so each run starts it afresh
+             rc.kpandacc2Click(nullptr);
+             for (int t : {4, 13, 22, 31})
+                 mp->repeatkpsdub2.set(size_t(t));
+             rc.repeatkpscntdub2 = 4;
+         }},
+        {"second position", [this] {
+             mp->chanrepeat2->setChecked(false);
+             mp->pos3 = -3;
+             mp->miditimevarpos2 = 1;
+         }},
+    };
+    const std::vector<Edit> edits{
+        {17, [] { mixshift(mix::accrow, 2, true); }},
+        {41, [] { mixshift(mix::acc2row, 5, true); }},
+        {66, [] { mixshift(mix::accrow, 3, false); }},
+        {90, [] { mixshift(mix::acc2row, 6, false); }},
+        {113, [] { mixshift(mix::accrow, 1, true); }},
+    };
+    for (const Case &c : cases) {
+        for (unsigned seed : {0u, 3u, 11u}) {
+            SCOPED_TRACE(std::string(c.name) + ", seed " + std::to_string(seed));
+            accwalk::everynode = true;
+            start(c.set, seed);
+            const auto every = run(150, edits);
+            accwalk::everynode = false;
+            start(c.set, seed);
+            const long builds = accindex.builds() + acc2index.builds();
+            const long stales = accindex.stales() + acc2index.stales();
+            const auto indexed = run(150, edits);
+            size_t notes = 0;
+            for (const auto &t : every.first)
+                notes += t.size();
+            EXPECT_GT(notes, 40u) << "the run sounds the lists";
+            for (size_t i = 0; i < every.first.size(); ++i) {
+                ASSERT_EQ(indexed.first[i], every.first[i]) << "tick " << i + 1;
+                ASSERT_EQ(indexed.second[i], every.second[i]) << "tick " << i + 1;
+            }
+            EXPECT_EQ(accindex.stales() + acc2index.stales(), stales) << "an edit moved a node without being counted";
+            EXPECT_GE(accindex.builds() + acc2index.builds() - builds, long(edits.size())) << "the index was hardly used";
         }
     }
 }

@@ -60,7 +60,37 @@ const std::vector<Mode> &modes()
              for (int c = 1; c <= 16; ++c)
                  p->repeatvar[c] = 2 + c % 3;
          },
-         false},
+         true},
+        // Each pulse note flips the phases of the pulsed channels: pulses begin mid-walk.
+        {"chan pulse, phases flipping",
+         [](Tmidiplayer *p) {
+             p->ChanRepeat->setChecked(true);
+             p->srpt2 = true;
+             for (int c = 1; c <= 16; ++c)
+                 p->repeatvar[c] = 2 + c % 3;
+         },
+         true},
+        // The pulse lets its notes pass without sending them: every note-on of a pulsed channel counts.
+        {"chan pulse, Kb Trig Only",
+         [](Tmidiplayer *p) {
+             p->ChanRepeat->setChecked(true);
+             p->trigonly2->setChecked(true);
+             for (int c = 1; c <= 16; ++c)
+                 p->repeatvar[c] = 2 + c % 3;
+         },
+         true},
+        // Expand walks each played and pulsed note on to the next scale note: pitches move
+        // under the pulse.
+        {"chan pulse with Expand",
+         [](Tmidiplayer *p) {
+             p->ChanRepeat->setChecked(true);
+             for (int c = 1; c <= 16; ++c)
+                 p->repeatvar[c] = 2 + c % 3;
+             p->expand->setChecked(true);
+             for (int n = 40; n <= 80; n += 3)
+                 pianoroll->orig.add(n);
+         },
+         true},
         {"snap on",
          [](Tmidiplayer *p) {
              p->snaplab->setCaption("Snap On");
@@ -153,8 +183,12 @@ protected:
     void leave()
     {
         modes0.restore(mp);
-        for (TCheckBox *b : {mp->sto, mp->bylp, mp->swing, mp->Stretch, mp->expand})
+        for (TCheckBox *b : {mp->sto, mp->bylp, mp->swing, mp->Stretch, mp->expand, mp->trigonly2})
             b->setChecked(false);
+        mp->srpt2 = false;
+        mp->repeatoffset.fill(0);
+        mp->chanxnum.fill(0);
+        pianoroll->orig.clear();
         for (TSpinEdit *spin : {mp->timesftSpin, mp->notesftSpin}) {
             spin->setMinValue(-99);
             spin->setMaxValue(99);

@@ -1,0 +1,193 @@
+#include "player/StepIndex.h"
+
+#include "player/ClockHold.h"
+
+#include <algorithm>
+
+namespace {
+// The step counter's range: a node at another time is never a node of the step.
+constexpr int32_t lasttime = 65535;
+}  // namespace
+
+void StepIndex::drop()
+{
+    built_ = false;
+    waiting_ = false;
+}
+
+void StepIndex::build(midifpointer head, int32_t key)
+{
+    // Counting sort by time: each step's nodes stay in list order.
+    int32_t maxt = -1;
+    inorder_.clear();
+    for (midifpointer p = head; p && p->link; p = p->link) {
+        inorder_.push_back(p);
+        if (p->miditime >= 0 && p->miditime <= lasttime && p->miditime > maxt)
+            maxt = p->miditime;
+    }
+    first_.assign(size_t(maxt) + 2, 0);
+    for (midifpointer p : inorder_)
+        if (p->miditime >= 0 && p->miditime <= maxt)
+            ++first_[size_t(p->miditime) + 1];
+    for (size_t t = 1; t < first_.size(); ++t)
+        first_[t] += first_[t - 1];
+    byt_.resize(size_t(first_.back()));
+    marks_.clear();
+    for (auto &v : pulses_)
+        v.clear();
+    // Pitches already seen per channel, for the first note-on of each.
+    std::array<std::array<bool, 128>, 17> seen{};
+    // Placing moves each bucket's start to its end; they are put back after.
+    for (int32_t order = 0; order < int32_t(inorder_.size()); ++order) {
+        const midifpointer p = inorder_[size_t(order)];
+        if (p->miditime >= 0 && p->miditime <= maxt)
+            byt_[size_t(first_[size_t(p->miditime)]++)] = {p, order};
+        if (withmarks_ && triggermarknode(*p, key))
+            marks_.push_back({p, order});
+        if (withpulses_ && pulsenode(*p) && p->midinum < 128 && !seen[p->midichan][size_t(p->midinum)]) {
+            seen[p->midichan][size_t(p->midinum)] = true;
+            pulses_[p->midichan].push_back({p, order, p->midinum});
+        }
+    }
+    for (size_t t = first_.size() - 1; t > 0; --t)
+        first_[t] = first_[t - 1];
+    first_[0] = 0;
+    // A pitch beyond the note range has no first-of-pitch entry: such a list is walked whole
+    // while a pulse runs (see addpulses).
+    pulsewhole_ = false;
+    if (withpulses_)
+        for (midifpointer p : inorder_)
+            if (pulsenode(*p) && p->midinum >= 128)
+                pulsewhole_ = true;
+    built_ = true;
+    waiting_ = false;
+    pitchwaiting_ = false;
+    pitchgen_ = pitchgeneration;
+    head_ = head;
+    key_ = key;
+    gen_ = listgeneration;
+    ++builds_;
+}
+
+bool StepIndex::ready(midifpointer head, int32_t key)
+{
+    ++calls_;
+    // Never during an edit: the list may be half rewritten.
+    if (!head || ClockHold::depth() > 0)
+        return false;
+    if (current(head, key))
+        return true;
+    built_ = false;
+    if (!waiting_ || waitgen_ != listgeneration || waithead_ != head || waitkey_ != key) {
+        waiting_ = true;
+        waitgen_ = listgeneration;
+        waithead_ = head;
+        waitkey_ = key;
+        waitcall_ = calls_;
+    }
+    return false;
+}
+
+void StepIndex::settle(midifpointer head, int32_t key)
+{
+    // Built once the list has stayed as it is since an earlier step asked for the index.
+    if (waiting_ && waitgen_ == listgeneration && waithead_ == head && waitkey_ == key && calls_ > waitcall_ &&
+        head && ClockHold::depth() == 0) {
+        build(head, key);
+        return;
+    }
+    // The pulse entries after a pitch moved: built again once no pitch moved for a whole step.
+    if (pitchwaiting_ && current(head, key) && ClockHold::depth() == 0) {
+        if (pitchwait_ == pitchgeneration)
+            build(head, key);
+        else
+            pitchwait_ = pitchgeneration;
+    }
+}
+
+bool StepIndex::stale()
+{
+    // A node no longer where the index put it: the list was edited without being counted.
+    // Walk the whole list this step and build again once it has settled.
+    built_ = false;
+    waiting_ = false;
+    visits_.clear();
+    ++stales_;
+    return false;
+}
+
+bool StepIndex::addstep(int32_t t)
+{
+    if (t < 0 || t > lasttime)
+        return false;
+    if (size_t(t) + 1 >= first_.size())
+        return true;  // no node that late
+    for (int32_t i = first_[size_t(t)]; i < first_[size_t(t) + 1]; ++i) {
+        const Entry &e = byt_[size_t(i)];
+        if (e.node->miditime != t || !e.node->link)
+            return stale();
+        visits_.push_back(e);
+    }
+    return true;
+}
+
+bool StepIndex::addmarks()
+{
+    for (const Entry &e : marks_) {
+        if (!triggermarknode(*e.node, key_) || !e.node->link)
+            return stale();
+        visits_.push_back(e);
+    }
+    return true;
+}
+
+bool StepIndex::addpulses(chanset32 chans)
+{
+    if (pitchgen_ != pitchgeneration) {
+        if (!pitchwaiting_) {
+            pitchwaiting_ = true;
+            pitchwait_ = pitchgeneration;
+        }
+        visits_.clear();
+        return false;
+    }
+    if (pulsewhole_)
+        return addtail(0);
+    for (int c = 1; c <= 16; ++c) {
+        if (!chanHas(chans, c))
+            continue;
+        for (const Entry &e : pulses_[size_t(c)]) {
+            const midiftype &n = *e.node;
+            if (!n.link || !pulsenode(n) || n.midichan != c || n.midinum != e.pitch)
+                return stale();
+            visits_.push_back(e);
+        }
+    }
+    return true;
+}
+
+bool StepIndex::addtail(int32_t from)
+{
+    const int32_t n = size();
+    for (int32_t i = std::max(from, 0); i < n; ++i) {
+        const midifpointer p = inorder_[size_t(i)];
+        // Still linked in the same order, and the last node still the last.
+        if (!p->link || (i + 1 < n ? p->link != inorder_[size_t(i) + 1] : p->link->link != nullptr))
+            return stale();
+        visits_.push_back({p, i});
+    }
+    return true;
+}
+
+const std::vector<StepIndex::Entry> &StepIndex::finish()
+{
+    // Each add gives its nodes in list order; the common step (its own nodes, then the last
+    // node) is in order already.
+    const auto byorder = [](const Entry &a, const Entry &b) { return a.order < b.order; };
+    if (!std::is_sorted(visits_.begin(), visits_.end(), byorder))
+        std::sort(visits_.begin(), visits_.end(), byorder);
+    visits_.erase(std::unique(visits_.begin(), visits_.end(),
+                              [](const Entry &a, const Entry &b) { return a.order == b.order; }),
+                  visits_.end());
+    return visits_;
+}
