@@ -81,6 +81,11 @@ bool MemoryBackend::injectInput(const uint8_t *bytes, size_t length)
     return inputPort().receive(bytes, length);
 }
 
+bool MemoryBackend::injectInputAt(uint32_t ms, std::initializer_list<uint8_t> bytes)
+{
+    return inputPort().receiveAt(bytes.begin(), bytes.size(), ms);
+}
+
 int MemoryBackend::deviceOutputCount()
 {
     return int(outputs_.size());

@@ -49,6 +49,8 @@ public:
     bool injectInput(const uint8_t *bytes, size_t length);
     bool injectInput(std::initializer_list<uint8_t> bytes) { return injectInput(bytes.begin(), bytes.size()); }
     bool injectInput(const std::vector<uint8_t> &bytes) { return injectInput(bytes.data(), bytes.size()); }
+    // The same, stamped `ms` milliseconds after the input started, as a device's clock would.
+    bool injectInputAt(uint32_t ms, std::initializer_list<uint8_t> bytes);
 
 protected:
     int deviceOutputCount() override;

@@ -121,10 +121,17 @@ int MidiInputPort::add(MidiHdr *hdr)
 bool MidiInputPort::receive(const uint8_t *bytes, size_t length)
 {
     std::lock_guard lock(mutex_);
+    return receiveAt(bytes, length,
+                     uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - startTime_)
+                                  .count()));
+}
+
+bool MidiInputPort::receiveAt(const uint8_t *bytes, size_t length, uint32_t ms)
+{
+    std::lock_guard lock(mutex_);
     if (!open_ || !started_)
         return false;
-    now_ = uint32_t(
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - startTime_).count());
+    now_ = ms;
     for (size_t i = 0; i < length; ++i)
         takeByte(bytes[i]);
     return true;

@@ -25,6 +25,8 @@ public:
     // Feeds received bytes: any mix of complete or split messages, running status and
     // sysex. Returns false when nothing can be delivered (closed or not started).
     bool receive(const uint8_t *bytes, size_t length);
+    // The same, stamped `ms` milliseconds after the start instead of now (a test's own clock).
+    bool receiveAt(const uint8_t *bytes, size_t length, uint32_t ms);
 
     bool isStarted() const;
     size_t queuedBuffers() const;

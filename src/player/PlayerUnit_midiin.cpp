@@ -13,6 +13,7 @@
 #include "player/OutsideClock.h"
 #include "player/PlayerLinks.h"
 #include "player/RecordUnit.h"
+#include "player/TakeTempo.h"
 #include "player2/ZPlayerUnit.h"
 
 #include <algorithm>
@@ -45,12 +46,15 @@ void Tmidiplayer::Timer1midiinput()
         if (!ev)
             continue;
         const uint8_t status = ev->MidiMessage, d1 = ev->Data1, d2 = ev->Data2;
+        const uint32_t stamp = ev->Time;
         delete ev;
         if (!enter)
             continue;  // nothing follows the input: the event is dropped
         if (status == 0xF8) {
-            if (onclock && !outsideclock.stopped)
+            if (onclock && !outsideclock.stopped) {
+                taketempo.clockmessage(stamp);
                 clockmessage();
+            }
         } else if (status == 0xFA || status == 0xFB || status == 0xFC) {
             if (onclock)
                 clocktransport(status);
@@ -124,6 +128,7 @@ void armwatch()
 // note-off would need two note-offs after it.
 void Tmidiplayer::clocktransport(uint8_t status)
 {
+    taketempo.clockbreak();
     if (status == 0xFC) {
         clockrelease(*this);
         outsideclock.stopped = true;

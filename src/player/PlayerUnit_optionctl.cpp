@@ -68,6 +68,9 @@ void build(Tmidiplayer &m)
     l.session = winbutton("session", "Assembly...", 92, 90, sessionClick, true);
     l.cursorButt = winbutton("cursorButt", "Cursor Pl", 186, 80, cursorButtClick, true);
     l.grid = winbutton("grid", "Grid", 270, 60, gridClick, true);
+    m.setHint("Right of \"Grid\", on bare window: while the Repeat Count runs, a left click repeats the "
+              "section (keyboard's Lp checked), a right click the Acc and a middle click the Acc2 (keyboard's "
+              "Acc checked); the same click again returns to the count.");
 
     l.seldelay = m.counterPop->Items()->AddNew("Main R.C. Delay Count select", [p](TObject *) { seldelayClick(*p); });
     l.seldelayacc = m.counterPop->Items()->AddNew("Acc R.C. Delay Count select", [p](TObject *) { seldelayaccClick(*p); });

@@ -10,6 +10,7 @@
 #include "keyboard/piangraph.h"
 #include "midi/layout.h"
 #include "player/ListEdits.h"
+#include "player/PlayerLinkControls.h"
 #include "player/PlayerLinks.h"
 #include "player/PlayerUnit.h"
 #include "shared/NoteList.h"
@@ -424,12 +425,23 @@ void Tmidiplayer::FormMouseDown(TObject *, TMouseButton Button, TShiftState, int
     Mousedn = Button != mbLeft;
 }
 
-// The zone under the song buttons switches the on-point Lp repeat modes while the Repeat Count
-// runs: left the section, right the Acc and middle the Acc2 repeat.
+// The repeat-for zone: bare form on the row of the window buttons, right of "Grid", as wide as
+// a column of store buttons' three and a little taller than the buttons.
+namespace {
+bool inrepeatzone(const Tmidiplayer &m, int x, int y)
+{
+    const TControl *g = playerlinks(m).grid;
+    const int left = g->Left() + g->Width() + 12, top = g->Top() - 3;
+    return x >= left && x < left + 99 && y >= top && y < top + 29;
+}
+}  // namespace
+
+// The zone beside the window buttons switches the on-point Lp repeat modes while the Repeat
+// Count runs: left the section, right the Acc and middle the Acc2 repeat.
 void Tmidiplayer::FormMouseUp(TObject *, TMouseButton Button, TShiftState, int X, int Y)
 {
     Mousedn = false;
-    const bool inzone = X >= 101 && X <= 199 && Y >= 371 && Y <= 399;
+    const bool inzone = inrepeatzone(*this, X, Y);
     if (inzone) {
         bool *modes[3] = {&repeatforsection, &repeatforacc, &repeatforacc2};
         const int b = Button == mbLeft ? 0 : Button == mbRight ? 1 : 2;

@@ -15,6 +15,7 @@
 #include "player/MainIndex.h"
 #include "player/PlayerLinks.h"
 #include "player/RecordUnit.h"
+#include "player/TakeTempo.h"
 #include "player2/ZPlayerUnit.h"
 
 #include <cstdlib>
@@ -62,6 +63,8 @@ void Tmidiplayer::Timer1Timer(TObject *Sender)
 void Tmidiplayer::tickstages(TObject *Sender)
 {
     const bool onclock = onMidiClock();
+    if (!onclock)
+        taketempo.advance(uint64_t(Timer1->Interval()) * 1000);  // the schedule's time
     // 1. Strum stage.
     if (kblink::genStrum() && ((!secdancemid && !kblpleft) || !Generate->updn2))
         strumtiming();
@@ -257,6 +260,8 @@ void Tmidiplayer::songstep()
         }
     }
     timerinc = posbar * 10000 + posbeat * 1000 + postick;
+    if (miditextform->recording())
+        taketempo.step(songposition(posbar, posbeat, postick, bpm, divsn));
 }
 
 void Tmidiplayer::player2tick(TObject *Sender)

@@ -1,6 +1,7 @@
 #include "player/RecordUnit.h"
 
 #include "player/PlayerUnit.h"
+#include "player/TakeTempo.h"
 #include "player2/ZPlayerUnit.h"
 #include "shared/NoteList.h"
 
@@ -214,6 +215,7 @@ void Tmiditextform::StartresetClick(TObject *Sender)
     Stoprecord->setEnabled(true);
     settemplates();
     newList();
+    taketempo.start();
     Startreset->setEnabled(false);
     Pauserecord->setEnabled(true);
     if (!fileplays || multit->Checked()) {
@@ -271,4 +273,54 @@ void recordrow(int vol, int midinote, int midioct, int midinum, bool midion, int
     row.midion = midion;
     row.midichan = static_cast<uint8_t>(midichan);
     miditextform->appendrow(row);
+}
+
+TakeTempo taketempo;
+
+void TakeTempo::start()
+{
+    timed_ = false;
+    firstat_ = lastat_ = 0;
+    firstpos_ = lastpos_ = 0;
+}
+
+void TakeTempo::advance(uint64_t us) { now_ += us; }
+
+void TakeTempo::clockmessage(uint32_t ms)
+{
+    // A gap longer than a second is no clock a musician plays to (at 10 BPM a clock comes every
+    // 250 ms): a pause the stamps saw, not a tempo.
+    if (stamped_ && ms >= laststamp_ && ms - laststamp_ <= 1000)
+        gap_ = uint64_t(ms - laststamp_) * 1000;
+    stamped_ = true;
+    laststamp_ = ms;
+    now_ += gap_;
+}
+
+void TakeTempo::step(int64_t position)
+{
+    if (!timed_) {
+        timed_ = true;
+        firstat_ = now_;
+        firstpos_ = position;
+    }
+    lastat_ = now_;
+    lastpos_ = position;
+}
+
+uint32_t TakeTempo::microsperquarter(uint16_t division) const
+{
+    if (!timed_ || lastpos_ <= firstpos_ || lastat_ <= firstat_ || division == 0)
+        return 0;
+    const uint64_t ticks = uint64_t(lastpos_ - firstpos_);
+    const uint64_t us = ((lastat_ - firstat_) * division + ticks / 2) / ticks;
+    return static_cast<uint32_t>(std::min<uint64_t>(us, 0xFFFFFF));
+}
+
+uint32_t steptempo(uint64_t tickus, int ticksperstep, int stepticks, int division)
+{
+    const uint64_t per = uint64_t(std::max(1, ticksperstep));
+    const uint64_t fvar = uint64_t(std::max(1, stepticks)), div = uint64_t(std::max(1, division));
+    const uint64_t stepsperbeat = (div + fvar - 1) / fvar;
+    return static_cast<uint32_t>(std::clamp<uint64_t>(tickus * per * stepsperbeat, 1, 0xFFFFFF));
 }

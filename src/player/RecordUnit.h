@@ -51,9 +51,16 @@ public:
     std::string noteonstr, noteoffstr, pchbndstr;  // line templates
     void settemplates();
     std::string noteline(const rectype &r) const;
+    void appendnoteline(std::string &out, const rectype &r) const;
     std::vector<rectype> exportrows(std::vector<int> &chans) const;
+    // The whole file into `out`, the tempo line from `microsperquarter`.
+    void exporttext(std::string &out, const std::vector<rectype> &rows, const std::vector<int> &chans,
+                    const std::vector<std::string> *opened, uint32_t microsperquarter) const;
     std::string exporttext(const std::vector<rectype> &rows, const std::vector<int> &chans,
                            const std::vector<std::string> *opened) const;
+    // Microseconds per quarter the recording was played at: as the clock that ran it timed it,
+    // or from the clock owner's interval and step while too little was timed.
+    uint32_t playedtempo() const;
     void StoprecordClick(TObject *Sender);
     void txtmidiClick(TObject *Sender);
     static std::string converterpath();

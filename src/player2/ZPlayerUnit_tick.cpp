@@ -10,6 +10,7 @@
 #include "fretboard/Guitgraph.h"
 #include "player/PlayerLinks.h"
 #include "player/PlayerUnit.h"
+#include "player/TakeTempo.h"
 #include "player/RecordUnit.h"
 #include "player2/P2Links.h"
 
@@ -108,6 +109,8 @@ void Tzmidiplayer::Timer2Timer(TObject *Sender)
                 ++posbar;
             }
         }
+        if (miditextform->recording())
+            taketempo.step(songposition(posbar, posbeat, postick, bpm, divsn));
     }
 }
 

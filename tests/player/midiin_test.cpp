@@ -6,6 +6,11 @@
 #include "player/OutsideClock.h"
 #include "player2/ZPlayerUnit.h"
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
 namespace {
 
 class PlayerMidiIn : public SlotTest {
@@ -590,6 +595,30 @@ TEST_F(PlayerMidiIn, ATakeKeepsAChordStruckTwice)
     EXPECT_EQ(notes, want);
     mp->stopstoreplayClick(mp->stopstoreplay);
     mp->storemidiin->setChecked(false);
+}
+
+// A recording made under an outside clock is exported at the clock's tempo, as the input
+// stamped its messages: 25 ms a clock is 100 BPM, here read back from the file's tempo line.
+TEST_F(PlayerMidiIn, AnExportUnderMidiClockTakesTheClocksTempo)
+{
+    miditextform->StartresetClick(nullptr);
+    ASSERT_TRUE(miditextform->recording());
+    mp->dotimer = true;
+    for (uint32_t k = 0; k < 96; ++k) {
+        mem->injectInputAt(1000 + 25 * k, {0xF8});
+        processEvents();
+    }
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("qv-clock-tempo-" + std::to_string(::getpid()) + ".txt")).string();
+    dlg->files.push_back(path);
+    miditextform->Stoprecord->Click();
+    std::ifstream in(path, std::ios::binary);
+    std::string line, tempo;
+    while (std::getline(in, line))
+        if (line.find("|Tempo") != std::string::npos)
+            tempo = line;
+    std::filesystem::remove(path);
+    EXPECT_EQ(tempo, "\t    |Tempo\t | BPM=100   | micros\\quarter=600000");
 }
 
 // MIDI Stop releases what the program sounds: the loop's notes and whatever else the port

@@ -23,14 +23,16 @@ std::string readfile(const std::string &p)
     return s.str();
 }
 
-std::string track0(int beats)
+// Track 0 with the meter and the tempo line's fields (the player's own step at rest: 22 ms
+// ticks, a step every two, eight steps to the beat).
+std::string track0(int beats, const std::string &tempo = "BPM=170   | micros\\quarter=352000")
 {
     return "Track #0" + stars + "\n" + "    Time       Event\n" + "   1: 1:  0 |Track Name  | len=8     |\n" + T +
            "    0x75 0x6E 0x74 0x69 0x74 0x6C 0x65 0x64" + T + T + "   <Quorvanta>\n" + T + "    |Text" + T +
            " | len=12    |\n" + T + "    0x45 0x78 0x70 0x6F 0x72 0x74 0x20 0x54 0x61 0x6B 0x65 <-10->\n" + T +
            "    0x0A" + T + T + T + T + T + T + "   <.>\n" + T + "    |Time Sig" + T + " |  " +
            std::to_string(beats) + "/4     | MIDI-clocks\\click=24 | 32nds\\quarter=8\n" + T + "    |Key Sig" + T +
-           " |  C Major  |\n" + T + "    |Tempo" + T + " | BPM=137   | \n" + T + "    |End of track|\n";
+           " |  C Major  |\n" + T + "    |Tempo" + T + " | " + tempo + "\n" + T + "    |End of track|\n";
 }
 
 std::string trackhead(int n, const std::string &chan)
@@ -124,7 +126,9 @@ TEST_F(Export, TwoDigitChannelAndTheMeterInForce)
     at(1, 1, 0, 1, 61, true, 12, 80);
     at(1, 2, 0, 3, 61, false, 12);
     const std::string p = save("c12.txt");
-    const std::string expect = "MThd | Format=1 | # of Tracks=2 | Division=96\n\n" + track0(3) +
+    // Four steps to the beat of 96.
+    const std::string expect = "MThd | Format=1 | # of Tracks=2 | Division=96\n\n" +
+                               track0(3, "BPM=341   | micros\\quarter=176000") +
                                trackhead(1, "12 ") + "   1: 1 : 0 |On Note" + T +
                                " | chan= 12  | pitch=C#3  | vol=80  \n" +
                                "   1: 2 : 0 |(Off) Note  | chan= 12  | pitch=C#3  | vol=0   \n" + endtrack;
@@ -363,6 +367,33 @@ TEST_F(Export, NotesStillSoundingAreReleasedAtTheEndOfTheTake)
             "|(Off) Note  | chan= 2   | pitch=E 3  | vol=0   \n" + endtrack;
         EXPECT_EQ(text, expect);
     }
+}
+
+// The tempo line is the tempo the take was played at: the time the player's clock took over
+// the recorded steps (whatever the interval reads when "Stop/Save" is pressed), read back from
+// the file in whole beats and in microseconds, as the converter reads it.
+TEST_F(Export, TheTempoIsTheTempoPlayed)
+{
+    struct Case {
+        unsigned interval;
+        int mainsfv;
+        std::string tempo;
+    };
+    const Case cases[] = {{22, 2, "BPM=170   | micros\\quarter=352000"},
+                          {25, 1, "BPM=300   | micros\\quarter=200000"},
+                          {40, 3, "BPM=63    | micros\\quarter=960000"}};
+    const unsigned interval = mp->Timer1->Interval();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.tempo);
+        mp->mainsfv = c.mainsfv;
+        startRecording();
+        mp->Timer1->setInterval(c.interval);
+        tick(40);
+        mp->Timer1->setInterval(interval + 7);  // changed after the take
+        const std::string text = readfile(save("tempo.txt"));
+        EXPECT_EQ(text, "MThd | Format=1 | # of Tracks=1 | Division=192\n\n" + track0(4, c.tempo));
+    }
+    mp->Timer1->setInterval(interval);
 }
 
 // A note the player's Stop releases is written as long as it sounded: its note-off where

@@ -2,7 +2,10 @@
 // the repeat-for zone under the song buttons and the label colours of a skin change.
 #include "PlayerFixture.h"
 
+#include "player/PlayerLinkControls.h"
 #include "player/PlayerOptions.h"
+
+#include <QWidget>
 
 namespace {
 
@@ -99,9 +102,15 @@ TEST_F(WindowFrame, WheelMovesTheSyncopPhaseOverFiltersElseTheSlicingLength)
     EXPECT_EQ(mp->numinloopsr, 3);
 }
 
+// The zone lies on bare window right of "Grid", where the window's hint says: no control
+// covers it, whatever rows the window has grown by.
 TEST_F(WindowFrame, RepeatForZoneSwitchesTheRepeatModesOfTheRunningCount)
 {
-    const int x = 150, y = 385;
+    const TControl *grid = playerlinks(*mp).grid;
+    const int x = grid->Left() + grid->Width() + 60, y = grid->Top() + grid->Height() / 2;
+    const QWidget *over = mp->clientWidget()->childAt(x, y);
+    EXPECT_EQ(over, nullptr) << "bare window: " << (over ? over->objectName().toStdString() : "");
+    EXPECT_NE(mp->Hint().find("Right of \"Grid\""), std::string::npos) << mp->Hint();
     mp->repeatbool = true;
     mp->mtimercnt = 30;
     mp->arpseqtim = 700;

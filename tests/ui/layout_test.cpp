@@ -222,6 +222,16 @@ TEST_P(Layout, PlayerSlicingWithLp2AndRepeatsKeepsItsControlsApart)
                                 << "\":" << joined(faults);
 }
 
+// Player 2 telling that a store made no real-time take: the word fits beside the song buttons.
+TEST_P(Layout, Player2SaysWhyAStoreMadeNoTake)
+{
+    ASSERT_TRUE(ui::useSkinOrNone(GetParam()));
+    zmidiplayer->takestatus->setCaption("No real-time take while a loop plays");
+    const std::vector<std::string> faults = layoutFaults({"Tzmidiplayer", zmidiplayer});
+    zmidiplayer->takestatus->setCaption("");
+    EXPECT_TRUE(faults.empty()) << "Tzmidiplayer with its take word under \"" << GetParam() << "\":" << joined(faults);
+}
+
 // The small windows of the main window's commands under every sheet and with no skin at all.
 class SmallWindowsLayout : public ProgramTest, public ::testing::WithParamInterface<std::string> {};
 

@@ -1,5 +1,5 @@
-// Screenshots for people to look at: the main window, the keyboard view and the generator with
-// a list of rows, under the start skin and a light one. Written only when QV_SCREENSHOTS names
+// Screenshots for people to look at: the main window, the keyboard view, the generator with
+// a list of rows and both players, under the start skin and a light one. Written only when QV_SCREENSHOTS names
 // a folder (outside the repository); otherwise skipped.
 #include "ui/ui_support.h"
 
@@ -31,8 +31,11 @@ TEST_F(Shots, MainKeyboardAndGeneratorUnderTwoSkins)
         std::string stem = std::string(dir) + "/";
         for (char ch : skin)
             stem += ch == ' ' ? '-' : ch;
-        const std::pair<const char *, TForm *> windows[] = {
-            {"main", Form1}, {"keyboard", PianoGraph}, {"generator", Generate}};
+        const std::pair<const char *, TForm *> windows[] = {{"main", Form1},
+                                                            {"keyboard", PianoGraph},
+                                                            {"generator", Generate},
+                                                            {"player", midiplayer},
+                                                            {"player2", zmidiplayer}};
         for (const auto &[name, form] : windows) {
             const QImage img = form->widget()->grab().toImage();
             ASSERT_FALSE(img.isNull()) << name;
