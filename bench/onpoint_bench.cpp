@@ -168,7 +168,7 @@ void BM_TimeMove(benchmark::State &state)
     for (midifpointer p = head; p->link; p = p->link) {
         p->midimove = p->midimoveud = true;
         p->tmpnum = p->midinum;
-        p->but = 1;
+        p->onptgroup = 1;
     }
     OnPointState s;
     s.gnnumset.add(45);

@@ -272,7 +272,7 @@ struct Step {
                                chanHas(s.chansetglob, m.midichan);
             if (takes) {
                 if (s.fallowson[k]) {
-                    if (n != m.tmpnum && m.but == s.fallowsbut[k] && m.midimoveud) {
+                    if (n != m.tmpnum && m.onptgroup == s.fallowsbut[k] && m.midimoveud) {
                         out.noteOff(m.tmpnum, m.midichan);
                         if (in.recording && !midiin(m.midichan))
                             out.record(m.midinote, m.tmpnum, m.midichan, false, 0);
@@ -291,11 +291,11 @@ struct Step {
                             s.falled = true;
                         }
                     }
-                } else if (m.midion && m.but != 0 && m.tmpnum == p.lastnote + in.moct &&
-                           m.but <= 63 && !butHas(s.allbuts, m.but)) {
+                } else if (m.midion && m.onptgroup != 0 && m.tmpnum == p.lastnote + in.moct &&
+                           m.onptgroup <= 63 && !butHas(s.allbuts, m.onptgroup)) {
                     s.fallowson[k] = true;
-                    s.fallowsbut[k] = m.but;
-                    butAdd(s.allbuts, m.but);
+                    s.fallowsbut[k] = m.onptgroup;
+                    butAdd(s.allbuts, m.onptgroup);
                 }
             }
             if (s.mr2setcnt > 7 && m.midion)

@@ -37,7 +37,7 @@ struct GroupRule {
     bool clearchaned = false;
     int mvsetlow = 16;       // lowest note mvset takes
 };
-// The notes sounding the marked keys are grouped by key (but = 1, 2, ... in the order pitch
+// The notes sounding the marked keys are grouped by key (onptgroup = 1, 2, ... in the order pitch
 // class 1..12, column 3..6); mvset takes the keys' notes. "Main and Acc Melodic On-Point"
 // groups the Acc list, the mute, octave, velocity and length edits the chosen list.
 void groupbykeys(OnPointState &s, midifpointer head, const Array1<keyposrec *, 12> &keys,

@@ -60,7 +60,7 @@ void groupkeys(OnPointState &s, const ArmIn &in, Accept accept, Hit hit, Key key
             for (midifpointer p = in.head; p && p->link; p = p->link)
                 if (p->midinum == note && accept(*p)) {
                     p->midimove = true;
-                    p->but = s.butmvcnt;
+                    p->onptgroup = s.butmvcnt;
                     hit(*p);
                 }
         }
@@ -94,7 +94,7 @@ void mvvcarm(OnPointState &s, std::vector<midicint> &cintime, pcset &fallset1, c
     int k = 0;
     for (midifpointer p = in.head; p && p->link; p = p->link) {
         p->midimove = p->match = p->chaned = false;
-        p->but = 0;
+        p->onptgroup = 0;
         if (rebuild && p->midion && rule(*p))
             s.cintar[static_cast<size_t>(k++)] = static_cast<uint8_t>(p->midinum & 0xFF);
     }
@@ -123,7 +123,7 @@ void mvtmcapture(OnPointState &s, std::vector<midicint> &cintime, const ArmIn &i
     int k = 0;
     for (midifpointer p = in.head; p && p->link; p = p->link) {
         p->match = p->chaned = p->midimove = false;
-        p->but = 0;
+        p->onptgroup = 0;
         if (count && counted(*p, in))
             cintime[static_cast<size_t>(k++)] = midicint{p->midichan, static_cast<int16_t>(p->miditime)};
     }
@@ -157,7 +157,7 @@ void mvchncapture(OnPointState &s, std::vector<midicint> &cintime, const ArmIn &
     for (midifpointer p = in.head; p && p->link; p = p->link) {
         p->midimoveud = true;
         p->midimove = p->chaned = false;
-        p->but = 0;
+        p->onptgroup = 0;
         if (count && counted(*p, in))
             s.cintar[static_cast<size_t>(k++)] = p->midichan;
     }
@@ -250,6 +250,7 @@ bool kpmerge(midifpointer main, midifpointer snapshot, int32_t mainloop, chanset
         copynotefields(n, c);
         n.but = c.but;
         n.but2 = c.but2;
+        n.onptgroup = c.onptgroup;
         n.link = newnode();
         end = n.link;
         if (c.midichan <= 31)

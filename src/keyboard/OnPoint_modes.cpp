@@ -62,7 +62,7 @@ void groupbykeys(OnPointState &s, midifpointer head, const Array1<keyposrec *, 1
         m->midimove = m->match = false;
         if (r.clearchaned)
             m->chaned = false;
-        m->but = 0;
+        m->onptgroup = 0;
     }
     s.butmvcnt = 0;
     for (int pc = 1; pc <= 12; ++pc)
@@ -75,7 +75,7 @@ void groupbykeys(OnPointState &s, midifpointer head, const Array1<keyposrec *, 1
             ++s.butmvcnt;
             for (midifpointer m = head; m && m->link; m = m->link)
                 if (m->midinum == note && (r.anychan || chanHas(r.chans, m->midichan))) {
-                    m->but = s.butmvcnt;
+                    m->onptgroup = s.butmvcnt;
                     if (r.setmove)
                         m->midimove = true;
                 }

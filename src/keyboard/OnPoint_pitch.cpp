@@ -34,12 +34,12 @@ bool melodicfilter(OnPointState &s, midiftype &m, int k, int lastn, int gn, int 
     if (m.midinum <= 20 || chanHas(mixbset, m.midichan) || !passes(m, selfilter))
         return false;
     if (s.fallowson[k])
-        return gn + moct != m.midinum && m.but == s.fallowsbut[k];
-    if (m.midion && m.but != 0 && m.midinum == lastn + moct && m.but <= 63 &&
-        !butHas(s.allbuts, m.but)) {
+        return gn + moct != m.midinum && m.onptgroup == s.fallowsbut[k];
+    if (m.midion && m.onptgroup != 0 && m.midinum == lastn + moct && m.onptgroup <= 63 &&
+        !butHas(s.allbuts, m.onptgroup)) {
         s.fallowson[k] = true;
-        s.fallowsbut[k] = m.but;
-        butAdd(s.allbuts, m.but);
+        s.fallowsbut[k] = m.onptgroup;
+        butAdd(s.allbuts, m.onptgroup);
     }
     return false;
 }
@@ -171,7 +171,7 @@ void pitchmove(OnPointState &s, PitchState &ps, const PitchIn &in, Sink &out, in
         return goz;
     };
     auto touched = [&](const midiftype &m) { return m.tmpnum >= 0 && m.tmpnum <= 127 && s.gnnumset.has(m.tmpnum); };
-    auto ingroup = [&](const midiftype &m) { return group >= 0 && m.but == group; };
+    auto ingroup = [&](const midiftype &m) { return group >= 0 && m.onptgroup == group; };
     // 8. length
     if (b.notelen) {
         for (midifpointer m = in.head; m && m->link; m = m->link)

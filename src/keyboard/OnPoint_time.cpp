@@ -74,7 +74,7 @@ struct Edit {
     {
         return m.tmpnum >= 0 && m.tmpnum <= 127 && s.gnnumset.has(m.tmpnum);
     }
-    bool ingroup(const midiftype &m) const { return m.but >= 0 && m.but < 88 && ts.dset[static_cast<size_t>(m.but)]; }
+    bool ingroup(const midiftype &m) const { return m.onptgroup >= 0 && m.onptgroup < 88 && ts.dset[static_cast<size_t>(m.onptgroup)]; }
     edits::NoteOff sendoff()
     {
         return [this](int n, int c) { out.noteOff(n, c); };

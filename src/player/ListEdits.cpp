@@ -20,6 +20,7 @@ void copyfields(midiftype &d, const midiftype &s, Fields f)
         d.midimoveud = s.midimoveud;
     d.but = s.but;
     d.but2 = s.but2;
+    d.onptgroup = s.onptgroup;
     d.mmf1coff = s.mmf1coff;
 }
 

@@ -55,7 +55,7 @@ bool accmelodic()
 // captured Acc groups, or the marking walk flagged it.
 bool accmelodicnode(const midiftype &n)
 {
-    return onpoint::butHas(PianoGraph->Accbuts, n.but) || n.midimove;
+    return onpoint::butHas(PianoGraph->Accbuts, n.onptgroup) || n.midimove;
 }
 
 // The plain time match of an Acc node at the step (no Snap window).

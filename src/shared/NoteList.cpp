@@ -62,6 +62,7 @@ bool isemptynode(const midiftype &n)
     return probe.midii == zero.midii && probe.midij == zero.midij && probe.midik == zero.midik &&
            probe.xxtmp == zero.xxtmp && probe.midinum == zero.midinum &&
            probe.tmpnum == zero.tmpnum && probe.but == zero.but && probe.but2 == zero.but2 &&
+           probe.onptgroup == zero.onptgroup &&
            probe.midinote == zero.midinote && probe.vol == zero.vol &&
            probe.midioct == zero.midioct && probe.midichan == zero.midichan &&
            probe.miditime == zero.miditime && probe.mmf1coff == zero.mmf1coff &&

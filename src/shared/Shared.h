@@ -73,7 +73,8 @@ struct midiftype {
     double xxtmp = 0;
     int16_t midinum = 0;
     int16_t tmpnum = 0;
-    int16_t but = 0, but2 = 0;
+    int16_t but = 0, but2 = 0;  // the slot the node was copied from (the Assembly's membership)
+    int16_t onptgroup = 0;      // on-point capture group: the marked key's number, 0 = none
     int16_t midinote = 0;
     int16_t vol = 0;
     uint8_t midioct = 0;

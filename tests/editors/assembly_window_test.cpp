@@ -5,6 +5,7 @@
 
 #include "editors/Session.h"
 #include "keyboard/piangraph.h"
+#include "midi/layout.h"
 #include "generator/GenLinks.h"
 #include "player/ListEdits.h"
 #include "player2/ZPlayerUnit.h"
@@ -264,6 +265,37 @@ TEST_F(AssemblyTest, RightDragMovesASlotChannelToAnotherColumn)
     EXPECT_EQ(cell(1, 7, 1), "ON");
     EXPECT_EQ(cell(1, 5, 1), "");
     EXPECT_EQ(list(mainst), (std::vector<N>{{0, 60, true, 7, 1}, {8, 60, false, 7, 1}, {4, 62, true, 5, 2}}));
+}
+
+// Arming an on-point pitch move groups the notes by marked key; that grouping is not the slot
+// the notes came from, so a channel move afterwards still takes every note of the slot.
+TEST_F(AssemblyTest, OnPointArmingLeavesTheChannelMoveItsSlotNotes)
+{
+    play({{0, 60, true, 5, 1}, {8, 60, false, 5, 1}, {4, 64, true, 5, 1}, {12, 64, false, 5, 1}});
+    f->initbut();
+    ASSERT_EQ(cell(1, 5, 1), "ON");
+    TPianoGraph *pg = PianoGraph;
+    int pc = 0, col = 0;
+    for (int c = 1; c <= 12 && !pc; ++c)
+        for (int o = 3; o <= 6 && !pc; ++o)
+            if (LayoutForm->plonums[c][o].note + pg->moct == 60)
+                pc = c, col = o;
+    ASSERT_NE(pc, 0);
+    keypos[pc]->marked[col] = true;
+    mp->chanset = chanset32{1} << 5;
+    pg->playonmouse->setChecked(true);
+    pg->mvonpnt->setChecked(true);
+    EXPECT_EQ(mainst->onptgroup, 1) << "the marked key's notes form its group";
+    EXPECT_EQ(mainst->link->link->onptgroup, 0);
+    const TPoint a = at(1, 5, 1), b = at(1, 7, 1);
+    f->SGMouseDown(1, mbRight, {}, a.x, a.y);
+    f->SGMouseUp(1, mbRight, {}, b.x, b.y);
+    EXPECT_EQ(list(mainst), (std::vector<N>{{0, 60, true, 7, 1}, {8, 60, false, 7, 1},
+                                            {4, 64, true, 7, 1}, {12, 64, false, 7, 1}}));
+    EXPECT_EQ(cell(1, 7, 1), "ON");
+    pg->mvonpnt->setChecked(false);
+    pg->playonmouse->setChecked(false);
+    keypos[pc]->marked[col] = false;
 }
 
 TEST_F(AssemblyTest, ColumnHeaderSolosAndUnsolos)

@@ -93,7 +93,7 @@ protected:
             n->midinote = static_cast<int16_t>(noteClass(n->midinum));
             n->tmpnum = n->midinum;
             n->midimove = n->midimoveud = n->match = true;
-            n->but = 1;
+            n->onptgroup = 1;
             n->vol = 90;
         }
         freelist(acc);
@@ -163,7 +163,7 @@ protected:
                      std::to_string(m->midichan) + ":" + std::to_string(m->vol) + ":" +
                      std::to_string(int(m->proll)) + std::to_string(int(m->midimove)) +
                      std::to_string(int(m->match)) + ":" + std::to_string(m->tmpnum) + ":" +
-                     std::to_string(m->midinote) + ":" + std::to_string(m->but) + " ";
+                     std::to_string(m->midinote) + ":" + std::to_string(m->onptgroup) + " ";
         // and what the captures take
         f += "| " + std::to_string(pg->maxcint) + " " + std::to_string(pg->cintar.size()) + " " +
              std::to_string(kbonpoint::time().cintime.size()) + " " + pg->tmonlyset.to_string() + " " +

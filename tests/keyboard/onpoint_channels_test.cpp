@@ -293,10 +293,10 @@ TEST_F(OnPointChannels, OctArmsGroupsAndCaptures)
     EXPECT_FALSE(pg->FollowOnPoint->Checked());
     EXPECT_EQ(pg->snaplist, mainst);
     EXPECT_EQ(pg->butmvcnt, 1);
-    EXPECT_EQ(mainst->but, 1);
+    EXPECT_EQ(mainst->onptgroup, 1);
     EXPECT_TRUE(mainst->midimove);
-    EXPECT_EQ(mainst->link->but, 1);
-    EXPECT_EQ(mainst->link->link->but, 0);
+    EXPECT_EQ(mainst->link->onptgroup, 1);
+    EXPECT_EQ(mainst->link->link->onptgroup, 0);
     EXPECT_TRUE(kbonpoint::chan().sustar[2].test(64));
     EXPECT_TRUE(kbonpoint::chan().sustar[1].none());
 }

@@ -43,7 +43,7 @@ protected:
         for (midifpointer n = mainst; n->link; n = n->link) {
             n->midimove = n->midimoveud = true;
             n->tmpnum = n->midinum;
-            n->but = 1;
+            n->onptgroup = 1;
         }
     }
 };
@@ -223,7 +223,7 @@ TEST_F(OnPointCaptures, MvTmTakesChannelAndTimeAndTheWheelTurnsTheTimes)
     EXPECT_EQ(pg->butmvcnt, 1);
     EXPECT_TRUE(node(3)->midimove && node(4)->midimove);
     EXPECT_FALSE(node(0)->midimove);
-    EXPECT_EQ(node(3)->but, 1);
+    EXPECT_EQ(node(3)->onptgroup, 1);
     EXPECT_EQ(pg->tmonlyset.count(), 1u);
     EXPECT_TRUE(pg->tmonlyset[10]);
     EXPECT_TRUE(pg->tm5onlyset.none());

@@ -332,7 +332,7 @@ struct ListFix {
         n->midichan = static_cast<uint8_t>(chan);
         n->miditime = time;
         n->midion = on;
-        n->but = static_cast<int16_t>(but);
+        n->onptgroup = static_cast<int16_t>(but);
         n->midimoveud = true;
         n->midinote = static_cast<int16_t>(noteClass(note));
         nodes.push_back(std::move(n));

@@ -145,13 +145,13 @@ TEST(OnPointGroup, MarkedKeysNumberTheAccNotes)
     keys[D]->marked[3] = true;  // 87
     midifpointer h = build({{0, 53, true, 1}, {4, 53, false, 1}, {8, 63, true, 2}, {9, 70, true, 2},
                             {12, 87, true, 3}});
-    h->link->link->link->but = 9;  // a stale group is cleared
+    h->link->link->link->onptgroup = 9;  // a stale group is cleared
     h->match = true;
     OnPointState s;
     onpoint::groupbykeys(s, h, keys, t, onpoint::accgrouprule(0));
     std::vector<int> buts;
     for (midifpointer n = h; n->link; n = n->link)
-        buts.push_back(n->but);
+        buts.push_back(n->onptgroup);
     // Pitch classes first, then columns: D col 3 (87), D col 5 (63), E col 6 (53).
     EXPECT_EQ(buts, (std::vector<int>{3, 3, 2, 0, 1}));
     EXPECT_EQ(s.butmvcnt, 3);
@@ -317,12 +317,12 @@ TEST_F(OnPointModes, MainAndAccGroupsOnlyWithAnAccList)
     kbonpoint::MainandAccClick(*pg);
     EXPECT_TRUE(pg->MainandAcc->Checked());
     EXPECT_TRUE(pg->holdlp->Enabled());
-    EXPECT_EQ(acc->but, 0);
+    EXPECT_EQ(acc->onptgroup, 0);
 
     mp->msustinit = true;
     kbonpoint::MainandAccClick(*pg);
-    EXPECT_EQ(acc->but, 1);
-    EXPECT_EQ(acc->link->but, 1);
+    EXPECT_EQ(acc->onptgroup, 1);
+    EXPECT_EQ(acc->link->onptgroup, 1);
     EXPECT_TRUE(pg->mvset.has(note));
     pg->All1->setChecked(true);
     mp->msustinit = false;

@@ -29,7 +29,7 @@ struct List {
         n->miditime = time;
         n->midion = on;
         n->midichan = static_cast<uint8_t>(chan);
-        n->but = static_cast<int16_t>(but);
+        n->onptgroup = static_cast<int16_t>(but);
         n->midimove = n->midimoveud = true;
         n->vol = 64;
         nodes.push_back(std::move(n));

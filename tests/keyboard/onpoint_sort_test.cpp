@@ -202,7 +202,7 @@ TEST_F(Lists, MvVcArmingCapturesAndGroups)
     a.plonums = &t;
     midifpointer n1 = add(main, 60, 0), off = add(main, 60, 5, false), n2 = add(main, 62, 10);
     add(main, 64, 200);  // beyond the loop: not counted
-    n1->but = 9;
+    n1->onptgroup = 9;
     mvvcarm(s, cintime, fallset1, a);
     EXPECT_EQ(s.maxcint, 1);
     EXPECT_EQ(s.cintar, (std::vector<uint8_t>{60, 62}));
@@ -210,7 +210,7 @@ TEST_F(Lists, MvVcArmingCapturesAndGroups)
     EXPECT_EQ(s.butmvcnt, 1);
     EXPECT_TRUE(s.mvset.has(60));
     EXPECT_EQ(fallset1, pcset(1u << 5));
-    EXPECT_EQ(n1->but, 1);
+    EXPECT_EQ(n1->onptgroup, 1);
     EXPECT_TRUE(off->midimove);
     EXPECT_FALSE(n2->midimove);
     EXPECT_TRUE(n2->midimoveud);

@@ -60,7 +60,7 @@ protected:
         n.miditime = time;
         n.midion = on;
         n.midichan = static_cast<uint8_t>(chan);
-        n.but = 1;
+        n.onptgroup = 1;
         n.midimove = n.midimoveud = true;
         n.vol = 64;
         return appendnode(to ? to : list, n);

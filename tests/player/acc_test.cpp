@@ -386,10 +386,10 @@ TEST_F(Acc, MelodicOnPointSoundsOnlyTheCapturedGroups)
             ASSERT_FALSE(mp->msustain);
         }
         for (midifpointer p = mp->mfsustst; p && p->link; p = p->link) {
-            p->but = int16_t(p->midinum == 62 ? 4 : 3);
+            p->onptgroup = int16_t(p->midinum == 62 ? 4 : 3);
             p->midimove = p->midinum == 64;
             if (p->midinum == 64)
-                p->but = 0;
+                p->onptgroup = 0;
         }
         onpoint::butAdd(PianoGraph->Accbuts, 3);
         PianoGraph->AccFollowOnPoint->setChecked(c.item == acc);
