@@ -61,7 +61,7 @@ protected:
         mp->ntrloffset = 0;
         mp->pos3 = -100;
         mp->addmodspin2->setValue(1);
-        plstandin.accsnapOn = false;
+        Form4->snaplab->setCaption("Snap Off");
         acc2loop = 0;
     }
     // An Acc list of nodes, length `len`, its channels on in the Mix window, the Acc switched on
@@ -180,13 +180,15 @@ TEST_F(Acc, JazzRestSnapAndSecondPosition)
     // the notes are not marked played, so they sound again at the next pass of that step.
     playAcc({{5, 60, true}, {6, 62, true}, {9, 64, true}}, 20);
     mp->accsfv = 1;
-    plstandin.accsnapOn = true;
+    Form4->snaplab->setCaption("Snap On");
     mp->accloopfromvar = 5;
     mp->acclooptovar = 6;
-    plstandin.accsnapofset = 2;
-    plstandin.accsnapupdnv = 0;
+    Form4->st.snapofset = 2;
+    Form4->st.snapupdnv = 0;
     EXPECT_EQ(run(4), (TickBytes{{3, {on(2, 60, 90), on(2, 62, 90)}}}));
-    plstandin.accsnapOn = false;
+    Form4->snaplab->setCaption("Snap Off");
+    Form4->st.snapofset = 0;
+    Form4->st.snapupdnv = -10;
     fresh();
     // pos3: a node also matches where miditime + pos3 - miditimevarpos2 is the step, once a pass.
     playAcc({{5, 60, true}}, 20);
