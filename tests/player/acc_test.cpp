@@ -405,7 +405,7 @@ TEST_F(Acc, MelodicOnPointSoundsOnlyTheCapturedGroups)
     }
 }
 
-// With the Acc step count at 2 or more the captured notes also wait in the Acc release queue.
+// The captured notes wait in the Acc release queue whatever the Acc step count.
 TEST_F(Acc, MelodicOnPointQueuesItsNotesForTheStepRelease)
 {
     playAcc({{1, 60, true, 3}}, 20);
@@ -428,7 +428,7 @@ TEST_F(Acc, MelodicOnPointQueuesItsNotesForTheStepRelease)
     const bool queuedat2 = std::count(mp->accofs.begin(), mp->accofs.end(), 3060) > 0;
     PianoGraph->All1->setChecked(true);
     PianoGraph->AccFollowOnPoint->setChecked(false);
-    EXPECT_FALSE(queuedat1);
+    EXPECT_TRUE(queuedat1);
     EXPECT_TRUE(queuedat2);
     EXPECT_EQ(sent(), (std::vector<Bytes>{on(3, 60, 90)}));
 }

@@ -739,6 +739,16 @@ TEST_F(Transport, StopPutsTheWindowsBackToRest)
     EXPECT_EQ(events(mp->slothead(2)), before) << "the shift going back to 0 moved no note";
 }
 
+// Checks or unchecks a box as a saved state would leave it, without its click handler (the
+// on-point boxes uncheck each other when clicked).
+void quiet(TCheckBox *b, bool on)
+{
+    TNotifyEvent h = b->OnClick;
+    b->OnClick = nullptr;
+    b->setChecked(on);
+    b->OnClick = h;
+}
+
 // Stop puts the pulse offsets, the Syncop buttons and the swing buttons back to their first
 // captions; a swing that was on keeps its switch with its value 0.
 TEST_F(Transport, StopResetsTheOffsetSyncopAndSwingCaptions)
@@ -778,7 +788,7 @@ TEST_F(Transport, StopUnchecksTheKeyboardEditsAndResetsItsSyncops)
     const std::vector<TCheckBox *> boxes{pg.selectpnt, pg.Analyse, pg.rightleftmove, h.mutet, pg.tmonpnt,
                                          pg.Oct, pg.plussoff, pg.Chnonpnt, h.addpnt};
     for (TCheckBox *b : boxes)
-        b->setChecked(true);
+        quiet(b, true);
     pg.UseReplace->setChecked(true);
     pg.mr2setcnt = 10;
     pg.playonpt = pg.accnegflag = false;
@@ -870,8 +880,8 @@ TEST_F(Transport, SlotStartSetsTheKeyboardEditBoxes)
         pg.holdlp->setEnabled(true);
         pg.holdlp->setChecked(c.hold);
         for (TCheckBox *b : edits)
-            b->setChecked(true);
-        pg.mvonpnt->setChecked(true);
+            quiet(b, true);
+        quiet(pg.mvonpnt, true);
         mp->playbuts[c.slot]->Click();
         mp->playstored1MouseUp(mp->playbuts[c.slot], mbLeft, TShiftState{}, 0, 0);
         for (TControl *x : blueedits)
@@ -881,9 +891,9 @@ TEST_F(Transport, SlotStartSetsTheKeyboardEditBoxes)
             EXPECT_EQ(b->Checked(), !c.unchecked) << b->Name();
         EXPECT_EQ(pg.mvonpnt->Checked(), !c.mvvc);
         for (TCheckBox *b : edits)
-            b->setChecked(false);
-        for (TCheckBox *b : {pg.mvonpnt, pg.holdlp})
-            b->setChecked(false);
+            quiet(b, false);
+        quiet(pg.mvonpnt, false);
+        pg.holdlp->setChecked(false);
         mp->keyplaying->setChecked(false);
         pg.setmain->setChecked(true);
     }

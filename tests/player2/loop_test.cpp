@@ -130,14 +130,17 @@ TEST_F(P2Loop, ChopAndMuteMarkedReadTheGridHeader)
 // All" is checked, else the channels of its chosen list.
 TEST_F(P2Loop, TheGridTakesPlayerOnesSelectAllAtTheLoopStart)
 {
-    pianoroll->Show();
     for (const bool all : {true, false}) {
         reset2();
+        fill(1, {{0, 60, true}, {2, 60, false}}, 4);
+        play(1);
+        pianoroll->Show();
+        ASSERT_TRUE(pianoroll->Showing());
         midiplayer->replacegroup->Usechans->setChecked(all);
         pianoroll->RadioGroup1->setItemIndex(1);
         midiplayer->chans2used = 1u << 4;
         midiplayer->chansetpr = 0;
-        run({{0, 60, true}, {2, 60, false}}, 4, 11);
+        p2ticks(11);
         EXPECT_EQ(midiplayer->chansetpr, all ? ALLBUT10 : chanset32{1u << 4}) << all;
     }
     midiplayer->replacegroup->Usechans->setChecked(false);
