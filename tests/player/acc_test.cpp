@@ -416,6 +416,13 @@ TEST_F(Acc, MelodicOnPointQueuesItsNotesForTheStepRelease)
     mp->accsfv = 1;
     mp->playaccpunch();
     const bool queuedat1 = std::count(mp->accofs.begin(), mp->accofs.end(), 3060) > 0;
+    // The next step on the Acc note length ends it.
+    mem->clearSent();
+    mp->durv3 = 4;
+    mp->tcnttmp = 4;
+    mp->mainsftim = 0;
+    mp->accpulseflush();
+    EXPECT_EQ(sent(), (std::vector<Bytes>{off(3, 60)})) << "released at the step";
     fresh();
     playAcc({{1, 60, true, 3}}, 20);
     mp->playsustClick();
