@@ -6,7 +6,6 @@
 
 #include "editors/pianorollUnit.h"
 #include "keyboard/piangraph.h"
-#include "player/PlayerLinks.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>

@@ -10,7 +10,6 @@
 #include "editors/pianorollUnit.h"
 #include "fretboard/Guitgraph.h"
 #include "keyboard/piangraph.h"
-#include "player/PlayerLinks.h"
 #include "player/RepeatCountUnit.h"
 
 #include <QApplication>

@@ -16,7 +16,6 @@
 #include "mainwindow/MainInputs.h"
 #include "midi/layout.h"
 #include "player/ClockHold.h"
-#include "player/PlayerLinks.h"
 #include "player/PlayerReplace.h"
 #include "player/PlayerUnit.h"
 #include "player2/ZPlayerUnit.h"
@@ -159,11 +158,11 @@ void TRelForm::listMouseDown(TObject *, TMouseButton Button, TShiftState Shift, 
                 kb->pbendchans = mp->chanset3;
         }
         if (pt().recFromGen && g->rec->Checked())
-            genlink::recing() = true;
+            midiplayer->recing = true;
         const bool keep = g->keepUnderlined();
         kb->pkeepposition->setChecked(keep);
         GuitarGraph->KeepPosition->setChecked(keep);
-        genlink::arponn() = false;
+        midiplayer->arponn = false;
         kb->lstdn = true;
         fit.listclked = false;
         const bool combn = kb->keepshow->Checked();
@@ -283,11 +282,11 @@ void TRelForm::arpreload()
         if (!listOn(a))
             continue;
         a->setloaded = 0;
-        genlink::arponn() = true;
+        midiplayer->arponn = true;
         a->Arp1strbu = a->Arp1str;
         a->Arp1str = rowText();
     }
-    if (genlink::arponn() && !Generate->PlayonClick->Checked())
+    if (midiplayer->arponn && !Generate->PlayonClick->Checked())
         kb->notplayeddn(kb->pianochan);
 }
 
@@ -492,7 +491,7 @@ void TRelForm::listMouseMove(TObject *, TShiftState Shift, int X, int Y)
                         dragNoteOff(n, c);
         }
         if (!g->PlayonClick->Checked() && !g->Strum->Checked() && !kbfbon) {
-            if (genlink::arponn())
+            if (midiplayer->arponn)
                 kb->notplayeddn(oc);
         } else {
             secondPath = true;

@@ -3,7 +3,6 @@
 #include "controls/Controls.h"
 #include "player/ClockHold.h"
 #include "player/ListEdits.h"
-#include "player/PlayerLinks.h"
 #include "player/PlayerUnit.h"
 
 namespace accarrows {
@@ -28,7 +27,7 @@ bool keyup(uint16_t key)
             continue;
         n->miditime = ((n->miditime + step) % len + len) % len;
     }
-    if (kbtrigstandin.revacc || kbtrigstandin.Accex)
+    if (midiplayer->revacc || midiplayer->Accex)
         p->revaccnegar.fill(false);
     return true;
 }

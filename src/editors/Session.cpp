@@ -4,7 +4,6 @@
 #include "editors/voiceinfoUnit.h"
 #include "generator/GenLinks.h"
 #include "keyboard/piangraph.h"
-#include "player/PlayerLinks.h"
 #include "player/PlayerUnit.h"
 #include "player2/ZPlayerUnit.h"
 #include "shared/NoteList.h"
@@ -271,7 +270,7 @@ void TSessionForm::uncheckrec() { rec->setChecked(false); }
 
 bool TSessionForm::recordsinto(int list) const
 {
-    if (!genlink::recing())
+    if (!midiplayer->recing)
         return false;
     return list == 0 ? main->Checked() : list == 1 ? acc1->Checked() : acc2->Checked();
 }

@@ -7,7 +7,6 @@
 #include "generator/GenLinks.h"
 #include "keyboard/piangraph.h"
 #include "midi/layout.h"
-#include "player/PlayerLinks.h"
 #include "player/PlayerUnit.h"
 
 void TSessionForm::exclusive(std::initializer_list<TCheckBox *> boxes)
@@ -207,7 +206,7 @@ void TSessionForm::addMouseUp(TMouseButton Button)
 
 void TSessionForm::recClick(TObject *)
 {
-    genlink::recing() = false;
+    midiplayer->recing = false;
     if (!rec->Checked())
         Cop2chan();
 }

@@ -8,7 +8,6 @@
 #include "generator/GenLinks.h"
 #include "keyboard/piangraph.h"
 #include "midi/layout.h"
-#include "player/PlayerLinks.h"
 #include "player/PlayerUnit.h"
 
 namespace {
@@ -16,7 +15,7 @@ assembly::NoteOff offfn() { return [](int n, int c) { LayoutForm->NoteOff(n, 0, 
 void recording(const TSessionForm &f)
 {
     if (f.rec->Checked())
-        genlink::recing() = true;
+        midiplayer->recing = true;
 }
 bool vconly() { return PianoGraph->playvconly->Checked(); }
 }  // namespace

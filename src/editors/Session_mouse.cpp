@@ -11,8 +11,8 @@
 #include "midi/layout.h"
 #include "player/ChanMerge.h"
 #include "player/PlayerLinkControls.h"
-#include "player/PlayerLinks.h"
 #include "player/PlayerUnit.h"
+#include "player/RepeatCountUnit.h"
 #include "player2/ZPlayerUnit.h"
 #include "shared/NoteList.h"
 
@@ -227,7 +227,9 @@ void TSessionForm::SGMouseUp(int g, TMouseButton Button, TShiftState Shift, int 
                 pianoroll->harmv->setChecked(false);
             pianoroll->StringGridupdate();
         }
-        // PENDING(player): Player 1's repeatcntlast beyond mainloop ends its Repeat Count walk (repeatbool).
+        // An edit that shortened the loop behind the Repeat Count walk ends the walk.
+        if (mp->repeatbool && rcunit(*mp).repeatcntlast > mainloop)
+            mp->repeatbool = false;
         if (Showing())
             initbut();
         if (!dashes) {

@@ -60,6 +60,7 @@ struct State {
     uint16_t numinloop = 1;
     int16_t lftv = 0;
     int16_t snapupdnv = -10;
+    int16_t snapofset = 0;  // the step the snapped section window sounds at, before the section start
     int16_t splr2 = 0;
     uint16_t numinloopsr = 1, numinloopsrtmp = 1;
     int16_t repslicenum = 1, repslicecnt = 1;

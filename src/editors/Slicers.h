@@ -53,6 +53,8 @@ public:
     bool partplaying() const;
     // Whether the clock keeps the part inside its section ("Stay At / Slice" checked).
     bool stayat() const;
+    // The snap label reads "Snap On": the section window sounds at one step.
+    bool snapOn() const { return snaplab->Caption() == "Snap On"; }
 
     // Handlers
     void lMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);

@@ -8,8 +8,8 @@
 #include "keyboard/piangraph.h"
 #include "mainwindow/MainInputs.h"
 #include "midi/layout.h"
+#include "player/PlayerReplace.h"
 #include "player/PlayerUnit.h"
-#include "player2/P2Links.h"
 #include "player2/ZPlayerUnit.h"
 
 #include <algorithm>
@@ -397,7 +397,7 @@ void Tpianoroll::choosechannels()
         midiplayer->chansetpr = chanset32{1} << addv;
         return;
     }
-    if (p2standin.Usechans) {  // Player 1's "Select All"
+    if (midiplayer->replacegroup->Usechans->Checked()) {
         midiplayer->chansetpr = ALLBUT10;
         return;
     }
@@ -502,6 +502,5 @@ void Tpianoroll::FormClose(TObject *)
         m->setChecked(false);
     for (TCheckBox *b : {accgroove, Add, vol, StayAtLp})
         b->setChecked(false);
-    // PENDING(player): Player 1's pulsefromvar := 0 and pulsetovar := the loop length.
     hideshow->setCaption("Show");
 }

@@ -577,7 +577,7 @@ void Tpianoroll::StringGrid1MouseUp(TMouseButton Button, TShiftState Shift, int 
                 choosechannels();
                 const TGridRect r = StringGrid1->Selection();
                 if (keep->Checked())
-                    genlink::recing() = true;
+                    midiplayer->recing = true;
                 if (loopselect->Checked() && loopselect2) {
                     p->startSpin->setValue(0);
                     p->looptovar = p->loopfromvar + p->numinloop;
@@ -800,7 +800,7 @@ void Tpianoroll::shapeMouseUp(TMouseButton Button)
 
 void Tpianoroll::keepClick(TObject *)
 {
-    genlink::recing() = false;
+    midiplayer->recing = false;
     if (!keep->Checked())
         return;
     if (!shape->Checked())

@@ -8,7 +8,6 @@
 #include "keyboard/piangraph.h"
 #include "mainwindow/MainInputs.h"
 #include "midi/layout.h"
-#include "player/PlayerLinks.h"
 #include "player/PlayerUnit.h"
 #include "player/RecordUnit.h"
 #include "player2/ZPlayerUnit.h"

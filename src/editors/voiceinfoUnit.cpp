@@ -14,11 +14,9 @@
 #include "player/ChanMerge.h"
 #include "player/ClockHold.h"
 #include "player/PlayerLinkControls.h"
-#include "player/PlayerLinks.h"
 #include "player/PlayerOptions.h"
 #include "player/PlayerUnit.h"
 #include "player/ListEdits.h"
-#include "player2/P2Links.h"
 #include "player/RecordUnit.h"
 #include "player2/ZPlayerUnit.h"
 
@@ -600,7 +598,6 @@ void Tvoiceinfo::distinsert(bool accrow, int ch)
     Array1<uint8_t, 5> list;
     for (int k = 1; k <= 5; ++k)
         list[k] = accrow ? kb->accdistar2[k] : kb->distar2[k];
-    // PENDING(keyboard): the keyboard's distarused (Main) and accdistarused (Acc) set.
     const int d = mix::distinsert(list, ch);
     for (int k = 1; k <= 5; ++k) {
         (accrow ? kb->accdistar2[k] : kb->distar2[k]) = list[k];
@@ -1000,7 +997,7 @@ void Tvoiceinfo::sLabel1MouseUp(TMouseButton)
 
 void Tvoiceinfo::recClick(TObject *)
 {
-    genlink::recing() = false;
+    midiplayer->recing = false;
     Tmidiplayer *p = midiplayer;
     for (midifpointer l : {mainst, p->mfsustst, p->ntrlst})
         for (midifpointer n = l; n && n->link; n = n->link)
@@ -1071,7 +1068,6 @@ void Tvoiceinfo::voiceinfookClick(TObject *)
     mix::Row &mainrow = m.row(mix::mainrow);
     if (p2active) {
         Tzmidiplayer *z = zmidiplayer;
-        // PENDING(player2): Player 2's "Only" and "Mute" boxes unchecked.
         const mix::Used u = mix::usedchannels(mainst, mainloop, false);
         z->chansused = u.chans;
         mix::p2porig(mainst, mainloop, midiplayer->porig);
@@ -1127,7 +1123,6 @@ void Tvoiceinfo::voiceinfookMouseUp(TMouseButton Button)
     const chanset32 used = mix::usedchannels(mainst, mainloop, false).chans;
     if (p2active) {
         Tzmidiplayer *z = zmidiplayer;
-        // PENDING(player2): Player 2's "Only" and "Mute" boxes unchecked.
         z->chansused = used;
         z->chanset = used & ~bit(10);
     } else {
@@ -1407,12 +1402,10 @@ void Tvoiceinfo::noneClick(TObject *)
 
 void Tvoiceinfo::rangeprelude()
 {
-    if (midiplayer->ploptions.useflt) {
+    if (midiplayer->ploptions.useflt)
         midiplayer->ploptions.useflt->setChecked(false);
-        plstandin.useflt = false;
-    }
     Tmidiplayer *p = midiplayer;
-    if ((p->kblpleft || p->secdancemid) && !plstandin.humanz && p->lastselset.any()) {
+    if ((p->kblpleft || p->secdancemid) && !p->humanz && p->lastselset.any()) {
         for (int i = 1; i <= 32; ++i)
             p->llabs[i]->Font().setStyle(TFontStyles{});
         p->lastselset.reset();
@@ -1637,7 +1630,7 @@ void Tvoiceinfo::FormMouseWheel(bool down, TShiftState Shift)
         pos = p->mtimercntntrl;
     }
     if (rec->Checked())
-        genlink::recing() = true;
+        midiplayer->recing = true;
     mix::WheelOpts o;
     o.up = !down;
     o.chans = chans;

@@ -124,7 +124,12 @@ public:
     double xt = 0.59, accconst = 0.0;
     // The trigger walk: next pattern entry, the map's previous x, the note the walk reached and
     // the last note that left the range.
-    int16_t trigaccfi = 1, trigaccnum = 0, lasttrigaccnum = 0;
+    int16_t trigaccfi = 1, trigaccnum = 0, lasttrigaccnum = 0, lasttrigaccfi = 0;
+    noteset trigplayed;   // source notes that fired the trigger
+    noteset trigplayed2;  // Main notes played under "Trig" (notes 16..127)
+    // The note the played-note trigger sent last and its channel (0: none sounding).
+    int16_t lastsent = 0;
+    int lastsentchan = 0;
     double xo = 0.0;
     int16_t gt2 = 0;      // extra offset of the second trigger point
     int16_t gremain = 0;  // swing phase of "=="

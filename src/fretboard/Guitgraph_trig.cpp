@@ -4,7 +4,6 @@
 #include "fretboard/Guitgraph.h"
 
 #include "keyboard/piangraph.h"
-#include "player/PlayerLinks.h"
 #include "player/PlayerUnit.h"
 #include "shared/NoteList.h"
 
@@ -314,20 +313,20 @@ void TGuitarGraph::gmodsyncClick(TObject *)
 {
     if (!onptchan->Checked())
         return;
-    FretTrigStandIn &f = plstandin.fret;
-    f.gswgb = !f.gswgb;
-    if (f.gswgb) {
+    Tmidiplayer &p = *midiplayer;
+    p.gswgb = !p.gswgb;
+    if (p.gswgb) {
         gmodsync->setCaption("//");
         gremain = 0;
     } else {
         gmodsync->setCaption("==");
-        f.gswg = 0;
+        p.gswg = 0;
     }
 }
 
 void TGuitarGraph::gmodsyncMouseUp(TObject *, TMouseButton Button, TShiftState, int, int)
 {
-    if (Button != mbRight || !onptchan->Checked() || !plstandin.fret.gswgb)
+    if (Button != mbRight || !onptchan->Checked() || !midiplayer->gswgb)
         return;
     if (gremain == 0) {
         gremain = 1;

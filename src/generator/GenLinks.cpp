@@ -5,7 +5,6 @@
 
 #include "arps/Arp.h"
 #include "player/PlayerLinkControls.h"
-#include "player/PlayerLinks.h"
 #include "player/PlayerReplace.h"
 #include "editors/pianorollUnit.h"
 #include "player/PlayerOptions.h"
@@ -31,10 +30,6 @@ void recordRelease(int note, int chan)
 bool &swarp1() { return midiplayer->swarp1; }
 bool tswarp(int i) { return i == 1 ? midiplayer->tswarp1 : i == 2 ? midiplayer->tswarp2 : midiplayer->tswarp3; }
 bool sw3() { return ArpForm->swbox(3)->Checked(); }
-// PENDING(player): Tmidiplayer.arponn
-bool &arponn() { return genstandin.arponn; }
-// PENDING(player): Tmidiplayer.recing
-bool &recing() { return genstandin.recing; }
 bool &contstrum() { return midiplayer->contstrum; }
 int8_t &strm1() { return midiplayer->strm1; }
 int8_t &strm2() { return midiplayer->strm2; }

@@ -26,8 +26,6 @@ struct ReplaceCtl {
 
 struct GenStandIns {
     ReplaceCtl rep1, rep2;
-    // list press state
-    bool arponn = false, recing = false;
     // boxes of the player
     bool dragonly = false;   // "Drag Only"
     chanset32 mixsetbu = 0;
@@ -46,8 +44,6 @@ void recordRelease(int note, int chan);
 bool &swarp1();
 bool tswarp(int i);  // i = 1..3
 bool sw3();
-bool &arponn();
-bool &recing();
 bool &contstrum();
 int8_t &strm1();
 int8_t &strm2();

@@ -12,7 +12,6 @@
 #include "keyboard/piangraph.h"
 #include "midi/layout.h"
 #include "player/ListEdits.h"
-#include "player/PlayerLinks.h"
 #include "player/PlayerUnit.h"
 #include "player/RecordUnit.h"
 #include "player2/ZPlayerUnit.h"

@@ -34,6 +34,7 @@ public:
          startedarp3 = false, mousedn = false, labelrep = false;
     pcset modarpset = 0;  // the loaded set of the running arpeggiators ("Variance Modulate")
     bool docopchan = true, golabmousedown = true, vclick = true;
+    uint16_t curmax = 41;  // the list cursor's limit, back to 41 when a player's channel changes
     int16_t m = -1;
     int16_t poffvar = 1;
     int mr2anum = 3;

@@ -190,7 +190,7 @@ void TGenerate::outlistMouseMove(TObject *, TShiftState Shift, int X, int Y)
                 mp->playstored();
         if (!PlayonClick->Checked() && Strum->Checked() && !playkp)
             kb->tsetstrum = kb->midnumset;
-    } else if (genlink::arponn()) {
+    } else if (midiplayer->arponn) {
         kb->notplayeddn(outputchan);
     }
     // 8. the arpeggiators' notes step on the same row (all six windows, each note to a free

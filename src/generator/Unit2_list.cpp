@@ -164,11 +164,11 @@ void TGenerate::outlistMouseDown(TObject *, TMouseButton Button, TShiftState Shi
         const bool keep = keepUnderlined();
         kb->pkeepposition->setChecked(keep);
         GuitarGraph->KeepPosition->setChecked(keep);
-        genlink::arponn() = false;
+        midiplayer->arponn = false;
         crdmoved = false;
         fit.listclked = false;
         if (rec->Checked())
-            genlink::recing() = true;
+            midiplayer->recing = true;
         kb->lstdn = true;
         const bool combn = kb->keepshow->Checked();
         if (combn)
@@ -226,7 +226,7 @@ void TGenerate::outlistMouseDown(TObject *, TMouseButton Button, TShiftState Shi
             TArpBase *a = arpwindow(i);
             if (!listOn(a))
                 continue;
-            genlink::arponn() = true;
+            midiplayer->arponn = true;
             a->Arp1strbu = a->Arp1str;
             a->Arp1str = genlist[row].rowname;
             if (i <= 3) {
@@ -241,7 +241,7 @@ void TGenerate::outlistMouseDown(TObject *, TMouseButton Button, TShiftState Shi
         }
         // With "Strum" and a "List" window the keyboard plays twice: once here to load the
         // emptied windows, once below to sound.
-        if (genlink::arponn() && !PlayonClick->Checked())
+        if (midiplayer->arponn && !PlayonClick->Checked())
             kb->notplayeddn(outputchan);
         if (PlayonClick->Checked() || Strum->Checked()) {
             if (fretmode)
@@ -376,7 +376,7 @@ void TGenerate::outlistMouseUp(TObject *, TMouseButton Button, TShiftState, int 
         kb->lastxx = 0;
     }
     if (rec->Checked())
-        genlink::recing() = false;
+        midiplayer->recing = false;
     if (keepBold()) {
         kb->pkeepposition->setChecked(false);
         GuitarGraph->KeepPosition->setChecked(false);

@@ -9,7 +9,6 @@
 #include "mainwindow/MainInputs.h"
 #include "midi/layout.h"
 #include "player/ListEdits.h"
-#include "player/PlayerLinks.h"
 #include "player/PlayerUnit.h"
 #include "player2/ZPlayerUnit.h"
 

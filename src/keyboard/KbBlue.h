@@ -24,6 +24,9 @@ struct KbBlueState {
 
 namespace kbblue {
 KbBlueControls &controls();
+// "Move Vc", "Show Chan Vc", "Move", "Copy" and the voicing arrows usable again (a slot starts,
+// "Keybd" stops playing the keys).
+void enableedits(TPianoGraph &pg);
 KbBlueState &state();
 // Makes the controls (the window places them in its rows).
 void build(TPianoGraph &pg);

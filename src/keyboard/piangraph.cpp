@@ -10,7 +10,6 @@
 #include "midi/layout.h"
 #include "generator/Unit2.h"
 #include "mainwindow/MainInputs.h"
-#include "player/PlayerLinks.h"
 #include "player/PlayerUnit.h"
 #include "shared/NoteList.h"
 

@@ -191,6 +191,13 @@ KbBlueControls &controls()
     return c;
 }
 
+void enableedits(TPianoGraph &pg)
+{
+    for (TControl *c : std::initializer_list<TControl *>{pg.MoveVoiced, pg.Showchan, pg.MoveVoicedupdn,
+                                                         controls().AssignVc, controls().Vccopy})
+        c->setEnabled(true);
+}
+
 KbBlueState &state()
 {
     static KbBlueState s;
@@ -614,7 +621,7 @@ void MoveVoicedupdnChangingEx(TPianoGraph &pg, bool up)
         for (int t : r.targets)
             marknote(pg, t);
         if (r.recing)
-            genlink::recing() = true;
+            midiplayer->recing = true;
         if (r.lastold >= 0)
             mp->replacegroup->pick.toreplace = static_cast<int16_t>(r.lastold);
         if (r.refused) {

@@ -9,7 +9,6 @@
 #include "keyboard/OnPointControls.h"
 #include "keyboard/piangraph.h"
 #include "midi/layout.h"
-#include "player/PlayerLinks.h"
 #include "player/PlayerUnit.h"
 
 #include <cstdlib>
@@ -140,9 +139,9 @@ void plussoffMouseUp(TPianoGraph &pg, TMouseButton Button)
         for (int i = 0; i <= n - 5; ++i)
             f[i] = false;
     };
-    if (kbtrigstandin.revacc || kbtrigstandin.Accex)
+    if (midiplayer->revacc || midiplayer->Accex)
         clearflags(mp->revaccnegar);
-    if (plstandin.accneg || plstandin.accharm)
+    if (midiplayer->accneg || midiplayer->accharm)
         clearflags(mp->accnegar);
 }
 
@@ -157,7 +156,6 @@ void tmnegClick(TPianoGraph &pg)
 
 void snaptoClick(TPianoGraph &pg)
 {
-    plstandin.snapto = pg.snapto->Checked();  // the players read the box through this
     if (!pg.snapto->Checked()) {
         if (pg.tmonpnt->Checked())
             for (TCheckBox *b : {pg.acctm, pg.tmneg, pg.merget, pg.bylp})

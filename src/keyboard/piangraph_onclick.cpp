@@ -4,7 +4,6 @@
 
 #include "keyboard/KbLinks.h"
 #include "midi/layout.h"
-#include "player/PlayerLinks.h"
 #include "player/PlayerUnit.h"
 #include "player/RecordUnit.h"
 #include "player2/ZPlayerUnit.h"

@@ -262,6 +262,8 @@ void tmonpntClick(TPianoGraph &pg)
             uncheckenable(b, false);
         return;
     }
+    if (Tmidiplayer *m = midiplayer; m && m->repeatbool)
+        m->repeatartmp = m->repeatar;
     pg.rec->setEnabled(true);
     uncheck(pg.rec);
     for (TCheckBox *b : {pg.selectpnt, pg.plussoff, pg.contain})

@@ -131,7 +131,7 @@ void selectpntMouseUp(TPianoGraph &pg, TMouseButton Button)
 
 void recClick(TPianoGraph &pg)
 {
-    genlink::recing() = false;
+    midiplayer->recing = false;
     if (pg.rec->Checked()) {
         if (SessionForm && SessionForm->rec->Checked())
             SessionForm->rec->setChecked(false);

@@ -13,7 +13,6 @@
 #include "mainwindow/MainInputs.h"
 #include "mainwindow/Spelling.h"
 #include "midi/layout.h"
-#include "player/PlayerLinks.h"
 #include "player/PlayerReplace.h"
 #include "player/PlayerUnit.h"
 #include "player/RecordUnit.h"
@@ -439,8 +438,7 @@ void TPianoGraph::selectrelease(TMouseButton Button, int X)
         selfilter = true;
         if (m->ploptions.useflt)
             m->ploptions.useflt->setChecked(false);
-        plstandin.useflt = false;
-        if ((m->secdancemid || m->kblpleft) && !plstandin.humanz && m->lastselset.any()) {
+        if ((m->secdancemid || m->kblpleft) && !m->humanz && m->lastselset.any()) {
             for (TLabel *l : m->llabs)
                 if (l) {
                     l->Font().setStyle(TFontStyles{});

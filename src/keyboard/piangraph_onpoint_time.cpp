@@ -108,7 +108,7 @@ void TPianoGraph::mvtmonpnt(int k, int lastn, int &Y, int gn)
     selfilter = ts.selfilter;
     midiplayer->cint2 = static_cast<int16_t>(ts.cint2);
     if (ts.recing)
-        genlink::recing() = true;
+        midiplayer->recing = true;
     ts.recing = false;
     if (midiplayer)
         midiplayer->oc = static_cast<int16_t>(ts.oc);

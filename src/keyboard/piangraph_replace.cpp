@@ -8,7 +8,6 @@
 #include "keyboard/KbCommands.h"
 #include "keyboard/KbLinks.h"
 #include "midi/layout.h"
-#include "player/PlayerLinks.h"
 #include "player/PlayerLinkControls.h"
 #include "player/PlayerUnit.h"
 #include "player2/ZPlayerUnit.h"

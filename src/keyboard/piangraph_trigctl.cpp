@@ -9,7 +9,6 @@
 #include "generator/Unit2.h"
 #include "keyboard/KbLinks.h"
 #include "midi/layout.h"
-#include "player/PlayerLinks.h"
 #include "player/PlayerReplace.h"
 #include "player/PlayerUnit.h"
 #include "player2/ZPlayerUnit.h"
@@ -685,7 +684,7 @@ void TPianoGraph::filltrig()
 
 bool TPianoGraph::arpsyncop() const
 {
-    return plstandin.trigArps && !holdtrigarp;
+    return midiplayer->trigArp1->Checked() && !holdtrigarp;
 }
 
 void TPianoGraph::reset59MouseUp(TObject *, TMouseButton Button, TShiftState, int, int)
@@ -1008,7 +1007,7 @@ void TPianoGraph::offsetMouseUp(TObject *, TMouseButton Button, TShiftState, int
             m->trg = 0;
             tslowadd = 1;
             if (m->srpt2) {
-                if (plstandin.accneg || plstandin.accharm)
+                if (m->accneg || m->accharm)
                     kblink::refillAccNeg();
                 if (m->ChanRepeat->Checked()) {
                     m->repeatvar = m->repeatvartmp;

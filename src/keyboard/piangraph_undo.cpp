@@ -171,7 +171,9 @@ void TPianoGraph::undo2MouseUp(TObject *, TMouseButton Button, TShiftState, int,
 
 void TPianoGraph::uncheckafterundo()
 {
-    // PENDING(player): with "Mv Tm" checked and repeatbool set, repeatartmp[0..250] copied over repeatar.
+    // The Repeat Count walks the counts "Mv Tm" found when it was checked.
+    if (tmonpnt->Checked() && midiplayer && midiplayer->repeatbool)
+        midiplayer->repeatar = midiplayer->repeatartmp;
     for (TCheckBox *b : {plussoff, Oct, vol, NoteLength})
         if (b && b->Checked())
             b->setChecked(false);

@@ -18,9 +18,3 @@ int selectChannel(char key);
 // Gives the main window its "Step Transpose" button and binds its key and wheel handlers.
 void wire(class TForm1 &f);
 }  // namespace keymodes
-
-// PENDING(player): Player 1's vcn, reset after a replace that fits the list to a chord.
-struct ReplaceStandIns {
-    int16_t vcn = 0;
-};
-extern ReplaceStandIns replstandin;

@@ -10,7 +10,6 @@
 #include "mainwindow/ChordParse.h"
 #include "mainwindow/KeyModes.h"
 #include "midi/layout.h"
-#include "player/PlayerLinks.h"
 #include "player/PlayerOptions.h"
 #include "player/PlayerReplace.h"
 #include "player/PlayerUnit.h"
@@ -155,7 +154,6 @@ void keymodes::wire(TForm1 &f)
 
 // ------------------------------------------------------------------ Main-list replace
 
-ReplaceStandIns replstandin;
 
 void TForm1::N13Cl()
 {
@@ -209,6 +207,6 @@ void TForm1::N13Cl()
     } else if (mode == 5) {
         r.arange(s.W);
     } else if (mode == 4) {
-        replstandin.vcn = 0;
+        midiplayer->vcn = 0;
     }
 }

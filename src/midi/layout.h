@@ -37,6 +37,7 @@ public:
     int32_t mididev = 0;     // chosen output device; -1 = our own "Quorvantix" port
     int32_t mididevin = -1;  // chosen input device
     bool mdevin = false;     // the last device chosen in the menus was an input
+    bool seqstarted = false; // while set, Player 1's Seq.Play cannot be switched on
     uint32_t noteOnsSent = 0;  // note-ons that went out (wraps); tells whether a sweep is due
 
     void SelectMIDIPort();

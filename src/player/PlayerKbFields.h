@@ -22,4 +22,7 @@ struct PlayerKbFields {
     std::bitset<256> repeatkps2dub, repeatkps2dub2;
     uint8_t repeatvv = 2, repeatvvdub = 2, repeatvvdub2 = 2;
     bool filldown = false;  // the keyboard view's "Fill" held down
+    // The hidden Acc filter boxes (their checked state) and the reversals of their time filter.
+    bool Accex = false, accexr = false, accneg = false, accharm = false, Accex2 = false;
+    bool revacc = false, revacc2 = false;
 };

@@ -3,7 +3,7 @@
 struct MainReads {
     bool snapOn, chanPulse, accPulse, kbTrigOnly, stayAt, chop, chopRuns, mutechan2, silence,
         subLoop, mutesel, setmain, invrtsolo, playtmonly, chanOnly, playvconly, fretTrig,
-        popused, trigArps, guitarfilter, accnegharm;
+        popused, trigArps, accnegharm;
     int taddspin, playchanspin;
     // Sections and triggers
     bool selectFiltered, triggerAcc, lparps, overlap, kbTrig, kbAcc, kbLp, trigtrig, xtrigacc,

@@ -6,12 +6,10 @@
 #include "player/RepeatCountUnit.h"
 
 #include "mainwindow/MainInputs.h"
-#include "player/PlayerLinks.h"
 #include "player/PlayerOptions.h"
 #include "shared/NoteList.h"
 
 Tmidiplayer *midiplayer = nullptr;
-PlStandIns plstandin;
 
 namespace {
 TSpinEdit *spin(TControl *parent, const char *name, int l, int t, int lo, int hi, int v)

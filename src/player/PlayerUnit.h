@@ -154,6 +154,7 @@ public:
     uint8_t repeatv = 2, repeatvdub = 2, repeatv2 = 2, repeatvcr = 2, swngmod = 3;
     uint8_t ArpFormchn = 1, ArpF3chn = 2, ArpF2chn = 3;
     ArrayR<uint8_t, 0, 250> repeatar{}, repeatardub{}, repeatardub2{};
+    ArrayR<uint8_t, 0, 250> repeatartmp{};  // the Main counts as "Mv Tm" found them; the keyboard's Undo restores them
     double xxt = 0.59, accxxt = 0.59, exc = 2.7, accexc = 2.7;
     chanset32 allmain = 62, allmain2 = 62, allacc = 62;
     bool storesaved = true, mainrep = true, upv = true, uselesacc = true, uselesacc2 = true,
@@ -486,6 +487,7 @@ public:
     // ---- the Acc and Acc2 loops
     struct AccReads {
         bool setacc, keybd, fretbd, accPulse, kbTrigOnly, triggerAcc;
+        bool marksel, snap;  // "useflt" with the Acc source; the Acc slicer's "Snap On"
     };
     bool inplayacc = false, inplayacc2 = false;
     bool gorepeatforacc2 = false;  // set by the Repeat Count when the Acc may sound this step
@@ -504,7 +506,7 @@ public:
     void accnoteoff(midifpointer n);
     void acc2fromacc(midifpointer n);
     void Acc2rctrig();
-    void acc2walknode(midifpointer n, bool setacc2, bool fretbd, bool keybd);
+    void acc2walknode(midifpointer n, bool setacc2, bool fretbd, bool keybd, bool marksel, bool snap);
     // Lights the view's cells of a note for a channel; `chanflag`: also its channel mark.
     void markcells(int note, int chan, bool fret, bool chanflag);
     void accmarks(midifpointer n, chanset32 shown, chanset32 chanvc, bool fretbd, bool keybd);
@@ -749,6 +751,8 @@ public:
     void playbank(TObject *Sender, int page);
     void finishoffs();
     void stopstoreplayClick(TObject *Sender);
+    void stopkeyboardedits();
+    void slotstartkeyboardedits(bool same);
     void stopstoreplayMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void togglearps(int m);
     void StopClick(TObject *Sender);
@@ -1109,6 +1113,16 @@ public:
     bool swarp1 = false, swarp8 = false, swarp88 = false, swarp888 = false, swarp8888 = false,
          swarp88888 = false;
     int16_t swgplr = 0;
+    bool recing = false;      // a press records into the Assembly window's chosen list
+    bool arponn = false;      // a list press handed its chord to the arpeggiators
+    bool arpstoring = false;  // Player 2's take waits for the arpeggiators' cycle
+    int16_t vcn = 0;          // voicing step of the replace arrows
+    // The fretboard's played-note trigger: its "=" switch and this step's 0/1 offset; the walk
+    // reached an entry this step.
+    bool gswgb = false, ply2 = false;
+    int16_t gswg = 0;
+    // Hidden options of the Main dice and the Kb Lp humanize selection (never shown).
+    bool taddvar = false, humanz = false;
     bool afr2 = false, afr3 = false;  // set by every step of Arp2, Arp3 and their Alt. windows
     // The Alt. windows' own switching modes, set by the boxes of "Arp1 Alt.".
     bool tswarp1 = false, tswarp2 = false, tswarp3 = false, tswarp4 = false, tswarp8 = false,

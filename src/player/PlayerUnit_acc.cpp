@@ -12,7 +12,6 @@
 #include "midi/layout.h"
 #include "player/AccWalk.h"
 #include "player/MainIndex.h"
-#include "player/PlayerLinks.h"
 #include "player/RecordUnit.h"
 
 #include <algorithm>
@@ -67,12 +66,10 @@ bool acctimematch(const Tmidiplayer &p, const midiftype &n)
            (p.pos3 != -100 && n.miditime + p.pos3 - p.miditimevarpos2 == p.tcnttmp);
 }
 
-// A node the step would hold back from the step's sound (the guitar filter, Acc Pulse's own
-// channels, the Grid's solo selection).
+// A node the step would hold back from the step's sound (Acc Pulse's own channels, the Grid's
+// solo selection).
 bool accnodemuted(const Tmidiplayer &p, const midiftype &n, const Tmidiplayer::AccReads &r)
 {
-    if (plstandin.guitarfilter && Tmidiplayer::stepflag(p.fretfilter, p.tcnttmp))
-        return true;
     if (r.accPulse && !r.kbTrigOnly && chanHas(p.chansetrep, n.midichan))
         return true;
     return selfilter && r.setacc && !(pianoroll->invrtsolo ? !n.proll : n.proll) && pianoroll->mutesel->Checked() &&
@@ -208,7 +205,7 @@ bool Tmidiplayer::accuserson() const
         return false;
     return chanrepeat2->Checked() || msustain || PianoGraph->acctrig->Checked() || accmelodic() ||
            sectionacc->Checked() || PianoGraph->holdacc || AccTrigArp1 ||
-           kbtrigstandin.Accex || kbtrigstandin.revacc;
+           Accex || revacc;
 }
 
 // Stage 3 of the tick: the Acc2 step on its own clock, then the Acc step on its own clock.
@@ -327,7 +324,7 @@ void Tmidiplayer::accpulseflush()
     }
     const int m = durv3 >= 1 ? int(tcnttmp % durv3) : -1;
     if ((m == 0 || m == 1) && divides(mainsftim, mainsfv) &&
-        ((accmelodic() && plstandin.accex2Enabled) ||
+        (accmelodic() ||
          taddspin2->Value() >= 2 || (acctrig && !xtrigacc->Checked() && !repeatbool && !repeatboolacc)))
         flushqueue(accofs, 60, mainoffchn, mainoffnum, true);
 }
@@ -341,7 +338,8 @@ void Tmidiplayer::playaccpunch()
     inplayacc = true;
     const AccReads r{PianoGraph->setacc->Checked(), keyplaying->Checked() && keyplaying->Caption() != "Keybd3",
                      fretplaying->Checked(), chanrepeat2->Checked(), trigonly2->Checked(),
-                     triggeracc->Checked()};
+                     triggeracc->Checked(), ploptions.useflt->Checked() && PianoGraph->setacc->Checked(),
+                     Form4->snapOn()};
     // 1. Key marks of the Acc slots.
     if (r.keybd && r.setacc)
         for (int pc = 1; pc <= 12; ++pc)
@@ -369,7 +367,7 @@ void Tmidiplayer::playaccpunch()
         // Nodes that can neither sound at this step nor fire the pulse are passed over cheaply.
         // The selection marks, the Snap window and the pulse's random gate (which moves on at
         // every note-on it is asked about) need every node.
-        const bool everynode = accwalk::everynode || (plstandin.useflt && r.setacc) || plstandin.accsnapOn ||
+        const bool everynode = accwalk::everynode || r.marksel || r.snap ||
                                (r.accPulse && !mutechan2->Checked() && staglngth);
         const AccWalkReads w{mutechan2->Checked(), Form4->stayat(), PianoGraph->acctrigchans};
         midifpointer passed = nullptr;  // the last node passed over, when no node was walked after it
@@ -417,7 +415,7 @@ int Tmidiplayer::accwalknode(midifpointer n, const AccReads &r)
     const int32_t len = loopnums[17];
     const int chan = n->midichan;
     // 9.1 Selection marks.
-    if (plstandin.useflt && r.setacc) {
+    if (r.marksel) {
         selfilter = true;
         if (n->miditime <= len) {
             if (n->midion && n->miditime >= 0 && PianoGraph->tmonlyset.test(size_t(n->miditime % 250))) {
@@ -441,10 +439,10 @@ int Tmidiplayer::accwalknode(midifpointer n, const AccReads &r)
     allgoo2 = true;
     gotz = false;
     if (!repeatforacc2) {
-        if (plstandin.accsnapOn) {
-            gotz = tcnttmp == accloopfromvar - plstandin.accsnapofset &&
-                   accloopfromvar - plstandin.accsnapupdnv <= n->miditime &&
-                   n->miditime <= acclooptovar + plstandin.accsnapupdnv;
+        if (r.snap) {
+            gotz = tcnttmp == accloopfromvar - Form4->st.snapofset &&
+                   accloopfromvar - Form4->st.snapupdnv <= n->miditime &&
+                   n->miditime <= acclooptovar + Form4->st.snapupdnv;
         } else if (acctimematch(*this, *n)) {
             gotz = true;
             n->pld2 = true;
@@ -488,16 +486,16 @@ int Tmidiplayer::accwalknode(midifpointer n, const AccReads &r)
         repaccvar = repaccvardel = 0;
     }
     // 9.9 Acc time marks.
-    if ((kbtrigstandin.revacc || kbtrigstandin.Accex) && gotz && n->midion && nomute2 && n->midinum != 0 && chan != 10)
+    if ((revacc || Accex) && gotz && n->midion && nomute2 && n->midinum != 0 && chan != 10)
         setstepflag(revaccnegar, tcnttmp);
     // 9.10 Main/Acc filter.
-    if (gotz && (plstandin.accneg || plstandin.accharm) && n->midion && nomute2) {
-        if (plstandin.accharm)
+    if (gotz && (accneg || accharm) && n->midion && nomute2) {
+        if (accharm)
             gotz = false;
         if (stepflag(accnegar, tcnttmp)) {
-            if (plstandin.accneg)
+            if (accneg)
                 gotz = false;
-            else if (plstandin.accharm)
+            else if (accharm)
                 gotz = true;
         }
     }
@@ -593,7 +591,7 @@ bool Tmidiplayer::accnoteon(midifpointer n, const AccReads &r)
         if (note > 10 && !(voiceinfo->mutev->Checked() && !chanHas(voiceinfo->mixchns2, chan))) {
             // 3.2 "Offset2" of the Acc slicer alternates its divisor per played note.
             slice::played(Form4->st.sync);
-            if (plstandin.accneg)
+            if (accneg)
                 accnegoff.add(note);
             // 3.4-3.5 The Assembly's "Acc1" marks and its recording flag.
             if (SessionForm && SessionForm->Showing())
@@ -642,7 +640,7 @@ bool Tmidiplayer::accnoteon(midifpointer n, const AccReads &r)
             }
             noderow(*n, n->vol, true);
         }
-        if (!queued && (taddspin2->Value() >= 2 || timein || plstandin.accex2Enabled))
+        if (!queued)
             queueoff(accofs, 60, chan, note);
     }
     // 6. The keyboard trigger from a matched Acc note.
@@ -653,7 +651,7 @@ void Tmidiplayer::accnoteoff(midifpointer n)
 {
     const int chan = n->midichan, note = n->midinum;
     // 1. Under "accneg" only the notes it let through are released.
-    if (plstandin.accneg && !accnegoff.has(note))
+    if (accneg && !accnegoff.has(note))
         return;
     if (note <= 10 || (voiceinfo->mutev->Checked() && !chanHas(voiceinfo->mixchns2, chan)))
         return;
@@ -742,7 +740,8 @@ void Tmidiplayer::midi_in_ntrlon()
         noteson = false;
     // A node of another time does nothing unless the selection marks, the Snap window or the
     // section dance ask for every node.
-    const bool everynode = accwalk::everynode || (plstandin.useflt && setacc2) || plstandin.acc2snapOn;
+    const bool marksel = ploptions.useflt->Checked() && setacc2, snap = Form5->snapOn();
+    const bool everynode = accwalk::everynode || marksel || snap;
     auto dance = [&] { return (sectionntrlon || Acc2TrigArp1) && !repeatforsection && secdancemid && secdance >= 1; };
     ntrlc = ntrlst;
     // The nodes of the step from the index of the list, while no node of another time is asked for.
@@ -756,7 +755,7 @@ void Tmidiplayer::midi_in_ntrlon()
             bool whole = true;
             for (const StepIndex::Entry &e : due) {
                 ntrlc = e.node;
-                acc2walknode(ntrlc, setacc2, fretbd, keybd);
+                acc2walknode(ntrlc, setacc2, fretbd, keybd, marksel, snap);
                 if (dance() || ntrlst != head || listgeneration != gen || mtimercntntrl != step) {
                     whole = false;
                     break;
@@ -767,7 +766,7 @@ void Tmidiplayer::midi_in_ntrlon()
     }
     for (; ntrlc && ntrlc->link; ntrlc = ntrlc->link)
         if (everynode || ntrlc->miditime == mtimercntntrl || dance())
-            acc2walknode(ntrlc, setacc2, fretbd, keybd);
+            acc2walknode(ntrlc, setacc2, fretbd, keybd, marksel, snap);
     acc2index.settle(ntrlst, 0);
     // 6.
     if (setacc2 && !Showloop->Checked() && noteson) {
@@ -781,11 +780,11 @@ void Tmidiplayer::midi_in_ntrlon()
     inplayacc2 = false;
 }
 
-void Tmidiplayer::acc2walknode(midifpointer n, bool setacc2, bool fretbd, bool keybd)
+void Tmidiplayer::acc2walknode(midifpointer n, bool setacc2, bool fretbd, bool keybd, bool marksel, bool snap)
 {
     const int chan = n->midichan, note = n->midinum;
     // 5.1
-    if (plstandin.useflt && setacc2) {
+    if (marksel) {
         selfilter = true;
         if (n->miditime <= acc2loop) {
             if (n->midion && n->miditime >= 0 && PianoGraph->tmonlyset.test(size_t(n->miditime % 250))) {
@@ -803,15 +802,15 @@ void Tmidiplayer::acc2walknode(midifpointer n, bool setacc2, bool fretbd, bool k
         return;
     // 5.3
     gotzacc2 = false;
-    if (!plstandin.acc2snapOn) {
+    if (!snap) {
         if (n->miditime == mtimercntntrl) {
             gotzacc2 = true;
             n->pld3 = true;
         }
     } else {
-        gotzacc2 = mtimercntntrl == acc2loopfromvar - plstandin.acc2snapofset &&
-                   acc2loopfromvar - plstandin.acc2snapupdnv <= n->miditime &&
-                   n->miditime <= acc2looptovar + plstandin.acc2snapupdnv;
+        gotzacc2 = mtimercntntrl == acc2loopfromvar - Form5->st.snapofset &&
+                   acc2loopfromvar - Form5->st.snapupdnv <= n->miditime &&
+                   n->miditime <= acc2looptovar + Form5->st.snapupdnv;
     }
     // 5.4 The Acc2 slicer's Syncop gate; a played note-on steps its "Offset2".
     if (gotzacc2 && !slice::passes(Form5->st.sync, mtimercntntrl))

@@ -8,7 +8,6 @@
 #include "editors/voiceinfoUnit.h"
 #include "keyboard/piangraph.h"
 #include "midi/layout.h"
-#include "player/PlayerLinks.h"
 #include "player/RecordUnit.h"
 
 #include <algorithm>
@@ -18,8 +17,8 @@ void Tmidiplayer::accarpstep(midifpointer n, bool acc2, bool dance)
     TPianoGraph &kb = *PianoGraph;
     // The Acc filter of the arpeggiator step.
     ply3 = true;
-    if (plstandin.accex2 && accexr2)
-        ply3 = (kbtrigstandin.revacc || kbtrigstandin.revacc2) ? ply4 : stepflag(accnegar, tcnttmp);
+    if (Accex2 && accexr2)
+        ply3 = (revacc || revacc2) ? ply4 : stepflag(accnegar, tcnttmp);
     const bool on = acc2 ? Acc2TrigArp1 : AccTrigArp1;
     if (!n->midion || !ply3 || !on || (!dance && lparps->Checked()))
         return;
@@ -88,7 +87,7 @@ void Tmidiplayer::accsectiondance(midifpointer n, const AccReads &r)
             // 1.1
             if ((msustain || accreptrigplyr) && secacc &&
                 !(voiceinfo->mutev->Checked() && !chanHas(voiceinfo->mixchns2, ch)) && n->midinum > 10) {
-                if (plstandin.accneg)
+                if (accneg)
                     accnegoff.add(n->midinum);
                 recordrow(n->vol, n->midinote, n->midioct, n->midinum, true, ch);
                 if (!chanHas(midiinchans, ch))
@@ -98,7 +97,7 @@ void Tmidiplayer::accsectiondance(midifpointer n, const AccReads &r)
             }
             // 1.2-1.3
             stepindicator();
-            if (plstandin.snapto || k1all)
+            if (PianoGraph->snapto->Checked() || k1all)
                 marksnapstep(t);
             // 1.4
             if (AccTrigArp1 && lparps->Checked() && !lpmidiinarps)
@@ -131,7 +130,7 @@ void Tmidiplayer::accsectiondance(midifpointer n, const AccReads &r)
         }
     }
     // Kb Lp humanize: the lit indicator number picks the notes.
-    if (r.setacc && (secdancemid || kblpleft) && !plstandin.humanz && lastselset.any() && lastl < 40 &&
+    if (r.setacc && (secdancemid || kblpleft) && !humanz && lastselset.any() && lastl < 40 &&
         lastselset.test(lastl)) {
         selfilter = true;
         if (n->miditime <= loopnums[17])
@@ -148,7 +147,7 @@ void Tmidiplayer::acc2sectiondance(midifpointer n)
     const bool dances = lparpsinvrs ? (m < sect - 2 || m > sect + 2) : m == sect;
     if (dances) {
         stepindicator();
-        if (plstandin.snapto || k1all)
+        if (PianoGraph->snapto->Checked() || k1all)
             marksnapstep(mtimercntntrl);
         if (Acc2TrigArp1 && lparps->Checked() && !lpmidiinarps) {
             // "range" hands the note over only in the inverted dance.

@@ -7,7 +7,6 @@
 #include "keyboard/KbTrig.h"
 #include "keyboard/piangraph.h"
 #include "midi/layout.h"
-#include "player/PlayerLinks.h"
 #include "player/RecordUnit.h"
 
 namespace {
@@ -44,11 +43,10 @@ void Tmidiplayer::triggerreset()
 // The Acc time filter of a Main note (Trig form): false drops the fire.
 bool Tmidiplayer::trigaccfilter() const
 {
-    const KbTrigStandIns &k = kbtrigstandin;
     const bool rev = stepflag(revaccnegar, tcnttmp);
-    if ((k.revacc || k.revacc2) && k.Accex && (plstandin.accneg || plstandin.accharm))
-        return k.accexr ? rev : !rev;
-    if (!k.revacc && !k.revacc2 && k.Accex && k.accexr && !rev)
+    if ((revacc || revacc2) && Accex && (accneg || accharm))
+        return accexr ? rev : !rev;
+    if (!revacc && !revacc2 && Accex && accexr && !rev)
         return false;
     return true;
 }
@@ -254,11 +252,11 @@ bool Tmidiplayer::accseriescount()
 // The Acc filter of a firing Acc note against the Main note times.
 bool Tmidiplayer::accnotefilter(const midiftype &n) const
 {
-    if (!plstandin.accex2 || !n.midion || repeatbool)
+    if (!Accex2 || !n.midion || repeatbool)
         return true;
-    if (plstandin.accharm)
+    if (accharm)
         return stepflag(accnegar, ttmp2);
-    if (plstandin.accneg)
+    if (accneg)
         return !stepflag(accnegar, ttmp2);
     return true;
 }
@@ -479,15 +477,15 @@ void Tmidiplayer::repeatchanrepeat()
 // The Acc filter of Acc Pulse: under the Repeat Count it looks one step either side.
 bool Tmidiplayer::accpulsefilter(const midiftype &n) const
 {
-    if (!plstandin.accex2 || !n.midion)
+    if (!Accex2 || !n.midion)
         return true;
     if (!repeatbool)
         return accnotefilter(n);
     const bool near = stepflag(accnegar, arpseqtim - 1) || stepflag(accnegar, arpseqtim) ||
                       stepflag(accnegar, arpseqtim + 1);
-    if (plstandin.accharm)
+    if (accharm)
         return near;
-    if (plstandin.accneg)
+    if (accneg)
         return !near;
     return true;
 }
@@ -625,10 +623,10 @@ void Tmidiplayer::accsteppulsestart()
 // The Acc filter reversal of a note-on (ply3 of the pulse and of the keyboard trigger).
 bool Tmidiplayer::accreversal(bool pass) const
 {
-    if (!plstandin.accex2)
+    if (!Accex2)
         return pass;
     if (accexr2)
-        return (kbtrigstandin.revacc || kbtrigstandin.revacc2) ? ply4 : stepflag(accnegar, tcnttmp);
+        return (revacc || revacc2) ? ply4 : stepflag(accnegar, tcnttmp);
     return pass;
 }
 
@@ -642,13 +640,13 @@ int Tmidiplayer::accnodepulse(midifpointer n, const AccReads &r)
     const int ch = n->midichan;
     // 1.
     bool pass = true;
-    if (plstandin.accex2 && (plstandin.accneg || plstandin.accharm)) {
-        if (plstandin.accharm)
+    if (Accex2 && (accneg || accharm)) {
+        if (accharm)
             pass = false;
         if (n->midion && stepflag(accnegar, tcnttmp)) {
-            if (plstandin.accneg)
+            if (accneg)
                 pass = false;
-        } else if (n->midion && plstandin.accharm) {
+        } else if (n->midion && accharm) {
             pass = true;
         }
     }
@@ -656,7 +654,7 @@ int Tmidiplayer::accnodepulse(midifpointer n, const AccReads &r)
     ply3 = repeatforacc2 ? gorepeatforacc2 : true;
     if (n->midion && ply3 && staglngth && !kb.trigstgate(kbtrig::Acc))
         ply3 = false;
-    if (n->midion && plstandin.accex2)
+    if (n->midion && Accex2)
         ply3 = ply3 && accreversal(pass);
     // 3.
     if (!ply3 || !n->midion || !inrange(ch, 1, 16) || !chanHas(kb.acctrigchans, ch) || lastacctime == tcnttmp ||

@@ -7,7 +7,6 @@
 #include "keyboard/KbTrig.h"
 #include "keyboard/piangraph.h"
 #include "midi/layout.h"
-#include "player/PlayerLinks.h"
 #include "player/RecordUnit.h"
 
 #include <algorithm>
@@ -165,7 +164,7 @@ void Tmidiplayer::lpsectionfire(bool second)
     TPianoGraph &kb = *PianoGraph;
     const int32_t t = repeatbool ? accsftim : int32_t(uint16_t(mtimercnt));
     if (second) {
-        if (plstandin.snapto || k1all) {
+        if (PianoGraph->snapto->Checked() || k1all) {
             if (ttmp2 >= 0 && ttmp2 <= 250)
                 kb.tmonlyset.set(size_t(ttmp2));
             else if (ttmp2 > 250 && ttmp2 <= 500)
@@ -246,7 +245,7 @@ void Tmidiplayer::sectionlprepeat2() { lpsectionfire(true); }
 
 void Tmidiplayer::sectionaccClick(TObject *)
 {
-    if (plstandin.snapto) {
+    if (PianoGraph->snapto->Checked()) {
         PianoGraph->tmonlyset.reset();
         PianoGraph->tm5onlyset.reset();
     }

@@ -11,7 +11,6 @@
 #include "keyboard/KbLinks.h"
 #include "keyboard/piangraph.h"
 #include "mainwindow/MainInputs.h"
-#include "player/PlayerLinks.h"
 #include "player/RepeatCountUnit.h"
 #include "shared/NoteList.h"
 
@@ -141,7 +140,6 @@ void Tmidiplayer::accstorestart(bool assembly)
     pianoroll->RadioGroup1->setItemIndex(0);
     tmoffset = tmoffset2 = 0;
     tmoffsetlb->setCaption("0");
-    // PENDING(keyboard): the keyboard view's "Time" and "Keep" boxes enabled.
     if (realing)
         StopStoringClick(nullptr);
     if ((playpause || Stop->Enabled()) && !repeatbool)

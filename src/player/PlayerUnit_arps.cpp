@@ -278,5 +278,4 @@ void Tmidiplayer::arpexpandchecks(bool b) { fanout(&TArpBase::expand, b); }
 void Tmidiplayer::arpapplyprchecks(bool b) { fanout(&TArpBase::applypr, b); }
 void Tmidiplayer::arplistchecks(bool b) { fanout(&TArpBase::listclk, b); }
 
-// PENDING(player): or while Player 1's "KB" box is checked.
 bool Tmidiplayer::keyboardharmonize() const { return pianoroll->harmv->Checked(); }

@@ -24,6 +24,19 @@ std::string trimright(std::string s)
 
 bool usable(const TForm *f) { return f && f->Showing() && f->WindowState() != wsMinimized; }
 
+// The name of the input scale, characters 21..30 of the chosen scale: the generator's in key or
+// category mode, else the main window's while it names a scale (not the chromatic set).
+std::string scalename()
+{
+    TComboBox *box = Generate->engine.keysbool || Generate->engine.catabool ? Generate->ComboBox1
+                           : inscale != 8190                                     ? Form1->keyfield
+                                                                                 : nullptr;
+    if (!box)
+        return "";
+    const std::string item = box->Items()[box->ItemIndex()];
+    return item.size() > 20 ? item.substr(20, 10) : "";
+}
+
 // Writes the selector without its change handler acting on it.
 struct Answer {
     Tmidiplayer &m;
@@ -132,9 +145,7 @@ void chanmoveforlist(Tmidiplayer &m)
         if (m.replacegroup->transpused)
             return;
         if (S == inscale) {
-            // PENDING(generator): the label shows characters 21..30 of the selected key of the
-            // generator's key combo (key or category mode) or of the main window's key field.
-            a.label("");
+            a.label(scalename());
             a.spin(0);
         } else {
             a.spin(largefirst ? 1 : genlistnum + 1);

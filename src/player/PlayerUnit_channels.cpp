@@ -7,15 +7,14 @@
 #include "editors/pianorollUnit.h"
 #include "editors/voiceinfoUnit.h"
 #include "fretboard/Guitgraph.h"
+#include "generator/Unit2.h"
 #include "keyboard/piangraph.h"
 #include "mainwindow/KeyModes.h"
 #include "midi/layout.h"
 #include "player/ListEdits.h"
 #include "player/PlayerLinkControls.h"
-#include "player/PlayerLinks.h"
 #include "player/PlayerReplace.h"
 #include "player/PlayerUnit.h"
-#include "player2/P2Links.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -169,7 +168,7 @@ void handon(Tmidiplayer &m)
     if ((!k.holdonptchan || k.holdonptlp) && !(voiceinfo->selchans2 && voiceinfo->selchans2->Checked()))
         k.trigchans = m.chanset;
     GuitarGraph->trigchans = k.trigchans;
-    plstandin.trigplayed2.clear();
+    GuitarGraph->trigplayed2.clear();
 }
 
 // "Mute " silences the chosen channels, "Ch/Range Only" lets only them sound; the Mix
@@ -296,8 +295,8 @@ void playchanSpinChange(Tmidiplayer &m)
     m.accumset = 0;
     m.notesftlast = m.timesftlast = 0;
     m.translast = 0;
-    replstandin.vcn = 0;
-    p2standin.curmax = 41;  // the generator's list cursor starts again
+    m.vcn = 0;
+    Generate->curmax = 41;  // the generator's list cursor starts again
     m.chanplay = static_cast<int16_t>(v);
     m.DeleteChan1->setEnabled(v != 0);
     m.DeleteChanatLoop1->setEnabled(true);

@@ -9,7 +9,6 @@
 #include "keyboard/KbLinks.h"
 #include "keyboard/piangraph.h"
 #include "player/ListEdits.h"
-#include "player/PlayerLinks.h"
 #include "player2/ZPlayerUnit.h"
 #include "shared/NoteList.h"
 
@@ -149,7 +148,6 @@ void Tmidiplayer::BlendInClick(TObject *Sender)
         return;
     const int v = copytoused ? targetchan->Value() : playchanspin->Value();
     resetoutput();
-    // PENDING(keyboard): storing on-point notes (storeonpoint) appends with the keyboard's note.
     if (Sender == BlendIn && !PianoGraph->ReplaceTing)
         Cop2chan();
     ClockHold hold(Timer1, dotimer, onmidiclock());

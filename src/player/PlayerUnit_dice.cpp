@@ -8,7 +8,6 @@
 #include "keyboard/piangraph.h"
 #include "midi/layout.h"
 #include "player/ListEdits.h"
-#include "player/PlayerLinks.h"
 #include "player/PlayerUnit.h"
 #include "shared/NoteList.h"
 
@@ -54,7 +53,7 @@ void restarUpDChangingEx(Tmidiplayer &m, TUpDownDirection Direction)
 void addmodspinChange(Tmidiplayer &m)
 {
     if (!m.repeatbool) {
-        plstandin.trigplayed2.clear();
+        GuitarGraph->trigplayed2.clear();
         m.time2max = 0;
     }
     m.fltr->SetFocus();
@@ -90,12 +89,12 @@ void clearfretmarks(Tmidiplayer &m)
     if (!GuitarGraph->filterfrets)
         return;
     clearsteps(m.fretfilter, mainloop + 49);
-    plstandin.trigplayed2.clear();
+    GuitarGraph->trigplayed2.clear();
 }
 
 void clearrevacc(Tmidiplayer &m)
 {
-    if (kbtrigstandin.revacc || kbtrigstandin.Accex)
+    if (m.revacc || m.Accex)
         clearsteps(m.revaccnegar, mainloop + 5);
 }
 
@@ -144,17 +143,17 @@ void miditimevarChangingEx(Tmidiplayer &m, TUpDownDirection Direction)
     if (repeatfor(m) || Direction == updNone)
         return;
     if (m.taddspin->Value() > 1) {
-        plstandin.trigplayed2.clear();
-        if (plstandin.accneg || plstandin.accharm)
+        GuitarGraph->trigplayed2.clear();
+        if (m.accneg || m.accharm)
             clearsteps(m.accnegar, mainloop + 5);
         PlayerOptionState &o = m.ploptions;
         o.accnegvar = o.accharmvar = false;
         // The Acc filter stands aside while the phase moves; the release brings it back.
-        if (plstandin.accneg) {
-            plstandin.accneg = false;
+        if (m.accneg) {
+            m.accneg = false;
             o.accnegvar = true;
-        } else if (plstandin.accharm) {
-            plstandin.accharm = false;
+        } else if (m.accharm) {
+            m.accharm = false;
             o.accharmvar = true;
         }
     }
@@ -170,9 +169,9 @@ void miditimevarMouseUp(Tmidiplayer &m)
         return;
     PlayerOptionState &o = m.ploptions;
     if (o.accnegvar)
-        plstandin.accneg = true;
+        m.accneg = true;
     else if (o.accharmvar)
-        plstandin.accharm = true;
+        m.accharm = true;
     o.accnegvar = o.accharmvar = false;
     clearfretmarks(m);
 }
@@ -246,7 +245,7 @@ void UpDown2ChangingEx(Tmidiplayer &m, TUpDownDirection Direction)
 
 void GroupBox7Click(Tmidiplayer &m)
 {
-    if (!kbtrigstandin.revacc)
+    if (!m.revacc)
         return;
     // The first step both Acc filters marked gets its reverse mark back.
     for (int i = 0; i <= mainloop; ++i)
@@ -309,7 +308,7 @@ void Tmidiplayer::taddspinChange(TObject *)
     }
     const int n = taddspin->Value();
     time2max = 0;
-    plstandin.trigplayed2.clear();
+    GuitarGraph->trigplayed2.clear();
     tadd = static_cast<int16_t>(n);
     if (n <= 1) {
         repcnst = 0;
@@ -330,7 +329,7 @@ void Tmidiplayer::taddspinChange(TObject *)
         // The note-length divisor never divides the dice count or is divided by it.
         if (timein && playeroptions::divides(tadd, durv2))
             ++durv2;
-        if (plstandin.accneg || plstandin.accharm)
+        if (accneg || accharm)
             playeroptions::clearsteps(accnegar, mainloop + 5);
         timein = true;
         addmodspin->setVisible(true);

@@ -11,7 +11,6 @@
 #include "keyboard/KbLinks.h"
 #include "keyboard/piangraph.h"
 #include "midi/layout.h"
-#include "player/PlayerLinks.h"
 #include "player/PlayerMainReads.h"
 
 #include <algorithm>
@@ -292,7 +291,7 @@ void Tmidiplayer::StayUpDMouseUp(TObject *, TMouseButton Button, TShiftState, in
     if (Button == mbRight && repeatkpscnt > 1)
         repcnst = repcnsttmp = static_cast<int16_t>(repcnst == 0 ? 1 : 0);
     if (secdance > 0 && !secdancemid) {
-        if (plstandin.snapto) {
+        if (PianoGraph->snapto->Checked()) {
             PianoGraph->tmonlyset.reset();
             PianoGraph->tmonlyset.set(1);
             PianoGraph->tm5onlyset.reset();

@@ -7,7 +7,6 @@
 #include "keyboard/piangraph.h"
 #include "midi/layout.h"
 #include "player/ListEdits.h"
-#include "player/PlayerLinks.h"
 #include "player/RecordUnit.h"
 #include "shared/NoteList.h"
 
@@ -179,7 +178,7 @@ void Tmidiplayer::editcontrols()
 
 void Tmidiplayer::clearaccfilter()
 {
-    if (plstandin.accneg || plstandin.accharm)
+    if (accneg || accharm)
         for (int i = 0; i <= mainloop + 5; ++i)
             if (accnegar.inRange(i))
                 accnegar[i] = false;

@@ -7,7 +7,6 @@
 
 #include "keyboard/piangraph.h"
 #include "midi/layout.h"
-#include "player/PlayerLinks.h"
 
 #include <algorithm>
 

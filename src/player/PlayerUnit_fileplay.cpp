@@ -10,7 +10,6 @@
 #include "mainwindow/Instrument.h"
 #include "mainwindow/MainInputs.h"
 #include "midi/layout.h"
-#include "player/PlayerLinks.h"
 #include "player/RecordUnit.h"
 
 #include <string>
@@ -293,9 +292,9 @@ void Tmidiplayer::ChanArClick(TObject *Sender)
     if (clip->Checked())
         return;
     rtclked = false;
-    plstandin.accneg = plstandin.accharm = false;
+    accneg = accharm = false;
     seqplay = !seqplay;
-    if (plstandin.seqstarted)
+    if (LayoutForm->seqstarted)
         seqplay = false;
     seqlab->setCaption(seqplay ? "on" : "off");
     if (seqplay && !storeplay && seqset.none())

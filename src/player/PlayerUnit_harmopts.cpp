@@ -237,7 +237,6 @@ void keyplayingClick(Tmidiplayer &m)
         if (fileorloopplays(m) && m.atloopSpin->Value() > 0) {
             m.Showloop->setVisible(true);
             kb.patloop->setVisible(true);
-            // PENDING(fretboard): the fretboard's "At Lp Only" is unchecked and hidden.
         }
     } else {
         kb.rec->setChecked(false);
@@ -245,11 +244,7 @@ void keyplayingClick(Tmidiplayer &m)
         kb.firstmove = kb.keepplay = true;
         m.Showloop->setChecked(false);
         if (storeplay) {
-            kb.MoveVoiced->setEnabled(true);
-            kb.Showchan->setEnabled(true);
-            kb.MoveVoicedupdn->setEnabled(true);
-            kbblue::controls().AssignVc->setEnabled(true);
-            kbblue::controls().Vccopy->setEnabled(true);
+            kbblue::enableedits(kb);
             for (int pc = 1; pc <= 12; ++pc)
                 for (int s = 3; s <= 6; ++s)
                     kb.pintptmp[pc][s] = keypos[pc]->marked[s];
@@ -258,7 +253,6 @@ void keyplayingClick(Tmidiplayer &m)
             graphset = m.accumset;
             m.accumset = 0;
             kb.loaddriv(0);
-            // PENDING(player): "Lookup/Copy" is disabled.
             kb.setformname(1);
         }
     }
@@ -311,8 +305,6 @@ void fretplayingClick(Tmidiplayer &m)
             PianoGraph->patloop->setChecked(false);
     } else {
         GuitarGraph->keepplay = true;
-        // PENDING(fretboard): its "At Lp Only" is unchecked.
-        // PENDING(player): with "Keybd" and "Lp" unchecked, "Lookup/Copy" is disabled.
     }
     m.chanplay = static_cast<int16_t>(m.playchanspin->Value());
 }

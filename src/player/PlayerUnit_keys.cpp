@@ -12,7 +12,6 @@
 #include "mainwindow/KeyModes.h"
 #include "mainwindow/MainInputs.h"
 #include "midi/layout.h"
-#include "player/PlayerLinks.h"
 #include "player/PlayerOptions.h"
 #include "player/RecordUnit.h"
 
@@ -191,7 +190,7 @@ bool playerkeys::accshiftkeys(Tmidiplayer &m, int d, bool toend)
             t = toend ? L : L - 1;
         n->miditime = t;
     }
-    if (kbtrigstandin.revacc || kbtrigstandin.Accex)
+    if (m.revacc || m.Accex)
         for (int i = 0; i <= mainloop + 5; ++i)
             if (Tmidiplayer::stepflags::inRange(i))
                 m.revaccnegar[i] = false;

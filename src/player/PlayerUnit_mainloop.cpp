@@ -13,7 +13,6 @@
 #include "player/ChanPulse.h"
 #include "player/FretTrig.h"
 #include "player/MainIndex.h"
-#include "player/PlayerLinks.h"
 #include "player/PlayerLinkControls.h"
 #include "player/PlayerMainReads.h"
 #include "player/RecordUnit.h"
@@ -108,8 +107,7 @@ void Tmidiplayer::playstored()
                       GuitarGraph->onptchan->Checked(),
                       pianoroll->popused,
                       trigArp1->Checked(),
-                      plstandin.guitarfilter,
-                      plstandin.accneg || plstandin.accharm,
+                      accneg || accharm,
                       taddspin->Value(),
                       playchanspin->Value(),
                       SelectFiltered->Checked(),
@@ -145,7 +143,7 @@ void Tmidiplayer::playstored()
     const int addmod = addmodspin->Value();
     if (addmod > 1 && r.taddspin > 1 && tadd > 0 && mainsfv >= 1 && mainsftim % mainsfv == 0) {
         ++taddcnt;
-        const bool back = plstandin.taddvar ? taddcnt % addmod != 0 : (taddcnt + splr) % addmod == 0;
+        const bool back = taddvar ? taddcnt % addmod != 0 : (taddcnt + splr) % addmod == 0;
         if (back)
             mtimercnt = static_cast<uint16_t>(mtimercnt + 1 - tadd);
     }
@@ -516,10 +514,8 @@ void Tmidiplayer::noteonsection(midifpointer n, const MainReads &r)
     }
     if (note > 10 && note < 120 && allgoo) {
         ply = true;
-        if (!r.trigArps && r.guitarfilter && stepflag(fretfilter, ttmp2))
-            ply = false;
-        if (!r.trigArps && kbtrigstandin.revacc && nomute2 && stepflag(revaccnegar, tcnttmp) &&
-            (plstandin.accneg || plstandin.accharm))
+        if (!r.trigArps && revacc && nomute2 && stepflag(revaccnegar, tcnttmp) &&
+            (accneg || accharm))
             ply = false;
         ply4 = ply;
         if (ply) {
@@ -575,7 +571,7 @@ void Tmidiplayer::noteonsection(midifpointer n, const MainReads &r)
                 if (PianoGraph->addnearest && chanHas(chanset, chan))
                     PianoGraph->addnearestm = n->miditime;
                 if (r.fretTrig && note >= 16)
-                    plstandin.trigplayed2.add(note);
+                    GuitarGraph->trigplayed2.add(note);
                 if (chan != 10) {
                     if (timein)
                         queueoff(mainofs, 90, chan, note);

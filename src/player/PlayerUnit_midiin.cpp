@@ -11,14 +11,11 @@
 #include "midi/layout.h"
 #include "player/MidiInTake.h"
 #include "player/OutsideClock.h"
-#include "player/PlayerLinks.h"
 #include "player/RecordUnit.h"
 #include "player/TakeTempo.h"
 #include "player2/ZPlayerUnit.h"
 
 #include <algorithm>
-
-KbTrigStandIns kbtrigstandin;
 
 namespace {
 bool isNote(uint8_t status) { return status >= 0x80 && status <= 0x9F; }
@@ -404,23 +401,13 @@ void Tmidiplayer::notemessage(uint8_t status, uint8_t note, uint8_t vel)
 void Tmidiplayer::trigformidiin(bool midon, int16_t midchn, int midnum)
 {
     TPianoGraph *pg = PianoGraph;
-    KbTrigStandIns &k = kbtrigstandin;
     // 1.
     if (!pg->onpointing)
         return;
     if (++mtimercntrep > mainloop)
         mtimercntrep = 1;
     // 2. Accex filter.
-    bool playing = true;
-    if (midon) {
-        const bool neg = stepflag(revaccnegar, tcnttmp);
-        if ((k.revacc || k.revacc2) && k.Accex && (k.accneg || k.accharm)) {
-            if ((k.accexr && !neg) || (!k.accexr && neg))
-                playing = false;
-        } else if (!k.revacc && !k.revacc2 && k.Accex && k.accexr && !neg) {
-            playing = false;
-        }
-    }
+    bool playing = !midon || trigaccfilter();
     // 3. Delayed-repeat gate.
     if (trigtrig->Checked() && playing && repeatbool && playdbool && sltdelay && playdboolgo) {
         playing = false;

@@ -7,7 +7,6 @@
 #include "keyboard/KbLinks.h"
 #include "keyboard/piangraph.h"
 #include "midi/layout.h"
-#include "player/PlayerLinks.h"
 #include "player/PlayerOptions.h"
 #include "player/PlayerUnit.h"
 #include "player/RepeatCountUnit.h"
@@ -158,7 +157,7 @@ void xtrigaccClick(Tmidiplayer &m)
 {
     m.xtrigacc->setChecked(!m.xtrigacc->Checked());
     if (m.xtrigacc->Checked()) {
-        plstandin.accex2 = false;
+        m.Accex2 = false;
         m.accexr2 = false;
         m.accformidiinplyd = true;
         playerlinks(m).repacclab->setVisible(true);

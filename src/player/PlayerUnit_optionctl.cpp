@@ -10,7 +10,6 @@
 #include "keyboard/KbLinks.h"
 #include "keyboard/piangraph.h"
 #include "midi/layout.h"
-#include "player/PlayerLinks.h"
 #include "player/PlayerOptions.h"
 #include "player/PlayerUnit.h"
 #include "player/RecordUnit.h"
@@ -254,7 +253,7 @@ void fltr2MouseUp(Tmidiplayer &m, TMouseButton Button)
 
 void followmtMouseUp(Tmidiplayer &m)
 {
-    if (plstandin.accneg)
+    if (m.accneg)
         m.followmtvar = playerlinks(m).followmt->Checked();
 }
 

@@ -11,7 +11,6 @@
 #include "midi/layout.h"
 #include "player/ListEdits.h"
 #include "player/PlayerLinkControls.h"
-#include "player/PlayerLinks.h"
 #include "player/PlayerUnit.h"
 #include "shared/NoteList.h"
 
@@ -34,11 +33,7 @@ void build(Tmidiplayer &m)
     o.useflt = place(new TCheckBox(m.GroupBox8, "useflt"), "Kb Lp Filter", 340, 148, 96, 20);
     o.useflt->setHint("Filters the Kb Lp pattern's times; clears the selection marks of the list "
                       "the keyboard's Main/Acc/Acc2 choose.");
-    o.useflt->OnClick = [p](TObject *) {
-        // The players' walks read the box through the stand-in flag.
-        plstandin.useflt = p->ploptions.useflt->Checked();
-        usefltClick(*p);
-    };
+    o.useflt->OnClick = [p](TObject *) { usefltClick(*p); };
     mouseup(m.loopLabe, [p](TMouseButton b) { loopLabeMouseUp(*p, b); });
     m.snapupdn->OnChangingEx = [p](TObject *, bool &, int, TUpDownDirection d) { snapupdnChangingEx(*p, d); };
     mouseup(m.snapupdn, [p](TMouseButton b) { snapupdnMouseUp(*p, b); });
@@ -274,7 +269,7 @@ void moffsetMouseUp(Tmidiplayer &m, TMouseButton Button)
         ++m.mtslowadd;
         m.mtrigslowt = static_cast<int16_t>(m.mtrigslowt == 0 ? 1 : 0);
         ArpForm->mtrigslowta = m.mtrigslowt;
-        if (plstandin.accneg || plstandin.accharm)
+        if (m.accneg || m.accharm)
             for (int i = 0; i <= mainloop + 5; ++i)
                 if (Tmidiplayer::stepflags::inRange(i))
                     m.accnegar[i] = false;

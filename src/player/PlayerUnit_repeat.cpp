@@ -15,7 +15,6 @@
 #include "keyboard/KbLinks.h"
 #include "keyboard/piangraph.h"
 #include "midi/layout.h"
-#include "player/PlayerLinks.h"
 #include "player/RecordUnit.h"
 #include "player/RepeatCount.h"
 #include "player/RepeatCountUnit.h"
@@ -337,7 +336,7 @@ void RcUnit::mainrcplay(bool run)
         p.playcnt2->setCaption(std::to_string(run ? rmtimercnt : sliceitv));
         if (!p.stayslice)
             p.stepindicator();
-        if (plstandin.snapto)
+        if (PianoGraph->snapto->Checked())
             rctagtime(rmtimercnt);
         if (p.lparps->Checked() && !p.lpmidiinarps)
             p.arpforrepeat();
@@ -529,7 +528,7 @@ void RcUnit::mainrcnote(midifpointer n, int32_t lo, int32_t hi, bool run)
         }
     }
     // m. The Acc filters' note times.
-    if ((plstandin.accneg || plstandin.accharm) && n->midinum != 0 && chan != 10 && p.accnegar.inRange(p.arpseqtim))
+    if ((p.accneg || p.accharm) && n->midinum != 0 && chan != 10 && p.accnegar.inRange(p.arpseqtim))
         p.accnegar[p.arpseqtim] = !chanHas(PianoGraph->mixbset, chan);
     // o. The release: a full queue leaves the note without one.
     p.queueoff(p.mainofs, 60, sent, n->midinum);
@@ -680,7 +679,7 @@ void RcUnit::accmainrcstep()
         p.playcnt2->setCaption(std::to_string(sliceitv));
     if (p.repeatsecdancemid && !p.repeatforsection) {
         p.stepindicator();
-        if (plstandin.snapto)
+        if (PianoGraph->snapto->Checked())
             rctagtime(tcnttmpv);
         if (PianoGraph->onptLp->Checked())
             p.sectionlprepeat();
@@ -1138,7 +1137,7 @@ void RcUnit::rctickduties()
             }
         }
         if (fires) {
-            if (plstandin.snapto)
+            if (PianoGraph->snapto->Checked())
                 rctagtime(p.mtimercnt);
             if (p.lparps->Checked() && !p.lpmidiinarps)
                 p.arpforrepeat();

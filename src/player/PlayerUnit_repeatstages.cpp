@@ -8,7 +8,6 @@
 #include "editors/pianorollUnit.h"
 #include "fretboard/Guitgraph.h"
 #include "keyboard/piangraph.h"
-#include "player/PlayerLinks.h"
 
 #include <algorithm>
 
@@ -149,7 +148,7 @@ void RcUnit::accsectionstage()
         return;
     if (p.secdance > 0 && p.arpseqtim % p.secdance == p.sect) {
         p.stepindicator();
-        if (plstandin.snapto)
+        if (PianoGraph->snapto->Checked())
             rctagtime(p.tcnttmp);
         if (PianoGraph->onptLp->Checked())
             p.sectionlprepeat();

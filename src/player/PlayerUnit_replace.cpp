@@ -20,7 +20,6 @@
 #include "keyboard/piangraph.h"
 #include "mainwindow/MainInputs.h"
 #include "midi/layout.h"
-#include "player/PlayerLinks.h"
 #include "player/Transforms.h"
 #include "generator/GenFit.h"
 #include "generator/GenLinks.h"

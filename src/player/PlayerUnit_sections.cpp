@@ -11,7 +11,6 @@
 #include "keyboard/KbLinks.h"
 #include "keyboard/piangraph.h"
 #include "mainwindow/MainInputs.h"
-#include "player/PlayerLinks.h"
 
 #include <algorithm>
 

@@ -8,7 +8,6 @@
 #include "keyboard/piangraph.h"
 #include "mainwindow/MainInputs.h"
 #include "midi/layout.h"
-#include "player/PlayerLinks.h"
 #include "player/PlayerMainReads.h"
 #include "player/SliceStep.h"
 
@@ -95,10 +94,10 @@ void Tmidiplayer::sectionboundary(const MainReads &r)
         return;
     // 3.
     stayin = !stayin;
-    if (plstandin.snapto || k1all) {
+    if (PianoGraph->snapto->Checked() || k1all) {
         if (lastselset.none() || bolded(llabs[std::clamp<int>(lastl, 1, 32)]))
             marksnapstep(ttmp2);
-        if (plstandin.useflt && r.setmain)
+        if (ploptions.useflt->Checked() && r.setmain)
             selfilter = true;
     }
     // 4.
@@ -128,7 +127,7 @@ void Tmidiplayer::sectionboundary(const MainReads &r)
     now->setVisible(true);
     now->Font().setStyle(now->Font().Style().add(fsItalic));
     labcnt = mtimercnt;
-    if ((r.taddspin > 1 && plstandin.snapto) || k1all)
+    if ((r.taddspin > 1 && PianoGraph->snapto->Checked()) || k1all)
         marksnapstep(ttmp2);
     // 6.
     if (pianoroll->Showing() && (!pianoroll->StayAtLp->Checked() || r.stayAt))
@@ -159,7 +158,7 @@ void Tmidiplayer::loopstart(const MainReads &r)
         lastl = 1;
         if (r.lparps && !lpmidiinarps)
             arpforrepeat();
-        if (plstandin.snapto || k1all)
+        if (PianoGraph->snapto->Checked() || k1all)
             marksnapstep(ttmp2);
     }
     if (ttmp2 < 2)
@@ -186,7 +185,7 @@ void Tmidiplayer::sectiondance(midifpointer n, const MainReads &r)
 {
     if (n->miditime > mainloop)
         return;
-    if (secdancemid && plstandin.humanz && lastsel != 0 && mainsfv != mainsfvtmp) {
+    if (secdancemid && humanz && lastsel != 0 && mainsfv != mainsfvtmp) {
         mainsfv = mainsfvtmp;
         maincnst = 0;
     }
@@ -200,10 +199,10 @@ void Tmidiplayer::sectiondance(midifpointer n, const MainReads &r)
             llabs[lastl]->setVisible(true);
             llabs[lastl]->Font().setStyle(TFontStyles{fsItalic});
         }
-        if (plstandin.snapto || k1all) {
+        if (PianoGraph->snapto->Checked() || k1all) {
             if (lastselset.none() || bolded(llabs[std::clamp<int>(lastl, 1, 32)]))
                 marksnapstep(mtimercnt);
-            if (plstandin.useflt && r.setmain) {
+            if (ploptions.useflt->Checked() && r.setmain) {
                 selfilter = true;
                 const int w = lparpsinvrs ? 250 : 50;
                 if (PianoGraph->tmonlyset.test(size_t(((n->miditime % w) + w) % w)))
@@ -214,7 +213,7 @@ void Tmidiplayer::sectiondance(midifpointer n, const MainReads &r)
             arpforrepeat();
         if (r.kbLp)
             sectionlprepeat();
-        if (plstandin.humanz && lastsel >= 1 && lastsel <= 39 && lastselset.test(size_t(lastsel))) {
+        if (humanz && lastsel >= 1 && lastsel <= 39 && lastselset.test(size_t(lastsel))) {
             mainsfv = static_cast<int16_t>(mainsfv + 1);
             maincnst = 1;
         } else {
@@ -223,7 +222,7 @@ void Tmidiplayer::sectiondance(midifpointer n, const MainReads &r)
         }
     }
     // Humanize marks.
-    if (r.setmain && (secdancemid || kblpleft) && !plstandin.humanz && lastselset.any() && n->midion &&
+    if (r.setmain && (secdancemid || kblpleft) && !humanz && lastselset.any() && n->midion &&
         lastl < 40 && lastselset.test(lastl)) {
         n->proll = true;
         selfilter = true;
@@ -232,7 +231,7 @@ void Tmidiplayer::sectiondance(midifpointer n, const MainReads &r)
     if (r.lpnew && !repeatforsection && secdancemid2 && secdance2 > 0 &&
         dancewindow(secdance2, sect2, lparpsinvrs2)) {
         lp2step();
-        if (plstandin.snapto || k1all)
+        if (PianoGraph->snapto->Checked() || k1all)
             marksnapstep(mtimercnt);
         strumhandoff();
         if (r.kbLp) {

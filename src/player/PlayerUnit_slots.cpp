@@ -11,7 +11,6 @@
 #include "mainwindow/MainInputs.h"
 #include "midi/layout.h"
 #include "player/MidiInTake.h"
-#include "player/PlayerLinks.h"
 #include "player/RecordUnit.h"
 #include "player2/ZPlayerUnit.h"
 #include "shared/NoteList.h"
@@ -562,7 +561,6 @@ void Tmidiplayer::storeslot(int n, TButton *sender)
             freereclist(miditextform->mr1st);
             miditextform->mr1st = miditextform->mr1c = newrecnode();
         }
-        // PENDING(mainwindow): clear the main window's mainsaveflag (the song has unsaved changes).
         (n >= 58 ? Label14 : Label3)->Font().setColor(clBlue);
         if (n >= 18 && n <= 33)
             Label14->Font().setColor(clBlue);

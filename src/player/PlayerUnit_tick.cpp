@@ -13,7 +13,6 @@
 #include "fretboard/Guitgraph.h"
 #include "player/FretTrig.h"
 #include "player/MainIndex.h"
-#include "player/PlayerLinks.h"
 #include "player/RecordUnit.h"
 #include "player/TakeTempo.h"
 #include "player2/ZPlayerUnit.h"

@@ -15,11 +15,12 @@
 #include "arps/Arp.h"
 #include "generator/GenLinks.h"
 #include "generator/Unit2.h"
+#include "keyboard/KbBlue.h"
 #include "keyboard/KbLinks.h"
+#include "keyboard/OnPointControls.h"
 #include "keyboard/piangraph.h"
 #include "mainwindow/MainInputs.h"
 #include "midi/layout.h"
-#include "player/PlayerLinks.h"
 #include "player/RecordUnit.h"
 #include "player2/ZPlayerUnit.h"
 #include "shared/NoteList.h"
@@ -252,6 +253,29 @@ void Tmidiplayer::finishoffs()
     }
 }
 
+// Stop's keyboard row: the edit boxes, "Use Replace", every Syncop back to its first step and the
+// Acc trigger's channel walk back to its start.
+void Tmidiplayer::stopkeyboardedits()
+{
+    TPianoGraph &pg = *PianoGraph;
+    const OnPointHiddenBoxes &h = kbonpoint::hiddenboxes();
+    for (TCheckBox *b : {pg.selectpnt, pg.Analyse, pg.rightleftmove, h.mutet, pg.tmonpnt, pg.Oct, pg.plussoff,
+                         pg.Chnonpnt, h.addpnt})
+        if (b)
+            b->setChecked(false);
+    pg.UseReplace->setChecked(false);
+    pg.playonpt = pg.accnegflag = true;
+    pg.mr2setcnt = 1;
+    for (kbtrig::Kind k : {kbtrig::Trig, kbtrig::Acc, kbtrig::Lp}) {
+        pg.trigrec(k).slow = 1;
+        pg.trigrec(k).slowrem = 0;
+    }
+    pg.trigslowarp = 1;
+    pg.trigslowremarp = 0;
+    for (int c = 1; c <= 16; ++c)
+        pg.chnopt[c] = 20;
+}
+
 void Tmidiplayer::stopstoreplayClick(TObject *Sender)
 {
     // Selection and section display.
@@ -299,7 +323,17 @@ void Tmidiplayer::stopstoreplayClick(TObject *Sender)
     sustainonoff->setCaption("off");
     ntrlplay->setCaption("Off");
     playsust->setCaption("Off");
-    // PENDING(player): captions of keeponoff, the Pulse offsets and the swing labels.
+    for (TButton *b : {offset, qoffset, ploptions.moffset})
+        b->setCaption("Offset");
+    PianoGraph->reset59->setCaption("Syncop.0");
+    if (swgb || swgb2) {
+        PianoGraph->modsync->setCaption("==");
+        swg = swg2 = 0;
+    }
+    if (swgbplr) {
+        ploptions.modsyncplr->setCaption("=");
+        swgplr = 0;
+    }
     // Arpeggiator links: unchecking "Trig Plyr" clears the window's own player-trigger flag.
     for (int i = 1; i <= 6; ++i)
         if (TArpBase *w = arpwindow(i))
@@ -328,8 +362,9 @@ void Tmidiplayer::stopstoreplayClick(TObject *Sender)
     PianoGraph->tmonlyset2.reset();
     PianoGraph->vconlyset.clear();
     PianoGraph->setmain->setChecked(true);
-    // PENDING(keyboard): the other boxes of the list, "Use Replace", Syncop counters, trigger sets and chnopt.
-    for (TCheckBox *b : {GuitarGraph->onptchan, GuitarGraph->acck}) b->setChecked(false);  // PENDING(fretboard): and its "Filter Main" box.
+    stopkeyboardedits();
+    for (TCheckBox *b : {GuitarGraph->onptchan, GuitarGraph->acck})
+        b->setChecked(false);
     voiceinfo->none->setChecked(true);
     Form4->Close();
     Form5->Close();
@@ -367,7 +402,7 @@ void Tmidiplayer::stopstoreplayMouseUp(TObject *, TMouseButton Button, TShiftSta
     snaplab->setVisible(false);
     snaplab->setCaption("Snap Off");
     Stretch->setChecked(false);
-    genlink::recing() = false;
+    recing = false;
     PianoGraph->rec->setChecked(false);
     // The remembered shift first, so that the spin going back to 0 moves no note.
     timesftlast = 0;
@@ -375,7 +410,7 @@ void Tmidiplayer::stopstoreplayMouseUp(TObject *, TMouseButton Button, TShiftSta
     voiceinfo->rec->setChecked(false);
     if (SessionForm)
         SessionForm->rec->setChecked(false);
-    // PENDING(editors): "Rec" of the chord-list windows.
+    Generate->rec->setChecked(false);
     pianoroll->keep->setChecked(false);
     // The click before this release has just silenced the port: again only when a note has
     // started since.
@@ -655,10 +690,11 @@ void Tmidiplayer::playstored1MouseUp(TObject *Sender, TMouseButton Button, TShif
             llabs[i]->Font().setColor(labcolor);
         }
     }
-    selfilter = xtskip = false;
+    selfilter = xtskip = xtskip2 = xtskip3 = false;
     PianoGraph->offplay = false;
     PianoGraph->rec->setChecked(false);
     RepClick->setChecked(false);
+    ploptions.useflt->setChecked(false);
     PianoGraph->tmonlyset.reset();
     mainsftim = 0;
     dotimer = true;
@@ -674,7 +710,6 @@ void Tmidiplayer::playstored1MouseUp(TObject *Sender, TMouseButton Button, TShif
     timesftSpin->setValue(0);
     notesftSpin->setValue(0);
     stepping = false;
-    // PENDING(player): xtskip2, xtskip3 and useflt.
     voiceinfo->rec->setChecked(false);
     voiceinfo->selected = false;
     if (SessionForm)
@@ -785,6 +820,7 @@ void Tmidiplayer::playstored1MouseUp(TObject *Sender, TMouseButton Button, TShif
                 SessionForm->initbut();
         }
         clkover17 = seqovrride = pushpl2stoped = true;
+        LayoutForm->seqstarted = false;
         if (atloopSpin->Value() == 0) {
             loopfromvar = 0;
             looptovar = mainloop;
@@ -799,6 +835,7 @@ void Tmidiplayer::playstored1MouseUp(TObject *Sender, TMouseButton Button, TShif
         Generate->docopchan = true;  // the generator's next copy takes an undo snapshot
         if (jazzspin->Value() > 2)
             arpseqtim = ww = wwtmp;
+        slotstartkeyboardedits(same);
         if (!accpunch)  // a punched-in Acc loop keeps its own counter
             mtimercnt2 = mtimercnt;
         chansused = 0;
@@ -813,7 +850,6 @@ void Tmidiplayer::playstored1MouseUp(TObject *Sender, TMouseButton Button, TShif
         }
         if (!stayslice && StayAtLp->Checked())
             StayAtLpClick(Sender);
-        // PENDING(player): ww under rests, the keyboard view's edit boxes.
         if (storeplay && pianoroll->Showing() && pianoroll->RadioGroup1->ItemIndex() == 0)
             pianoroll->StringGridupdate();  // the Grid shows the loop that now plays
     }
@@ -823,6 +859,25 @@ void Tmidiplayer::playstored1MouseUp(TObject *Sender, TMouseButton Button, TShif
         pianoroll->Cop2chan();  // the Grid's undo starts from the new Main list
     // The Acc2 loop was kept through this start only; the next press decides again.
     keepntrlon = false;
+}
+
+// A slot start frees the keyboard's blue-note commands while it does not play the keys, and a
+// new slot leaves no on-point edit armed on the Main list.
+void Tmidiplayer::slotstartkeyboardedits(bool same)
+{
+    TPianoGraph &pg = *PianoGraph;
+    if (!keyplaying->Checked()) {
+        kbblue::enableedits(pg);
+        pg.Analyse->setChecked(false);
+    }
+    if (same || pg.setacc->Checked())
+        return;
+    if (!pg.holdlp->Checked())
+        pg.mvonpnt->setChecked(false);
+    for (TCheckBox *c : {pg.tmonpnt, pg.Chnonpnt, pg.plussoff, pg.Oct, pg.vol, pg.NoteLength,
+                         kbonpoint::hiddenboxes().addpnt})
+        if (c)
+            c->setChecked(false);
 }
 
 void Tmidiplayer::mlabelcolor()
@@ -836,7 +891,6 @@ void Tmidiplayer::mlabelcolor()
 
 void Tmidiplayer::playstored1KeyUp(TObject *, uint16_t &Key, TShiftState)
 {
-    // PENDING(chordlists): the key-held flags keyprst of the extensions, variance and generator windows.
     if (Key == 27 || Key == 32 || Key == 35) {
         StopStoringClick(nullptr);
         return;
@@ -846,7 +900,7 @@ void Tmidiplayer::playstored1KeyUp(TObject *, uint16_t &Key, TShiftState)
     const int d = Key == 38 ? 1 : -1;
     for (midifpointer c = mfsustst; c && c->link; c = c->link)
         c->miditime += d;
-    if (kbtrigstandin.revacc || kbtrigstandin.Accex)
+    if (revacc || Accex)
         for (int i = 0; i <= mainloop + 5 && revaccnegar.inRange(i); ++i)
             revaccnegar[i] = false;
 }

@@ -220,7 +220,6 @@ void Tmidiplayer::seqchain(TObject *Sender)
         mtimercnt = 1;
         // The reversal buttons keep no checked state to clear; dorvrs only needs to end set.
         dorvrs = true;
-        // PENDING(editors): with "Show Keybd" checked, the Mix window's reset or channel sets and the Assembly window's initbut
     }
     buttnon = next;
     clkover17 = false;
@@ -231,5 +230,4 @@ void Tmidiplayer::seqchain(TObject *Sender)
             chanxnum.fill(0);
         ShowloopClick(Sender);
     }
-    // PENDING(keyboard): else with "Show Keybd" checked the keyboard view's ShowchanClick.
 }

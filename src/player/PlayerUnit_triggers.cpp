@@ -15,7 +15,6 @@
 #include "midi/layout.h"
 #include "fretboard/Guitgraph.h"
 #include "player/ChanPulse.h"
-#include "player/PlayerLinks.h"
 #include "player/PlayerMainReads.h"
 #include "player/RecordUnit.h"
 #include "player/StepIndex.h"
@@ -395,8 +394,7 @@ void Tmidiplayer::chanpulse(midifpointer n, const MainReads &r)
 
 bool Tmidiplayer::accmainfiltered() const
 {
-    const KbTrigStandIns &k = kbtrigstandin;
-    return (k.revacc || k.revacc2 || k.Accex || k.accneg || k.accharm || k.accexr) && stepflag(revaccnegar, tcnttmp);
+    return (revacc || revacc2 || Accex || accneg || accharm || accexr) && stepflag(revaccnegar, tcnttmp);
 }
 
 void Tmidiplayer::kbtrigonnote(midifpointer n, const MainReads &r)

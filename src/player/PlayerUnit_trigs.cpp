@@ -10,7 +10,6 @@
 #include "keyboard/piangraph.h"
 #include "midi/layout.h"
 #include "player/FretTrig.h"
-#include "player/PlayerLinks.h"
 #include "player/RecordUnit.h"
 #include "player/StepIndex.h"
 
@@ -28,14 +27,14 @@ bool onbeat(int32_t tim, int v) { return v >= 1 && tim % v == 0; }
 
 // The next slot holding a note (one cycle at most), then the "=" term and the Syncop gate of
 // the fretboard's rhythm on the Main step.
-bool slotandgate(Tmidiplayer &p, TGuitarGraph &g, FretTrigStandIn &f)
+bool slotandgate(Tmidiplayer &p, TGuitarGraph &g)
 {
     if (g.gotrigaccf)
         kbtrig::slotstep(g.onpt, g.trigaccfi);
     if (g.trigaccfi < 1 || g.trigaccfi > 12)
         g.trigaccfi = 1;
-    f.gswg = (f.gswgb && (p.ttmp2 % 3 == g.gremain || p.ttmp2 % 4 == g.gremain)) ? 1 : 0;
-    const int d = g.trigslow + f.gswg;
+    p.gswg = (p.gswgb && (p.ttmp2 % 3 == g.gremain || p.ttmp2 % 4 == g.gremain)) ? 1 : 0;
+    const int d = g.trigslow + p.gswg;
     if (d < 1)
         return false;
     const int t = p.ttmp2 % d;
@@ -54,11 +53,11 @@ void walkslot(Tmidiplayer &p, TGuitarGraph &g)
 bool singlenote(const TGuitarGraph &g) { return g.trigaccf && !g.trigacc2.empty(); }
 
 // The fretboard note the played-note Trig sent last is ended on the fretboard's channel.
-void releaselast(FretTrigStandIn &f)
+void releaselast(TGuitarGraph &g)
 {
-    if (f.lastsent > 0)
-        LayoutForm->NoteOff(f.lastsent, 0, f.lastsentchan);
-    f.lastsent = 0;
+    if (g.lastsent > 0)
+        LayoutForm->NoteOff(g.lastsent, 0, g.lastsentchan);
+    g.lastsent = 0;
 }
 }  // namespace
 
@@ -72,7 +71,6 @@ bool copylistruns(const Tmidiplayer &p)
 void copylist(Tmidiplayer &p)
 {
     TGuitarGraph &g = *GuitarGraph;
-    FretTrigStandIn &f = plstandin.fret;
     if (mainloop < 1)
         return;
     const int32_t c = p.mtimercntguit + g.gtmoffset;
@@ -96,21 +94,21 @@ void copylist(Tmidiplayer &p)
             }
             return;
         }
-        if (!slotandgate(p, g, f))
+        if (!slotandgate(p, g))
             return;
         if (singlenote(g)) {
             walkslot(p, g);
             const int slot = g.onpt[g.trigaccfi];
             if (slot > 30 && slot < 120) {
-                f.ply2 = true;
+                p.ply2 = true;
                 if (p.xtskip) {
                     p.xtskip = false;
                 } else if (!g.main10 && g.trigacc2.has(n->midinum)) {
                     sendon(n->midinum, p.vollast, n->midichan);
-                    f.trigplayed.add(n->midinum);
+                    g.trigplayed.add(n->midinum);
                     recordrow(n->vol, n->midinote, 0, n->midinum, true, n->midichan);
                 }
-                f.lasttrigaccfi = g.trigaccfi;
+                g.lasttrigaccfi = g.trigaccfi;
             }
             return;
         }
@@ -121,11 +119,11 @@ void copylist(Tmidiplayer &p)
                 continue;
             if (g.main10) {
                 sendon(note, p.vollast, g.guitarchan);
-                f.trigplayed.add(n->midinum);
+                g.trigplayed.add(n->midinum);
                 recordrow(n->vol, i, 0, note, true, g.guitarchan);
             }
             sendon(note, n->vol, n->midichan);
-            f.trigplayed.add(n->midinum);
+            g.trigplayed.add(n->midinum);
             recordrow(n->vol, i, 0, note, true, n->midichan);
         }
     };
@@ -156,19 +154,18 @@ void copylist(Tmidiplayer &p)
 void playednote(Tmidiplayer &p, midifpointer n)
 {
     TGuitarGraph &g = *GuitarGraph;
-    FretTrigStandIn &f = plstandin.fret;
     if (!g.onptchan->Checked() || g.acck->Checked() || !g.onpointing || !onbeat(p.mainsftim, g.mainsfv) ||
         n->midinum <= 20)
         return;
     if (!n->midion) {
-        releaselast(f);
+        releaselast(g);
         return;
     }
-    if (n->match || !slotandgate(p, g, f) || !singlenote(g))
+    if (n->match || !slotandgate(p, g) || !singlenote(g))
         return;
     walkslot(p, g);
     // The note sent last is ended, not the slot's entry: the walk may have rewritten it.
-    releaselast(f);
+    releaselast(g);
     const int e = g.onpt[g.trigaccfi];
     if (e >= 31 && e <= 119) {
         if (p.xtskip) {
@@ -176,12 +173,12 @@ void playednote(Tmidiplayer &p, midifpointer n)
         } else {
             if (!chanHas(p.midiinchans, g.guitarchan))
                 LayoutForm->NoteOn(e, p.vollast, g.guitarchan);
-            f.lastsent = static_cast<int16_t>(e);
-            f.lastsentchan = g.guitarchan;
-            f.trigplayed.add(n->midinum);
+            g.lastsent = static_cast<int16_t>(e);
+            g.lastsentchan = g.guitarchan;
+            g.trigplayed.add(n->midinum);
         }
     }
-    f.lasttrigaccfi = g.trigaccfi;
+    g.lasttrigaccfi = g.trigaccfi;
 }
 }  // namespace fretboardtrig
 
@@ -222,8 +219,8 @@ void Tmidiplayer::arpforrepeat()
             if (n->midichan == 10)
                 continue;
             ply3 = true;
-            if (plstandin.accex2 && accexr2)
-                ply3 = (kbtrigstandin.revacc || kbtrigstandin.revacc2) ? ply4 : stepflag(accnegar, ttmp2);
+            if (Accex2 && accexr2)
+                ply3 = (revacc || revacc2) ? ply4 : stepflag(accnegar, ttmp2);
             if (!ply3)
                 continue;
         }

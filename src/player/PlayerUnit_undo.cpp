@@ -11,7 +11,6 @@
 #include "mainwindow/MainInputs.h"
 #include "midi/layout.h"
 #include "player/ListEdits.h"
-#include "player/PlayerLinks.h"
 #include "player2/ZPlayerUnit.h"
 #include "player/RecordUnit.h"
 #include "shared/NoteList.h"

@@ -10,9 +10,8 @@
 #include "keyboard/piangraph.h"
 #include "midi/layout.h"
 #include "player/ListEdits.h"
-#include "player/PlayerLinks.h"
+#include "generator/Unit2.h"
 #include "player/PlayerUnit.h"
-#include "player2/P2Links.h"
 #include "shared/NoteList.h"
 
 #include <algorithm>
@@ -53,7 +52,7 @@ void Tzmidiplayer::playchanSpinChange(TObject *)
     }
     vcn = 0;
     accumset = 0;
-    p2standin.curmax = 41;
+    Generate->curmax = 41;
     chanplay = static_cast<int16_t>(v);
     if (v != 0 && storeplay)
         PianoGraph->firstmove = true;

@@ -15,12 +15,10 @@
 #include "keyboard/piangraph.h"
 #include "mainwindow/MainInputs.h"
 #include "midi/layout.h"
-#include "player/PlayerLinks.h"
 #include "player/MidiInTake.h"
 #include "player/PlayerUnit.h"
 #include "player/RepeatCountUnit.h"
 #include "player/RecordUnit.h"
-#include "player2/P2Links.h"
 #include "shared/NoteList.h"
 
 #include <cstdlib>
@@ -142,7 +140,7 @@ void Tzmidiplayer::Storecom(int16_t clk)
     // A store while an arpeggiator runs follows the arpeggiator's cycles.
     if ((arp1run || arp2run || arp3run) && !midiplayer->storemidiin->Checked()) {
         if (!storeplay && !onMidiClock())
-            p2standin.arpstoring = true;  // PENDING(player): Tmidiplayer.arpstoring
+            midiplayer->arpstoring = true;
         midiplayer->ctime = 0;
         if (storeplay)
             return;
@@ -334,17 +332,11 @@ void Tzmidiplayer::playstored1MouseUp(TObject *Sender, TMouseButton Button, TShi
     looptovar = static_cast<uint16_t>(mainloop);
     frststrch = true;
     Generate->docopchan = true;
-    // PENDING(editors): Tpianoroll.paused := false (the Grid keeps no pause flag yet).
     p2active = p2play = true;
     firstmv = nfirstmv = true;
     durlast = 0;
-    if (!keyplaying->Checked()) {
-        PianoGraph->MoveVoiced->setEnabled(true);
-        PianoGraph->Showchan->setEnabled(true);
-        PianoGraph->MoveVoicedupdn->setEnabled(true);
-        kbblue::controls().AssignVc->setEnabled(true);
-        kbblue::controls().Vccopy->setEnabled(true);
-    }
+    if (!keyplaying->Checked())
+        kbblue::enableedits(*PianoGraph);
     if (!PianoGraph->holdlp->Checked())
         PianoGraph->mvonpnt->setChecked(false);
     PianoGraph->Analyse->setChecked(false);
@@ -379,7 +371,6 @@ void Tzmidiplayer::stopstoreplayClick(TObject *Sender)
     for (int c = 1; c <= 16; ++c)
         PianoGraph->chnopt[c] = 20;
     pianoroll->StayAt1->setChecked(false);
-    p2standin.StayAtInverse1 = false;
     pianoroll->Mute1->setChecked(false);
     if (miditextform->recording())
         finishoffs();

@@ -9,7 +9,6 @@
 #include "player/MidiInTake.h"
 #include "player/PlayerUnit.h"
 #include "player/RecordUnit.h"
-#include "player2/P2Links.h"
 #include "shared/NoteList.h"
 
 namespace {
@@ -120,7 +119,7 @@ void Tzmidiplayer::StopStoringClick(TObject *)
     }
     if (p1.midiintrig && p1.lpmidiinarps)
         PianoGraph->acctrig->setChecked(false);
-    p2standin.arpstoring = false;  // PENDING(player): Tmidiplayer.arpstoring
+    midiplayer->arpstoring = false;
     bool miditake = false;
     if (p1.storemidiin->Checked() && p1.startmidiin) {
         midiintakeend(p1);

@@ -8,11 +8,10 @@
 #include "keyboard/piangraph.h"
 #include "midi/layout.h"
 #include "fretboard/Guitgraph.h"
-#include "player/PlayerLinks.h"
+#include "player/PlayerReplace.h"
 #include "player/PlayerUnit.h"
 #include "player/TakeTempo.h"
 #include "player/RecordUnit.h"
-#include "player2/P2Links.h"
 
 namespace {
 // An arpeggiator window with the phase Player 2 keeps for it.
@@ -136,7 +135,7 @@ void Tzmidiplayer::playstored()
     if (newpos && !stay && mtimercnt <= 0) {
         clearpld();
         if (pianoroll->Showing()) {
-            midiplayer->chansetpr = p2standin.Usechans ? ALLBUT10 : pianoroll->RadioGroup1->ItemIndex() == 0 ? midiplayer->chanset : midiplayer->chans2used;
+            midiplayer->chansetpr = midiplayer->replacegroup->Usechans->Checked() ? ALLBUT10 : pianoroll->RadioGroup1->ItemIndex() == 0 ? midiplayer->chanset : midiplayer->chans2used;
             if (pianoroll->RadioGroup1->ItemIndex() == 0 && midiplayer->samSpin->Value() == 1)
                 pianoroll->clearcells();
             if (pianoroll->RadioGroup1->ItemIndex() == 0 && !pianoroll->StayAtLp->Checked())
@@ -153,7 +152,7 @@ void Tzmidiplayer::playstored()
     const bool solo = pianoroll->mutesel->Checked() && PianoGraph->setmain->Checked();
     const bool vconly = PianoGraph->playvconly->Checked() && PianoGraph->playvconlyflg;
     const bool chop = pianoroll->StayAt1->Checked();
-    const std::string &cell = p2link::headerCell(mtimercnt % nil);
+    const bool marked = pianoroll->marks.cell(mtimercnt % nil);  // the Grid's "X" row
     for (mainc = mainst; mainc && mainc->link; mainc = mainc->link) {
         midiftype &n = *mainc;
         const int ch = n.midichan;
@@ -178,8 +177,8 @@ void Tzmidiplayer::playstored()
             }
             if (goz && n.midion) {
                 if (chop)
-                    goz = cell == "X";
-                else if (pianoroll->Mute1->Checked() && cell == "X")
+                    goz = marked;
+                else if (pianoroll->Mute1->Checked() && marked)
                     goz = false;
             }
         }
@@ -209,7 +208,7 @@ void Tzmidiplayer::playstored()
                 if (PianoGraph->addnearest && chanHas(chanset, ch))
                     PianoGraph->addnearestm = n.miditime;
                 if (GuitarGraph->onptchan->Checked() && n.midinum >= 16)
-                    plstandin.trigplayed2.add(n.midinum);
+                    GuitarGraph->trigplayed2.add(n.midinum);
             }
         } else if (!n.midion && newpos && n.miditime == mtimercnt) {
             recordrow(n.vol, n.midinote, n.midioct, n.midinum, false, ch);

@@ -486,7 +486,7 @@ TEST_F(RelPlayTest, ListArpeggiatorIsReloadedAndSpreadAtTheRelease)
     ArpForm->arp1voicelast = {};
     ArpForm->Arp1str = "before";
     press(w, 3);
-    EXPECT_TRUE(genstandin.arponn);
+    EXPECT_TRUE(midiplayer->arponn);
     EXPECT_EQ(ArpForm->Arp1str, "row 4 - C");
     EXPECT_EQ(ArpForm->Arp1strbu, "before");
     EXPECT_TRUE(ArpForm->arp1voicelast[3][4]) << "the voicing was kept";

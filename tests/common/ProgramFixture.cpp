@@ -62,6 +62,8 @@ void ProgramTest::SetUp()
         Form1->DefainClick(nullptr);
     midiplayer->Timer1->setEnabled(false);
     midiplayer->midiinchans = 0;
+    // No list press left recording or handing chords to the arpeggiators.
+    midiplayer->recing = midiplayer->arponn = false;
     mem->clearFailures();
     mem->clearSent();
     dlg->clear();

@@ -2,13 +2,13 @@
 // note the playing loop sounds brings the slot's note on the fretboard's channel, and each of those
 // notes is ended again.
 #include "common/ProgramFixture.h"
+#include "common/FretTrigReset.h"
 #include "e2e/jack_support.h"
 #include "e2e/program_output.h"
 
 #include "fretboard/Guitgraph.h"
 #include "keyboard/piangraph.h"
 #include "midi/layout.h"
-#include "player/PlayerLinks.h"
 #include "player/PlayerUnit.h"
 #include "shared/NoteList.h"
 
@@ -29,7 +29,7 @@ protected:
         g.onpointing = g.trigaccf = false;
         g.trigacc2.clear();
         g.onpt.fill(0);
-        plstandin.fret = FretTrigStandIn{};
+        resetfrettrig();
         mainst = mp->mf12st;
         freelist(list);
         list = nullptr;

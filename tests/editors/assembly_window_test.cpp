@@ -8,6 +8,7 @@
 #include "midi/layout.h"
 #include "generator/GenLinks.h"
 #include "player/ListEdits.h"
+#include "player/RepeatCountUnit.h"
 #include "player2/ZPlayerUnit.h"
 
 #include <QDir>
@@ -52,7 +53,7 @@ protected:
         mp->chansused = 0;
         mp->loopfromvar = 0;
         mp->looptovar = 1000;
-        genlink::recing() = false;
+        midiplayer->recing = false;
     }
     void TearDown() override
     {
@@ -296,6 +297,26 @@ TEST_F(AssemblyTest, OnPointArmingLeavesTheChannelMoveItsSlotNotes)
     pg->mvonpnt->setChecked(false);
     pg->playonmouse->setChecked(false);
     keypos[pc]->marked[col] = false;
+}
+
+// A right release ends a Repeat Count walk whose last position lies beyond the (now shorter)
+// loop; a walk still inside the loop goes on.
+TEST_F(AssemblyTest, RightReleaseEndsARepeatCountWalkPastTheLoopEnd)
+{
+    const struct {
+        int32_t last;
+        bool walks;
+    } cases[] = {{97, false}, {96, true}, {1, true}};
+    play({{0, 60, true, 5, 1}, {8, 60, false, 5, 1}});
+    f->initbut();
+    for (const auto &c : cases) {
+        mp->repeatbool = true;
+        rcunit(*mp).repeatcntlast = c.last;
+        click(1, 7, 1, mbRight);
+        EXPECT_EQ(mp->repeatbool, c.walks) << "last position " << c.last;
+        EXPECT_EQ(mainloop, 96);
+    }
+    mp->repeatbool = false;
 }
 
 TEST_F(AssemblyTest, ColumnHeaderSolosAndUnsolos)

@@ -5,6 +5,7 @@
 #include "controls/Forms.h"
 #include "editors/mmoveunit.h"
 #include "editors/pianorollUnit.h"
+#include "player/PlayerReplace.h"
 #include "player/ClockHold.h"
 #include "player/ListEdits.h"
 
@@ -110,6 +111,25 @@ TEST_F(GridWindow, ClosingClearsTheModesAndThePlayersSelectionFlags)
     EXPECT_FALSE(g.StayAt1->Checked());
     EXPECT_FALSE(g.accgroove->Checked());
     EXPECT_EQ(g.hideshow->Caption(), "Show");
+}
+
+// "Cut" switched on takes every channel but 10 while Player 1's "Select All" is checked, else
+// the channels of the chosen list.
+TEST_F(GridWindow, CutTakesEveryChannelWithPlayerOnesSelectAll)
+{
+    mp->chans2used = (1u << 3) | (1u << 5);
+    g.RadioGroup1->setItemIndex(1);
+    g.addchn->setValue(0);
+    for (const bool all : {true, false}) {
+        mp->replacegroup->Usechans->setChecked(all);
+        g.Cut->setChecked(false);
+        mp->chansetpr = 0;
+        g.Cut->setChecked(true);
+        EXPECT_EQ(mp->chansetpr, all ? ALLBUT10 : mp->chans2used) << all;
+    }
+    g.Cut->setChecked(false);
+    mp->replacegroup->Usechans->setChecked(false);
+    g.RadioGroup1->setItemIndex(0);
 }
 
 TEST_F(GridWindow, AddChoosesTheChannelsAndItsMenuKeepsOneRadio)

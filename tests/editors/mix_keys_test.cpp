@@ -70,7 +70,7 @@ TEST_F(MixWindowKeys, ArrowKeysOfMixAndGridShiftTheAccLoopAlike)
         }
     }
     // The Acc time marks go with the move.
-    kbtrigstandin.revacc = true;
+    midiplayer->revacc = true;
     mp->revaccnegar[3] = true;
     mp->loopnums[17] = 16;
     vi->FormKeyUp(VK_RIGHT);

@@ -7,7 +7,6 @@
 #include "editors/voiceinfoUnit.h"
 #include "player/ChanMerge.h"
 #include "player/PlayerLinkControls.h"
-#include "player/PlayerLinks.h"
 #include "player2/ZPlayerUnit.h"
 
 using mix::Colour;
@@ -336,7 +335,7 @@ TEST_F(MixTest, RangeRadiosEndTheKbLpSectionMarks)
             vi->none->setChecked(true);
             mp->kblpleft = c.kblpleft;
             mp->secdancemid = c.secdancemid;
-            plstandin.humanz = c.humanz;
+            mp->humanz = c.humanz;
             mp->lastselset.reset();
             mp->lastselset.set(3);
             mp->llabs[3]->Font().setStyle(TFontStyles{fsBold});
@@ -347,7 +346,7 @@ TEST_F(MixTest, RangeRadiosEndTheKbLpSectionMarks)
             EXPECT_EQ(mp->llabs[30]->Font().Style().empty(), c.cleared);
         }
     mp->kblpleft = mp->secdancemid = false;
-    plstandin.humanz = false;
+    mp->humanz = false;
     mp->lastselset.reset();
     vi->none->setChecked(true);
 }

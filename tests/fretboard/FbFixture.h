@@ -2,6 +2,7 @@
 // The fretboard on the running program, put back to its start state before each test.
 #include "common/ProgramFixture.h"
 #include "common/GenSwitches.h"
+#include "common/FretTrigReset.h"
 
 #include "arps/Arp.h"
 #include "fretboard/FbLinks.h"

@@ -3,7 +3,6 @@
 // the path from "Trig" to the notes the player's tick sends.
 #include "FbFixture.h"
 
-#include "player/PlayerLinks.h"
 
 namespace {
 // {time, note, on, channel} of the trigger list.
@@ -32,7 +31,7 @@ protected:
         mp->mtimercntguit = 0;
         freelist(mp->mfsustst);
         mp->mfsustst = newlist();
-        plstandin.fret = FretTrigStandIn{};
+        resetfrettrig();
         gg->gmodsync->setCaption("==");
         gg->cntrptSpin->setValue(1);
     }
@@ -317,7 +316,7 @@ TEST_F(TrigTest, TimeOffsetStaysInsideFortyNineAndTheSecondPoint)
 
 TEST_F(TrigTest, SwingCaptionsAndPhase)
 {
-    FretTrigStandIn &f = plstandin.fret;
+    Tmidiplayer &f = *midiplayer;
     gg->gmodsync->Click();
     EXPECT_FALSE(f.gswgb) << "only while Trig is on";
     EXPECT_EQ(gg->gmodsync->Caption(), "==");

@@ -20,7 +20,6 @@
 #include "generator/Unit2.h"
 #include "player/PlayerUnit.h"
 #include "player/ClockHold.h"
-#include "player/PlayerLinks.h"
 #include "player/PlayerReplace.h"
 #include "player2/ZPlayerUnit.h"
 

@@ -819,7 +819,7 @@ TEST_F(GenPlayTest, StrumWithAListArpeggiatorRunsTheKeyboardTwice)
         genswitch::play(c.play);
         genswitch::strum(c.strum);
         ArpForm->ArpOn->setChecked(c.listOn);
-        genstandin.arponn = false;
+        midiplayer->arponn = false;
         arp1run = false;
         arp2run = arp3run = true;
         pg->lastneckpos = 180;
@@ -827,7 +827,7 @@ TEST_F(GenPlayTest, StrumWithAListArpeggiatorRunsTheKeyboardTwice)
         press();
         EXPECT_FALSE(pg->pkeepposition->Checked()) << c.what;
         EXPECT_EQ(pg->lastneckpos, 180 + 30 * c.runs) << c.what;
-        EXPECT_EQ(genstandin.arponn, c.listOn) << c.what;
+        EXPECT_EQ(midiplayer->arponn, c.listOn) << c.what;
         EXPECT_EQ(arp1run, c.listOn) << c.what;
         EXPECT_NE(arp2run, c.listOn) << c.what;
         EXPECT_NE(arp3run, c.listOn) << c.what;

@@ -10,7 +10,6 @@
 #include "mainwindow/Instrument.h"
 #include "mainwindow/MainInputs.h"
 #include "midi/layout.h"
-#include "player/PlayerLinks.h"
 #include "player/PlayerUnit.h"
 #include "player/RecordUnit.h"
 #include "shared/NoteList.h"
@@ -110,7 +109,6 @@ protected:
         mp->ch = 4;
         static_cast<PlayerKbFields &>(*midiplayer) = PlayerKbFields{};
         static_cast<KbFilterFields &>(*PianoGraph) = KbFilterFields{};
-        kbtrigstandin = KbTrigStandIns{};
         for (TCheckBox *b : {pg->invert1, pg->Dist, pg->Chanopt, pg->holdlp})
             b->setChecked(false);
         pg->Chano->setChecked(true);

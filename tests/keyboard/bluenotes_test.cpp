@@ -961,12 +961,12 @@ TEST_F(FilterSets, BoxCaptionsAndPointers)
     mp->numinloop = 20;
     pg->snapto->setEnabled(true);
     pg->snapto->setChecked(true);
-    EXPECT_TRUE(plstandin.snapto);
+    EXPECT_TRUE(pg->snapto->Checked());
     EXPECT_FALSE(pg->tmneg->Enabled());
     EXPECT_EQ(pg->tmonlyset.count(), 5u);
     EXPECT_TRUE(pg->tmonlyset.test(80));
     pg->snapto->setChecked(false);
-    EXPECT_FALSE(plstandin.snapto);
+    EXPECT_FALSE(pg->snapto->Checked());
 }
 
 }  // namespace

@@ -79,6 +79,30 @@ TEST_F(KbUndo, UndoAndRedoAlternateTheListAndItsLoopLength)
     EXPECT_EQ(list(), (std::vector<Nt>{{0, 60, true}, {10, 60, false}}));
 }
 
+// "Mv Tm" keeps the Main Repeat Count's counts as it found them; Undo puts them back while the
+// count runs, and leaves them alone when it does not.
+TEST_F(KbUndo, MvTmUndoRestoresTheRepeatCounts)
+{
+    for (const bool counting : {true, false}) {
+        SCOPED_TRACE(counting);
+        playMain({{0, 60, 1}, {10, 60, 0}}, 96);
+        mp->repeatbool = counting;
+        mp->repeatar.fill(2);
+        mp->repeatar[5] = 7;
+        mp->repeatar[250] = 4;
+        pg->tmonpnt->setChecked(true);
+        mp->repeatar[5] = 9;
+        mp->repeatar[250] = 3;
+        pg->undo2Click(pg->undo2);
+        EXPECT_EQ(mp->repeatar[5], counting ? 7 : 9);
+        EXPECT_EQ(mp->repeatar[250], counting ? 4 : 3);
+        EXPECT_FALSE(pg->tmonpnt->Checked());
+        mp->repeatbool = false;
+        mp->repeatar.fill(2);
+        mp->repeatartmp.fill(0);
+    }
+}
+
 TEST_F(KbUndo, WithoutRedoTheSnapshotStaysAndTheLengthsStillSwap)
 {
     playMain({{0, 60, 1}, {10, 60, 0}}, 96);

@@ -288,10 +288,10 @@ TEST_F(OnPointModes, RecArmsTheListAndLeavesTheCursorAtItsEnd)
 {
     playMain({{0, 60, 1}, {8, 60, 0}}, 96);
     pg->Style2->setChecked(true);
-    genlink::recing() = true;
+    midiplayer->recing = true;
     SessionForm->rec->setChecked(true);
     pg->rec->setChecked(true);
-    EXPECT_FALSE(genlink::recing());
+    EXPECT_FALSE(midiplayer->recing);
     EXPECT_TRUE(pg->SR->Checked());
     EXPECT_FALSE(SessionForm->rec->Checked());
     EXPECT_EQ(pg->snaplist, mainst);

@@ -192,6 +192,28 @@ TEST_F(TrigControlTest, ExactAndSectionModesOnTheRLabel)
     EXPECT_FALSE(pg->trigexact);
 }
 
+// With the player's "Trig Arps" checked and the arpeggiators not on Hold, Syncop steps the
+// arpeggiators' divisor; unchecked, it leaves it.
+TEST_F(TrigControlTest, SyncopReachesTheArpeggiatorsThroughTrigArps)
+{
+    for (const bool trigarps : {true, false}) {
+        SCOPED_TRACE(trigarps);
+        midiplayer->trigArp1->setChecked(trigarps);
+        pg->holdtrigarp = false;
+        pg->trigslowarp = 1;
+        up(pg->reset59, mbLeft);
+        EXPECT_EQ(pg->trigslowarp, trigarps ? 2 : 1);
+        EXPECT_EQ(pg->reset59->Caption(), trigarps ? "Syncop1" : "Syncop.0");
+        pg->trigslowremarp = 3;
+        up(pg->reset59, mbRight);
+        EXPECT_EQ(pg->trigslowarp, 1);
+        EXPECT_EQ(pg->trigslowremarp, trigarps ? 0 : 3);
+        midiplayer->trigArp1->setChecked(false);
+        pg->trigslowremarp = 0;
+        pg->reset59->setCaption("Syncop.0");
+    }
+}
+
 TEST_F(TrigControlTest, ChanOnlyDistribAndRcList)
 {
     pg->onptchan->setChecked(true);

@@ -3,6 +3,7 @@
 #include "common/ProgramFixture.h"
 #include "common/GridReset.h"
 #include "common/GenSwitches.h"
+#include "common/FretTrigReset.h"
 
 #include "arps/Arp.h"
 #include "editors/Slicers.h"
@@ -13,7 +14,6 @@
 #include "midi/MidiIn.h"
 #include "midi/layout.h"
 #include "player/PlayerLinkControls.h"
-#include "player/PlayerLinks.h"
 #include "player/PlayerUnit.h"
 #include "player/RecordUnit.h"
 #include "shared/NoteList.h"
@@ -39,6 +39,23 @@ inline std::ostream &operator<<(std::ostream &o, const Row &r)
              << r.time << " l" << r.letter << "}";
 }
 
+// The hidden options and the fields other windows read of the player, back to their defaults.
+inline void resetstandins()
+{
+    Tmidiplayer &m = *midiplayer;
+    m.taddvar = m.humanz = m.arpstoring = false;
+    m.vcn = 0;
+    resetfrettrig();
+    for (TCheckBox *b : {PianoGraph->snapto, m.ploptions.useflt})
+        if (b->Checked())
+            b->setChecked(false);
+    for (TSliceForm *f : std::initializer_list<TSliceForm *>{Form4, Form5}) {
+        f->snaplab->setCaption("Snap Off");
+        f->st.snapofset = 0;
+    }
+    LayoutForm->seqstarted = false;
+}
+
 class PlayerTest : public ProgramTest {
 protected:
     void SetUp() override
@@ -57,13 +74,12 @@ protected:
 
     void reset()
     {
-        plstandin = PlStandIns{};
+        resetstandins();
         resetgrid();
         kbstandin = KbStandIns{};
         genswitch::reset();
         static_cast<PlayerKbFields &>(*midiplayer) = PlayerKbFields{};
         static_cast<KbFilterFields &>(*PianoGraph) = KbFilterFields{};
-        kbtrigstandin = KbTrigStandIns{};
         if (miditextform->Pauserecord->Enabled())
             miditextform->FormClose(nullptr);
         mp->Timer1->setEnabled(false);

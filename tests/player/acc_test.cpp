@@ -61,7 +61,7 @@ protected:
         mp->ntrloffset = 0;
         mp->pos3 = -100;
         mp->addmodspin2->setValue(1);
-        plstandin.accsnapOn = false;
+        Form4->snaplab->setCaption("Snap Off");
         acc2loop = 0;
     }
     // An Acc list of nodes, length `len`, its channels on in the Mix window, the Acc switched on
@@ -180,13 +180,15 @@ TEST_F(Acc, JazzRestSnapAndSecondPosition)
     // the notes are not marked played, so they sound again at the next pass of that step.
     playAcc({{5, 60, true}, {6, 62, true}, {9, 64, true}}, 20);
     mp->accsfv = 1;
-    plstandin.accsnapOn = true;
+    Form4->snaplab->setCaption("Snap On");
     mp->accloopfromvar = 5;
     mp->acclooptovar = 6;
-    plstandin.accsnapofset = 2;
-    plstandin.accsnapupdnv = 0;
+    Form4->st.snapofset = 2;
+    Form4->st.snapupdnv = 0;
     EXPECT_EQ(run(4), (TickBytes{{3, {on(2, 60, 90), on(2, 62, 90)}}}));
-    plstandin.accsnapOn = false;
+    Form4->snaplab->setCaption("Snap Off");
+    Form4->st.snapofset = 0;
+    Form4->st.snapupdnv = -10;
     fresh();
     // pos3: a node also matches where miditime + pos3 - miditimevarpos2 is the step, once a pass.
     playAcc({{5, 60, true}}, 20);
@@ -445,7 +447,7 @@ TEST_F(Acc, RestrikeOffRowsTakeTheNotesVelocity)
     }
 }
 
-// With the Acc step count at 2 or more the captured notes also wait in the Acc release queue.
+// The captured notes wait in the Acc release queue whatever the Acc step count.
 TEST_F(Acc, MelodicOnPointQueuesItsNotesForTheStepRelease)
 {
     playAcc({{1, 60, true, 3}}, 20);
@@ -456,6 +458,13 @@ TEST_F(Acc, MelodicOnPointQueuesItsNotesForTheStepRelease)
     mp->accsfv = 1;
     mp->playaccpunch();
     const bool queuedat1 = std::count(mp->accofs.begin(), mp->accofs.end(), 3060) > 0;
+    // The next step on the Acc note length ends it.
+    mem->clearSent();
+    mp->durv3 = 4;
+    mp->tcnttmp = 4;
+    mp->mainsftim = 0;
+    mp->accpulseflush();
+    EXPECT_EQ(sent(), (std::vector<Bytes>{off(3, 60)})) << "released at the step";
     fresh();
     playAcc({{1, 60, true, 3}}, 20);
     mp->playsustClick();
@@ -468,7 +477,7 @@ TEST_F(Acc, MelodicOnPointQueuesItsNotesForTheStepRelease)
     const bool queuedat2 = std::count(mp->accofs.begin(), mp->accofs.end(), 3060) > 0;
     PianoGraph->All1->setChecked(true);
     PianoGraph->AccFollowOnPoint->setChecked(false);
-    EXPECT_FALSE(queuedat1);
+    EXPECT_TRUE(queuedat1);
     EXPECT_TRUE(queuedat2);
     EXPECT_EQ(sent(), (std::vector<Bytes>{on(3, 60, 90)}));
 }

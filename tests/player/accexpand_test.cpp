@@ -162,7 +162,7 @@ TEST_F(AccExpand, AccStepSoundsTheWalkedNoteAndReleasesIt)
         mp->addmodspin2->setValue(1);
         mp->ww1tmp = mp->taddcnt2 = 0;
         mp->tcnttmp = 0;
-        plstandin.accsnapOn = false;
+        Form4->snaplab->setCaption("Snap Off");
         origof({60, 64, 67});
         PianoGraph->acctrigchans = c.trigchans;
         midifpointer l = mp->mfsustst;

@@ -12,7 +12,7 @@ protected:
     void TearDown() override
     {
         mp->jazzspin2->setValue(1);
-        kbtrigstandin.revacc = false;
+        mp->revacc = false;
         TMenuItem *it = accrests::arrows().moveid;
         if (it->Checked())
             it->Click();
@@ -79,7 +79,7 @@ TEST_F(AccRests, AccGroupClickGivesBackTheFirstDoublyMarkedStep)
         mp->accnegar[i] = true;
     mp->GroupBox7->Click();
     EXPECT_TRUE(mp->revaccnegar.test(7)) << "off without the reverse Acc filter";
-    kbtrigstandin.revacc = true;
+    mp->revacc = true;
     mp->GroupBox7->Click();
     EXPECT_TRUE(mp->revaccnegar.test(3)) << "the Acc filter did not mark 3";
     EXPECT_FALSE(mp->revaccnegar.test(7));

@@ -7,6 +7,7 @@
 #include "editors/pianorollUnit.h"
 #include "generator/KeyPick.h"
 #include "generator/Unit2.h"
+#include "mainwindow/MainInputs.h"
 #include "player/ChanMerge.h"
 #include "player/PlayerReplace.h"
 
@@ -357,6 +358,54 @@ TEST_F(ChanList, TheGeneratedRowOfTheSelectedChannelsNamesTheSelector)
     g.TransSpin->setValue(7);
     playerchans::chanmoveforlist(*mp);
     EXPECT_EQ(g.TransSpin->Value(), 7);
+}
+
+
+// No generated row holds the chord and the chord is the input scale: the label names the scale
+// from characters 21..30 of the generator's scale combo in key or category mode, else of the
+// main window's key field while it names a scale; the selector goes to 0.
+TEST_F(ChanList, TheInputScaleIsNamedFromTheChosenScaleCombo)
+{
+    mainlist({{0, 60, 1, true}, {0, 64, 1, true}, {2, 67, 1, true}}, 16);
+    const pcset ceg = pcset((1u << 11) | (1u << 3) | (1u << 6));
+    genlistnum = 0;
+    TComboBox *gen = Generate->ComboBox1, *main = Form1->keyfield;
+    const TStrings genitems = gen->Items(), mainitems = main->Items();
+    const int genindex = gen->ItemIndex(), mainindex = main->ItemIndex();
+    const pcset scale = inscale;
+    gen->Items().Clear();
+    gen->Items().Add("C E G (generator)   Gen Major  and more");
+    gen->setItemIndex(0);
+    main->Items().Clear();
+    main->Items().Add("C E G (main window) Main Major and more");
+    main->setItemIndex(0);
+    TReplaceGroup &g = *mp->replacegroup;
+    mp->playchanspin->setValue(1);
+    const struct {
+        bool keys, cat;
+        pcset in;
+        std::string label;
+    } cases[] = {
+        {true, false, ceg, "Gen Major "},
+        {false, true, ceg, "Gen Major "},
+        {false, false, ceg, "Main Major"},
+        {true, false, pcset(ceg | (1u << 1)), "List"},  // the chord is not the input scale
+    };
+    for (const auto &c : cases) {
+        Generate->engine.keysbool = c.keys;
+        Generate->engine.catabool = c.cat;
+        inscale = c.in;
+        g.TransSpin->setValue(5);
+        relist();
+        EXPECT_EQ(g.Label22->Caption(), c.label) << c.keys << c.cat;
+        EXPECT_EQ(g.TransSpin->Value(), c.label == "List" ? 1 : 0);
+    }
+    Generate->engine.keysbool = Generate->engine.catabool = false;
+    inscale = scale;
+    gen->Items() = genitems;
+    gen->setItemIndex(genindex);
+    main->Items() = mainitems;
+    main->setItemIndex(mainindex);
 }
 
 }  // namespace

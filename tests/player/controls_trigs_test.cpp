@@ -121,8 +121,8 @@ TEST_F(StoredTrigs, FretboardPatternModeAndNoteOffsPassOnlyTheTriggerSet)
     mp->mtimercntguit = 0;
     EXPECT_EQ(guitarcall(), (std::vector<Bytes>{on(3, 60, 70), off(3, 60)}))
         << "61 is outside the trigger set: neither its note-on nor its note-off is sent";
-    EXPECT_TRUE(plstandin.fret.trigplayed.has(60));
-    EXPECT_FALSE(plstandin.fret.trigplayed.has(61));
+    EXPECT_TRUE(GuitarGraph->trigplayed.has(60));
+    EXPECT_FALSE(GuitarGraph->trigplayed.has(61));
 }
 
 TEST_F(StoredTrigs, FretboardRhythmAndAnEmptyPatternStopAfterOneCycle)

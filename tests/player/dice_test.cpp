@@ -3,7 +3,6 @@
 #include "EditsFixture.h"
 
 #include "player/PlayerOptions.h"
-#include "player/PlayerLinks.h"
 
 namespace {
 
@@ -112,11 +111,11 @@ TEST_F(PlayerRests, ClipLengthActsOnlyInClipMode)
 TEST_F(PlayerRests, MainDiceModifierClearsTheFretboardMarksUnlessCounting)
 {
     for (bool counting : {false, true}) {
-        plstandin.trigplayed2.add(64);
+        GuitarGraph->trigplayed2.add(64);
         mp->time2max = 9;
         mp->repeatbool = counting;
         mp->addmodspin->setValue(mp->addmodspin->Value() == 3 ? 4 : 3);
-        EXPECT_EQ(plstandin.trigplayed2.has(64), counting);
+        EXPECT_EQ(GuitarGraph->trigplayed2.has(64), counting);
         EXPECT_EQ(mp->time2max, counting ? 9 : 0);
     }
     mp->repeatbool = false;
@@ -152,21 +151,21 @@ TEST_F(PlayerRests, MainDiceOnAndOff)
 TEST_F(PlayerRests, DiceShiftLiftsTheAccFilterUntilTheRelease)
 {
     mp->taddspin->setValue(3);
-    plstandin.accneg = true;
+    mp->accneg = true;
     mp->splr = 2;
     mp->splrarp = 2;
     mp->miditimevar->press(btNext);
-    EXPECT_FALSE(plstandin.accneg);
+    EXPECT_FALSE(mp->accneg);
     EXPECT_EQ(mp->splr, 3);
     EXPECT_EQ(mp->splrarp, 3);
     EXPECT_EQ(mp->tvlab->Caption(), "3");
     mp->miditimevar->OnMouseUp(mp->miditimevar, mbLeft, {}, 0, 0);
-    EXPECT_TRUE(plstandin.accneg);
+    EXPECT_TRUE(mp->accneg);
     mp->miditimevar->press(btPrev);
     mp->miditimevar->press(btPrev);
     EXPECT_EQ(mp->splr, 1);
     mp->miditimevar->OnMouseUp(mp->miditimevar, mbLeft, {}, 0, 0);
-    plstandin.accneg = false;
+    mp->accneg = false;
 }
 
 TEST_F(PlayerRests, AccDiceAndAccRests)

@@ -39,7 +39,7 @@ protected:
         g.accconst = 0.0;
         g.trigaccfi = 1;
         g.cntrptSpin->setValue(1);
-        plstandin.fret = FretTrigStandIn{};
+        resetfrettrig();
         midiplayer->gmmf1st = nullptr;
         midiplayer->mtimercntguit = 0;
         midiplayer->guitofs.fill(0);
@@ -83,8 +83,8 @@ TEST_F(FretLoop, TrigSoundsItsSlotOnEachPlayedNoteAndEndsTheNoteItSent)
     // Each Main note-on sounds the slot at vollast on the fretboard's channel, each note-off ends
     // it; nothing is left sounding.
     EXPECT_EQ(got, (std::vector<Bytes>{on(4, 64, 77), off(4, 64), on(4, 64, 77), off(4, 64)}));
-    EXPECT_TRUE(plstandin.fret.trigplayed.has(60));
-    EXPECT_TRUE(plstandin.fret.trigplayed.has(62));
+    EXPECT_TRUE(GuitarGraph->trigplayed.has(60));
+    EXPECT_TRUE(GuitarGraph->trigplayed.has(62));
     EXPECT_TRUE(g.nmset.has(64));
 }
 

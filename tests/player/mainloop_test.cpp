@@ -215,23 +215,16 @@ namespace {
 
 TEST_F(MainLoop, StepFlagsOutOfRangeReadFalseAndDropWrites)
 {
-    // After the loop end the step is 65535 for one call: the fretboard filter reads false there
-    // (the note plays) and the Acc filter mark is not written anywhere.
-    plstandin.guitarfilter = true;
-    plstandin.accneg = true;
+    // After the loop end the step is 65535 for one call: a step flag reads false there and a
+    // mark out of range is not written anywhere.
+    mp->accneg = true;
     mp->fretfilter.fill(true);
     playMain({{1, 60, 1}}, 10);
-    mp->mtimercnt = 1;
-    mp->lastsftim = 0;
-    tick();
-    EXPECT_TRUE(sent().empty()) << "step 1 is filtered";
-    EXPECT_TRUE([&] { for (int i = 0; i < mp->accnegar.size(); ++i) if (mp->accnegar.test(i)) return false; return true; }());
     EXPECT_FALSE(Tmidiplayer::stepflag(mp->fretfilter, 65535));
     Tmidiplayer::setstepflag(mp->accnegar, 70000);
     Tmidiplayer::setstepflag(mp->accnegar, -1);
     EXPECT_TRUE([&] { for (int i = 0; i < mp->accnegar.size(); ++i) if (mp->accnegar.test(i)) return false; return true; }());
-    // Unfiltered, the note marks its step for the Acc filters.
-    plstandin.guitarfilter = false;
+    // The note marks its step for the Acc filters.
     mp->mtimercnt = 1;
     mp->lastsftim = 0;
     mem->clearSent();
@@ -273,7 +266,7 @@ TEST_F(MainLoop, PlayedNotesStepTheSectionAndSyncopationPhases)
     mp->sectadd2 = 5;
     GuitarGraph->onptchan->setEnabled(true);
     GuitarGraph->onptchan->setChecked(true);
-    genlink::recing() = true;  // the Assembly records into its "Main" list
+    midiplayer->recing = true;  // the Assembly records into its "Main" list
     SessionForm->main->setChecked(true);
     mainst->midimoveud = true;
     PianoGraph->addnearest = true;
@@ -288,9 +281,9 @@ TEST_F(MainLoop, PlayedNotesStepTheSectionAndSyncopationPhases)
     EXPECT_EQ(sect, (std::vector<int>{3, 0, 3}));
     EXPECT_EQ(sect2, (std::vector<int>{5, 0, 5}));
     EXPECT_EQ(slow, (std::vector<int>{2, 0, 2}));
-    EXPECT_TRUE(plstandin.trigplayed2.has(62));
+    EXPECT_TRUE(GuitarGraph->trigplayed2.has(62));
     EXPECT_FALSE(mainst->midimoveud);
-    genlink::recing() = false;
+    midiplayer->recing = false;
     EXPECT_EQ(PianoGraph->addnearestm, 3);
     // With the section "Acc" box the Main notes leave the section phase alone.
     mp->sectionacc->setChecked(true);

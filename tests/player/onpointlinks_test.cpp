@@ -134,10 +134,10 @@ TEST_F(OnPointLinks, RepeatLabelsCheckTheirItemAndArmTheRepeatsOnlyWhileItIsChec
     }
     // The Acc item also unchecks the hidden Acc filter and its reverse mode.
     clean();
-    plstandin.accex2 = true;
+    mp->Accex2 = true;
     mp->accexr2 = true;
     mp->xtrigacc->Click();
-    EXPECT_FALSE(plstandin.accex2);
+    EXPECT_FALSE(mp->Accex2);
     EXPECT_FALSE(mp->accexr2);
 }
 

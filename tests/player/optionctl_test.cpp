@@ -244,7 +244,7 @@ TEST_F(OptionControls, FollowMainTimeNeedsTheAccFilterAndStopRestoresIt)
     f->setChecked(false);
     up(f, mbLeft);
     EXPECT_TRUE(mp->followmtvar) << "without accneg the box changes nothing";
-    plstandin.accneg = true;
+    mp->accneg = true;
     up(f, mbLeft);
     EXPECT_FALSE(mp->followmtvar);
     f->setChecked(true);

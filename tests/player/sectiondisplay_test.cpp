@@ -4,7 +4,6 @@
 
 #include "editors/pianorollUnit.h"
 #include "fretboard/Guitgraph.h"
-#include "player/PlayerLinks.h"
 
 namespace {
 
@@ -256,7 +255,7 @@ TEST_F(SectionDisplay, KbLpSpeedReleaseTogglesTheDelayAndRestartsTheMarks)
     mp->repeatbool = mp->repeatforsection = false;
     mp->repeatkpscnt = 0;
 
-    plstandin.snapto = true;
+    PianoGraph->snapto->setChecked(true);
     PianoGraph->tmonlyset.reset();
     PianoGraph->tmonlyset.set(7);
     PianoGraph->tm5onlyset.set(100);

@@ -2,7 +2,6 @@
 // humanize and its marks, the Overlap hand-off at section 2 and the second sustain list.
 #include "PlayerFixture.h"
 
-#include "player/PlayerLinks.h"
 
 #include "shared/NoteList.h"
 
@@ -120,7 +119,7 @@ TEST_F(SectionRows, SectionDanceMovesTheIndicatorAndHumanizeSlowsTheStep)
         mp->secdancemid = true;
         mp->secdance = 2;
         mp->sect = 0;
-        plstandin.humanz = c.humanz;
+        mp->humanz = c.humanz;
         mp->lastsel = static_cast<int16_t>(c.lastsel);
         mp->lastselset.reset();
         mp->lastselset.set(3);
@@ -154,7 +153,7 @@ TEST_F(SectionRows, HumanizeMarksSelectTheNotesOfChosenSections)
     mp->secdancemid = true;
     mp->secdance = 2;
     mp->lastselset.set(3);
-    plstandin.humanz = false;
+    mp->humanz = false;
     tick(16);
     std::vector<std::pair<int, bool>> marks;
     for (midifpointer n = mainst; n && n->link; n = n->link)

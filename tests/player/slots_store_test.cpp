@@ -59,7 +59,7 @@ TEST_F(Store, PlayingMixThroughEachFilter)
         mp->Silence->setChecked(false);
         mp->mutechan2->setChecked(false);
         PianoGraph->playvconly->setChecked(false);
-        plstandin = PlStandIns{};
+        resetstandins();
         resetgrid();
         PianoGraph->vconlyset.clear();
         mp->chanset = ALLBUT10;

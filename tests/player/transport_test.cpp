@@ -10,6 +10,8 @@
 #include "generator/GenLinks.h"
 #include "generator/Unit2.h"
 #include "fretboard/Guitgraph.h"
+#include "keyboard/KbBlue.h"
+#include "keyboard/OnPointControls.h"
 #include "mainwindow/Instrument.h"
 
 #include <QTemporaryDir>
@@ -446,8 +448,8 @@ TEST_F(Transport, SeqPlaySwitchesAndStartsButtonOne)
                      std::to_string(c.playing));
         mp->clip->setChecked(c.clip);
         mp->resetplay->setChecked(false);
-        plstandin.seqstarted = c.seqstarted;
-        plstandin.accneg = plstandin.accharm = true;
+        LayoutForm->seqstarted = c.seqstarted;
+        mp->accneg = mp->accharm = true;
         mp->rtclked = true;
         if (c.members)
             mp->seqset.set(5);
@@ -459,7 +461,7 @@ TEST_F(Transport, SeqPlaySwitchesAndStartsButtonOne)
         EXPECT_TRUE(mp->resetplay->Checked());
         EXPECT_EQ(mp->seqplay, c.seqplay);
         EXPECT_EQ(mp->seqlab->Caption(), c.label);
-        EXPECT_EQ(plstandin.accneg, c.clip);
+        EXPECT_EQ(mp->accneg, c.clip);
         EXPECT_EQ(mp->rtclked, c.clip);
         EXPECT_EQ(mainst == mp->slothead(1), c.pressed);
         if (c.pressed) {
@@ -743,7 +745,7 @@ TEST_F(Transport, StopPutsTheWindowsBackToRest)
     mp->Stretch->setChecked(true);
     mp->timesftlast = 3;
     mp->timesftSpin->setValue(3);
-    genlink::recing() = true;
+    midiplayer->recing = true;
     for (int i = 1; i <= 6; ++i)
         arpwindow(i)->trigplyr->setChecked(true);
     ASSERT_TRUE(mp->arptrigplyr && mp->arptrigplyr2 && mp->arptrigplyr3);
@@ -760,13 +762,174 @@ TEST_F(Transport, StopPutsTheWindowsBackToRest)
     EXPECT_FALSE(mp->Stretch->Checked());
     EXPECT_EQ(mp->timesftSpin->Value(), 0);
     EXPECT_EQ(mp->timesftlast, 0);
-    EXPECT_FALSE(genlink::recing());
+    EXPECT_FALSE(midiplayer->recing);
     for (int i = 1; i <= 6; ++i)
         EXPECT_FALSE(arpwindow(i)->trigplyr->Checked()) << i;
     EXPECT_FALSE(mp->arptrigplyr || mp->arptrigplyr2 || mp->arptrigplyr3 || mp->atplyr);
     EXPECT_TRUE(PianoGraph->setmain->Checked());
     EXPECT_FALSE(PianoGraph->setacc2->Checked());
     EXPECT_EQ(events(mp->slothead(2)), before) << "the shift going back to 0 moved no note";
+}
+
+// Checks or unchecks a box as a saved state would leave it, without its click handler (the
+// on-point boxes uncheck each other when clicked).
+void quiet(TCheckBox *b, bool on)
+{
+    TNotifyEvent h = b->OnClick;
+    b->OnClick = nullptr;
+    b->setChecked(on);
+    b->OnClick = h;
+}
+
+// Stop puts the pulse offsets, the Syncop buttons and the swing buttons back to their first
+// captions; a swing that was on keeps its switch with its value 0.
+TEST_F(Transport, StopResetsTheOffsetSyncopAndSwingCaptions)
+{
+    for (const bool swing : {true, false}) {
+        SCOPED_TRACE(swing);
+        TPianoGraph &pg = *PianoGraph;
+        for (TButton *b : {mp->offset, mp->qoffset, mp->ploptions.moffset})
+            b->setCaption("Offset2");
+        pg.reset59->setCaption("Syncop3");
+        pg.modsync->setCaption(swing ? "/" : "=");
+        mp->ploptions.modsyncplr->setCaption(swing ? "\\" : "=");
+        mp->swgb = mp->swgbplr = swing;
+        mp->swg = mp->swg2 = mp->swgplr = 1;
+        mp->stopstoreplay->Click();
+        for (TButton *b : {mp->offset, mp->qoffset, mp->ploptions.moffset})
+            EXPECT_EQ(b->Caption(), "Offset") << b->Name();
+        EXPECT_EQ(pg.reset59->Caption(), "Syncop.0");
+        EXPECT_EQ(pg.modsync->Caption(), swing ? "==" : "=");
+        EXPECT_EQ(mp->ploptions.modsyncplr->Caption(), "=");
+        EXPECT_EQ(mp->swg, swing ? 0 : 1);
+        EXPECT_EQ(mp->swg2, swing ? 0 : 1);
+        EXPECT_EQ(mp->swgplr, swing ? 0 : 1);
+        mp->swgb = mp->swgbplr = false;
+        mp->swg = mp->swg2 = mp->swgplr = 0;
+        pg.modsync->setCaption("=");
+    }
+}
+
+// Stop leaves no on-point edit armed on the keyboard, "Use Replace" off and every Syncop of the
+// keyboard's triggers and of the arpeggiators at its first step; the Acc trigger's channel walk
+// starts again.
+TEST_F(Transport, StopUnchecksTheKeyboardEditsAndResetsItsSyncops)
+{
+    TPianoGraph &pg = *PianoGraph;
+    const OnPointHiddenBoxes &h = kbonpoint::hiddenboxes();
+    const std::vector<TCheckBox *> boxes{pg.selectpnt, pg.Analyse, pg.rightleftmove, h.mutet, pg.tmonpnt,
+                                         pg.Oct, pg.plussoff, pg.Chnonpnt, h.addpnt};
+    for (TCheckBox *b : boxes)
+        quiet(b, true);
+    pg.UseReplace->setChecked(true);
+    pg.mr2setcnt = 10;
+    pg.playonpt = pg.accnegflag = false;
+    for (kbtrig::Kind k : {kbtrig::Trig, kbtrig::Acc, kbtrig::Lp}) {
+        pg.trigrec(k).slow = 4;
+        pg.trigrec(k).slowrem = 2;
+    }
+    pg.trigslowarp = 3;
+    pg.trigslowremarp = 1;
+    for (int c = 1; c <= 16; ++c)
+        pg.chnopt[c] = uint8_t(c);
+    mp->stopstoreplay->Click();
+    for (TCheckBox *b : boxes)
+        EXPECT_FALSE(b->Checked()) << b->Name();
+    EXPECT_FALSE(pg.UseReplace->Checked());
+    EXPECT_EQ(pg.mr2setcnt, 1);
+    EXPECT_TRUE(pg.playonpt);
+    EXPECT_TRUE(pg.accnegflag);
+    for (kbtrig::Kind k : {kbtrig::Trig, kbtrig::Acc, kbtrig::Lp}) {
+        EXPECT_EQ(pg.trigrec(k).slow, 1) << k;
+        EXPECT_EQ(pg.trigrec(k).slowrem, 0) << k;
+    }
+    EXPECT_EQ(pg.trigslowarp, 1);
+    EXPECT_EQ(pg.trigslowremarp, 0);
+    for (int c = 1; c <= 16; ++c)
+        EXPECT_EQ(pg.chnopt[c], 20) << c;
+}
+
+// The left (or middle) release of Stop ends the generator's recording as well; the right one
+// only closes Arp1.
+TEST_F(Transport, StopReleaseUnchecksTheGeneratorsRec)
+{
+    for (const TMouseButton b : {mbLeft, mbMiddle, mbRight}) {
+        Generate->rec->setChecked(true);
+        mp->stopstoreplayMouseUp(mp->stopstoreplay, b, TShiftState{}, 0, 0);
+        EXPECT_EQ(Generate->rec->Checked(), b == mbRight) << int(b);
+    }
+    Generate->rec->setChecked(false);
+}
+
+// A slot's start drops the skips pending on the Acc and Lp triggers and unchecks the Kb Lp
+// filter box.
+TEST_F(Transport, SlotStartClearsTheTriggerSkipsAndTheKbLpFilter)
+{
+    putslot(2, {{1, 60, true}, {4, 60, false}}, 16);
+    mp->xtskip2 = mp->xtskip3 = true;
+    mp->ploptions.useflt->setChecked(true);
+    mp->playbuts[2]->Click();
+    mp->playstored1MouseUp(mp->playbuts[2], mbLeft, TShiftState{}, 0, 0);
+    EXPECT_FALSE(mp->xtskip2);
+    EXPECT_FALSE(mp->xtskip3);
+    EXPECT_FALSE(mp->ploptions.useflt->Checked());
+    mp->stopstoreplay->Click();
+}
+
+// A slot's start frees the keyboard's blue-note commands unless "Keybd" plays the keys; a new
+// slot (the list radio not on "Acc") unchecks the on-point edit boxes, "Mv Vc" only without
+// "Hold"; the same slot again keeps them.
+TEST_F(Transport, SlotStartSetsTheKeyboardEditBoxes)
+{
+    TPianoGraph &pg = *PianoGraph;
+    const KbBlueControls &blue = kbblue::controls();
+    const std::vector<TControl *> blueedits{pg.MoveVoiced, pg.Showchan, blue.AssignVc, blue.Vccopy,
+                                            pg.MoveVoicedupdn};
+    const std::vector<TCheckBox *> edits{pg.tmonpnt, pg.Chnonpnt, pg.plussoff, pg.Oct, pg.vol, pg.NoteLength,
+                                         kbonpoint::hiddenboxes().addpnt};
+    putslot(2, {{1, 60, true}, {4, 60, false}}, 16);
+    putslot(3, {{2, 62, true}, {5, 62, false}}, 16);
+    mp->playbuts[2]->Click();
+    mp->playstored1MouseUp(mp->playbuts[2], mbLeft, TShiftState{}, 0, 0);
+    const struct {
+        int slot;
+        bool keybd, hold, acc;
+        bool enabled, unchecked, mvvc;
+    } cases[] = {
+        {3, false, false, false, true, true, true},   // another slot
+        {2, true, false, false, false, true, true},   // "Keybd" plays the keys
+        {3, false, true, false, true, true, false},   // "Hold" keeps "Mv Vc"
+        {2, false, false, true, true, false, false},  // the list radio on "Acc"
+        {2, false, false, false, true, false, false}, // the same slot again
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.keybd) + std::to_string(c.hold) + std::to_string(c.acc));
+        for (TControl *x : blueedits)
+            x->setEnabled(false);
+        mp->keyplaying->setChecked(c.keybd);
+        pg.Analyse->setChecked(true);
+        (c.acc ? pg.setacc : pg.setmain)->setChecked(true);
+        pg.holdlp->setEnabled(true);
+        pg.holdlp->setChecked(c.hold);
+        for (TCheckBox *b : edits)
+            quiet(b, true);
+        quiet(pg.mvonpnt, true);
+        mp->playbuts[c.slot]->Click();
+        mp->playstored1MouseUp(mp->playbuts[c.slot], mbLeft, TShiftState{}, 0, 0);
+        for (TControl *x : blueedits)
+            EXPECT_EQ(x->Enabled(), c.enabled) << x->Name();
+        EXPECT_EQ(pg.Analyse->Checked(), c.keybd);
+        for (TCheckBox *b : edits)
+            EXPECT_EQ(b->Checked(), !c.unchecked) << b->Name();
+        EXPECT_EQ(pg.mvonpnt->Checked(), !c.mvvc);
+        for (TCheckBox *b : edits)
+            quiet(b, false);
+        quiet(pg.mvonpnt, false);
+        pg.holdlp->setChecked(false);
+        mp->keyplaying->setChecked(false);
+        pg.setmain->setChecked(true);
+    }
+    mp->stopstoreplay->Click();
 }
 
 // A slot's start (the release after the click) stretches and shifts nothing until asked:

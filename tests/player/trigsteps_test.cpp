@@ -6,7 +6,6 @@
 #include "keyboard/KbTrig.h"
 
 #include <algorithm>
-#include "player/PlayerLinks.h"
 
 namespace {
 

@@ -6,7 +6,6 @@
 #include "arps/ArpWindow.h"
 
 #include "fretboard/Guitgraph.h"
-#include "player2/P2Links.h"
 #include "player2/ZPlayerUnit.h"
 
 #include <string>
@@ -41,7 +40,6 @@ protected:
     }
     void reset2()
     {
-        p2standin = P2StandIns{};
         resetgrid();
         if (zp->Store1->Caption() == "41")
             page(zp->row1, updUp);

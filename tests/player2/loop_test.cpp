@@ -1,6 +1,7 @@
 // The stored-loop step over runs of ticks: the exact messages of each tick on the memory backend.
 #include "P2Fixture.h"
 #include "editors/pianorollUnit.h"
+#include "player/PlayerReplace.h"
 
 namespace {
 
@@ -123,6 +124,28 @@ TEST_F(P2Loop, ChopAndMuteMarkedReadTheGridHeader)
         const Ticks got = run({{0, 60, true}, {1, 61, true}, {2, 62, true}, {3, 64, true}, {4, 65, true}}, 8, 5);
         EXPECT_EQ(got, c.want) << c.what;
     }
+}
+
+// At the loop start the Grid, while it shows, edits every channel but 10 when Player 1's "Select
+// All" is checked, else the channels of its chosen list.
+TEST_F(P2Loop, TheGridTakesPlayerOnesSelectAllAtTheLoopStart)
+{
+    for (const bool all : {true, false}) {
+        reset2();
+        fill(1, {{0, 60, true}, {2, 60, false}}, 4);
+        play(1);
+        pianoroll->Show();
+        ASSERT_TRUE(pianoroll->Showing());
+        midiplayer->replacegroup->Usechans->setChecked(all);
+        pianoroll->RadioGroup1->setItemIndex(1);
+        midiplayer->chans2used = 1u << 4;
+        midiplayer->chansetpr = 0;
+        p2ticks(11);
+        EXPECT_EQ(midiplayer->chansetpr, all ? ALLBUT10 : chanset32{1u << 4}) << all;
+    }
+    midiplayer->replacegroup->Usechans->setChecked(false);
+    pianoroll->RadioGroup1->setItemIndex(0);
+    pianoroll->Hide();
 }
 
 TEST_F(P2Loop, OnlySentEventsAreRecorded)

@@ -49,8 +49,7 @@ TEST_F(P2Slots, StoreCopiesTheMainListWithItsFilters)
         reset2();
         static_cast<PlayerKbFields &>(*midiplayer) = PlayerKbFields{};
         static_cast<KbFilterFields &>(*PianoGraph) = KbFilterFields{};
-        kbtrigstandin = KbTrigStandIns{};
-        plstandin = PlStandIns{};
+        resetstandins();
         resetgrid();
         PianoGraph->playvconly->setChecked(false);
         playing({{0, 10, true}, {0, 11, true, 2}, {1, 60, true}, {2, 62, true, 2}, {3, 119, true}, {3, 120, true}}, 8);

@@ -291,7 +291,7 @@ TEST_F(P2Takes, StoreWhileAnArpeggiatorRunsArmsTheCountedStore)
         EXPECT_EQ(zp->secondloop, c.secondloop) << c.what;
         EXPECT_EQ(zp->LinearStore->Checked(), c.box) << c.what;
         EXPECT_EQ(midiplayer->LinearStore->Checked(), c.box) << c.what << ": Player 1's box follows";
-        EXPECT_EQ(p2standin.arpstoring, c.arpstoring) << c.what;
+        EXPECT_EQ(midiplayer->arpstoring, c.arpstoring) << c.what;
         EXPECT_EQ(zp->realing, c.box) << c.what << ": the store starts a take";
         if (zp->realing) {
             rec({{10, 60, true}});
@@ -300,7 +300,7 @@ TEST_F(P2Takes, StoreWhileAnArpeggiatorRunsArmsTheCountedStore)
             EXPECT_FALSE(zp->LinearStore->Checked()) << c.what << ": an arpeggiator still runs";
         }
         storeplay = false;
-        p2standin.arpstoring = false;
+        midiplayer->arpstoring = false;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "P2Fixture.h"
 
 #include "controls/Forms.h"
+#include "generator/Unit2.h"
 
 #include <QDir>
 #include <QImage>
@@ -114,10 +115,10 @@ TEST_F(P2Window, PlayChannel)
     // The same value again with the Mix window closed runs only the common tail.
     zp->playchanSpin->setValue(5);
     SessionForm->chn->setCaption("-");
-    p2standin.curmax = 7;
+    Generate->curmax = 7;
     zp->playchanSpinChange(zp->playchanSpin);
     EXPECT_EQ(SessionForm->chn->Caption(), "-");
-    EXPECT_EQ(p2standin.curmax, 41);
+    EXPECT_EQ(Generate->curmax, 41);
     // With the Mix window showing the whole change runs.
     voiceinfo->Show();
     voiceinfo->selchans->setChecked(true);
