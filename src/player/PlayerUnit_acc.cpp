@@ -651,8 +651,11 @@ void Tmidiplayer::midi_in_ntrlon()
         }
     } else if (Form5->st.stayslice) {
         acc2slicewalk();
-    } else if (mtimercntntrl >= acc2loop) {
-        mtimercntntrl = acc2fltr = ww10 - 1;
+    } else if (mtimercntntrl > acc2loop) {
+        // Steps 0..length as the Acc and Main loops: a note at time = length plays, and the
+        // step past the end is the first step of the next pass (length + 1 steps a pass).
+        mtimercntntrl = ww10;
+        acc2fltr = ww10 - 1;
         clearplayed();
     }
     // 4.

@@ -170,6 +170,70 @@ TEST_F(LoopSync, AccAndAcc2KeepTheirPeriodPassAfterPass)
     }
 }
 
+// Every note-on and note-off of the Acc and Acc2 lists sounds once per pass, those at the loop's
+// first and last step too: a note-off at time = length ends its note, nothing stays on.
+TEST_F(LoopSync, AccAndAcc2NotesAtBothEndsSoundOncePerPass)
+{
+    struct Case {
+        const char *name;
+        bool acc2;
+        int len;
+    };
+    const Case cases[] = {
+        {"Acc2 of another length", true, 5},
+        {"Acc2 of the Main loop's length", true, 8},
+        {"Acc of another length", false, 5},
+        {"Acc of the Main loop's length", false, 8},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        mem->clearSent();
+        playMain({{2, 60, 1}, {4, 60, 0}}, 8, 1);
+        // Note 67 from the first step to the last, note 69 in the middle.
+        const std::tuple<int, int, bool> notes[] = {{0, 67, true}, {c.len, 67, false}, {1, 69, true}, {3, 69, false}};
+        if (c.acc2) {
+            for (auto [t, n, on] : notes)
+                add(mp->ntrlst, t, n, on, 4);
+            acc2loop = c.len;
+            mp->storesavedntrl = true;
+            voiceinfo->mixchns3 = chanset32{1} << 4;
+            mp->ntrlplayClick(nullptr);
+            ASSERT_TRUE(mp->ntrlon);
+        } else {
+            for (auto [t, n, on] : notes)
+                add(mp->mfsustst, t, n, on, 4);
+            voiceinfo->mixchns2 = chanset32{1} << 4;
+            mp->loopnums[17] = c.len;
+            mp->msustinit = true;
+            mp->playsustClick();
+            ASSERT_TRUE(mp->msustain);
+        }
+        mem->clearSent();
+        const auto ticks = perTick(10 * 2 * (c.len + 1));
+        for (int note : {67, 69}) {
+            SCOPED_TRACE(note);
+            // The note's strikes and releases on channel 4 in order: "+" a note-on, "-" a note-off.
+            std::string seq;
+            for (const auto &t : ticks)
+                for (const Bytes &b : t)
+                    if (b.size() == 3 && (b[0] & 15) == 3 && b[1] == note && (b[0] & 0xE0) == 0x80)
+                        seq += isOn(b) ? '+' : '-';
+            // The loops join the Main loop after its first step, so the first pass may end a note
+            // it did not strike, and the last strike may still sound when the ticks end.
+            if (!seq.empty() && seq.front() == '-')
+                seq.erase(0, 1);
+            if (!seq.empty() && seq.back() == '+')
+                seq.pop_back();
+            std::string expect;
+            for (size_t k = 0; k < std::max<size_t>(9, seq.size() / 2); ++k)
+                expect += "+-";
+            EXPECT_EQ(seq, expect);
+        }
+        mp->stopstoreplayClick(nullptr);
+    }
+}
+
 // A sequencer's Start under "Receive Midi Clock " puts every loop that plays back to its start
 // together: Player 1's Main, Acc and Acc2 (their notes at time 0 on the next clock, at time 3
 // three steps of three clocks later), or Player 2's loop while Player 2 plays; what sounds is
