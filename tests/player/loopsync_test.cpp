@@ -283,4 +283,148 @@ TEST_F(LoopSync, MidiStartPutsEveryPlayingLoopBackTogether)
     }
 }
 
+// What reaches the wire of a port that passes a note-off only for a note it has struck and not
+// yet released (an all-notes-off releases the channel): the messages a sink hears.
+std::vector<Bytes> wire(const std::vector<Bytes> &asked)
+{
+    std::array<std::array<int, 128>, 16> count{};
+    std::vector<Bytes> v;
+    for (const Bytes &b : asked) {
+        if (b.size() == 3) {
+            const int ch = b[0] & 15, kind = b[0] & 0xF0;
+            if (kind == 0x90 && b[2] > 0) {
+                ++count[ch][b[1]];
+            } else if (kind == 0x80 || kind == 0x90) {
+                if (count[ch][b[1]] == 0)
+                    continue;
+                --count[ch][b[1]];
+            } else if (kind == 0xB0 && (b[1] == 123 || b[1] == 120)) {
+                count[ch].fill(0);
+            }
+        }
+        v.push_back(b);
+    }
+    return v;
+}
+
+// The musician's path into slicing: a slot starts, "Diff. Chans" stores its Acc at once and the
+// Acc sounds beside the Main; then "Stay At/Slice", slicing with a second section, and the Acc
+// slicer's own Stay At and slicing, on the player's clock or an outside one. Every note is struck
+// once and released once: the slice start releases the sounding chords with one note-off each,
+// and no note-off reaches the wire twice.
+TEST_F(LoopSync, SlicingTheLoopAndItsAccStrikesAndReleasesEachNoteOnce)
+{
+    for (bool clock : {false, true}) {
+        SCOPED_TRACE(clock ? "outside clock" : "player's clock");
+        reset();
+        if (clock)
+            followClock();
+        midifpointer l = newlist();
+        for (auto [t, n, on] : std::initializer_list<std::tuple<int, int, bool>>{
+                 {0, 60, true}, {0, 64, true}, {0, 67, true}, {3, 60, false}, {3, 64, false}, {3, 67, false},
+                 {4, 65, true}, {4, 69, true}, {4, 72, true}, {7, 65, false}, {7, 69, false}, {7, 72, false}})
+            add(l, t, n, on, 1);
+        if (mp->slothead(1) && mp->slothead(1) != mainst)
+            freelist(mp->slothead(1));
+        mp->slothead(1) = l;
+        mp->slotcursor(1) = lastnode(l);
+        mp->slotsaved(1) = true;
+        mp->loopnums[1] = 8;
+        TButton *b = mp->playbuts[1];
+        b->doMouseDown(mbLeft, {}, 5, 5);
+        b->Click();
+        b->doMouseUp(mbLeft, {}, 5, 5);
+        ASSERT_TRUE(storeplay);
+        mp->contplayClick(nullptr);
+        mp->contplayMouseUp(nullptr, mbLeft, TShiftState{}, 0, 0);
+        mp->Timer1->setEnabled(false);
+        voiceinfo->mixchns2 = mp->chans2used;
+        mp->playsust->Click();
+        mp->playsustMouseUp(mp->playsust, mbLeft, TShiftState{}, 0, 0);
+        ASSERT_TRUE(mp->msustain);
+        mp->dotimer = true;
+        std::vector<Bytes> all;
+        auto run = [&](int n) {
+            for (int k = 0; k < n; ++k) {
+                mem->clearSent();
+                if (clock) {
+                    mem->injectInput({0xF8});
+                    processEvents();
+                } else {
+                    tick();
+                }
+                for (const Bytes &m : sent())
+                    all.push_back(m);
+            }
+        };
+        auto act = [&](auto f) {
+            mem->clearSent();
+            f();
+            for (const Bytes &m : sent())
+                all.push_back(m);
+        };
+        run(clock ? 3 * 9 * 2 + 1 : 2 * 9 * 2 + 1);  // two passes: the first chord sounds again
+        const size_t before = all.size();
+        act([&] {
+            mp->samSpin->setValue(2);
+            mp->numinloop = 4;
+            mp->atloopSpin->setMaxValue(2);
+            mp->atloopSpin->setValue(1);
+            mp->StayAtLp->Click();
+            mp->StayAtLpMouseUp(mp->StayAtLp, mbLeft, {}, 0, 0);
+        });
+        // The slice start releases the Main's chord on channel 1 and the Acc's on its own channel.
+        const int acc = mp->mfsustst->midichan;
+        std::vector<Bytes> released;
+        {
+            const auto w = wire(all);
+            const auto w0 = wire(std::vector<Bytes>(all.begin(), all.begin() + long(before)));
+            for (size_t k = w0.size(); k < w.size(); ++k)
+                if (w[k].size() == 3 && (w[k][0] & 0xF0) == 0x80)
+                    released.push_back(w[k]);
+        }
+        EXPECT_EQ(released, (std::vector<Bytes>{{0x80, 60, 0}, {0x80, 64, 0}, {0x80, 67, 0},
+                                                 {Bytes::value_type(0x80 | (acc - 1)), 60, 0},
+                                                 {Bytes::value_type(0x80 | (acc - 1)), 64, 0},
+                                                 {Bytes::value_type(0x80 | (acc - 1)), 67, 0}}));
+        run(40);
+        act([&] {
+            mp->StayAtLpMouseUp(mp->StayAtLp, mbRight, {}, 0, 0);
+            mp->L1MouseDown(mp->llabs[2], mbLeft, {}, 0, 0);
+            mp->L1MouseUp(mp->llabs[2], mbLeft, {}, 0, 0);
+        });
+        run(40);
+        act([&] {
+            Form4->StayAtLp->Click();
+            Form4->StayAtLpMouseUp(Form4->StayAtLp, mbRight, {}, 0, 0);
+        });
+        run(40);
+        act([&] { mp->StayAtLp->Click(); });
+        run(40);
+        EXPECT_EQ(restruck(all), std::vector<std::string>{});
+        std::vector<std::string> doubled;
+        {
+            std::array<std::bitset<128>, 16> off{};
+            for (const Bytes &m : wire(all)) {
+                if (m.size() != 3)
+                    continue;
+                const int ch = m[0] & 15;
+                if (isOn(m))
+                    off[ch].reset(m[1]);
+                else if ((m[0] & 0xF0) == 0x80 || (m[0] & 0xF0) == 0x90) {
+                    if (off[ch].test(m[1]))
+                        doubled.push_back("channel " + std::to_string(ch + 1) + " note " + std::to_string(m[1]));
+                    off[ch].set(m[1]);
+                }
+            }
+        }
+        EXPECT_EQ(doubled, std::vector<std::string>{}) << "a note released twice without a strike between";
+        mp->stopstoreplayClick(nullptr);
+        if (Form4->StayAtLp->Checked())
+            Form4->StayAtLp->Click();
+        if (clock)
+            Form1->DefainClick(nullptr);
+    }
+}
+
 }  // namespace
