@@ -427,4 +427,44 @@ TEST_F(LoopSync, SlicingTheLoopAndItsAccStrikesAndReleasesEachNoteOnce)
     }
 }
 
+// Under "Receive Midi Clock " with Player 2 playing, Player 1's Acc goes on stepping on the
+// clock messages at its own division: a step every `accsfv` clocks, each of its notes once a pass.
+TEST_F(LoopSync, AccKeepsItsDivisionOnTheClockWhilePlayer2Plays)
+{
+    for (int div : {2, 3}) {
+        SCOPED_TRACE("Acc division " + std::to_string(div));
+        reset();
+        reset2();
+        followClock();
+        playMain({{0, 60, 1}, {1, 60, 0}}, 8, 1);
+        for (auto [t, n, on] : {std::tuple{0, 64, true}, {1, 64, false}, {2, 65, true}, {3, 65, false}})
+            add(mp->mfsustst, t, n, on, 3);
+        fill(5, {{0, 48, true, 6}, {1, 48, false, 6}}, 8);
+        play(5);
+        ASSERT_TRUE(p2active);
+        // The Acc switched on while Player 2 plays.
+        voiceinfo->mixchns2 = 1u << 3;
+        mp->loopnums[17] = 3;
+        mp->msustinit = true;
+        mp->playsustClick();
+        ASSERT_TRUE(mp->msustain);
+        mp->accsfv = int16_t(div);
+        mp->dotimer = true;
+        Hits acc;
+        for (const auto &[k, n] : clockOns(8 * div * 4))
+            if (n == 64 || n == 65)
+                acc.push_back({k, n});
+        ASSERT_GE(acc.size(), 6u);
+        // Notes 64 and 65 in turn, two steps apart.
+        for (size_t k = 1; k < acc.size(); ++k) {
+            EXPECT_EQ(acc[k].first - acc[k - 1].first, 2 * div) << "note " << k + 1;
+            EXPECT_NE(acc[k].second, acc[k - 1].second) << "note " << k + 1;
+        }
+        zmidiplayer->StopClick(nullptr);
+        p2active = p2play = false;
+        mp->stopstoreplayClick(nullptr);
+        Form1->DefainClick(nullptr);
+    }
+}
+
 }  // namespace
