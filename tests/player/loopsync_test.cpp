@@ -95,20 +95,53 @@ protected:
         mp->dotimer = true;
         mp->midiinchans = 0;
     }
+    using Nodes = std::vector<std::tuple<int, int, bool>>;  // {time, note, note-on}
     // The Acc2 list of {time, note} note-ons (each released a step later) on channel 4, length
     // `len`, switched on while the Main loop plays.
     void playAcc2(std::initializer_list<std::pair<int, int>> notes, int len)
     {
+        Nodes v;
         for (auto [t, n] : notes) {
-            add(mp->ntrlst, t, n, true, 4);
-            add(mp->ntrlst, t + 1, n, false, 4);
+            v.emplace_back(t, n, true);
+            v.emplace_back(t + 1, n, false);
         }
+        playAcc2(v, len);
+    }
+    void playAcc2(const Nodes &nodes, int len)
+    {
+        for (auto [t, n, on] : nodes)
+            add(mp->ntrlst, t, n, on, 4);
         acc2loop = len;
         mp->storesavedntrl = true;
         voiceinfo->mixchns3 = chanset32{1} << 4;
         mp->ntrlplayClick(nullptr);
         ASSERT_TRUE(mp->ntrlon);
     }
+    // The Acc list on channel `chan`, length `len`, heard through the Mix window's Acc row and
+    // switched on while a loop plays.
+    void playAcc(const Nodes &nodes, int len, int chan)
+    {
+        for (auto [t, n, on] : nodes)
+            add(mp->mfsustst, t, n, on, chan);
+        voiceinfo->mixchns2 = chanset32{1} << chan;
+        mp->loopnums[17] = len;
+        mp->msustinit = true;
+        mp->playsustClick();
+        ASSERT_TRUE(mp->msustain);
+    }
+};
+
+// Acc and Acc2 loops of the Main loop's length (8) and of another.
+struct LoopCase {
+    const char *name;
+    bool acc2;
+    int len;
+};
+const LoopCase loopcases[] = {
+    {"Acc of the Main loop's length", false, 8},
+    {"Acc of another length", false, 5},
+    {"Acc2 of the Main loop's length", true, 8},
+    {"Acc2 of another length", true, 5},
 };
 
 // A Main loop of 8 steps plays its note every 9 steps (steps 0..8), two ticks a step. An Acc loop
@@ -117,18 +150,7 @@ protected:
 // more, with no step lost or gained per pass.
 TEST_F(LoopSync, AccAndAcc2KeepTheirPeriodPassAfterPass)
 {
-    struct Case {
-        const char *name;
-        bool acc2;
-        int len;
-    };
-    const Case cases[] = {
-        {"Acc of the Main loop's length", false, 8},
-        {"Acc of another length", false, 5},
-        {"Acc2 of the Main loop's length", true, 8},
-        {"Acc2 of another length", true, 5},
-    };
-    for (const Case &c : cases) {
+    for (const LoopCase &c : loopcases) {
         SCOPED_TRACE(c.name);
         reset();
         mem->clearSent();
@@ -174,41 +196,17 @@ TEST_F(LoopSync, AccAndAcc2KeepTheirPeriodPassAfterPass)
 // first and last step too: a note-off at time = length ends its note, nothing stays on.
 TEST_F(LoopSync, AccAndAcc2NotesAtBothEndsSoundOncePerPass)
 {
-    struct Case {
-        const char *name;
-        bool acc2;
-        int len;
-    };
-    const Case cases[] = {
-        {"Acc2 of another length", true, 5},
-        {"Acc2 of the Main loop's length", true, 8},
-        {"Acc of another length", false, 5},
-        {"Acc of the Main loop's length", false, 8},
-    };
-    for (const Case &c : cases) {
+    for (const LoopCase &c : loopcases) {
         SCOPED_TRACE(c.name);
         reset();
         mem->clearSent();
         playMain({{2, 60, 1}, {4, 60, 0}}, 8, 1);
         // Note 67 from the first step to the last, note 69 in the middle.
-        const std::tuple<int, int, bool> notes[] = {{0, 67, true}, {c.len, 67, false}, {1, 69, true}, {3, 69, false}};
-        if (c.acc2) {
-            for (auto [t, n, on] : notes)
-                add(mp->ntrlst, t, n, on, 4);
-            acc2loop = c.len;
-            mp->storesavedntrl = true;
-            voiceinfo->mixchns3 = chanset32{1} << 4;
-            mp->ntrlplayClick(nullptr);
-            ASSERT_TRUE(mp->ntrlon);
-        } else {
-            for (auto [t, n, on] : notes)
-                add(mp->mfsustst, t, n, on, 4);
-            voiceinfo->mixchns2 = chanset32{1} << 4;
-            mp->loopnums[17] = c.len;
-            mp->msustinit = true;
-            mp->playsustClick();
-            ASSERT_TRUE(mp->msustain);
-        }
+        const Nodes notes{{0, 67, true}, {c.len, 67, false}, {1, 69, true}, {3, 69, false}};
+        if (c.acc2)
+            playAcc2(notes, c.len);
+        else
+            playAcc(notes, c.len, 4);
         mem->clearSent();
         const auto ticks = perTick(10 * 2 * (c.len + 1));
         for (int note : {67, 69}) {
@@ -251,13 +249,7 @@ TEST_F(LoopSync, MidiStartPutsEveryPlayingLoopBackTogether)
             ASSERT_TRUE(p2active);
         } else {
             playMain({{0, 60, 1}, {1, 60, 0}, {3, 62, 1}, {4, 62, 0}}, 8, 1);
-            for (auto [t, n, on] : {std::tuple{0, 64, true}, {1, 64, false}, {3, 65, true}, {4, 65, false}})
-                add(mp->mfsustst, t, n, on, 3);
-            voiceinfo->mixchns2 = 1u << 3;
-            mp->loopnums[17] = 8;
-            mp->msustinit = true;
-            mp->playsustClick();
-            ASSERT_TRUE(mp->msustain);
+            playAcc({{0, 64, true}, {1, 64, false}, {3, 65, true}, {4, 65, false}}, 8, 3);
             playAcc2({{0, 67}, {3, 69}}, 8);
         }
         mp->dotimer = true;
@@ -437,17 +429,11 @@ TEST_F(LoopSync, AccKeepsItsDivisionOnTheClockWhilePlayer2Plays)
         reset2();
         followClock();
         playMain({{0, 60, 1}, {1, 60, 0}}, 8, 1);
-        for (auto [t, n, on] : {std::tuple{0, 64, true}, {1, 64, false}, {2, 65, true}, {3, 65, false}})
-            add(mp->mfsustst, t, n, on, 3);
         fill(5, {{0, 48, true, 6}, {1, 48, false, 6}}, 8);
         play(5);
         ASSERT_TRUE(p2active);
         // The Acc switched on while Player 2 plays.
-        voiceinfo->mixchns2 = 1u << 3;
-        mp->loopnums[17] = 3;
-        mp->msustinit = true;
-        mp->playsustClick();
-        ASSERT_TRUE(mp->msustain);
+        playAcc({{0, 64, true}, {1, 64, false}, {2, 65, true}, {3, 65, false}}, 3, 3);
         mp->accsfv = int16_t(div);
         mp->dotimer = true;
         Hits acc;
