@@ -453,4 +453,44 @@ TEST_F(LoopSync, AccKeepsItsDivisionOnTheClockWhilePlayer2Plays)
     }
 }
 
+// The Acc2 slicer's Stay At with a note length ("slicenl") holds each Acc2 note past its own
+// note-off: a note struck again while held ends first, so it never piles up unreleased.
+TEST_F(LoopSync, Acc2HeldBySliceNoteLengthEndsBeforeItsNextStrike)
+{
+    for (int nl : {0, 2, 4}) {
+        SCOPED_TRACE("note length " + std::to_string(nl));
+        reset();
+        playMain({{0, 60, 1}, {3, 60, 0}}, 8, 1);
+        playAcc2(Nodes{{0, 64, true}, {2, 64, false}, {4, 65, true}, {6, 65, false}}, 8);
+        Form5->slicenl->setValue(nl);
+        Form5->StayAtLp->Click();
+        ASSERT_TRUE(Form5->stayat());
+        mem->clearSent();
+        std::string seq;  // "+" a strike of note 64 on channel 4, "-" a release
+        std::vector<Bytes> restrike;  // the messages of the tick of its second strike
+        int strikes = 0;
+        for (const auto &t : perTick(60))
+            for (const Bytes &b : t)
+                if (b.size() == 3 && (b[0] & 15) == 3 && b[1] == 64 && (b[0] & 0xE0) == 0x80) {
+                    seq += isOn(b) ? '+' : '-';
+                    if (isOn(b) && ++strikes == 2)
+                        restrike = t;
+                }
+        ASSERT_GE(strikes, 10);
+        // A release before the first strike finds the note silent (the port drops it).
+        if (seq.front() == '-')
+            seq.erase(0, 1);
+        std::string expect;
+        for (int k = 0; k < strikes; ++k)
+            expect += "+-";
+        if (seq.size() % 2 == 1)
+            expect.pop_back();  // the last strike still held when the ticks end
+        EXPECT_EQ(seq, expect);
+        EXPECT_EQ(restrike, (std::vector<Bytes>{{0x83, 64, 0}, {0x93, 64, 90}}));
+        Form5->StayAtLp->Click();
+        Form5->slicenl->setValue(0);
+        mp->stopstoreplayClick(nullptr);
+    }
+}
+
 }  // namespace
