@@ -43,6 +43,24 @@ void earlierrow(const midiftype &n, int vol)
         ++t;
 }
 
+// Takes (chan, note) out of a note-off queue, closing the gap so that a flush, which stops at
+// the first free slot, still reaches every later entry. False when it was not queued.
+template <int N>
+bool unqueue(offqueue<N> &q, int last, int chan, int note)
+{
+    const int16_t code = static_cast<int16_t>(chan * 1000 + note);
+    const int end = std::min(last, N);
+    for (int i = 1; i <= end && q[i] > 0; ++i) {
+        if (q[i] != code)
+            continue;
+        for (int k = i; k < end; ++k)
+            q[k] = q[k + 1];
+        q[end] = 0;
+        return true;
+    }
+    return false;
+}
+
 // "Acc Melodic On-Point" or "Main and Acc Melodic On-Point" of the keyboard view is checked.
 bool accmelodic()
 {
@@ -728,8 +746,11 @@ void Tmidiplayer::midi_in_ntrlon()
         }
     } else if (Form5->st.stayslice) {
         acc2slicewalk();
-    } else if (mtimercntntrl >= acc2loop) {
-        mtimercntntrl = acc2fltr = ww10 - 1;
+    } else if (mtimercntntrl > acc2loop) {
+        // Steps 0..length as the Acc and Main loops: a note at time = length plays, and the
+        // step past the end is the first step of the next pass (length + 1 steps a pass).
+        mtimercntntrl = ww10;
+        acc2fltr = ww10 - 1;
         clearplayed();
     }
     // 4.
@@ -844,6 +865,12 @@ void Tmidiplayer::acc2walknode(midifpointer n, bool setacc2, bool fretbd, bool k
         } else if (!chanHas(midiinchans, chan)) {
             if (setacc2)
                 mtimercntbu = static_cast<uint16_t>(mtimercntntrl);
+            // A note the slice's note length still holds ends before it is struck again: each
+            // strike has its own release, and nothing piles up unreleased in the queue.
+            if (slicenl > 0 && unqueue(slice1ofs, 60, chan, note)) {
+                recordqueueoff(chan, note);
+                LayoutForm->NoteOff(note, 0, chan);
+            }
             noderow(*n, n->vol, true);
             LayoutForm->NoteOn(note, n->vol, chan);
             if (slicenl > 0)

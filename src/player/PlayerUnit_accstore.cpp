@@ -22,6 +22,16 @@ namespace {
 constexpr chanset32 chanbit(int ch) { return chanset32{1} << ch; }
 // Channels 1..16.
 constexpr chanset32 ALL16 = 0x1FFFE;
+// The channels of the Main loop's note-ons that play (within the loop, above note 20),
+// as a slot start counts them.
+chanset32 loopchans()
+{
+    chanset32 s = 0;
+    for (midifpointer c = mainst; c && c->link; c = c->link)
+        if (c->midion && c->miditime <= mainloop && c->midinum > 20 && c->midichan >= 1 && c->midichan <= 16)
+            s |= chanbit(c->midichan);
+    return s;
+}
 }  // namespace
 
 void Tmidiplayer::buildAccControls()
@@ -270,9 +280,13 @@ void Tmidiplayer::diffchans(bool selectedonly)
         chans2used = 0;
         // The k-th lowest Main channel moves to the k-th lowest channel Main does not use; channel
         // 10 and the channels left over when the free ones run out keep their number.
+        // The loop's channels are those it has sounded and those its notes will sound: right
+        // after a slot starts nothing has sounded yet, and a channel the loop has still to play
+        // is not free (the Acc would strike the Main's own notes again).
         const chanset32 no10 = ALL16 & ~chanbit(10);
-        chanset32 used = (selectedonly ? voiceinfo->mixchns : chansused) & no10;
-        const chanset32 freechans = ~chansused & no10;
+        const chanset32 mainchans = (chansused | loopchans()) & no10;
+        chanset32 used = selectedonly ? voiceinfo->mixchns & no10 : mainchans;
+        const chanset32 freechans = ~mainchans & no10;
         ArrayR<uint8_t, 1, 16> chanmap{};
         for (int i = 1; i <= 16 && used; ++i) {
             if (!chanHas(freechans, i))

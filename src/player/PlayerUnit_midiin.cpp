@@ -22,14 +22,6 @@ bool isNote(uint8_t status) { return status >= 0x80 && status <= 0x9F; }
 int channelOf(uint8_t status) { return (status & 15) + 1; }
 }  // namespace
 
-void Tmidiplayer::runtick()
-{
-    if (p2active)
-        player2tick(this);
-    else
-        Timer1Timer(this);
-}
-
 void Tmidiplayer::Timer1midiinput()
 {
     TMidiInput *in = Form1->MidiInput1;

@@ -31,7 +31,29 @@ void wrap(int32_t &c)
 }
 
 bool onMidiClock() { return Form1 && Form1->Defain->Checked(); }
+
+// The Acc clock: one count a tick, but while the Acc dub or Acc Repeat Count runs only on the
+// ticks the Acc's hold spin lets through.
+void countaccclock(Tmidiplayer &p)
+{
+    if (!(p.repeatbooldub || p.repeatboolacc) || at(p.mainsftim, p.addmodspin2->Value()))
+        ++p.accsftim;
+}
 }  // namespace
+
+// One tick on an outside clock: Player 2's while it plays, else the player's own.
+void Tmidiplayer::runtick()
+{
+    if (p2active) {
+        player2tick(this);
+        // Player 1's Acc steps on the clock messages meanwhile (its own tick does not run):
+        // its clock counts as that tick would count it.
+        countaccclock(*this);
+        wrap(accsftim);
+    } else {
+        Timer1Timer(this);
+    }
+}
 
 void Tmidiplayer::Timer1Timer(TObject *Sender)
 {
@@ -100,8 +122,7 @@ void Tmidiplayer::tickstages(TObject *Sender)
     // 7. Clocks of the arpeggiators, the strum and the Acc loops.
     if (!repeatbool || at(mainsftim, addmodspin->Value()))
         ++arpseqtim;
-    if (!(repeatbooldub || repeatboolacc) || at(mainsftim, addmodspin2->Value()))
-        ++accsftim;
+    countaccclock(*this);
     ++arpseqtim2;
     if (acc2sfv > 1 && !onclock)
         ++acc2sftim;

@@ -267,9 +267,9 @@ TEST_F(Acc, Acc2StepsWrapsAndPlaysOnlyItsMixRow)
     ASSERT_TRUE(mp->ntrlon);
     EXPECT_EQ(mp->ntrlplay->Caption(), "On");
     mem->clearSent();
-    // Position 0 -> 1 (61), 2, 3 reaches the length: wraps to -1 (the note at 3 never plays),
-    // then 0 (60), 1 (61).
-    const TickBytes expect{{1, {on(3, 61, 90)}}, {4, {on(3, 60, 90)}}, {5, {on(3, 61, 90)}}};
+    // Position 0 -> 1 (61), 2, 3 (62, the note at the length plays), past the length the next
+    // pass starts: 0 (60), 1 (61).
+    const TickBytes expect{{1, {on(3, 61, 90)}}, {3, {on(3, 62, 90)}}, {4, {on(3, 60, 90)}}, {5, {on(3, 61, 90)}}};
     EXPECT_EQ(run(5), expect);
     // Backwards: from 1 down to 0.
     mp->tadd2 = -1;

@@ -95,20 +95,53 @@ protected:
         mp->dotimer = true;
         mp->midiinchans = 0;
     }
+    using Nodes = std::vector<std::tuple<int, int, bool>>;  // {time, note, note-on}
     // The Acc2 list of {time, note} note-ons (each released a step later) on channel 4, length
     // `len`, switched on while the Main loop plays.
     void playAcc2(std::initializer_list<std::pair<int, int>> notes, int len)
     {
+        Nodes v;
         for (auto [t, n] : notes) {
-            add(mp->ntrlst, t, n, true, 4);
-            add(mp->ntrlst, t + 1, n, false, 4);
+            v.emplace_back(t, n, true);
+            v.emplace_back(t + 1, n, false);
         }
+        playAcc2(v, len);
+    }
+    void playAcc2(const Nodes &nodes, int len)
+    {
+        for (auto [t, n, on] : nodes)
+            add(mp->ntrlst, t, n, on, 4);
         acc2loop = len;
         mp->storesavedntrl = true;
         voiceinfo->mixchns3 = chanset32{1} << 4;
         mp->ntrlplayClick(nullptr);
         ASSERT_TRUE(mp->ntrlon);
     }
+    // The Acc list on channel `chan`, length `len`, heard through the Mix window's Acc row and
+    // switched on while a loop plays.
+    void playAcc(const Nodes &nodes, int len, int chan)
+    {
+        for (auto [t, n, on] : nodes)
+            add(mp->mfsustst, t, n, on, chan);
+        voiceinfo->mixchns2 = chanset32{1} << chan;
+        mp->loopnums[17] = len;
+        mp->msustinit = true;
+        mp->playsustClick();
+        ASSERT_TRUE(mp->msustain);
+    }
+};
+
+// Acc and Acc2 loops of the Main loop's length (8) and of another.
+struct LoopCase {
+    const char *name;
+    bool acc2;
+    int len;
+};
+const LoopCase loopcases[] = {
+    {"Acc of the Main loop's length", false, 8},
+    {"Acc of another length", false, 5},
+    {"Acc2 of the Main loop's length", true, 8},
+    {"Acc2 of another length", true, 5},
 };
 
 // A Main loop of 8 steps plays its note every 9 steps (steps 0..8), two ticks a step. An Acc loop
@@ -117,18 +150,7 @@ protected:
 // more, with no step lost or gained per pass.
 TEST_F(LoopSync, AccAndAcc2KeepTheirPeriodPassAfterPass)
 {
-    struct Case {
-        const char *name;
-        bool acc2;
-        int len;
-    };
-    const Case cases[] = {
-        {"Acc of the Main loop's length", false, 8},
-        {"Acc of another length", false, 5},
-        {"Acc2 of the Main loop's length", true, 8},
-        {"Acc2 of another length", true, 5},
-    };
-    for (const Case &c : cases) {
+    for (const LoopCase &c : loopcases) {
         SCOPED_TRACE(c.name);
         reset();
         mem->clearSent();
@@ -170,6 +192,46 @@ TEST_F(LoopSync, AccAndAcc2KeepTheirPeriodPassAfterPass)
     }
 }
 
+// Every note-on and note-off of the Acc and Acc2 lists sounds once per pass, those at the loop's
+// first and last step too: a note-off at time = length ends its note, nothing stays on.
+TEST_F(LoopSync, AccAndAcc2NotesAtBothEndsSoundOncePerPass)
+{
+    for (const LoopCase &c : loopcases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        mem->clearSent();
+        playMain({{2, 60, 1}, {4, 60, 0}}, 8, 1);
+        // Note 67 from the first step to the last, note 69 in the middle.
+        const Nodes notes{{0, 67, true}, {c.len, 67, false}, {1, 69, true}, {3, 69, false}};
+        if (c.acc2)
+            playAcc2(notes, c.len);
+        else
+            playAcc(notes, c.len, 4);
+        mem->clearSent();
+        const auto ticks = perTick(10 * 2 * (c.len + 1));
+        for (int note : {67, 69}) {
+            SCOPED_TRACE(note);
+            // The note's strikes and releases on channel 4 in order: "+" a note-on, "-" a note-off.
+            std::string seq;
+            for (const auto &t : ticks)
+                for (const Bytes &b : t)
+                    if (b.size() == 3 && (b[0] & 15) == 3 && b[1] == note && (b[0] & 0xE0) == 0x80)
+                        seq += isOn(b) ? '+' : '-';
+            // The loops join the Main loop after its first step, so the first pass may end a note
+            // it did not strike, and the last strike may still sound when the ticks end.
+            if (!seq.empty() && seq.front() == '-')
+                seq.erase(0, 1);
+            if (!seq.empty() && seq.back() == '+')
+                seq.pop_back();
+            std::string expect;
+            for (size_t k = 0; k < std::max<size_t>(9, seq.size() / 2); ++k)
+                expect += "+-";
+            EXPECT_EQ(seq, expect);
+        }
+        mp->stopstoreplayClick(nullptr);
+    }
+}
+
 // A sequencer's Start under "Receive Midi Clock " puts every loop that plays back to its start
 // together: Player 1's Main, Acc and Acc2 (their notes at time 0 on the next clock, at time 3
 // three steps of three clocks later), or Player 2's loop while Player 2 plays; what sounds is
@@ -187,13 +249,7 @@ TEST_F(LoopSync, MidiStartPutsEveryPlayingLoopBackTogether)
             ASSERT_TRUE(p2active);
         } else {
             playMain({{0, 60, 1}, {1, 60, 0}, {3, 62, 1}, {4, 62, 0}}, 8, 1);
-            for (auto [t, n, on] : {std::tuple{0, 64, true}, {1, 64, false}, {3, 65, true}, {4, 65, false}})
-                add(mp->mfsustst, t, n, on, 3);
-            voiceinfo->mixchns2 = 1u << 3;
-            mp->loopnums[17] = 8;
-            mp->msustinit = true;
-            mp->playsustClick();
-            ASSERT_TRUE(mp->msustain);
+            playAcc({{0, 64, true}, {1, 64, false}, {3, 65, true}, {4, 65, false}}, 8, 3);
             playAcc2({{0, 67}, {3, 69}}, 8);
         }
         mp->dotimer = true;
@@ -216,6 +272,224 @@ TEST_F(LoopSync, MidiStartPutsEveryPlayingLoopBackTogether)
             mp->stopstoreplayClick(nullptr);
         }
         Form1->DefainClick(nullptr);
+    }
+}
+
+// What reaches the wire of a port that passes a note-off only for a note it has struck and not
+// yet released (an all-notes-off releases the channel): the messages a sink hears.
+std::vector<Bytes> wire(const std::vector<Bytes> &asked)
+{
+    std::array<std::array<int, 128>, 16> count{};
+    std::vector<Bytes> v;
+    for (const Bytes &b : asked) {
+        if (b.size() == 3) {
+            const int ch = b[0] & 15, kind = b[0] & 0xF0;
+            if (kind == 0x90 && b[2] > 0) {
+                ++count[ch][b[1]];
+            } else if (kind == 0x80 || kind == 0x90) {
+                if (count[ch][b[1]] == 0)
+                    continue;
+                --count[ch][b[1]];
+            } else if (kind == 0xB0 && (b[1] == 123 || b[1] == 120)) {
+                count[ch].fill(0);
+            }
+        }
+        v.push_back(b);
+    }
+    return v;
+}
+
+// The musician's path into slicing: a slot starts, "Diff. Chans" stores its Acc at once and the
+// Acc sounds beside the Main; then "Stay At/Slice", slicing with a second section, and the Acc
+// slicer's own Stay At and slicing, on the player's clock or an outside one. Every note is struck
+// once and released once: the slice start releases the sounding chords with one note-off each,
+// and no note-off reaches the wire twice.
+TEST_F(LoopSync, SlicingTheLoopAndItsAccStrikesAndReleasesEachNoteOnce)
+{
+    for (bool clock : {false, true}) {
+        SCOPED_TRACE(clock ? "outside clock" : "player's clock");
+        reset();
+        if (clock)
+            followClock();
+        midifpointer l = newlist();
+        for (auto [t, n, on] : std::initializer_list<std::tuple<int, int, bool>>{
+                 {0, 60, true}, {0, 64, true}, {0, 67, true}, {3, 60, false}, {3, 64, false}, {3, 67, false},
+                 {4, 65, true}, {4, 69, true}, {4, 72, true}, {7, 65, false}, {7, 69, false}, {7, 72, false}})
+            add(l, t, n, on, 1);
+        if (mp->slothead(1) && mp->slothead(1) != mainst)
+            freelist(mp->slothead(1));
+        mp->slothead(1) = l;
+        mp->slotcursor(1) = lastnode(l);
+        mp->slotsaved(1) = true;
+        mp->loopnums[1] = 8;
+        TButton *b = mp->playbuts[1];
+        b->doMouseDown(mbLeft, {}, 5, 5);
+        b->Click();
+        b->doMouseUp(mbLeft, {}, 5, 5);
+        ASSERT_TRUE(storeplay);
+        mp->contplayClick(nullptr);
+        mp->contplayMouseUp(nullptr, mbLeft, TShiftState{}, 0, 0);
+        mp->Timer1->setEnabled(false);
+        voiceinfo->mixchns2 = mp->chans2used;
+        mp->playsust->Click();
+        mp->playsustMouseUp(mp->playsust, mbLeft, TShiftState{}, 0, 0);
+        ASSERT_TRUE(mp->msustain);
+        mp->dotimer = true;
+        std::vector<Bytes> all;
+        auto run = [&](int n) {
+            for (int k = 0; k < n; ++k) {
+                mem->clearSent();
+                if (clock) {
+                    mem->injectInput({0xF8});
+                    processEvents();
+                } else {
+                    tick();
+                }
+                for (const Bytes &m : sent())
+                    all.push_back(m);
+            }
+        };
+        auto act = [&](auto f) {
+            mem->clearSent();
+            f();
+            for (const Bytes &m : sent())
+                all.push_back(m);
+        };
+        run(clock ? 3 * 9 * 2 + 1 : 2 * 9 * 2 + 1);  // two passes: the first chord sounds again
+        const size_t before = all.size();
+        act([&] {
+            mp->samSpin->setValue(2);
+            mp->numinloop = 4;
+            mp->atloopSpin->setMaxValue(2);
+            mp->atloopSpin->setValue(1);
+            mp->StayAtLp->Click();
+            mp->StayAtLpMouseUp(mp->StayAtLp, mbLeft, {}, 0, 0);
+        });
+        // The slice start releases the Main's chord on channel 1 and the Acc's on its own channel.
+        const int acc = mp->mfsustst->midichan;
+        std::vector<Bytes> released;
+        {
+            const auto w = wire(all);
+            const auto w0 = wire(std::vector<Bytes>(all.begin(), all.begin() + long(before)));
+            for (size_t k = w0.size(); k < w.size(); ++k)
+                if (w[k].size() == 3 && (w[k][0] & 0xF0) == 0x80)
+                    released.push_back(w[k]);
+        }
+        EXPECT_EQ(released, (std::vector<Bytes>{{0x80, 60, 0}, {0x80, 64, 0}, {0x80, 67, 0},
+                                                 {Bytes::value_type(0x80 | (acc - 1)), 60, 0},
+                                                 {Bytes::value_type(0x80 | (acc - 1)), 64, 0},
+                                                 {Bytes::value_type(0x80 | (acc - 1)), 67, 0}}));
+        run(40);
+        act([&] {
+            mp->StayAtLpMouseUp(mp->StayAtLp, mbRight, {}, 0, 0);
+            mp->L1MouseDown(mp->llabs[2], mbLeft, {}, 0, 0);
+            mp->L1MouseUp(mp->llabs[2], mbLeft, {}, 0, 0);
+        });
+        run(40);
+        act([&] {
+            Form4->StayAtLp->Click();
+            Form4->StayAtLpMouseUp(Form4->StayAtLp, mbRight, {}, 0, 0);
+        });
+        run(40);
+        act([&] { mp->StayAtLp->Click(); });
+        run(40);
+        EXPECT_EQ(restruck(all), std::vector<std::string>{});
+        std::vector<std::string> doubled;
+        {
+            std::array<std::bitset<128>, 16> off{};
+            for (const Bytes &m : wire(all)) {
+                if (m.size() != 3)
+                    continue;
+                const int ch = m[0] & 15;
+                if (isOn(m))
+                    off[ch].reset(m[1]);
+                else if ((m[0] & 0xF0) == 0x80 || (m[0] & 0xF0) == 0x90) {
+                    if (off[ch].test(m[1]))
+                        doubled.push_back("channel " + std::to_string(ch + 1) + " note " + std::to_string(m[1]));
+                    off[ch].set(m[1]);
+                }
+            }
+        }
+        EXPECT_EQ(doubled, std::vector<std::string>{}) << "a note released twice without a strike between";
+        mp->stopstoreplayClick(nullptr);
+        if (Form4->StayAtLp->Checked())
+            Form4->StayAtLp->Click();
+        if (clock)
+            Form1->DefainClick(nullptr);
+    }
+}
+
+// Under "Receive Midi Clock " with Player 2 playing, Player 1's Acc goes on stepping on the
+// clock messages at its own division: a step every `accsfv` clocks, each of its notes once a pass.
+TEST_F(LoopSync, AccKeepsItsDivisionOnTheClockWhilePlayer2Plays)
+{
+    for (int div : {2, 3}) {
+        SCOPED_TRACE("Acc division " + std::to_string(div));
+        reset();
+        reset2();
+        followClock();
+        playMain({{0, 60, 1}, {1, 60, 0}}, 8, 1);
+        fill(5, {{0, 48, true, 6}, {1, 48, false, 6}}, 8);
+        play(5);
+        ASSERT_TRUE(p2active);
+        // The Acc switched on while Player 2 plays.
+        playAcc({{0, 64, true}, {1, 64, false}, {2, 65, true}, {3, 65, false}}, 3, 3);
+        mp->accsfv = int16_t(div);
+        mp->dotimer = true;
+        Hits acc;
+        for (const auto &[k, n] : clockOns(8 * div * 4))
+            if (n == 64 || n == 65)
+                acc.push_back({k, n});
+        ASSERT_GE(acc.size(), 6u);
+        // Notes 64 and 65 in turn, two steps apart.
+        for (size_t k = 1; k < acc.size(); ++k) {
+            EXPECT_EQ(acc[k].first - acc[k - 1].first, 2 * div) << "note " << k + 1;
+            EXPECT_NE(acc[k].second, acc[k - 1].second) << "note " << k + 1;
+        }
+        zmidiplayer->StopClick(nullptr);
+        p2active = p2play = false;
+        mp->stopstoreplayClick(nullptr);
+        Form1->DefainClick(nullptr);
+    }
+}
+
+// The Acc2 slicer's Stay At with a note length ("slicenl") holds each Acc2 note past its own
+// note-off: a note struck again while held ends first, so it never piles up unreleased.
+TEST_F(LoopSync, Acc2HeldBySliceNoteLengthEndsBeforeItsNextStrike)
+{
+    for (int nl : {0, 2, 4}) {
+        SCOPED_TRACE("note length " + std::to_string(nl));
+        reset();
+        playMain({{0, 60, 1}, {3, 60, 0}}, 8, 1);
+        playAcc2(Nodes{{0, 64, true}, {2, 64, false}, {4, 65, true}, {6, 65, false}}, 8);
+        Form5->slicenl->setValue(nl);
+        Form5->StayAtLp->Click();
+        ASSERT_TRUE(Form5->stayat());
+        mem->clearSent();
+        std::string seq;  // "+" a strike of note 64 on channel 4, "-" a release
+        std::vector<Bytes> restrike;  // the messages of the tick of its second strike
+        int strikes = 0;
+        for (const auto &t : perTick(60))
+            for (const Bytes &b : t)
+                if (b.size() == 3 && (b[0] & 15) == 3 && b[1] == 64 && (b[0] & 0xE0) == 0x80) {
+                    seq += isOn(b) ? '+' : '-';
+                    if (isOn(b) && ++strikes == 2)
+                        restrike = t;
+                }
+        ASSERT_GE(strikes, 10);
+        // A release before the first strike finds the note silent (the port drops it).
+        if (seq.front() == '-')
+            seq.erase(0, 1);
+        std::string expect;
+        for (int k = 0; k < strikes; ++k)
+            expect += "+-";
+        if (seq.size() % 2 == 1)
+            expect.pop_back();  // the last strike still held when the ticks end
+        EXPECT_EQ(seq, expect);
+        EXPECT_EQ(restrike, (std::vector<Bytes>{{0x83, 64, 0}, {0x93, 64, 90}}));
+        Form5->StayAtLp->Click();
+        Form5->slicenl->setValue(0);
+        mp->stopstoreplayClick(nullptr);
     }
 }
 

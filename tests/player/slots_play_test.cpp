@@ -539,4 +539,37 @@ TEST_F(Handlers, ArpOffOnFlipsMuteOfTheShowingWindowsOfItsGroup)
     }
 }
 
+// "Diff. Chans" pressed right after a slot starts (before the loop has sounded a note, or after
+// its first chord only) moves every channel of the loop to one the loop does not play, as it does
+// once the loop has played a pass: the Acc never doubles the Main's own notes.
+TEST_F(Play, DiffChansRightAfterTheSlotStartsMovesEveryChannelOfTheLoop)
+{
+    using Stored = std::vector<std::pair<int, int>>;  // (note, channel) of the Acc list
+    for (int ticks : {0, 2, 18}) {
+        SCOPED_TRACE(std::to_string(ticks) + " ticks after the start");
+        restUi();
+        mp->Timer1->setEnabled(false);
+        storeplay = false;
+        putslot(2, {{0, 60, true, 1}, {2, 60, false, 1}, {4, 62, true, 2}, {6, 62, false, 2}}, 8);
+        mp->chansused = 126;  // what the slot played before
+        TButton *b = mp->playbuts[2];
+        b->doMouseDown(mbLeft, {}, 5, 5);
+        b->Click();
+        b->doMouseUp(mbLeft, {}, 5, 5);
+        mp->Timer1->setEnabled(false);
+        ASSERT_TRUE(storeplay);
+        for (int k = 0; k < ticks; ++k)
+            tick();
+        mp->contplayClick(nullptr);
+        mp->contplayMouseUp(nullptr, mbLeft, TShiftState{}, 0, 0);
+        mp->Timer1->setEnabled(false);
+        Stored got;
+        for (midifpointer p = mp->mfsustst; p && p->link; p = p->link)
+            got.emplace_back(p->midinum, p->midichan);
+        EXPECT_EQ(got, (Stored{{60, 3}, {60, 3}, {62, 4}, {62, 4}}));
+        EXPECT_EQ(mp->chans2used, (1u << 3) | (1u << 4));
+        mp->stopstoreplayClick(nullptr);
+    }
+}
+
 }  // namespace
