@@ -359,7 +359,7 @@ TEST_F(AccPulse, AccSectionDanceStepsTheIndicator)
     mp->samSpin->setValue(8);
     midifpointer l = mp->mfsustst;
     midifpointer n = add(l, 0, 60, true, 2);
-    const Tmidiplayer::AccReads r{false, false, false, false, false, false};
+    const Tmidiplayer::AccReads r{false, false, false, false, false, false, false, false};
     for (bool invert : {true, false}) {
         mp->asecdance = 4;
         mp->asect = 1;
