@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <span>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace edits {
 
@@ -44,11 +43,18 @@ void retake(midifpointer &copy, midifpointer src, Fields f)
 
 void resolveofflinks(midifpointer list)
 {
-    std::unordered_set<midifpointer> nodes;
-    for (midifpointer p = list; p; p = p->link)
-        nodes.insert(p);
+    // Most lists carry no off links at all: then nothing is looked up.
+    std::vector<midifpointer> nodes;
+    bool linked = false;
+    for (midifpointer p = list; p; p = p->link) {
+        nodes.push_back(p);
+        linked = linked || (p->link && p->mmf1coff);
+    }
+    if (!linked)
+        return;
+    std::sort(nodes.begin(), nodes.end(), std::less<midifpointer>());
     for (midifpointer p = list; p && p->link; p = p->link)
-        if (p->mmf1coff && !nodes.count(p->mmf1coff))
+        if (p->mmf1coff && !std::binary_search(nodes.begin(), nodes.end(), p->mmf1coff, std::less<midifpointer>()))
             p->mmf1coff = nullptr;
 }
 
@@ -133,15 +139,15 @@ void applyvelocity(midifpointer head, const ApplyOpts &o)
 }
 
 namespace {
-// The off search over the nodes of one pitch and channel, in list order.
-// ons and offs: the note-ons and the note-offs among them, each in list order.
-bool findoffin(std::span<midifpointer const> ons, std::span<midifpointer const> offs, int p, int c, int32_t t,
-               const ApplyOpts &o)
+// The off search over the nodes of one pitch and channel, in list order (the note-ons and the
+// note-offs each take their own pass over them).
+template <class Range>
+bool findoffin(const Range &nodes, int p, int c, int32_t t, const ApplyOpts &o)
 {
     const Scope &s = o.s;
     int32_t e = s.loop + parkoffset;
     int k = 0;
-    for (midifpointer n : ons) {
+    for (midifpointer n : nodes) {
         if (n->midinum != p || n->midichan != c || n->miditime > s.loop || !s.inwindow(n->miditime) || !n->midion)
             continue;
         if (n->miditime > t) {
@@ -152,7 +158,7 @@ bool findoffin(std::span<midifpointer const> ons, std::span<midifpointer const> 
         }
     }
     const int32_t d = (o.dovrlap && e - t < o.dur) ? e - t : o.dur;
-    for (midifpointer n : offs) {
+    for (midifpointer n : nodes) {
         if (n->midinum != p || n->midichan != c || n->miditime > s.loop || !s.inwindow(n->miditime) || n->midion ||
             n->match || n->miditime <= t)
             continue;
@@ -172,24 +178,12 @@ bool findoffin(std::span<midifpointer const> ons, std::span<midifpointer const> 
     }
     return false;
 }
-
-// Buckets of the note-ons and of the note-offs of one channel and pitch (pitches outside
-// 0..127 share one bucket per channel); a note-on's offs are in the bucket after its own.
-constexpr int bucketcount = 256 * 129 * 2;
-int bucket(const midiftype &n)
-{
-    return (n.midichan * 129 + (n.midinum >= 0 && n.midinum <= 127 ? n.midinum : 128)) * 2 + (n.midion ? 0 : 1);
-}
 }  // namespace
 
 bool findofff(midifpointer head, int p, int32_t t, int c, const ApplyOpts &o)
 {
     rewrites();
-    std::vector<midifpointer> ons, offs;
-    for (midifpointer n = head; n && n->link; n = n->link)
-        if (n->midinum == p && n->midichan == c)
-            (n->midion ? ons : offs).push_back(n);
-    return findoffin(ons, offs, p, c, t, o);
+    return findoffin(ListRange{head}, p, c, t, o);
 }
 
 midifpointer makeofff(midifpointer terminal, int p, int disp, int32_t t, int c, int dur, int32_t loop)
@@ -213,31 +207,12 @@ void applylength(midifpointer head, const ApplyOpts &o)
     rewrites();
     if (!head)
         return;
-    // The search only ever looks at nodes of the note's own pitch and channel: bucket them once
-    // in list order (pitches and channels do not change during the pass).
-    std::vector<midifpointer> nodes;
-    for (midifpointer n = head; n->link; n = n->link)
-        nodes.push_back(n);
-    std::vector<int> start(bucketcount + 1, 0);
-    for (midifpointer n : nodes)
-        ++start[bucket(*n) + 1];
-    for (int b = 0; b < bucketcount; ++b)
-        start[b + 1] += start[b];
-    std::vector<midifpointer> sorted(nodes.size());
-    {
-        std::vector<int> fill(start.begin(), start.end() - 1);
-        for (midifpointer n : nodes)
-            sorted[fill[bucket(*n)]++] = n;
-    }
-    for (midifpointer n : nodes) {
-        if (!applyselected(*n, o.s))
-            continue;
-        const int b = bucket(*n);  // even: the note-ons; b + 1: the note-offs
-        const std::span<midifpointer const> all(sorted);
-        if (findoffin(all.subspan(start[b], start[b + 1] - start[b]), all.subspan(start[b + 1], start[b + 2] - start[b + 1]),
-                      n->midinum, n->midichan, n->miditime, o))
+    // The search only ever looks at nodes of the note's own pitch and channel (pitches and
+    // channels do not change during the pass).
+    PitchBuckets b(head);
+    for (midifpointer n : b.nodes())
+        if (applyselected(*n, o.s) && findoffin(b.of(n->midinum, n->midichan), n->midinum, n->midichan, n->miditime, o))
             n->match = true;
-    }
     midifpointer terminal = lastnode(head);
     for (midifpointer n = head; n->link; n = n->link)
         if (applyselected(*n, o.s) && !n->match)
@@ -605,10 +580,26 @@ void xfindoffti(midifpointer head, int oldnum, int ch, int32_t oldtim, int32_t n
 
 PitchBuckets::PitchBuckets(midifpointer head)
 {
+    // Sized once: growing by doubling copies and touches fresh memory several times over.
+    size_t count = 0;
     for (midifpointer n : ListRange{head}) {
-        bucket(n->midinum, n->midichan).push_back(int(nodes_.size()));
-        nodes_.push_back(n);
+        (void)n;
+        ++count;
     }
+    nodes_.reserve(count);
+    std::vector<int> slots;
+    slots.reserve(count);
+    for (midifpointer n : ListRange{head}) {
+        nodes_.push_back(n);
+        slots.push_back(slot(n->midinum, n->midichan));
+    }
+    std::vector<int> counts(buckets_.size(), 0);
+    for (int s : slots)
+        ++counts[size_t(s)];
+    for (size_t s = 0; s < buckets_.size(); ++s)
+        buckets_[s].reserve(size_t(counts[s]));
+    for (size_t i = 0; i < slots.size(); ++i)
+        buckets_[size_t(slots[i])].push_back(int(i));
 }
 
 int PitchBuckets::indexin(int num, int chan, midifpointer n)

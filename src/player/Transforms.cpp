@@ -40,11 +40,10 @@ noteset arangetargets(pcset val, const voicetable &plonums)
 
 namespace {
 struct Walk {
-    midifpointer head;
+    edits::PitchBuckets &b;
     const ArangeOpts &o;
     const noteset &t0;
     const edits::NoteOff &off;
-    int nodes;
     int moved = 0;
 
     bool eligible(const midiftype &n, int chan) const
@@ -61,28 +60,33 @@ struct Walk {
     // One walk from the head; chan 0 walks all channels of C at once.
     void run(int chan, bool downfirst, int dbase)
     {
+        const std::vector<midifpointer> &nodes = b.nodes();
+        const int count = int(nodes.size());
+        edits::PitchFollow f;
+        f.off = off;
         noteset t = t0;
         int visits = 0;
-        midifpointer n = head;
-        while (n && n->link) {
+        int i = 0;
+        while (i < count) {
+            midiftype &n = *nodes[size_t(i)];
             bool next = true;
-            if (eligible(*n, chan) && !t.has(n->midinum)) {
+            if (eligible(n, chan) && !t.has(n.midinum)) {
                 int found = -1, step = 0;
                 for (int k = 0; k < 5 && found < 0; ++k) {
                     const int d = dbase + k;
                     const int first = downfirst ? -d : d;
-                    if (t.has(n->midinum + first)) {
-                        found = n->midinum + first;
+                    if (t.has(n.midinum + first)) {
+                        found = n.midinum + first;
                         step = first;
-                    } else if (t.has(n->midinum - first)) {
-                        found = n->midinum - first;
+                    } else if (t.has(n.midinum - first)) {
+                        found = n.midinum - first;
                         step = -first;
                     }
                 }
                 if (found >= 0) {
-                    edits::findoff(head, n->midinum, found, n->midichan, n->miditime, o.loop, off);
-                    n->midinum = static_cast<int16_t>(found);
-                    n->midinote = static_cast<int16_t>(classstep(n->midinote, step));
+                    b.findoff(n.midinum, found, n.midichan, n.miditime, o.loop, f);
+                    b.setpitch(i, found);
+                    n.midinote = static_cast<int16_t>(classstep(n.midinote, step));
                     t.remove(found);
                     ++moved;
                 } else {
@@ -91,8 +95,8 @@ struct Walk {
                 }
             }
             if (next)
-                n = n->link;
-            if (++visits > nodes)
+                ++i;
+            if (++visits > count)
                 break;  // a stuck walk ends here; the nodes behind keep their notes
         }
     }
@@ -114,7 +118,8 @@ ArangeResult arange(midifpointer head, pcset val, const voicetable &plonums, con
     if ((val & ALLCLASSES) == 0)
         return r;
     const noteset t0 = arangetargets(val, plonums);
-    Walk w{head, o, t0, off, r.nodes};
+    edits::PitchBuckets b(head);
+    Walk w{b, o, t0, off};
     const bool downfirst = (o.mode % 2) == 0;
     const int dbase = o.mode < 4 ? 1 : 2;
     if ((o.mode % 4) < 2) {
@@ -318,7 +323,12 @@ int chromaticspread(midifpointer head, const voicetable &plonums, const SpreadOp
     edits::rewrites();
     int p = o.up ? 1 : 12;
     int moved = 0;
-    for (midifpointer n = head; n && n->link; n = n->link) {
+    edits::PitchBuckets b(head);
+    edits::PitchFollow f;
+    f.off = off;
+    const std::vector<midifpointer> &nodes = b.nodes();
+    for (int i = 0; i < int(nodes.size()); ++i) {
+        const midifpointer n = nodes[size_t(i)];
         if (o.selfilter && !n->proll)
             continue;
         if (!chanHas(o.chans, n->midichan) || n->midichan == 10 || !n->midion)
@@ -353,8 +363,8 @@ int chromaticspread(midifpointer head, const voicetable &plonums, const SpreadOp
         }
         const int to = plonums[p][c].note + oct;
         n->midinote = static_cast<int16_t>(p);
-        edits::findoff(head, n->midinum, to, n->midichan, n->miditime, o.loop, off);
-        n->midinum = static_cast<int16_t>(to);
+        b.findoff(n->midinum, to, n->midichan, n->miditime, o.loop, f);
+        b.setpitch(i, to);
         ++moved;
         p = classstep(p, o.up ? 1 : -1);
     }
