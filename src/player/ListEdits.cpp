@@ -44,14 +44,18 @@ void retake(midifpointer &copy, midifpointer src, Fields f)
 void resolveofflinks(midifpointer list)
 {
     // Most lists carry no off links at all: then nothing is looked up.
-    std::vector<midifpointer> nodes;
+    size_t count = 0;
     bool linked = false;
     for (midifpointer p = list; p; p = p->link) {
-        nodes.push_back(p);
+        ++count;
         linked = linked || (p->link && p->mmf1coff);
     }
     if (!linked)
         return;
+    std::vector<midifpointer> nodes;
+    nodes.reserve(count);
+    for (midifpointer p = list; p; p = p->link)
+        nodes.push_back(p);
     std::sort(nodes.begin(), nodes.end(), std::less<midifpointer>());
     for (midifpointer p = list; p && p->link; p = p->link)
         if (p->mmf1coff && !std::binary_search(nodes.begin(), nodes.end(), p->mmf1coff, std::less<midifpointer>()))
@@ -178,6 +182,73 @@ bool findoffin(const Range &nodes, int p, int c, int32_t t, const ApplyOpts &o)
     }
     return false;
 }
+// The same search over one pitch and channel for a whole pass. During the pass note-ons only
+// ever leave (parked) and note-offs only leave once matched, so the ons are kept by time and the
+// offs in list order behind the first one still unmatched.
+struct ApplyBucket {
+    struct On {
+        int32_t time;
+        int pos;  // list order
+        midifpointer n;
+    };
+    std::vector<On> ons;
+    std::vector<midifpointer> offs;
+    size_t first = 0;
+
+    void fill(const PitchBuckets::Range &r, const Scope &s)
+    {
+        int pos = 0;
+        for (midifpointer n : r) {
+            ++pos;
+            if (n->miditime > s.loop || !s.inwindow(n->miditime))
+                continue;
+            if (n->midion)
+                ons.push_back({n->miditime, pos, n});
+            else if (!n->match)
+                offs.push_back(n);
+        }
+        std::sort(ons.begin(), ons.end(),
+                  [](const On &a, const On &b) { return a.time != b.time ? a.time < b.time : a.pos < b.pos; });
+    }
+    bool findoff(int32_t t, const ApplyOpts &o)
+    {
+        const Scope &s = o.s;
+        auto at = std::lower_bound(ons.begin(), ons.end(), t, [](const On &a, int32_t v) { return a.time < v; });
+        int k = 0;
+        for (; at != ons.end() && at->time == t; ++at)
+            if (at->n->miditime == t && ++k > 1)  // a parked one has left the time
+                park(*at->n, s.loop);
+        int32_t e = s.loop + parkoffset;
+        if (o.dovrlap)
+            for (; at != ons.end(); ++at)
+                if (at->n->miditime == at->time) {
+                    e = std::min(e, at->time);
+                    break;
+                }
+        const int32_t d = (o.dovrlap && e - t < o.dur) ? e - t : o.dur;
+        while (first < offs.size() && offs[first]->match)
+            ++first;
+        for (size_t j = first; j < offs.size(); ++j) {
+            midiftype &n = *offs[j];
+            if (n.match || n.miditime <= t)
+                continue;
+            int32_t nt = n.miditime;
+            if (o.onlylessthan) {
+                if (t + d > nt)
+                    nt = t + d;
+            } else if (o.morethan) {
+                if (t + d < nt)
+                    nt = t + d;
+            } else {
+                nt = t + d;
+            }
+            n.miditime = std::min(nt, s.loop);
+            n.match = true;
+            return true;
+        }
+        return false;
+    }
+};
 }  // namespace
 
 bool findofff(midifpointer head, int p, int32_t t, int c, const ApplyOpts &o)
@@ -208,11 +279,20 @@ void applylength(midifpointer head, const ApplyOpts &o)
     if (!head)
         return;
     // The search only ever looks at nodes of the note's own pitch and channel (pitches and
-    // channels do not change during the pass).
+    // channels do not change during the pass): each pitch and channel gets its note-ons by time
+    // and its note-offs in list order once, on its first note.
     PitchBuckets b(head);
-    for (midifpointer n : b.nodes())
-        if (applyselected(*n, o.s) && findoffin(b.of(n->midinum, n->midichan), n->midinum, n->midichan, n->miditime, o))
+    std::unordered_map<const std::vector<int> *, ApplyBucket> searches;
+    for (midifpointer n : b.nodes()) {
+        if (!applyselected(*n, o.s))
+            continue;
+        const PitchBuckets::Range r = b.of(n->midinum, n->midichan);
+        auto [at, fresh] = searches.try_emplace(r.idx);
+        if (fresh)
+            at->second.fill(r, o.s);
+        if (at->second.findoff(n->miditime, o))
             n->match = true;
+    }
     midifpointer terminal = lastnode(head);
     for (midifpointer n = head; n->link; n = n->link)
         if (applyselected(*n, o.s) && !n->match)
