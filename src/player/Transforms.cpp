@@ -1,5 +1,6 @@
 #include "player/Transforms.h"
 
+#include <array>
 #include <cstdlib>
 #include <vector>
 
@@ -409,22 +410,51 @@ bool tablematch(const voicetable &t, int p, int c, int n, int &k)
 
 // The target of a flip in row q, column c; an empty entry gives column 4.
 int target(const voicetable &t, int q, int c) { return cell(t, q, c) != 0 ? cell(t, q, c) : cell(t, q, 4); }
+
+// The table matches of every note a row entry can match (entries 1..255, offsets up to two
+// octaves), looked up once per list instead of once per note: per note the first match in the
+// order rows 1..12, columns 2..6, offsets as listed, and the last row that matches at all.
+struct TableMatches {
+    static constexpr int lowest = -24, count = 255 + 24 - lowest + 1;
+    struct Match {
+        int8_t row = 0, col = 0, off = 0;
+    };
+    std::array<Match, count> first{};
+    std::array<int8_t, count> lastrow{};
+    explicit TableMatches(const voicetable &t)
+    {
+        for (int p = 1; p <= 12; ++p)
+            for (int c = 2; c <= 6; ++c) {
+                const int v = cell(t, p, c);
+                if (v == 0)
+                    continue;
+                for (int off : octaveoffsets) {
+                    const int i = v + off - lowest;
+                    if (first[size_t(i)].row == 0)
+                        first[size_t(i)] = {int8_t(p), int8_t(c), int8_t(off)};
+                    lastrow[size_t(i)] = int8_t(p);
+                }
+            }
+    }
+    const Match *of(int n) const
+    {
+        if (n < lowest || n >= lowest + count || first[size_t(n - lowest)].row == 0)
+            return nullptr;
+        return &first[size_t(n - lowest)];
+    }
+    int last(int n) const { return n < lowest || n >= lowest + count ? 0 : lastrow[size_t(n - lowest)]; }
+};
 }  // namespace
 
 void flipclasses(midifpointer head, const voicetable &plonums, const edits::Pass &pass)
 {
     edits::rewrites();
+    const TableMatches m(plonums);
     for (midifpointer n = head; n && n->link; n = n->link) {
         if (!pass(*n))
             continue;
-        for (int p = 1; p <= 12; ++p)
-            for (int c = 2; c <= 6; ++c) {
-                int k = 0;
-                if (tablematch(plonums, p, c, n->midinum, k)) {
-                    n->midinote = static_cast<int16_t>(p);
-                    break;
-                }
-            }
+        if (const int p = m.last(n->midinum))
+            n->midinote = static_cast<int16_t>(p);
     }
 }
 
@@ -433,12 +463,19 @@ int negflip(midifpointer head, const voicetable &plonums, const neghtable &map, 
 {
     edits::rewrites();
     int moved = 0;
+    const TableMatches m(plonums);
     for (midifpointer n = head; n && n->link; n = n->link) {
         if (!pass(*n))
             continue;
         int to = -1, cls = 0;
         if (partial) {
-            for (int p = 1; p <= 12 && to < 0; ++p)
+            const TableMatches::Match *f = m.of(n->midinum);
+            if (f) {
+                cls = map[f->row];
+                to = target(plonums, cls, f->col) + f->off;
+            }
+            // A flip below note 0 (an empty target an octave down) goes on to the next match.
+            for (int p = 1; p <= 12 && to < 0 && f; ++p)
                 for (int c = 2; c <= 6 && to < 0; ++c) {
                     int k = 0;
                     if (tablematch(plonums, p, c, n->midinum, k)) {

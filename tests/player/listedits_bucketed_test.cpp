@@ -1,7 +1,8 @@
 // The whole-list edits that follow each moved note's note-off through the pitch buckets give
 // what following it through the whole list note by note gave: the same list, marks, classes and
 // note-offs sent, on random loops with overlapping notes of one pitch and channel, note-offs
-// before their note-ons, note-ons without note-offs, muted notes and nodes beyond the loop.
+// before their note-ons, note-ons without note-offs, muted notes and nodes beyond the loop. The
+// flips look their table matches up once per list and must give the per-note table scan's result.
 #include "ListFixture.h"
 #include "keyboard/KbCommands.h"
 #include "player/ChanMerge.h"
@@ -271,6 +272,41 @@ void mergeByList(midifpointer head, const std::function<bool(const midiftype &)>
             }
 }
 
+// Flip One's class pass and its partial flip, scanning the voicing table for every note: the
+// class is the last row with a match; the partial flip takes the first match (rows, columns,
+// offsets 0, +12, -12, +24, -24 in that order) whose target is a note, going on past one that is
+// not.
+void flipclassesByTable(midifpointer head, const voicetable &t)
+{
+    for (midifpointer n = head; n->link; n = n->link)
+        for (int p = 1; p <= 12; ++p)
+            for (int c = 2; c <= 6; ++c)
+                for (int off : {0, 12, -12, 24, -24})
+                    if (t[p][c].note != 0 && n->midinum == t[p][c].note + off)
+                        n->midinote = int16_t(p);
+}
+int partialflipByTable(midifpointer head, const voicetable &t, const transforms::neghtable &map)
+{
+    int moved = 0;
+    for (midifpointer n = head; n->link; n = n->link) {
+        int to = -1, cls = 0;
+        for (int p = 1; p <= 12 && to < 0; ++p)
+            for (int c = 2; c <= 6 && to < 0; ++c)
+                for (int off : {0, 12, -12, 24, -24})
+                    if (t[p][c].note != 0 && n->midinum == t[p][c].note + off) {
+                        cls = map[p];
+                        to = (t[cls][c].note != 0 ? t[cls][c].note : t[cls][4].note) + off;
+                        break;
+                    }
+        if (to < 0 || !transforms::playable(to))
+            continue;
+        n->midinote = int16_t(cls);
+        n->midinum = int16_t(to);
+        ++moved;
+    }
+    return moved;
+}
+
 // ---------------------------------------------------------------- the edits against them
 
 TEST(BucketedEdits, ArangeMatchesTheNoteByNoteFollow)
@@ -356,6 +392,27 @@ TEST(BucketedEdits, ChannelMergeMatchesTheNoteByNoteFollow)
         const auto chosen = [](const midiftype &n) { return n.midion && n.midichan == 1; };
         chanmerge::merge(w.a.head, chosen, up, loop, nullptr);
         mergeByList(w.b.head, chosen, up, loop);
+        w.same(round);
+    }
+}
+
+TEST(BucketedEdits, FlipsMatchTheTableScanPerNote)
+{
+    Rng rnd{17};
+    for (int round = 0; round < 60; ++round) {
+        // A table with empty entries (column 4 among them), so that some targets are no notes.
+        voicetable t;
+        for (int p = 1; p <= 12; ++p)
+            for (int c = 2; c <= 6; ++c)
+                t[p][c].note = uint8_t(rnd(6) == 0 ? 0 : 20 + rnd(90));
+        Twin w(rnd, 110, 0);
+        const auto all = [](const midiftype &) { return true; };
+        transforms::flipclasses(w.a.head, t, all);
+        flipclassesByTable(w.b.head, t);
+        w.same(round);
+        const transforms::neghtable map = transforms::negh(rnd(12));
+        EXPECT_EQ(transforms::negflip(w.a.head, t, map, true, all), partialflipByTable(w.b.head, t, map))
+            << "round " << round;
         w.same(round);
     }
 }
