@@ -143,6 +143,24 @@ void applyvelocity(midifpointer head, const ApplyOpts &o)
 }
 
 namespace {
+// The note-off found for a note-on at t gets the length d (or keeps its own under the "more
+// than" and "only less than" limits) within the loop, and is matched.
+void matchoff(midiftype &n, int32_t t, int32_t d, const ApplyOpts &o)
+{
+    int32_t nt = n.miditime;
+    if (o.onlylessthan) {
+        if (t + d > nt)
+            nt = t + d;
+    } else if (o.morethan) {
+        if (t + d < nt)
+            nt = t + d;
+    } else {
+        nt = t + d;
+    }
+    n.miditime = std::min(nt, o.s.loop);
+    n.match = true;
+}
+
 // The off search over the nodes of one pitch and channel, in list order (the note-ons and the
 // note-offs each take their own pass over them).
 template <class Range>
@@ -166,18 +184,7 @@ bool findoffin(const Range &nodes, int p, int c, int32_t t, const ApplyOpts &o)
         if (n->midinum != p || n->midichan != c || n->miditime > s.loop || !s.inwindow(n->miditime) || n->midion ||
             n->match || n->miditime <= t)
             continue;
-        int32_t nt = n->miditime;
-        if (o.onlylessthan) {
-            if (t + d > nt)
-                nt = t + d;
-        } else if (o.morethan) {
-            if (t + d < nt)
-                nt = t + d;
-        } else {
-            nt = t + d;
-        }
-        n->miditime = std::min(nt, s.loop);
-        n->match = true;
+        matchoff(*n, t, d, o);
         return true;
     }
     return false;
@@ -232,18 +239,7 @@ struct ApplyBucket {
             midiftype &n = *offs[j];
             if (n.match || n.miditime <= t)
                 continue;
-            int32_t nt = n.miditime;
-            if (o.onlylessthan) {
-                if (t + d > nt)
-                    nt = t + d;
-            } else if (o.morethan) {
-                if (t + d < nt)
-                    nt = t + d;
-            } else {
-                nt = t + d;
-            }
-            n.miditime = std::min(nt, s.loop);
-            n.match = true;
+            matchoff(n, t, d, o);
             return true;
         }
         return false;
