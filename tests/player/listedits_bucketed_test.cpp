@@ -380,12 +380,12 @@ TEST(BucketedEdits, ChordTimeMatchesTheNoteByNoteFollow)
 TEST(BucketedEdits, ChannelMergeMatchesTheNoteByNoteFollow)
 {
     Rng rnd{13};
-    for (int round = 0; round < 80; ++round) {
-        // Few times, so that many notes share one; some note-offs at the loop end, which a
-        // follow without a move still wraps to 0.
+    for (int round = 0; round < 300; ++round) {
+        // Few times a step apart, so that many notes share one and half a gap is often 0; some
+        // note-offs at the loop end, which a follow without a move still wraps to 0.
         Twin w(rnd, 3, 60);
         for (int i = 0; i < w.count; ++i) {
-            const int32_t t = rnd(8) == 0 ? loop : 2 * rnd(12);
+            const int32_t t = rnd(6) == 0 ? loop : rnd(8);
             w.a.at(i)->miditime = w.b.at(i)->miditime = t;
         }
         const bool up = rnd(2) == 0;
