@@ -756,12 +756,9 @@ void TArpBase::ArpUpClick(TObject *Sender)
     numb = static_cast<int16_t>(arpcore::patternSize(code));
     lastarpcnt = numb;
     beatcnttmp = cycleback->Checked() ? 2 * numb - 1 : numb;
-    beatcnt = beatcnttmp * cycnum->Value();
     begg = 1;
     enn = 1;
-    swshift->setMaxValue(std::max(0, int(beatcnt) - 1));
-    if (swshift->Value() > swshift->MaxValue())
-        swshift->setValue(swshift->MaxValue());
+    cycnumChange(this);  // the cycle length of the new pattern, the shift limited to it
     if (arparcnt <= 0)
         return;
     // A smaller pattern keeps the notes it cuts, so that a larger one gets them back; beyond

@@ -300,10 +300,13 @@ void TArpBase::echoClick(TObject *)
 }
 
 namespace {
+// The shift stays below the cycle length. The value is read before the new maximum is set: the
+// spin reads clamped to its maximum, and the pulled-back value must show and reach its handler.
 void limitshift(TSpinEdit *swshift, int32_t beatcnt)
 {
+    const int value = swshift->Value();
     swshift->setMaxValue(std::max(0, int(beatcnt) - 1));
-    if (swshift->Value() > swshift->MaxValue())
+    if (value > swshift->MaxValue())
         swshift->setValue(swshift->MaxValue());
 }
 }  // namespace

@@ -213,6 +213,16 @@ void chordtime(midifpointer head, pcset chord, const TimeOpts &o, const Rows &ro
         return n;
     };
     auto found = [](int n) { return n >= 1 && n <= 12; };
+    // The note-ons of each channel and class in list order. A note-on taken leaves for a class
+    // of the chord, which is never one the walk takes from, and the note-offs that follow it are
+    // no note-ons: the groups hold what a walk over the whole list would meet.
+    std::vector<int> groups[17][13];
+    for (int i = 0; i < int(nodes.size()); ++i) {
+        const midiftype &m = *nodes[i];
+        if (m.midion && m.midichan >= 1 && m.midichan <= 16 && m.midinote >= 1 && m.midinote <= 12 &&
+            pcHas(r, m.midinote))
+            groups[m.midichan][m.midinote].push_back(i);
+    }
     for (int ch = 1; ch <= 16; ++ch) {
         if (!chanHas(o.chans, ch))
             continue;
@@ -220,7 +230,7 @@ void chordtime(midifpointer head, pcset chord, const TimeOpts &o, const Rows &ro
         for (int j = 1; j <= 12; ++j) {
             if (!pcHas(r, j))
                 continue;
-            for (int i = 0; i < int(nodes.size()); ++i) {
+            for (int i : groups[ch][j]) {
                 midiftype &m = *nodes[i];
                 if (!m.midion || m.midichan != ch || m.midinote != j || m.miditime < o.from || m.miditime > o.to)
                     continue;

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <span>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace edits {
 
@@ -45,11 +44,22 @@ void retake(midifpointer &copy, midifpointer src, Fields f)
 
 void resolveofflinks(midifpointer list)
 {
-    std::unordered_set<midifpointer> nodes;
+    // Most lists carry no off links at all: then nothing is looked up.
+    size_t count = 0;
+    bool linked = false;
+    for (midifpointer p = list; p; p = p->link) {
+        ++count;
+        linked = linked || (p->link && p->mmf1coff);
+    }
+    if (!linked)
+        return;
+    std::vector<midifpointer> nodes;
+    nodes.reserve(count);
     for (midifpointer p = list; p; p = p->link)
-        nodes.insert(p);
+        nodes.push_back(p);
+    std::sort(nodes.begin(), nodes.end(), std::less<midifpointer>());
     for (midifpointer p = list; p && p->link; p = p->link)
-        if (p->mmf1coff && !nodes.count(p->mmf1coff))
+        if (p->mmf1coff && !std::binary_search(nodes.begin(), nodes.end(), p->mmf1coff, std::less<midifpointer>()))
             p->mmf1coff = nullptr;
 }
 
@@ -134,15 +144,33 @@ void applyvelocity(midifpointer head, const ApplyOpts &o)
 }
 
 namespace {
-// The off search over the nodes of one pitch and channel, in list order.
-// ons and offs: the note-ons and the note-offs among them, each in list order.
-bool findoffin(std::span<midifpointer const> ons, std::span<midifpointer const> offs, int p, int c, int32_t t,
-               const ApplyOpts &o)
+// The note-off found for a note-on at t gets the length d (or keeps its own under the "more
+// than" and "only less than" limits) within the loop, and is matched.
+void matchoff(midiftype &n, int32_t t, int32_t d, const ApplyOpts &o)
+{
+    int32_t nt = n.miditime;
+    if (o.onlylessthan) {
+        if (t + d > nt)
+            nt = t + d;
+    } else if (o.morethan) {
+        if (t + d < nt)
+            nt = t + d;
+    } else {
+        nt = t + d;
+    }
+    n.miditime = std::min(nt, o.s.loop);
+    n.match = true;
+}
+
+// The off search over the nodes of one pitch and channel, in list order (the note-ons and the
+// note-offs each take their own pass over them).
+template <class Range>
+bool findoffin(const Range &nodes, int p, int c, int32_t t, const ApplyOpts &o)
 {
     const Scope &s = o.s;
     int32_t e = s.loop + parkoffset;
     int k = 0;
-    for (midifpointer n : ons) {
+    for (midifpointer n : nodes) {
         if (n->midinum != p || n->midichan != c || n->miditime > s.loop || !s.inwindow(n->miditime) || !n->midion)
             continue;
         if (n->miditime > t) {
@@ -153,44 +181,77 @@ bool findoffin(std::span<midifpointer const> ons, std::span<midifpointer const> 
         }
     }
     const int32_t d = (o.dovrlap && e - t < o.dur) ? e - t : o.dur;
-    for (midifpointer n : offs) {
+    for (midifpointer n : nodes) {
         if (n->midinum != p || n->midichan != c || n->miditime > s.loop || !s.inwindow(n->miditime) || n->midion ||
             n->match || n->miditime <= t)
             continue;
-        int32_t nt = n->miditime;
-        if (o.onlylessthan) {
-            if (t + d > nt)
-                nt = t + d;
-        } else if (o.morethan) {
-            if (t + d < nt)
-                nt = t + d;
-        } else {
-            nt = t + d;
-        }
-        n->miditime = std::min(nt, s.loop);
-        n->match = true;
+        matchoff(*n, t, d, o);
         return true;
     }
     return false;
 }
+// The same search over one pitch and channel for a whole pass. During the pass note-ons only
+// ever leave (parked) and note-offs only leave once matched, so the ons are kept by time and the
+// offs in list order behind the first one still unmatched.
+struct ApplyBucket {
+    struct On {
+        int32_t time;
+        int pos;  // list order
+        midifpointer n;
+    };
+    std::vector<On> ons;
+    std::vector<midifpointer> offs;
+    size_t first = 0;
 
-// Buckets of the note-ons and of the note-offs of one channel and pitch (pitches outside
-// 0..127 share one bucket per channel); a note-on's offs are in the bucket after its own.
-constexpr int bucketcount = 256 * 129 * 2;
-int bucket(const midiftype &n)
-{
-    return (n.midichan * 129 + (n.midinum >= 0 && n.midinum <= 127 ? n.midinum : 128)) * 2 + (n.midion ? 0 : 1);
-}
+    void fill(const PitchBuckets::Range &r, const Scope &s)
+    {
+        int pos = 0;
+        for (midifpointer n : r) {
+            ++pos;
+            if (n->miditime > s.loop || !s.inwindow(n->miditime))
+                continue;
+            if (n->midion)
+                ons.push_back({n->miditime, pos, n});
+            else if (!n->match)
+                offs.push_back(n);
+        }
+        std::sort(ons.begin(), ons.end(),
+                  [](const On &a, const On &b) { return a.time != b.time ? a.time < b.time : a.pos < b.pos; });
+    }
+    bool findoff(int32_t t, const ApplyOpts &o)
+    {
+        const Scope &s = o.s;
+        auto at = std::lower_bound(ons.begin(), ons.end(), t, [](const On &a, int32_t v) { return a.time < v; });
+        int k = 0;
+        for (; at != ons.end() && at->time == t; ++at)
+            if (at->n->miditime == t && ++k > 1)  // a parked one has left the time
+                park(*at->n, s.loop);
+        int32_t e = s.loop + parkoffset;
+        if (o.dovrlap)
+            for (; at != ons.end(); ++at)
+                if (at->n->miditime == at->time) {
+                    e = std::min(e, at->time);
+                    break;
+                }
+        const int32_t d = (o.dovrlap && e - t < o.dur) ? e - t : o.dur;
+        while (first < offs.size() && offs[first]->match)
+            ++first;
+        for (size_t j = first; j < offs.size(); ++j) {
+            midiftype &n = *offs[j];
+            if (n.match || n.miditime <= t)
+                continue;
+            matchoff(n, t, d, o);
+            return true;
+        }
+        return false;
+    }
+};
 }  // namespace
 
 bool findofff(midifpointer head, int p, int32_t t, int c, const ApplyOpts &o)
 {
     rewrites();
-    std::vector<midifpointer> ons, offs;
-    for (midifpointer n = head; n && n->link; n = n->link)
-        if (n->midinum == p && n->midichan == c)
-            (n->midion ? ons : offs).push_back(n);
-    return findoffin(ons, offs, p, c, t, o);
+    return findoffin(ListRange{head}, p, c, t, o);
 }
 
 midifpointer makeofff(midifpointer terminal, int p, int disp, int32_t t, int c, int dur, int32_t loop)
@@ -214,29 +275,19 @@ void applylength(midifpointer head, const ApplyOpts &o)
     rewrites();
     if (!head)
         return;
-    // The search only ever looks at nodes of the note's own pitch and channel: bucket them once
-    // in list order (pitches and channels do not change during the pass).
-    std::vector<midifpointer> nodes;
-    for (midifpointer n = head; n->link; n = n->link)
-        nodes.push_back(n);
-    std::vector<int> start(bucketcount + 1, 0);
-    for (midifpointer n : nodes)
-        ++start[bucket(*n) + 1];
-    for (int b = 0; b < bucketcount; ++b)
-        start[b + 1] += start[b];
-    std::vector<midifpointer> sorted(nodes.size());
-    {
-        std::vector<int> fill(start.begin(), start.end() - 1);
-        for (midifpointer n : nodes)
-            sorted[fill[bucket(*n)]++] = n;
-    }
-    for (midifpointer n : nodes) {
+    // The search only ever looks at nodes of the note's own pitch and channel (pitches and
+    // channels do not change during the pass): each pitch and channel gets its note-ons by time
+    // and its note-offs in list order once, on its first note.
+    PitchBuckets b(head);
+    std::unordered_map<const std::vector<int> *, ApplyBucket> searches;
+    for (midifpointer n : b.nodes()) {
         if (!applyselected(*n, o.s))
             continue;
-        const int b = bucket(*n);  // even: the note-ons; b + 1: the note-offs
-        const std::span<midifpointer const> all(sorted);
-        if (findoffin(all.subspan(start[b], start[b + 1] - start[b]), all.subspan(start[b + 1], start[b + 2] - start[b + 1]),
-                      n->midinum, n->midichan, n->miditime, o))
+        const PitchBuckets::Range r = b.of(n->midinum, n->midichan);
+        auto [at, fresh] = searches.try_emplace(r.idx);
+        if (fresh)
+            at->second.fill(r, o.s);
+        if (at->second.findoff(n->miditime, o))
             n->match = true;
     }
     midifpointer terminal = lastnode(head);
@@ -606,10 +657,26 @@ void xfindoffti(midifpointer head, int oldnum, int ch, int32_t oldtim, int32_t n
 
 PitchBuckets::PitchBuckets(midifpointer head)
 {
+    // Sized once: growing by doubling copies and touches fresh memory several times over.
+    size_t count = 0;
     for (midifpointer n : ListRange{head}) {
-        bucket(n->midinum, n->midichan).push_back(int(nodes_.size()));
-        nodes_.push_back(n);
+        (void)n;
+        ++count;
     }
+    nodes_.reserve(count);
+    std::vector<int> slots;
+    slots.reserve(count);
+    for (midifpointer n : ListRange{head}) {
+        nodes_.push_back(n);
+        slots.push_back(slot(n->midinum, n->midichan));
+    }
+    std::vector<int> counts(buckets_.size(), 0);
+    for (int s : slots)
+        ++counts[size_t(s)];
+    for (size_t s = 0; s < buckets_.size(); ++s)
+        buckets_[s].reserve(size_t(counts[s]));
+    for (size_t i = 0; i < slots.size(); ++i)
+        buckets_[size_t(slots[i])].push_back(int(i));
 }
 
 int PitchBuckets::indexin(int num, int chan, midifpointer n)

@@ -346,22 +346,32 @@ public:
 
 private:
     static int64_t key(int num, int chan) { return int64_t(chan) * 65536 + (num & 0xFFFF); }
-    // Channels 0..31 with notes 0..127 hold every node a loop normally has: a flat table; other
-    // values (a damaged file's) in a map.
+    // Channels 0..31 with notes 0..127 hold every node a loop normally has: a flat table of
+    // bucket numbers; other values (a damaged file's) in a map. Only the pairs the list uses get
+    // a bucket, so building costs what the list holds, not the table's size.
     static constexpr int FlatChans = 32, FlatNotes = 128;
-    std::vector<int> &bucket(int num, int chan)
+    int slot(int num, int chan)
     {
+        int *s = nullptr;
         if (num >= 0 && num < FlatNotes && chan >= 0 && chan < FlatChans)
-            return flat_[size_t(chan * FlatNotes + num)];
-        return other_[key(num, chan)];
+            s = &flat_[size_t(chan * FlatNotes + num)];
+        else
+            s = &other_.try_emplace(key(num, chan), -1).first->second;
+        if (*s < 0) {
+            *s = int(buckets_.size());
+            buckets_.emplace_back();
+        }
+        return *s;
     }
+    std::vector<int> &bucket(int num, int chan) { return buckets_[size_t(slot(num, chan))]; }
     void move(int i, int fromnum, int fromchan);  // the node's fields already changed
     // The index of a node still filed under (num, chan): the follow walks just passed over that
     // bucket, so a scan of it costs no more than they did.
     int indexin(int num, int chan, midifpointer n);
     std::vector<midifpointer> nodes_;
-    std::vector<std::vector<int>> flat_ = std::vector<std::vector<int>>(size_t(FlatChans * FlatNotes));
-    std::unordered_map<int64_t, std::vector<int>> other_;
+    std::vector<int> flat_ = std::vector<int>(size_t(FlatChans * FlatNotes), -1);
+    std::unordered_map<int64_t, int> other_;
+    std::vector<std::vector<int>> buckets_;
 };
 
 // The note-offs of a list by pitch and channel, for rewrites that change times only.

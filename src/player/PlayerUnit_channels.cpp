@@ -56,8 +56,14 @@ void merge(midifpointer head, const std::function<bool(const midiftype &)> &chos
     for (size_t i : picked) {
         midiftype &n = *nodes[i];
         int k = 0;
+        auto e = at.end();
+        // A follow that leaves the note where it is changes a note-off only when the one it finds
+        // lies at the loop end (it wraps to 0). Once such a follow changed nothing, the same follow
+        // again changes nothing either: dense times step through many equal entries that way.
+        bool idle = false;
         for (;;) {
-            const auto e = at.find(n.miditime);
+            if (e == at.end() || e->first != n.miditime)
+                e = at.find(n.miditime);
             if (e == at.end())
                 break;
             const auto p = std::lower_bound(e->second.begin(), e->second.end(), k);
@@ -67,7 +73,11 @@ void merge(midifpointer head, const std::function<bool(const midiftype &)> &chos
             const int32_t old = n.miditime;
             const int32_t half = d[size_t(k)] / 2;
             const int32_t to = up ? T[size_t(k)] + half : T[size_t(k)] - half;
-            b.findoffti(n.midinum, n.midichan, old, to, loop, true);
+            if (to != old || !idle) {
+                const midifpointer f = edits::followtime(b.of(n.midinum, n.midichan), n.midinum, n.midichan, old, to,
+                                                         loop, true);
+                idle = to == old && old >= 0 && (!f || f->miditime != 0);
+            }
             if (tmonly && old >= 0 && old <= 255 && tmonly->test(size_t(old)) && to >= 0 && to <= 255)
                 tmonly->set(size_t(to));
             n.miditime = to;

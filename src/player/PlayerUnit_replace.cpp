@@ -609,10 +609,12 @@ void TReplaceGroup::replace(TObject *Sender)
         }
     }
     // The list window in front sets the selector's maximum; a value beyond it is pulled back
-    // (its change handler runs) and nothing is replaced this time.
+    // (its change handler runs) and nothing is replaced this time. The value is read before the
+    // new maximum is set: the spin reads clamped to its maximum.
     auto pull = [this](int max) {
+        const int value = TransSpin->Value();
         TransSpin->setMaxValue(max);
-        if (TransSpin->Value() > max) {
+        if (value > max) {
             TransSpin->setValue(max);
             return false;
         }

@@ -1,5 +1,6 @@
 #include "player/Transforms.h"
 
+#include <array>
 #include <cstdlib>
 #include <vector>
 
@@ -40,11 +41,10 @@ noteset arangetargets(pcset val, const voicetable &plonums)
 
 namespace {
 struct Walk {
-    midifpointer head;
+    edits::PitchBuckets &b;
     const ArangeOpts &o;
     const noteset &t0;
     const edits::NoteOff &off;
-    int nodes;
     int moved = 0;
 
     bool eligible(const midiftype &n, int chan) const
@@ -61,28 +61,33 @@ struct Walk {
     // One walk from the head; chan 0 walks all channels of C at once.
     void run(int chan, bool downfirst, int dbase)
     {
+        const std::vector<midifpointer> &nodes = b.nodes();
+        const int count = int(nodes.size());
+        edits::PitchFollow f;
+        f.off = off;
         noteset t = t0;
         int visits = 0;
-        midifpointer n = head;
-        while (n && n->link) {
+        int i = 0;
+        while (i < count) {
+            midiftype &n = *nodes[size_t(i)];
             bool next = true;
-            if (eligible(*n, chan) && !t.has(n->midinum)) {
+            if (eligible(n, chan) && !t.has(n.midinum)) {
                 int found = -1, step = 0;
                 for (int k = 0; k < 5 && found < 0; ++k) {
                     const int d = dbase + k;
                     const int first = downfirst ? -d : d;
-                    if (t.has(n->midinum + first)) {
-                        found = n->midinum + first;
+                    if (t.has(n.midinum + first)) {
+                        found = n.midinum + first;
                         step = first;
-                    } else if (t.has(n->midinum - first)) {
-                        found = n->midinum - first;
+                    } else if (t.has(n.midinum - first)) {
+                        found = n.midinum - first;
                         step = -first;
                     }
                 }
                 if (found >= 0) {
-                    edits::findoff(head, n->midinum, found, n->midichan, n->miditime, o.loop, off);
-                    n->midinum = static_cast<int16_t>(found);
-                    n->midinote = static_cast<int16_t>(classstep(n->midinote, step));
+                    b.findoff(n.midinum, found, n.midichan, n.miditime, o.loop, f);
+                    b.setpitch(i, found);
+                    n.midinote = static_cast<int16_t>(classstep(n.midinote, step));
                     t.remove(found);
                     ++moved;
                 } else {
@@ -91,8 +96,8 @@ struct Walk {
                 }
             }
             if (next)
-                n = n->link;
-            if (++visits > nodes)
+                ++i;
+            if (++visits > count)
                 break;  // a stuck walk ends here; the nodes behind keep their notes
         }
     }
@@ -114,7 +119,8 @@ ArangeResult arange(midifpointer head, pcset val, const voicetable &plonums, con
     if ((val & ALLCLASSES) == 0)
         return r;
     const noteset t0 = arangetargets(val, plonums);
-    Walk w{head, o, t0, off, r.nodes};
+    edits::PitchBuckets b(head);
+    Walk w{b, o, t0, off};
     const bool downfirst = (o.mode % 2) == 0;
     const int dbase = o.mode < 4 ? 1 : 2;
     if ((o.mode % 4) < 2) {
@@ -318,7 +324,12 @@ int chromaticspread(midifpointer head, const voicetable &plonums, const SpreadOp
     edits::rewrites();
     int p = o.up ? 1 : 12;
     int moved = 0;
-    for (midifpointer n = head; n && n->link; n = n->link) {
+    edits::PitchBuckets b(head);
+    edits::PitchFollow f;
+    f.off = off;
+    const std::vector<midifpointer> &nodes = b.nodes();
+    for (int i = 0; i < int(nodes.size()); ++i) {
+        const midifpointer n = nodes[size_t(i)];
         if (o.selfilter && !n->proll)
             continue;
         if (!chanHas(o.chans, n->midichan) || n->midichan == 10 || !n->midion)
@@ -353,8 +364,8 @@ int chromaticspread(midifpointer head, const voicetable &plonums, const SpreadOp
         }
         const int to = plonums[p][c].note + oct;
         n->midinote = static_cast<int16_t>(p);
-        edits::findoff(head, n->midinum, to, n->midichan, n->miditime, o.loop, off);
-        n->midinum = static_cast<int16_t>(to);
+        b.findoff(n->midinum, to, n->midichan, n->miditime, o.loop, f);
+        b.setpitch(i, to);
         ++moved;
         p = classstep(p, o.up ? 1 : -1);
     }
@@ -399,22 +410,51 @@ bool tablematch(const voicetable &t, int p, int c, int n, int &k)
 
 // The target of a flip in row q, column c; an empty entry gives column 4.
 int target(const voicetable &t, int q, int c) { return cell(t, q, c) != 0 ? cell(t, q, c) : cell(t, q, 4); }
+
+// The table matches of every note a row entry can match (entries 1..255, offsets up to two
+// octaves), looked up once per list instead of once per note: per note the first match in the
+// order rows 1..12, columns 2..6, offsets as listed, and the last row that matches at all.
+struct TableMatches {
+    static constexpr int lowest = -24, count = 255 + 24 - lowest + 1;
+    struct Match {
+        int8_t row = 0, col = 0, off = 0;
+    };
+    std::array<Match, count> first{};
+    std::array<int8_t, count> lastrow{};
+    explicit TableMatches(const voicetable &t)
+    {
+        for (int p = 1; p <= 12; ++p)
+            for (int c = 2; c <= 6; ++c) {
+                const int v = cell(t, p, c);
+                if (v == 0)
+                    continue;
+                for (int off : octaveoffsets) {
+                    const int i = v + off - lowest;
+                    if (first[size_t(i)].row == 0)
+                        first[size_t(i)] = {int8_t(p), int8_t(c), int8_t(off)};
+                    lastrow[size_t(i)] = int8_t(p);
+                }
+            }
+    }
+    const Match *of(int n) const
+    {
+        if (n < lowest || n >= lowest + count || first[size_t(n - lowest)].row == 0)
+            return nullptr;
+        return &first[size_t(n - lowest)];
+    }
+    int last(int n) const { return n < lowest || n >= lowest + count ? 0 : lastrow[size_t(n - lowest)]; }
+};
 }  // namespace
 
 void flipclasses(midifpointer head, const voicetable &plonums, const edits::Pass &pass)
 {
     edits::rewrites();
+    const TableMatches m(plonums);
     for (midifpointer n = head; n && n->link; n = n->link) {
         if (!pass(*n))
             continue;
-        for (int p = 1; p <= 12; ++p)
-            for (int c = 2; c <= 6; ++c) {
-                int k = 0;
-                if (tablematch(plonums, p, c, n->midinum, k)) {
-                    n->midinote = static_cast<int16_t>(p);
-                    break;
-                }
-            }
+        if (const int p = m.last(n->midinum))
+            n->midinote = static_cast<int16_t>(p);
     }
 }
 
@@ -423,12 +463,19 @@ int negflip(midifpointer head, const voicetable &plonums, const neghtable &map, 
 {
     edits::rewrites();
     int moved = 0;
+    const TableMatches m(plonums);
     for (midifpointer n = head; n && n->link; n = n->link) {
         if (!pass(*n))
             continue;
         int to = -1, cls = 0;
         if (partial) {
-            for (int p = 1; p <= 12 && to < 0; ++p)
+            const TableMatches::Match *f = m.of(n->midinum);
+            if (f) {
+                cls = map[f->row];
+                to = target(plonums, cls, f->col) + f->off;
+            }
+            // A flip below note 0 (an empty target an octave down) goes on to the next match.
+            for (int p = 1; p <= 12 && to < 0 && f; ++p)
                 for (int c = 2; c <= 6 && to < 0; ++c) {
                     int k = 0;
                     if (tablematch(plonums, p, c, n->midinum, k)) {

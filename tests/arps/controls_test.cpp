@@ -4,6 +4,9 @@
 
 #include "songfile/SongSlots.h"
 
+#include <functional>
+#include <string>
+
 namespace {
 std::vector<int> notesOf(const TArpBase *w)
 {
@@ -221,6 +224,40 @@ TEST_F(ArpTest, EffectRowsTempoOverlayDelayAndCycleShape)
     EXPECT_TRUE(w->shutoff);
     w->Cycleonce->setChecked(false);
     EXPECT_FALSE(w->shutoff);
+}
+
+// Each handler that shortens the cycle pulls a shuffle beyond it back to the new maximum: the
+// spin shows the maximum and the overlay widths are those of the maximum.
+TEST_F(ArpTest, ShuffleBeyondAShorterCycleIsPulledBackAndShown)
+{
+    TArpBase *w = ArpForm;
+    struct Case {
+        const char *what;
+        std::function<void()> prepare, shorten;
+    };
+    const Case cases[] = {
+        {"Cycle X back to 1", [&] { w->cycnum->setValue(2); }, [&] { w->cycnum->setValue(1); }},
+        {"an order button", [&] { w->cycnum->setValue(1); }, [&] { w->ArpUpClick(w->ArpUp); }},
+        {"<--> off", [&] { w->cycnum->setValue(1); w->cycleback->setChecked(true); },
+         [&] { w->cycleback->setChecked(false); }},
+        {"Z off", [&] { w->cycnum->setValue(1); w->z1->setChecked(true); }, [&] { w->z1->setChecked(false); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.prepare();
+        w->swshift->setMaxValue(20);
+        w->swshift->setValue(7);
+        c.shorten();
+        const int max = w->swshift->MaxValue();
+        ASSERT_LT(max, 7);
+        EXPECT_EQ(w->swshift->Text(), std::to_string(max));
+        const int lo = w->swlo, hi = w->swhi;
+        w->swshift->setValue(0);
+        w->swshift->setValue(max);
+        EXPECT_EQ(w->swlo, lo);
+        EXPECT_EQ(w->swhi, hi);
+    }
+    w->cycleback->setChecked(true);
 }
 
 TEST_F(ArpTest, ChannelListAndMiddleClickControls)

@@ -3,6 +3,8 @@
 // clock held off the list while any of them rewrites it.
 #include "EditsFixture.h"
 
+#include "chordlists/Extensions.h"
+#include "chordlists/VarUnit.h"
 #include "common/GenSwitches.h"
 #include "generator/GenLinks.h"
 #include "generator/KeyPick.h"
@@ -354,6 +356,63 @@ TEST_F(Replace, ListModeLabelNamesTheRowOfTheListInFront)
     genlist[2] = row2;
     genlist[3] = row3;
     genlistnum = rowsWas;
+}
+
+// "Replace" with the selector beyond the rows of the list window in front: the selector comes
+// back to the window's maximum (shown) and no replace step runs. The two class passes rewrite
+// the list either way; a replace step rewrites it more, as one within the Scale List's rows does.
+TEST_F(Replace, SelectorBeyondTheListInFrontIsPulledBackAndReplacesNothing)
+{
+    struct Case {
+        const char *window;
+        TForm *form;
+        std::function<int()> rows;  // fills the window's rows; returns the selector maximum they give
+    };
+    const int extWas = extsubchords->rl.extsubnums, varWas = Varianceform->rl.extsubnums;
+    const int16_t genWas = genlistnum;
+    const Case cases[] = {
+        {"Scale List", KeyPickForm,
+         [] {
+             pcset cmajor = 0;
+             for (int pc : {11, 1, 3, 4, 6, 8, 10})
+                 pcAdd(cmajor, pc);
+             KeyPickForm->NKeys(cmajor);
+             return int(KeyPickForm->numscales);
+         }},
+        {"Extensions", extsubchords, [] { return (extsubchords->rl.extsubnums = 5) + 1; }},
+        {"Variance", Varianceform, [] { return (Varianceform->rl.extsubnums = 5) + 1; }},
+        {"generator", Generate, [] { return (genlistnum = 5) + 1; }},
+    };
+    int rewrites = 0;
+    edits::rewriting = [&] { ++rewrites; };
+    listmode();
+    TSpinEdit *sel = mp->replacegroup->TransSpin;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.window);
+        const int max = c.rows();
+        ASSERT_GT(max, 1);
+        c.form->Show();
+        sel->setMaxValue(550);
+        sel->setValue(max + 3);
+        const std::vector<E> before = list(mainst);
+        rewrites = 0;
+        mp->replacegroup->replace(nullptr);
+        EXPECT_EQ(sel->MaxValue(), max);
+        EXPECT_EQ(sel->Value(), max);
+        EXPECT_EQ(sel->Text(), std::to_string(max));
+        EXPECT_EQ(rewrites, 2);
+        EXPECT_EQ(list(mainst), before);
+        if (c.form == KeyPickForm) {
+            sel->setValue(1);
+            rewrites = 0;
+            mp->replacegroup->replace(nullptr);
+            EXPECT_GT(rewrites, 2);
+        }
+        c.form->Hide();
+    }
+    extsubchords->rl.extsubnums = extWas;
+    Varianceform->rl.extsubnums = varWas;
+    genlistnum = genWas;
 }
 
 // A press on the chord name: the generator's menus with the selector at 0, else the row it names
