@@ -62,6 +62,7 @@ void ProgramTest::SetUp()
         Form1->DefainClick(nullptr);
     midiplayer->Timer1->setEnabled(false);
     midiplayer->midiinchans = 0;
+    Form1->keyfieldHome();  // a generator shown by an earlier test keeps it otherwise
     mem->clearFailures();
     mem->clearSent();
     dlg->clear();
