@@ -11,6 +11,7 @@
 #include "keyboard/piangraph.h"
 #include "mainwindow/ChordLib.h"
 #include "mainwindow/MainInputs.h"
+#include "player2/ZPlayerUnit.h"
 #include "midi/layout.h"
 #include "player/PlayerUnit.h"
 #include "player/RecordUnit.h"
@@ -67,9 +68,9 @@ protected:
 
     void resetAll()
     {
-        kbstandin = KbStandIns{};
         genswitch::reset();
-        fbstandin = FbStandIns{};
+        kb1on = false;
+        zmidiplayer->pick = PickFields{};
         midiplayer->replacegroup->pick = PickFields{};
         storeplay = playpause = p2active = false;
         graphset = 0;

@@ -59,7 +59,6 @@ protected:
     {
         plstandin = PlStandIns{};
         resetgrid();
-        kbstandin = KbStandIns{};
         genswitch::reset();
         static_cast<PlayerKbFields &>(*midiplayer) = PlayerKbFields{};
         static_cast<KbFilterFields &>(*PianoGraph) = KbFilterFields{};
