@@ -41,7 +41,7 @@ public:
     // ---- position and loop state
     int32_t mtimercnt = 0, lastsftim = 0, ttmp2 = 0;
     int16_t mtimercntbu = 0;
-    PickFields pick;  // the note a keyboard or fretboard click picked to replace, and its stand-in
+    PickFields pick;  // the note a keyboard or fretboard click picked to replace, and its replacement
     // Its "Replace Channel Harmony" group is hidden: the scale fit reads the design values here
     // and writes the transpose label's text and the mode-step flag.
     ReplaceCtl replace;
