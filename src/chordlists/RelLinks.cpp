@@ -9,15 +9,14 @@
 #include "player/PlayerUnit.h"
 #include "player2/ZPlayerUnit.h"
 
-RelStandIns relstandin;
-
 namespace rellink {
 // The selector mirrors the player's controls at each call; a builder's `point` writes back
 // through `commit`, with the player's chglb clear while the spin changes.
 ListSelector &selector(bool player2)
 {
+    static ListSelector p1, p2;
     if (player2) {
-        ListSelector &s = relstandin.p2;
+        ListSelector &s = p2;
         Tzmidiplayer *z = zmidiplayer;
         if (!z)
             return s;
@@ -37,11 +36,11 @@ ListSelector &selector(bool player2)
         return s;
     }
     // Player 1: its "List/Transpose" box, chglb and its replace group's "Transpose" spin.
-    ListSelector &s = relstandin.p1;
+    ListSelector &s = p1;
     Tmidiplayer *mp = midiplayer;
     if (!mp || !mp->replacegroup)
         return s;
-    // PENDING(player): Player 1's combchans box; until the player has it its value stays here.
+    s.combchans = false;  // Player 1's "combchans" box is hidden and never checked
     s.listspin = mp->listspin->Checked();
     s.chglb = mp->chglb;
     s.TransMax = mp->replacegroup->TransSpin->MaxValue();
@@ -81,7 +80,6 @@ void gridInvertSelect() { pianoroll->invrtClick(); }
 
 void scaleList()
 {
-    relstandin.calls.push_back("scale list " + std::to_string(graphset));
     PianoGraph->ScaleList1Click(nullptr);
 }
 
@@ -111,7 +109,7 @@ pcset gmr2set() { return GuitarGraph ? GuitarGraph->gmr2set : pcset(0); }
 
 pcset modarpset() { return Generate ? Generate->modarpset : pcset(0); }
 
-bool &interrupt() { return relstandin.interrupt; }
+bool interrupt() { return midiplayer && midiplayer->interrupt; }
 
 // Under outside MIDI clock the ticks keep coming: the tick's work flag stops instead.
 void pauseClock()

@@ -345,7 +345,7 @@ void TRelForm::listreplace()
     const bool all = genlink::selectAll();
     if (all)
         g->selectAllChannels();
-    const bool onenote = fblink::kb1on() || kbfbon;
+    const bool onenote = kb1on || kbfbon;
     if (onenote)
         genlink::finishoffs();
     if (!g->docopchan && genlink::autoUndo())
@@ -478,7 +478,7 @@ void TRelForm::listMouseMove(TObject *, TShiftState Shift, int X, int Y)
     const int oc = g->outputchan;
     if (!fretMode()) {
         bool secondPath = false;
-        if (!fblink::kb1on() && !kbfbon) {
+        if (!kb1on && !kbfbon) {
             dragStep(button, X);
             if (!kb->distlist->Checked())
                 for (int n = 20; n <= 120; ++n)
@@ -543,7 +543,7 @@ void TRelForm::loadRow(int row, pcset chord)
     mp->setorig();
     if (mp->RepClick->Checked() && !genlink::dragonly()) {
         ClockHold hold(mp->Timer1, mp->dotimer, midiClock());
-        if (!fblink::kb1on() && !kbfbon) {
+        if (!kb1on && !kbfbon) {
             if (fret)
                 GuitarGraph->AllChannel();
             else

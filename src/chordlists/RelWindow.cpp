@@ -307,7 +307,7 @@ void TRelForm::listClick(TObject *)
     if (PianoGraph)
         PianoGraph->UseReplace->setChecked(false);
     const bool fret = Form1 && Form1->Fretboard1->Checked();
-    if (relstandin.kb1on || kbfbon || (PianoGraph && PianoGraph->mvonpnt->Checked())) {
+    if (kb1on || kbfbon || (PianoGraph && PianoGraph->mvonpnt->Checked())) {
         graphset = chord;
         rl.lastindx = rl.itemIndex + 1;
         if (fret) {
@@ -327,7 +327,7 @@ void TRelForm::listClick(TObject *)
     if (!isExt())
         return;
     if (zmidiplayer && zmidiplayer->RepClick->Checked()) {
-        if (relstandin.kb1on || kbfbon) {
+        if (kb1on || kbfbon) {
             rellink::notplayeddn(fret, Generate ? Generate->outputchan : 1);
         } else {
             AllChannels1Click(nullptr);

@@ -467,6 +467,37 @@ QWidget *TControl::parentWidget() const
     return parent_ ? parent_->clientWidget() : nullptr;
 }
 
+void TControl::setParent(TControl *p)
+{
+    if (!p || p == parent_ || p == this)
+        return;
+    for (const TControl *c = p; c; c = c->parent_)
+        if (c == this)
+            return;  // never into its own child
+    if (parent_) {
+        auto &v = parent_->children_;
+        v.erase(std::remove(v.begin(), v.end(), this), v.end());
+        if (align_ != alNone)
+            parent_->Realign();
+    }
+    parent_ = p;
+    p->children_.push_back(this);
+    if (QWidget *w = widget()) {
+        const bool wasHidden = w->isHidden();
+        const QRect g = w->geometry();
+        w->setParent(p->clientWidget());
+        w->setGeometry(g);
+        w->setVisible(!wasHidden);
+    }
+    if (parentFont_) {
+        font_ = p->font_;
+        parentFont_ = true;
+        fontChanged();
+    }
+    if (align_ != alNone)
+        p->Realign();
+}
+
 TForm *TControl::ParentForm() const
 {
     for (const TControl *c = this; c; c = c->parent_)

@@ -25,6 +25,9 @@ public:
     QWidget *widget() const;
     virtual QWidget *clientWidget() const;  // where children are placed
     TControl *Parent() const { return parent_; }
+    // Moves the control into another window or container, keeping its bounds (now in the new
+    // parent's client pixels) and its visibility; a parent font follows the new parent.
+    void setParent(TControl *p);
     TForm *ParentForm() const;
     const std::vector<TControl *> &Controls() const { return children_; }
     int ControlCount() const { return int(children_.size()); }

@@ -6,21 +6,16 @@
 #include "player/PlayerUnit.h"
 #include "player2/ZPlayerUnit.h"
 
-FbStandIns fbstandin;
-
 namespace fblink {
 chanset32 playerChanset() { return midiplayer->chanset; }
 chanset32 playerChansUsed() { return midiplayer->chansused; }
-// PENDING(player): midiplayer->kb1on
-bool kb1on() { return fbstandin.kb1on; }
 bool modeSpined() { return midiplayer->replacegroup->modeSpined; }
 bool time2() { return midiplayer->time2->Checked(); }
 bool loopRep() { return harmopts::loopRep(*midiplayer); }
 int32_t &loopfromvar() { return midiplayer->loopfromvar; }
 int32_t &looptovar() { return midiplayer->looptovar; }
 midifpointer gmmf1st() { return midiplayer->gmmf1st; }
-// PENDING(player2): Player 2's toreplace, totime, replacemidinotez, replacewith and cuthole.
-FbPlayerPick &activePick() { return p2active ? fbstandin.p2 : midiplayer->replacegroup->pick; }
+FbPlayerPick &activePick() { return p2active && zmidiplayer ? zmidiplayer->pick : midiplayer->replacegroup->pick; }
 int32_t activeTimerBu() { return p2active && zmidiplayer ? zmidiplayer->mtimercntbu : midiplayer->mtimercntbu; }
 bool activeFretbd() { return (p2active ? zmidiplayer->fretplaying : midiplayer->fretplaying)->Checked(); }
 void activeCop2chan()

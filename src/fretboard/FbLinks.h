@@ -1,9 +1,7 @@
 #pragma once
-// What the fretboard reads and writes of windows whose fields are not built yet: Player 1's
-// options and click-replace fields, Player 2's "Fretbd " and click pick, the
-// generator's shown-chord copy, the arpeggiators' "KB Pnt" boxes. Until a window is built its
-// values live in `fbstandin` at their design defaults; each function below is the one place
-// that changes over to the real field.
+// What the fretboard reads and writes of other windows: Player 1's options and click-replace
+// fields, the active player's click pick and "Fretbd " box, the generator's shown-chord copy, the
+// arpeggiators' "KB Pnt" boxes.
 #include "player/PlayerReplace.h"
 #include "shared/Shared.h"
 
@@ -12,19 +10,9 @@ class TArpBase;
 // The click-replace fields each player keeps (Player 1 and Player 2 alike).
 using FbPlayerPick = PickFields;
 
-struct FbStandIns {
-    // Player 1
-    bool kb1on = false;            // one note per channel
-    // Player 2
-    FbPlayerPick p2;
-    // Generator
-};
-extern FbStandIns fbstandin;
-
 namespace fblink {
 chanset32 playerChanset();
 chanset32 playerChansUsed();
-bool kb1on();
 bool modeSpined();
 // The active player's tick counter at the last edit.
 int32_t activeTimerBu();

@@ -3,6 +3,7 @@
 
 #include "arps/Arp.h"
 #include "fretboard/FbLinks.h"
+#include "fretboard/KbPntHand.h"
 #include "keyboard/piangraph.h"
 #include "midi/layout.h"
 #include "player/PlayerUnit.h"
@@ -108,24 +109,30 @@ void TGuitarGraph::releaseTrigger(int k)
     }
 }
 
+namespace kbpnt {
+void hand(std::initializer_list<Window> order, int record, int note, int pc,
+          const std::function<bool(const TArpBase &)> &takes, const std::function<void(TArpBase &)> &took)
+{
+    for (const Window &h : order) {
+        TArpBase *w = h.w;
+        if (!fblink::kbPnt(w) || w->WindowState() != wsNormal || (h.run && !*h.run) || !takes(*w))
+            continue;
+        if (record >= 1 && static_cast<int>(w->arprec.size()) >= record) {
+            w->arprec[static_cast<size_t>(record - 1)].arpnotes = static_cast<int16_t>(note);
+            w->arprec[static_cast<size_t>(record - 1)].zz = static_cast<int16_t>(pc);
+        }
+        if (took)
+            took(*w);
+    }
+}
+}  // namespace kbpnt
+
 // The pointed note replaces note record k + 1 of the arpeggiators with "KB Pnt" checked.
 void TGuitarGraph::handToKbPnt(int k, int note, int pc)
 {
-    struct Hand {
-        TArpBase *w;
-        const bool *run;  // null: no run flag needed
-    };
-    const Hand order[6] = {{ArpForm, nullptr}, {ArpForm2, nullptr}, {ArpF2, &arp3run},
-                           {ArpF3, &arp2run},  {ArpF22, &arp3altrun}, {ArpF32, &arp2altrun}};
     const int record = k + 1;
-    for (const Hand &h : order) {
-        TArpBase *w = h.w;
-        if (!fblink::kbPnt(w) || w->WindowState() != wsNormal || (h.run && !*h.run))
-            continue;
-        // Only a record the window holds is written (the real pointer's too).
-        if (w->arparcnt < record || static_cast<int>(w->arprec.size()) < record)
-            continue;
-        w->arprec[static_cast<size_t>(record - 1)].arpnotes = static_cast<int16_t>(note);
-        w->arprec[static_cast<size_t>(record - 1)].zz = static_cast<int16_t>(pc);
-    }
+    // Only a record the window's chord counts is written (the real pointer's too).
+    kbpnt::hand({{ArpForm, nullptr}, {ArpForm2, nullptr}, {ArpF2, &arp3run}, {ArpF3, &arp2run},
+                 {ArpF22, &arp3altrun}, {ArpF32, &arp2altrun}},
+                record, note, pc, [record](const TArpBase &w) { return w.arparcnt >= record; });
 }

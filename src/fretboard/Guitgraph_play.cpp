@@ -146,7 +146,7 @@ void TGuitarGraph::notplayeddn(int chn)
     if (rotate)
         chndx = 0;
     // 3. one note per channel / replace from the views
-    const bool kb1 = fblink::kb1on();
+    const bool kb1 = kb1on;
     chanset32 target = 0;
     if (kb1 || kbfbon) {
         target = fblink::playerChanset() & fblink::playerChansUsed() & 0x1FFFEu;

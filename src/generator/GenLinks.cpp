@@ -12,7 +12,6 @@
 #include "player/RecordUnit.h"
 #include "player2/ZPlayerUnit.h"
 
-GenStandIns genstandin;
 
 namespace genlink {
 void recordRelease(int note, int chan)
@@ -56,10 +55,9 @@ void modego2() { midiplayer->replacegroup->modego2(); }
 // callers write goes back through setLabel7 and clearMidinrep.
 ReplaceCtl &replaceCtl(bool player2)
 {
-    // PENDING(player2): Tzmidiplayer modeSpin, downrepl, arrange, lpsets, Label7, modespined, mcrepup, mcrepupdn
+    static ReplaceCtl none, c;
     if (player2)
-        return genstandin.rep2;
-    ReplaceCtl &c = genstandin.rep1;
+        return zmidiplayer ? zmidiplayer->replace : none;
     if (!midiplayer || !midiplayer->replacegroup)
         return c;
     const TReplaceGroup &g = *midiplayer->replacegroup;
@@ -78,33 +76,30 @@ ReplaceCtl &replaceCtl(bool player2)
 }
 void setLabel7(bool player2, const std::string &text)
 {
-    ReplaceCtl &c = replaceCtl(player2);
-    c.Label7 = text;
-    if (!player2 && midiplayer && midiplayer->replacegroup)
+    if (player2) {
+        replaceCtl(true).Label7 = text;
+        return;
+    }
+    if (midiplayer && midiplayer->replacegroup)
         midiplayer->replacegroup->Label22->setCaption(text);
 }
 void clearMidinrep()
 {
-    genstandin.rep1.midinrep = false;
     if (midiplayer && midiplayer->replacegroup)
         midiplayer->replacegroup->midinrep = false;
 }
 void arange(bool player2, pcset s)
 {
-    if (!player2) {
+    // Player 2's "Distribute/Mode" is hidden and never checked: only Player 1 arranges.
+    if (!player2)
         midiplayer->replacegroup->arange(s);
-        return;
-    }
-    // PENDING(player2): Tzmidiplayer.arange distributes Player 2's loop over the set.
-    replaceCtl(true).aranged.push_back(s);
-    genstandin.calls.push_back("arange2");
 }
 // The player's "Kb Lp" filter box and "Lp2" are read where the player itself reads them.
 bool useflt() { return midiplayer->ploptions.useflt && midiplayer->ploptions.useflt->Checked(); }
 bool lpnew() { return onpointlinks::lpnew(*midiplayer); }
 bool repclickstay() { return playerlinks(*midiplayer).repclickstay; }
 pcset fallbackChord() { return kbonpoint::chan().mmm; }
-bool &modeSpined(bool player2) { return player2 ? genstandin.rep2.modeSpined : midiplayer->replacegroup->modeSpined; }
+bool &modeSpined(bool player2) { return player2 ? replaceCtl(true).modeSpined : midiplayer->replacegroup->modeSpined; }
 void modego2(bool player2)
 {
     if (player2)
@@ -113,8 +108,7 @@ void modego2(bool player2)
         modego2();
 }
 bool mixAll() { return voiceinfo->none->Checked(); }
-// PENDING(keyboard): TPianoGraph.trigtmp22, the Acc pattern's allowed notes as its marked keys give them
-const noteset &accAllowed() { return genstandin.trigtmp22; }
+const noteset &accAllowed() { return PianoGraph->trigtmp22; }
 const noteset &trigAllowed() { return PianoGraph->trigtmp2; }
 pcset globrepset() { return midiplayer->replacegroup->globrepset; }
 // The Grid's chord-tone set as setorig last built it from the keys or frets drawn.

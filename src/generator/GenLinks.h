@@ -1,42 +1,13 @@
 #pragma once
-// What the generator's list and label handlers read and write of Player 1 that the player
-// does not hold yet: its switching flags, strum and record fields, the re-harmonising boxes and
-// the loop routines being built beside this window. Until the player holds them they live in
-// `genstandin` at their design defaults; each function below is the one place that changes
-// over to the real field or routine.
+// What the generator's list and label handlers, the scale list and the relation lists read
+// and write of the players and the keyboard view: switching flags, strum and record fields, the
+// re-harmonising boxes, the replace state and Player 1's loop routines.
+#include "player/PlayerReplace.h"
 #include "shared/Shared.h"
 
 #include <string>
 #include <vector>
 
-// A player's "Replace Channel Harmony" controls and mode-step flags that the player does not
-// hold yet (Player 1 keeps its own arrow flags mcrepup/mcrepupdn).
-struct ReplaceCtl {
-    int modeSpin = 0;           // extra semitones, 0..11
-    bool downrepl = false;      // "Lp Up/Down"
-    bool arrange = false;       // "Distribute/Mode"
-    bool modeused = false;      // a mode step set lpsets
-    Array1<pcset, 16> lpsets{}; // per section, the classes the mode step put there
-    std::string Label7 = "Transpose";
-    bool modeSpined = false;    // Player 2's modespined: a mode step is pending
-    bool midinrep = false;      // the "Replace" button asks for the shown chord
-    bool mcrepup = true, mcrepupdn = true;  // Player 2's arrow flags
-    std::vector<pcset> aranged; // what arange was asked to distribute
-};
-
-struct GenStandIns {
-    ReplaceCtl rep1, rep2;
-    // boxes of the player
-    bool dragonly = false;   // "Drag Only"
-    chanset32 mixsetbu = 0;
-    // the keyboard's allowed notes of its Acc and Trig patterns, the player's chord classes
-    noteset trigtmp22, trigtmp2;
-    pcset mmm = 0;  // the keyboard's melodic fall-back chord
-    bool repclickstay = false;  // the player's stay flag of "Kb Lp"
-    // What the routines not built yet were asked to do, in order (their least form).
-    std::vector<std::string> calls;
-};
-extern GenStandIns genstandin;
 
 namespace genlink {
 // A note released by a list drag, written to the recording while it records.

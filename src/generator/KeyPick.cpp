@@ -199,7 +199,7 @@ keypick::KeyPickEnv TKeyPickForm::env() const
         e.library2 = Form1->Librarys->ItemIndex() == 1;
         e.cal = Form1->Cal->Checked();
         e.dark = Form1->drkskn;
-        e.override = Generate && Generate->engine.colorovrrdbool;
+        e.override = Form1 && Form1->colorovrrdbool;
     }
     if (Generate)
         e.overrideSet = Generate->engine.colorovrrdset;

@@ -76,7 +76,6 @@ void TKeyPickForm::KeyPickListMouseDown(TObject *, TMouseButton Button, TShiftSt
     if (!playOnRelease() && !mp->Showloop->Checked())
         return;
     graphset = rowScale(row);
-    // PENDING(keyboard): with the keyboard's modktrig set, its protrigchange with graphset.
     if (kbVoicings()) {
         kb->loaddriv(0);
         if (mp->RepClick->Checked() && mp->Showloop->Checked() && mp->Showloop->Caption() == "Lp2" &&
@@ -248,7 +247,7 @@ void TKeyPickForm::KeyPickListMouseMove(TObject *, TShiftState Shift, int X, int
         dragdir = 1;
     else if (X <= lastx - 10)
         dragdir = -1;
-    const bool onenote = fblink::kb1on() || kbfbon;
+    const bool onenote = kb1on || kbfbon;
     // 3. sounding
     if (play->Checked()) {
         const bool strum = Generate->Strum->Checked() && !Generate->playkp;

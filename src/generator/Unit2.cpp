@@ -10,6 +10,9 @@
 #include "mainwindow/MainInputs.h"
 #include "player/PlayerUnit.h"
 
+#include <QTimer>
+#include <QWidget>
+
 #include <algorithm>
 
 TGenerate *Generate = nullptr;
@@ -116,6 +119,8 @@ void TGenerate::buildControls()
     OnKeyPress = [this](TObject *s, char &k) { outlistKeyPress(s, k); };
     OnResize = [this](TObject *s) { FormResize(s); };
     OnClose = [this](TObject *s) { FormClose(s); };
+    // Moving a control while the window paints would disturb the paint: the dock follows it.
+    OnPaint = [this](TObject *s) { QTimer::singleShot(0, widget(), [this, s] { FormPaint(s); }); };
     // A row still held down when the window goes away would sound on: hiding releases it.
     OnHide = [this](TObject *) {
         if (!golabmousedown)
@@ -192,10 +197,11 @@ void TGenerate::runList()
     if (engine.ComboBox1Visible) {
         if (Form1 && Form1->keyfield->Items().Count() > 0)
             Form1->keyfield->setItemIndex(0);
+        // A scale list docked by an earlier Run shares the place: the selector goes on top.
+        ComboBox1->BringToFront();
     } else if (Form1) {
-        // PENDING(generator): dock Form1->keyfield into this window at (8, 56); the controls
-        // layer has no way yet to move a control to another window.
         Form1->keyfield->setVisible(true);
+        dockKeyfield();
     }
     showList(true);
     initlabels();
@@ -252,8 +258,8 @@ void TGenerate::uncheckLastRun()
 
 void TGenerate::copyHighlightBack()
 {
-    // PENDING(mainwindow): TForm1 has no colorovrrdbool yet; the engine's copy
-    // (engine.colorovrrdbool) is the one the list colours were drawn with.
+    if (Form1)
+        Form1->colorovrrdbool = engine.colorovrrdbool;
 }
 
 void TGenerate::openSideWindows()
@@ -382,13 +388,29 @@ void TGenerate::FormResize(TObject *)
         outlist->setHeight(H - 90);
 }
 
+void TGenerate::dockKeyfield()
+{
+    if (!Form1)
+        return;
+    TComboBox *k = Form1->keyfield;
+    if (k->Parent() != this)
+        k->setParent(this);
+    // The selector's own place: clear of the result labels above and the scale label beside it.
+    k->setBounds(ComboBox1->Left(), ComboBox1->Top(), ComboBox1->Width(), ComboBox1->Height());
+}
+
+void TGenerate::FormPaint(TObject *)
+{
+    if (!engine.keysbool && !engine.catabool)
+        dockKeyfield();
+}
+
 void TGenerate::FormClose(TObject *)
 {
     inscale = ALLCLASSES;
     uncheckLastRun();
     if (Form1) {
-        // PENDING(generator): dock keyfield back into the main window at (377, 36).
-        Form1->keyfield->setVisible(true);
+        Form1->keyfieldHome();
         curpage.range = Form1->keyfield->Text();
         Form1->Repaint();
     }

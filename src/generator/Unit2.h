@@ -76,7 +76,11 @@ public:
     void tonic2Change(TObject *Sender);
     void outlistDrawItem(TControl *Control, int Index, TRect Rect, TCanvas &Canvas);
     void FormResize(TObject *Sender);
+    // Without a scale list in this window, the main window's input scale list sits here.
+    void FormPaint(TObject *Sender);
     void FormClose(TObject *Sender);
+    // Moves the main window's input scale list into this window, at the scale selector's place.
+    void dockKeyfield();
 
 private:
     void buildControls();

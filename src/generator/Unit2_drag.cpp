@@ -88,7 +88,7 @@ void TGenerate::outlistMouseMove(TObject *, TShiftState Shift, int X, int Y)
         genlink::contstrum() = false;
     downx = downy = 0;
     crdmoved = true;
-    if (Strum->Checked() && (kb->distlist->Checked() || fblink::kb1on()))
+    if (Strum->Checked() && (kb->distlist->Checked() || kb1on))
         kb->chndx = 0;
     const bool fret = doguitar;
     const bool newRow = row != lastindx;
@@ -117,7 +117,7 @@ void TGenerate::outlistMouseMove(TObject *, TShiftState Shift, int X, int Y)
         if (mp->RepClick->Checked() && (storeplay || playpause) && !genlink::dragonly()) {
             const bool midiclock = Form1 && Form1->Defain->Checked();
             ClockHold hold(mp->Timer1, mp->dotimer, midiclock);
-            if (!fblink::kb1on() && !kbfbon) {
+            if (!kb1on && !kbfbon) {
                 if (fret)
                     GuitarGraph->AllChannel();
                 else
@@ -129,7 +129,7 @@ void TGenerate::outlistMouseMove(TObject *, TShiftState Shift, int X, int Y)
     const int stepdir = X >= lastx + 10 ? 1 : X <= lastx - 10 ? -1 : 0;
     const noteset target = genlink::orig();
     const bool sameAsLast = lastlastindx == lastindx;
-    if (fblink::kb1on() || kbfbon) {
+    if (kb1on || kbfbon) {
         // 4.4 one note per channel: every sounding note of the channels ends.
         for (int c = 1; c <= 16; ++c)
             for (int n = 20; n <= 120; ++n)

@@ -275,7 +275,7 @@ void TGenerate::LabMouseDown(TObject *Sender, TMouseButton Button, TShiftState S
                     keypos[p]->marked[j] = curpage.voicemrkd[tag][p][j];
             kb->loaddriv(0);
             mp->setorig();
-            const bool rotate = kb->distlist->Checked() || fblink::kb1on();
+            const bool rotate = kb->distlist->Checked() || kb1on;
             for (int p = 1; p <= 12; ++p)
                 for (int j = 3; j <= 6; ++j) {
                     if (!keypos[p]->marked[j])
@@ -537,7 +537,6 @@ void TGenerate::Paste1Click(TObject *)
         if (!(switching && k == switchtag))
             StoreVoicing1Click(nullptr);
     }
-    // PENDING(mainwindow): Form1->mainsaveflag := false (the song changed).
     initlabels();
 }
 
@@ -569,7 +568,6 @@ void TGenerate::Delete1Click(TObject *)
     edaction = 3;
     for (int i = k + 1; i <= 16; ++i)
         moveInput(*this, i - 1, i, false);
-    // PENDING(mainwindow): Form1->mainsaveflag := false (the song changed).
     initlabels();
     showPage();
     Show();
@@ -621,7 +619,6 @@ void TGenerate::StoreVoicing1Click(TObject *)
     const bool fb = Form1->Fretboard1->Checked(), kb = Form1->Keyboard1->Checked();
     if (!fb && !kb)
         return;
-    // PENDING(mainwindow): Form1->mainsaveflag := false (the song changed).
     for (int p = 1; p <= 12; ++p)
         for (int j = 1; j <= 6; ++j) {
             if (fb)
@@ -635,7 +632,6 @@ void TGenerate::ClearVoicingClick(TObject *)
 {
     clearMarks(keypos);
     clearMarks(fretpos);
-    // PENDING(mainwindow): Form1->mainsaveflag := false (the song changed).
     if (inputTag(labtag))
         curpage.voicemrkd[labtag] = {};
 }

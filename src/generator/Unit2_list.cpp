@@ -90,7 +90,7 @@ void TGenerate::outlistClick(TObject *)
         return;
     lastindx = int16_t(row);
     graphset = genlist[row].rowset;
-    if (fblink::kb1on())
+    if (kb1on)
         return;
     if (size_t(row) <= engine.cstrings.size())
         clipboard().setAsText(engine.cstrings[size_t(row - 1)]);
@@ -304,7 +304,7 @@ bool TGenerate::beginReplace(bool all)
     if (pianoroll->Showing())
         pianoroll->clearcells();
     genlink::enableSncrep();
-    const bool onenote = fblink::kb1on() || kbfbon;
+    const bool onenote = kb1on || kbfbon;
     if (onenote)
         genlink::finishoffs();
     if (!docopchan && genlink::autoUndo())

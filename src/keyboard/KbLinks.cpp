@@ -9,8 +9,6 @@
 #include "player/RepeatCountUnit.h"
 #include "player2/ZPlayerUnit.h"
 
-KbStandIns kbstandin;
-
 namespace kblink {
 bool genPlay() { return Generate && Generate->PlayonClick->Checked(); }
 bool genStrum() { return Generate && Generate->Strum->Checked(); }

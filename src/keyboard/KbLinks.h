@@ -1,17 +1,11 @@
 #pragma once
-// What the keyboard view reads of other windows: the generator's play and record switches
-// (real controls), and of windows whose controls are not built yet: the scale list's play state
-// (the Mix window's record box and channel rows, the main window's "Spread", the instrument
-// window and Player 2's "Keybd " are read directly below). Until a window is built its values
-// live in `kbstandin`, at their design defaults; each function below
-// is the one place that changes over to the real control.
+// What the keyboard view reads and asks of other windows: the generator's play and record
+// switches, the scale list's play state, the Mix window's record box and channel rows, the main
+// window's "Spread", the instrument window, Player 2's "Keybd " and Player 1's Repeat Count.
 #include "shared/Shared.h"
 
 #include <bitset>
 #include <string>
-
-struct KbStandIns {};
-extern KbStandIns kbstandin;
 
 namespace kblink {
 // The generator's "Play", "Strum", "Rec", "Play Kp", "Play Bend", "Kb Lp Snap to"; the

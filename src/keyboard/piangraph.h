@@ -460,8 +460,9 @@ public:
     static int rownote(int pc, int row);
     // The Acc and Trig on-point patterns rebuilt from the Main list after a replace; trigtmp2
     // holds the notes they may take, trigtmp3 the channels or classes already given one.
+    // trigtmp22: the notes the Acc pattern may take, as its marked keys span them.
     void rebuildpatterns();
-    noteset trigtmp2, trigtmp3;
+    noteset trigtmp2, trigtmp3, trigtmp22;
 
     // ---------------------------------------------------------------- snapshot and undo
     // Snapshot of the chosen list and the loop length, taken before an edit.

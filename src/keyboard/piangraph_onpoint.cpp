@@ -3,6 +3,7 @@
 #include "keyboard/piangraph.h"
 
 #include "arps/Arp.h"
+#include "fretboard/KbPntHand.h"
 #include "keyboard/KbBlue.h"
 #include "keyboard/KbLinks.h"
 #include "keyboard/OnPointControls.h"
@@ -213,8 +214,40 @@ void TPianoGraph::mvonpntro(int k, int lastn, int &Y, int gn)
     if (midiplayer)
         midiplayer->oc = static_cast<int16_t>(kbpitch.oc);
 }
-// PENDING(keyboard): the arpeggiator windows that listen to the keyboard take pointer k's note.
-void TPianoGraph::arpfeed(int, int, int, bool) {}
+// Pointer k's note goes to the arpeggiators that listen to the keyboard: "Arp1" and "Arp1 Alt."
+// before the note sounds, the other four after it.
+void TPianoGraph::arpfeed(int k, int note, int pc, bool beforesound)
+{
+    const Tmidiplayer *mp = midiplayer;
+    // A window playing its stored chords takes notes only while it records them; "Arp3" under
+    // pointer 3 never does, whatever its "Expand" box says.
+    const auto idle = [k](const TArpBase &w) {
+        if (k == 3 && &w == ArpF2)
+            return !w.playstoresbool;
+        return !w.expand->Checked() && (!w.playstoresbool || w.recstore);
+    };
+    const auto takes = [&](const TArpBase &w) {
+        if (!w.Showing() || !idle(w))
+            return false;
+        if (selfilter && mp && !(mp->bgn <= k - 1 && w.arparcnt - mp->en >= k - 1))
+            return false;
+        return k == 1 || w.arparcnt > k - 1;  // a chord note for this pointer
+    };
+    const auto took = [](TArpBase &w) {
+        w.curset.clear();
+        w.recstoreact = true;
+    };
+    if (!beforesound) {
+        kbpnt::hand({{ArpF2, &arp3run}, {ArpF3, &arp2run}, {ArpF22, &arp3altrun}, {ArpF32, &arp2altrun}}, k,
+                    note, pc, takes, took);
+        return;
+    }
+    // "Arp1" minimised with "KB Pnt" checked holds the trigger arpeggio instead.
+    if (k == 1 && ArpForm && ArpForm->Showing() && idle(*ArpForm) && ArpForm->KBPnt->Checked() &&
+        ArpForm->WindowState() == wsMinimized)
+        holdtrigarp = true;
+    kbpnt::hand({{ArpForm, &arp1run}, {ArpForm2, &arp1altrun}}, k, note, pc, takes, took);
+}
 
 // ------------------------------------------------------------------ menu items
 

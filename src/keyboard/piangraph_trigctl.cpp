@@ -96,7 +96,6 @@ void TPianoGraph::onptchanClick(TObject *)
     m->trigformidiinplyd = true;
     m->srpt2 = false;
     midiplayer->trigrstp = 0;
-    // PENDING(player2): Player 2's trigrstp := 0.
     newmidioutreset();
     chanonlyplus = stoptrig = holdonptchan = trigsectionset = trigexact = false;
     Store->setChecked(false);
@@ -1110,7 +1109,7 @@ void TPianoGraph::DistClick(TObject *)
     useaccdistr = accuseaccdistr = false;
     Dist->setCaption("Distrib Chan");
     if (Dist->Checked()) {
-        distrchans = false;  // accdistarused, distarused
+        // "Mv Chn"'s right-click mode ("Mv2Chn") is its own: it stays as its button reads.
         voiceinfo->setdistrib->setEnabled(true);
         for (TCheckBox *b : {Distarp1, Distarp2, Distarp3, distlist})
             b->setEnabled(true);

@@ -205,12 +205,9 @@ void TInstrumentform::chanSpinChange(TObject *)
 void TInstrumentform::okinstrClick(TObject *)
 {
     okins = true;
-    if (const int target = instrumentTarget(Caption())) {
-        const int index = InstrCombo->ItemIndex();
-        if (isProgram(index))
-            shelllink::setTargetProgram(target, static_cast<int16_t>(index));
+    // The targets keep no program of their own (nothing would read it): only the channel goes.
+    if (const int target = instrumentTarget(Caption()))
         shelllink::setTargetChannel(target, chanSpin->Value());
-    }
     Close();
 }
 

@@ -203,10 +203,21 @@ void TForm1::buildControls()
     buildNegHarmButton();
 }
 
+namespace {
+constexpr TRect KEYFIELD_HOME = Bounds(8, 56, 330, 22);
+}
+
+void TForm1::keyfieldHome()
+{
+    keyfield->setParent(this);
+    keyfield->setBounds(KEYFIELD_HOME.Left, KEYFIELD_HOME.Top, KEYFIELD_HOME.Width(), KEYFIELD_HOME.Height());
+    keyfield->setVisible(true);
+}
+
 void TForm1::buildFields()
 {
     keyfield = new TComboBox(this, "keyfield");
-    keyfield->setBounds(8, 56, 330, 22);
+    keyfield->setBounds(KEYFIELD_HOME.Left, KEYFIELD_HOME.Top, KEYFIELD_HOME.Width(), KEYFIELD_HOME.Height());
     keyfield->setHint("Drop Down input scale list selected from the scale list. Will be moved to "
                       "the main list heading when generated. Right-click for menu.");
     keyfield->OnChange = [this](TObject *s) { KeyfieldChange(s); };

@@ -32,6 +32,7 @@ public:
     // ---- pages, parse results and spelling state
     bool openedorpasted = false;  // whole pages are being put into the boxes: no renaming
     bool colorov = false;         // some parsed input has "Highlight Notes"
+    bool colorovrrdbool = false;  // the last Run had "Highlight Notes" inputs (blue in the lists)
     pcset allhlform1 = 0;         // union of the "Highlight Notes" inputs
     pcset allinform1 = 0;         // union of the inputs without "Note Colors OFF"
     bool lastflatbool = false;    // the calculated spelling kept while Sharps or Flats rules
@@ -104,6 +105,9 @@ public:
 
     // ---- key and note filter fields
     TComboBox *keyfield = nullptr;
+    // Puts the input scale list back in its place in this window (the generator borrows it)
+    // and shows it.
+    void keyfieldHome();
     TButton *Deletev = nullptr;         // "Delete"
     TButton *Key = nullptr;             // "Scales"
     TEdit *restrictfield = nullptr;     // "&Having Notes "

@@ -216,7 +216,6 @@ void TForm1::gmselectClick(TObject *)
     const bool on = !gmselect->Checked();
     gmselect->setChecked(on);
     // The arpeggiators' hidden "Instr." buttons are never shown: nothing to enable there.
-    // PENDING(generator): Generate->Instroutput enabled := on.
     GuitarGraph->Button1->setEnabled(on);
     midiplayer->Button1->setEnabled(on);
     PianoGraph->Button2->setEnabled(on);

@@ -116,7 +116,6 @@ void TForm1::StepTransposeClick(TObject *)
     setscreen();
     getnarfromsixar();
     locid->setCaption(Edit[17]->Text());
-    // PENDING(player): the Sequencer window's Label2 shows the same text.
     if (!GuitarGraph->Visible() && !PianoGraph->Visible()) {
         openedorpasted = false;
         return;

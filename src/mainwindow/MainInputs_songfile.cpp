@@ -302,7 +302,6 @@ bool TForm1::opensong(TObject *)
         ArpForm->sortnone();
     }
     locid->setCaption(Edit[17]->Text());
-    // PENDING(midi): the Sequencer window's Label2 takes the first input's name too
     return true;
 }
 

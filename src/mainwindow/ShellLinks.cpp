@@ -10,16 +10,10 @@
 #include "player/PlayerOptions.h"
 #include "player/PlayerUnit.h"
 
-ShellStandIns shellstandin;
-
 namespace shelllink {
 void setDotimer(bool on) { midiplayer->dotimer = on; }
 void stopstoreplayClick() { midiplayer->stopstoreplayClick(nullptr); }
-void setlabelcolor()
-{
-    playeroptions::setlabelcolor(*midiplayer);
-    ++shellstandin.setlabelcolor;
-}
+void setlabelcolor() { playeroptions::setlabelcolor(*midiplayer); }
 int32_t arpseqtim() { return midiplayer->arpseqtim; }
 int32_t &lastarpseqtim() { return midiplayer->lastarpseqtim; }
 void setPlayerStartPos(int32_t pos) { midiplayer->ploptions.StartPos = pos; }
@@ -41,19 +35,6 @@ void untickStrum()
 {
     Generate->Strum->setChecked(false);
     Generate->contstrumcb->setChecked(false);
-}
-
-void setTargetProgram(int target, int16_t program)
-{
-    switch (target) {
-    case 1: shellstandin.keyinstrnum = program; break;     // PENDING(keyboard): PianoGraph->instrnum
-    case 2: shellstandin.guitarinstrnum = program; break;  // PENDING(fretboard): GuitarGraph->instrnum
-    case 3: case 4: case 5:
-        shellstandin.arpinstrnum[target - 2] = program;    // PENDING(arps): ArpForm/ArpF3/ArpF2->instrnum
-        break;
-    case 6: shellstandin.geninstrnum = program; break;     // PENDING(generator): Generate->instrnum
-    default: break;
-    }
 }
 
 void setTargetChannel(int target, int chan)

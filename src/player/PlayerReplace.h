@@ -8,6 +8,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 class Tmidiplayer;
 
@@ -19,6 +20,20 @@ struct PickFields {
     int16_t replacemidinotez = 0;  // class of replacewith
     int16_t replacewith = 0;
     bool cuthole = false;
+};
+
+// A player's "Replace Channel Harmony" state as the chord windows' scale fit reads it: Player 1
+// gathers it from its replace group at each call, Player 2 (whose group is hidden) keeps it.
+struct ReplaceCtl {
+    int modeSpin = 0;           // extra semitones, 0..11
+    bool downrepl = false;      // "Lp Up/Down"
+    bool arrange = false;       // "Distribute/Mode"
+    bool modeused = false;      // a mode step set lpsets
+    Array1<pcset, 16> lpsets{}; // per section, the classes the mode step put there
+    std::string Label7 = "Transpose";
+    bool modeSpined = false;    // a mode step is pending
+    bool midinrep = false;      // the "Replace" button asks for the shown chord
+    bool mcrepup = true, mcrepupdn = true;  // the direction arrows
 };
 
 class TReplaceGroup {

@@ -106,6 +106,8 @@ public:
          atplyr = false, atplyr2 = false, realing = false, storeplayb = false,
          srtplayer2 = false, startmidiin = false, storeflag = false, playbool = false,
          dotimer = false, togdice = true, pulsefilter = false, srpt2 = false;
+    // Set by the generator's "Player Interrupt": a held relation-list press pauses the clock.
+    bool interrupt = false;
     int16_t midvar = 0, tvar = 0, addvar = 0;
     int32_t miditimevarpos = 0, miditimevarpos2 = 0;
     uint8_t fastcnt = 0;

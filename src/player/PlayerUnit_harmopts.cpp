@@ -126,8 +126,7 @@ void trigchangeClick(Tmidiplayer &m)
     kb.qtrigacc = kb.qtrigacc2;
     if (kb.acctrig->Checked()) {
         kb.chnopthold = kb.chnopt;
-        // PENDING(keyboard): TPianoGraph.trigtmp22 takes this span; the lists read it through genlink::accAllowed().
-        genstandin.trigtmp22 = span31to100(kb.qtrigacc2);
+        kb.trigtmp22 = span31to100(kb.qtrigacc2);
     }
     if (kb.onptchan->Checked()) {
         kb.onpthold = kb.onpt;

@@ -134,7 +134,7 @@ void Tmidiplayer::strumstrike(int n, bool fret, bool mainloopstep)
     TGenerate *g = Generate;
     TPianoGraph *kb = PianoGraph;
     laststrmvar = int16_t(n);
-    if (kb->distlist->Checked() || fblink::kb1on()) {
+    if (kb->distlist->Checked() || kb1on) {
         chndx = int16_t(chndx >= 5 || chndx < 1 ? 1 : chndx + 1);
         aaa = kb->distar3[chndx];
         if (aaa >= 0 && aaa <= 31)

@@ -2,6 +2,7 @@
 // Player 2: a second, smaller slot player that takes over the one clock while `p2active` is set.
 // It plays the shared Main list with its own slots 1-16 and the banks 21-36, 41-56, 61-76.
 #include "controls/Controls.h"
+#include "player/PlayerReplace.h"
 #include "shared/Shared.h"
 
 #include <string>
@@ -40,6 +41,10 @@ public:
     // ---- position and loop state
     int32_t mtimercnt = 0, lastsftim = 0, ttmp2 = 0;
     int16_t mtimercntbu = 0;
+    PickFields pick;  // the note a keyboard or fretboard click picked to replace, and its replacement
+    // Its "Replace Channel Harmony" group is hidden: the scale fit reads the design values here
+    // and writes the transpose label's text and the mode-step flag.
+    ReplaceCtl replace;
     uint16_t numinloop = 37, lastl = 1, loopfromvar = 0, looptovar = 0;
     int16_t time2max = 0;
     ArrayR<uint16_t, 1, 73> loopnums{};

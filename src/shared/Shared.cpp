@@ -31,7 +31,7 @@ bool exclast = false, inclast = false, numelimon = false;
 std::string copytext;
 
 pcset graphset = 0, posclip = 0;
-bool graphclick = false, graphplay = false, kbfbon = false;
+bool graphclick = false, graphplay = false, kbfbon = false, kb1on = false;
 Array1<keyposrec *, 12> keypos, keypos2, fretpos;
 
 int16_t tmpcnt = 0;
@@ -71,7 +71,7 @@ void resetSharedGlobals()
     exclast = inclast = numelimon = false;
     copytext.clear();
     graphset = posclip = 0;
-    graphclick = graphplay = kbfbon = false;
+    graphclick = graphplay = kbfbon = kb1on = false;
     // keypos/keypos2/fretpos are allocated once and kept; their contents belong to posneck.
     tmpcnt = 0;
 }

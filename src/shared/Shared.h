@@ -156,7 +156,8 @@ extern std::string copytext;
 
 // ---- Keyboard and fretboard
 extern pcset graphset, posclip;
-extern bool graphclick, graphplay, kbfbon;
+// kbfbon and kb1on mirror Player 1's "KB/FB" and "KB1" (one note per channel) boxes.
+extern bool graphclick, graphplay, kbfbon, kb1on;
 extern Array1<keyposrec *, 12> keypos, keypos2, fretpos;
 // Unmarks slots first..last of every pitch class of a position table.
 void clearMarks(Array1<keyposrec *, 12> &table, int first = 1, int last = 6);

@@ -36,9 +36,9 @@ protected:
     {
         KeyboardTest::SetUp();
         fillNameTables();
-        genstandin = GenStandIns{};
         playerlinks(*midiplayer).dragonly->setChecked(false);
-        relstandin = RelStandIns{};
+        midiplayer->interrupt = false;
+        kb1on = false;
         Form1->Fretboard1->setChecked(false);
         Form1->Keyboard1->setChecked(true);
         Form1->Defain->setChecked(false);
@@ -750,7 +750,7 @@ TEST_F(RelPlayTest, ReharmonisingPressByWindow)
     EXPECT_EQ(acc.note().midinum, firstMainOn());
     release(*Varianceform);
     pg->playvconly->setChecked(false);
-    fbstandin = FbStandIns{};
+    kb1on = false;
     midiplayer->replacegroup->modeSpined = false;
     genswitch::quiet(mp->listspin, false);
     genswitch::quiet(midiplayer->replacegroup->IncludeAcc, false);
@@ -871,7 +871,7 @@ TEST_F(RelPlayTest, InterruptPausesPlayerOnesClockFromPressToRelease)
     TRelForm &w = *Varianceform;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        relstandin.interrupt = c.interrupt;
+        mp->interrupt = c.interrupt;
         Form1->Defain->setChecked(c.midiclock);
         storeplay = c.store;
         mp->repeatbool = c.repeat;
@@ -887,7 +887,7 @@ TEST_F(RelPlayTest, InterruptPausesPlayerOnesClockFromPressToRelease)
         EXPECT_TRUE(running());
     }
     // Resuming turns the clock on even when it was off before the press.
-    relstandin.interrupt = true;
+    mp->interrupt = true;
     Form1->Defain->setChecked(false);
     storeplay = true;
     mp->repeatbool = false;
@@ -897,7 +897,7 @@ TEST_F(RelPlayTest, InterruptPausesPlayerOnesClockFromPressToRelease)
     EXPECT_TRUE(mp->Timer1->Enabled());
     mp->Timer1->setEnabled(false);
     storeplay = false;
-    relstandin.interrupt = false;
+    mp->interrupt = false;
 }
 
 TEST_F(RelPlayTest, TheGeneratorsRightClickOnExtensionsShowsTheHistoryArrows)

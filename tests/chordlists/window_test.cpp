@@ -10,6 +10,7 @@
 #include "chordlists/RelLinks.h"
 #include "chordlists/VarUnit.h"
 #include "controls/Skins.h"
+#include "generator/KeyPick.h"
 #include "generator/Unit2.h"
 #include "keyboard/piangraph.h"
 #include "mainwindow/MainInputs.h"
@@ -46,7 +47,7 @@ protected:
         loaddefault();
         letmode = true;
         useflats = false;
-        relstandin = RelStandIns{};
+        KeyPickForm->Hide();
         Form1->FilterOff->setChecked(true);
         Form1->LargeChordsFirst1->setChecked(false);
         Form1->Keyboard1->setChecked(true);
@@ -321,7 +322,6 @@ TEST_F(RelWindows, LargeChordsFirstBoxRebuildsByTheLastBuilder)
     x.LargeCF->setChecked(false);
     EXPECT_EQ(x.rl.modindx[1], first);
     x.rl.procdr = 3;
-    relstandin.calls.clear();
     const std::vector<std::string> before = rows(x);
     x.LargeCFClick(nullptr);
     EXPECT_EQ(rows(x), before);
@@ -340,7 +340,7 @@ TEST_F(RelWindows, ExtensionsClickWithPlayer2ActiveReplacesChannelsOrSounds)
     graphset = pcs("D");
     x.listClick(nullptr);
     // The channel replacement runs; with Player 2 owning the tick it changes no note of Player 1.
-    EXPECT_TRUE(relstandin.calls.empty());
+    EXPECT_FALSE(KeyPickForm->Visible()) << "no scale list";
     EXPECT_FALSE(Generate->docopchan);
     EXPECT_EQ(graphset, pcs("D"));
     // Without "Chan Replace on Click" the row becomes the shown chord; the Variance window
@@ -404,15 +404,14 @@ TEST_F(RelWindows, ListKeysClickStoreButtonsAndEndStoring)
         TRelForm *w;
         char key;
         TButton *button;  // the store button clicked (nullptr: none)
-        const char *call;  // a call still owed to a window not built ("" = none)
     } cases[] = {
-        {Varianceform, '1', mp.storebuts[1], ""},         {Varianceform, '0', mp.storebuts[10], ""},
-        {Varianceform, 'y', mp.storebuts[16], ""},        {Varianceform, 'u', mp.bankstorebuts[18], ""},
-        {Varianceform, 'i', mp.bankstorebuts[19], ""},    {Varianceform, 'h', mp.bankstorebuts[27], ""},
-        {Varianceform, 'c', mp.bankstorebuts[33], ""},    {Varianceform, 'Q', nullptr, ""},
-        {Varianceform, 'v', nullptr, ""},                 {extsubchords, 'h', nullptr, ""},
-        {extsubchords, 'i', nullptr, ""},                 {extsubchords, 'a', mp.bankstorebuts[22], ""},
-        {extsubchords, 'I', nullptr, ""},
+        {Varianceform, '1', mp.storebuts[1]},         {Varianceform, '0', mp.storebuts[10]},
+        {Varianceform, 'y', mp.storebuts[16]},        {Varianceform, 'u', mp.bankstorebuts[18]},
+        {Varianceform, 'i', mp.bankstorebuts[19]},    {Varianceform, 'h', mp.bankstorebuts[27]},
+        {Varianceform, 'c', mp.bankstorebuts[33]},    {Varianceform, 'Q', nullptr},
+        {Varianceform, 'v', nullptr},                 {extsubchords, 'h', nullptr},
+        {extsubchords, 'i', nullptr},                 {extsubchords, 'a', mp.bankstorebuts[22]},
+        {extsubchords, 'I', nullptr},
     };
     EXPECT_EQ(mp.bankstorebuts[18]->Caption(), "21");
     // "i" on the list of related chords inverts the Grid's selection of the Main list.
@@ -422,7 +421,6 @@ TEST_F(RelWindows, ListKeysClickStoreButtonsAndEndStoring)
     mainst = one;
     pianoroll->RadioGroup1->setItemIndex(0);
     for (const Case &c : cases) {
-        relstandin.calls.clear();
         one->proll = false;
         mp.LinearStore->setChecked(false);  // ends a store still running
         ASSERT_FALSE(mp.realing);
@@ -431,8 +429,7 @@ TEST_F(RelWindows, ListKeysClickStoreButtonsAndEndStoring)
         EXPECT_TRUE(mp.LinearStore->Checked()) << "every key ticks Store Real Time first: " << c.key;
         EXPECT_EQ(mp.realing, c.button != nullptr) << c.key;
         EXPECT_EQ(mp.linearstorebut, c.button) << c.key;
-        const std::vector<std::string> want = *c.call ? std::vector<std::string>{c.call} : std::vector<std::string>{};
-        EXPECT_EQ(relstandin.calls, want) << c.key;
+        EXPECT_FALSE(KeyPickForm->Visible()) << "no scale list: " << c.key;
         EXPECT_EQ(one->proll, c.w == extsubchords && c.key == 'i') << c.key;
     }
     mainst = saved;
@@ -568,10 +565,9 @@ TEST_F(RelWindows, AxisBoxSetsTheMapAndRebuildsOnlyWhenTheFeedingWindowShows)
     }());
     // The Variance box rebuilds only while the Extensions window shows.
     Varianceform->setCaption("Invert List");
-    relstandin.calls.clear();
     x.Hide();
     Varianceform->neglistChange(nullptr);
-    EXPECT_TRUE(relstandin.calls.empty());
+    EXPECT_FALSE(KeyPickForm->Visible()) << "no scale list";
 }
 
 TEST_F(RelWindows, LabelTogglesTheSourceAndNhButtonsBuildTheNextList)
@@ -610,10 +606,12 @@ TEST_F(RelWindows, ScaleButtonOnlyInTheTwoModes)
     graphset = pcs("G B D");
     v.setCaption("Var. 1 of C");
     v.scale1Click(nullptr);
-    EXPECT_TRUE(relstandin.calls.empty());
+    EXPECT_FALSE(KeyPickForm->Visible());
     v.setCaption("Negative Harmony");
+    KeyPickForm->shownset = 0;
     v.scale1Click(nullptr);
-    EXPECT_EQ(relstandin.calls, std::vector<std::string>{"scale list " + std::to_string(pcs("C D E"))});
+    EXPECT_TRUE(KeyPickForm->Visible()) << "the scale list of the window's scale";
+    EXPECT_EQ(KeyPickForm->shownset, pcs("C D E"));
     EXPECT_EQ(graphset, pcs("G B D"));
     // The middle click leaves the scale as the shown chord.
     v.FormMouseDown(nullptr, mbMiddle, {}, 0, 0);

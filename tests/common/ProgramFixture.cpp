@@ -64,6 +64,7 @@ void ProgramTest::SetUp()
     midiplayer->midiinchans = 0;
     // No list press left recording or handing chords to the arpeggiators.
     midiplayer->recing = midiplayer->arponn = false;
+    Form1->keyfieldHome();  // a generator shown by an earlier test keeps it otherwise
     mem->clearFailures();
     mem->clearSent();
     dlg->clear();

@@ -48,6 +48,39 @@ TEST(Form, ChildrenFollowVisibilityAndKeepAbsolutePositions)
     EXPECT_EQ(b.ParentForm(), &f);
 }
 
+// A control moved into another window keeps its bounds and visibility there, takes that
+// window's font when it follows its parent's, and is never moved into itself or its own children.
+TEST(Form, ControlMovesIntoAnotherWindow)
+{
+    TForm a, b;
+    b.Font().setSize(14);
+    TPanel panel(&a, "panel");
+    TComboBox box(&panel, "box");
+    box.setBounds(8, 56, 120, 22);
+    TButton hidden(&a, "hidden");
+    hidden.Hide();
+    b.Show();
+    box.setParent(&b);
+    EXPECT_EQ(box.Parent(), &b);
+    EXPECT_EQ(box.ParentForm(), &b);
+    EXPECT_TRUE(panel.Controls().empty());
+    ASSERT_EQ(b.ControlCount(), 1);
+    EXPECT_EQ(b.Controls()[0], &box);
+    EXPECT_EQ(box.BoundsRect(), Bounds(8, 56, 120, 22));
+    EXPECT_TRUE(box.Showing());
+    EXPECT_EQ(box.widget()->parentWidget(), b.clientWidget());
+    EXPECT_EQ(box.Font().Size(), 14);
+    hidden.setParent(&b);
+    EXPECT_FALSE(hidden.Visible()) << "a hidden control stays hidden";
+    // Into itself or one of its own children: nothing moves.
+    TPanel outer(&b, "outer");
+    TPanel inner(&outer, "inner");
+    outer.setParent(&inner);
+    outer.setParent(&outer);
+    EXPECT_EQ(outer.Parent(), &b);
+    EXPECT_EQ(inner.Parent(), &outer);
+}
+
 TEST(Form, ShowModalThroughScriptedDialogs)
 {
     ScriptedDialogs sd;

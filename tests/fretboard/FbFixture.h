@@ -12,6 +12,7 @@
 #include "keyboard/piangraph.h"
 #include "mainwindow/ChordLib.h"
 #include "mainwindow/MainInputs.h"
+#include "player2/ZPlayerUnit.h"
 #include "midi/layout.h"
 #include "player/PlayerUnit.h"
 #include "player/RecordUnit.h"
@@ -68,9 +69,9 @@ protected:
 
     void resetAll()
     {
-        kbstandin = KbStandIns{};
         genswitch::reset();
-        fbstandin = FbStandIns{};
+        kb1on = false;
+        zmidiplayer->pick = PickFields{};
         midiplayer->replacegroup->pick = PickFields{};
         storeplay = playpause = p2active = false;
         graphset = 0;

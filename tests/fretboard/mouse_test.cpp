@@ -139,9 +139,9 @@ TEST_F(ClickTest, PlayerListPickAndReplace)
     zmidiplayer->fretplaying->setChecked(true);
     click(mbRight, E, 1);
     click(mbLeft, A, 2);
-    EXPECT_EQ(fbstandin.p2.replacewith, aNote);
+    EXPECT_EQ(zmidiplayer->pick.replacewith, aNote);
     EXPECT_EQ(mainst->midinum, gNote);
-    EXPECT_FALSE(fbstandin.p2.cuthole);
+    EXPECT_FALSE(zmidiplayer->pick.cuthole);
     zmidiplayer->fretplaying->setChecked(false);
     p2active = false;
 }

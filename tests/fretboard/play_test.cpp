@@ -192,7 +192,7 @@ TEST_F(ChordPlayTest, OneNotePerChannelAndReplaceFromTheViews)
     kbfbon = false;
 
     // kb1on: channels from the rotation, notes written into the Main list's channels.
-    fbstandin.kb1on = true;
+    kb1on = true;
     mp->chansused = (1u << 11) | (1u << 12);
     mp->chanset = ALLBUT10;
     playMain({{10, 40, 1, 11}, {20, 40, 0, 11}, {30, 41, 1, 12}, {300, 40, 1, 11}}, 200);

@@ -24,7 +24,6 @@ protected:
     {
         KeyboardTest::SetUp();
         g = Generate;
-        genstandin = GenStandIns{};
         genswitch::reset();
         g->FormCreate();
         Form1->Fretboard1->setChecked(false);

@@ -63,9 +63,8 @@ protected:
     }
     void reset()
     {
-        genstandin = GenStandIns{};
-        relstandin = RelStandIns{};
-        fbstandin = FbStandIns{};
+        zmidiplayer->replace = ReplaceCtl{};
+        kb1on = false;
         PianoGraph->vconlyset.clear();
         Form1->Librarys->setItemIndex(0);
         Form1->Cal->setChecked(false);
@@ -507,24 +506,24 @@ TEST_F(KeyPickTest, StoreKeysOfTheList)
         }
     struct Case {
         char key;
-        std::vector<std::string> clicks, calls;
+        std::vector<std::string> clicks;
     };
     midifpointer savedmain = mainst, one = newnode();
     one->midion = true;
     one->link = newnode();
     mainst = one;
     pianoroll->RadioGroup1->setItemIndex(0);
-    for (const Case &c : {Case{'1', {"store 1"}, {}}, Case{'0', {"store 10"}, {}}, Case{'w', {"store 12"}, {}},
-                          Case{'u', {"store 21"}, {}}, Case{'g', {"store 29"}, {}}, Case{'c', {"store 36"}, {}},
-                          Case{'W', {}, {}}, Case{'h', {}, {}}, Case{'i', {}, {}}}) {
-        relstandin = RelStandIns{};
+    for (const Case &c : {Case{'1', {"store 1"}}, Case{'0', {"store 10"}}, Case{'w', {"store 12"}},
+                          Case{'u', {"store 21"}}, Case{'g', {"store 29"}}, Case{'c', {"store 36"}},
+                          Case{'W', {}}, Case{'h', {}}, Case{'i', {}}}) {
+        w->shownset = 0;
         one->proll = false;
         clicked.clear();
         midiplayer->LinearStore->setChecked(false);
         char k = c.key;
         w->KeyPickListKeyPress(w->KeyPickList, k);
         EXPECT_EQ(clicked, c.clicks) << c.key;
-        EXPECT_EQ(relstandin.calls, c.calls) << c.key;
+        EXPECT_EQ(w->shownset, 0) << "no scale list: " << c.key;
         EXPECT_TRUE(midiplayer->LinearStore->Checked()) << c.key;
         // "i" inverts the Grid's selection of the Main list.
         EXPECT_EQ(one->proll, c.key == 'i') << c.key;
@@ -743,8 +742,8 @@ TEST_F(KeyPickTest, ReplaceChanSelectedForPlayerTwo)
     z->mtspv = 3;
     z->loopfromvar = 0;
     z->looptovar = 96;
-    genstandin.rep2.mcrepup = true;  // "===>"
-    genstandin.rep2.mcrepupdn = false;
+    z->replace.mcrepup = true;  // "===>"
+    z->replace.mcrepupdn = false;
     chanon[5].add(70);  // a note sounding on a channel of neither
     mem->clearSent();
     w->StoreToChan1Click(nullptr);

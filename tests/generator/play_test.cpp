@@ -54,7 +54,7 @@ protected:
     }
     void resetGen()
     {
-        genstandin = GenStandIns{};
+        PianoGraph->trigtmp22 = noteset{};
         playerlinks(*midiplayer).dragonly->setChecked(false);
         for (TCheckBox *b : {midiplayer->replacegroup->KeepVc, midiplayer->replacegroup->Usechans, midiplayer->replacegroup->IncludeAcc})
             genswitch::quiet(b, false);
@@ -934,7 +934,7 @@ TEST_F(GenPlayTest, ReharmonisingPressReseedsTheAccAndTrigPatterns)
     mp->RepClick->setChecked(true);
     const int d = LayoutForm->plonums[D][3].note, a = LayoutForm->plonums[A][3].note;
     midiplayer->replacegroup->globrepset = classes({D, A});
-    genstandin.trigtmp22.add(d);
+    PianoGraph->trigtmp22.add(d);
     pg->trigtmp2 = noteset{};
     pg->trigtmp2.add(a);
     mp->mtimercnt = 1;  // odd step: the entry's own note comes first
@@ -980,9 +980,9 @@ TEST_F(GenPlayTest, ReharmonisingPressReseedsTheAccAndTrigPatterns)
         c.undo();
     }
     // No allowed notes placed: the backups take over.
-    genstandin.trigtmp22 = noteset{};
-    genstandin.trigtmp22.add(2);
-    pg->trigtmp2 = genstandin.trigtmp22;
+    PianoGraph->trigtmp22 = noteset{};
+    PianoGraph->trigtmp22.add(2);
+    pg->trigtmp2 = PianoGraph->trigtmp22;
     pg->qtrigacc2 = pg->trigacc2 = noteset{};
     press();
     EXPECT_EQ(pg->qtrigacc2, backup);

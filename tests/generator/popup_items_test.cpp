@@ -28,7 +28,6 @@ protected:
     {
         KeyboardTest::SetUp();
         g = Generate;
-        genstandin = GenStandIns{};
         g->FormCreate();
         Form1->Keyboard1->setChecked(true);
         Form1->Fretboard1->setChecked(false);

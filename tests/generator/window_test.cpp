@@ -140,6 +140,44 @@ TEST_F(GenWindow, RunFillsListAndLabelsFromThePage)
     EXPECT_EQ(g->engine.genlistcolor[am], clFuchsia);
 }
 
+// Without a scale list of its own the window borrows the main window's input scale list, in the
+// selector's place: on a chord Run and on every repaint; closing the window gives it back.
+TEST_F(GenWindow, InputScaleListDocksHereWithoutAScaleListAndGoesBackOnClose)
+{
+    TComboBox *k = Form1->keyfield;
+    const TRect home = k->BoundsRect();
+    k->Items().Add(" C  D  E  F  G  A  B -C  Major");
+    k->setItemIndex(0);
+    ASSERT_EQ(k->Parent(), Form1);
+    g->Show();
+    addInput("C E G", "C");
+    g->runList();
+    EXPECT_EQ(k->Parent(), g);
+    EXPECT_EQ(k->BoundsRect(), g->ComboBox1->BoundsRect());
+    EXPECT_TRUE(k->Showing());
+    EXPECT_FALSE(g->ComboBox1->Visible());
+
+    // Closing: back in the main window at its place, shown; the page keeps its text.
+    curpage.range.clear();
+    g->Close();
+    EXPECT_EQ(k->Parent(), Form1);
+    EXPECT_EQ(k->BoundsRect(), home);
+    EXPECT_TRUE(k->Visible());
+    EXPECT_EQ(curpage.range, k->Text());
+
+    // A repaint docks it again, unless the last Run listed scales.
+    g->Show();
+    g->FormPaint(g);
+    EXPECT_EQ(k->Parent(), g);
+    Form1->keyfieldHome();
+    Form1->Catagorize->setChecked(true);
+    g->runList();
+    ASSERT_TRUE(g->ComboBox1->Visible());
+    g->FormPaint(g);
+    EXPECT_EQ(k->Parent(), Form1);
+    g->Close();
+}
+
 TEST_F(GenWindow, RunWithoutRowsShowsNoOutput)
 {
     addInput("C E G", "C");

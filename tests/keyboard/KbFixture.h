@@ -68,7 +68,6 @@ protected:
 
     void resetAll()
     {
-        kbstandin = KbStandIns{};
         Form1->Spread1->setChecked(false);
         genswitch::reset();
         storeplay = playpause = p2active = false;

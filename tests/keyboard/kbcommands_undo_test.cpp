@@ -35,7 +35,6 @@ public:
         pg->loopnumbu = 0;
         pg->snaplist = nullptr;
         pg->undonum = 0;
-        genstandin = GenStandIns{};
     }
     std::vector<Nt> list(midifpointer head = nullptr) const
     {

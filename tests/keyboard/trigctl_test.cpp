@@ -244,6 +244,24 @@ TEST_F(TrigControlTest, ChanOnlyDistribAndRcList)
     EXPECT_FALSE(pg->accchano);
 }
 
+// "Mv Chn"'s right-click mode is its own: checking or unchecking "Distrib Chan" leaves both the
+// mode and the caption that shows it.
+TEST_F(TrigControlTest, DistribChanLeavesTheMoveToChannelMode)
+{
+    pg->Chnonpnt->setChecked(true);
+    up(pg->Chnonpnt, mbRight);
+    ASSERT_EQ(pg->Chnonpnt->Caption(), "Mv2Chn");
+    ASSERT_TRUE(pg->distrchans);
+    for (const bool dist : {true, false}) {
+        pg->Dist->setChecked(dist);
+        EXPECT_TRUE(pg->distrchans) << dist;
+        EXPECT_EQ(pg->Chnonpnt->Caption(), "Mv2Chn") << dist;
+        EXPECT_EQ(pg->Dist->Caption(), "Distrib Chan") << dist;
+    }
+    pg->Chnonpnt->setChecked(false);
+    EXPECT_FALSE(pg->distrchans);
+}
+
 TEST_F(TrigControlTest, AnIncomingNoteFiresTheTrigPatternOnItsChannel)
 {
     pg->onptchan->setChecked(true);

@@ -141,7 +141,6 @@ protected:
             w->Hide();
         TextForm->FormCreate();
         Instrumentform->FormCreate();
-        shellstandin = ShellStandIns{};
         graphset = 0;
         MainWindowTest::TearDown();
     }

@@ -53,9 +53,11 @@ protected:
         resetShell();
         MainWindowTest::TearDown();
     }
+    // Player 1's first slot label stands for the labels a skin recolours with labcolor.
+    static TColor labelColour() { return midiplayer->llabs[1]->Font().Color(); }
+    static void labelColour(TColor c) { midiplayer->llabs[1]->Font().setColor(c); }
     void resetShell()
     {
-        shellstandin = ShellStandIns{};
         midiplayer->dotimer = false;
         Varianceform->list->Items().Clear();
         Varianceform->rl.extsubnums = 0;
@@ -136,7 +138,6 @@ TEST_F(ShellTest, ViewItemsOpenTheirWindowsRestoredWithTheirExtraStep)
         {"Arp3", ArpF2, false, 0},            {"Arp1 Alt", ArpForm2, false, 0},
         {"General Midi", Instrumentform, false, 0}};
     for (const Case &c : cases) {
-        shellstandin = ShellStandIns{};
         midiplayer->dotimer = false;
         SessionForm->SG[3]->setCells(1, 1, "@");  // a refresh of the Assembly grids clears it
         TMenuItem *it = f().View1->Find(c.caption);
@@ -379,6 +380,7 @@ TEST_F(ShellTest, SkinWhileASkinIsActiveClosesNothing)
 {
     Generate->Show();
     GuitarGraph->Show();
+    labelColour(clWhite);
     f().skinMenu[static_cast<size_t>(skinIndex("Air"))]->Click();
     EXPECT_EQ(f().sSkinManager1->SkinName(), "Air");
     EXPECT_TRUE(f().sSkinManager1->Active());
@@ -386,7 +388,7 @@ TEST_F(ShellTest, SkinWhileASkinIsActiveClosesNothing)
     EXPECT_FALSE(qApp->styleSheet().isEmpty());
     EXPECT_FALSE(f().drkskn);
     EXPECT_EQ(midiplayer->labcolor, clBlack);
-    EXPECT_EQ(shellstandin.setlabelcolor, 1);
+    EXPECT_EQ(labelColour(), clBlack);
     for (TForm *w : {static_cast<TForm *>(Generate), static_cast<TForm *>(GuitarGraph),
                      static_cast<TForm *>(midiplayer), static_cast<TForm *>(voiceinfo), static_cast<TForm *>(PianoGraph)})
         EXPECT_TRUE(w->Showing()) << w->Caption();
@@ -397,7 +399,7 @@ TEST_F(ShellTest, EverySkinItemSetsItsFlagsAndShowsTheThreeWindows)
 {
     for (int i = 1; i < skinItemCount; ++i) {
         const SkinItem &skin = skinItems()[static_cast<size_t>(i)];
-        shellstandin.setlabelcolor = 0;
+        labelColour(skin.label == clBlack ? clWhite : clBlack);
         for (TForm *w : allWindows())
             w->Hide();
         Generate->Show();
@@ -409,7 +411,7 @@ TEST_F(ShellTest, EverySkinItemSetsItsFlagsAndShowsTheThreeWindows)
         EXPECT_TRUE(f().sSkinManager1->Active()) << skin.caption;
         EXPECT_EQ(f().drkskn, skin.dark) << skin.caption;
         EXPECT_EQ(midiplayer->labcolor, skin.label) << skin.caption;
-        EXPECT_EQ(shellstandin.setlabelcolor, 1) << skin.caption;
+        EXPECT_EQ(labelColour(), skin.label) << skin.caption;
         EXPECT_TRUE(Generate->Showing()) << skin.caption;  // a skin was active: nothing closed
         EXPECT_TRUE(midiplayer->Showing() && voiceinfo->Showing() && PianoGraph->Showing()) << skin.caption;
         EXPECT_FALSE(f().skinMenu[static_cast<size_t>(i)]->Checked());  // plain items
@@ -438,7 +440,7 @@ TEST_F(ShellTest, NoSkinThenASkin)
     f().skinMenu[static_cast<size_t>(skinIndex("Fluent Night"))]->Click();
     EXPECT_TRUE(f().drkskn);
     EXPECT_EQ(midiplayer->labcolor, clWhite);
-    EXPECT_EQ(shellstandin.setlabelcolor, 2);
+    EXPECT_EQ(labelColour(), clWhite);
     // From no skin the seven windows were closed; Player 2 and the arpeggiators stay open.
     for (TForm *w : std::vector<TForm *>{Generate, LayoutForm, GuitarGraph, pianoroll})
         EXPECT_FALSE(w->Showing()) << w->Name();
@@ -451,6 +453,7 @@ TEST_F(ShellTest, UnreadableSkinKeepsThePlainLookWithOneMessage)
     QTemporaryDir dir;
     f().sSkinManager1->setSkinDirectory(dir.path().toStdString() + "/");
     Generate->Show();
+    labelColour(clWhite);
     f().skinMenu[static_cast<size_t>(skinIndex("Deep Purple"))]->Click();
     ASSERT_EQ(dlg->messages.size(), 1u);
     EXPECT_NE(dlg->messages[0].find(dir.path().toStdString() + "/DeepPurple.qss"), std::string::npos);
@@ -458,7 +461,7 @@ TEST_F(ShellTest, UnreadableSkinKeepsThePlainLookWithOneMessage)
     EXPECT_EQ(f().sSkinManager1->SkinName(), "DeepPurple");
     EXPECT_FALSE(f().drkskn);
     EXPECT_EQ(midiplayer->labcolor, clBlack);
-    EXPECT_EQ(shellstandin.setlabelcolor, 1);
+    EXPECT_EQ(labelColour(), clBlack);
     EXPECT_TRUE(Generate->Showing());
     EXPECT_TRUE(midiplayer->Showing() && voiceinfo->Showing() && PianoGraph->Showing());
 }
@@ -573,15 +576,15 @@ TEST_F(ShellTest, OkWritesTheCaptionTargetAndSendsNothing)
 {
     struct Case {
         const char *caption;
-        std::function<std::pair<int, int>()> target;  // program, channel written
+        std::function<int()> target;  // the channel written
     };
     const std::vector<Case> cases{
-        {"Keyboard Instrument", [] { return std::pair<int, int>{shellstandin.keyinstrnum, PianoGraph->pianochan}; }},
-        {"GuitarGraph Instrument", [] { return std::pair<int, int>{shellstandin.guitarinstrnum, GuitarGraph->guitarchan}; }},
-        {"Arp1 Instrument", [] { return std::pair<int, int>{shellstandin.arpinstrnum[1], ArpForm->arpgchn}; }},
-        {"Arp2 Instrument", [] { return std::pair<int, int>{shellstandin.arpinstrnum[2], ArpF3->arpgchn}; }},
-        {"Arp3 Instrument", [] { return std::pair<int, int>{shellstandin.arpinstrnum[3], ArpF2->arpgchn}; }},
-        {"List Instrument", [] { return std::pair<int, int>{shellstandin.geninstrnum, Generate->outputchan}; }},
+        {"Keyboard Instrument", [] { return int(PianoGraph->pianochan); }},
+        {"GuitarGraph Instrument", [] { return int(GuitarGraph->guitarchan); }},
+        {"Arp1 Instrument", [] { return int(ArpForm->arpgchn); }},
+        {"Arp2 Instrument", [] { return int(ArpF3->arpgchn); }},
+        {"Arp3 Instrument", [] { return int(ArpF2->arpgchn); }},
+        {"List Instrument", [] { return int(Generate->outputchan); }},
     };
     const uint8_t pianochan = PianoGraph->pianochan;
     const int outputchan = Generate->outputchan;
@@ -592,12 +595,12 @@ TEST_F(ShellTest, OkWritesTheCaptionTargetAndSendsNothing)
         Instrumentform->Show();
         Instrumentform->chanSpin->setValue(1);
         Instrumentform->chanSpin->setValue(9);
-        EXPECT_EQ(c.target().second, 9) << c.caption;  // the spin writes the channel at once
+        EXPECT_EQ(c.target(), 9) << c.caption;  // the spin writes the channel at once
         Instrumentform->InstrCombo->setItemIndex(33);  // shown, not chosen
         mem->clearSent();
         Instrumentform->okinstr->Click();
         EXPECT_TRUE(Instrumentform->okins);
-        EXPECT_EQ(c.target(), (std::pair<int, int>{33, 9})) << c.caption;
+        EXPECT_EQ(c.target(), 9) << c.caption;
         EXPECT_TRUE(sent().empty()) << c.caption;
         EXPECT_FALSE(Instrumentform->Showing()) << c.caption;
         Instrumentform->okins = false;
@@ -610,7 +613,6 @@ TEST_F(ShellTest, OkWritesTheCaptionTargetAndSendsNothing)
     ArpF2->arpgchn = arpchans[2];
     for (const char *caption : {"Arp1 Alt Instrument", "Arp2 Alt Instrument", "Arp3 Alt Instrument",
                                 "Player Instruments", "Sequencer Instrument"}) {
-        shellstandin = ShellStandIns{};
         Instrumentform->setCaption(caption);
         Instrumentform->Show();
         Instrumentform->chanSpin->setValue(12);
@@ -620,7 +622,6 @@ TEST_F(ShellTest, OkWritesTheCaptionTargetAndSendsNothing)
         EXPECT_EQ(GuitarGraph->guitarchan, guitarchan) << caption;
         EXPECT_EQ(ArpForm->arpgchn, arpchans[0]) << caption;
         EXPECT_EQ(ArpF2->arpgchn, arpchans[2]) << caption;
-        EXPECT_EQ(shellstandin.keyinstrnum, 0) << caption;
         EXPECT_EQ(Generate->outputchan, outputchan) << caption;
     }
 }

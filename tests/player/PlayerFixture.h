@@ -76,7 +76,6 @@ protected:
     {
         resetstandins();
         resetgrid();
-        kbstandin = KbStandIns{};
         genswitch::reset();
         static_cast<PlayerKbFields &>(*midiplayer) = PlayerKbFields{};
         static_cast<KbFilterFields &>(*PianoGraph) = KbFilterFields{};

@@ -122,7 +122,7 @@ TEST_F(HarmOpts, TrigAccLpRestoresTheAllowedSetsAndSpansTheOnesInUse)
         noteset old;
         old.add(70);
         old.add(71);
-        kb.trigtmp2 = genstandin.trigtmp22 = old;
+        kb.trigtmp2 = PianoGraph->trigtmp22 = old;
         genswitch::quiet(kb.onptchan, c.trigbox);
         genswitch::quiet(kb.acctrig, c.accbox);
         kb.onpt.fill(30);
@@ -141,7 +141,7 @@ TEST_F(HarmOpts, TrigAccLpRestoresTheAllowedSetsAndSpansTheOnesInUse)
         };
         EXPECT_EQ(kb.trigtmp2, span(c.trigspan));
         EXPECT_EQ(genlink::trigAllowed(), span(c.trigspan)) << "the lists read the keyboard's set";
-        EXPECT_EQ(genstandin.trigtmp22, span(c.accspan));
+        EXPECT_EQ(PianoGraph->trigtmp22, span(c.accspan));
         if (c.trigbox) {
             EXPECT_EQ(kb.onpthold[3], 64);
         }

@@ -54,7 +54,7 @@ protected:
         mp->repeatbool = false;
         mp->arpseqtim2 = 1;
         arp1run = false;
-        fbstandin.kb1on = false;
+        kb1on = false;
         PianoGraph->tsetstrum.clear();
         PianoGraph->midnumset.clear();
         PianoGraph->tmm.clear();
@@ -242,10 +242,10 @@ TEST_F(Strum, ContinuousStrumPlaysTheRestOfTheSweepInOneTick)
 
 TEST_F(Strum, DistributionRotatesOverFiveChannelsAndReleasesOnTheStruckChannel)
 {
-    for (const bool kb1on : {false, true}) {
+    for (const bool onePerChannel : {false, true}) {
         strumReset();
-        if (kb1on)
-            fbstandin.kb1on = true;  // "R.C./List" unchecked: the keyboard's channel is overruled
+        if (onePerChannel)
+            kb1on = true;  // "R.C./List" unchecked: the keyboard's channel is overruled
         else
             genswitch::quiet(PianoGraph->distlist, true);
         PianoGraph->distar3 = {2, 3, 4, 5, 6};
@@ -256,7 +256,7 @@ TEST_F(Strum, DistributionRotatesOverFiveChannelsAndReleasesOnTheStruckChannel)
                                      {off(4, 64), on(5, 65, 80)},
                                      {off(5, 65), on(6, 67, 80)},
                                      {off(6, 67), on(2, 69, 80)}}))
-            << "kb1on " << kb1on;
+            << "kb1on " << onePerChannel;
         EXPECT_EQ(PianoGraph->accm, 0b1111100u);
         EXPECT_EQ(PianoGraph->distoff[2], notes({60, 69}));
         EXPECT_EQ(PianoGraph->distoff[6], notes({67}));

@@ -269,8 +269,8 @@ TEST_F(Replace, TriggerReseedPlacesTheChordInTheAllowedNotes)
 {
     TPianoGraph &kb = *PianoGraph;
     const noteset accWas = genlink::accAllowed();
-    genstandin.trigtmp22 = noteset{};
-    genstandin.trigtmp22.add(74);
+    PianoGraph->trigtmp22 = noteset{};
+    PianoGraph->trigtmp22.add(74);
     mp->replacegroup->globrepset = pcset(1u << 1);  // D
     genswitch::quiet(kb.acctrig, true);
     kb.holdacc = false;
@@ -302,7 +302,7 @@ TEST_F(Replace, TriggerReseedPlacesTheChordInTheAllowedNotes)
     mp->repeatbool = false;
     genswitch::quiet(kb.acctrig, false);
     kb.qtrigaccf = kb.trigchange = false;
-    genstandin.trigtmp22 = accWas;
+    PianoGraph->trigtmp22 = accWas;
     mp->replacegroup->globrepset = 0;
 }
 

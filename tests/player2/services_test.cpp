@@ -56,11 +56,9 @@ TEST_F(P2Services, ModeStepAndOffListEntryPointsChangeNothing)
     playMain({{0, 60, 1}, {10, 60, 0}}, 20);
     p2active = true;
     const uint16_t lt = zp->lasttSpin, iv = zp->interv;
-    const auto calls = genstandin.calls.size();
     genlink::modego2(true);
     zp->createoffs();
     EXPECT_TRUE(sent().empty());
-    EXPECT_EQ(genstandin.calls.size(), calls);  // Player 1's mode step not asked for
     EXPECT_EQ(mainloop, 20);
     EXPECT_TRUE(storeplay);
     EXPECT_EQ(zp->lasttSpin, lt);

@@ -232,6 +232,28 @@ TEST_P(Layout, Player2SaysWhyAStoreMadeNoTake)
     EXPECT_TRUE(faults.empty()) << "Tzmidiplayer with its take word under \"" << GetParam() << "\":" << joined(faults);
 }
 
+// The generator borrowing the main window's input scale list after a chord Run, with its result
+// labels filled, and the main window once the list is back.
+TEST_P(Layout, InputScaleListDockedInTheGeneratorAndBackKeepsControlsApart)
+{
+    ASSERT_TRUE(ui::useSkinOrNone(GetParam()));
+    Form1->keyfield->Items().Add(" C  D  E  F  G  A  B -C  Major");
+    Form1->keyfield->setItemIndex(0);
+    Generate->dockKeyfield();
+    for (int i = 1; i <= 16; ++i)
+        Generate->resultLabel[i]->setCaption("[---------]");
+    const std::vector<std::string> docked = layoutFaults({"TGenerate", Generate});
+    EXPECT_EQ(Form1->keyfield->Parent(), Generate);
+    Generate->Close();
+    const std::vector<std::string> back = layoutFaults({"TForm1", Form1});
+    EXPECT_EQ(Form1->keyfield->Parent(), Form1);
+    for (int i = 1; i <= 16; ++i)
+        Generate->resultLabel[i]->setCaption("");
+    Form1->keyfield->Items().Clear();
+    EXPECT_TRUE(docked.empty()) << "generator with the scale list under \"" << GetParam() << "\":" << joined(docked);
+    EXPECT_TRUE(back.empty()) << "main window with the scale list back under \"" << GetParam() << "\":" << joined(back);
+}
+
 // The small windows of the main window's commands under every sheet and with no skin at all.
 class SmallWindowsLayout : public ProgramTest, public ::testing::WithParamInterface<std::string> {};
 

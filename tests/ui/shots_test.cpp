@@ -1,6 +1,7 @@
 // Screenshots for people to look at: the main window, the keyboard view, the generator with
-// a list of rows and both players, under the start skin and a light one. Written only when QV_SCREENSHOTS names
-// a folder (outside the repository); otherwise skipped.
+// a list of rows and both players, then the main window once the generator is closed, under the
+// start skin and a light one. Written only when QV_SCREENSHOTS names a folder (outside the
+// repository); otherwise skipped.
 #include "ui/ui_support.h"
 
 #include <QDir>
@@ -42,6 +43,11 @@ TEST_F(Shots, MainKeyboardAndGeneratorUnderTwoSkins)
             EXPECT_TRUE(img.save(QString::fromStdString(stem + "-" + name + ".png"))) << name;
         }
         EXPECT_GT(Generate->outlist->Count(), 3) << "the generator shows a list of rows";
+        // The generator borrows the main window's input scale list; closing it gives it back.
+        Generate->Close();
+        processEvents();
+        const QImage back = Form1->widget()->grab().toImage();
+        EXPECT_TRUE(back.save(QString::fromStdString(stem + "-main-after-generator.png")));
     }
 }
 
