@@ -1,7 +1,8 @@
 // Start-up to the main window shown, against a bare Qt window on the same display. Each run is a
 // fresh process (loader, static initialisers, fonts and the skin all count); the parent takes
 // the time from just before the spawn to the moment the child saw its window exposed, and
-// prints the median of the runs.
+// prints the median of the runs, with the CPU time the child had used by then (user + system),
+// which a loaded machine disturbs less than the wall time.
 //   startup_bench [runs]          runs both, alternating, `runs` times each (default 15)
 // The display is whatever QT_QPA_PLATFORM says (offscreen unless set); run it under xvfb-run
 // with QT_QPA_PLATFORM=xcb for a real X server.
@@ -21,6 +22,7 @@
 #include <ctime>
 #include <spawn.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -45,8 +47,12 @@ int64_t monotonicNs()
     while (!(w->windowHandle() && w->windowHandle()->isExposed()) && guard.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     QCoreApplication::processEvents();  // the first paint of what was exposed
-    const int64_t t = monotonicNs();
-    (void)!write(fd, &t, sizeof t);
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    const int64_t t[2] = {monotonicNs(),
+                          (int64_t(ru.ru_utime.tv_sec) + ru.ru_stime.tv_sec) * 1000000 +
+                              ru.ru_utime.tv_usec + ru.ru_stime.tv_usec};
+    (void)!write(fd, t, sizeof t);
     std::fflush(stdout);
     _exit(0);
 }
@@ -70,12 +76,16 @@ int64_t monotonicNs()
     reportWhenExposed(Form1->widget(), fd);
 }
 
-// One start of `mode` in a fresh process: milliseconds from spawn to its window exposed.
-double runOnce(const char *self, const char *mode)
+struct Start {
+    double wallMs = -1, cpuMs = -1;
+};
+
+// One start of `mode` in a fresh process: from spawn to its window exposed.
+Start runOnce(const char *self, const char *mode)
 {
     int fds[2];
     if (pipe(fds) != 0)
-        return -1;
+        return {};
     std::string fdArg = std::to_string(fds[1]);
     char *args[] = {const_cast<char *>(self), const_cast<char *>(mode), fdArg.data(), nullptr};
     posix_spawn_file_actions_t fa;
@@ -86,13 +96,15 @@ double runOnce(const char *self, const char *mode)
     const int rc = posix_spawn(&pid, self, &fa, nullptr, args, environ);
     posix_spawn_file_actions_destroy(&fa);
     close(fds[1]);
-    int64_t t1 = 0;
-    const bool got = rc == 0 && read(fds[0], &t1, sizeof t1) == sizeof t1;
+    int64_t t1[2] = {0, 0};
+    const bool got = rc == 0 && read(fds[0], t1, sizeof t1) == sizeof t1;
     close(fds[0]);
     int status = 0;
     if (rc == 0)
         waitpid(pid, &status, 0);
-    return got ? double(t1 - t0) / 1e6 : -1;
+    if (!got)
+        return {};
+    return {double(t1[0] - t0) / 1e6, double(t1[1]) / 1e3};
 }
 
 double median(std::vector<double> v)
@@ -122,23 +134,30 @@ int main(int argc, char **argv)
     if (n <= 0)
         return 1;
     self[n] = 0;
-    std::vector<double> bare, program;
+    std::vector<Start> bare, program;
     for (int i = 0; i < runs; ++i) {
         bare.push_back(runOnce(self, "bare"));
         program.push_back(runOnce(self, "program"));
     }
-    if (std::count(bare.begin(), bare.end(), -1.0) || std::count(program.begin(), program.end(), -1.0)) {
-        std::fprintf(stderr, "a start did not show its window\n");
-        return 1;
-    }
-    const double b = median(bare), p = median(program);
-    std::printf("platform %s, %d runs each (medians, spawn to window shown)\n",
+    for (const auto *v : {&bare, &program})
+        for (const Start &s : *v)
+            if (s.wallMs < 0) {
+                std::fprintf(stderr, "a start did not show its window\n");
+                return 1;
+            }
+    auto med = [](const std::vector<Start> &v, double Start::*f) {
+        std::vector<double> x;
+        for (const Start &s : v)
+            x.push_back(s.*f);
+        return median(x);
+    };
+    const double bw = med(bare, &Start::wallMs), pw = med(program, &Start::wallMs);
+    const double bc = med(bare, &Start::cpuMs), pc = med(program, &Start::cpuMs);
+    std::printf("platform %s, %d runs each, medians from spawn to window shown\n",
                 std::getenv("QT_QPA_PLATFORM"), runs);
-    std::printf("bare Qt window   %8.1f ms  (min %.1f, max %.1f)\n", b,
-                *std::min_element(bare.begin(), bare.end()), *std::max_element(bare.begin(), bare.end()));
-    std::printf("main window      %8.1f ms  (min %.1f, max %.1f)\n", p,
-                *std::min_element(program.begin(), program.end()),
-                *std::max_element(program.begin(), program.end()));
-    std::printf("ratio            %8.2f x\n", p / b);
+    std::printf("                 wall ms    cpu ms\n");
+    std::printf("bare Qt window  %8.1f  %8.1f\n", bw, bc);
+    std::printf("main window     %8.1f  %8.1f\n", pw, pc);
+    std::printf("ratio           %8.2f  %8.2f\n", pw / bw, pc / bc);
     return 0;
 }
