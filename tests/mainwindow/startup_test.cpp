@@ -1,10 +1,13 @@
 #include "common/ProgramFixture.h"
 
 #include "mainwindow/MainInputs.h"
+#include "mainwindow/SmallForms.h"
 #include "mainwindow/Startup.h"
 #include "midi/layout.h"
 #include "player/PlayerUnit.h"
 #include "shared/NoteList.h"
+
+#include <QWidget>
 
 TEST(Startup, WindowsAreCreatedOnceInTheFixedOrder)
 {
@@ -26,6 +29,33 @@ TEST(Startup, WindowsAreCreatedOnceInTheFixedOrder)
     EXPECT_EQ(Application.MainForm(), Form1);
     EXPECT_EQ(Form1->Caption(), "Quorvantix Norva");
     EXPECT_EQ(LayoutForm->Caption(), "Sequencer");
+}
+
+// The windows that start hidden do no skin work at start: none of their controls is polished
+// after the first event loop, and showing one polishes them all.
+TEST(Startup, HiddenWindowsArePolishedOnlyWhenShown)
+{
+    startProgram();
+    processEvents();
+    auto polishedControls = [](TForm *f) {
+        int n = 0;
+        for (QWidget *w : f->widget()->findChildren<QWidget *>())
+            n += w->testAttribute(Qt::WA_WState_Polished);
+        return n;
+    };
+    int checked = 0;
+    // (Windows that fit controls to their captions at creation polish those few themselves.)
+    for (TForm *f : {static_cast<TForm *>(AboutBox), static_cast<TForm *>(LayoutForm)}) {
+        if (f->widget()->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            continue;  // shown or hidden by an earlier test of this process
+        ++checked;
+        EXPECT_EQ(polishedControls(f), 0) << f->Name();
+    }
+    ASSERT_GT(checked, 0);
+    AboutBox->Show();
+    const int all = static_cast<int>(AboutBox->widget()->findChildren<QWidget *>().size());
+    EXPECT_EQ(polishedControls(AboutBox), all);
+    AboutBox->Hide();
 }
 
 TEST(Startup, MainWindowStartState)
