@@ -7,6 +7,7 @@
 #include "player/PlayerUnit.h"
 #include "shared/NoteList.h"
 
+#include <QApplication>
 #include <QWidget>
 
 TEST(Startup, WindowsAreCreatedOnceInTheFixedOrder)
@@ -31,31 +32,26 @@ TEST(Startup, WindowsAreCreatedOnceInTheFixedOrder)
     EXPECT_EQ(LayoutForm->Caption(), "Sequencer");
 }
 
-// The windows that start hidden do no skin work at start: none of their controls is polished
-// after the first event loop, and showing one polishes them all.
+// The windows that start hidden do no skin work at start: after the first event loop no window
+// that was never shown is polished, and showing one polishes it with its controls.
 TEST(Startup, HiddenWindowsArePolishedOnlyWhenShown)
 {
     startProgram();
     processEvents();
-    auto polishedControls = [](TForm *f) {
-        int n = 0;
-        for (QWidget *w : f->widget()->findChildren<QWidget *>())
-            n += w->testAttribute(Qt::WA_WState_Polished);
-        return n;
-    };
-    int checked = 0;
-    // (Windows that fit controls to their captions at creation polish those few themselves.)
-    for (TForm *f : {static_cast<TForm *>(AboutBox), static_cast<TForm *>(LayoutForm)}) {
-        if (f->widget()->testAttribute(Qt::WA_WState_ExplicitShowHide))
-            continue;  // shown or hidden by an earlier test of this process
-        ++checked;
-        EXPECT_EQ(polishedControls(f), 0) << f->Name();
+    int unshown = 0;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (!w->property("qvid").isValid() || w->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            continue;  // not a window of the program, or shown or hidden by an earlier test
+        ++unshown;
+        EXPECT_FALSE(w->testAttribute(Qt::WA_WState_Polished)) << w->objectName().toStdString();
     }
-    ASSERT_GT(checked, 0);
+    ASSERT_GT(unshown, 0);
+    const bool wasShown = AboutBox->widget()->testAttribute(Qt::WA_WState_ExplicitShowHide);
     AboutBox->Show();
-    const int all = static_cast<int>(AboutBox->widget()->findChildren<QWidget *>().size());
-    EXPECT_EQ(polishedControls(AboutBox), all);
-    AboutBox->Hide();
+    for (QWidget *w : AboutBox->widget()->findChildren<QWidget *>())
+        EXPECT_TRUE(w->testAttribute(Qt::WA_WState_Polished)) << w->objectName().toStdString();
+    if (!wasShown)
+        AboutBox->Hide();
 }
 
 TEST(Startup, MainWindowStartState)
