@@ -518,8 +518,11 @@ void TControl::setWidget(QWidget *w, int defWidth, int defHeight)
     bridge_ = new ControlBridge(this, w);
     if (defWidth > 0 && defHeight > 0)
         w->resize(defWidth, defHeight);
-    if (parent_)
-        w->setVisible(true);  // shows with its parent, as in the original library
+    // Shows with its parent, as in the original library. A child of a window not yet shown is
+    // already marked to show with it; setVisible would polish it against the skin now, long
+    // before anyone sees it.
+    if (parent_ && w->isHidden())
+        w->setVisible(true);
     w->setFont(font_.toQFont());
 }
 

@@ -85,6 +85,10 @@ void createAllWindows()
     create(pianoroll, "Tpianoroll");
     create(GuitarGraph, "TGuitarGraph");
     Application.setMainForm(Form1);
+    // Every new widget asks to be polished against the skin at the next event loop; for the
+    // windows that start hidden that is most of the start-up, for nothing seen. Showing a
+    // window polishes it with all its controls, so the requests can go.
+    QCoreApplication::removePostedEvents(nullptr, QEvent::PolishRequest);
 }
 
 void shutdownProgram()

@@ -81,6 +81,32 @@ TEST(Form, ControlMovesIntoAnotherWindow)
     EXPECT_EQ(inner.Parent(), &outer);
 }
 
+// Polishing a control against the skin is most of what creating it costs; a window that
+// stays hidden must not pay it, and showing the window must still polish and show every
+// control that is not hidden itself, including one added while the window is up.
+TEST(Form, ControlsArePolishedWhenTheirWindowIsShown)
+{
+    TForm f;
+    TPanel panel(&f, "panel");
+    TButton b(&panel, "b");
+    TLabel l(&f, "l");
+    TCheckBox hidden(&f, "hidden");
+    hidden.Hide();
+    const std::vector<TControl *> shown = {&panel, &b, &l};
+    for (TControl *c : shown)
+        EXPECT_FALSE(c->widget()->testAttribute(Qt::WA_WState_Polished)) << c->Name();
+    f.Show();
+    for (TControl *c : shown) {
+        EXPECT_TRUE(c->widget()->testAttribute(Qt::WA_WState_Polished)) << c->Name();
+        EXPECT_TRUE(c->Showing()) << c->Name();
+    }
+    EXPECT_FALSE(hidden.Visible());
+    EXPECT_FALSE(hidden.Showing());
+    TEdit late(&panel, "late");
+    EXPECT_TRUE(late.Visible());
+    EXPECT_TRUE(late.Showing());
+}
+
 TEST(Form, ShowModalThroughScriptedDialogs)
 {
     ScriptedDialogs sd;

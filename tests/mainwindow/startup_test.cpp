@@ -1,10 +1,14 @@
 #include "common/ProgramFixture.h"
 
 #include "mainwindow/MainInputs.h"
+#include "mainwindow/SmallForms.h"
 #include "mainwindow/Startup.h"
 #include "midi/layout.h"
 #include "player/PlayerUnit.h"
 #include "shared/NoteList.h"
+
+#include <QApplication>
+#include <QWidget>
 
 TEST(Startup, WindowsAreCreatedOnceInTheFixedOrder)
 {
@@ -26,6 +30,28 @@ TEST(Startup, WindowsAreCreatedOnceInTheFixedOrder)
     EXPECT_EQ(Application.MainForm(), Form1);
     EXPECT_EQ(Form1->Caption(), "Quorvantix Norva");
     EXPECT_EQ(LayoutForm->Caption(), "Sequencer");
+}
+
+// The windows that start hidden do no skin work at start: after the first event loop no window
+// that was never shown is polished, and showing one polishes it with its controls.
+TEST(Startup, HiddenWindowsArePolishedOnlyWhenShown)
+{
+    startProgram();
+    processEvents();
+    int unshown = 0;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (!w->property("qvid").isValid() || w->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            continue;  // not a window of the program, or shown or hidden by an earlier test
+        ++unshown;
+        EXPECT_FALSE(w->testAttribute(Qt::WA_WState_Polished)) << w->objectName().toStdString();
+    }
+    ASSERT_GT(unshown, 0);
+    const bool wasShown = AboutBox->widget()->testAttribute(Qt::WA_WState_ExplicitShowHide);
+    AboutBox->Show();
+    for (QWidget *w : AboutBox->widget()->findChildren<QWidget *>())
+        EXPECT_TRUE(w->testAttribute(Qt::WA_WState_Polished)) << w->objectName().toStdString();
+    if (!wasShown)
+        AboutBox->Hide();
 }
 
 TEST(Startup, MainWindowStartState)

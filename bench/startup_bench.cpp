@@ -1,0 +1,163 @@
+// Start-up to the main window shown, against a bare Qt window on the same display. Each run is a
+// fresh process (loader, static initialisers, fonts and the skin all count); the parent takes
+// the time from just before the spawn to the moment the child saw its window exposed, and
+// prints the median of the runs, with the CPU time the child had used by then (user + system),
+// which a loaded machine disturbs less than the wall time.
+//   startup_bench [runs]          runs both, alternating, `runs` times each (default 15)
+// The display is whatever QT_QPA_PLATFORM says (offscreen unless set); run it under xvfb-run
+// with QT_QPA_PLATFORM=xcb for a real X server.
+#include "controls/Controls.h"
+#include "mainwindow/MainInputs.h"
+#include "mainwindow/Startup.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <spawn.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+int64_t monotonicNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+// Processes events until the window is on the display; then reports the moment through the
+// pipe and leaves without the teardown, which is not part of a start.
+[[noreturn]] void reportWhenExposed(QWidget *w, int fd)
+{
+    QElapsedTimer guard;
+    guard.start();
+    while (!(w->windowHandle() && w->windowHandle()->isExposed()) && guard.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::processEvents();  // the first paint of what was exposed
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    const int64_t t[2] = {monotonicNs(),
+                          (int64_t(ru.ru_utime.tv_sec) + ru.ru_stime.tv_sec) * 1000000 +
+                              ru.ru_utime.tv_usec + ru.ru_stime.tv_usec};
+    (void)!write(fd, t, sizeof t);
+    std::fflush(stdout);
+    _exit(0);
+}
+
+[[noreturn]] void childBare(int argc, char **argv, int fd)
+{
+    QApplication app(argc, argv);
+    QWidget w;
+    w.setWindowTitle("bare");
+    w.resize(800, 600);
+    w.show();
+    reportWhenExposed(&w, fd);
+}
+
+// What main() does, up to the main window shown.
+[[noreturn]] void childProgram(int argc, char **argv, int fd)
+{
+    QApplication app(argc, argv);
+    createAllWindows();
+    Form1->Show();
+    reportWhenExposed(Form1->widget(), fd);
+}
+
+struct Start {
+    double wallMs = -1, cpuMs = -1;
+};
+
+// One start of `mode` in a fresh process: from spawn to its window exposed.
+Start runOnce(const char *self, const char *mode)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return {};
+    std::string fdArg = std::to_string(fds[1]);
+    char *args[] = {const_cast<char *>(self), const_cast<char *>(mode), fdArg.data(), nullptr};
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addclose(&fa, fds[0]);
+    pid_t pid = 0;
+    const int64_t t0 = monotonicNs();
+    const int rc = posix_spawn(&pid, self, &fa, nullptr, args, environ);
+    posix_spawn_file_actions_destroy(&fa);
+    close(fds[1]);
+    int64_t t1[2] = {0, 0};
+    const bool got = rc == 0 && read(fds[0], t1, sizeof t1) == sizeof t1;
+    close(fds[0]);
+    int status = 0;
+    if (rc == 0)
+        waitpid(pid, &status, 0);
+    if (!got)
+        return {};
+    return {double(t1[0] - t0) / 1e6, double(t1[1]) / 1e3};
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc == 3 && (!std::strcmp(argv[1], "bare") || !std::strcmp(argv[1], "program"))) {
+        const int fd = std::atoi(argv[2]);
+        int qargc = 1;
+        if (!std::strcmp(argv[1], "bare"))
+            childBare(qargc, argv, fd);
+        childProgram(qargc, argv, fd);
+    }
+    setenv("QT_QPA_PLATFORM", std::getenv("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM")
+                                                             : "offscreen", 1);
+    setenv("QUORVANTIX_MIDI_API", "memory", 0);
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0)
+        return 1;
+    self[n] = 0;
+    std::vector<Start> bare, program;
+    for (int i = 0; i < runs; ++i) {
+        bare.push_back(runOnce(self, "bare"));
+        program.push_back(runOnce(self, "program"));
+    }
+    for (const auto *v : {&bare, &program})
+        for (const Start &s : *v)
+            if (s.wallMs < 0) {
+                std::fprintf(stderr, "a start did not show its window\n");
+                return 1;
+            }
+    auto med = [](const std::vector<Start> &v, double Start::*f) {
+        std::vector<double> x;
+        for (const Start &s : v)
+            x.push_back(s.*f);
+        return median(x);
+    };
+    const double bw = med(bare, &Start::wallMs), pw = med(program, &Start::wallMs);
+    const double bc = med(bare, &Start::cpuMs), pc = med(program, &Start::cpuMs);
+    std::printf("platform %s, %d runs each, medians from spawn to window shown\n",
+                std::getenv("QT_QPA_PLATFORM"), runs);
+    std::printf("                 wall ms    cpu ms\n");
+    std::printf("bare Qt window  %8.1f  %8.1f\n", bw, bc);
+    std::printf("main window     %8.1f  %8.1f\n", pw, pc);
+    std::printf("ratio           %8.2f  %8.2f\n", pw / bw, pc / bc);
+    return 0;
+}
