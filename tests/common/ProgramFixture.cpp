@@ -11,6 +11,7 @@
 namespace {
 ScriptedDialogs *scripted = nullptr;
 MemoryClipboard *clip = nullptr;
+QSize mainStartSize;
 }  // namespace
 
 MemoryBackend &memory()
@@ -34,9 +35,12 @@ ScriptedDialogs &startProgramOn(std::unique_ptr<MidiBackend> backend)
         clip = new MemoryClipboard();
         setClipboard(clip);
         createAllWindows();
+        mainStartSize = QSize(Form1->Width(), Form1->Height());
     }
     return *scripted;
 }
+
+QSize mainWindowStartSize() { return mainStartSize; }
 
 void processEvents()
 {

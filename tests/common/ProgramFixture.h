@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QSize>
+
 #include <memory>
 
 // Starts the program once; returns the scripted dialogs it runs with.
@@ -14,6 +16,8 @@ ScriptedDialogs &startProgram();
 // The same on a backend of the test's choice (the first start in the process decides).
 ScriptedDialogs &startProgramOn(std::unique_ptr<MidiBackend> backend);
 MemoryBackend &memory();
+// The main window's size right after start-up.
+QSize mainWindowStartSize();
 // Runs the queued calls of the GUI thread (what the event loop would run next).
 void processEvents();
 

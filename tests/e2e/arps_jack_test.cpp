@@ -38,8 +38,9 @@ TEST_F(ArpsOnJack, ChordFromTheKeyboardArrivesArpeggiated)
     constexpr double TickMs = 22;  // the player's clock interval
     constexpr double ToleranceMs = 15;  // per gap: timer lateness plus one JACK period (5.3 ms)
     const std::vector<int> pattern = {55, 60, 64, 55, 60, 64};
-    bool ok = false;
-    for (int attempt = 1; attempt <= Attempts && !ok; ++attempt) {
+    TimedAttempts tries = timedAttempts();
+    while (tries.next()) {
+        const int attempt = tries.attempt();
         Listener listener(unique("qv-arp-dump") + "-" + std::to_string(attempt), true);
         ASSERT_TRUE(routeOutputTo(listener));
 
@@ -75,25 +76,28 @@ TEST_F(ArpsOnJack, ChordFromTheKeyboardArrivesArpeggiated)
         LayoutForm->closePort();
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         const auto got = listener.stopAndReadTimed();
-        ok = heardInSteps(noteOnsOf(got, 0x90), pattern, StepTicks * TickMs, ToleranceMs, attempt);
-        // The first note is released by the next step's sweep, just before the second sounds.
-        size_t firstOn = got.size(), secondOn = got.size();
-        for (size_t i = 0; i < got.size(); ++i)
-            if (got[i].bytes.size() == 3 && got[i].bytes[0] == 0x90 && got[i].bytes[2] > 0) {
-                if (firstOn == got.size())
-                    firstOn = i;
-                else if (secondOn == got.size())
-                    secondOn = i;
+        tries.judge(got, [&](const std::vector<Listener::Timed> &got) {
+            Heard h = heardInSteps(noteOnsOf(got, 0x90), pattern, StepTicks * TickMs, ToleranceMs, attempt);
+            // The first note is released by the next step's sweep, just before the second sounds.
+            size_t firstOn = got.size(), secondOn = got.size();
+            for (size_t i = 0; i < got.size(); ++i)
+                if (got[i].bytes.size() == 3 && got[i].bytes[0] == 0x90 && got[i].bytes[2] > 0) {
+                    if (firstOn == got.size())
+                        firstOn = i;
+                    else if (secondOn == got.size())
+                        secondOn = i;
+                }
+            if (!(secondOn < got.size() && secondOn == firstOn + 2 && got[firstOn + 1].bytes == Bytes{0x80, 55, 0})) {
+                std::fprintf(stderr, "attempt %d: the first note not released just before the second\n", attempt);
+                h = Heard::WrongNotes;
             }
-        ok = ok && secondOn < got.size() && secondOn == firstOn + 2 &&
-             got[firstOn + 1].bytes == Bytes{0x80, 55, 0};
-        if (getenv("QV_E2E_VERBOSE"))
-            for (const auto &m : got)
-                std::fprintf(stderr, "%.0f: %02x %02x\n", m.frames, m.bytes[0], m.bytes.size() > 1 ? m.bytes[1] : 0);
-        if (!ok)
-            std::fprintf(stderr, "attempt %d: notes not as stepped\n", attempt);
+            if (getenv("QV_E2E_VERBOSE"))
+                for (const auto &m : got)
+                    std::fprintf(stderr, "%.0f: %02x %02x\n", m.frames, m.bytes[0], m.bytes.size() > 1 ? m.bytes[1] : 0);
+            return h;
+        });
     }
-    EXPECT_TRUE(ok);
+    tries.conclude();
 }
 
 // "Arp Alt" 3 alternates the two families on the clock: a count whose remainder by 3 is 0 steps

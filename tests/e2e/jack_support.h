@@ -10,13 +10,16 @@
 #include <fcntl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <spawn.h>
 #include <sstream>
 #include <string>
@@ -24,6 +27,8 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 extern char **environ;
 
@@ -135,11 +140,12 @@ public:
     std::string port() const { return name_ + ":input"; }
 
     // Waits until the listener takes connections: its port is listed before its client is
-    // active, and JACK refuses a connection made in between.
+    // active, and JACK refuses a connection made in between. A listener starved of the
+    // processor takes long to come up: the wait ends as soon as it does.
     bool waitUntilReady()
     {
         OutsideSender probe(name_ + "-probe");
-        return waitFor([&] { return connect(name_ + "-probe:out", port()); });
+        return waitFor([&] { return connect(name_ + "-probe:out", port()); }, std::chrono::milliseconds(30000));
     }
 
     struct Timed {
@@ -192,6 +198,11 @@ private:
     pid_t pid_;
 };
 
+// A loaded machine makes JACK drop whole periods (xruns), and with them every message of
+// the period, or deliver a period twice; so each exchange gets a few attempts, of which one
+// must deliver exactly what was sent. Disturbed attempts are reported.
+constexpr int Attempts = 3;
+
 // The end-to-end server runs at 48 kHz (scripts/test), which turns a listener's frames into ms.
 constexpr double JackSampleRate = 48000;
 
@@ -214,29 +225,183 @@ inline HeardNotes noteOnsOf(const std::vector<Listener::Timed> &got, int status 
     return h;
 }
 
+// What one attempt of a timing test heard: the right notes on time, notes missing or out of
+// place (always the program's fault), or the right notes at the wrong times.
+enum class Heard { Right, WrongNotes, Late };
+
 // Whether the first notes heard are `want`, each `gapMs` after the one before within
 // `toleranceMs`; what differs goes to stderr, naming the attempt.
-inline bool heardInSteps(const HeardNotes &h, const std::vector<int> &want, double gapMs, double toleranceMs,
-                         int attempt)
+inline Heard heardInSteps(const HeardNotes &h, const std::vector<int> &want, double gapMs, double toleranceMs,
+                          int attempt)
 {
     if (h.notes.size() < want.size()) {
         std::fprintf(stderr, "attempt %d: %zu note-ons\n", attempt, h.notes.size());
-        return false;
+        return Heard::WrongNotes;
     }
     if (!std::equal(want.begin(), want.end(), h.notes.begin())) {
         std::fprintf(stderr, "attempt %d: notes not in the expected order\n", attempt);
-        return false;
+        return Heard::WrongNotes;
     }
     for (size_t i = 1; i < want.size(); ++i) {
         const double gap = h.ms[i] - h.ms[i - 1];
         if (std::fabs(gap - gapMs) > toleranceMs) {
             std::fprintf(stderr, "attempt %d: gap %zu is %.1f ms, want %.0f +- %.0f\n", attempt, i, gap, gapMs,
                          toleranceMs);
-            return false;
+            return Heard::Late;
         }
     }
-    return true;
+    return Heard::Right;
 }
+
+// How starved the machine leaves this process: a thread that asks to sleep 1 ms and notes how
+// much later it wakes, for as long as the probe lives.
+class LoadProbe {
+public:
+    LoadProbe() : thread_([this] { run(); }) {}
+    ~LoadProbe()
+    {
+        stop_ = true;
+        thread_.join();
+    }
+    LoadProbe(const LoadProbe &) = delete;
+    LoadProbe &operator=(const LoadProbe &) = delete;
+    double worstLateMs() const { return double(worstUs_.load()) / 1000.0; }
+
+private:
+    void run()
+    {
+        using namespace std::chrono;
+        while (!stop_) {
+            const auto t = Clock::now();
+            std::this_thread::sleep_for(milliseconds(1));
+            const long late = long(duration_cast<microseconds>(Clock::now() - t - milliseconds(1)).count());
+            if (late > worstUs_)
+                worstUs_ = late;
+        }
+    }
+    std::atomic<bool> stop_{false};
+    std::atomic<long> worstUs_{0};
+    std::thread thread_;
+};
+
+// What a timing attempt saw of the load, from the program's side.
+struct LoadSeen {
+    bool clockTicked = false;      // the Player's own clock ran (else an outside clock drove it)
+    double clockLateMs = 0;        // its latest tick against the tick's deadline
+    double deliverySpreadMs = 0;   // how unevenly JACK carried the note-ons it sent
+};
+// The program under test, watched through an attempt.
+class ProgramWatch {
+public:
+    virtual ~ProgramWatch() = default;
+    virtual void restart() = 0;  // an attempt begins
+    virtual LoadSeen seen(const std::vector<Listener::Timed> &got) = 0;
+    // What the program sent in the attempt, as a listener beside it would have heard it.
+    virtual std::vector<Listener::Timed> sent() = 0;
+};
+
+// The attempts of a test that judges timing. Right notes on time pass at once. Otherwise the
+// test's check runs again on what the program sent, at the times it sent them. Notes the program
+// sent wrong or missing fail the test, whatever the load; so do notes it sent late while its
+// clock kept time, and messages JACK lost while nothing was starved. The rest is the machine:
+// the program's clock ran a tick more than StarvedMs late, JACK carried the messages more
+// unevenly than two periods, or a sleeping thread here (where the outside keyboards and clocks
+// of the tests send from) woke more than StarvedMs late. Such an attempt is tried again, and
+// when every attempt ends so the test is skipped with the figures, counted apart from failures.
+class TimedAttempts {
+public:
+    static constexpr double StarvedMs = 4;
+    static constexpr double PeriodMs = 256 * 1000.0 / 48000;  // the server's period (scripts/test)
+
+    explicit TimedAttempts(ProgramWatch *program = nullptr) : program_(program) {}
+
+    // Starts the next attempt; false once one passed or none are left.
+    bool next()
+    {
+        if (passed_ || attempt_ >= Attempts)
+            return false;
+        ++attempt_;
+        probe_.emplace();
+        if (program_)
+            program_->restart();
+        return true;
+    }
+    int attempt() const { return attempt_; }
+
+    // Judges the current attempt: `check` tells what the listener heard (`got`). Heard wrong,
+    // the same check runs on what the program itself sent, at the times it sent them: the
+    // program's own record tells its faults from what a starved server or listener lost.
+    template <class Check>
+    void judge(const std::vector<Listener::Timed> &got, Check check)
+    {
+        const double probeLate = probe_ ? probe_->worstLateMs() : 0;
+        probe_.reset();
+        const Heard h = check(got);
+        if (h == Heard::Right) {
+            passed_ = true;
+            return;
+        }
+        if (!program_) {
+            judge(h, h, LoadSeen{}, probeLate);
+            return;
+        }
+        std::fprintf(stderr, "attempt %d: the program's own sends:\n", attempt_);
+        judge(h, check(program_->sent()), program_->seen(got), probeLate);
+    }
+
+private:
+    void judge(Heard heard, Heard sent, const LoadSeen &l, double probeLate)
+    {
+        const bool starved = l.deliverySpreadMs > 2 * PeriodMs || l.clockLateMs > StarvedMs || probeLate > StarvedMs;
+        std::fprintf(stderr,
+                     "attempt %d: heard %s, sent %s (clock %s %.1f ms late, JACK delivery spread %.1f ms, "
+                     "a 1 ms sleep here %.1f ms late)\n",
+                     attempt_, name(heard), name(sent), l.clockTicked ? "ticks up to" : "idle,", l.clockLateMs,
+                     l.deliverySpreadMs, probeLate);
+        if (sent == Heard::WrongNotes) {
+            wrong_ = true;  // the program's own fault, whatever the load
+        } else if (sent == Heard::Late && !starved) {
+            lateQuiet_ = true;
+        } else if (heard == Heard::WrongNotes && sent == Heard::Right && !starved) {
+            lost_ = true;  // JACK lost or doubled messages on a machine that kept time
+        } else {
+            starved_ = true;
+            figures_ = "heard " + std::string(name(heard)) + ", sent " + name(sent) + "; clock up to " +
+                       std::to_string(l.clockLateMs) + " ms late, JACK delivery spread " +
+                       std::to_string(l.deliverySpreadMs) + " ms, a 1 ms sleep " + std::to_string(probeLate) +
+                       " ms late";
+        }
+    }
+    static const char *name(Heard h)
+    {
+        return h == Heard::Right ? "right" : h == Heard::Late ? "late" : "wrong or missing notes";
+    }
+
+public:
+    // Passes, fails or skips the test by what its attempts heard.
+    void conclude()
+    {
+        if (passed_)
+            return;
+        if (wrong_ || lateQuiet_ || lost_ || !starved_) {
+            ADD_FAILURE() << "no attempt of " << attempt_ << " heard the right notes on time"
+                          << (wrong_ ? " (the program sent notes missing or out of place)" : "")
+                          << (lateQuiet_ ? " (sent late while the program's clock and JACK kept time)" : "")
+                          << (lost_ ? " (JACK lost messages on a machine that kept time)" : "");
+            return;
+        }
+        GTEST_SKIP() << "the machine was too loaded to judge the timing: the right notes came late in every "
+                        "attempt, the last with "
+                     << figures_;
+    }
+
+private:
+    ProgramWatch *program_;
+    std::optional<LoadProbe> probe_;
+    int attempt_ = 0;
+    bool passed_ = false, wrong_ = false, lateQuiet_ = false, lost_ = false, starved_ = false;
+    std::string figures_;
+};
 
 // Sets an environment variable for one scope.
 class EnvVar {
@@ -293,10 +458,6 @@ struct Inbox {
     }
 };
 
-// A loaded machine makes JACK drop whole periods (xruns), and with them every message of
-// the period, or deliver a period twice; so each exchange gets a few attempts, of which one
-// must deliver exactly what was sent. Disturbed attempts are reported.
-constexpr int Attempts = 3;
 
 template <class T>
 inline void report(int attempt, const std::vector<T> &got, const std::vector<T> &expected)

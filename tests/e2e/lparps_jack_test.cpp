@@ -107,8 +107,9 @@ TEST_F(LpArpsOnJack, SectionMovesOfAStoredLoopStepArp1)
 {
     constexpr double ToleranceMs = 11;  // two JACK periods: sent in one tick, they may straddle one
     const std::vector<int> chans = {2, 3, 4, 5};
-    bool ok = false;
-    for (int attempt = 1; attempt <= Attempts && !ok; ++attempt) {
+    TimedAttempts tries = timedAttempts();
+    while (tries.next()) {
+        const int attempt = tries.attempt();
         Listener listener(unique("qv-lparps-dump") + "-" + std::to_string(attempt), true);
         ASSERT_TRUE(routeOutputTo(listener));
         mp->Timer1->setEnabled(false);
@@ -133,35 +134,39 @@ TEST_F(LpArpsOnJack, SectionMovesOfAStoredLoopStepArp1)
         LayoutForm->closePort();
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         const auto got = listener.stopAndReadTimed();
-        const HeardNotes all = noteOnsOf(got);
-        HeardNotes arp, marks;
-        for (size_t i = 0; i < all.notes.size(); ++i)
-            if (all.notes[i] == 55) {
-                arp.chans.push_back(all.chans[i]);
-                arp.ms.push_back(all.ms[i]);
-            } else if (all.chans[i] == 7 && marks.ms.size() < 3) {
-                marks.notes.push_back(all.notes[i]);
-                marks.ms.push_back(all.ms[i]);
-            }
-        ok = arp.chans == chans && marks.notes == std::vector<int>{71, 72, 73};
-        if (!ok)
-            std::fprintf(stderr, "attempt %d: %zu Arp1 notes, %zu section marks\n", attempt, arp.chans.size(),
-                         marks.ms.size());
-        // The indicator moves at the section starts, steps 11, 22 and 33 (40 div 4 + 1 steps a
-        // section), in the same tick as the mark stored there; and at the loop start: first,
-        // when the play starts on a new step, else after step 33.
-        const size_t b = ok && arp.ms[0] < marks.ms[0] - ToleranceMs ? 1 : 0;
-        for (size_t i = 0; ok && i < 3; ++i)
-            if (std::abs(arp.ms[b + i] - marks.ms[i]) > ToleranceMs) {
-                std::fprintf(stderr, "attempt %d: Arp1 note %zu at %.1f ms, its section starts at %.1f\n", attempt,
-                             b + i, arp.ms[b + i], marks.ms[i]);
-                ok = false;
-            }
-        ok = ok && everyNoteEnded(got, attempt);
-        if (getenv("QV_E2E_VERBOSE"))
-            for (const auto &m : got)
-                if ((m.bytes[0] & 0xF0) != 0xB0)
-                    std::fprintf(stderr, "%.0f: %02x %d\n", m.frames, m.bytes[0], m.bytes.size() > 1 ? m.bytes[1] : 0);
+        tries.judge(got, [&](const std::vector<Listener::Timed> &got) {
+            const HeardNotes all = noteOnsOf(got);
+            HeardNotes arp, marks;
+            for (size_t i = 0; i < all.notes.size(); ++i)
+                if (all.notes[i] == 55) {
+                    arp.chans.push_back(all.chans[i]);
+                    arp.ms.push_back(all.ms[i]);
+                } else if (all.chans[i] == 7 && marks.ms.size() < 3) {
+                    marks.notes.push_back(all.notes[i]);
+                    marks.ms.push_back(all.ms[i]);
+                }
+            Heard h = arp.chans == chans && marks.notes == std::vector<int>{71, 72, 73} ? Heard::Right : Heard::WrongNotes;
+            if (h != Heard::Right)
+                std::fprintf(stderr, "attempt %d: %zu Arp1 notes, %zu section marks\n", attempt, arp.chans.size(),
+                             marks.ms.size());
+            // The indicator moves at the section starts, steps 11, 22 and 33 (40 div 4 + 1 steps a
+            // section), in the same tick as the mark stored there; and at the loop start: first,
+            // when the play starts on a new step, else after step 33.
+            const size_t b = h == Heard::Right && arp.ms[0] < marks.ms[0] - ToleranceMs ? 1 : 0;
+            for (size_t i = 0; h == Heard::Right && i < 3; ++i)
+                if (std::abs(arp.ms[b + i] - marks.ms[i]) > ToleranceMs) {
+                    std::fprintf(stderr, "attempt %d: Arp1 note %zu at %.1f ms, its section starts at %.1f\n", attempt,
+                                 b + i, arp.ms[b + i], marks.ms[i]);
+                    h = Heard::Late;
+                }
+            if (!everyNoteEnded(got, attempt))
+                h = Heard::WrongNotes;
+            if (getenv("QV_E2E_VERBOSE"))
+                for (const auto &m : got)
+                    if ((m.bytes[0] & 0xF0) != 0xB0)
+                        std::fprintf(stderr, "%.0f: %02x %d\n", m.frames, m.bytes[0], m.bytes.size() > 1 ? m.bytes[1] : 0);
+            return h;
+        });
     }
-    EXPECT_TRUE(ok);
+    tries.conclude();
 }

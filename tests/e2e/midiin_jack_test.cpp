@@ -154,9 +154,9 @@ protected:
 TEST_F(MidiInOnJack, ATakeOnTheTimerIsStoredAndPlaysBackInOrder)
 {
     const std::vector<int> phrase{60, 62, 64, 65, 67, 69, 71, 72, 74, 76, 77, 79};
-    std::vector<int> heard;
-    bool timed = false;
-    for (int attempt = 1; attempt <= Attempts && !(heard == phrase && timed); ++attempt) {
+    TimedAttempts tries = timedAttempts();
+    while (tries.next()) {
+        const int attempt = tries.attempt();
         SCOPED_TRACE("attempt " + std::to_string(attempt));
         std::unique_ptr<Listener> listener;
         std::unique_ptr<OutsideSender> keys;
@@ -179,39 +179,42 @@ TEST_F(MidiInOnJack, ATakeOnTheTimerIsStoredAndPlaysBackInOrder)
         mp->stopstoreplayClick(mp->stopstoreplay);
         runFor(milliseconds(200));
         const auto got = listener->stopAndReadTimed();
-        std::vector<double> frames;
-        heard = noteOns(got, &frames);
-        if (heard.size() > phrase.size())
-            heard.resize(phrase.size());  // the next pass may have begun
-        report(attempt, heard, phrase);
-        // 48 frames a millisecond; a step of the recording clock is 44 ms, and a tick of a
-        // loaded machine may come a little late.
-        const double ms = 48.0, step = 44.0, slack = 12.0;
-        timed = heard == phrase;
-        for (size_t i = 1; timed && i < phrase.size(); ++i) {
-            const double spacing = (frames[i] - frames[i - 1]) / ms;
-            if (std::fabs(spacing - 120.0) > step + slack) {
-                std::fprintf(stderr, "attempt %d: note %zu came %.1f ms after the one before\n", attempt, i, spacing);
-                timed = false;
-            }
-        }
-        if (timed) {
-            // The whole phrase: a take slower or faster by a third (the fault of a stretch that
-            // counts the wrong clock) is off by 440 ms; a loaded machine's late ticks by far less.
-            const double span = (frames[phrase.size() - 1] - frames[0]) / ms;
-            if (std::fabs(span - 120.0 * double(phrase.size() - 1)) > 3 * step + slack) {
-                std::fprintf(stderr, "attempt %d: the phrase took %.1f ms\n", attempt, span);
-                timed = false;
-            }
-            // Each note was held 60 ms: back as one or two steps.
-            timed = timed && releasedInTime(got, ms, 44.0 - slack, 88.0 + slack);
-        }
         tidy();
         Form1->MidiInput1->Stop();
         Form1->MidiInput1->Close();
+        tries.judge(got, [&](const std::vector<Listener::Timed> &got) {
+            std::vector<double> frames;
+            std::vector<int> heard = noteOns(got, &frames);
+            if (heard.size() > phrase.size())
+                heard.resize(phrase.size());  // the next pass may have begun
+            report(attempt, heard, phrase);
+            // 48 frames a millisecond; a step of the recording clock is 44 ms, and a tick of a
+            // loaded machine may come a little late.
+            const double ms = 48.0, step = 44.0, slack = 12.0;
+            bool timed = heard == phrase;
+            for (size_t i = 1; timed && i < phrase.size(); ++i) {
+                const double spacing = (frames[i] - frames[i - 1]) / ms;
+                if (std::fabs(spacing - 120.0) > step + slack) {
+                    std::fprintf(stderr, "attempt %d: note %zu came %.1f ms after the one before\n", attempt, i, spacing);
+                    timed = false;
+                }
+            }
+            if (timed) {
+                // The whole phrase: a take slower or faster by a third (the fault of a stretch that
+                // counts the wrong clock) is off by 440 ms; a loaded machine's late ticks by far less.
+                const double span = (frames[phrase.size() - 1] - frames[0]) / ms;
+                if (std::fabs(span - 120.0 * double(phrase.size() - 1)) > 3 * step + slack) {
+                    std::fprintf(stderr, "attempt %d: the phrase took %.1f ms\n", attempt, span);
+                    timed = false;
+                }
+                // Each note was held 60 ms: back as one or two steps.
+                timed = timed && releasedInTime(got, ms, 44.0 - slack, 88.0 + slack);
+            }
+            return heard != phrase ? Heard::WrongNotes : timed ? Heard::Right : Heard::Late;
+        });
     }
-    EXPECT_EQ(heard, phrase);
-    EXPECT_TRUE(timed) << "played back at the played spacing, each note released";
+    // Played back in order, at the played spacing, each note released.
+    tries.conclude();
 }
 
 // "Midi In Trig" on the timer: a note from the outside keyboard fires the keyboard view's
@@ -254,8 +257,9 @@ TEST_F(MidiInOnJack, APhraseOnMidiClockComesBackAtItsTempo)
 {
     for (bool afterStop : {false, true}) {
         SCOPED_TRACE(afterStop ? "after a Stop" : "right after opening Player 1");
-        bool ok = false;
-        for (int attempt = 1; attempt <= Attempts && !ok; ++attempt) {
+        TimedAttempts tries = timedAttempts();
+        while (tries.next()) {
+            const int attempt = tries.attempt();
             SCOPED_TRACE("attempt " + std::to_string(attempt));
             std::unique_ptr<Listener> listener;
             std::unique_ptr<OutsideSender> keys;
@@ -288,27 +292,33 @@ TEST_F(MidiInOnJack, APhraseOnMidiClockComesBackAtItsTempo)
             clocksAt120(*keys, 130, [](int) {});
             runFor(milliseconds(100));
             mp->stopstoreplayClick(mp->stopstoreplay);
-            std::vector<double> frames;
             const auto got = listener->stopAndReadTimed();
-            const std::vector<int> heard = noteOns(got, &frames);
-            ok = heard.size() >= 2 * phrase.size() &&
-                 std::vector<int>(heard.begin(), heard.begin() + long(phrase.size())) == phrase;
-            for (size_t i = 1; ok && i < phrase.size(); ++i) {
-                const double spacing = (frames[i] - frames[i - 1]) / 1000.0;  // in clocks
-                if (std::fabs(spacing - 12.0) > 1.0) {
-                    std::fprintf(stderr, "attempt %d: note %zu came %.2f clocks after the one before\n", attempt, i,
-                                 spacing);
-                    ok = false;
-                }
-            }
-            ok = ok && releasedInTime(got, 1000.0, 3.0, 9.0);  // held 6 clocks, before the next note
-            if (!ok)
-                std::fprintf(stderr, "attempt %d: %zu note-ons heard\n", attempt, heard.size());
             tidy();
             Form1->MidiInput1->Stop();
             Form1->MidiInput1->Close();
+            tries.judge(got, [&](const std::vector<Listener::Timed> &got) {
+                std::vector<double> frames;
+                const std::vector<int> heard = noteOns(got, &frames);
+                Heard h = heard.size() >= 2 * phrase.size() &&
+                                  std::vector<int>(heard.begin(), heard.begin() + long(phrase.size())) == phrase
+                              ? Heard::Right
+                              : Heard::WrongNotes;
+                if (h != Heard::Right)
+                    std::fprintf(stderr, "attempt %d: %zu note-ons heard\n", attempt, heard.size());
+                for (size_t i = 1; h == Heard::Right && i < phrase.size(); ++i) {
+                    const double spacing = (frames[i] - frames[i - 1]) / 1000.0;  // in clocks
+                    if (std::fabs(spacing - 12.0) > 1.0) {
+                        std::fprintf(stderr, "attempt %d: note %zu came %.2f clocks after the one before\n", attempt, i,
+                                     spacing);
+                        h = Heard::Late;
+                    }
+                }
+                if (h == Heard::Right && !releasedInTime(got, 1000.0, 3.0, 9.0))  // held 6 clocks, before the next note
+                    h = Heard::Late;
+                return h;
+            });
         }
-        EXPECT_TRUE(ok);
+        tries.conclude();
     }
 }
 

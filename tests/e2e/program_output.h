@@ -9,8 +9,11 @@
 #include "midi/MidiIn.h"
 #include "midi/layout.h"
 #include "mididevice/RtMidiBackend.h"
+#include "player/PlayerClock.h"
 #include "player/PlayerUnit.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -18,28 +21,176 @@
 
 namespace e2e {
 
+// The program's own record of what it sent and when: the JACK backend with every short message
+// noted on the steady clock as the program hands it over.
+class SendLog : public MidiBackend {
+public:
+    explicit SendLog(std::unique_ptr<MidiBackend> inner) : in(std::move(inner)) {}
+    struct Sent {
+        Clock::time_point at;
+        uint32_t message;
+    };
+    std::vector<Sent> sent;  // GUI thread only
+
+    std::string apiName() const override { return in->apiName(); }
+    int outputCount() override { return in->outputCount(); }
+    int outputCaps(int d, MidiCaps &c) override { return in->outputCaps(d, c); }
+    int openOutput(int d, MidiHandle &h) override { return in->openOutput(d, h); }
+    // Noted as the wire carries it: no note-off for a note that is not sounding, and the reset's
+    // note-offs and controllers, which the port sends itself.
+    int sendShort(MidiHandle h, uint32_t m) override
+    {
+        const uint8_t kind = m & 0xF0, chan = m & 0x0F, note = (m >> 8) & 0x7F, vel = (m >> 16) & 0x7F;
+        if (kind == 0x90 && vel > 0) {
+            sounding[chan][note] = true;
+        } else if (kind == 0x80 || kind == 0x90) {
+            if (!sounding[chan][note])
+                return in->sendShort(h, m);
+            sounding[chan][note] = false;
+        }
+        sent.push_back({Clock::now(), m});
+        return in->sendShort(h, m);
+    }
+    int resetOutput(MidiHandle h) override
+    {
+        const auto now = Clock::now();
+        for (uint32_t c = 0; c < 16; ++c) {
+            for (uint32_t n = 0; n < 128; ++n)
+                if (sounding[c][n]) {
+                    sent.push_back({now, 0x80 | c | (n << 8)});
+                    sounding[c][n] = false;
+                }
+            sent.push_back({now, 0xB0 | c | (64 << 8)});
+            sent.push_back({now, 0xB0 | c | (123 << 8)});
+        }
+        return in->resetOutput(h);
+    }
+    int closeOutput(MidiHandle h) override { return in->closeOutput(h); }
+    int inputCount() override { return in->inputCount(); }
+    int inputCaps(int d, MidiCaps &c) override { return in->inputCaps(d, c); }
+    int openInput(int d, MidiInCallback cb, void *u, MidiHandle &h) override { return in->openInput(d, cb, u, h); }
+    int startInput(MidiHandle h) override { return in->startInput(h); }
+    int stopInput(MidiHandle h) override { return in->stopInput(h); }
+    int resetInput(MidiHandle h) override { return in->resetInput(h); }
+    int closeInput(MidiHandle h) override { return in->closeInput(h); }
+    int prepareSysexBuffer(MidiHandle h, MidiHdr *b) override { return in->prepareSysexBuffer(h, b); }
+    int unprepareSysexBuffer(MidiHandle h, MidiHdr *b) override { return in->unprepareSysexBuffer(h, b); }
+    int addSysexBuffer(MidiHandle h, MidiHdr *b) override { return in->addSysexBuffer(h, b); }
+    std::string errorText(int e) const override { return in->errorText(e); }
+
+private:
+    std::unique_ptr<MidiBackend> in;
+    bool sounding[16][128] = {};
+};
+
+inline SendLog *sendLog = nullptr;
+
+// How unevenly JACK carried the note-ons from the program to the listener: each heard note-on
+// is paired in order with the program's send of the same bytes, and the spread of
+// (heard - sent) over the pairs is returned, in ms. A spread of a period or two is the
+// server's cycle; more is a server or listener that did not get the processor in time.
+inline double deliverySpreadMs(const std::vector<Listener::Timed> &heard, const std::vector<SendLog::Sent> &sent)
+{
+    auto isOn = [](uint32_t m) { return (m & 0xF0) == 0x90 && ((m >> 16) & 0x7F) > 0; };
+    double lo = 1e300, hi = -1e300;
+    size_t j = 0;
+    for (const auto &h : heard) {
+        if (h.bytes.size() != 3 || (h.bytes[0] & 0xF0) != 0x90 || h.bytes[2] == 0)
+            continue;
+        const uint32_t m = h.bytes[0] | (uint32_t(h.bytes[1]) << 8) | (uint32_t(h.bytes[2]) << 16);
+        while (j < sent.size() && !(isOn(sent[j].message) && sent[j].message == m))
+            ++j;
+        if (j == sent.size())
+            break;
+        const double sentMs = std::chrono::duration<double, std::milli>(sent[j].at - sent[0].at).count();
+        const double d = h.frames * 1000.0 / JackSampleRate - sentMs;
+        lo = std::min(lo, d);
+        hi = std::max(hi, d);
+        ++j;
+    }
+    return hi >= lo ? hi - lo : 0;
+}
+
 // The program started on JACK under the client `client`; skipped without QUORVANTIX_E2E.
 // A test's own state goes back in tidy(); then the clock stops and the ports close.
-class ProgramOnJackTest : public ::testing::Test {
+class ProgramOnJackTest : public ::testing::Test, public ProgramWatch {
 protected:
     void SetUp() override
     {
         if (!std::getenv("QUORVANTIX_E2E"))
             GTEST_SKIP() << "QUORVANTIX_E2E is not set (scripts/test starts a JACK server)";
-        dlg = &startProgramOn(makeRtMidiBackend(MidiApiChoice::Jack, client));
+        auto log = std::make_unique<SendLog>(makeRtMidiBackend(MidiApiChoice::Jack, client));
+        SendLog *made = log.get();
+        dlg = &startProgramOn(std::move(log));  // the first start in the process keeps its backend
+        if (&midiBackend() == made)
+            sendLog = made;
         ASSERT_EQ(midiBackend().apiName(), "jack");
         mp = midiplayer;
+        // Each tick notes how far behind its deadline it ran: the program's own view of the load.
+        tick = mp->Timer1->OnTimer;
+        mp->Timer1->OnTimer = [this](TObject *s) {
+            tickLateMs = std::max(tickLateMs, std::chrono::duration<double, std::milli>(
+                                                  TPlayerClock::clock::now() - mp->Timer1->deadline()).count());
+            ++ticks;
+            tick(s);
+        };
+        restarts = mp->Timer1->restarts();
     }
     void TearDown() override
     {
         if (!Form1 || !mp)
             return;
+        mp->Timer1->OnTimer = tick;
         tidy();
         mp->Timer1->setEnabled(false);
         Form1->shutdownPorts();
         processEvents();
     }
     virtual void tidy() {}
+    // The attempts of a timing check, told how late the Player's clock ran (a schedule started
+    // anew after a stall counts as a stall) and how evenly JACK carried what the program sent.
+    TimedAttempts timedAttempts() { return TimedAttempts(this); }
+    void restart() override
+    {
+        tickLateMs = 0;
+        ticks = 0;
+        restarts = mp->Timer1->restarts();
+        if (sendLog)
+            sendLog->sent.clear();
+    }
+    std::vector<Listener::Timed> sent() override
+    {
+        std::vector<Listener::Timed> v;
+        if (!sendLog || sendLog->sent.empty())
+            return v;
+        for (const SendLog::Sent &m : sendLog->sent) {
+            Listener::Timed t;
+            t.frames = std::chrono::duration<double>(m.at - sendLog->sent[0].at).count() * JackSampleRate;
+            const uint8_t status = uint8_t(m.message);
+            const size_t n = (status >= 0xC0 && status < 0xE0) || status == 0xF1 || status == 0xF3 ? 2
+                             : status >= 0xF6                                                   ? 1
+                                                                                                : 3;
+            for (size_t i = 0; i < n; ++i)
+                t.bytes.push_back(uint8_t(m.message >> (8 * i)));
+            v.push_back(t);
+        }
+        return v;
+    }
+    LoadSeen seen(const std::vector<Listener::Timed> &got) override
+    {
+        LoadSeen l;
+        l.clockTicked = ticks > 0;
+        l.clockLateMs = tickLateMs;
+        if (mp->Timer1->restarts() != restarts)
+            l.clockLateMs = std::max(l.clockLateMs, double(mp->Timer1->maxcatchup().count()));
+        if (sendLog)
+            l.deliverySpreadMs = deliverySpreadMs(got, sendLog->sent);
+        return l;
+    }
+    TNotifyEvent tick;
+    double tickLateMs = 0;
+    int ticks = 0;
+    uint32_t restarts = 0;
     const std::string client = unique("qv-prog");
     ScriptedDialogs *dlg = nullptr;
     Tmidiplayer *mp = nullptr;

@@ -46,8 +46,9 @@ TEST_F(RepeatOnJack, MainRepeatCountPlaysThePointsInWalkOrder)
     constexpr double ToleranceMs = 15;      // per gap: timer lateness plus one JACK period
     const std::vector<int> walk = {60, 64, 67, 60, 64, 67};
     RcUnit *rc = &rcunit(*mp);
-    bool ok = false;
-    for (int attempt = 1; attempt <= Attempts && !ok; ++attempt) {
+    TimedAttempts tries = timedAttempts();
+    while (tries.next()) {
+        const int attempt = tries.attempt();
         Listener listener(unique("qv-rc-dump") + "-" + std::to_string(attempt), true);
         ASSERT_TRUE(routeOutputTo(listener));
         mp->Timer1->setEnabled(false);
@@ -94,19 +95,23 @@ TEST_F(RepeatOnJack, MainRepeatCountPlaysThePointsInWalkOrder)
         LayoutForm->closePort();
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         const auto got = listener.stopAndReadTimed();
-        ok = heardInSteps(noteOnsOf(got), walk, Count * TickMs, ToleranceMs, attempt);
-        // Every note-on has its note-off by the end ("Off" releases the last one).
-        int balance = 0;
-        for (const auto &m : got)
-            if (m.bytes.size() == 3 && m.bytes[1] >= 60 && m.bytes[1] <= 67) {
-                if ((m.bytes[0] & 0xF0) == 0x90 && m.bytes[2] > 0)
-                    ++balance;
-                else if ((m.bytes[0] & 0xF0) == 0x80 || (m.bytes[0] & 0xF0) == 0x90)
-                    --balance;
+        tries.judge(got, [&](const std::vector<Listener::Timed> &got) {
+            Heard h = heardInSteps(noteOnsOf(got), walk, Count * TickMs, ToleranceMs, attempt);
+            // Every note-on has its note-off by the end ("Off" releases the last one).
+            int balance = 0;
+            for (const auto &m : got)
+                if (m.bytes.size() == 3 && m.bytes[1] >= 60 && m.bytes[1] <= 67) {
+                    if ((m.bytes[0] & 0xF0) == 0x90 && m.bytes[2] > 0)
+                        ++balance;
+                    else if ((m.bytes[0] & 0xF0) == 0x80 || (m.bytes[0] & 0xF0) == 0x90)
+                        --balance;
+                }
+            if (balance > 0) {
+                std::fprintf(stderr, "attempt %d: notes left sounding\n", attempt);
+                h = Heard::WrongNotes;
             }
-        ok = ok && balance <= 0;
-        if (!ok)
-            std::fprintf(stderr, "attempt %d: notes not in walk order or left sounding\n", attempt);
+            return h;
+        });
     }
-    EXPECT_TRUE(ok);
+    tries.conclude();
 }

@@ -43,8 +43,9 @@ TEST_F(SectionsOnJack, SlicedLoopSendsOnlyItsSectionsInSliceOrder)
     // Each slice runs from its section's start to the step after its end: 11 steps of 2 ticks.
     constexpr double GapMs = 22 * TickMs;
     const std::vector<int> expected = {53, 51, 53, 51};
-    bool ok = false;
-    for (int attempt = 1; attempt <= Attempts && !ok; ++attempt) {
+    TimedAttempts tries = timedAttempts();
+    while (tries.next()) {
+        const int attempt = tries.attempt();
         Listener listener(unique("qv-slice-dump") + "-" + std::to_string(attempt), true);
         ASSERT_TRUE(routeOutputTo(listener));
         mp->Timer1->setEnabled(false);
@@ -91,10 +92,14 @@ TEST_F(SectionsOnJack, SlicedLoopSendsOnlyItsSectionsInSliceOrder)
         LayoutForm->closePort();
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         const auto got = listener.stopAndReadTimed();
-        const HeardNotes heard = noteOnsOf(got);
-        ok = heardInSteps(heard, expected, GapMs, ToleranceMs, attempt);
-        for (int n : heard.notes)
-            ok = ok && (n == 51 || n == 53);
+        tries.judge(got, [&](const std::vector<Listener::Timed> &got) {
+            const HeardNotes heard = noteOnsOf(got);
+            Heard h = heardInSteps(heard, expected, GapMs, ToleranceMs, attempt);
+            for (int n : heard.notes)
+                if (n != 51 && n != 53)
+                    h = Heard::WrongNotes;
+            return h;
+        });
     }
-    EXPECT_TRUE(ok);
+    tries.conclude();
 }

@@ -94,30 +94,30 @@ protected:
 
     // The heard notes follow the sweep (the chord rising, then again from its lowest note), one
     // per step, each spaced by `stepMs` within `toleranceMs`.
-    static bool asStrummed(const Heard &h, const std::vector<int> &chord, size_t steps, double stepMs,
+    static e2e::Heard asStrummed(const Heard &h, const std::vector<int> &chord, size_t steps, double stepMs,
                            double toleranceMs, int attempt)
     {
         if (h.notes.size() < steps) {
             std::fprintf(stderr, "attempt %d: %zu strum notes, want %zu\n", attempt, h.notes.size(), steps);
-            return false;
+            return e2e::Heard::WrongNotes;
         }
         for (size_t i = 0; i < steps; ++i)
             if (h.notes[i] != chord[i % chord.size()]) {
                 std::fprintf(stderr, "attempt %d: note %zu is %d, want %d\n", attempt, i, h.notes[i],
                              chord[i % chord.size()]);
-                return false;
+                return e2e::Heard::WrongNotes;
             }
         for (size_t i = 1; i < steps; ++i) {
             const double gap = h.ms[i] - h.ms[i - 1];
             if (std::fabs(gap - stepMs) > toleranceMs) {
                 std::fprintf(stderr, "attempt %d: gap %zu is %.1f ms, want %.0f +- %.0f\n", attempt, i, gap, stepMs,
                              toleranceMs);
-                return false;
+                return h.releasedFirst ? e2e::Heard::Late : e2e::Heard::WrongNotes;
             }
         }
         if (!h.releasedFirst)
             std::fprintf(stderr, "attempt %d: a note-on came before the release of the note before\n", attempt);
-        return h.releasedFirst;
+        return h.releasedFirst ? e2e::Heard::Right : e2e::Heard::WrongNotes;
     }
 
     bool keyboardWas = true, fretboardWas = false;
@@ -129,8 +129,9 @@ TEST_F(StrumOnJack, TimerStrumsTheKeyboardChordOneNotePerStep)
 {
     constexpr double TickMs = 20;        // the player's clock interval
     constexpr double ToleranceMs = 15;   // per gap: timer lateness plus one JACK period (5.3 ms)
-    bool ok = false;
-    for (int attempt = 1; attempt <= Attempts && !ok; ++attempt) {
+    TimedAttempts tries = timedAttempts();
+    while (tries.next()) {
+        const int attempt = tries.attempt();
         Listener listener(unique("qv-strum-dump") + "-" + std::to_string(attempt), true);
         ASSERT_TRUE(routeOutputTo(listener));
         const std::vector<int> chord = strumChord();
@@ -145,18 +146,22 @@ TEST_F(StrumOnJack, TimerStrumsTheKeyboardChordOneNotePerStep)
         Generate->Strum->setChecked(false);
         LayoutForm->closePort();
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        ok = asStrummed(heard(listener.stopAndReadTimed()), chord, steps, stepTicks * TickMs, ToleranceMs, attempt);
+        const auto got = listener.stopAndReadTimed();
+        tries.judge(got, [&](const std::vector<Listener::Timed> &got) {
+            return asStrummed(heard(got), chord, steps, stepTicks * TickMs, ToleranceMs, attempt);
+        });
     }
-    EXPECT_TRUE(ok);
+    tries.conclude();
 }
 
 TEST_F(StrumOnJack, OutsideMidiClockStrumsTheKeyboardChordOneNotePerStep)
 {
     constexpr double ClockMs = 10;       // the outside sender's clock spacing
     constexpr double ToleranceMs = 15;   // per gap: our sleep lateness plus one JACK period each way
-    bool ok = false;
+    TimedAttempts tries = timedAttempts();
     static int made = 0;
-    for (int attempt = 1; attempt <= Attempts && !ok; ++attempt) {
+    while (tries.next()) {
+        const int attempt = tries.attempt();
         const std::string tag = "-" + std::to_string(++made);
         Listener listener(unique("qv-strumclk-dump") + tag, true);
         ASSERT_TRUE(routeOutputTo(listener));
@@ -188,7 +193,10 @@ TEST_F(StrumOnJack, OutsideMidiClockStrumsTheKeyboardChordOneNotePerStep)
         Form1->MidiInput1->Close();
         LayoutForm->closePort();
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        ok = asStrummed(heard(listener.stopAndReadTimed()), chord, steps, stepClocks * ClockMs, ToleranceMs, attempt);
+        const auto got = listener.stopAndReadTimed();
+        tries.judge(got, [&](const std::vector<Listener::Timed> &got) {
+            return asStrummed(heard(got), chord, steps, stepClocks * ClockMs, ToleranceMs, attempt);
+        });
     }
-    EXPECT_TRUE(ok);
+    tries.conclude();
 }

@@ -5,6 +5,7 @@
 #include "common/KeyPoint.h"
 
 #include "arps/Arp.h"
+#include "editors/pianorollUnit.h"
 #include "keyboard/KbLinks.h"
 #include "keyboard/piangraph.h"
 #include "mainwindow/Instrument.h"
@@ -89,6 +90,8 @@ protected:
         mp->buttnon = 0;
         mp->linkms.fill(false);
         mp->samSpin->setValue(4);
+        // A section count set while a loop played also lowered the selector's top.
+        mp->atloopSpin->setMaxValue(4);
         mp->atloopSpin->setValue(0);
         mp->Showloop->setChecked(false);
         mp->keyplaying->setChecked(false);
@@ -105,6 +108,10 @@ protected:
         mp->miplyr->setChecked(false);
         pg->KbdChanSpin->setValue(4);
         pg->FormCreate();
+        pg->setCaption("-");  // until a chord is named
+        // The Grid's harmonize set, which fits the keys the computer keyboard plays.
+        pianoroll->orig.clear();
+        pianoroll->origall.clear();
         mp->ch = 4;
         static_cast<PlayerKbFields &>(*midiplayer) = PlayerKbFields{};
         static_cast<KbFilterFields &>(*PianoGraph) = KbFilterFields{};

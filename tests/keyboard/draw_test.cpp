@@ -86,6 +86,8 @@ TEST_F(KeyboardTest, PaintsRangeKeysBoxesAndMarks)
     pg->rightmbup = 300;
     graphset = classes({D});
     keypos[D]->marked[5] = true;  // D of slot 5: box at (305, 85)
+    // What the window's repaint draws, not the picture an earlier drawing left.
+    pg->kbbox->Invalidate();
     QImage img = grabForm(*pg);
     EXPECT_EQ(pixel(img, 210, 100), clAqua) << "inside the dragged range";
     EXPECT_EQ(pixel(img, 60, 100), clGray);
@@ -99,6 +101,7 @@ TEST_F(KeyboardTest, PaintsRangeKeysBoxesAndMarks)
 
     pg->rightmbdn = 300;
     pg->rightmbup = 100;
+    pg->kbbox->Invalidate();
     img = grabForm(*pg);
     EXPECT_EQ(pixel(img, 210, 100), clGray) << "an inverted range is not drawn";
 }
@@ -210,8 +213,8 @@ TEST_F(KeyboardTest, OctaveRadiosSetEveryOctaveThatIsNotOnHold)
     EXPECT_EQ(mp->globhelpobj, pg->octRadio1);
 }
 
-// The window as the program's start leaves it: a suite of its own, so that it runs first in its
-// process (the other keyboard tests change the window's controls and leave them so).
+// The window as the program's start leaves it: the fixture puts back whatever the other tests
+// changed, so this holds in any order.
 class KeyboardStart : public KeyboardTest {};
 
 TEST_F(KeyboardStart, StartState)

@@ -76,6 +76,9 @@ inline void resetMainWindow()
     Generate->KeyfieldLab->setCaption("");
     Generate->Includelast->setChecked(false);
     Generate->ExcludeLast->setChecked(false);
+    // The size start-up gave the window (the Shift+wheel zoom changes it).
+    const QSize size = mainWindowStartSize();
+    f.setBounds(f.Left(), f.Top(), size.width(), size.height());
     // The window's own start values: spelling, library, options of input 1, "Filter OFF".
     f.FormCreate();
 }

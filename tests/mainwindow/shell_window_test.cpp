@@ -695,8 +695,51 @@ TEST_F(ShellTest, TextWindowStartsWithTheInstructionAndZoomsOncePerClockCount)
     midiplayer->arpseqtim = clock;
 }
 
+namespace {
+// Every control's place and font size in a window, to undo a scaling the window cannot undo
+// itself (scaling back by the inverse would not round back to the same pixels).
+class SavedLayout {
+public:
+    explicit SavedLayout(TForm &w) : form(w), formFont(w.Font().Size()) { save(w); }
+    void restore()
+    {
+        form.Font().setSize(formFont);
+        // Parents before children: a child with its parent's font copies the restored one.
+        for (const Saved &s : saved) {
+            s.c->setBounds(s.l, s.t, s.w, s.h);
+            if (s.parentFont) {
+                s.c->setParentFont(true);
+            } else {
+                s.c->Font().setSize(s.size);
+                s.c->setParentFont(false);
+            }
+        }
+        form.setBounds(form.Left(), form.Top(), width, height);
+    }
+
+private:
+    struct Saved {
+        TControl *c;
+        int l, t, w, h, size;
+        bool parentFont;
+    };
+    void save(TControl &parent)
+    {
+        for (TControl *c : parent.Controls()) {
+            saved.push_back({c, c->Left(), c->Top(), c->Width(), c->Height(), c->Font().Size(), c->ParentFont()});
+            save(*c);
+        }
+    }
+    TForm &form;
+    int formFont;
+    int width = form.Width(), height = form.Height();
+    std::vector<Saved> saved;
+};
+}  // namespace
+
 TEST_F(ShellTest, DoScaleScalesTheMainWindow)
 {
+    SavedLayout before(f());
     const int w = f().ClientWidth();
     EXPECT_EQ(Form6->doscale->Value(), 100);
     Form6->doscale->setValue(110);
@@ -706,6 +749,7 @@ TEST_F(ShellTest, DoScaleScalesTheMainWindow)
     Form6->excrestore->Click();  // no action
     EXPECT_EQ(f().ClientWidth(), w);
     Form6->doscale->setValue(100);
+    before.restore();
 }
 
 // ---------------------------------------------------------------- help window
