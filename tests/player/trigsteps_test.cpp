@@ -42,10 +42,10 @@ protected:
         mp->xtskip = mp->xtskip3 = false;
     }
     // A single-note pattern whose walk stands still (r 0, map at 0): each fire plays its slot.
-    static void pattern(kbtrig::TrigFields &t, std::initializer_list<std::pair<int, int>> slots)
+    static void pattern(kbtrig::TrigFields &t, std::initializer_list<std::pair<int, int>> pats)
     {
         t.pat.fill(kbtrig::EMPTY);
-        for (auto [i, n] : slots) {
+        for (auto [i, n] : pats) {
             t.pat[i] = static_cast<uint8_t>(n);
             t.allowed.add(n);
         }
