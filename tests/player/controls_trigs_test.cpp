@@ -17,13 +17,15 @@ protected:
     {
         fretreset();
         for (TArpBase *a : {static_cast<TArpBase *>(ArpForm), static_cast<TArpBase *>(ArpF3),
-                            static_cast<TArpBase *>(ArpF2)})
+                            static_cast<TArpBase *>(ArpF2)}) {
+            a->offmidi();  // a stepped arp still holds its last note for the next step to release
             a->Hide();
+        }
         mp->AccTrigArp1 = mp->Acc2TrigArp1 = false;
-        mp->trig->setChecked(false);
+        mp->trig->setChecked(true);  // as the window starts: later tests step Arp1 from Main notes
         mp->range->setChecked(false);
         mp->repup = mp->repdn = 0;
-        mp->jazzarp = false;
+        mp->jazzarp = true;  // its start value; the tick sets it again
         PlayerTest::TearDown();
     }
     static void fretreset()
