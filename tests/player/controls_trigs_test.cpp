@@ -1,5 +1,6 @@
 // Stored notes driving the fretboard's on-point notes and the arpeggiators, exact bytes per call.
 #include "PlayerFixture.h"
+#include "arps/ArpWindow.h"
 
 #include "arps/SyncUnit.h"
 #include "fretboard/Guitgraph.h"
@@ -18,8 +19,10 @@ protected:
         fretreset();
         for (TArpBase *a : {static_cast<TArpBase *>(ArpForm), static_cast<TArpBase *>(ArpF3),
                             static_cast<TArpBase *>(ArpF2)}) {
-            a->offmidi();  // a stepped arp still holds its last note for the next step to release
+            a->offmidi();
             a->Hide();
+            // A stepped arp keeps its last note for its next step to release, on any later test.
+            arpwin::resetWindow(a);
         }
         mp->AccTrigArp1 = mp->Acc2TrigArp1 = false;
         mp->trig->setChecked(true);  // as the window starts: later tests step Arp1 from Main notes
