@@ -291,12 +291,12 @@ void TReplaceGroup::modego(TObject *Sender)
 {
     if (!p->chglb || !p->listspin->Checked())
         return;
-    {
-        ClockHold hold(p->Timer1, p->dotimer, p->onmidiclock());
-        p->finishoffs();
-        p->Cop2chan();
-        stepmode(true);
-    }
+    // One hold over the whole step: the front window's refresh (the keyboard's clear and
+    // channel reset) rewrites the lists too.
+    ClockHold hold(p->Timer1, p->dotimer, p->onmidiclock());
+    p->finishoffs();
+    p->Cop2chan();
+    stepmode(true);
     switch (front()) {
     case Front::scales: KeyPickForm->N13Cl(Sender); break;
     case Front::extensions: extsubchords->N13Cl(Sender); break;
@@ -309,7 +309,6 @@ void TReplaceGroup::modego(TObject *Sender)
         }
         break;
     }
-    ClockHold hold(p->Timer1, p->dotimer, p->onmidiclock());
     transforms::classesfromtable(mainst, LayoutForm->plonums);
 }
 

@@ -1,6 +1,7 @@
 // The keyboard view's handlers on the running program: the time and channel edit of a pointer
 // step, the wheel, "Mv Vc", "Acc Repl Tm", "KP" and the computer keyboard.
 #include "KbFixture.h"
+#include "common/GridReset.h"
 
 #include "editors/pianorollUnit.h"
 #include "editors/voiceinfoUnit.h"
@@ -19,6 +20,8 @@ protected:
     void SetUp() override
     {
         KeyboardTest::SetUp();
+        // The played keys fit to the Grid's chord, which keyboard edits of earlier tests set.
+        resetgrid();
         kbonpoint::time() = OnPointTimeState{};
         pg->tmonlyset.reset();
         pg->tm5onlyset.reset();

@@ -57,6 +57,7 @@ protected:
         spin2()->setValue(0);
         mp->playchanspin->setValue(0);
         mp->coploopnum = 0;
+        PianoGraph->Hide();  // checking "Keybd" shows the keyboard; unchecking leaves it up
         PlayerTest::TearDown();
     }
     TSpinEdit *spin2() { return playerlinks(*mp).chanspin2; }

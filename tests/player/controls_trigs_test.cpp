@@ -1,5 +1,6 @@
 // Stored notes driving the fretboard's on-point notes and the arpeggiators, exact bytes per call.
 #include "PlayerFixture.h"
+#include "arps/ArpWindow.h"
 
 #include "arps/SyncUnit.h"
 #include "fretboard/Guitgraph.h"
@@ -17,13 +18,17 @@ protected:
     {
         fretreset();
         for (TArpBase *a : {static_cast<TArpBase *>(ArpForm), static_cast<TArpBase *>(ArpF3),
-                            static_cast<TArpBase *>(ArpF2)})
+                            static_cast<TArpBase *>(ArpF2)}) {
+            a->offmidi();
             a->Hide();
+            // A stepped arp keeps its last note for its next step to release, on any later test.
+            arpwin::resetWindow(a);
+        }
         mp->AccTrigArp1 = mp->Acc2TrigArp1 = false;
-        mp->trig->setChecked(false);
+        mp->trig->setChecked(true);  // as the window starts: later tests step Arp1 from Main notes
         mp->range->setChecked(false);
         mp->repup = mp->repdn = 0;
-        mp->jazzarp = false;
+        mp->jazzarp = true;  // its start value; the tick sets it again
         PlayerTest::TearDown();
     }
     static void fretreset()

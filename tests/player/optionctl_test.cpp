@@ -5,6 +5,7 @@
 #include "editors/Session.h"
 #include "editors/mmoveunit.h"
 #include "editors/pianorollUnit.h"
+#include "generator/KeyPick.h"
 #include "player/PlayerOptions.h"
 #include "player/RepeatCountUnit.h"
 #include "player2/ZPlayerUnit.h"
@@ -31,6 +32,9 @@ protected:
         l().followmt->setChecked(false);
         PianoGraph->holdacc = false;
         zmidiplayer->Hide();
+        // "Scales" and "Keybd" open their windows; a later test reads which list window is in front.
+        KeyPickForm->Hide();
+        PianoGraph->Hide();
         PlayerTest::TearDown();
     }
     PlayerLinkControls &l() { return playerlinks(*mp); }

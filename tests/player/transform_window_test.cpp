@@ -624,6 +624,15 @@ const Action actions[] = {
          m->replacegroup->modeSpin->setValue(1);
          m->replacegroup->excuteClick(nullptr);
      }},
+    {"ReplaceWithModeStepKeyboardInFront",
+     [](Tmidiplayer *m) {
+         if (!m->listspin->Checked())
+             m->listspin->setChecked(true);
+         m->replacegroup->modeSpin->setValue(1);
+         PianoGraph->Show();
+         m->replacegroup->excuteClick(nullptr);
+         PianoGraph->Hide();
+     }},
     {"FitIntoAChord", [](Tmidiplayer *m) { m->replacegroup->arange(pcset(1u << 1)); }},
     {"ChromaticUp", [](Tmidiplayer *m) { m->replacegroup->distributeClick(nullptr); }},
     {"FlipOne", [](Tmidiplayer *m) { m->replacegroup->negharmClick(nullptr); }},
