@@ -36,6 +36,16 @@ StepIndex *StepIndex::holding(midifpointer head)
     return nullptr;
 }
 
+bool StepIndex::bucketsok()
+{
+    if (!built_ || listgeneration != gen_ || pitchgen_ != pitchgeneration)
+        return false;
+    // The list is as it was indexed, so the buckets number its nodes as inorder_ does.
+    if (!buckets_)
+        buckets_ = std::make_unique<edits::PitchBuckets>(head_);
+    return true;
+}
+
 void movepitch(midifpointer n, int pitch)
 {
     if (n->midinum == pitch)
@@ -49,7 +59,7 @@ void movepitch(midifpointer n, int pitch)
 
 bool StepIndex::setpitch(midifpointer n, int pitch)
 {
-    if (!bucketsok() || !n->link || ClockHold::depth() > 0)
+    if (ClockHold::depth() > 0 || !n->link || !bucketsok())
         return false;
     const int old = n->midinum, chan = n->midichan;
     for (int i : *buckets_->of(old, chan).idx) {
@@ -88,7 +98,7 @@ void StepIndex::refirst(int pitch, int chan)
 bool StepIndex::followpitch(midifpointer head, int oldnum, int newnum, int ch, int32_t tim, int32_t loop,
                             const edits::PitchFollow &f)
 {
-    if (head != head_ || !bucketsok() || ClockHold::depth() > 0)
+    if (head != head_ || ClockHold::depth() > 0 || !bucketsok())
         return false;
     const uint64_t before = listgeneration;
     edits::rewrites();
@@ -151,7 +161,7 @@ void StepIndex::build(midifpointer head, int32_t key)
         for (midifpointer p : inorder_)
             if (pulsenode(*p) && p->midinum >= 128)
                 pulsewhole_ = true;
-    buckets_ = std::make_unique<edits::PitchBuckets>(head);
+    buckets_.reset();  // made on first use: most lists never move a pitch in place
     built_ = true;
     waiting_ = false;
     pitchwaiting_ = false;

@@ -107,8 +107,9 @@ protected:
 private:
     void build(midifpointer head, int32_t key);
     bool stale();
-    // The buckets match the list: current and no pitch moved past the index.
-    bool bucketsok() const { return built_ && buckets_ && listgeneration == gen_ && pitchgen_ == pitchgeneration; }
+    // The buckets match the list: current and no pitch moved past the index (made when first
+    // asked for).
+    bool bucketsok();
     // The pulse entry of (pitch, channel) taken again from its bucket.
     void refirst(int pitch, int chan);
 
