@@ -1,4 +1,5 @@
 #include "player/ListEdits.h"
+#include "player/StepIndex.h"
 
 #include "shared/NoteList.h"
 
@@ -620,21 +621,30 @@ int relabelclass(int num, const VoiceTable &table)
     return found;
 }
 
+namespace {
+// A playing list's index answers from the nodes of the old pitch; otherwise the list is walked.
+void followpitchin(midifpointer head, int oldnum, int newnum, int ch, int32_t tim, int32_t loop, const PitchFollow &f)
+{
+    if (StepIndex *x = StepIndex::holding(head); x && x->followpitch(head, oldnum, newnum, ch, tim, loop, f))
+        return;
+    rewrites();
+    followpitch(ListRange{head}, oldnum, newnum, ch, tim, loop, f);
+}
+}  // namespace
+
 void findoff(midifpointer head, int oldnum, int newnum, int ch, int32_t tim, int32_t loop, const NoteOff &off)
 {
-    rewrites();
     PitchFollow f;
     f.off = off;
-    followpitch(ListRange{head}, oldnum, newnum, ch, tim, loop, f);
+    followpitchin(head, oldnum, newnum, ch, tim, loop, f);
 }
 
 void accfindoff(midifpointer head, int oldnum, int newnum, int ch, int32_t tim, int32_t loop, const ClassOf &classof)
 {
-    rewrites();
     PitchFollow f;
     f.relabel = true;
     f.classof = classof;
-    followpitch(ListRange{head}, oldnum, newnum, ch, tim, loop, f);
+    followpitchin(head, oldnum, newnum, ch, tim, loop, f);
 }
 
 void findoffch(midifpointer head, int oldnum, int oldch, int newch, int32_t tim, int32_t loop, const NoteOff &off)

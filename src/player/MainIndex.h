@@ -40,6 +40,14 @@ public:
     // record is known complete for this list, else (or when `whole`) the whole list.
     void clearpld(midifpointer head, bool whole = false);
 
+protected:
+    // A follow that changed a note-off's pitch leaves the played marks as they were.
+    void tookin(uint64_t before) override
+    {
+        if (pldgen_ == before)
+            pldgen_ = listgeneration;
+    }
+
 private:
     std::vector<midifpointer> pldnodes_ = std::vector<midifpointer>(4096);
     size_t pldcount_ = 0;

@@ -81,13 +81,11 @@ void Tmidiplayer::accexpandnote(midifpointer n)
         return;
     // 1. The channel goes on from where its last walk left it.
     if (accchanxnum[ch] >= 21 && accchanxnum[ch] <= 99)
-        n->midinum = accchanxnum[ch];
+        movepitch(n, accchanxnum[ch]);
     accmidnumtp = n->midinum;
     // 2.-3.
     const int note = accexpandwalk(n->midinum, PianoGraph->numssetbool);
-    if (note != accmidnumtp)
-        pitchmoved();
-    n->midinum = static_cast<int16_t>(note);
+    movepitch(n, note);
     // The note-off of the Acc list follows its note (both walks).
     if (note != accmidnumtp)
         edits::findoff(mfsustst, accmidnumtp, note, ch, n->miditime, loopnums[17],

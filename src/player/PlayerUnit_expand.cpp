@@ -92,9 +92,8 @@ void Tmidiplayer::expandnote(midifpointer n, bool pulsed)
     if (!pulsed && chanxnum[chan] >= 21 && chanxnum[chan] <= 119)
         n->midinum = chanxnum[chan];
     const int note = expandwalk(n->midinum, PianoGraph->numssetbool);
-    if (midnumtp != note)
-        pitchmoved();
-    n->midinum = static_cast<int16_t>(note);
+    n->midinum = static_cast<int16_t>(midnumtp);  // the walk may have started from the channel's note
+    movepitch(n, note);
     if (const int row = keyrow(note); row > 0)
         n->midinote = static_cast<int16_t>(row);
     chanxnum[chan] = static_cast<uint8_t>(note);

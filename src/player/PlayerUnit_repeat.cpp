@@ -1013,8 +1013,7 @@ void RcUnit::rcaccexpand(midifpointer n)
     note = std::clamp(note, 0, 127);
     if (note == old)
         return;
-    n->midinum = static_cast<int16_t>(note);
-    pitchmoved();
+    movepitch(n, note);
     PianoGraph->accfindoff(static_cast<int16_t>(old), static_cast<int16_t>(note), static_cast<int16_t>(n->midichan),
                            n->miditime);
 }

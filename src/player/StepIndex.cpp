@@ -1,13 +1,115 @@
 #include "player/StepIndex.h"
 
 #include "player/ClockHold.h"
+#include "player/ListEdits.h"
 
 #include <algorithm>
 
 namespace {
 // The step counter's range: a node at another time is never a node of the step.
 constexpr int32_t lasttime = 65535;
+
+// Every index alive, for the edits that only know the list they change.
+std::vector<StepIndex *> &indexes()
+{
+    static std::vector<StepIndex *> all;
+    return all;
+}
 }  // namespace
+
+StepIndex::StepIndex(bool marks, bool pulses) : withmarks_(marks), withpulses_(pulses)
+{
+    indexes().push_back(this);
+}
+
+StepIndex::~StepIndex()
+{
+    auto &all = indexes();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
+}
+
+StepIndex *StepIndex::holding(midifpointer head)
+{
+    for (StepIndex *x : indexes())
+        if (x->head_ == head && x->bucketsok())
+            return x;
+    return nullptr;
+}
+
+bool StepIndex::bucketsok()
+{
+    if (!built_ || listgeneration != gen_ || pitchgen_ != pitchgeneration)
+        return false;
+    // The list is as it was indexed, so the buckets number its nodes as inorder_ does.
+    if (!buckets_)
+        buckets_ = std::make_unique<edits::PitchBuckets>(head_);
+    return true;
+}
+
+void movepitch(midifpointer n, int pitch)
+{
+    if (n->midinum == pitch)
+        return;
+    for (StepIndex *x : indexes())
+        if (x->setpitch(n, pitch))
+            return;
+    n->midinum = static_cast<int16_t>(pitch);
+    pitchmoved();
+}
+
+bool StepIndex::setpitch(midifpointer n, int pitch)
+{
+    if (ClockHold::depth() > 0 || !n->link || !bucketsok())
+        return false;
+    const int old = n->midinum, chan = n->midichan;
+    for (int i : *buckets_->of(old, chan).idx) {
+        if (buckets_->nodes()[size_t(i)] != n)
+            continue;
+        buckets_->setpitch(i, pitch);
+        if (withpulses_ && chan >= 1 && chan <= 16) {
+            refirst(old, chan);
+            refirst(pitch, chan);
+            if (pulsenode(*n) && pitch >= 128)
+                pulsewhole_ = true;
+        }
+        return true;
+    }
+    return false;
+}
+
+void StepIndex::refirst(int pitch, int chan)
+{
+    // Only pitches 21..127 have an entry: the first note-on of the pitch in list order.
+    if (pitch <= 20 || pitch >= 128)
+        return;
+    std::vector<Entry> &v = pulses_[size_t(chan)];
+    v.erase(std::remove_if(v.begin(), v.end(), [&](const Entry &e) { return e.pitch == pitch; }), v.end());
+    for (int i : *buckets_->of(pitch, chan).idx) {
+        const midifpointer p = buckets_->nodes()[size_t(i)];
+        if (!pulsenode(*p))
+            continue;
+        const Entry e{p, i, static_cast<int16_t>(pitch)};
+        v.insert(std::upper_bound(v.begin(), v.end(), e, [](const Entry &a, const Entry &b) { return a.order < b.order; }),
+                 e);
+        return;
+    }
+}
+
+bool StepIndex::followpitch(midifpointer head, int oldnum, int newnum, int ch, int32_t tim, int32_t loop,
+                            const edits::PitchFollow &f)
+{
+    if (head != head_ || ClockHold::depth() > 0 || !bucketsok())
+        return false;
+    const uint64_t before = listgeneration;
+    edits::rewrites();
+    buckets_->findoff(oldnum, newnum, ch, tim, loop, f);
+    // Only a note-off's pitch changed, and the buckets moved it: the index stays as good as it was.
+    if (listgeneration == before + 1) {
+        gen_ = listgeneration;
+        tookin(before);
+    }
+    return true;
+}
 
 void StepIndex::drop()
 {
@@ -59,6 +161,7 @@ void StepIndex::build(midifpointer head, int32_t key)
         for (midifpointer p : inorder_)
             if (pulsenode(*p) && p->midinum >= 128)
                 pulsewhole_ = true;
+    buckets_.reset();  // made on first use: most lists never move a pitch in place
     built_ = true;
     waiting_ = false;
     pitchwaiting_ = false;

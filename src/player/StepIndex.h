@@ -15,13 +15,22 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+namespace edits {
+class PitchBuckets;
+struct PitchFollow;
+}  // namespace edits
 
 // Pitches moved in place while a loop plays (Expand walks each played note on to the next scale
 // note) leave the nodes at their times but change which note-on is the first of its pitch: the
 // pulse entries wait for a rebuild after such a move, which is not counted as a list edit.
 inline uint64_t pitchgeneration = 0;
 inline void pitchmoved() { ++pitchgeneration; }
+// Moves a note to `pitch` in place: the index holding its list files it under the new pitch and
+// keeps its pulse entries right; without one the move is pitchmoved().
+void movepitch(midifpointer n, int pitch);
 
 class StepIndex {
 public:
@@ -33,7 +42,10 @@ public:
 
     // `marks`: keeps the trigger marks (note-ons between key + 6000 and + 8000); `pulses`: keeps
     // the first note-on of each pitch per channel.
-    StepIndex(bool marks, bool pulses) : withmarks_(marks), withpulses_(pulses) {}
+    StepIndex(bool marks, bool pulses);
+    virtual ~StepIndex();
+    StepIndex(const StepIndex &) = delete;
+    StepIndex &operator=(const StepIndex &) = delete;
 
     // The index is usable for this list now. When it is not, a build is asked for, which
     // settle() makes once the list has stayed unedited for a step.
@@ -70,14 +82,36 @@ public:
     // The list's end node (where a walk that visited every node leaves its cursor).
     midifpointer end() const { return inorder_.empty() ? head_ : inorder_.back()->link; }
 
+    // ---- pitches moved in place while the index is current: it follows them itself.
+    // Sets the pitch of `n` and files it under it; false (nothing done) when `n` is not a node
+    // of the indexed list as it stands.
+    bool setpitch(midifpointer n, int pitch);
+    // The note-off follow of a pitch move (see edits::followpitch) through the nodes of the old
+    // pitch and channel instead of the whole list; counted as a list edit, which the index then
+    // takes in, as it knows what changed. False (nothing done) when the index cannot answer for
+    // `head` now: the caller walks the list.
+    bool followpitch(midifpointer head, int oldnum, int newnum, int ch, int32_t tim, int32_t loop,
+                     const edits::PitchFollow &f);
+    // The index of `head` that is current, if any.
+    static StepIndex *holding(midifpointer head);
+
     // Number of builds so far (tests: an edit costs one build, a steady loop none).
     long builds() const { return builds_; }
     // Number of times a node was found away from where the index put it.
     long stales() const { return stales_; }
 
+protected:
+    // A counted edit the index followed: `before` is the count before it.
+    virtual void tookin(uint64_t before) { (void)before; }
+
 private:
     void build(midifpointer head, int32_t key);
     bool stale();
+    // The buckets match the list: current and no pitch moved past the index (made when first
+    // asked for).
+    bool bucketsok();
+    // The pulse entry of (pitch, channel) taken again from its bucket.
+    void refirst(int pitch, int chan);
 
     const bool withmarks_, withpulses_;
     bool built_ = false;
@@ -100,6 +134,8 @@ private:
     std::array<std::vector<Entry>, 17> pulses_;  // per channel 1..16, in list order
     bool pulsewhole_ = false;  // a note-on beyond pitch 127: the pulses visit every node
     std::vector<midifpointer> inorder_;
+    // Every node by pitch and channel, positions as in inorder_.
+    std::unique_ptr<edits::PitchBuckets> buckets_;
     std::vector<Entry> visits_;
     long builds_ = 0, stales_ = 0;
 };

@@ -10,6 +10,7 @@
 #include "editors/GridModel.h"
 #include "editors/pianorollUnit.h"
 #include "editors/voiceinfoUnit.h"
+#include "player/ListEdits.h"
 #include "player/MainIndex.h"
 #include "player/PlayerMainReads.h"
 
@@ -353,6 +354,100 @@ TEST_F(MainIndexTest, MarksOfAnotherWalkerAreCleared)
         mainwalkfull = false;
     }
     EXPECT_EQ(got[0], got[1]);
+}
+
+// Expand moves the pitch of each note it plays and its note-off follows: the index follows both
+// moves itself, so a loop that is otherwise unedited is built for once, and plays as the full walk.
+TEST_F(MainIndexTest, ExpandMovesKeepTheIndex)
+{
+    const auto m = std::find_if(modes().begin(), modes().end(),
+                                [](const Mode &x) { return std::string(x.name) == "chan pulse with Expand"; });
+    ASSERT_NE(m, modes().end());
+    const Run full = play(*m, 7, true, 160, {});
+    const Run idx = play(*m, 7, false, 160, {});
+    EXPECT_EQ(full.bytes, idx.bytes);
+    EXPECT_EQ(full.played, idx.played);
+    EXPECT_EQ(idx.builds, 1);
+    EXPECT_EQ(idx.stales, 0);
+}
+
+// Pitches moved through the index and note-offs followed through its buckets leave the list as
+// the walk over the whole list leaves a copy, send the same note-offs, keep the index current,
+// and leave the same first note-on of each pitch as an index built afresh.
+TEST(StepIndexFollow, MovesAsTheWholeListWalk)
+{
+    std::mt19937 g(17);
+    auto pick = [&g](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(g); };
+    const int32_t loop = 64;
+    midifpointer a = newlist();
+    for (int i = 0; i < 150; ++i) {
+        midiftype n;
+        n.miditime = pick(0, 9) == 0 ? loop + 5000 : pick(0, loop - 1);  // some parked beyond the loop
+        n.midinum = static_cast<int16_t>(pick(0, 9) == 0 ? pick(10, 20) : 40 + 3 * pick(0, 6));
+        n.midichan = static_cast<uint8_t>(pick(1, 3));
+        n.midion = pick(0, 1) == 1;
+        n.proll = pick(0, 1) == 1;
+        appendnode(a, n);
+    }
+    midifpointer b = copylist(a);
+    std::vector<midifpointer> an, bn;
+    for (midifpointer p = a, q = b; p->link; p = p->link, q = q->link) {
+        an.push_back(p);
+        bn.push_back(q);
+    }
+    StepIndex x(false, true);
+    x.ready(a, 0);
+    x.ready(a, 0);
+    x.settle(a, 0);
+    ASSERT_TRUE(x.current(a, 0));
+    const long builds = x.builds();
+    const edits::ClassOf classof = [](int num) { return num % 5 == 0 ? 0 : num % 12 + 1; };
+    for (int op = 0; op < 400; ++op) {
+        SCOPED_TRACE("op " + std::to_string(op));
+        const size_t i = size_t(pick(0, int(an.size()) - 1));
+        const int old = an[i]->midinum, ch = an[i]->midichan, to = 40 + 3 * pick(0, 6);
+        const bool relabel = op % 3 == 0;
+        std::vector<std::pair<int, int>> sentA, sentB;
+        movepitch(an[i], to);
+        bn[i]->midinum = static_cast<int16_t>(to);
+        if (relabel) {
+            edits::accfindoff(a, old, to, ch, an[i]->miditime, loop, classof);
+        } else {
+            edits::findoff(a, old, to, ch, an[i]->miditime, loop, [&](int n, int c) { sentA.push_back({n, c}); });
+        }
+        edits::PitchFollow f;
+        f.relabel = relabel;
+        f.classof = classof;
+        f.off = [&](int n, int c) { sentB.push_back({n, c}); };
+        edits::followpitch(edits::ListRange{b}, old, to, ch, bn[i]->miditime, loop, f);
+        ASSERT_EQ(sentA, sentB);
+        for (size_t k = 0; k < an.size(); ++k) {
+            ASSERT_EQ(an[k]->midinum, bn[k]->midinum) << "node " << k;
+            ASSERT_EQ(an[k]->midinote, bn[k]->midinote) << "node " << k;
+            ASSERT_EQ(an[k]->proll, bn[k]->proll) << "node " << k;
+        }
+        ASSERT_TRUE(x.current(a, 0)) << "a followed move made the index unusable";
+    }
+    EXPECT_EQ(x.builds(), builds);
+    const chanset32 all = 0xFFFE;
+    std::vector<int32_t> moved, fresh;
+    x.begin();
+    ASSERT_TRUE(x.addpulses(all));
+    for (const StepIndex::Entry &e : x.finish())
+        moved.push_back(e.order);
+    x.drop();
+    StepIndex y(false, true);
+    y.ready(a, 0);
+    y.ready(a, 0);
+    y.settle(a, 0);
+    y.begin();
+    ASSERT_TRUE(y.addpulses(all));
+    for (const StepIndex::Entry &e : y.finish())
+        fresh.push_back(e.order);
+    EXPECT_EQ(moved, fresh);
+    EXPECT_FALSE(moved.empty());
+    freelist(a);
+    freelist(b);
 }
 
 }  // namespace
