@@ -5,6 +5,7 @@
 #include "e2e/jack_support.h"
 #include "e2e/program_output.h"
 
+#include "editors/voiceinfoUnit.h"
 #include "keyboard/piangraph.h"
 #include "midi/layout.h"
 #include "mididevice/RtMidiBackend.h"
@@ -68,6 +69,8 @@ TEST_F(RepeatOnJack, MainRepeatCountPlaysThePointsInWalkOrder)
         mainst = list;
         mainloop = 40;
         storeplay = true;
+        // The Mix rows a played slot leaves: every channel sounds.
+        voiceinfo->mixchns = voiceinfo->mixchns2 = voiceinfo->mixchns3 = 0x1FFFE;
         mp->mtimercnt = 10;
         mp->playcnt2->setCaption("10");
         // The menu item, then right releases on the count arrows at 10, 20 and 30, left ones between.
