@@ -88,20 +88,7 @@ void startEffectsExpandOctSwitching()
     ArpForm->Show();
     for (int i = 1; i <= 6; ++i) {
         TArpBase *w = arpwindow(i);
-        w->pattern(112)->setChecked(true);
-        w->arparcnt = 0;
-        w->arprec.clear();
-        for (int k = 0; k < 12; ++k) {
-            arprectype r;
-            r.arpnotes = static_cast<int16_t>(40 + 3 * ((i - 1) % 3 + 1) + k * 3);
-            r.zz = static_cast<int16_t>(noteClass(r.arpnotes));
-            r.qq = 1;
-            w->arprec.push_back(r);
-            ++w->arparcnt;
-        }
-        w->arprectemp.resize(w->arprec.size());
-        w->sortloaded();
-        w->arpplay();
+        playerbench::loadTwelve(w, 40 + 3 * ((i - 1) % 3 + 1), 112, 3);
         // The Tempo code alternates the step length between 1 and 2 ticks (the chosen rate 2).
         w->arptempoval = 1;
         w->tempotmp = 2;

@@ -8,14 +8,15 @@
 
 namespace playerbench {
 
-inline void loadTwelve(TArpBase *w, int base)
+// Twelve notes from `base`, `step` semitones apart, under order pattern `pattern`.
+inline void loadTwelve(TArpBase *w, int base, int pattern = 1, int step = 2)
 {
-    w->pattern(1)->setChecked(true);
+    w->pattern(pattern)->setChecked(true);
     w->arparcnt = 0;
     w->arprec.clear();
     for (int i = 0; i < 12; ++i) {
         arprectype r;
-        r.arpnotes = static_cast<int16_t>(base + i * 2);
+        r.arpnotes = static_cast<int16_t>(base + i * step);
         r.zz = static_cast<int16_t>(noteClass(r.arpnotes));
         r.qq = 1;
         w->arprec.push_back(r);
