@@ -92,6 +92,7 @@ void Tmidiplayer::Cop2chan()
         return;
     loopnumbu = static_cast<uint16_t>(mainloop);
     edits::retake(mfcop2st, targetlist(), edits::Fields::Full);
+    mfcop2c = nullptr;  // it walked the copy just freed; ExpandT starts again at the new copy's head
     cop2taken = true;
     editstopped = -1;
     if (sncrep)
@@ -161,8 +162,10 @@ void Tmidiplayer::undoButClick(TObject *)
     if (undoing)
         edits::retake(mfcopst, targetlist(), edits::Fields::Full);
     Undo1Click();
-    if (undoing && redo->Checked() && !pianoroll->prundo)
+    if (undoing && redo->Checked() && !pianoroll->prundo) {
         edits::retake(mfcop2st, mfcopst, edits::Fields::Full);
+        mfcop2c = nullptr;
+    }
     PianoGraph->frststrch = true;
     if (trigchange->Checked()) {
         TPianoGraph &k = *PianoGraph;
