@@ -73,10 +73,10 @@ void BM_FitLoop(benchmark::State &state)
             scalefit::PassRules r;
             r.chans = ALLBUT10;
             r.oneWayNeedsFree = true;
-            r.lookedAt = [ons](const midiftype &x) { return x.midion == ons; };
-            r.inWindow = [](const midiftype &) { return true; };
             r.move = scalefit::shiftNode;
-            scalefit::mappingPass(head, st, scalefit::Arrow::Both, r);
+            scalefit::mappingPass(
+                head, st, scalefit::Arrow::Both, r, [ons](const midiftype &x) { return x.midion == ons; },
+                [](const midiftype &) { return true; });
         }
         state.PauseTiming();
         freelist(head);

@@ -16,6 +16,11 @@ struct Node {
     {
         return !in.vconly || (in.vcset && n.midinum >= 16 && n.midinum <= 127 && in.vcset->has(n.midinum));
     }
+    // vc as the mapping walk asks it; "Vc Only" without a set leaves every node out before.
+    scalefit::PitchGate gate() const
+    {
+        return in.vconly && in.vcset ? scalefit::PitchGate{in.vcset, 16} : scalefit::PitchGate{};
+    }
     bool unmuted(const midiftype &n) const { return !inS(in.mixb, n.midichan); }
     bool selected(const midiftype &n) const { return in.selectAll || !in.selfilter || n.proll; }
     bool window(const midiftype &n) const { return in.selectAll || (n.miditime >= in.from && n.miditime <= in.to); }
@@ -87,13 +92,16 @@ void replacement(ReplaceState &s, const ReplaceIn &in, int16_t m0, bool finishWh
     scalefit::WalkState st{s.mmmset, s.rep, s.aset, s.m, 1};
     scalefit::PassRules r;
     r.chans = in.chans;
-    r.lookedAt = [&](const midiftype &n) {
-        return t.vc(n) && n.midion && t.unmuted(n) && t.selected(n) && n.miditime <= in.mainloop;
-    };
-    r.inWindow = [&](const midiftype &n) { return t.window(n); };
+    r.pitches = t.gate();
     r.oneWayNeedsFree = true;
     r.move = [&](midiftype &n, int d) { return moveOn(in, n, d); };
-    scalefit::mappingPass(in.head, st, search, r);
+    scalefit::mappingPass(
+        in.head, st, search, r,
+        [&](const midiftype &n) {
+            return (!in.vconly || in.vcset) && n.midion && t.unmuted(n) && t.selected(n) &&
+                   n.miditime <= in.mainloop;
+        },
+        [&](const midiftype &n) { return t.window(n); });
     s.m = st.m;
     s.aset = st.free;
 }

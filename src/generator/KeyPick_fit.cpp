@@ -193,10 +193,10 @@ static void fitLoop(TKeyPickForm &w, const FitScope &f, pcset T, bool recordOffs
         scalefit::PassRules r;
         r.chans = f.chans;
         r.oneWayNeedsFree = true;
-        r.lookedAt = [&](const midiftype &n) {
+        if (kb->playvconly->Checked())
+            r.pitches = scalefit::PitchGate{&PianoGraph->vconlyset, 0};
+        const auto lookedAt = [&](const midiftype &n) {
             if (n.midion != ons || n.miditime > mainloop)
-                return false;
-            if (kb->playvconly->Checked() && !PianoGraph->vconlyset.has(n.midinum))
                 return false;
             if (f.player2)
                 return n.midichan != f.mtspv;
@@ -204,7 +204,9 @@ static void fitLoop(TKeyPickForm &w, const FitScope &f, pcset T, bool recordOffs
                 return false;
             return f.selectAll || !selfilter || n.proll;
         };
-        r.inWindow = [&](const midiftype &n) { return f.selectAll || (n.miditime >= f.from && n.miditime <= f.to); };
+        const auto inWindow = [&](const midiftype &n) {
+            return f.selectAll || (n.miditime >= f.from && n.miditime <= f.to);
+        };
         if (!ons)
             r.before = [&](midiftype &n) { releaseOff(n, recordOffs); };
         // The note-offs get their own pass with the same walk, so a note-on moves alone here
@@ -233,7 +235,7 @@ static void fitLoop(TKeyPickForm &w, const FitScope &f, pcset T, bool recordOffs
                 mark(n);
                 return true;
             };
-        scalefit::mappingPass(head, st, f.arrow, r);
+        scalefit::mappingPass(head, st, f.arrow, r, lookedAt, inWindow);
         w.aset = st.free;
     }
     w.m = m0;

@@ -30,6 +30,8 @@ struct Tests {
     {
         return !vconly || (n.midinum >= 16 && n.midinum <= 127 && vcset->has(n.midinum));
     }
+    // vc as the mapping walk asks it.
+    scalefit::PitchGate gate() const { return vconly ? scalefit::PitchGate{vcset, 16} : scalefit::PitchGate{}; }
     bool unmuted(const midiftype &n) const { return !(mixb & (chanset32{1} << n.midichan)); }
     static bool selected(const midiftype &n) { return !selfilter || n.proll; }
     bool window(const midiftype &n) const { return n.miditime >= from && n.miditime <= to; }
@@ -144,13 +146,12 @@ void TGenerate::replaceWalk(bool selectAll, bool finishArrange)
     st.free = scalefit::refill(mmmset, rep);
     scalefit::PassRules r;
     r.chans = S;
-    r.lookedAt = [&](const midiftype &n) {
-        return t.vc(n) && n.midion && t.unmuted(n) && sel(n) && n.miditime <= mainloop;
-    };
-    r.inWindow = win;
+    r.pitches = t.gate();
     OffFollower follow(kb->chosenlist());  // after AllChannel, which may have moved notes
     r.move = [&follow](midiftype &n, int d) { return follow.moveOn(n, d); };
-    scalefit::mappingPass(head, st, search, r);
+    scalefit::mappingPass(
+        head, st, search, r,
+        [&](const midiftype &n) { return n.midion && t.unmuted(n) && sel(n) && n.miditime <= mainloop; }, win);
     m = st.m;
     aset = st.free;
 }
