@@ -47,14 +47,18 @@ void BM_BuildScaleList(benchmark::State &state)
 BENCHMARK(BM_BuildScaleList)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // A loop of n/2 notes over 15 channels, every note outside the scale, fitted per channel in
-// both passes as the Scale List's fitting does.
-void BM_FitLoop(benchmark::State &state)
+// both passes as the Scale List's fitting does; under "Vc Only" (`vconly`) every pitch of the
+// loop is in the set and each moved note marks its new one.
+void fitLoop(benchmark::State &state, bool vconly)
 {
     loadProgramState();
     const int n = int(state.range(0));
     pcset scale = 0;
     for (int pc : {11, 1, 3, 4, 6, 8, 10})
         pcAdd(scale, pc);
+    noteset vcset;
+    for (int p : {61, 73, 85})
+        vcset.add(p);
     for (auto _ : state) {
         state.PauseTiming();
         midifpointer head = newlist(), end = head;
@@ -67,6 +71,7 @@ void BM_FitLoop(benchmark::State &state)
             v.midinote = 12;
             end = appendnode(end, v)->link;
         }
+        noteset marked = vcset;
         state.ResumeTiming();
         for (bool ons : {true, false}) {
             scalefit::WalkState st{scale, 0, scale, 1, 1};
@@ -74,6 +79,15 @@ void BM_FitLoop(benchmark::State &state)
             r.chans = ALLBUT10;
             r.oneWayNeedsFree = true;
             r.move = scalefit::shiftNode;
+            if (vconly) {
+                r.pitches = scalefit::PitchGate{&marked, 0};
+                r.move = [&marked](midiftype &x, int d) {
+                    if (!scalefit::shiftNode(x, d))
+                        return false;
+                    marked.add(x.midinum);
+                    return true;
+                };
+            }
             scalefit::mappingPass(
                 head, st, scalefit::Arrow::Both, r, [ons](const midiftype &x) { return x.midion == ons; },
                 [](const midiftype &) { return true; });
@@ -83,7 +97,10 @@ void BM_FitLoop(benchmark::State &state)
         state.ResumeTiming();
     }
 }
+void BM_FitLoop(benchmark::State &state) { fitLoop(state, false); }
 BENCHMARK(BM_FitLoop)->Arg(10000)->Unit(benchmark::kMillisecond);
+void BM_FitLoopVcOnly(benchmark::State &state) { fitLoop(state, true); }
+BENCHMARK(BM_FitLoopVcOnly)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // The program playing a Main loop of n notes on channels 1..9 over 250 steps, every pitch from
 // 30 up, labelled with its class and movable by drags. Built at its end node, so that the
