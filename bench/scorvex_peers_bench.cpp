@@ -190,9 +190,21 @@ void sideBySide(benchmark::State &state, bool toText)
     bool ok = true;
     for (auto _ : state) {
         for (int r = 0; r < rounds; ++r) {
-            const Run a = runProgram({s.scorvex, toText ? in : ":" + in}, unset, env);
-            const Run b = toText ? runProgram({peer, base + ".mid", base + ".peer.csv"})
-                                 : runProgram({peer, base + ".csv", base + ".peer.mid"});
+            // Each goes first in every other round: the one that follows may find the disk
+            // still busy with the file the other just wrote.
+            auto runMine = [&] { return runProgram({s.scorvex, toText ? in : ":" + in}, unset, env); };
+            auto runPeer = [&] {
+                return toText ? runProgram({peer, base + ".mid", base + ".peer.csv"})
+                              : runProgram({peer, base + ".csv", base + ".peer.mid"});
+            };
+            Run a, b;
+            if (r % 2 == 0) {
+                a = runMine();
+                b = runPeer();
+            } else {
+                b = runPeer();
+                a = runMine();
+            }
             ok = ok && a.status == 0 && b.status == 0;
             mine.push_back(a.seconds);
             theirs.push_back(b.seconds);
@@ -246,12 +258,18 @@ void BM_StartUp1KB(benchmark::State &state)
     bool ok = true;
     for (auto _ : state) {
         for (int r = 0; r < 41; ++r) {
+            auto runPeer = [&] {
+                if (!s.midicsv.empty())
+                    peer.push_back(runProgram({s.midicsv, path, path + ".csv"}).seconds);
+            };
+            if (r % 2)
+                runPeer();   // first in every other round, as above
             const Run a = runProgram({s.scorvex, path}, {"DISPLAY", "WAYLAND_DISPLAY"},
                                      {{"XDG_CONFIG_HOME", s.dir}, {"QUORVANTIX_MIDI_API", "memory"}});
             ok = ok && a.status == 0;
             mine.push_back(a.seconds);
-            if (!s.midicsv.empty())
-                peer.push_back(runProgram({s.midicsv, path, path + ".csv"}).seconds);
+            if (r % 2 == 0)
+                runPeer();
         }
         state.SetIterationTime(median(mine));
     }

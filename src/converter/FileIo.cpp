@@ -272,7 +272,6 @@ bool SaveFile::Open(const std::string &target)
     }
     ::fchmod(fd_, mode);
     failed_ = false;
-    written_ = 0;
     return true;
 }
 
@@ -280,16 +279,14 @@ bool SaveFile::Write(const void *bytes, size_t n)
 {
     if (fd_ < 0 || failed_)
         return false;
+    // The blocks are not pushed to the disk one by one as they come (sync_file_range): that
+    // made each save wait on the device, twice as long as the conversion on a small song,
+    // and the file system writes out a file renamed over another before the rename counts
+    // all the same.
     if (!writeAll(fd_, static_cast<const char *>(bytes), n)) {
         failed_ = true;
         return false;
     }
-#ifdef __linux__
-    // Start writing what is there to the disk while the rest is made: a file renamed over
-    // another is written out by the file system before the rename ends.
-    ::sync_file_range(fd_, off_t(written_), off_t(n), SYNC_FILE_RANGE_WRITE);
-#endif
-    written_ += n;
     return true;
 }
 
