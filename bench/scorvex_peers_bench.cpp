@@ -181,7 +181,9 @@ void sideBySide(benchmark::State &state, bool toText)
     }
     const size_t size = size_t(state.range(0));
     const std::string base = s.files(size);
-    const int rounds = size >= (size_t{8} << 20) ? 7 : size >= (size_t{1} << 20) ? 15 : 41;
+    // A small file's time is mostly the wait on the disk, which varies a lot from run to run:
+    // more rounds for a steady median.
+    const int rounds = size >= (size_t{8} << 20) ? 7 : size >= (size_t{1} << 20) ? 15 : 101;
     const std::vector<std::string> unset = {"DISPLAY", "WAYLAND_DISPLAY"};
     const std::map<std::string, std::string> env = {{"XDG_CONFIG_HOME", s.dir}};
     const std::string in = base + (toText ? ".mid" : ".txt");
