@@ -280,9 +280,9 @@ bool SaveFile::Write(const void *bytes, size_t n)
     if (fd_ < 0 || failed_)
         return false;
     // The blocks are not pushed to the disk one by one as they come (sync_file_range): that
-    // made each save wait on the device, twice as long as the conversion on a small song,
-    // and the file system writes out a file renamed over another before the rename counts
-    // all the same.
+    // made each save wait on the device, most of a small song's conversion time, and the
+    // file system writes out a file renamed over another before the rename counts all the
+    // same.
     if (!writeAll(fd_, static_cast<const char *>(bytes), n)) {
         failed_ = true;
         return false;
