@@ -1,6 +1,8 @@
 // Scorvex speed in process: a large generated MIDI file converted to text and its text back
-// to MIDI, both from and to files; the MIDI file reader alone. The whole program against
-// midicsv and csvmidi is in scorvex_peers_bench.
+// to MIDI, both from and to files; the MIDI file reader alone; replacing a file of the sizes
+// a conversion writes (the wait on the disk included). The whole program against midicsv and
+// csvmidi is in scorvex_peers_bench.
+#include "converter/FileIo.h"
 #include "converter/MidToText.h"
 #include "converter/SmfLib.h"
 #include "converter/TextToMid.h"
@@ -8,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -101,6 +104,26 @@ void BM_SmfReadOnly(benchmark::State &state)
     setCounters(state);
 }
 BENCHMARK(BM_SmfReadOnly)->Unit(benchmark::kMillisecond);
+
+// A file of the given size written in 64 KB blocks beside one of the same name and moved over
+// it, as each conversion does: the wall time, as most of it is spent waiting on the file system.
+void BM_SaveFileReplace(benchmark::State &state)
+{
+    const size_t size = size_t(state.range(0));
+    const std::string target = files().dir + "/replaced.txt";
+    std::vector<char> block(size_t{64} << 10, 'x');
+    for (auto _ : state) {
+        SaveFile f;
+        bool ok = f.Open(target);
+        for (size_t done = 0; ok && done < size; done += block.size())
+            ok = f.Write(block.data(), std::min(block.size(), size - done));
+        if (!ok || !f.Commit())
+            state.SkipWithError("the file could not be replaced");
+    }
+    unlink(target.c_str());
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(size));
+}
+BENCHMARK(BM_SaveFileReplace)->Arg(16 << 10)->Arg(640 << 10)->Arg(10 << 20)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

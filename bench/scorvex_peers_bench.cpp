@@ -181,7 +181,9 @@ void sideBySide(benchmark::State &state, bool toText)
     }
     const size_t size = size_t(state.range(0));
     const std::string base = s.files(size);
-    const int rounds = size >= (size_t{8} << 20) ? 7 : size >= (size_t{1} << 20) ? 15 : 41;
+    // A small file's time is mostly the wait on the disk, which varies a lot from run to run:
+    // more rounds for a steady median.
+    const int rounds = size >= (size_t{8} << 20) ? 7 : size >= (size_t{1} << 20) ? 15 : 101;
     const std::vector<std::string> unset = {"DISPLAY", "WAYLAND_DISPLAY"};
     const std::map<std::string, std::string> env = {{"XDG_CONFIG_HOME", s.dir}};
     const std::string in = base + (toText ? ".mid" : ".txt");
@@ -190,9 +192,21 @@ void sideBySide(benchmark::State &state, bool toText)
     bool ok = true;
     for (auto _ : state) {
         for (int r = 0; r < rounds; ++r) {
-            const Run a = runProgram({s.scorvex, toText ? in : ":" + in}, unset, env);
-            const Run b = toText ? runProgram({peer, base + ".mid", base + ".peer.csv"})
-                                 : runProgram({peer, base + ".csv", base + ".peer.mid"});
+            // Each goes first in every other round: the one that follows may find the disk
+            // still busy with the file the other just wrote.
+            auto runMine = [&] { return runProgram({s.scorvex, toText ? in : ":" + in}, unset, env); };
+            auto runPeer = [&] {
+                return toText ? runProgram({peer, base + ".mid", base + ".peer.csv"})
+                              : runProgram({peer, base + ".csv", base + ".peer.mid"});
+            };
+            Run a, b;
+            if (r % 2 == 0) {
+                a = runMine();
+                b = runPeer();
+            } else {
+                b = runPeer();
+                a = runMine();
+            }
             ok = ok && a.status == 0 && b.status == 0;
             mine.push_back(a.seconds);
             theirs.push_back(b.seconds);
@@ -246,12 +260,18 @@ void BM_StartUp1KB(benchmark::State &state)
     bool ok = true;
     for (auto _ : state) {
         for (int r = 0; r < 41; ++r) {
+            auto runPeer = [&] {
+                if (!s.midicsv.empty())
+                    peer.push_back(runProgram({s.midicsv, path, path + ".csv"}).seconds);
+            };
+            if (r % 2)
+                runPeer();   // first in every other round, as above
             const Run a = runProgram({s.scorvex, path}, {"DISPLAY", "WAYLAND_DISPLAY"},
                                      {{"XDG_CONFIG_HOME", s.dir}, {"QUORVANTIX_MIDI_API", "memory"}});
             ok = ok && a.status == 0;
             mine.push_back(a.seconds);
-            if (!s.midicsv.empty())
-                peer.push_back(runProgram({s.midicsv, path, path + ".csv"}).seconds);
+            if (r % 2 == 0)
+                runPeer();
         }
         state.SetIterationTime(median(mine));
     }

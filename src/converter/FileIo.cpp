@@ -241,17 +241,18 @@ bool SaveFile::Open(const std::string &target)
     Cancel();
     target_ = target;
     // A link keeps pointing where it did: the file it leads to is the one replaced.
-    struct stat lst;
-    if (::lstat(target.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
+    struct stat st;
+    bool exists = ::lstat(target.c_str(), &st) == 0;
+    if (exists && S_ISLNK(st.st_mode)) {
         if (char *real = ::realpath(target.c_str(), nullptr)) {
             target_ = real;
             std::free(real);
         }
+        exists = ::stat(target_.c_str(), &st) == 0;
     }
     // Only a file can be replaced: a folder (or a device) of that name cannot be created as one.
-    struct stat tst;
-    if (::stat(target_.c_str(), &tst) == 0 && !S_ISREG(tst.st_mode)) {
-        errno = S_ISDIR(tst.st_mode) ? EISDIR : EEXIST;
+    if (exists && !S_ISREG(st.st_mode)) {
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EEXIST;
         return false;
     }
     temp_ = target_ + ".XXXXXX";
@@ -261,9 +262,8 @@ bool SaveFile::Open(const std::string &target)
         return false;
     }
     // The new file gets the old one's permissions, or those of any new file.
-    struct stat st;
     mode_t mode;
-    if (::stat(target_.c_str(), &st) == 0) {
+    if (exists) {
         mode = st.st_mode & 07777;
     } else {
         const mode_t mask = ::umask(0);
@@ -272,7 +272,6 @@ bool SaveFile::Open(const std::string &target)
     }
     ::fchmod(fd_, mode);
     failed_ = false;
-    written_ = 0;
     return true;
 }
 
@@ -280,16 +279,14 @@ bool SaveFile::Write(const void *bytes, size_t n)
 {
     if (fd_ < 0 || failed_)
         return false;
+    // The blocks are not pushed to the disk one by one as they come (sync_file_range): that
+    // made each save wait on the device, most of a small song's conversion time, and the
+    // file system writes out a file renamed over another before the rename counts all the
+    // same.
     if (!writeAll(fd_, static_cast<const char *>(bytes), n)) {
         failed_ = true;
         return false;
     }
-#ifdef __linux__
-    // Start writing what is there to the disk while the rest is made: a file renamed over
-    // another is written out by the file system before the rename ends.
-    ::sync_file_range(fd_, off_t(written_), off_t(n), SYNC_FILE_RANGE_WRITE);
-#endif
-    written_ += n;
     return true;
 }
 

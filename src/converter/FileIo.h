@@ -85,7 +85,6 @@ private:
     std::string target_, temp_;
     int fd_ = -1;
     bool failed_ = false;
-    uint64_t written_ = 0;
 };
 
 // The folder of the running program (no trailing separator); empty when unknown.

@@ -68,6 +68,7 @@ TEST(FileIo, SaveFileReplacesTheTargetOnlyWhenCommitted)
     // A link stays a link; the file it leads to is replaced.
     const QString real = dir.filePath("real.txt"), link = dir.filePath("link.txt");
     put(real, "old");
+    ASSERT_EQ(::chmod(real.toLocal8Bit().constData(), 0600), 0);
     ASSERT_TRUE(QFile::link(real, link));
     {
         SaveFile f;
@@ -77,6 +78,7 @@ TEST(FileIo, SaveFileReplacesTheTargetOnlyWhenCommitted)
     }
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(contents(real), "new");
+    EXPECT_EQ(modeOf(real), mode_t(0600)) << "the file behind a link keeps its permissions, not the link's";
 
     // No file can be made in a folder that is not there.
     SaveFile none;
