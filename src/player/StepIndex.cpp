@@ -318,6 +318,7 @@ bool StepIndex::nodesin(midifpointer head, int32_t key, int32_t lo, int32_t hi, 
         std::sort(found_.begin(), found_.end(), [](const Entry &a, const Entry &b) { return a.order < b.order; });
     for (const Entry &e : found_)
         out.push_back(e.node);
+    ++answers_;
     return true;
 }
 

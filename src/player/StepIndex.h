@@ -105,6 +105,8 @@ public:
     long builds() const { return builds_; }
     // Number of times a node was found away from where the index put it.
     long stales() const { return stales_; }
+    // Number of nodesin() calls the index answered.
+    long answers() const { return answers_; }
 
 protected:
     // A counted edit the index followed: `before` is the count before it.
@@ -145,7 +147,7 @@ private:
     std::vector<Entry> visits_;
     std::vector<Entry> found_;
     bool wide_ = false;  // a node time beyond 0..65535
-    long builds_ = 0, stales_ = 0;
+    long builds_ = 0, stales_ = 0, answers_ = 0;
 };
 
 // The nodes of one list a walk marked played (one flag of each node), so that a new pass clears

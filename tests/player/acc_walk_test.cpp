@@ -317,6 +317,7 @@ TEST_F(AccWalk, OnPointTriggersFromTheIndexSendTheSameBytes)
             accwalk::everynode = mainwalkfull = false;
             start(set, seed);
             const long stales = accindex.stales() + mainindex.stales();
+            const long answers = accindex.answers() + mainindex.answers();
             const auto indexed = run(150, edits);
             // The triggers' own notes (the keyboard's Trig notes 72..83, the Acc notes 60..71).
             size_t fired = 0;
@@ -329,6 +330,8 @@ TEST_F(AccWalk, OnPointTriggersFromTheIndexSendTheSameBytes)
                 ASSERT_EQ(indexed.second[i], every.second[i]) << "tick " << i + 1;
             }
             EXPECT_EQ(accindex.stales() + mainindex.stales(), stales) << "an edit moved a node without being counted";
+            // Two triggers a tick; after each edit the list is walked until the index is built.
+            EXPECT_GE(accindex.answers() + mainindex.answers() - answers, 200) << "the indexes hardly served the triggers";
         }
     }
     mp->filldown = false;
