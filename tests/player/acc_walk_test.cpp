@@ -96,11 +96,14 @@ protected:
     }
     // Bytes per tick and the trigger and pulse state after each tick.
     using State = std::tuple<bool, bool, int, int, bool, bool, bool, int32_t>;
+public:
     // An edit through a handler of the program, made before the tick of its number.
     struct Edit {
         int tick;
         std::function<void()> make;
     };
+
+protected:
     std::pair<std::vector<std::vector<Bytes>>, std::vector<State>> run(int ticks, const std::vector<Edit> &edits = {})
     {
         std::vector<std::vector<Bytes>> bytes;
@@ -170,6 +173,18 @@ void mixshift(mix::RowId row, int chan, bool up)
     voiceinfo->TmUpDnChangingEx(up);
 }
 
+// Time shifts of the Acc and Acc2 lists through the Mix window at their ticks.
+std::vector<AccWalk::Edit> mixedits()
+{
+    return {
+        {17, [] { mixshift(mix::accrow, 2, true); }},
+        {41, [] { mixshift(mix::acc2row, 5, true); }},
+        {66, [] { mixshift(mix::accrow, 3, false); }},
+        {90, [] { mixshift(mix::acc2row, 6, false); }},
+        {113, [] { mixshift(mix::accrow, 1, true); }},
+    };
+}
+
 // The Acc and Acc2 steps served from their lists' index by step time send the same bytes and
 // leave the same trigger state as the walk over every node, tick by tick, while the lists are
 // edited through the Mix window between ticks; every edit was counted (no node found away from
@@ -228,13 +243,7 @@ TEST_F(AccWalk, IndexSendsTheSameBytesWhileTheListsAreEdited)
              mp->miditimevarpos2 = 1;
          }},
     };
-    const std::vector<Edit> edits{
-        {17, [] { mixshift(mix::accrow, 2, true); }},
-        {41, [] { mixshift(mix::acc2row, 5, true); }},
-        {66, [] { mixshift(mix::accrow, 3, false); }},
-        {90, [] { mixshift(mix::acc2row, 6, false); }},
-        {113, [] { mixshift(mix::accrow, 1, true); }},
-    };
+    const std::vector<Edit> edits = mixedits();
     for (const Case &c : cases) {
         for (unsigned seed : {0u, 3u, 11u}) {
             SCOPED_TRACE(std::string(c.name) + ", seed " + std::to_string(seed));
@@ -279,13 +288,9 @@ TEST_F(AccWalk, OnPointTriggersFromTheIndexSendTheSameBytes)
         {"On-Point Acc over its firing window", false, false, -2, 1},
         {"Chan Pulse and Acc Pulse", true, true, 0, 0},
     };
-    const std::vector<Edit> edits{
-        {17, [] { mixshift(mix::accrow, 2, true); }},
-        {41, [] { mixshift(mix::mainrow, 1, true); }},
-        {66, [] { mixshift(mix::accrow, 3, false); }},
-        {90, [] { mixshift(mix::mainrow, 3, false); }},
-        {113, [] { mixshift(mix::acc2row, 5, true); }},
-    };
+    std::vector<Edit> edits = mixedits();
+    edits.push_back({30, [] { mixshift(mix::mainrow, 1, true); }});
+    edits.push_back({100, [] { mixshift(mix::mainrow, 3, false); }});
     TPianoGraph &kb = *PianoGraph;
     for (const Case &c : cases) {
         for (unsigned seed : {0u, 5u}) {
