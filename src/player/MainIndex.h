@@ -27,35 +27,23 @@ public:
     // ---- nodes marked played
 
     // The walk over the list at `head` marked `n` played.
-    void pldmarked(midifpointer n, midifpointer head)
-    {
-        if (head == pldhead_ && pldcount_ < pldnodes_.size())
-            pldnodes_[pldcount_++] = n;
-        else
-            pldexact_ = false;
-    }
+    void pldmarked(midifpointer n, midifpointer head) { pld_.marked(n, head); }
     // Someone else may have marked nodes played (another walker over the list).
-    void pldunknown() { pldexact_ = false; }
+    void pldunknown() { pld_.unknown(); }
     // Clears `pld` on every node of the list that can carry it: the recorded nodes while the
     // record is known complete for this list, else (or when `whole`) the whole list.
-    void clearpld(midifpointer head, bool whole = false);
+    void clearpld(midifpointer head, bool whole = false) { pld_.clear(head, whole); }
 
 protected:
     // A follow that changed a note-off's pitch leaves the played marks as they were.
-    void tookin(uint64_t before) override
-    {
-        if (pldgen_ == before)
-            pldgen_ = listgeneration;
-    }
+    void tookin(uint64_t before) override { pld_.tookin(before); }
 
 private:
-    std::vector<midifpointer> pldnodes_ = std::vector<midifpointer>(4096);
-    size_t pldcount_ = 0;
-    bool pldexact_ = false;
-    midifpointer pldhead_ = nullptr;
-    uint64_t pldgen_ = 0;
+    PlayedMarks pld_{&midiftype::pld};
 };
 
 extern MainIndex mainindex;
 // The Acc and Acc2 lists by step time (keyed by nothing but the list).
 extern StepIndex accindex, acc2index;
+// The Acc nodes marked played in the Acc list's pass (`pld2`).
+extern PlayedMarks accplayed;

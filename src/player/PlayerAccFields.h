@@ -17,6 +17,8 @@ struct PlayerAccFields {
     int16_t mun = 0;                            // the last selected note-on of the walk
     noteset accnegoff;                          // Acc notes let through while "accneg" is on
     int32_t acc2fltr = 0;                       // Acc2 pass counter
+    // Switched on while the Main loop plays: the Acc's and the Acc2's next step joins Main's.
+    bool accjoin = false, acc2join = false;
     // Offsets of the Grid's Acc chop row markers; the second and third in use.
     int16_t stacc = 0, st2acc = 0, st3acc = 0;
     bool st2goacc = false, st3goacc = false;

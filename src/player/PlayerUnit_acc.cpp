@@ -244,8 +244,28 @@ void Tmidiplayer::accloopstage()
 
 // ---- the Acc step
 
+namespace {
+// A new pass of the Acc loop: no node is marked played.
+void accplayedclear(Tmidiplayer &p) { accplayed.clear(p.mfsustst, accwalk::everynode); }
+
+// A loop switched on while Main plays starts at Main's position, and its first step moves on
+// from there, unless Main has moved onto that step and has still to play it (a loop's step runs
+// before Main's on the tick): the loop's first step then plays it with Main instead of running a
+// step ahead of it.
+bool joinsmain(const Tmidiplayer &p, bool &join, bool follows)
+{
+    const bool j = join;
+    join = false;
+    return j && !follows && storeplay && !p.repeatbool && int32_t(p.mtimercnt) != p.lastsftim;
+}
+}  // namespace
+
 void Tmidiplayer::accadvance()
 {
+    if (joinsmain(*this, accjoin, lastbright)) {
+        mtimercnt2 = mtimercnt;
+        return;
+    }
     if (pianoroll->StayAt2->Checked() && pianoroll->gostat) {
         const int32_t len = loopnums[17];
         const int n = std::max<int>(1, numinloop);
@@ -299,9 +319,14 @@ void Tmidiplayer::accadvance()
 
 void Tmidiplayer::accloopend()
 {
+    // Played backwards (a negative step) each window is left at its start and taken again from
+    // its end, as forwards it is left at its end and taken again from its start.
+    const bool back = tadd2 < 0;
     if (pianoroll->Showing() && pianoroll->RadioGroup1->ItemIndex() == 1 && pianoroll->StayAtLp->Checked()) {
-        if (mtimercnt2 > pianoroll->gtovar)
+        if (!back && mtimercnt2 > pianoroll->gtovar)
             mtimercnt2 = pianoroll->gfromvar;
+        else if (back && mtimercnt2 < pianoroll->gfromvar)
+            mtimercnt2 = pianoroll->gtovar;
         return;
     }
     auto restart = [&] {
@@ -309,9 +334,12 @@ void Tmidiplayer::accloopend()
         ww1bool = true;
     };
     if (Form4->stayat() && !Form4->st.stayslice) {
-        if (mtimercnt2 >= acclooptovar) {
+        if (!back && mtimercnt2 >= acclooptovar) {
             restart();
             mtimercnt2 = accloopfromvar;
+        } else if (back && mtimercnt2 < accloopfromvar) {
+            restart();
+            mtimercnt2 = acclooptovar - 1;
         }
         return;
     }
@@ -319,16 +347,21 @@ void Tmidiplayer::accloopend()
         accslicewalk();
         return;
     }
-    if (mtimercnt2 > loopnums[17]) {
+    if (!back && mtimercnt2 > loopnums[17]) {
         // The step past the end is the first step of the next pass, as the Main loop's is: a
         // pass is length + 1 steps, so a loop of Main's length keeps in step with it. The Grid's
         // Chop searches on from before the restart.
         const bool chop = pianoroll->StayAt2->Checked() && pianoroll->gostat;
         mtimercnt2 = ww10 - 1 + (chop || tadd2 < 1 ? 0 : tadd2);
-        restart();
-        for (midifpointer p = mfsustst; p && p->link; p = p->link)
-            p->pld2 = false;
+    } else if (back && mtimercnt2 < ww10) {
+        // The step before the start is the first step of the next pass backwards: the pass runs
+        // the same steps, length down to the start.
+        mtimercnt2 = loopnums[17] + 1 + tadd2;
+    } else {
+        return;
     }
+    restart();
+    accplayedclear(*this);
 }
 
 void Tmidiplayer::accpulseflush()
@@ -464,10 +497,12 @@ int Tmidiplayer::accwalknode(midifpointer n, const AccReads &r)
         } else if (acctimematch(*this, *n)) {
             gotz = true;
             n->pld2 = true;
+            accplayed.marked(n, mfsustst);
         }
     } else if (acctimematch(*this, *n)) {
         gotz = true;
         n->pld2 = true;
+        accplayed.marked(n, mfsustst);
     }
     // 9.5 The Acc slicer's Syncop gate at the part's position, for Mix-set channels.
     if (gotz && n->midinum > 10 && chanHas(voiceinfo->mixchns2, chan) && !slice::passes(Form4->st.sync, tcnttmp))
@@ -727,29 +762,36 @@ void Tmidiplayer::midi_in_ntrlon()
     if (inplayacc2)
         return;
     inplayacc2 = true;
-    // 1. One step, backwards while the Acc step is negative.
-    mtimercntntrl += tadd2 < 0 ? -1 : 1;
+    // 1. One step, backwards while the Acc step is negative. The pass counter counts the
+    // steps since the pass began (the slice note length releases on its multiples).
+    const bool back = tadd2 < 0;
+    if (joinsmain(*this, acc2join, lastbrightacc))
+        mtimercntntrl = mtimercnt;
+    else
+        mtimercntntrl += back ? -1 : 1;
+    if (++acc2fltr > 600000)
+        acc2fltr = 1;
     auto clearplayed = [&] {
         for (midifpointer p = ntrlst; p && p->link; p = p->link)
             p->pld3 = false;
     };
-    // 2.-3.
+    // 2.-3. Backwards each window is left at its start and taken again from its end.
     if (pianoroll->Showing() && pianoroll->RadioGroup1->ItemIndex() == 2 && pianoroll->StayAtLp->Checked()) {
-        if (mtimercntntrl > pianoroll->gtovar) {
-            mtimercntntrl = pianoroll->gfromvar;
+        if (!back ? mtimercntntrl > pianoroll->gtovar : mtimercntntrl < pianoroll->gfromvar) {
+            mtimercntntrl = !back ? pianoroll->gfromvar : pianoroll->gtovar;
             clearplayed();
         }
     } else if (Form5->stayat() && !Form5->st.stayslice) {
-        if (mtimercntntrl >= acc2looptovar) {
-            mtimercntntrl = acc2loopfromvar;
+        if (!back ? mtimercntntrl >= acc2looptovar : mtimercntntrl < acc2loopfromvar) {
+            mtimercntntrl = !back ? acc2loopfromvar : acc2looptovar - 1;
             acc2fltr = 1;
         }
     } else if (Form5->st.stayslice) {
         acc2slicewalk();
-    } else if (mtimercntntrl > acc2loop) {
+    } else if (!back ? mtimercntntrl > acc2loop : mtimercntntrl < ww10) {
         // Steps 0..length as the Acc and Main loops: a note at time = length plays, and the
         // step past the end is the first step of the next pass (length + 1 steps a pass).
-        mtimercntntrl = ww10;
+        mtimercntntrl = !back ? ww10 : acc2loop;
         acc2fltr = ww10 - 1;
         clearplayed();
     }

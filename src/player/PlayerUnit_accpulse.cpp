@@ -7,12 +7,56 @@
 #include "keyboard/KbTrig.h"
 #include "keyboard/piangraph.h"
 #include "midi/layout.h"
+#include "player/AccWalk.h"
+#include "player/MainIndex.h"
+#include "player/PlayerMainReads.h"
 #include "player/RecordUnit.h"
 
 namespace {
 bool inrange(int v, int lo, int hi) { return v >= lo && v <= hi; }
 // The time a trigger compares: the low 16 bits of miditime, signed.
 int32_t time16(int32_t t) { return static_cast<int16_t>(static_cast<uint16_t>(t & 0xFFFF)); }
+
+// Visits in list order the nodes of the list at `head` whose time lies in lo..hi (by its low 16
+// bits with `low16`), until `visit` says it is done, taking them from the list's index when it
+// can say; else, or once the list was edited under the visits, node by node. `visit` tests the
+// time itself: the walk hands it every node.
+template <class Visit>
+void visitat(StepIndex &index, midifpointer head, int32_t key, int32_t lo, int32_t hi, bool low16, Visit &&visit)
+{
+    // The walks' references (tests, benchmarks) walk every node.
+    const bool walk = &index == &mainindex ? mainwalkfull || mainindexoff : accwalk::everynode || accwalk::indexoff;
+    std::vector<midifpointer> found;
+    midifpointer from = head;
+    if (!walk && index.nodesin(head, key, lo, hi, low16, found)) {
+        const uint64_t gen = listgeneration;
+        from = nullptr;
+        for (midifpointer n : found) {
+            if (visit(n))
+                return;
+            if (listgeneration != gen) {
+                from = n->link;
+                break;
+            }
+        }
+    }
+    for (midifpointer n = from; n && n->link; n = n->link)
+        if (visit(n))
+            return;
+}
+
+// Visits the Acc nodes that may fire at the Acc counter (Tmidiplayer::accfiresat), in list
+// order, until `visit` is done.
+template <class Visit>
+void visitacc(Tmidiplayer &p, Visit &&visit)
+{
+    const bool exact = p.repeatbool || (p.repup == 0 && p.repdn == 0);
+    const int64_t lo = exact ? p.mtimercntaccrep : int64_t(p.mtimercntaccrep) + p.repdn;
+    const int64_t hi = exact ? p.mtimercntaccrep : int64_t(p.mtimercntaccrep) + p.repup;
+    // A window beyond the time range is never answered by the index: the walk.
+    const bool inside = lo >= INT32_MIN && hi <= INT32_MAX;
+    visitat(accindex, p.mfsustst, 0, inside ? int32_t(lo) : 1, inside ? int32_t(hi) : INT32_MAX, false, visit);
+}
 }  // namespace
 
 // The keyboard slot (pitch class) of an Acc trigger note: the row whose drawn note plus the Acc
@@ -78,9 +122,18 @@ void Tmidiplayer::trigforrepeat()
     const bool bymidij = SelectFiltered->Checked() && SessionForm && SessionForm->add->Checked() &&
                          SessionForm->add->Caption() == "Delete";
     const int32_t at = mtimercntrep % mainloop;
-    midifpointer n = mainst;
-    while (n && n->link && (bymidij ? time16(n->midij) : time16(n->miditime)) != at)
-        n = n->link;
+    midifpointer n = nullptr;
+    if (bymidij) {
+        for (n = mainst; n && n->link && time16(n->midij) != at;)
+            n = n->link;
+    } else {
+        visitat(mainindex, mainst, mainloop, at, at, true, [&](midifpointer p) {
+            if (time16(p->miditime) != at)
+                return false;
+            n = p;
+            return true;
+        });
+    }
     if (!n || !n->link)
         return;
     // 4.-5.
@@ -238,6 +291,7 @@ bool Tmidiplayer::accfiresat(const midiftype &n) const
     return n.miditime >= mtimercntaccrep + repdn && n.miditime <= mtimercntaccrep + repup;
 }
 
+
 // "On-Point Acc=/#": while its series runs the note counts instead of firing.
 bool Tmidiplayer::accseriescount()
 {
@@ -287,20 +341,21 @@ void Tmidiplayer::Acctrigforrepeat()
     // 2.
     accrepcounter(true);
     // 3.
-    for (midifpointer n = mfsustst; n && n->link; n = n->link) {
+    visitacc(*this, [&](midifpointer n) {
         if (kb.stoptrig || !n->midion || mtimercntaccrep == lastsftimaccrep || !accfiresat(*n))
-            continue;
+            return false;
         if (accseriescount())
-            continue;
+            return false;
         if (!accgate(*n, mtimercntaccrep))
-            continue;
+            return false;
         accexgo = true;
         ply3 = accnotefilter(*n);
         if (ply3 && accfire(n, mtimercntaccrep, false))
-            return;
+            return true;
         if (accexgo && allgoo2)
             triggerreset();
-    }
+        return false;
+    });
 }
 
 // One fire of the Acc pattern from node n (walk or plain mode). `inl`: the Acc step's own fire
@@ -429,23 +484,23 @@ void Tmidiplayer::repeatchanrepeat()
         return;
     const int32_t at = repmtimercntrep % mainloop;
     // 3. Every node at the counter; the first that sends ends the call.
-    for (midifpointer n = mainst; n && n->link; n = n->link) {
+    visitat(mainindex, mainst, mainloop, at, at, true, [&](midifpointer n) {
         const int ch = n->midichan;
         if (time16(n->miditime) != at || !n->midion || n->midinum <= 20 || !inrange(ch, 1, 16) || repeatvar[ch] < 2)
-            continue;
+            return false;
         timesftV = (timesftV2[ch] > 1 && mainsftim % timesftV2[ch] == 0) ? 1 : 0;
         const int swgplr = swgbplr && (mainsftim % 3 == remainplr || mainsftim % 4 == remainplr) ? 1 : 0;
         if ((mainsftim + trg + repeatoffset[ch]) % repeatvar[ch] != timesftV)
-            continue;
+            return false;
         if (!syncopgate(mainsftim, trigslowplr + swgplr, trigslowrem, trigslowset))
-            continue;
+            return false;
         ply = trigaccfilter();
         if (ply && trigseriescount())
             ply = false;
         if (ply && staglngth && !kb.trigstgate(kbtrig::Trig))
             ply = false;
         if (!ply || !kb.trigonly || !chanHas(kb.trigchans, ch) || !inrange(n->midinum, 31, 111) || kb.stoptrig)
-            continue;
+            return false;
         // The previous pulse note is released before the gate.
         // The release names the note this pulse sent, not what its slot holds now.
         if (!kb.uselength && chanpulsenum > 0) {
@@ -465,13 +520,13 @@ void Tmidiplayer::repeatchanrepeat()
                            evaluated && kbtrig::syncop(repmtimercntrep, 0, kb.trigslow, 0, swg, kb.trigslowrem,
                                                        kb.trigslowset),
                            kb.inverttrig))
-            continue;
+            return false;
         trigwalkfire(kbtrig::Trig, n, ch, kbtrig::walkbound(kbtrig::Trig));
         if (chanHas(midiinchans, kb.holdchn) || !inrange(kb.onpt[kb.trigaccfi], 31, 119))
-            continue;
+            return false;
         trigsend(n, repmtimercntrep, replastsftimrep, true);
-        return;
-    }
+        return true;
+    });
 }
 
 // The Acc filter of Acc Pulse: under the Repeat Count it looks one step either side.
@@ -498,26 +553,25 @@ void Tmidiplayer::repeatchanrepeat2()
         return;
     repeatvnum2.clear();
     accrepcounter(false);
-    for (midifpointer n = mfsustst; n && n->link; n = n->link) {
+    visitacc(*this, [&](midifpointer n) {
         const int ch = n->midichan;
         if (!accfiresat(*n) || mtimercntaccrep == lastsftimaccrep || !inrange(ch, 1, 16) ||
             !chanHas(kb.acctrigchans, ch))
-            continue;
+            return false;
         ply3 = accpulsefilter(*n);
         if (ply3 && n->midion && accseriescount())
-            continue;
+            return false;
         if (!ply3 || !n->midion || n->midinum <= 20 || repeatv2 < 2 || qrepeatvar[ch] < 2)
-            continue;
+            return false;
         qtimesftV = (qtimesftV2[ch] >= 2 && mainsftim % qtimesftV2[ch] == 0) ? 1 : 0;
         if ((qrepeatoffset[ch] + mainsftim) % qrepeatvar[ch] != qtimesftV || repeatvnum2.has(n->midinum))
-            continue;
+            return false;
         if (!n->match)
             repeatvnum2.add(n->midinum);
         if (!kb.acctrig->Checked() || !inrange(n->midinum, 31, 111) || kb.stoptrig)
-            continue;
-        if (accpulsefire(n, mtimercntaccrep))
-            return;
-    }
+            return false;
+        return accpulsefire(n, mtimercntaccrep);
+    });
 }
 
 // The Acc slot of a pulse fire: slot step, "=" term and Syncop gate at counter c (with the

@@ -396,11 +396,17 @@ void Tmidiplayer::AddChnnMouseUp(TObject *, TMouseButton Button, TShiftState, in
 
 // ---- the Acc play switch
 
+namespace {
+// The Main loop player runs on the tick (a loop the Acc and Acc2 can join).
+bool mainloopruns(const Tmidiplayer &p) { return storeplay && !p.repeatbool && !p2active; }
+}  // namespace
+
 void Tmidiplayer::playsustClick()
 {
     accexpand->setChecked(false);
     msustain = !msustain;
     accnegoff.clear();
+    accjoin = false;
     if (!msustain) {
         kbonpoint::hiddenboxes().addpnt->setChecked(false);
         kbonpoint::hiddenboxes().addpnt->setEnabled(true);
@@ -423,9 +429,10 @@ void Tmidiplayer::playsustClick()
     tmoffsetlb->setCaption(std::to_string(tmoffset));
     sustainonoff->setCaption("on");
     playsust->setCaption("On");
-    // The Acc starts where the Main loop is.
+    // The Acc starts where the Main loop is; its first step then joins the step Main is at.
     if (storeplay || repeatbool) {
         mtimercnt2 = mtimercnt;
+        accjoin = mainloopruns(*this);
         if (accpunch)
             accpunchvar = mtimercnt;
     }
@@ -545,8 +552,10 @@ void Tmidiplayer::ntrlplayClick(TObject *)
         if (ntrlon) {
             for (TCheckBox *b : {GuitarGraph->onptchan, GuitarGraph->acck}) b->setChecked(false);
             mtimercntntrl = mtimercnt;
+            acc2join = mainloopruns(*this);
             started();
         } else {
+            acc2join = false;
             ntrlplay->setCaption("Off");
             resetoutput();
         }

@@ -704,8 +704,10 @@ void RcUnit::accmainrcstep()
             rcacclabel(n, false);
             rcaccdelay(n, false);
             // Without placed points the count position repeats at every count.
-            if (p.repeatkps.any())
+            if (p.repeatkps.any()) {
                 n->pld2 = true;
+                accplayed.unknown();
+            }
             if (mixmute() && !chanHas(voiceinfo->mixchns2, n->midichan))
                 continue;
             rcaccnote(n, RcList::AccMain);
@@ -809,8 +811,10 @@ void RcUnit::rcaccplay(midifpointer head, bool newpass, int32_t centre, int16_t 
         if (n->pld2 || (mixmute() && !chanHas(mix, n->midichan)) || n->miditime < lo || n->miditime > hi ||
             n->midinum < 21 || chanHas(p.midiinchans, n->midichan))
             return;
-        if (placed)
+        if (placed) {
             n->pld2 = true;
+            accplayed.unknown();
+        }
         if (n->midion) {
             rcacclabel(n, which == RcList::Acc2);
             rcaccdelay(n, which == RcList::Acc2);

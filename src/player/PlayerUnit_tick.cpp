@@ -39,6 +39,19 @@ void countaccclock(Tmidiplayer &p)
     if (!(p.repeatbooldub || p.repeatboolacc) || at(p.mainsftim, p.addmodspin2->Value()))
         ++p.accsftim;
 }
+
+// While Player 2 owns the tick Player 1's own stages do not run, but its Acc and Acc2 loops go
+// on: their clocks count as the tick would count them.
+void p2accclocks(Tmidiplayer &p, bool onclock)
+{
+    countaccclock(p);
+    if (p.acc2sfv > 1 && !onclock)
+        ++p.acc2sftim;
+    if (!Form4->stayat())
+        ++p.acc1fltr;
+    for (int32_t *c : {&p.accsftim, &p.acc2sftim, &p.acc1fltr})
+        wrap(*c);
+}
 }  // namespace
 
 // One tick on an outside clock: Player 2's while it plays, else the player's own.
@@ -46,10 +59,8 @@ void Tmidiplayer::runtick()
 {
     if (p2active) {
         player2tick(this);
-        // Player 1's Acc steps on the clock messages meanwhile (its own tick does not run):
-        // its clock counts as that tick would count it.
-        countaccclock(*this);
-        wrap(accsftim);
+        // Player 1's Acc steps on the clock messages meanwhile (its own tick does not run).
+        p2accclocks(*this, true);
     } else {
         Timer1Timer(this);
     }
@@ -93,10 +104,14 @@ void Tmidiplayer::tickstages(TObject *Sender)
     // clears the whole list.
     if (repeatbool)
         mainindex.pldunknown();
-    // 2. Player 2 owns the tick.
+    // 2. Player 2 owns the tick; Player 1's Acc and Acc2 loops step on beside it, as they
+    // do on the outside clock.
     if (p2active) {
-        if (!onclock)
+        if (!onclock) {
             player2tick(Sender);
+            accloopstage();
+            p2accclocks(*this, false);
+        }
         return;
     }
     // 3. Acc2 and Acc loop players (per clock message on MIDI clock).

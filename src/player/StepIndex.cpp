@@ -122,10 +122,13 @@ void StepIndex::build(midifpointer head, int32_t key)
     // Counting sort by time: each step's nodes stay in list order.
     int32_t maxt = -1;
     inorder_.clear();
+    wide_ = false;
     for (midifpointer p = head; p && p->link; p = p->link) {
         inorder_.push_back(p);
         if (p->miditime >= 0 && p->miditime <= lasttime && p->miditime > maxt)
             maxt = p->miditime;
+        else if (p->miditime < 0 || p->miditime > lasttime)
+            wide_ = true;
     }
     first_.assign(size_t(maxt) + 2, 0);
     for (midifpointer p : inorder_)
@@ -280,6 +283,58 @@ bool StepIndex::addtail(int32_t from)
         visits_.push_back({p, i});
     }
     return true;
+}
+
+bool StepIndex::nodesin(midifpointer head, int32_t key, int32_t lo, int32_t hi, bool low16,
+                        std::vector<midifpointer> &out)
+{
+    out.clear();
+    // A wide window costs as much as the walk.
+    if (hi >= lo && int64_t(hi) - lo > 4096)
+        return false;
+    if (!ready(head, key)) {
+        settle(head, key);
+        return false;
+    }
+    // Read by their low 16 bits, times beyond 0..65535 would answer for times inside it.
+    if (wide_)
+        return false;
+    // Times 32768..65535 read as negative numbers by their low 16 bits.
+    const int32_t top = low16 ? 32767 : lasttime;
+    found_.clear();
+    for (int32_t t = std::max(lo, 0); t <= std::min(hi, top) && size_t(t) + 1 < first_.size(); ++t)
+        for (int32_t i = first_[size_t(t)]; i < first_[size_t(t) + 1]; ++i) {
+            const Entry &e = byt_[size_t(i)];
+            if (e.node->miditime != t || !e.node->link) {
+                // Moved without a count: walk the list, build again once it has settled (the
+                // visits of a step under way stay as they are).
+                built_ = waiting_ = false;
+                ++stales_;
+                return false;
+            }
+            found_.push_back(e);
+        }
+    if (hi > lo)
+        std::sort(found_.begin(), found_.end(), [](const Entry &a, const Entry &b) { return a.order < b.order; });
+    for (const Entry &e : found_)
+        out.push_back(e.node);
+    ++answers_;
+    return true;
+}
+
+void PlayedMarks::clear(midifpointer head, bool whole)
+{
+    if (!whole && exact_ && head == head_ && listgeneration == gen_) {
+        for (size_t i = 0; i < count_; ++i)
+            nodes_[i]->*mark_ = false;
+    } else {
+        for (midifpointer p = head; p && p->link; p = p->link)
+            p->*mark_ = false;
+        exact_ = true;
+        head_ = head;
+        gen_ = listgeneration;
+    }
+    count_ = 0;
 }
 
 const std::vector<StepIndex::Entry> &StepIndex::finish()

@@ -73,6 +73,12 @@ public:
     bool addpulses(chanset32 chans);
     // Every node from list position `from` to the end.
     bool addtail(int32_t from);
+
+    // ---- nodes by time for a caller of its own (leaves the visits of a step alone)
+    // The nodes whose time lies in lo..hi, in list order, into `out`; with `low16` a time
+    // counts by its low 16 bits read as a signed number. False when the index of `head` cannot
+    // say now (the caller walks the list; a later call finds it built).
+    bool nodesin(midifpointer head, int32_t key, int32_t lo, int32_t hi, bool low16, std::vector<midifpointer> &out);
     // The gathered nodes in list order, each once. Valid until the next begin().
     const std::vector<Entry> &finish();
 
@@ -99,6 +105,8 @@ public:
     long builds() const { return builds_; }
     // Number of times a node was found away from where the index put it.
     long stales() const { return stales_; }
+    // Number of nodesin() calls the index answered.
+    long answers() const { return answers_; }
 
 protected:
     // A counted edit the index followed: `before` is the count before it.
@@ -137,7 +145,43 @@ private:
     // Every node by pitch and channel, positions as in inorder_.
     std::unique_ptr<edits::PitchBuckets> buckets_;
     std::vector<Entry> visits_;
-    long builds_ = 0, stales_ = 0;
+    std::vector<Entry> found_;
+    bool wide_ = false;  // a node time beyond 0..65535
+    long builds_ = 0, stales_ = 0, answers_ = 0;
+};
+
+// The nodes of one list a walk marked played (one flag of each node), so that a new pass clears
+// those marks instead of walking the whole list, while no one else can have marked any.
+class PlayedMarks {
+public:
+    explicit PlayedMarks(bool midiftype::*mark) : mark_(mark) {}
+    // The walk over the list at `head` marked `n`.
+    void marked(midifpointer n, midifpointer head)
+    {
+        if (head == head_ && count_ < nodes_.size())
+            nodes_[count_++] = n;
+        else
+            exact_ = false;
+    }
+    // Someone else may have marked nodes of the list.
+    void unknown() { exact_ = false; }
+    // Clears the mark on every node of the list that can carry it: the recorded nodes while the
+    // record is known complete for this list, else (or when `whole`) the whole list.
+    void clear(midifpointer head, bool whole = false);
+    // A counted edit that left the marks as they were (`before`: the count before it).
+    void tookin(uint64_t before)
+    {
+        if (gen_ == before)
+            gen_ = listgeneration;
+    }
+
+private:
+    bool midiftype::*mark_;
+    std::vector<midifpointer> nodes_ = std::vector<midifpointer>(4096);
+    size_t count_ = 0;
+    bool exact_ = false;
+    midifpointer head_ = nullptr;
+    uint64_t gen_ = 0;
 };
 
 // A trigger mark: a note-on beyond the loop end the Main walk must visit on every step.

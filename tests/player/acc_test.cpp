@@ -123,6 +123,50 @@ TEST_F(Acc, OwnClockStepsWrapsAndPlaysEveryPass)
     }
 }
 
+// Played backwards (the count arrows' down button), the Acc runs from its end down to its start
+// and is taken again from its end, pass after pass, as forwards it is taken again from its start:
+// the whole loop, or the Acc slicer's Stay At window (whose notes strike again each pass).
+TEST_F(Acc, BackwardsTakesTheLoopAgainFromItsEnd)
+{
+    struct Case {
+        const char *name;
+        bool stayat;
+        TickBytes expect;
+    };
+    const Bytes again62 = off(2, 62), again60 = off(2, 60);  // the Stay At's release before a strike
+    const std::vector<Case> cases{
+        // Positions 6 5 4 3 2 1 0, then 6 again: a pass is length + 1 steps.
+        {"whole loop", false,
+         {{1, {off(2, 62)}}, {3, {off(2, 60), on(2, 62, 90)}}, {5, {on(2, 60, 90)}},
+          {8, {off(2, 62)}}, {10, {off(2, 60), on(2, 62, 90)}}, {12, {on(2, 60, 90)}}}},
+        // Window 2..4: positions 4 3 2, then 4 again.
+        {"Stay At window", true,
+         {{1, {off(2, 60), again62, on(2, 62, 90)}}, {3, {again60, on(2, 60, 90)}},
+          {4, {off(2, 60), again62, on(2, 62, 90)}}, {6, {again60, on(2, 60, 90)}},
+          {7, {off(2, 60), again62, on(2, 62, 90)}}, {9, {again60, on(2, 60, 90)}},
+          {10, {off(2, 60), again62, on(2, 62, 90)}}, {12, {again60, on(2, 60, 90)}}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        playAcc({{2, 60, true}, {4, 60, false}, {4, 62, true}, {6, 62, false}}, 6);
+        mp->accsfv = 1;
+        if (c.stayat) {
+            Form4->StayAtLp->Click();
+            ASSERT_TRUE(Form4->stayat());
+            mp->accloopfromvar = 2;
+            mp->acclooptovar = 5;
+        }
+        rcunit(*mp).UpDnplaycnt->OnClick(nullptr, btPrev);
+        ASSERT_EQ(mp->tadd2, -1);
+        mem->clearSent();
+        EXPECT_EQ(run(12), c.expect);
+        if (c.stayat)
+            Form4->StayAtLp->Click();
+        rcunit(*mp).UpDnplaycnt->OnClick(nullptr, btNext);
+    }
+}
+
 // Switched off and on again where its next step is the step time it last walked, the Acc plays
 // that step's notes: the no-advance guard only stands between two walks of one start.
 TEST_F(Acc, RestartAtTheLastStepTimePlaysItsNotes)
@@ -250,8 +294,8 @@ TEST_F(Acc, FollowsMainNotesAndStepsAcc2)
                                           on(3, 71, 90), on(2, 65, 90)}));
 }
 
-// Acc2 on its own clock: one tick a step (backwards with a negative Acc step), the wrap on
-// reaching its length, only the channels of the Mix Acc2 row.
+// Acc2 on its own clock: one tick a step (backwards with a negative Acc step), the wrap past
+// either end, only the channels of the Mix Acc2 row.
 TEST_F(Acc, Acc2StepsWrapsAndPlaysOnlyItsMixRow)
 {
     mainst = mp->mf12st;
@@ -271,10 +315,13 @@ TEST_F(Acc, Acc2StepsWrapsAndPlaysOnlyItsMixRow)
     // pass starts: 0 (60), 1 (61).
     const TickBytes expect{{1, {on(3, 61, 90)}}, {3, {on(3, 62, 90)}}, {4, {on(3, 60, 90)}}, {5, {on(3, 61, 90)}}};
     EXPECT_EQ(run(5), expect);
-    // Backwards: from 1 down to 0.
+    // Backwards: from 1 down to 0 (its note played in this pass), then from the end again: 3
+    // (62), 2, 1 (61), 0 (60), 3 (62).
     mp->tadd2 = -1;
     EXPECT_EQ(run(1), (TickBytes{}));
     EXPECT_EQ(mp->mtimercntntrl, 0);
+    EXPECT_EQ(run(5), (TickBytes{{1, {on(3, 62, 90)}}, {3, {on(3, 61, 90)}}, {4, {on(3, 60, 90)}},
+                                 {5, {on(3, 62, 90)}}}));
     // Off: the switch releases everything on the port.
     mp->ntrlplayClick(nullptr);
     EXPECT_FALSE(mp->ntrlon);

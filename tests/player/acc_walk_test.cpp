@@ -5,6 +5,7 @@
 
 #include "player/AccWalk.h"
 #include "player/MainIndex.h"
+#include "player/PlayerMainReads.h"
 #include "player/RepeatCountUnit.h"
 
 #include <functional>
@@ -95,11 +96,14 @@ protected:
     }
     // Bytes per tick and the trigger and pulse state after each tick.
     using State = std::tuple<bool, bool, int, int, bool, bool, bool, int32_t>;
+public:
     // An edit through a handler of the program, made before the tick of its number.
     struct Edit {
         int tick;
         std::function<void()> make;
     };
+
+protected:
     std::pair<std::vector<std::vector<Bytes>>, std::vector<State>> run(int ticks, const std::vector<Edit> &edits = {})
     {
         std::vector<std::vector<Bytes>> bytes;
@@ -169,6 +173,18 @@ void mixshift(mix::RowId row, int chan, bool up)
     voiceinfo->TmUpDnChangingEx(up);
 }
 
+// Time shifts of the Acc and Acc2 lists through the Mix window at their ticks.
+std::vector<AccWalk::Edit> mixedits()
+{
+    return {
+        {17, [] { mixshift(mix::accrow, 2, true); }},
+        {41, [] { mixshift(mix::acc2row, 5, true); }},
+        {66, [] { mixshift(mix::accrow, 3, false); }},
+        {90, [] { mixshift(mix::acc2row, 6, false); }},
+        {113, [] { mixshift(mix::accrow, 1, true); }},
+    };
+}
+
 // The Acc and Acc2 steps served from their lists' index by step time send the same bytes and
 // leave the same trigger state as the walk over every node, tick by tick, while the lists are
 // edited through the Mix window between ticks; every edit was counted (no node found away from
@@ -227,13 +243,7 @@ TEST_F(AccWalk, IndexSendsTheSameBytesWhileTheListsAreEdited)
              mp->miditimevarpos2 = 1;
          }},
     };
-    const std::vector<Edit> edits{
-        {17, [] { mixshift(mix::accrow, 2, true); }},
-        {41, [] { mixshift(mix::acc2row, 5, true); }},
-        {66, [] { mixshift(mix::accrow, 3, false); }},
-        {90, [] { mixshift(mix::acc2row, 6, false); }},
-        {113, [] { mixshift(mix::accrow, 1, true); }},
-    };
+    const std::vector<Edit> edits = mixedits();
     for (const Case &c : cases) {
         for (unsigned seed : {0u, 3u, 11u}) {
             SCOPED_TRACE(std::string(c.name) + ", seed " + std::to_string(seed));
@@ -257,6 +267,84 @@ TEST_F(AccWalk, IndexSendsTheSameBytesWhileTheListsAreEdited)
             EXPECT_GE(accindex.builds() + acc2index.builds() - builds, long(edits.size())) << "the index was hardly used";
         }
     }
+}
+
+
+// The on-point triggers at their counters ("On-Point Trig" and "Chan Pulse" over the Main list,
+// "On-Point Acc" at its counter or over its firing window, "Acc Pulse"), run here by the
+// keyboard's Fill on every Main step, take the nodes at the counter from the lists' indexes: the
+// same bytes and trigger state tick by tick as the walks from the list heads, pass after pass
+// (the Acc played marks cleared at each pass end from the nodes marked), while the Main, Acc and
+// Acc2 lists are edited through the Mix window; no edit was missed.
+TEST_F(AccWalk, OnPointTriggersFromTheIndexSendTheSameBytes)
+{
+    struct Case {
+        const char *name;
+        bool chanpulse, accpulse;
+        int repdn, repup;
+    };
+    const Case cases[] = {
+        {"On-Point Trig and On-Point Acc", false, false, 0, 0},
+        {"On-Point Acc over its firing window", false, false, -2, 1},
+        {"Chan Pulse and Acc Pulse", true, true, 0, 0},
+    };
+    std::vector<Edit> edits = mixedits();
+    edits.push_back({30, [] { mixshift(mix::mainrow, 1, true); }});
+    edits.push_back({100, [] { mixshift(mix::mainrow, 3, false); }});
+    TPianoGraph &kb = *PianoGraph;
+    for (const Case &c : cases) {
+        for (unsigned seed : {0u, 5u}) {
+            SCOPED_TRACE(std::string(c.name) + ", seed " + std::to_string(seed));
+            auto set = [&] {
+                mp->chanrepeat2->setChecked(c.accpulse);
+                mp->ChanRepeat->setChecked(c.chanpulse);
+                std::mt19937 g(seed + 1);
+                auto pick = [&g](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(g); };
+                for (int i = 0; i < 30; ++i) {
+                    const int t = pick(0, 46), note = pick(36, 90), ch = pick(1, 4);
+                    add(mp->mf12st, t, note, true, ch);
+                    add(mp->mf12st, t + 1, note, false, ch);
+                }
+                for (int ch = 1; ch <= 16; ++ch)
+                    mp->repeatvar[ch] = static_cast<uint8_t>(2 + ch % 2);
+                mp->repdn = static_cast<int16_t>(c.repdn);
+                mp->repup = static_cast<int16_t>(c.repup);
+                kb.onptchan->setChecked(true);
+                kb.onpointing = kb.trigonly = true;
+                kb.trigchans = 0x1E;
+                for (int i = 1; i <= 12; ++i)
+                    kb.onpt[i] = static_cast<uint8_t>(71 + i);
+                mp->filldown = true;
+            };
+            accwalk::everynode = mainwalkfull = true;
+            start(set, seed);
+            const auto every = run(150, edits);
+            accwalk::everynode = mainwalkfull = false;
+            start(set, seed);
+            const long stales = accindex.stales() + mainindex.stales();
+            const long answers = accindex.answers() + mainindex.answers();
+            const auto indexed = run(150, edits);
+            // The triggers' own notes (the keyboard's Trig notes 72..83, the Acc notes 60..71).
+            size_t fired = 0;
+            for (const auto &t : every.first)
+                for (const Bytes &b : t)
+                    fired += b.size() == 3 && (b[0] & 0xF0) == 0x90 && b[2] > 0 && b[1] >= 60 && b[1] <= 83;
+            EXPECT_GT(fired, 20u) << "the triggers fire in the run";
+            for (size_t i = 0; i < every.first.size(); ++i) {
+                ASSERT_EQ(indexed.first[i], every.first[i]) << "tick " << i + 1;
+                ASSERT_EQ(indexed.second[i], every.second[i]) << "tick " << i + 1;
+            }
+            EXPECT_EQ(accindex.stales() + mainindex.stales(), stales) << "an edit moved a node without being counted";
+            // Two triggers a tick; after each edit the list is walked until the index is built.
+            EXPECT_GE(accindex.answers() + mainindex.answers() - answers, 200) << "the indexes hardly served the triggers";
+        }
+    }
+    mp->filldown = false;
+    mp->ChanRepeat->setChecked(false);
+    mp->repdn = mp->repup = 0;
+    kb.onptchan->setChecked(false);
+    kb.onpointing = kb.trigonly = false;
+    kb.trigchans = 0;
 }
 
 }  // namespace

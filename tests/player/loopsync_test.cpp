@@ -419,15 +419,18 @@ TEST_F(LoopSync, SlicingTheLoopAndItsAccStrikesAndReleasesEachNoteOnce)
     }
 }
 
-// Under "Receive Midi Clock " with Player 2 playing, Player 1's Acc goes on stepping on the
-// clock messages at its own division: a step every `accsfv` clocks, each of its notes once a pass.
-TEST_F(LoopSync, AccKeepsItsDivisionOnTheClockWhilePlayer2Plays)
+// With Player 2 playing, Player 1's Acc goes on stepping at its own division, on the clock
+// messages under "Receive Midi Clock " as on the player's own timer: a step every `accsfv`
+// clocks or ticks, each of its notes once a pass.
+TEST_F(LoopSync, AccKeepsItsDivisionWhilePlayer2Plays)
 {
-    for (int div : {2, 3}) {
-        SCOPED_TRACE("Acc division " + std::to_string(div));
+    for (auto [clock, div] : {std::pair{true, 2}, std::pair{true, 3}, std::pair{false, 2}, std::pair{false, 3}}) {
+        SCOPED_TRACE(std::string(clock ? "outside clock" : "player's timer") + ", Acc division " +
+                     std::to_string(div));
         reset();
         reset2();
-        followClock();
+        if (clock)
+            followClock();
         playMain({{0, 60, 1}, {1, 60, 0}}, 8, 1);
         fill(5, {{0, 48, true, 6}, {1, 48, false, 6}}, 8);
         play(5);
@@ -437,7 +440,16 @@ TEST_F(LoopSync, AccKeepsItsDivisionOnTheClockWhilePlayer2Plays)
         mp->accsfv = int16_t(div);
         mp->dotimer = true;
         Hits acc;
-        for (const auto &[k, n] : clockOns(8 * div * 4))
+        Hits all;
+        if (clock) {
+            all = clockOns(8 * div * 4);
+        } else {
+            const auto ticks = perTick(8 * div * 4);
+            all = onsOf(ticks, 3);
+            for (const auto &h : onsOf(ticks, 6))
+                all.push_back(h);
+        }
+        for (const auto &[k, n] : all)
             if (n == 64 || n == 65)
                 acc.push_back({k, n});
         ASSERT_GE(acc.size(), 6u);
@@ -446,10 +458,13 @@ TEST_F(LoopSync, AccKeepsItsDivisionOnTheClockWhilePlayer2Plays)
             EXPECT_EQ(acc[k].first - acc[k - 1].first, 2 * div) << "note " << k + 1;
             EXPECT_NE(acc[k].second, acc[k - 1].second) << "note " << k + 1;
         }
+        // Player 2 kept its own loop meanwhile.
+        EXPECT_NE(std::count_if(all.begin(), all.end(), [](const auto &h) { return h.second == 48; }), 0);
         zmidiplayer->StopClick(nullptr);
         p2active = p2play = false;
         mp->stopstoreplayClick(nullptr);
-        Form1->DefainClick(nullptr);
+        if (clock)
+            Form1->DefainClick(nullptr);
     }
 }
 
@@ -491,6 +506,105 @@ TEST_F(LoopSync, Acc2HeldBySliceNoteLengthEndsBeforeItsNextStrike)
         Form5->slicenl->setValue(0);
         mp->stopstoreplayClick(nullptr);
     }
+}
+
+
+// The Acc2 slicer's note length ("slicenl") n, with its Stay At, releases the Acc2 notes it holds
+// on every n-th step of the window: never more than n of them sound at once, pass after pass,
+// and each is released before it is struck again.
+TEST_F(LoopSync, Acc2SliceNoteLengthReleasesItsHeldNotesEveryNSteps)
+{
+    for (int nl : {2, 3}) {
+        SCOPED_TRACE("note length " + std::to_string(nl));
+        reset();
+        playMain({{0, 50, 1}, {3, 50, 0}}, 8, 1);
+        playAcc2({{0, 60}, {1, 61}, {2, 62}, {3, 63}, {4, 64}, {5, 65}}, 8);
+        mp->acc2sfv = 1;
+        Form5->slicenl->setValue(nl);
+        Form5->StayAtLp->Click();
+        ASSERT_TRUE(Form5->stayat());
+        mp->acc2loopfromvar = 0;
+        mp->acc2looptovar = 6;  // the window: steps 0..5
+        mem->clearSent();
+        std::bitset<128> sounding;
+        size_t most = 0;  // from the second pass of the window on
+        int strikes = 0, tick = 0;
+        for (const auto &t : perTick(8 * 7)) {
+            ++tick;
+            for (const Bytes &b : t) {
+                if (b.size() != 3 || (b[0] & 15) != 3)
+                    continue;
+                if (isOn(b)) {
+                    EXPECT_FALSE(sounding.test(b[1])) << "note " << int(b[1]) << " struck while it sounds";
+                    sounding.set(b[1]);
+                    ++strikes;
+                } else if ((b[0] & 0xE0) == 0x80) {
+                    sounding.reset(b[1]);
+                }
+                if (tick > 8)
+                    most = std::max(most, sounding.count());
+            }
+        }
+        EXPECT_GE(strikes, 6 * 7);
+        EXPECT_EQ(most, size_t(nl));
+        Form5->StayAtLp->Click();
+        Form5->slicenl->setValue(0);
+        mp->stopstoreplayClick(nullptr);
+    }
+}
+
+// An Acc or Acc2 loop switched on while the Main loop plays joins the step Main is at, whatever
+// the moment within that step: on the player's timer (two ticks a step) and on an outside clock
+// (three clocks a step), its note at step 4 sounds in the step of the Main's note at step 4,
+// pass after pass, never a step ahead of it.
+TEST_F(LoopSync, AccAndAcc2SwitchedOnMidPlayJoinTheMainStep)
+{
+    for (bool clock : {false, true})
+        for (bool acc2 : {false, true})
+            for (int k = 1; k <= 6; ++k) {
+                SCOPED_TRACE(std::string(clock ? "outside clock" : "player's timer") + (acc2 ? ", Acc2" : ", Acc") +
+                             ", switched on after " + std::to_string(k));
+                reset();
+                if (clock)
+                    followClock();
+                playMain({{4, 60, 1}, {5, 60, 0}}, 8, 1);
+                mp->dotimer = true;
+                if (clock)
+                    clockOns(k);
+                else
+                    perTick(k);
+                if (acc2)
+                    playAcc2({{4, 64}}, 8);
+                else
+                    playAcc({{4, 64, true}, {5, 64, false}}, 8, 4);
+                mp->dotimer = true;
+                Hits h;
+                if (clock) {
+                    h = clockOns(3 * 9 * 3);
+                } else {
+                    const auto ticks = perTick(2 * 9 * 3);
+                    h = onsOf(ticks, 1);
+                    for (const auto &x : onsOf(ticks, 4))
+                        h.push_back(x);
+                }
+                std::vector<int> main, loop;
+                for (auto [t, n] : h)
+                    (n == 60 ? main : loop).push_back(t);
+                std::sort(main.begin(), main.end());
+                std::sort(loop.begin(), loop.end());
+                ASSERT_GE(main.size(), 2u);
+                ASSERT_EQ(loop.size(), main.size());
+                // Within Main's step (the loop's own clock may step a tick or clock before or
+                // after Main's), and so on every pass.
+                const int step = clock ? 3 : 2;
+                for (size_t i = 0; i < main.size(); ++i) {
+                    EXPECT_LT(std::abs(loop[i] - main[i]), step) << "pass " << i + 1;
+                    EXPECT_EQ(loop[i] - main[i], loop[0] - main[0]) << "pass " << i + 1;
+                }
+                mp->stopstoreplayClick(nullptr);
+                if (clock)
+                    Form1->DefainClick(nullptr);
+            }
 }
 
 }  // namespace
