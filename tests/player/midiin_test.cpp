@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace {
 
@@ -107,11 +108,11 @@ TEST_F(PlayerMidiIn, ClockTicksPlayTheMainLoopOneStepPerThreeClocks)
 TEST_F(PlayerMidiIn, MidiInPlyrModes)
 {
     mp->miplyr->setChecked(true);
-    // Plain: each accepted note-on (velocity 0 too) ticks once; clocks tick nothing.
+    // Plain: each accepted note-on ticks once; clocks tick nothing.
     uint32_t t0 = ticks();
     clocks(5);
     send({0x90, 60, 90});
-    send({0x90, 62, 0});
+    send({0x90, 62, 90});
     send({0x80, 60, 0});
     send({0x91, 64, 90});  // channel 2 is not among the chosen ones
     EXPECT_EQ(ticks() - t0, 2u);
@@ -153,6 +154,61 @@ TEST_F(PlayerMidiIn, MidiInPlyrModes)
     t0 = ticks();
     send({0x90, 60, 90});
     EXPECT_EQ(ticks() - t0, 1u);
+}
+
+// Many keyboards send every key release as a note-on of velocity 0. A key struck and let go
+// that way must fire each incoming-note path once, on the strike, exactly as with a 0x80
+// release: one tick with "Midi In Plyr", one pattern with "Midi In Trig", one Acc step.
+TEST_F(PlayerMidiIn, AReleaseSentAsVelocityZeroFiresNothing)
+{
+    struct Case {
+        const char *what;
+        std::function<void()> arm, disarm;
+    };
+    const Case cases[] = {
+        {"Midi In Plyr", [&] { mp->miplyr->setChecked(true); }, [&] { mp->miplyr->setChecked(false); }},
+        {"Midi In Trig", [&] { armChordTrig(mp); }, [&] { mp->miacc->setChecked(false); }},
+        {"Acc per note",
+         [&] {
+             mp->keyplayingmi = true;  // lets the notes in
+             mp->mispin3->setVisible(true);
+             mp->accsfv = 2;
+             mp->accsftim = 0;
+         },
+         [&] {
+             mp->keyplayingmi = false;
+             mp->mispin3->setVisible(false);
+         }},
+    };
+    mp->storemidiin->setEnabled(true);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.arm();
+        struct Fired {
+            uint32_t ticks, accsteps;
+            std::vector<Bytes> bytes;
+            bool operator==(const Fired &) const = default;
+        };
+        auto strike = [&](std::initializer_list<uint8_t> m) {
+            const uint32_t t0 = ticks(), a0 = mp->accpunchcalls;
+            mem->clearSent();
+            send(m);
+            return Fired{ticks() - t0, mp->accpunchcalls - a0, sent()};
+        };
+        const Fired nothing{0, 0, {}};
+        EXPECT_NE(strike({0x90, 50, 90}), nothing) << "the strike fires";
+        EXPECT_TRUE(mp->midiinon);
+        EXPECT_EQ(mp->storemidiin->Font().Style(), TFontStyles{fsItalic});
+        EXPECT_EQ(strike({0x80, 50, 64}), nothing);
+        const Fired second = strike({0x90, 50, 90});
+        EXPECT_EQ(strike({0x90, 50, 0}), nothing) << "released as velocity 0: a release";
+        EXPECT_FALSE(mp->midiinon);
+        EXPECT_EQ(strike({0x90, 50, 90}), second) << "the next strike as after a 0x80 release";
+        strike({0x90, 50, 0});
+        EXPECT_EQ(mp->storemidiin->Font().Style(), TFontStyles{}) << "the Midi In caption turns plain";
+        c.disarm();
+    }
+    mp->storemidiin->setEnabled(false);
 }
 
 TEST_F(PlayerMidiIn, MidiInTrigCounterModes)
