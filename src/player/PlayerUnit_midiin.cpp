@@ -397,7 +397,11 @@ void Tmidiplayer::trigformidiin(bool midon, int16_t midchn, int midnum)
     // 1.
     if (!pg->onpointing)
         return;
-    if (++mtimercntrep > mainloop)
+    // Before the first take or play there is no Main loop (its length is -1): the counter runs
+    // on, wrapping as the clock's counters do, so the pattern's slow and syncopation steps
+    // still fall on the notes that are played.
+    const int32_t wrapat = mainloop >= 1 ? mainloop : 600000;
+    if (++mtimercntrep > wrapat)
         mtimercntrep = 1;
     // 2. Accex filter.
     bool playing = !midon || trigaccfilter();

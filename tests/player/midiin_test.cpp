@@ -343,6 +343,30 @@ TEST_F(PlayerMidiIn, IncomingNoteTriggersTheChordOnAnotherChannel)
 
 namespace {
 
+// The Trig's counter walks with the incoming notes whether or not a loop has played: with
+// "Slow" 2 every second note fires, at start-up (no Main loop yet, its length -1) as after a
+// loop of 16 steps has played.
+TEST_F(PlayerMidiIn, TheTrigCounterWalksBeforeTheFirstPlay)
+{
+    for (int32_t loop : {16, -1}) {
+        SCOPED_TRACE(loop);
+        armChordTrig(mp);
+        PianoGraph->trigslow = 2;
+        mainloop = loop;
+        mp->mtimercntrep = 1;
+        std::vector<int> fired;
+        for (int k = 1; k <= 6; ++k) {
+            mem->clearSent();
+            send({0x90, 50, 90});
+            send({0x80, 50, 0});
+            if (!sent().empty())
+                fired.push_back(k);
+        }
+        EXPECT_EQ(fired, (std::vector<int>{1, 3, 5}));
+    }
+    mp->miacc->setChecked(false);
+}
+
 TEST_F(PlayerMidiIn, TriggerSearchStopsAfterOneCycleOfEmptySlots)
 {
     PianoGraph->onptchan->setChecked(true);
