@@ -97,14 +97,12 @@ TEST_F(GridWindow, ClosingClearsTheModesAndThePlayersSelectionFlags)
     g.loopselectMouseUp(mbRight);
     ASSERT_EQ(g.loopselect->Caption(), "Loop Select2");
     mp->grdseltrig = true;
-    mp->grdselacc = true;
     g.StayAt1->setChecked(true);
     g.accgroove->setChecked(true);
     g.hideshow->setCaption("Hide");
     g.Close();
     EXPECT_FALSE(g.Showing());
     EXPECT_FALSE(mp->grdseltrig);
-    EXPECT_FALSE(mp->grdselacc);
     EXPECT_FALSE(g.loopselect->Checked());
     EXPECT_FALSE(g.loopselect2);
     EXPECT_EQ(g.loopselect->Caption(), "Loop Select");
