@@ -358,6 +358,7 @@ TEST_F(MixTest, DistributionModeChangesStylesNotColours)
     TCheckBox dist(nullptr, "Dist");
     dist.setCaption("Distrib Chan");
     dist.setChecked(true);
+    TCheckBox *const was = PianoGraph->Dist;  // the built keyboard's own box, when it has one
     PianoGraph->Dist = &dist;
     vi->setdistrib->setEnabled(true);
     vi->setdistrib->setChecked(true);
@@ -378,7 +379,7 @@ TEST_F(MixTest, DistributionModeChangesStylesNotColours)
     vi->mainClick(9);  // italic: taken out, the slot gets its neighbour back
     EXPECT_EQ(vi->m.row(mix::mainrow).style[9], mix::bold);
     EXPECT_NE(PianoGraph->distar2[1], 9);
-    PianoGraph->Dist = nullptr;
+    PianoGraph->Dist = was;
     vi->setdistrib->setChecked(false);
 }
 
@@ -387,6 +388,7 @@ TEST_F(MixTest, SetDistribWithoutTheKeyboardsBoxSwitchesChannelsAsUsual)
     // "Set Dsitrib Chan" checked while the keyboard has no "Distrib Chan" box (or it is
     // unchecked): clicks on both rows leave the distribution lists alone and do not crash.
     TCheckBox dist(nullptr, "Dist");
+    TCheckBox *const was = PianoGraph->Dist;
     for (TCheckBox *box : {static_cast<TCheckBox *>(nullptr), &dist}) {
         PianoGraph->Dist = box;
         playThree();
@@ -406,7 +408,7 @@ TEST_F(MixTest, SetDistribWithoutTheKeyboardsBoxSwitchesChannelsAsUsual)
         EXPECT_EQ(vi->m.row(mix::mainrow).style[1], mix::italic);
         vi->setdistrib->setChecked(false);
     }
-    PianoGraph->Dist = nullptr;
+    PianoGraph->Dist = was;
 }
 
 TEST_F(MixTest, PlayModeKeysSoundAndRelease)
