@@ -483,6 +483,51 @@ TEST_F(GridWindow, RightDragMovesTheSelectionOneCellPerEvent)
     selfilter = false;
 }
 
+// A selection made in the Grid replaces Player 1's Kb Lp filter, as the keyboard's and the Mix
+// window's selections do: "Kb Lp Filter" unchecked and, while the Kb Lp pattern runs without
+// humanize, its chosen section numbers dropped. A release that selects nothing leaves them.
+TEST_F(GridWindow, ASelectionEndsTheKbLpFilterAndItsSectionMarks)
+{
+    playMain({{4, 60, 1}, {6, 60, 0}}, 32);
+    mp->loopfromvar = 0;
+    mp->looptovar = 32;
+    mp->samSpin->setValue(1);
+    openGrid(33);
+    g.usekeybd->setChecked(false);
+    g.harmv->setChecked(false);
+    struct Case {
+        const char *what;
+        int row;  // 99 holds the note 60, 90 nothing
+        bool humanz;
+        bool filterkept, markskept;
+    };
+    const Case cases[] = {
+        {"a note selected", 99, false, false, false},
+        {"a note selected, humanize on", 99, true, false, true},
+        {"nothing selected", 90, false, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        mp->kblpleft = true;
+        mp->humanz = c.humanz;
+        mp->ploptions.useflt->setChecked(true);
+        mp->lastselset.reset();
+        mp->lastselset.set(3);
+        mp->llabs[3]->Font().setStyle(TFontStyles{fsBold, fsUnderline});
+        click(mbLeft, 4, c.row);
+        EXPECT_EQ(selfilter, c.row == 99) << "the selection stays";
+        EXPECT_EQ(mainst->proll, c.row == 99);
+        EXPECT_EQ(mp->ploptions.useflt->Checked(), c.filterkept);
+        EXPECT_EQ(mp->lastselset.test(3), c.markskept);
+        EXPECT_EQ(mp->llabs[3]->Font().Style().empty(), !c.markskept);
+    }
+    mp->kblpleft = mp->humanz = false;
+    mp->lastselset.reset();
+    mp->llabs[3]->Font().setStyle(TFontStyles{});
+    mp->ploptions.useflt->setChecked(false);
+    selfilter = false;
+}
+
 TEST_F(GridWindow, MoveUnderHToAccSnapsEachSectionToItsOwnAccNotes)
 {
     // Section Div 4, numinloop 24: the Acc plays 64 in the first section and 67 in the second.

@@ -318,8 +318,9 @@ TEST_F(MixTest, BoxesAndRangeRadios)
     EXPECT_EQ(sent().back(), off(16, 120));
 }
 
-// A range radio first ends Player 1's Kb Lp section marks (unless it humanizes): the 32 section
-// labels lose their style and the mark set empties.
+// A range radio first ends Player 1's Kb Lp filter and section marks (unless it humanizes): the
+// filter box unchecked, the 32 section labels lose their style and the mark set empties; the
+// radio itself stays chosen.
 TEST_F(MixTest, RangeRadiosEndTheKbLpSectionMarks)
 {
     struct Case {
@@ -332,6 +333,7 @@ TEST_F(MixTest, RangeRadiosEndTheKbLpSectionMarks)
         for (const Case &c : cases) {
             SCOPED_TRACE(radio->Caption() + " kblpleft " + std::to_string(c.kblpleft) + " secdancemid " +
                          std::to_string(c.secdancemid) + " humanz " + std::to_string(c.humanz));
+            mp->ploptions.useflt->setChecked(true);
             vi->none->setChecked(true);
             mp->kblpleft = c.kblpleft;
             mp->secdancemid = c.secdancemid;
@@ -341,6 +343,8 @@ TEST_F(MixTest, RangeRadiosEndTheKbLpSectionMarks)
             mp->llabs[3]->Font().setStyle(TFontStyles{fsBold});
             mp->llabs[30]->Font().setStyle(TFontStyles{fsUnderline});
             radio->setChecked(true);
+            EXPECT_TRUE(radio->Checked());
+            EXPECT_FALSE(mp->ploptions.useflt->Checked());
             EXPECT_EQ(mp->lastselset.none(), c.cleared);
             EXPECT_EQ(mp->llabs[3]->Font().Style().empty(), c.cleared);
             EXPECT_EQ(mp->llabs[30]->Font().Style().empty(), c.cleared);
