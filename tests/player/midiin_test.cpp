@@ -701,6 +701,49 @@ TEST_F(PlayerMidiIn, AnExportUnderMidiClockTakesTheClocksTempo)
     EXPECT_EQ(tempo, "\t    |Tempo\t | BPM=100   | micros\\quarter=600000");
 }
 
+// Recorded under an outside clock with nothing playing (after a Stop): the clock still moves the
+// recording's song position, a beat every 24 clocks, so each note struck is recorded at its own
+// time, and the export's tempo is the clock's. Here the keyboard's Trig, fired by MIDI input,
+// sounds a note at every incoming note.
+TEST_F(PlayerMidiIn, ARecordingWithNothingPlayingKeepsItsTimesUnderMidiClock)
+{
+    mp->stopstoreplayClick(mp->stopstoreplay);
+    ASSERT_FALSE(mp->dotimer);
+    armChordTrig(mp);
+    PianoGraph->onpt.fill(0);
+    PianoGraph->onpt[2] = 60;
+    miditextform->StartresetClick(nullptr);
+    ASSERT_TRUE(miditextform->recording());
+    uint32_t at = 1000;
+    for (int beat = 0; beat < 4; ++beat) {
+        mem->injectInputAt(at, {0x90, 50, 90});
+        processEvents();
+        for (int k = 0; k < 24; ++k) {
+            mem->injectInputAt(at += 25, {0xF8});
+            processEvents();
+        }
+    }
+    std::vector<std::pair<int, int>> ons;  // bar and beat of each recorded strike
+    for (recpointer r = miditextform->mr1st; r && r->link; r = r->link)
+        if (r->midion) {
+            ons.emplace_back(r->midii, r->midij);
+            EXPECT_EQ(r->midik, 0);
+        }
+    EXPECT_EQ(ons, (std::vector<std::pair<int, int>>{{1, 1}, {1, 2}, {1, 3}, {1, 4}}));
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("qv-clock-take-" + std::to_string(::getpid()) + ".txt")).string();
+    dlg->files.push_back(path);
+    miditextform->Stoprecord->Click();
+    std::ifstream in(path, std::ios::binary);
+    std::string line, tempo;
+    while (std::getline(in, line))
+        if (line.find("|Tempo") != std::string::npos)
+            tempo = line;
+    std::filesystem::remove(path);
+    EXPECT_EQ(tempo, "\t    |Tempo\t | BPM=100   | micros\\quarter=600000");
+    mp->miacc->setChecked(false);
+}
+
 // MIDI Stop releases what the program sounds: the loop's notes and whatever else the port
 // holds; the loop keeps its position for Continue, and Start goes back to the loop's start.
 TEST_F(PlayerMidiIn, MidiStopReleasesWhatSoundsStartGoesBackToTheStart)
