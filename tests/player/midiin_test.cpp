@@ -45,6 +45,22 @@ protected:
         processEvents();
     }
     uint32_t ticks() const { return mp->tickcount; }
+    // "Stop/Save" of Export Record into a file read back for its tempo line.
+    std::string savedTempoLine()
+    {
+        const std::string path = (std::filesystem::temp_directory_path() /
+                                  ("qv-clock-tempo-" + std::to_string(::getpid()) + ".txt"))
+                                     .string();
+        dlg->files.push_back(path);
+        miditextform->Stoprecord->Click();
+        std::ifstream in(path, std::ios::binary);
+        std::string line, tempo;
+        while (std::getline(in, line))
+            if (line.find("|Tempo") != std::string::npos)
+                tempo = line;
+        std::filesystem::remove(path);
+        return tempo;
+    }
 };
 
 TEST_F(PlayerMidiIn, QueuedEventsToTicks)
@@ -688,17 +704,7 @@ TEST_F(PlayerMidiIn, AnExportUnderMidiClockTakesTheClocksTempo)
         mem->injectInputAt(1000 + 25 * k, {0xF8});
         processEvents();
     }
-    const std::string path =
-        (std::filesystem::temp_directory_path() / ("qv-clock-tempo-" + std::to_string(::getpid()) + ".txt")).string();
-    dlg->files.push_back(path);
-    miditextform->Stoprecord->Click();
-    std::ifstream in(path, std::ios::binary);
-    std::string line, tempo;
-    while (std::getline(in, line))
-        if (line.find("|Tempo") != std::string::npos)
-            tempo = line;
-    std::filesystem::remove(path);
-    EXPECT_EQ(tempo, "\t    |Tempo\t | BPM=100   | micros\\quarter=600000");
+    EXPECT_EQ(savedTempoLine(), "\t    |Tempo\t | BPM=100   | micros\\quarter=600000");
 }
 
 // Recorded under an outside clock with nothing playing (after a Stop): the clock still moves the
@@ -730,17 +736,7 @@ TEST_F(PlayerMidiIn, ARecordingWithNothingPlayingKeepsItsTimesUnderMidiClock)
             EXPECT_EQ(r->midik, 0);
         }
     EXPECT_EQ(ons, (std::vector<std::pair<int, int>>{{1, 1}, {1, 2}, {1, 3}, {1, 4}}));
-    const std::string path =
-        (std::filesystem::temp_directory_path() / ("qv-clock-take-" + std::to_string(::getpid()) + ".txt")).string();
-    dlg->files.push_back(path);
-    miditextform->Stoprecord->Click();
-    std::ifstream in(path, std::ios::binary);
-    std::string line, tempo;
-    while (std::getline(in, line))
-        if (line.find("|Tempo") != std::string::npos)
-            tempo = line;
-    std::filesystem::remove(path);
-    EXPECT_EQ(tempo, "\t    |Tempo\t | BPM=100   | micros\\quarter=600000");
+    EXPECT_EQ(savedTempoLine(), "\t    |Tempo\t | BPM=100   | micros\\quarter=600000");
     mp->miacc->setChecked(false);
 }
 
