@@ -497,7 +497,6 @@ void Tpianoroll::FormClose(TObject *)
     loopselect2 = false;
     loopselect->setCaption("Loop Select");
     midiplayer->grdseltrig = false;
-    midiplayer->grdselacc = false;
     for (TMenuItem *m : {StayAt1, Mute1, Remove, CountbetweenX1, SkipbetweenX1, atnotesmi, BetweenNotesmi})
         m->setChecked(false);
     for (TCheckBox *b : {accgroove, Add, vol, StayAtLp})

@@ -540,6 +540,8 @@ void Tpianoroll::StringGrid1MouseUp(TMouseButton Button, TShiftState Shift, int 
                     n->proll = false;
             }
             selfilter = sel;
+            if (sel)
+                playeroptions::dropkblpfilter(*p);
             if (list == 0 && PianoGraph->onptchan->Checked() && !PianoGraph->holdonptchan)
                 p->grdseltrig = false;
             if (sel) {

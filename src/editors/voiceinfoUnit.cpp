@@ -1400,17 +1400,7 @@ void Tvoiceinfo::noneClick(TObject *)
     midiplayer->en = 1;
 }
 
-void Tvoiceinfo::rangeprelude()
-{
-    if (midiplayer->ploptions.useflt)
-        midiplayer->ploptions.useflt->setChecked(false);
-    Tmidiplayer *p = midiplayer;
-    if ((p->kblpleft || p->secdancemid) && !p->humanz && p->lastselset.any()) {
-        for (int i = 1; i <= 32; ++i)
-            p->llabs[i]->Font().setStyle(TFontStyles{});
-        p->lastselset.reset();
-    }
-}
+void Tvoiceinfo::rangeprelude() { playeroptions::dropkblpfilter(*midiplayer); }
 
 void Tvoiceinfo::lowClick(TObject *)
 {

@@ -409,6 +409,8 @@ void TGenerate::FormClose(TObject *)
 {
     inscale = ALLCLASSES;
     uncheckLastRun();
+    // A closed window strums no more: its click releases what sounds and hides the speed row.
+    Strum->setChecked(false);
     if (Form1) {
         Form1->keyfieldHome();
         curpage.range = Form1->keyfield->Text();

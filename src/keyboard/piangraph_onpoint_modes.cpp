@@ -93,7 +93,6 @@ void selectpntClick(TPianoGraph &pg)
     onpoint::selectcapture(pg, in, selfilter);
     if (mp)
         mp->grdseltrig = true;
-    midiplayer->grdselacc = true;
     if (pg.SelectMute) {
         if (pg.selectpnt->Caption() != "SoloSelect")
             pg.SelectMute = false;

@@ -436,16 +436,7 @@ void TPianoGraph::selectrelease(TMouseButton Button, int X)
         onpoint::noterows(SessionForm->revrow, numsset);
     if (dragright) {
         selfilter = true;
-        if (m->ploptions.useflt)
-            m->ploptions.useflt->setChecked(false);
-        if ((m->secdancemid || m->kblpleft) && !m->humanz && m->lastselset.any()) {
-            for (TLabel *l : m->llabs)
-                if (l) {
-                    l->Font().setStyle(TFontStyles{});
-                    l->Font().setSize(8);
-                }
-            m->lastselset.reset();
-        }
+        playeroptions::dropkblpfilter(*m);
         for (midifpointer p = chosenlist(); p && p->link; p = p->link)
             p->proll = numsset.has(p->midinum);
     }

@@ -263,7 +263,6 @@ void TPianoGraph::acctrigClick(TObject *)
         moctac = moct;
         m->setorig();
         holdtrigarp = true;
-        midiplayer->grdselacc = false;
         m->mtimercntaccrep = 0;
         if (onptchan->Checked() && m->swgb) {
             m->swgb2 = true;

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 struct PlayerKbFields {
-    bool secdancebool = false, grdselacc = false;
+    bool secdancebool = false;
     int16_t trigrstp = 0, accmos = 0;
     // Repeat Count position sets of Main (the player's repeatkps), Acc and Acc2, the positions
     // already used, their ranges, and which count the counter shows (1 Main, 2 Acc, 3 Acc2).

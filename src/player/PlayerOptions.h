@@ -48,6 +48,10 @@ namespace playeroptions {
 void build(Tmidiplayer &m);  // the new controls and the handlers of the existing ones
 void samSpinChange(Tmidiplayer &m);
 void usefltClick(Tmidiplayer &m);
+// A selection made in the Grid, the Mix window or on the keyboard replaces the Kb Lp filter:
+// "Kb Lp Filter" unchecked (the selection kept) and, while the Kb Lp pattern runs without
+// humanize, the chosen section numbers dropped (their labels plain again).
+void dropkblpfilter(Tmidiplayer &m);
 void loopLabeMouseUp(Tmidiplayer &m, TMouseButton Button);
 void snapupdnChangingEx(Tmidiplayer &m, TUpDownDirection Direction);
 void snapupdnMouseUp(Tmidiplayer &m, TMouseButton Button);

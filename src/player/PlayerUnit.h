@@ -631,11 +631,11 @@ public:
         // New entries start clear; entries kept keep their marks.
         void resize(int n) { v.resize(size_t(std::max(n, 1)), 0); }
     };
-    stepflags accnegar{}, fretfilter{}, revaccnegar{};
+    stepflags accnegar{}, revaccnegar{};
     int32_t tcnttmp = 0;  // the Acc step the Acc filters index
     static bool stepflag(const stepflags &a, int i) { return a.test(i); }
     static void setstepflag(stepflags &a, int i) { a[i] = true; }
-    // The three step-flag arrays take the longer of the Main, Acc and Acc2 loops plus 10.
+    // The two step-flag arrays take the longer of the Main, Acc and Acc2 loops plus 10.
     void sizestepflags();
     // The Acc "Expand": its box, the walk's memory and one walk of an Acc note.
     TCheckBox *accexpand = nullptr;

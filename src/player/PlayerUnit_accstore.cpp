@@ -159,7 +159,7 @@ void Tmidiplayer::accstorestart(bool assembly)
 void Tmidiplayer::sizestepflags()
 {
     const int longest = std::max({int(mainloop), int(loopnums[17]), int(acc2loop), 0}) + 10;
-    for (stepflags *f : {&accnegar, &revaccnegar, &fretfilter})
+    for (stepflags *f : {&accnegar, &revaccnegar})
         f->resize(longest + 1);
 }
 

@@ -84,11 +84,10 @@ void clearsteps(Tmidiplayer::stepflags &a, int upto)
             a[i] = false;
 }
 
-void clearfretmarks(Tmidiplayer &m)
+void clearfretmarks(Tmidiplayer &)
 {
     if (!GuitarGraph->filterfrets)
         return;
-    clearsteps(m.fretfilter, mainloop + 49);
     GuitarGraph->trigplayed2.clear();
 }
 

@@ -289,15 +289,16 @@ void Tmidiplayer::clockmessage()
 void Tmidiplayer::notemessage(uint8_t status, uint8_t note, uint8_t vel)
 {
     const int chan = channelOf(status);
+    // A note-on of velocity 0 is how many keyboards send a release: it is heard as one
+    // everywhere below, recorded as a release, and letting a key go triggers or ticks nothing.
+    const bool on = status >= 0x90 && vel > 0;
     // 1. Recording while storing with "Midi In".
     if (storemidiin->Checked() && startmidiin && isNote(status)) {
-        midiinon = status >= 0x90;
+        midiinon = on;
         if (note >= 21 && note <= 99) {
-            if (midiinon && chan != 10)
+            if (status >= 0x90 && chan != 10)
                 midinset.add(note);
-            // Every strike is kept, a chord's notes and a repeated note included; a note-on of
-            // velocity 0 is how many keyboards send a release.
-            const bool on = midiinon && vel > 0;
+            // Every strike is kept, a chord's notes and a repeated note included.
             rectype row;
             row.midinote = 13;
             row.midinum = note;
@@ -319,13 +320,13 @@ void Tmidiplayer::notemessage(uint8_t status, uint8_t note, uint8_t vel)
     if (!chanHas(miset, chan) || !isNote(status) || note < 21 || note > 99)
         return;
     midiinon = false;
-    if (status < 0x90) {
-        // 5. Note-off.
+    if (!on) {
+        // 5. Note-off, or a note-on of velocity 0.
         if (storemidiin->Enabled())
             storemidiin->Font().setStyle(TFontStyles{});
         return;
     }
-    // 6. Note-on, whatever its velocity.
+    // 6. Note-on.
     trigformidiinplyd = false;
     accformidiinplyd = false;
     midiinon = true;
@@ -396,7 +397,11 @@ void Tmidiplayer::trigformidiin(bool midon, int16_t midchn, int midnum)
     // 1.
     if (!pg->onpointing)
         return;
-    if (++mtimercntrep > mainloop)
+    // Before the first take or play there is no Main loop (its length is -1): the counter runs
+    // on, wrapping as the clock's counters do, so the pattern's slow and syncopation steps
+    // still fall on the notes that are played.
+    const int32_t wrapat = mainloop >= 1 ? mainloop : 600000;
+    if (++mtimercntrep > wrapat)
         mtimercntrep = 1;
     // 2. Accex filter.
     bool playing = !midon || trigaccfilter();

@@ -161,7 +161,6 @@ void SelectFilteredClick(Tmidiplayer &m)
     } else {
         selfilter = false;
         m.grdseltrig = false;
-        m.grdselacc = false;
     }
     LayoutForm->midiOutReset();
     PianoGraph->newmidioutreset();

@@ -167,6 +167,25 @@ void usefltClick(Tmidiplayer &m)
     }
 }
 
+void dropkblpfilter(Tmidiplayer &m)
+{
+    // Unchecked without the box's own click, which would clear the selection being made.
+    if (TCheckBox *b = m.ploptions.useflt) {
+        const TNotifyEvent click = b->OnClick;
+        b->OnClick = nullptr;
+        b->setChecked(false);
+        b->OnClick = click;
+    }
+    if (!(m.secdancemid || m.kblpleft) || m.humanz || m.lastselset.none())
+        return;
+    for (TLabel *l : m.llabs)
+        if (l) {
+            l->Font().setStyle(TFontStyles{});
+            l->Font().setSize(8);
+        }
+    m.lastselset.reset();
+}
+
 void loopLabeMouseUp(Tmidiplayer &m, TMouseButton Button)
 {
     if (Button == mbRight) {

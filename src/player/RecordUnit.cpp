@@ -1,5 +1,6 @@
 #include "player/RecordUnit.h"
 
+#include "mainwindow/MainInputs.h"
 #include "player/PlayerUnit.h"
 #include "player/TakeTempo.h"
 #include "player2/ZPlayerUnit.h"
@@ -234,7 +235,17 @@ void Tmiditextform::StartresetClick(TObject *Sender)
             midiplayer->playbool = false;
         numtracks = 0;
     }
+    runrecordclock();
+}
+
+// The recording's clock: the player's timer, or under an outside clock the player's tick on
+// every clock message (as after a start of play), so the song position moves on and the take is
+// timed whether or not a loop plays; otherwise every note would land on the take's first beat.
+void Tmiditextform::runrecordclock()
+{
     midiplayer->resumeClock();
+    if (Form1 && Form1->Defain->Checked())
+        midiplayer->dotimer = true;
 }
 
 void Tmiditextform::PauserecordClick(TObject *)
@@ -246,7 +257,7 @@ void Tmiditextform::PauserecordClick(TObject *)
     } else {
         Pauserecord->setCaption("Pause");
         recmidi->setCaption("Recording");
-        midiplayer->resumeClock();
+        runrecordclock();
     }
 }
 

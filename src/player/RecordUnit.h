@@ -67,6 +67,7 @@ public:
 
 private:
     void newList();
+    void runrecordclock();
 };
 extern Tmiditextform *miditextform;
 

@@ -97,14 +97,12 @@ TEST_F(GridWindow, ClosingClearsTheModesAndThePlayersSelectionFlags)
     g.loopselectMouseUp(mbRight);
     ASSERT_EQ(g.loopselect->Caption(), "Loop Select2");
     mp->grdseltrig = true;
-    mp->grdselacc = true;
     g.StayAt1->setChecked(true);
     g.accgroove->setChecked(true);
     g.hideshow->setCaption("Hide");
     g.Close();
     EXPECT_FALSE(g.Showing());
     EXPECT_FALSE(mp->grdseltrig);
-    EXPECT_FALSE(mp->grdselacc);
     EXPECT_FALSE(g.loopselect->Checked());
     EXPECT_FALSE(g.loopselect2);
     EXPECT_EQ(g.loopselect->Caption(), "Loop Select");
@@ -482,6 +480,51 @@ TEST_F(GridWindow, RightDragMovesTheSelectionOneCellPerEvent)
     EXPECT_EQ(mainst->link->miditime, 8);
     EXPECT_EQ(mainst->link->link->midinum, 64);
     EXPECT_EQ(g.accumrow, 0);
+    selfilter = false;
+}
+
+// A selection made in the Grid replaces Player 1's Kb Lp filter, as the keyboard's and the Mix
+// window's selections do: "Kb Lp Filter" unchecked and, while the Kb Lp pattern runs without
+// humanize, its chosen section numbers dropped. A release that selects nothing leaves them.
+TEST_F(GridWindow, ASelectionEndsTheKbLpFilterAndItsSectionMarks)
+{
+    playMain({{4, 60, 1}, {6, 60, 0}}, 32);
+    mp->loopfromvar = 0;
+    mp->looptovar = 32;
+    mp->samSpin->setValue(1);
+    openGrid(33);
+    g.usekeybd->setChecked(false);
+    g.harmv->setChecked(false);
+    struct Case {
+        const char *what;
+        int row;  // 99 holds the note 60, 90 nothing
+        bool humanz;
+        bool filterkept, markskept;
+    };
+    const Case cases[] = {
+        {"a note selected", 99, false, false, false},
+        {"a note selected, humanize on", 99, true, false, true},
+        {"nothing selected", 90, false, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        mp->kblpleft = true;
+        mp->humanz = c.humanz;
+        mp->ploptions.useflt->setChecked(true);
+        mp->lastselset.reset();
+        mp->lastselset.set(3);
+        mp->llabs[3]->Font().setStyle(TFontStyles{fsBold, fsUnderline});
+        click(mbLeft, 4, c.row);
+        EXPECT_EQ(selfilter, c.row == 99) << "the selection stays";
+        EXPECT_EQ(mainst->proll, c.row == 99);
+        EXPECT_EQ(mp->ploptions.useflt->Checked(), c.filterkept);
+        EXPECT_EQ(mp->lastselset.test(3), c.markskept);
+        EXPECT_EQ(mp->llabs[3]->Font().Style().empty(), !c.markskept);
+    }
+    mp->kblpleft = mp->humanz = false;
+    mp->lastselset.reset();
+    mp->llabs[3]->Font().setStyle(TFontStyles{});
+    mp->ploptions.useflt->setChecked(false);
     selfilter = false;
 }
 

@@ -318,8 +318,9 @@ TEST_F(MixTest, BoxesAndRangeRadios)
     EXPECT_EQ(sent().back(), off(16, 120));
 }
 
-// A range radio first ends Player 1's Kb Lp section marks (unless it humanizes): the 32 section
-// labels lose their style and the mark set empties.
+// A range radio first ends Player 1's Kb Lp filter and section marks (unless it humanizes): the
+// filter box unchecked, the 32 section labels lose their style and the mark set empties; the
+// radio itself stays chosen.
 TEST_F(MixTest, RangeRadiosEndTheKbLpSectionMarks)
 {
     struct Case {
@@ -332,6 +333,7 @@ TEST_F(MixTest, RangeRadiosEndTheKbLpSectionMarks)
         for (const Case &c : cases) {
             SCOPED_TRACE(radio->Caption() + " kblpleft " + std::to_string(c.kblpleft) + " secdancemid " +
                          std::to_string(c.secdancemid) + " humanz " + std::to_string(c.humanz));
+            mp->ploptions.useflt->setChecked(true);
             vi->none->setChecked(true);
             mp->kblpleft = c.kblpleft;
             mp->secdancemid = c.secdancemid;
@@ -341,6 +343,8 @@ TEST_F(MixTest, RangeRadiosEndTheKbLpSectionMarks)
             mp->llabs[3]->Font().setStyle(TFontStyles{fsBold});
             mp->llabs[30]->Font().setStyle(TFontStyles{fsUnderline});
             radio->setChecked(true);
+            EXPECT_TRUE(radio->Checked());
+            EXPECT_FALSE(mp->ploptions.useflt->Checked());
             EXPECT_EQ(mp->lastselset.none(), c.cleared);
             EXPECT_EQ(mp->llabs[3]->Font().Style().empty(), c.cleared);
             EXPECT_EQ(mp->llabs[30]->Font().Style().empty(), c.cleared);
@@ -358,6 +362,7 @@ TEST_F(MixTest, DistributionModeChangesStylesNotColours)
     TCheckBox dist(nullptr, "Dist");
     dist.setCaption("Distrib Chan");
     dist.setChecked(true);
+    TCheckBox *const was = PianoGraph->Dist;  // the built keyboard's own box, when it has one
     PianoGraph->Dist = &dist;
     vi->setdistrib->setEnabled(true);
     vi->setdistrib->setChecked(true);
@@ -378,7 +383,7 @@ TEST_F(MixTest, DistributionModeChangesStylesNotColours)
     vi->mainClick(9);  // italic: taken out, the slot gets its neighbour back
     EXPECT_EQ(vi->m.row(mix::mainrow).style[9], mix::bold);
     EXPECT_NE(PianoGraph->distar2[1], 9);
-    PianoGraph->Dist = nullptr;
+    PianoGraph->Dist = was;
     vi->setdistrib->setChecked(false);
 }
 
@@ -387,6 +392,7 @@ TEST_F(MixTest, SetDistribWithoutTheKeyboardsBoxSwitchesChannelsAsUsual)
     // "Set Dsitrib Chan" checked while the keyboard has no "Distrib Chan" box (or it is
     // unchecked): clicks on both rows leave the distribution lists alone and do not crash.
     TCheckBox dist(nullptr, "Dist");
+    TCheckBox *const was = PianoGraph->Dist;
     for (TCheckBox *box : {static_cast<TCheckBox *>(nullptr), &dist}) {
         PianoGraph->Dist = box;
         playThree();
@@ -406,7 +412,7 @@ TEST_F(MixTest, SetDistribWithoutTheKeyboardsBoxSwitchesChannelsAsUsual)
         EXPECT_EQ(vi->m.row(mix::mainrow).style[1], mix::italic);
         vi->setdistrib->setChecked(false);
     }
-    PianoGraph->Dist = nullptr;
+    PianoGraph->Dist = was;
 }
 
 TEST_F(MixTest, PlayModeKeysSoundAndRelease)

@@ -395,6 +395,28 @@ TEST_F(PressTest, DragSelectsOnlyPastTenPixels)
     }
 }
 
+// A drag selection replaces Player 1's Kb Lp filter: the filter box unchecked, the Kb Lp
+// section marks dropped, and the selection made stays the filter.
+TEST_F(PressTest, DragSelectionEndsTheKbLpFilterAndKeepsItsOwn)
+{
+    playMain({{0, 60, 1}, {10, 60, 0}}, 96);
+    show(classes({E}));
+    const TPointS k = keypos[E]->pos[4];
+    mp->ploptions.useflt->setChecked(true);
+    mp->kblpleft = true;
+    mp->lastselset.set(5);
+    mp->llabs[5]->Font().setStyle(TFontStyles{fsBold});
+    selfilter = false;
+    down(mbRight, k);
+    up(mbRight, TPointS{int16_t(k.x + 11), k.y});
+    EXPECT_TRUE(selfilter);
+    EXPECT_FALSE(mp->ploptions.useflt->Checked());
+    EXPECT_TRUE(mp->lastselset.none());
+    EXPECT_TRUE(mp->llabs[5]->Font().Style().empty());
+    mp->kblpleft = false;
+    selfilter = false;
+}
+
 TEST_F(PressTest, ClickSelectionSpreadsToOctavesAfterTakingItsRange)
 {
     playMain({{0, 60, 1}, {10, 60, 0}}, 96);

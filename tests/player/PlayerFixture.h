@@ -161,7 +161,6 @@ protected:
         mp->player2ticks = 0;
         mp->refusedticks = 0;
         mp->accnegar.fill(false);
-        mp->fretfilter.fill(false);
         mp->accumset = 0;
         mp->midinset.clear();
         mp->seqplay = mp->seqovrride = false;

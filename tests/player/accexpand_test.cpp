@@ -384,7 +384,7 @@ TEST_F(AccExpand, StepFlagsTakeTheLongerLoop)
     playMain({{0, 60, 1}, {1400, 60, 0}}, 1500);
     mp->chansused = ch(1);
     mp->samechansClick(nullptr);
-    for (auto *f : {&mp->accnegar, &mp->revaccnegar, &mp->fretfilter}) {
+    for (auto *f : {&mp->accnegar, &mp->revaccnegar}) {
         EXPECT_GE(f->size(), 1510);
         F::setstepflag(*f, 1400);
         EXPECT_TRUE(F::stepflag(*f, 1400));

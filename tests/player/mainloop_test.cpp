@@ -218,9 +218,9 @@ TEST_F(MainLoop, StepFlagsOutOfRangeReadFalseAndDropWrites)
     // After the loop end the step is 65535 for one call: a step flag reads false there and a
     // mark out of range is not written anywhere.
     mp->accneg = true;
-    mp->fretfilter.fill(true);
+    mp->revaccnegar.fill(true);
     playMain({{1, 60, 1}}, 10);
-    EXPECT_FALSE(Tmidiplayer::stepflag(mp->fretfilter, 65535));
+    EXPECT_FALSE(Tmidiplayer::stepflag(mp->revaccnegar, 65535));
     Tmidiplayer::setstepflag(mp->accnegar, 70000);
     Tmidiplayer::setstepflag(mp->accnegar, -1);
     EXPECT_TRUE([&] { for (int i = 0; i < mp->accnegar.size(); ++i) if (mp->accnegar.test(i)) return false; return true; }());

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace {
 
@@ -44,6 +45,22 @@ protected:
         processEvents();
     }
     uint32_t ticks() const { return mp->tickcount; }
+    // "Stop/Save" of Export Record into a file read back for its tempo line.
+    std::string savedTempoLine()
+    {
+        const std::string path = (std::filesystem::temp_directory_path() /
+                                  ("qv-clock-tempo-" + std::to_string(::getpid()) + ".txt"))
+                                     .string();
+        dlg->files.push_back(path);
+        miditextform->Stoprecord->Click();
+        std::ifstream in(path, std::ios::binary);
+        std::string line, tempo;
+        while (std::getline(in, line))
+            if (line.find("|Tempo") != std::string::npos)
+                tempo = line;
+        std::filesystem::remove(path);
+        return tempo;
+    }
 };
 
 TEST_F(PlayerMidiIn, QueuedEventsToTicks)
@@ -107,11 +124,11 @@ TEST_F(PlayerMidiIn, ClockTicksPlayTheMainLoopOneStepPerThreeClocks)
 TEST_F(PlayerMidiIn, MidiInPlyrModes)
 {
     mp->miplyr->setChecked(true);
-    // Plain: each accepted note-on (velocity 0 too) ticks once; clocks tick nothing.
+    // Plain: each accepted note-on ticks once; clocks tick nothing.
     uint32_t t0 = ticks();
     clocks(5);
     send({0x90, 60, 90});
-    send({0x90, 62, 0});
+    send({0x90, 62, 90});
     send({0x80, 60, 0});
     send({0x91, 64, 90});  // channel 2 is not among the chosen ones
     EXPECT_EQ(ticks() - t0, 2u);
@@ -153,6 +170,61 @@ TEST_F(PlayerMidiIn, MidiInPlyrModes)
     t0 = ticks();
     send({0x90, 60, 90});
     EXPECT_EQ(ticks() - t0, 1u);
+}
+
+// Many keyboards send every key release as a note-on of velocity 0. A key struck and let go
+// that way must fire each incoming-note path once, on the strike, exactly as with a 0x80
+// release: one tick with "Midi In Plyr", one pattern with "Midi In Trig", one Acc step.
+TEST_F(PlayerMidiIn, AReleaseSentAsVelocityZeroFiresNothing)
+{
+    struct Case {
+        const char *what;
+        std::function<void()> arm, disarm;
+    };
+    const Case cases[] = {
+        {"Midi In Plyr", [&] { mp->miplyr->setChecked(true); }, [&] { mp->miplyr->setChecked(false); }},
+        {"Midi In Trig", [&] { armChordTrig(mp); }, [&] { mp->miacc->setChecked(false); }},
+        {"Acc per note",
+         [&] {
+             mp->keyplayingmi = true;  // lets the notes in
+             mp->mispin3->setVisible(true);
+             mp->accsfv = 2;
+             mp->accsftim = 0;
+         },
+         [&] {
+             mp->keyplayingmi = false;
+             mp->mispin3->setVisible(false);
+         }},
+    };
+    mp->storemidiin->setEnabled(true);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.arm();
+        struct Fired {
+            uint32_t ticks, accsteps;
+            std::vector<Bytes> bytes;
+            bool operator==(const Fired &) const = default;
+        };
+        auto strike = [&](std::initializer_list<uint8_t> m) {
+            const uint32_t t0 = ticks(), a0 = mp->accpunchcalls;
+            mem->clearSent();
+            send(m);
+            return Fired{ticks() - t0, mp->accpunchcalls - a0, sent()};
+        };
+        const Fired nothing{0, 0, {}};
+        EXPECT_NE(strike({0x90, 50, 90}), nothing) << "the strike fires";
+        EXPECT_TRUE(mp->midiinon);
+        EXPECT_EQ(mp->storemidiin->Font().Style(), TFontStyles{fsItalic});
+        EXPECT_EQ(strike({0x80, 50, 64}), nothing);
+        const Fired second = strike({0x90, 50, 90});
+        EXPECT_EQ(strike({0x90, 50, 0}), nothing) << "released as velocity 0: a release";
+        EXPECT_FALSE(mp->midiinon);
+        EXPECT_EQ(strike({0x90, 50, 90}), second) << "the next strike as after a 0x80 release";
+        strike({0x90, 50, 0});
+        EXPECT_EQ(mp->storemidiin->Font().Style(), TFontStyles{}) << "the Midi In caption turns plain";
+        c.disarm();
+    }
+    mp->storemidiin->setEnabled(false);
 }
 
 TEST_F(PlayerMidiIn, MidiInTrigCounterModes)
@@ -286,6 +358,30 @@ TEST_F(PlayerMidiIn, IncomingNoteTriggersTheChordOnAnotherChannel)
 }  // namespace
 
 namespace {
+
+// The Trig's counter walks with the incoming notes whether or not a loop has played: with
+// "Slow" 2 every second note fires, at start-up (no Main loop yet, its length -1) as after a
+// loop of 16 steps has played.
+TEST_F(PlayerMidiIn, TheTrigCounterWalksBeforeTheFirstPlay)
+{
+    for (int32_t loop : {16, -1}) {
+        SCOPED_TRACE(loop);
+        armChordTrig(mp);
+        PianoGraph->trigslow = 2;
+        mainloop = loop;
+        mp->mtimercntrep = 1;
+        std::vector<int> fired;
+        for (int k = 1; k <= 6; ++k) {
+            mem->clearSent();
+            send({0x90, 50, 90});
+            send({0x80, 50, 0});
+            if (!sent().empty())
+                fired.push_back(k);
+        }
+        EXPECT_EQ(fired, (std::vector<int>{1, 3, 5}));
+    }
+    mp->miacc->setChecked(false);
+}
 
 TEST_F(PlayerMidiIn, TriggerSearchStopsAfterOneCycleOfEmptySlots)
 {
@@ -608,17 +704,40 @@ TEST_F(PlayerMidiIn, AnExportUnderMidiClockTakesTheClocksTempo)
         mem->injectInputAt(1000 + 25 * k, {0xF8});
         processEvents();
     }
-    const std::string path =
-        (std::filesystem::temp_directory_path() / ("qv-clock-tempo-" + std::to_string(::getpid()) + ".txt")).string();
-    dlg->files.push_back(path);
-    miditextform->Stoprecord->Click();
-    std::ifstream in(path, std::ios::binary);
-    std::string line, tempo;
-    while (std::getline(in, line))
-        if (line.find("|Tempo") != std::string::npos)
-            tempo = line;
-    std::filesystem::remove(path);
-    EXPECT_EQ(tempo, "\t    |Tempo\t | BPM=100   | micros\\quarter=600000");
+    EXPECT_EQ(savedTempoLine(), "\t    |Tempo\t | BPM=100   | micros\\quarter=600000");
+}
+
+// Recorded under an outside clock with nothing playing (after a Stop): the clock still moves the
+// recording's song position, a beat every 24 clocks, so each note struck is recorded at its own
+// time, and the export's tempo is the clock's. Here the keyboard's Trig, fired by MIDI input,
+// sounds a note at every incoming note.
+TEST_F(PlayerMidiIn, ARecordingWithNothingPlayingKeepsItsTimesUnderMidiClock)
+{
+    mp->stopstoreplayClick(mp->stopstoreplay);
+    ASSERT_FALSE(mp->dotimer);
+    armChordTrig(mp);
+    PianoGraph->onpt.fill(0);
+    PianoGraph->onpt[2] = 60;
+    miditextform->StartresetClick(nullptr);
+    ASSERT_TRUE(miditextform->recording());
+    uint32_t at = 1000;
+    for (int beat = 0; beat < 4; ++beat) {
+        mem->injectInputAt(at, {0x90, 50, 90});
+        processEvents();
+        for (int k = 0; k < 24; ++k) {
+            mem->injectInputAt(at += 25, {0xF8});
+            processEvents();
+        }
+    }
+    std::vector<std::pair<int, int>> ons;  // bar and beat of each recorded strike
+    for (recpointer r = miditextform->mr1st; r && r->link; r = r->link)
+        if (r->midion) {
+            ons.emplace_back(r->midii, r->midij);
+            EXPECT_EQ(r->midik, 0);
+        }
+    EXPECT_EQ(ons, (std::vector<std::pair<int, int>>{{1, 1}, {1, 2}, {1, 3}, {1, 4}}));
+    EXPECT_EQ(savedTempoLine(), "\t    |Tempo\t | BPM=100   | micros\\quarter=600000");
+    mp->miacc->setChecked(false);
 }
 
 // MIDI Stop releases what the program sounds: the loop's notes and whatever else the port

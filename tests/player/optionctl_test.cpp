@@ -57,7 +57,6 @@ TEST_F(OptionControls, SelectFilteredSetsTheSelectionTriggersAndResetsTheOutput)
     playMain({{0, 60, 1}, {4, 60, 0}}, 8);
     for (midifpointer n = mainst; n->link; n = n->link)
         n->proll = true;
-    midiplayer->grdselacc = true;
     mem->clearSent();
     mp->SelectFiltered->setChecked(true);
     EXPECT_TRUE(selfilter);
@@ -73,7 +72,6 @@ TEST_F(OptionControls, SelectFilteredSetsTheSelectionTriggersAndResetsTheOutput)
     mp->SelectFiltered->setChecked(false);
     EXPECT_FALSE(selfilter);
     EXPECT_FALSE(mp->grdseltrig);
-    EXPECT_FALSE(midiplayer->grdselacc);
     EXPECT_EQ(prolls(mainst), (std::vector<bool>{true, false}));
 
     // While the Grid's "Solo Select" owns the marks the box changes nothing else.

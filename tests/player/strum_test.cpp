@@ -99,6 +99,50 @@ TEST_F(Strum, KeyboardChordSweepsUpOneNotePerTickReleasingEachBeforeTheNext)
     EXPECT_EQ(mp->strumv, 5);
 }
 
+// Closing the generator ends its strum: "Strum" unchecked, the struck note released, and the
+// ticks that follow strike nothing.
+TEST_F(Strum, ClosingTheGeneratorStopsTheStrum)
+{
+    PianoGraph->tsetstrum = notes({60, 64, 67});
+    Generate->Show();
+    EXPECT_EQ(perTick(2), (Ticks{{on(4, 60, 80)}, {off(4, 60), on(4, 64, 80)}}));
+    mem->clearSent();
+    Generate->Close();
+    EXPECT_FALSE(Generate->Strum->Checked());
+    EXPECT_FALSE(Generate->spd->Visible());
+    const auto closing = sent();
+    EXPECT_NE(std::find(closing.begin(), closing.end(), off(4, 64)), closing.end()) << "the struck note ends";
+    EXPECT_EQ(perTick(3), (Ticks{{}, {}, {}}));
+}
+
+// Switched on mid-play, at any phase of the tick counters, the strum strikes within its first
+// step and then once every step of three ticks: the first gap is a whole step.
+TEST_F(Strum, SwitchedOnAtAnyPhaseTheFirstGapIsAWholeStep)
+{
+    for (int32_t phase : {1, 2, 3}) {
+        for (int32_t strumv : {0, 7}) {
+            SCOPED_TRACE("arpseqtim2 " + std::to_string(phase) + " strumv " + std::to_string(strumv));
+            strumReset();
+            genswitch::strum(false);
+            mp->arpseqtim2 = phase;
+            mp->strumv = strumv;
+            Generate->Strum->setChecked(true);  // as clicked: the step becomes three ticks
+            mp->Timer1->setEnabled(false);      // the test gives the ticks
+            ASSERT_EQ(Generate->sition, 3);
+            PianoGraph->tsetstrum = notes({60, 64, 67});
+            std::vector<int> at;
+            const auto ticks = perTick(12);
+            for (size_t i = 0; i < ticks.size(); ++i)
+                if (strikes(ticks[i]) > 0)
+                    at.push_back(int(i) + 1);
+            ASSERT_EQ(at.size(), 4u);
+            EXPECT_LE(at[0], 3);
+            for (size_t i = 1; i < at.size(); ++i)
+                EXPECT_EQ(at[i] - at[i - 1], 3) << "gap " << i;
+        }
+    }
+}
+
 TEST_F(Strum, TickTimingStrumsOnThePhasesOfSpeedAndOffset)
 {
     struct Case {
