@@ -24,19 +24,26 @@ int row(int pc, int r)
     return lo + ((sem - lo % 12) % 12 + 12) % 12;
 }
 
-// n nodes: note-ons and their note-offs 3 ticks later, pitches 36..83 on channels 1..4.
+// Note-on i of the loops below: a note every 6 ticks, pitches 36..83 on channels 1..4.
+midiftype loopnote(int i)
+{
+    midiftype v;
+    v.midinum = static_cast<int16_t>(36 + (i * 7) % 48);
+    v.midinote = static_cast<int16_t>(kbcmd::label(v.midinum, row));
+    v.midichan = static_cast<uint8_t>(1 + i % 4);
+    v.vol = 90;
+    v.miditime = 1 + i * 6;
+    v.midion = true;
+    v.midimoveud = true;
+    return v;
+}
+
+// n nodes: note-ons each followed by its note-off 3 ticks later.
 midifpointer bigloop(int n)
 {
     midifpointer head = newlist();
     for (int i = 0; i < n / 2; ++i) {
-        midiftype v;
-        v.midinum = static_cast<int16_t>(36 + (i * 7) % 48);
-        v.midinote = static_cast<int16_t>(kbcmd::label(v.midinum, row));
-        v.midichan = static_cast<uint8_t>(1 + i % 4);
-        v.vol = 90;
-        v.miditime = 1 + i * 6;
-        v.midion = true;
-        v.midimoveud = true;
+        midiftype v = loopnote(i);
         appendnode(head, v);
         v.midion = false;
         v.miditime += 3;
@@ -45,20 +52,13 @@ midifpointer bigloop(int n)
     return head;
 }
 
-// n nodes in time order: a note-on every 6 ticks held 40 ticks, pitches and channels as bigloop's.
-// Each note-off lies beyond the 20 ticks a note-off follow searches first.
+// n nodes in time order: the note-ons held 40 ticks, each note-off beyond the 20 ticks a
+// note-off follow searches first.
 midifpointer longloop(int n)
 {
     std::vector<midiftype> ons, offs;
     for (int i = 0; i < n / 2; ++i) {
-        midiftype v;
-        v.midinum = static_cast<int16_t>(36 + (i * 7) % 48);
-        v.midinote = static_cast<int16_t>(kbcmd::label(v.midinum, row));
-        v.midichan = static_cast<uint8_t>(1 + i % 4);
-        v.vol = 90;
-        v.miditime = 1 + i * 6;
-        v.midion = true;
-        v.midimoveud = true;
+        midiftype v = loopnote(i);
         ons.push_back(v);
         v.midion = false;
         v.miditime += 40;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -92,12 +93,12 @@ constexpr int32_t loop = 480;
 struct Twin {
     List a{}, b{};
     Sent sa, sb;
-    int lowest = 0;  // pitches lowest + 4k
+    int lowest = 0, pitches = 0;  // the pitches: lowest + 4k, k below pitches
 
     // Chords of 1..4 notes from `pitches` pitches, each note with its note-off 1..200 ticks
     // later (clipped to the loop), written in time order or each chord's note-offs right after
     // it; then odd nodes: lone note-ons and note-offs, parked nodes, channel 10.
-    Twin(Rng &rnd, int chords, int pitches)
+    Twin(Rng &rnd, int chords, int count) : pitches(count)
     {
         struct Ev {
             N n;
@@ -148,15 +149,15 @@ struct Twin {
     {
         return [this](int n, int c) { sb.emplace_back(n, c); };
     }
-    void same(int round) const
+    void same() const
     {
-        ASSERT_EQ(a.nodes(), b.nodes()) << "round " << round;
-        ASSERT_EQ(sa, sb) << "round " << round;
+        ASSERT_EQ(a.nodes(), b.nodes());
+        ASSERT_EQ(sa, sb);
         int i = 0;
         for (midifpointer p = a.head, q = b.head; p->link; p = p->link, q = q->link, ++i) {
-            ASSERT_EQ(p->midinote, q->midinote) << "round " << round << " node " << i;
-            ASSERT_EQ(p->proll, q->proll) << "round " << round << " node " << i;
-            ASSERT_EQ(p->tmpnum, q->tmpnum) << "round " << round << " node " << i;
+            ASSERT_EQ(p->midinote, q->midinote) << "node " << i;
+            ASSERT_EQ(p->proll, q->proll) << "node " << i;
+            ASSERT_EQ(p->tmpnum, q->tmpnum) << "node " << i;
         }
     }
 };
@@ -187,40 +188,22 @@ struct Size {
 };
 const Size sizes[] = {{3, 6, 2}, {11, 40, 3}, {17, 120, 4}, {23, 250, 6}, {29, 300, 2}};
 
-TEST(ChanArrangeFollow, RotationMatchesTheNoteByNoteFollow)
+// Runs edit on twelve random loops of each size (list a for the edit, b for the reference) and
+// compares them after each; then checks that the loops made the follows meet what they must.
+void overloops(unsigned salt, const std::function<void(Rng &, Twin &, Walks &)> &edit)
 {
     Walks seen;
     for (const Size &z : sizes) {
-        Rng rnd{z.seed};
+        Rng rnd{z.seed + salt};
         for (int round = 0; round < 12; ++round) {
+            SCOPED_TRACE("seed " + std::to_string(z.seed) + " round " + std::to_string(round));
             Twin w(rnd, z.chords / 2 + rnd(z.chords), z.pitches);
-            std::vector<int> rot;
-            for (int p = 0; p < z.pitches + 1; ++p)
-                if (rnd(4) != 0)
-                    rot.push_back(w.lowest + 4 * p + (rnd(5) == 0 ? 1 : 0));
-            std::sort(rot.begin(), rot.end());
-            rot.erase(std::unique(rot.begin(), rot.end()), rot.end());
-            const int step = 1 + rnd(8);
-            const chanset32 chans = channels(rnd);
-            const kbcmd::Window win = window(rnd);
-            const int got = kbcmd::arrangepitches(w.a.head, rot, step, chans, win, rows, w.offa());
-            const int n = int(rot.size());
-            const int want = n < 2 ? 0
-                                   : repitchByList(
-                                         w.b.head, chans, win, w.offb(),
-                                         [&](midiftype &m) {
-                                             const auto at = std::find(rot.begin(), rot.end(), int(m.midinum));
-                                             if (at == rot.end())
-                                                 return -1;
-                                             const int nw = rot[size_t(((at - rot.begin()) + step) % n)];
-                                             m.tmpnum = int16_t(nw);
-                                             if (const int p = kbcmd::rotatedclass(nw, rows))
-                                                 m.midinote = int16_t(p);
-                                             return nw;
-                                         },
-                                         seen);
-            ASSERT_EQ(got, want) << "seed " << z.seed << " round " << round;
-            w.same(round);
+            edit(rnd, w, seen);
+            if (::testing::Test::HasFatalFailure())
+                return;
+            w.same();
+            if (::testing::Test::HasFatalFailure())
+                return;
         }
     }
     EXPECT_GT(seen.near, 0);
@@ -229,46 +212,57 @@ TEST(ChanArrangeFollow, RotationMatchesTheNoteByNoteFollow)
     EXPECT_GT(seen.sent, 0);
 }
 
+TEST(ChanArrangeFollow, RotationMatchesTheNoteByNoteFollow)
+{
+    overloops(0, [](Rng &rnd, Twin &w, Walks &seen) {
+        std::vector<int> rot;
+        for (int p = 0; p <= w.pitches; ++p)
+            if (rnd(4) != 0)
+                rot.push_back(w.lowest + 4 * p + (rnd(5) == 0 ? 1 : 0));
+        std::sort(rot.begin(), rot.end());
+        rot.erase(std::unique(rot.begin(), rot.end()), rot.end());
+        const int n = int(rot.size()), step = 1 + rnd(8);
+        const chanset32 chans = channels(rnd);
+        const kbcmd::Window win = window(rnd);
+        const int got = kbcmd::arrangepitches(w.a.head, rot, step, chans, win, rows, w.offa());
+        auto pick = [&](midiftype &m) {
+            const auto at = std::find(rot.begin(), rot.end(), int(m.midinum));
+            if (at == rot.end())
+                return -1;
+            const int nw = rot[size_t(((at - rot.begin()) + step) % n)];
+            m.tmpnum = int16_t(nw);
+            if (const int p = kbcmd::rotatedclass(nw, rows))
+                m.midinote = int16_t(p);
+            return nw;
+        };
+        ASSERT_EQ(got, n < 2 ? 0 : repitchByList(w.b.head, chans, win, w.offb(), pick, seen));
+    });
+}
+
 TEST(ChanArrangeFollow, SpreadMatchesTheNoteByNoteFollow)
 {
-    Walks seen;
-    for (const Size &z : sizes) {
-        Rng rnd{z.seed + 100};
-        for (int round = 0; round < 12; ++round) {
-            Twin w(rnd, z.chords / 2 + rnd(z.chords), z.pitches);
-            // Pools of one and two entries are taken in turn, larger ones at random.
-            std::vector<int> pool;
-            const int size = 1 + rnd(z.pitches + 2);
-            for (int p = 0; p < size; ++p)
-                pool.push_back(w.lowest + 4 * rnd(z.pitches + 1));
-            std::sort(pool.begin(), pool.end());
-            const chanset32 chans = channels(rnd);
-            const kbcmd::Window win = window(rnd);
-            const int16_t ct0 = int16_t(rnd(3) - 1);
-            int16_t cta = ct0, ctb = ct0;
-            Rng ra{z.seed * 7 + unsigned(round)}, rb = ra;
-            const int got =
-                kbcmd::distribute(w.a.head, pool, chans, win, cta, [&](int n) { return ra(n); }, w.offa());
-            const int n = int(pool.size());
-            const int want = repitchByList(
-                w.b.head, chans, win, w.offb(),
-                [&](midiftype &) {
-                    if (n < 3)
-                        ctb = int16_t(ctb + 1 >= n || ctb + 1 < 0 ? 0 : ctb + 1);
-                    else
-                        ctb = int16_t(rb(n));
-                    return pool[size_t(ctb)];
-                },
-                seen);
-            ASSERT_EQ(got, want) << "seed " << z.seed << " round " << round;
-            ASSERT_EQ(cta, ctb) << "seed " << z.seed << " round " << round;
-            w.same(round);
-        }
-    }
-    EXPECT_GT(seen.near, 0);
-    EXPECT_GT(seen.far, 0);
-    EXPECT_GT(seen.marked, 0);
-    EXPECT_GT(seen.sent, 0);
+    overloops(100, [](Rng &rnd, Twin &w, Walks &seen) {
+        // Pools of one and two entries are taken in turn, larger ones at random.
+        std::vector<int> pool;
+        for (int p = 1 + rnd(w.pitches + 2); p > 0; --p)
+            pool.push_back(w.lowest + 4 * rnd(w.pitches + 1));
+        std::sort(pool.begin(), pool.end());
+        const int n = int(pool.size());
+        const chanset32 chans = channels(rnd);
+        const kbcmd::Window win = window(rnd);
+        int16_t cta = int16_t(rnd(3) - 1), ctb = cta;
+        Rng ra{rnd.seed ^ 0x5bd1e995u}, rb = ra;
+        const int got = kbcmd::distribute(w.a.head, pool, chans, win, cta, [&](int k) { return ra(k); }, w.offa());
+        auto pick = [&](midiftype &) {
+            if (n < 3)
+                ctb = int16_t(ctb + 1 >= n || ctb + 1 < 0 ? 0 : ctb + 1);
+            else
+                ctb = int16_t(rb(n));
+            return pool[size_t(ctb)];
+        };
+        ASSERT_EQ(got, repitchByList(w.b.head, chans, win, w.offb(), pick, seen));
+        ASSERT_EQ(cta, ctb);
+    });
 }
 
 }  // namespace
