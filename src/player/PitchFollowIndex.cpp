@@ -16,7 +16,7 @@ size_t lowerbound(const T *base, size_t n, int pos, Key key)
     const T *b = base;
     while (n > 1) {
         const size_t half = n / 2;
-        b = key(b[half - 1]) < pos ? b + half : b;
+        b += size_t(key(b[half - 1]) < pos) * half;
         n -= half;
     }
     return size_t(b - base) + (n == 1 && key(*b) < pos);
@@ -165,9 +165,12 @@ midifpointer PitchFollowIndex::findoff(int oldnum, int newnum, int ch, int32_t t
     // a run without such a note-off is passed over whole.
     int met = 0, last = -1;
     size_t run = 0, at = 0;
+    size_t far = r->size();  // the first run with a note-off beyond tim + 20
     bool found = false, firstpass = false;
     for (size_t k = 0; k < r->size() && !found; ++k) {
         const Run &u = (*r)[k];
+        if (far == r->size() && u.offs > 0 && u.maxoff > hi)
+            far = k;
         if (u.offs == 0 || u.maxoff <= tim || u.minoff > hi) {
             met += u.ons;
             if (u.ons > 0)
@@ -193,7 +196,7 @@ midifpointer PitchFollowIndex::findoff(int oldnum, int newnum, int ch, int32_t t
             off(oldnum, ch);
     // Second pass: the first note-off within tim + 20 < time <= loop (every entry is at or
     // before the loop end).
-    for (size_t k = 0; k < r->size() && !found; ++k) {
+    for (size_t k = far; k < r->size() && !found; ++k) {
         const Run &u = (*r)[k];
         if (u.offs == 0 || u.maxoff <= hi)
             continue;
