@@ -9,7 +9,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
+#include <vector>
 
 namespace {
 
@@ -21,23 +24,55 @@ int row(int pc, int r)
     return lo + ((sem - lo % 12) % 12 + 12) % 12;
 }
 
-// n nodes: note-ons and their note-offs 3 ticks later, pitches 36..83 on channels 1..4.
+// Note-on i of the loops below: a note every 6 ticks, pitches 36..83 on channels 1..4.
+midiftype loopnote(int i)
+{
+    midiftype v;
+    v.midinum = static_cast<int16_t>(36 + (i * 7) % 48);
+    v.midinote = static_cast<int16_t>(kbcmd::label(v.midinum, row));
+    v.midichan = static_cast<uint8_t>(1 + i % 4);
+    v.vol = 90;
+    v.miditime = 1 + i * 6;
+    v.midion = true;
+    v.midimoveud = true;
+    return v;
+}
+
+// n nodes: note-ons each followed by its note-off 3 ticks later.
 midifpointer bigloop(int n)
 {
     midifpointer head = newlist();
     for (int i = 0; i < n / 2; ++i) {
-        midiftype v;
-        v.midinum = static_cast<int16_t>(36 + (i * 7) % 48);
-        v.midinote = static_cast<int16_t>(kbcmd::label(v.midinum, row));
-        v.midichan = static_cast<uint8_t>(1 + i % 4);
-        v.vol = 90;
-        v.miditime = 1 + i * 6;
-        v.midion = true;
-        v.midimoveud = true;
+        midiftype v = loopnote(i);
         appendnode(head, v);
         v.midion = false;
         v.miditime += 3;
         appendnode(head, v);
+    }
+    return head;
+}
+
+// n nodes in time order: the note-ons held 40 ticks, each note-off beyond the 20 ticks a
+// note-off follow searches first.
+midifpointer longloop(int n)
+{
+    std::vector<midiftype> ons, offs;
+    for (int i = 0; i < n / 2; ++i) {
+        midiftype v = loopnote(i);
+        ons.push_back(v);
+        v.midion = false;
+        v.miditime += 40;
+        offs.push_back(v);
+    }
+    std::vector<midiftype> all;
+    std::merge(ons.begin(), ons.end(), offs.begin(), offs.end(), std::back_inserter(all),
+               [](const midiftype &a, const midiftype &b) { return a.miditime < b.miditime; });
+    midifpointer head = newlist();
+    midifpointer end = head;
+    for (const midiftype &v : all) {
+        *end = v;
+        end->link = newnode();
+        end = end->link;
     }
     return head;
 }
@@ -118,10 +153,10 @@ void BM_SnapshotAndUndo(benchmark::State &state)
 BENCHMARK(BM_SnapshotAndUndo)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // "Chan Arrange" over the whole loop: the marked-pitch rotation, the channel ring and the
-// spread over marked pitches, each with its note-offs following.
+// spread over marked pitches, each with its note-offs following; 3: the spread over held notes.
 void BM_ChanArrange(benchmark::State &state)
 {
-    midifpointer head = bigloop(int(state.range(0)));
+    midifpointer head = state.range(1) == 3 ? longloop(int(state.range(0))) : bigloop(int(state.range(0)));
     std::vector<int> rot;
     for (int n = 36; n < 84; n += 7)
         rot.push_back(n);
@@ -139,7 +174,7 @@ void BM_ChanArrange(benchmark::State &state)
     }
     freelist(head);
 }
-BENCHMARK(BM_ChanArrange)->Args({10000, 0})->Args({10000, 1})->Args({10000, 2})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChanArrange)->Args({10000, 0})->Args({10000, 1})->Args({10000, 2})->Args({10000, 3})->Unit(benchmark::kMillisecond);
 
 // One "Move Vc" step up and one down over every note of the loop.
 void BM_MoveVcStep(benchmark::State &state)

@@ -1,5 +1,6 @@
 #include "keyboard/KbCommands.h"
 
+#include "player/PitchFollowIndex.h"
 #include "shared/NoteList.h"
 
 #include <algorithm>
@@ -442,26 +443,27 @@ int repitch(midifpointer head, chanset32 chans, const Window &w, const edits::No
     edits::rewrites();
     if (!head)
         return 0;
-    edits::PitchBuckets b(head);
+    edits::PitchFollowIndex b(head, w.loop);
     const std::vector<midifpointer> &nodes = b.nodes();
-    edits::PitchFollow f;
-    f.off = off;
+    // Only pitches change here (and the marks of note-offs): each channel's notes in the window
+    // are the same before and after, so they are gathered once.
+    std::vector<int> notes[17];
+    for (int i = 0; i < int(nodes.size()); ++i) {
+        const midiftype &m = *nodes[i];
+        if (m.midichan >= 1 && m.midichan <= 16 && chanHas(chans, m.midichan) && inwindow(m, w))
+            notes[m.midichan].push_back(i);
+    }
     int changed = 0;
-    for (int c = 1; c <= 16; ++c) {
-        if (!chanHas(chans, c))
-            continue;
-        for (int i = 0; i < int(nodes.size()); ++i) {
+    for (int c = 1; c <= 16; ++c)
+        for (int i : notes[c]) {
             midiftype &m = *nodes[i];
-            if (m.midichan != c || !inwindow(m, w))
-                continue;
             const int nw = pick(m);
             if (nw < 0)
                 continue;
-            b.findoff(m.midinum, nw, c, m.miditime, w.loop, f);
+            b.findoff(m.midinum, nw, c, m.miditime, off);
             b.setpitch(i, nw);
             ++changed;
         }
-    }
     return changed;
 }
 }  // namespace
