@@ -14,7 +14,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 using scalefit::Arrow;
 
@@ -56,9 +57,12 @@ class OffFollower {
 public:
     explicit OffFollower(midifpointer head) : b_(head)
     {
+        // Node -> bucket index by binary search: one sorted array, not a hash node per note.
         const auto &v = b_.nodes();
+        at_.reserve(v.size());
         for (int i = 0; i < int(v.size()); ++i)
-            at_.emplace(v[size_t(i)], i);
+            at_.emplace_back(v[size_t(i)], i);
+        std::sort(at_.begin(), at_.end());
         f_.off = [](int note, int chan) { LayoutForm->NoteOff(note, 0, chan); };
     }
     // Moves a note-on by d: its note-off follows, the sounding note ends.
@@ -70,8 +74,8 @@ public:
         b_.findoff(from, to, n.midichan, n.miditime, mainloop, f_);
         if (!scalefit::shiftNode(n, d))
             return false;
-        const auto it = at_.find(&n);
-        if (it != at_.end()) {
+        const auto it = std::lower_bound(at_.begin(), at_.end(), std::pair<const midiftype *, int>(&n, -1));
+        if (it != at_.end() && it->first == &n) {
             n.midinum = int16_t(from);
             b_.setpitch(it->second, to);
         }
@@ -80,7 +84,7 @@ public:
 
 private:
     edits::PitchBuckets b_;
-    std::unordered_map<const midiftype *, int> at_;
+    std::vector<std::pair<const midiftype *, int>> at_;
     edits::PitchFollow f_;
 };
 
