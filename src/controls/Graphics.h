@@ -32,7 +32,6 @@ public:
     void setStyle(TFontStyles s);
     void Assign(const TFont &o) { *this = o; }
     bool operator==(const TFont &o) const;
-    bool sameFace(const TFont &o) const { return name_ == o.name_ && size_ == o.size_ && style_ == o.style_; }
 
     QFont toQFont() const;
     void setFromQFont(const QFont &f);  // keeps Color; does not notify
