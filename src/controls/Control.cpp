@@ -548,7 +548,9 @@ void TControl::showFont()
     if (!w)
         return;
     const QFont f = font_.toQFont();
-    if (!parentFont_ || !parent_ || w->testAttribute(Qt::WA_SetFont) || w->font() != f)
+    // Equal and explicit already (a change of colour alone): nothing to resolve again.
+    const bool shown = w->font() == f && (w->testAttribute(Qt::WA_SetFont) || (parentFont_ && parent_));
+    if (!shown)
         w->setFont(f);
     if (QWidget *c = clientWidget(); c && c != w && c->font() != f)
         c->setFont(f);
@@ -589,9 +591,20 @@ bool TControl::Visible() const
 
 void TControl::setVisible(bool b)
 {
-    if (!widget())
+    QWidget *w = widget();
+    if (!w)
         return;
-    widget()->setVisible(b);
+    // Inside a window not on screen a control shown again only marks itself to show with the
+    // window, as a new control does: showing it now would polish it and all inside it against
+    // the skin long before anyone sees it. (One never sized keeps Qt's own path, which sizes it.)
+    if (b && !w->isWindow() && w->isHidden() && w->testAttribute(Qt::WA_Resized) && !w->window()->isVisible()) {
+        w->setAttribute(Qt::WA_WState_ExplicitShowHide);
+        w->setAttribute(Qt::WA_WState_Hidden, false);
+        QEvent toParent(QEvent::ShowToParent);
+        QCoreApplication::sendEvent(w, &toParent);
+    } else {
+        w->setVisible(b);
+    }
     if (align_ != alNone && parent_)
         parent_->Realign();
 }
