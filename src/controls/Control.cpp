@@ -19,6 +19,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <unordered_map>
 
 QString qs(const std::string &s)
 {
@@ -30,15 +31,20 @@ std::string ss(const QString &s)
     return s.toStdString();
 }
 
-static const char *kControlProp = "qvControl";
+// Which control owns a widget. A table rather than a dynamic property: setting a property costs
+// a name search and an event per widget, thousands of them at start.
+static std::unordered_map<const QWidget *, TControl *> &owners()
+{
+    static std::unordered_map<const QWidget *, TControl *> table;
+    return table;
+}
 
 TControl *controlOf(const QWidget *w)
 {
-    for (; w; w = w->parentWidget()) {
-        QVariant v = w->property(kControlProp);
-        if (v.isValid())
-            return static_cast<TControl *>(v.value<void *>());
-    }
+    const auto &table = owners();
+    for (; w; w = w->parentWidget())
+        if (auto it = table.find(w); it != table.end())
+            return it->second;
     return nullptr;
 }
 
@@ -48,9 +54,17 @@ struct TControl::WidgetHolder {
 };
 
 // ================================================================== bridge
-ControlBridge::ControlBridge(TControl *c, QWidget *main) : QObject(main), ctl_(c), main_(main)
+ControlBridge::ControlBridge(TControl *c, QWidget *main) : QObject(main), ctl_(c), main_(main), owned_(main)
 {
     main->installEventFilter(this);
+    owners()[main] = c;
+}
+
+// A child of its widget: goes when the widget goes, whoever deletes it, and takes the widget's
+// entry along before the address can be reused.
+ControlBridge::~ControlBridge()
+{
+    owners().erase(owned_);
 }
 
 void ControlBridge::watch(QWidget *w, bool clientOrigin)
@@ -446,7 +460,7 @@ TControl::~TControl()
     }
     if (holder_->w) {
         QWidget *w = holder_->w;
-        w->setProperty(kControlProp, QVariant());
+        owners().erase(w);
         w->blockSignals(true);
         delete w;
     }
@@ -509,7 +523,6 @@ TForm *TControl::ParentForm() const
 void TControl::setWidget(QWidget *w, int defWidth, int defHeight)
 {
     holder_->w = w;
-    w->setProperty(kControlProp, QVariant::fromValue<void *>(this));
     if (!Name().empty())
         w->setObjectName(qs(Name()));
     w->setProperty("qvid", holder_->id);
@@ -523,7 +536,24 @@ void TControl::setWidget(QWidget *w, int defWidth, int defHeight)
     // before anyone sees it.
     if (parent_ && w->isHidden())
         w->setVisible(true);
-    w->setFont(font_.toQFont());
+    showFont();
+}
+
+// A control that follows its parent's font and already shows it (its widget inherited it) needs
+// no font of its own to resolve and propagate. A container's inner client widget carries the font
+// itself: Qt keeps an inherited size when a parent's font changes a second time.
+void TControl::showFont()
+{
+    QWidget *w = widget();
+    if (!w)
+        return;
+    const QFont f = font_.toQFont();
+    // Equal and explicit already (a change of colour alone): nothing to resolve again.
+    const bool shown = w->font() == f && (w->testAttribute(Qt::WA_SetFont) || (parentFont_ && parent_));
+    if (!shown)
+        w->setFont(f);
+    if (QWidget *c = clientWidget(); c && c != w && c->font() != f)
+        c->setFont(f);
 }
 
 void TControl::setName(const std::string &n)
@@ -561,9 +591,20 @@ bool TControl::Visible() const
 
 void TControl::setVisible(bool b)
 {
-    if (!widget())
+    QWidget *w = widget();
+    if (!w)
         return;
-    widget()->setVisible(b);
+    // Inside a window not on screen a control shown again only marks itself to show with the
+    // window, as a new control does: showing it now would polish it and all inside it against
+    // the skin long before anyone sees it. (One never sized keeps Qt's own path, which sizes it.)
+    if (b && !w->isWindow() && w->isHidden() && w->testAttribute(Qt::WA_Resized) && !w->window()->isVisible()) {
+        w->setAttribute(Qt::WA_WState_ExplicitShowHide);
+        w->setAttribute(Qt::WA_WState_Hidden, false);
+        QEvent toParent(QEvent::ShowToParent);
+        QCoreApplication::sendEvent(w, &toParent);
+    } else {
+        w->setVisible(b);
+    }
     if (align_ != alNone && parent_)
         parent_->Realign();
 }
@@ -918,8 +959,7 @@ void TControl::doExit()
 
 void TControl::fontChanged()
 {
-    if (widget())
-        widget()->setFont(font_.toQFont());
+    showFont();
     // Children that follow this font follow it here too.
     for (TControl *c : children_)
         if (c->parentFont_) {

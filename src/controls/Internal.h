@@ -10,6 +10,7 @@
 
 #include <vector>
 
+class QFont;
 class QKeyEvent;
 class QLineEdit;
 class QMouseEvent;
@@ -17,6 +18,7 @@ class QMouseEvent;
 class ControlBridge : public QObject {
 public:
     ControlBridge(TControl *c, QWidget *main);
+    ~ControlBridge() override;
     // Another widget whose events belong to the control (inner edit, list viewport). With
     // clientOrigin its coordinates are the control's client coordinates as they are.
     void watch(QWidget *w, bool clientOrigin = false);
@@ -36,6 +38,7 @@ private:
 
     TControl *ctl_;
     QPointer<QWidget> main_;
+    const QWidget *owned_;  // the widget whose owner this bridge records
     std::vector<std::pair<QPointer<QWidget>, bool>> extra_;
     bool hasFocus_ = false;
     QEvent *passing_ = nullptr;
@@ -61,6 +64,11 @@ void setLineText(QLineEdit *e, const std::string &s);
 int lineSelStart(const QLineEdit *e);
 void setLineSelStart(QLineEdit *e, int i);
 void setLineSelLength(QLineEdit *e, int n);
+
+// The advance of a line of text and the line height in a font, as QFontMetrics gives them,
+// remembered per font and text.
+int textWidth(const QFont &f, const QString &text);
+int textHeight(const QFont &f);
 
 // The colour a widget shows for one of the window system's colours under the skin in force
 // (the skin's base, text and selection colours); any other colour is returned as it is.

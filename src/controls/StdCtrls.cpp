@@ -9,8 +9,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
+#include <QHash>
 #include <QImage>
 #include <QImageReader>
 #include <QLabel>
@@ -352,6 +354,58 @@ std::string TRadioButton::lookStyle() const
 }
 
 // ================================================================== TLabel
+namespace {
+// Labels that size themselves measure their captions; many windows repeat the same captions in
+// the same fonts (six arpeggiator windows alike), and shaping a text is the dear part.
+struct TextMeasure {
+    QString family, text;  // text empty: the line height
+    qreal points;
+    int pixels, weight, flags;
+    bool operator==(const TextMeasure &) const = default;
+};
+
+size_t qHash(const TextMeasure &m, size_t seed = 0)
+{
+    return qHashMulti(seed, m.family, m.text, m.points, m.pixels, m.weight, m.flags);
+}
+
+TextMeasure textMeasureOf(const QFont &f, const QString &text)
+{
+    return {f.family(), text, f.pointSizeF(), f.pixelSize(), int(f.weight()),
+            f.italic() | f.underline() << 1 | f.strikeOut() << 2 | int(f.stretch()) << 3};
+}
+
+QHash<TextMeasure, int> &textMeasures()
+{
+    static QHash<TextMeasure, int> cache;
+    return cache;
+}
+}  // namespace
+
+int textWidth(const QFont &f, const QString &text)
+{
+    if (text.isEmpty())
+        return 0;
+    const TextMeasure key = textMeasureOf(f, text);
+    auto it = textMeasures().constFind(key);
+    if (it != textMeasures().constEnd())
+        return *it;
+    const int w = QFontMetrics(f).horizontalAdvance(text);
+    textMeasures().insert(key, w);
+    return w;
+}
+
+int textHeight(const QFont &f)
+{
+    const TextMeasure key = textMeasureOf(f, QString());
+    auto it = textMeasures().constFind(key);
+    if (it != textMeasures().constEnd())
+        return *it;
+    const int h = QFontMetrics(f).height();
+    textMeasures().insert(key, h);
+    return h;
+}
+
 TLabel::TLabel(TControl *parent, const std::string &name) : TControl(parent, name)
 {
     auto *l = new QLabel(parentWidget());
@@ -379,16 +433,12 @@ void TLabel::adjust()
         int w = l->width();
         sz = QSize(w, l->heightForWidth(w));
     } else {
-        QFontMetrics fm(l->font());
-        QString t = l->text();
+        const QString t = l->text();
         int w = 0;
-        int lines = 1;
-        for (const QString &line : t.split('\n')) {
-            w = std::max(w, fm.horizontalAdvance(line));
-            (void)line;
-        }
-        lines = int(t.count('\n')) + 1;
-        sz = QSize(std::max(1, w), fm.height() * lines);
+        for (const QString &line : t.split('\n'))
+            w = std::max(w, textWidth(l->font(), line));
+        const int lines = int(t.count('\n')) + 1;
+        sz = QSize(std::max(1, w), textHeight(l->font()) * lines);
     }
     l->resize(sz);
 }

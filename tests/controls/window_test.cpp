@@ -1,6 +1,13 @@
 // Windows: show/hide/close order, modal runs, wheel, resizing and zoom, hiding and visibility.
 #include "Helpers.h"
 
+#include "controls/Internal.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+
 #include <gtest/gtest.h>
 
 TEST(Form, CloseAsksOnCloseQueryThenRunsOnCloseAndHides)
@@ -239,4 +246,91 @@ TEST(Controls, FontAndColourChangesAreReadBackAndReachTheWidget)
     QImage img = grabForm(f);
     EXPECT_EQ(fromQColor(img.pixelColor(5, 95)), clNavy);
     EXPECT_EQ(fromQColor(img.pixelColor(70, 70)), clMaroon);
+}
+
+// Controls that follow their window's font show it whatever the order of the changes: set before
+// they exist (a window's font is often set in two steps, family then size), or changed after.
+// Auto-sized labels measure their caption in the font they show.
+TEST(Controls, ChildrenShowTheirWindowsFontAcrossChanges)
+{
+    // Under a skin, as the program runs: Qt passes fonts down differently then.
+    const QString oldSheet = qApp->styleSheet();
+    qApp->setStyleSheet("QWidget { color: #202020; }");
+    struct Restore {
+        QString sheet;
+        ~Restore() { qApp->setStyleSheet(sheet); }
+    } restore{oldSheet};
+    TForm f;
+    f.Font().setName("MS Sans Serif");  // family first, then size, as the windows set theirs
+    f.Font().setHeight(-19);
+    TLabel l(&f, "l");
+    l.setCaption("Measured caption");
+    TPanel p(&f, "p");
+    TLabel inner(&p, "inner");
+    inner.setCaption("Inner");
+    TEdit e(&f, "e");
+    TCheckBox c(&f, "c");
+    c.setCaption("Box");
+    auto check = [&](int points) {
+        for (TControl *ctl : std::initializer_list<TControl *>{&l, &p, &inner, &e, &c}) {
+            SCOPED_TRACE(ctl->Name() + " at " + std::to_string(points) + " points");
+            EXPECT_EQ(ctl->Font().Size(), points);
+            EXPECT_EQ(ctl->widget()->font().pointSize(), points);
+            EXPECT_EQ(ctl->widget()->font().family(), "MS Sans Serif");
+        }
+        for (TLabel *lab : {&l, &inner}) {
+            const QFontMetrics fm(lab->widget()->font());
+            EXPECT_EQ(lab->Width(), fm.horizontalAdvance(QString::fromStdString(lab->Caption())));
+            EXPECT_EQ(lab->Height(), fm.height());
+        }
+    };
+    check(14);
+    f.Font().setSize(10);
+    check(10);
+    f.Font().setSize(14);  // back to a font measured before
+    check(14);
+    // A control with a font of its own keeps it when the window's changes.
+    l.Font().setStyle({fsBold});
+    f.Font().setSize(11);
+    EXPECT_TRUE(l.widget()->font().bold());
+    EXPECT_EQ(l.widget()->font().pointSize(), 14);
+    EXPECT_EQ(inner.widget()->font().pointSize(), 11);
+}
+
+// A widget's control is found from the widget and from the widgets inside it, and no longer once
+// the control and its widget are gone: a widget made later belongs to the control it sits in.
+TEST(Controls, WidgetsLeadToTheirControlWhileItExists)
+{
+    TForm f;
+    auto *combo = new TComboBox(&f, "combo");
+    combo->setStyle(csDropDown);
+    auto *edit = combo->widget()->findChild<QLineEdit *>();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(controlOf(edit), combo);
+    EXPECT_EQ(controlOf(combo->widget()), combo);
+    EXPECT_EQ(controlOf(f.clientWidget()), &f);
+    QPointer<QWidget> outer = combo->widget();
+    delete combo;
+    EXPECT_TRUE(outer.isNull());
+    // Widgets deleted by their parent widget, not by their control, leave no owner behind either.
+    auto *panel = new TPanel(&f, "panel");
+    auto *inner = new TLabel(panel, "inner");
+    (void)inner;
+    std::vector<QWidget *> made;
+    for (int i = 0; i < 50; ++i) {
+        auto *w = new QWidget(f.clientWidget());
+        EXPECT_EQ(controlOf(w), &f);
+        made.push_back(w);
+    }
+    for (QWidget *w : made)
+        delete w;
+    delete panel;
+    // Freed widgets' places are handed out again, latest first.
+    std::vector<QLabel *> later;
+    for (int i = 0; i < 50; ++i)
+        later.push_back(new QLabel(f.clientWidget()));
+    for (QLabel *w : later)
+        EXPECT_EQ(controlOf(w), &f);
+    for (QLabel *w : later)
+        delete w;
 }
