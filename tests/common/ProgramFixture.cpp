@@ -5,13 +5,56 @@
 #include "midi/MidiIn.h"
 #include "midi/layout.h"
 #include "player/PlayerUnit.h"
+#include "shared/Shared.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QSet>
+#include <QWidget>
 
 namespace {
 ScriptedDialogs *scripted = nullptr;
 MemoryClipboard *clip = nullptr;
 QSize mainStartSize;
+
+// The program-wide values as start-up leaves them: the page and its parse, the chord library and
+// the note names, the lists and play switches. Every test starts from them again, so what one
+// test typed, parsed or loaded cannot reach the next.
+#define QV_SHARED_FIELDS(X)                                                                      \
+    X(mainst) X(mainc) X(mainn) X(mainloop) X(acc2loop) X(chanon) X(storeplay) X(playpause)     \
+    X(p2active) X(p2play) X(selfilter) X(posbar) X(posbeat) X(postick) X(arp1run) X(arp2run)      \
+    X(arp3run) X(arp1altrun) X(arp2altrun) X(arp3altrun) X(curpage) X(chordpages) X(curpagenum) \
+    X(pageclip) X(inputrecs) X(inputnum) X(inscale) X(havenotes) X(nothavenotes) X(extscale)    \
+    X(havegiven) X(nothavegiven) X(parseerr) X(parseindx) X(fileroot) X(chordlib) X(libnum)     \
+    X(libnum2) X(sharpnames) X(flatnames) X(degnames) X(romannames) X(useflats) X(listflats)    \
+    X(letmode) X(romanon) X(genlist) X(nhlist1) X(nhlist2) X(nhlist3) X(genlistnum)              \
+    X(lastlistnum) X(exclast) X(inclast) X(numelimon) X(copytext) X(graphset) X(posclip)        \
+    X(graphclick) X(graphplay) X(kbfbon) X(kb1on) X(tmpcnt)
+
+struct SharedState {
+#define QV_DECL(f) std::remove_reference_t<decltype(::f)> f;
+    QV_SHARED_FIELDS(QV_DECL)
+#undef QV_DECL
+};
+std::unique_ptr<SharedState> startShared;
+// The windows shown right after start-up; any other window a test showed is hidden again, since
+// a window in front changes what the players' commands act on.
+QSet<QWidget *> startShown;
+
+void takeSharedState()
+{
+    startShared = std::make_unique<SharedState>();
+#define QV_TAKE(f) startShared->f = ::f;
+    QV_SHARED_FIELDS(QV_TAKE)
+#undef QV_TAKE
+}
+
+void restoreSharedState()
+{
+#define QV_PUT(f) ::f = startShared->f;
+    QV_SHARED_FIELDS(QV_PUT)
+#undef QV_PUT
+}
+#undef QV_SHARED_FIELDS
 }  // namespace
 
 MemoryBackend &memory()
@@ -36,6 +79,10 @@ ScriptedDialogs &startProgramOn(std::unique_ptr<MidiBackend> backend)
         setClipboard(clip);
         createAllWindows();
         mainStartSize = QSize(Form1->Width(), Form1->Height());
+        takeSharedState();
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible())
+                startShown.insert(w);
     }
     return *scripted;
 }
@@ -52,6 +99,10 @@ void ProgramTest::SetUp()
 {
     dlg = &startProgram();
     mem = &memory();
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && !startShown.contains(w))
+            w->hide();
+    restoreSharedState();
     // Back to the start state of the port and the clock.
     LayoutForm->closePort();
     LayoutForm->mididev = 0;

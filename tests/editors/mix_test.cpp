@@ -387,6 +387,7 @@ TEST_F(MixTest, SetDistribWithoutTheKeyboardsBoxSwitchesChannelsAsUsual)
     // "Set Dsitrib Chan" checked while the keyboard has no "Distrib Chan" box (or it is
     // unchecked): clicks on both rows leave the distribution lists alone and do not crash.
     TCheckBox dist(nullptr, "Dist");
+    TCheckBox *const keyboardBox = PianoGraph->Dist;
     for (TCheckBox *box : {static_cast<TCheckBox *>(nullptr), &dist}) {
         PianoGraph->Dist = box;
         playThree();
@@ -406,7 +407,7 @@ TEST_F(MixTest, SetDistribWithoutTheKeyboardsBoxSwitchesChannelsAsUsual)
         EXPECT_EQ(vi->m.row(mix::mainrow).style[1], mix::italic);
         vi->setdistrib->setChecked(false);
     }
-    PianoGraph->Dist = nullptr;
+    PianoGraph->Dist = keyboardBox;
 }
 
 TEST_F(MixTest, PlayModeKeysSoundAndRelease)
