@@ -95,14 +95,19 @@ void processEvents()
     QCoreApplication::sendPostedEvents();
 }
 
-void ProgramTest::SetUp()
+void backToStartState()
 {
-    dlg = &startProgram();
-    mem = &memory();
     for (QWidget *w : QApplication::topLevelWidgets())
         if (w->isVisible() && !startShown.contains(w))
             w->hide();
     restoreSharedState();
+}
+
+void ProgramTest::SetUp()
+{
+    dlg = &startProgram();
+    mem = &memory();
+    backToStartState();
     // Back to the start state of the port and the clock.
     LayoutForm->closePort();
     LayoutForm->mididev = 0;

@@ -358,6 +358,7 @@ TEST_F(MixTest, DistributionModeChangesStylesNotColours)
     TCheckBox dist(nullptr, "Dist");
     dist.setCaption("Distrib Chan");
     dist.setChecked(true);
+    TCheckBox *const keyboardBox = PianoGraph->Dist;
     PianoGraph->Dist = &dist;
     vi->setdistrib->setEnabled(true);
     vi->setdistrib->setChecked(true);
@@ -378,7 +379,7 @@ TEST_F(MixTest, DistributionModeChangesStylesNotColours)
     vi->mainClick(9);  // italic: taken out, the slot gets its neighbour back
     EXPECT_EQ(vi->m.row(mix::mainrow).style[9], mix::bold);
     EXPECT_NE(PianoGraph->distar2[1], 9);
-    PianoGraph->Dist = nullptr;
+    PianoGraph->Dist = keyboardBox;
     vi->setdistrib->setChecked(false);
 }
 

@@ -50,6 +50,13 @@ TEST_F(PlayerTest, ASecondPlayerHasItsOwnRepeatCountReplaceGroupAndLinks)
     EXPECT_EQ(&first.p, mp);
     EXPECT_EQ(first.repeatcnt, 7);
     EXPECT_EQ(mp->replacegroup, firstgroup);
+    // The first window's swing menu is still its own and still ticks.
+    TPopupMenu *swing = channote::swngPopup(*mp);
+    ASSERT_EQ(swing, mp->swing->PopupMenu());
+    swing->Items()->Items(2)->Click();
+    EXPECT_EQ(mp->swngmod, 5);
+    EXPECT_TRUE(swing->Items()->Items(2)->Checked());
+    swing->Items()->Items(0)->Click();
     first.repeatcnt = 1;
     accrests::arrows() = firstarrows;
 }
