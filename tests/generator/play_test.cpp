@@ -1149,6 +1149,7 @@ TEST_F(GenPlayTest, TonicWithAndWithoutOpeningTheList)
     EXPECT_FALSE(Form1->RomanNumerals->Checked());
     EXPECT_TRUE(Arp1Chan->Showing());
     Arp1Chan->Hide();
+    g->tonic2->setText("Off");  // the box as the window starts: the choice wrote "OFF"
 }
 
 TEST_F(GenPlayTest, InputLabelClickLocatesItsChordInTheList)

@@ -137,6 +137,7 @@ protected:
         playpause = false;
         selfilter = false;
         pg->rightmbdn = pg->rightmbup = 0;
+        pg->rmving = false;  // a right press leaves On Clk removing until the next press
         pg->zzglob = 0;
         pg->chndx = 0;
         for (auto &s : pg->distoff)

@@ -83,6 +83,9 @@ protected:
             miditextform->FormClose(nullptr);
         mp->Timer1->setEnabled(false);
         mp->Timer1->setInterval(22);
+        mp->stepping = false;  // a press of the Repeat Count arrows; Play starts without it
+        // The section count as the window starts: a later change divides the loop anew.
+        mp->samSpin->setValue(4);
         for (TCheckBox *b : {mp->Silence, mp->mutechan2, mp->ChanRepeat, mp->chanrepeat2, mp->trigonly2,
                              mp->StayAtLp, mp->allvcchan, mp->miacc, mp->miplyr, mp->storemidiin,
                              mp->keyplaying, mp->Showloop})
@@ -104,8 +107,8 @@ protected:
         mp->rtrn->setChecked(false);
         for (TSpinEdit *s : {mp->tmpospin, mp->playchanspin})
             s->setValue(0);
-        for (TSpinEdit *s : {mp->addmodspin, mp->addmodspin2, mp->taddspin, mp->jazzspin, mp->jazzspin2,
-                             mp->reptrigspin})
+        for (TSpinEdit *s : {mp->addmodspin, mp->addmodspin2, mp->taddspin, mp->taddspin2, mp->jazzspin,
+                             mp->jazzspin2, mp->reptrigspin})
             s->setValue(1);
         mp->mispin->setValue(10);
         mp->miSpin2->setValue(10);
@@ -119,6 +122,8 @@ protected:
         PianoGraph->midiinq = false;
         PianoGraph->onpointing = false;
         PianoGraph->moct = 0;
+        // No range drag-selected on the keyboard: Expand takes its own upper limit.
+        PianoGraph->numssetbool = false;
         for (int pc = 1; pc <= 12; ++pc)
             for (int s = 1; s <= 6; ++s)
                 keypos[pc]->shown[s] = keypos[pc]->marked[s] = false;
