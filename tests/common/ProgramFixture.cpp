@@ -103,12 +103,11 @@ void backToStartState()
     restoreSharedState();
 }
 
-void ProgramTest::SetUp()
+namespace {
+// Back to the start state of the windows, the shared values, the port and the clock.
+void resetProgram(ScriptedDialogs &dlg, MemoryBackend &mem)
 {
-    dlg = &startProgram();
-    mem = &memory();
     backToStartState();
-    // Back to the start state of the port and the clock.
     LayoutForm->closePort();
     LayoutForm->mididev = 0;
     LayoutForm->mididevin = -1;
@@ -120,15 +119,33 @@ void ProgramTest::SetUp()
     }
     if (Form1->Defain->Checked())
         Form1->DefainClick(nullptr);
+    // The menus as start-up leaves them: the mapper ticked, no input chosen, nothing to follow.
+    Form1->Default->setChecked(true);
+    for (TMenuItem *m : Form1->midiInItems)
+        m->setChecked(false);
+    Form1->Defain->setEnabled(false);
     midiplayer->Timer1->setEnabled(false);
     midiplayer->midiinchans = 0;
     // No list press left recording or handing chords to the arpeggiators.
     midiplayer->recing = midiplayer->arponn = false;
     Form1->keyfieldHome();  // a generator shown by an earlier test keeps it otherwise
-    mem->clearFailures();
-    mem->clearSent();
-    dlg->clear();
+    mem.clearFailures();
+    mem.clearSent();
+    dlg.clear();
     processEvents();
 }
+}  // namespace
 
-void ProgramTest::TearDown() { processEvents(); }
+void ProgramTest::SetUp()
+{
+    dlg = &startProgram();
+    mem = &memory();
+    resetProgram(*dlg, *mem);
+}
+
+// A plain test after this one finds the program as start-up left it too.
+void ProgramTest::TearDown()
+{
+    processEvents();
+    resetProgram(*dlg, *mem);
+}

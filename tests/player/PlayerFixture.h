@@ -146,6 +146,9 @@ protected:
             q->fill(0);
         mp->repaccofs.fill(0);
         mp->timein = mp->mainpause = mp->repeatfadebool = mp->msustain = mp->rtclked = false;
+        // Acc2 off, as its "On"/"Off" button starts: the next click switches it on.
+        mp->ntrlon = false;
+        mp->ntrlplay->setCaption("Off");
         mp->repeatbooldub = mp->repeatbooldub2 = mp->repeatboolacc = mp->repeatboolacc2 = mp->dub2 = false;
         mp->reptrigplyr = mp->reptrigplyrboth = mp->accreptrigplyr = mp->accreptrigplyrboth = false;
         mp->trigplyrdub = mp->atplyr = mp->atplyr2 = mp->realing = mp->storeplayb = mp->srtplayer2 = false;
