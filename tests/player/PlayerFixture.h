@@ -83,7 +83,13 @@ protected:
             miditextform->FormClose(nullptr);
         mp->Timer1->setEnabled(false);
         mp->Timer1->setInterval(22);
-        mp->stepping = false;  // a press of the Repeat Count arrows; Play starts without it
+        mp->stepping = false;
+        mp->fast->setEnabled(false);
+        // Neither channel range mode chosen, as the window starts.
+        mp->thrubut->setCaption("thru");
+        mp->andbut->setCaption("and");
+        for (TLabel *l : {mp->thrubut, mp->andbut})
+            l->Font().setStyle(TFontStyles{});  // as the window starts; "Offset2" enables it and keeps it so  // a press of the Repeat Count arrows; Play starts without it
         // The section count as the window starts: a later change divides the loop anew.
         mp->samSpin->setValue(4);
         for (TCheckBox *b : {mp->Silence, mp->mutechan2, mp->ChanRepeat, mp->chanrepeat2, mp->trigonly2,
