@@ -17,10 +17,11 @@ MemoryClipboard *clip = nullptr;
 QSize mainStartSize;
 
 // The program-wide values as start-up leaves them: the page and its parse, the chord library and
-// the note names, the lists and play switches. Every test starts from them again, so what one
-// test typed, parsed or loaded cannot reach the next.
+// the note names, the list lengths and play switches. Every test starts from them again, so what
+// one test typed, parsed or loaded cannot reach the next. The list pointers are not among them: a
+// window's reset may free the list start-up pointed at (the fixtures set the lists they play).
 #define QV_SHARED_FIELDS(X)                                                                      \
-    X(mainst) X(mainc) X(mainn) X(mainloop) X(acc2loop) X(chanon) X(storeplay) X(playpause)     \
+    X(mainloop) X(acc2loop) X(chanon) X(storeplay) X(playpause)     \
     X(p2active) X(p2play) X(selfilter) X(posbar) X(posbeat) X(postick) X(arp1run) X(arp2run)      \
     X(arp3run) X(arp1altrun) X(arp2altrun) X(arp3altrun) X(curpage) X(chordpages) X(curpagenum) \
     X(pageclip) X(inputrecs) X(inputnum) X(inscale) X(havenotes) X(nothavenotes) X(extscale)    \
