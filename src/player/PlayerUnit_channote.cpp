@@ -23,9 +23,6 @@ bool divides(int a, int b) { return a > 0 && b > 0 && (a % b == 0 || b % a == 0)
 
 // A keyboard view trigger box that is checked and not held takes the chosen length or velocity.
 bool takes(const TCheckBox *box, bool held) { return box && box->Checked() && !held; }
-
-TPopupMenu *popup = nullptr;
-std::vector<TMenuItem *> swngitems;  // "3rd" .. "6th"
 }  // namespace
 
 void VolumeClick(Tmidiplayer &m)
@@ -151,11 +148,13 @@ void swngitemClick(Tmidiplayer &m, int spacing)
     if (spacing < 3 || spacing > 6)
         return;
     m.swngmod = static_cast<uint8_t>(spacing);
-    for (std::size_t i = 0; i < swngitems.size(); ++i)
-        swngitems[i]->setChecked(static_cast<int>(i) + 3 == spacing);
+    // The window's own menu: another player window made later has its own.
+    if (TPopupMenu *menu = swngPopup(m))
+        for (int i = 0; i < menu->Items()->Count(); ++i)
+            menu->Items()->Items(i)->setChecked(i + 3 == spacing);
 }
 
-TPopupMenu *swngPopup(Tmidiplayer &) { return popup; }
+TPopupMenu *swngPopup(Tmidiplayer &m) { return m.swing->PopupMenu(); }
 
 void wire(Tmidiplayer &m)
 {
@@ -170,16 +169,14 @@ void wire(Tmidiplayer &m)
 
     accrests::build(m);
 
-    popup = new TPopupMenu(&m, "swngPopup");
-    swngitems.clear();
-    const char *names[] = {"3rd", "4th", "5th", "6th"};
+    auto *popup = new TPopupMenu(&m, "swngPopup");
+    const char *names[] = {"3rd", "4th", "5th", "6th"};  // spacings 3 .. 6
     for (int i = 0; i < 4; ++i) {
         TMenuItem *it = popup->Items()->AddNew(names[i], [p, i](TObject *) { swngitemClick(*p, i + 3); });
         it->setRadioItem(true);
         it->setGroupIndex(1);
-        swngitems.push_back(it);
+        it->setChecked(i == 0);
     }
-    swngitems[0]->setChecked(true);
     m.swing->setPopupMenu(popup);
 
     // The spins made after the window's other spins: the wheel over them is theirs too.

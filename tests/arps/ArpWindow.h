@@ -55,6 +55,15 @@ inline void resetWindow(TArpBase *w)
     for (TCheckBox *b : {w->z1, w->Cycleonce, w->Octave, w->PlayerFilters, w->applypr,
                          w->trigplyr, w->expand, w->vel, w->KBPnt, w->listclk, w->echo, w->ArpOn})
         b->setChecked(false);
+    // The octave menu as the window is made: an earlier "Oct" check and uncheck disabled the
+    // cycles the unchecked box still lets the user set.
+    for (int c = 1; c <= 4; ++c) {
+        w->octcycle[c]->setChecked(false);
+        w->octcycle[c]->setEnabled(c <= 2);
+    }
+    w->octitem[1][2]->setChecked(true);
+    for (int c = 2; c <= 4; ++c)
+        w->octitem[c][4]->setChecked(true);
     w->cycleback->setChecked(true);
     w->cycnum->setValue(1);
     w->nlSpin1->setValue(2);

@@ -5,13 +5,57 @@
 #include "midi/MidiIn.h"
 #include "midi/layout.h"
 #include "player/PlayerUnit.h"
+#include "shared/Shared.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QSet>
+#include <QWidget>
 
 namespace {
 ScriptedDialogs *scripted = nullptr;
 MemoryClipboard *clip = nullptr;
 QSize mainStartSize;
+
+// The program-wide values as start-up leaves them: the page and its parse, the chord library and
+// the note names, the list lengths and play switches. Every test starts from them again, so what
+// one test typed, parsed or loaded cannot reach the next. The list pointers are not among them: a
+// window's reset may free the list start-up pointed at (the fixtures set the lists they play).
+#define QV_SHARED_FIELDS(X)                                                                      \
+    X(mainloop) X(acc2loop) X(chanon) X(storeplay) X(playpause)     \
+    X(p2active) X(p2play) X(selfilter) X(posbar) X(posbeat) X(postick) X(arp1run) X(arp2run)      \
+    X(arp3run) X(arp1altrun) X(arp2altrun) X(arp3altrun) X(curpage) X(chordpages) X(curpagenum) \
+    X(pageclip) X(inputrecs) X(inputnum) X(inscale) X(havenotes) X(nothavenotes) X(extscale)    \
+    X(havegiven) X(nothavegiven) X(parseerr) X(parseindx) X(fileroot) X(chordlib) X(libnum)     \
+    X(libnum2) X(sharpnames) X(flatnames) X(degnames) X(romannames) X(useflats) X(listflats)    \
+    X(letmode) X(romanon) X(genlist) X(nhlist1) X(nhlist2) X(nhlist3) X(genlistnum)              \
+    X(lastlistnum) X(exclast) X(inclast) X(numelimon) X(copytext) X(graphset) X(posclip)        \
+    X(graphclick) X(graphplay) X(kbfbon) X(kb1on) X(tmpcnt)
+
+struct SharedState {
+#define QV_DECL(f) std::remove_reference_t<decltype(::f)> f;
+    QV_SHARED_FIELDS(QV_DECL)
+#undef QV_DECL
+};
+std::unique_ptr<SharedState> startShared;
+// The windows shown right after start-up; any other window a test showed is hidden again, since
+// a window in front changes what the players' commands act on.
+QSet<QWidget *> startShown;
+
+void takeSharedState()
+{
+    startShared = std::make_unique<SharedState>();
+#define QV_TAKE(f) startShared->f = ::f;
+    QV_SHARED_FIELDS(QV_TAKE)
+#undef QV_TAKE
+}
+
+void restoreSharedState()
+{
+#define QV_PUT(f) ::f = startShared->f;
+    QV_SHARED_FIELDS(QV_PUT)
+#undef QV_PUT
+}
+#undef QV_SHARED_FIELDS
 }  // namespace
 
 MemoryBackend &memory()
@@ -36,6 +80,10 @@ ScriptedDialogs &startProgramOn(std::unique_ptr<MidiBackend> backend)
         setClipboard(clip);
         createAllWindows();
         mainStartSize = QSize(Form1->Width(), Form1->Height());
+        takeSharedState();
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible())
+                startShown.insert(w);
     }
     return *scripted;
 }
@@ -48,11 +96,19 @@ void processEvents()
     QCoreApplication::sendPostedEvents();
 }
 
-void ProgramTest::SetUp()
+void backToStartState()
 {
-    dlg = &startProgram();
-    mem = &memory();
-    // Back to the start state of the port and the clock.
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && !startShown.contains(w))
+            w->hide();
+    restoreSharedState();
+}
+
+namespace {
+// Back to the start state of the windows, the shared values, the port and the clock.
+void resetProgram(ScriptedDialogs &dlg, MemoryBackend &mem)
+{
+    backToStartState();
     LayoutForm->closePort();
     LayoutForm->mididev = 0;
     LayoutForm->mididevin = -1;
@@ -64,15 +120,33 @@ void ProgramTest::SetUp()
     }
     if (Form1->Defain->Checked())
         Form1->DefainClick(nullptr);
+    // The menus as start-up leaves them: the mapper ticked, no input chosen, nothing to follow.
+    Form1->Default->setChecked(true);
+    for (TMenuItem *m : Form1->midiInItems)
+        m->setChecked(false);
+    Form1->Defain->setEnabled(false);
     midiplayer->Timer1->setEnabled(false);
     midiplayer->midiinchans = 0;
     // No list press left recording or handing chords to the arpeggiators.
     midiplayer->recing = midiplayer->arponn = false;
     Form1->keyfieldHome();  // a generator shown by an earlier test keeps it otherwise
-    mem->clearFailures();
-    mem->clearSent();
-    dlg->clear();
+    mem.clearFailures();
+    mem.clearSent();
+    dlg.clear();
     processEvents();
 }
+}  // namespace
 
-void ProgramTest::TearDown() { processEvents(); }
+void ProgramTest::SetUp()
+{
+    dlg = &startProgram();
+    mem = &memory();
+    resetProgram(*dlg, *mem);
+}
+
+// A plain test after this one finds the program as start-up left it too.
+void ProgramTest::TearDown()
+{
+    processEvents();
+    resetProgram(*dlg, *mem);
+}

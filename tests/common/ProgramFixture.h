@@ -18,6 +18,8 @@ ScriptedDialogs &startProgramOn(std::unique_ptr<MidiBackend> backend);
 MemoryBackend &memory();
 // The main window's size right after start-up.
 QSize mainWindowStartSize();
+// Hides the windows a test showed and puts the program-wide values back as start-up left them.
+void backToStartState();
 // Runs the queued calls of the GUI thread (what the event loop would run next).
 void processEvents();
 

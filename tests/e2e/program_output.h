@@ -9,10 +9,12 @@
 #include "midi/MidiIn.h"
 #include "midi/layout.h"
 #include "mididevice/RtMidiBackend.h"
+#include "fretboard/Guitgraph.h"
 #include "player/PlayerClock.h"
 #include "player/PlayerUnit.h"
 
 #include <algorithm>
+#include <tuple>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -125,7 +127,9 @@ protected:
         if (&midiBackend() == made)
             sendLog = made;
         ASSERT_EQ(midiBackend().apiName(), "jack");
+        backToStartState();
         mp = midiplayer;
+        divisors = {mp->mainsfv, mp->mainsfvtmp, mp->accsfv, mp->acc2sfv, GuitarGraph->mainsfv};
         // Each tick notes how far behind its deadline it ran: the program's own view of the load.
         tick = mp->Timer1->OnTimer;
         mp->Timer1->OnTimer = [this](TObject *s) {
@@ -143,7 +147,13 @@ protected:
         mp->Timer1->OnTimer = tick;
         tidy();
         mp->Timer1->setEnabled(false);
+        // Following an outside clock raised the clock divisors; a test that set them itself
+        // leaves them for the next test's clock otherwise.
+        if (Form1->Defain->Checked())
+            Form1->DefainClick(nullptr);
         Form1->shutdownPorts();
+        mp->Timer1->setEnabled(false);
+        std::tie(mp->mainsfv, mp->mainsfvtmp, mp->accsfv, mp->acc2sfv, GuitarGraph->mainsfv) = divisors;
         processEvents();
     }
     virtual void tidy() {}
@@ -194,6 +204,7 @@ protected:
     const std::string client = unique("qv-prog");
     ScriptedDialogs *dlg = nullptr;
     Tmidiplayer *mp = nullptr;
+    std::tuple<int16_t, int16_t, int16_t, int16_t, int16_t> divisors;
 };
 
 // Waits until the listener takes connections, then chooses it under "Midi Out".

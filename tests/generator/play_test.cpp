@@ -1149,6 +1149,14 @@ TEST_F(GenPlayTest, TonicWithAndWithoutOpeningTheList)
     EXPECT_FALSE(Form1->RomanNumerals->Checked());
     EXPECT_TRUE(Arp1Chan->Showing());
     Arp1Chan->Hide();
+    // Both boxes as their windows start (the choice wrote "OFF" into both), without the
+    // handlers that would take the text as a choice.
+    for (auto [box, text] : {std::pair{g->tonic2, "Off"}, std::pair{Arp1Chan->tonic2, "OFF"}}) {
+        const TNotifyEvent change = box->OnChange;
+        box->OnChange = nullptr;
+        box->setText(text);
+        box->OnChange = change;
+    }
 }
 
 TEST_F(GenPlayTest, InputLabelClickLocatesItsChordInTheList)

@@ -6,6 +6,7 @@
 
 #include "arps/Arp.h"
 #include "editors/pianorollUnit.h"
+#include "editors/voiceinfoUnit.h"
 #include "keyboard/KbLinks.h"
 #include "keyboard/piangraph.h"
 #include "mainwindow/Instrument.h"
@@ -101,6 +102,7 @@ protected:
                              pg->acctrig, pg->onptLp, pg->rec, pg->patloop, pg->keepshow,
                              pg->keepbend, pg->pplayonclick, pg->Store, pg->PitchBend})
             b->setChecked(false);
+        voiceinfo->rec->setChecked(false);  // the Mix window's Rec records the releases too
         pg->octRadio2->setChecked(true);
         pg->setmain->setChecked(true);
         pg->MoveVoiced->setEnabled(true);
@@ -137,6 +139,7 @@ protected:
         playpause = false;
         selfilter = false;
         pg->rightmbdn = pg->rightmbup = 0;
+        pg->rmving = false;  // a right press leaves On Clk removing until the next press
         pg->zzglob = 0;
         pg->chndx = 0;
         for (auto &s : pg->distoff)

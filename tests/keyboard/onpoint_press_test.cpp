@@ -144,6 +144,7 @@ protected:
         pg->trigacc2.clear();
         pg->trigacc.clear();
         pg->trigaccf = pg->holdonptchan = false;
+        calWas = Form1->Cal->Checked();
         Form1->Cal->setChecked(false);
         mp->arpedit = false;
         savedrange = {mp->loopfromvar, mp->looptovar};
@@ -155,7 +156,7 @@ protected:
     }
     void TearDown() override
     {
-        Form1->Cal->setChecked(false);
+        Form1->Cal->setChecked(calWas);
         pg->withcnt = 1;
         pg->mr2setcnt = 1;
         mp->arpedit = false;
@@ -165,6 +166,7 @@ protected:
         KeyboardTest::TearDown();
     }
     std::array<int32_t, 2> savedrange{};
+    bool calWas = false;
     TPointS key(int pc, int s)
     {
         const auto p = onlyKey(pc, s);

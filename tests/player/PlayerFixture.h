@@ -83,6 +83,15 @@ protected:
             miditextform->FormClose(nullptr);
         mp->Timer1->setEnabled(false);
         mp->Timer1->setInterval(22);
+        mp->stepping = false;
+        mp->fast->setEnabled(false);
+        // Neither channel range mode chosen, as the window starts.
+        mp->thrubut->setCaption("thru");
+        mp->andbut->setCaption("and");
+        for (TLabel *l : {mp->thrubut, mp->andbut})
+            l->Font().setStyle(TFontStyles{});  // as the window starts; "Offset2" enables it and keeps it so  // a press of the Repeat Count arrows; Play starts without it
+        // The section count as the window starts: a later change divides the loop anew.
+        mp->samSpin->setValue(4);
         for (TCheckBox *b : {mp->Silence, mp->mutechan2, mp->ChanRepeat, mp->chanrepeat2, mp->trigonly2,
                              mp->StayAtLp, mp->allvcchan, mp->miacc, mp->miplyr, mp->storemidiin,
                              mp->keyplaying, mp->Showloop})
@@ -104,8 +113,8 @@ protected:
         mp->rtrn->setChecked(false);
         for (TSpinEdit *s : {mp->tmpospin, mp->playchanspin})
             s->setValue(0);
-        for (TSpinEdit *s : {mp->addmodspin, mp->addmodspin2, mp->taddspin, mp->jazzspin, mp->jazzspin2,
-                             mp->reptrigspin})
+        for (TSpinEdit *s : {mp->addmodspin, mp->addmodspin2, mp->taddspin, mp->taddspin2, mp->jazzspin,
+                             mp->jazzspin2, mp->reptrigspin})
             s->setValue(1);
         mp->mispin->setValue(10);
         mp->miSpin2->setValue(10);
@@ -119,6 +128,8 @@ protected:
         PianoGraph->midiinq = false;
         PianoGraph->onpointing = false;
         PianoGraph->moct = 0;
+        // No range drag-selected on the keyboard: Expand takes its own upper limit.
+        PianoGraph->numssetbool = false;
         for (int pc = 1; pc <= 12; ++pc)
             for (int s = 1; s <= 6; ++s)
                 keypos[pc]->shown[s] = keypos[pc]->marked[s] = false;
@@ -141,6 +152,9 @@ protected:
             q->fill(0);
         mp->repaccofs.fill(0);
         mp->timein = mp->mainpause = mp->repeatfadebool = mp->msustain = mp->rtclked = false;
+        // Acc2 off, as its "On"/"Off" button starts: the next click switches it on.
+        mp->ntrlon = false;
+        mp->ntrlplay->setCaption("Off");
         mp->repeatbooldub = mp->repeatbooldub2 = mp->repeatboolacc = mp->repeatboolacc2 = mp->dub2 = false;
         mp->reptrigplyr = mp->reptrigplyrboth = mp->accreptrigplyr = mp->accreptrigplyrboth = false;
         mp->trigplyrdub = mp->atplyr = mp->atplyr2 = mp->realing = mp->storeplayb = mp->srtplayer2 = false;

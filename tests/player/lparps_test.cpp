@@ -23,7 +23,7 @@ protected:
         for (TArpBase *a : {static_cast<TArpBase *>(ArpForm), static_cast<TArpBase *>(ArpF3),
                             static_cast<TArpBase *>(ArpF2)}) {
             a->offmidi();
-            a->Hide();
+            arpwin::resetWindow(a);  // where its walk stands too: the next test's first step releases nothing
         }
         arp1run = false;
         ArpForm->arpgchn = oldchan;

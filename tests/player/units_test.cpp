@@ -3,6 +3,7 @@
 // made again in the gone one's place starts afresh.
 #include "PlayerFixture.h"
 
+#include "player/PlayerChanNote.h"
 #include "player/PlayerLinkControls.h"
 #include "player/PlayerReplace.h"
 #include "player/RepeatCountUnit.h"
@@ -17,6 +18,9 @@ TEST_F(PlayerTest, ASecondPlayerHasItsOwnRepeatCountReplaceGroupAndLinks)
     TReplaceGroup *firstgroup = mp->replacegroup;
     ASSERT_NE(firstgroup, nullptr);
     first.repeatcnt = 7;
+    // The Acc arrows are made once for the program's one Player 1: the windows made here take
+    // them over, so the first window's are put back after them.
+    const accrests::Arrows firstarrows = accrests::arrows();
     {
         Tmidiplayer other;
         RcUnit &second = rcunit(other);
@@ -46,7 +50,15 @@ TEST_F(PlayerTest, ASecondPlayerHasItsOwnRepeatCountReplaceGroupAndLinks)
     EXPECT_EQ(&first.p, mp);
     EXPECT_EQ(first.repeatcnt, 7);
     EXPECT_EQ(mp->replacegroup, firstgroup);
+    // The first window's swing menu is still its own and still ticks.
+    TPopupMenu *swing = channote::swngPopup(*mp);
+    ASSERT_EQ(swing, mp->swing->PopupMenu());
+    swing->Items()->Items(2)->Click();
+    EXPECT_EQ(mp->swngmod, 5);
+    EXPECT_TRUE(swing->Items()->Items(2)->Checked());
+    swing->Items()->Items(0)->Click();
     first.repeatcnt = 1;
+    accrests::arrows() = firstarrows;
 }
 
 }  // namespace

@@ -41,6 +41,7 @@ protected:
     void reset2()
     {
         resetgrid();
+        zp->takestatus->setCaption("");  // a refused take is told until the next store
         if (zp->Store1->Caption() == "41")
             page(zp->row1, updUp);
         if (zp->Store18->Caption() == "61")

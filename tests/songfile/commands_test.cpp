@@ -139,6 +139,9 @@ protected:
     void TearDown() override
     {
         clearSlots();
+        // Page 1 shown again, as start-up shows it: a save writes the page the spin shows.
+        Form1->page->setValue(1);
+        Generate->pageUpD->setPosition(1);
         ProgramTest::TearDown();
     }
     void setPage(const std::string &chord, const std::string &name)
