@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
+#include <QToolTip>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -303,6 +304,28 @@ TEST(Skins, AHiddenWindowIsMeasuredInItsSkin)
     QCoreApplication::processEvents();
     EXPECT_EQ(hidden.box->CaptionFitWidth(), shown.box->CaptionFitWidth());
     EXPECT_FALSE(hidden.form.Showing());
+}
+
+// A tool tip over a control takes the skin of the control's window.
+TEST(Skins, ToolTipsShowTheSkin)
+{
+    SkinInForce skin;
+    skin.use("Fluent Night");
+    TForm f;
+    TButton b(&f, "b");
+    b.setCaption("Play");
+    f.Show();
+    QCoreApplication::processEvents();
+    QToolTip::showText(b.widget()->mapToGlobal(QPoint(2, 2)), "Plays the list", b.widget());
+    QWidget *tip = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->inherits("QTipLabel") && w->isVisible())
+            tip = w;
+    ASSERT_NE(tip, nullptr);
+    const QImage img = tip->grab().toImage();
+    QToolTip::hideText();
+    // The skin's tool tip colours: a dark ground with light text, not the default pale one.
+    EXPECT_EQ(img.pixelColor(img.width() / 2, 1), QColor(0x2d, 0x2d, 0x33)) << "ground";
 }
 
 TEST(Skins, EveryShippedSkinParsesAsAStyleSheet)
