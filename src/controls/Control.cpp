@@ -3,6 +3,7 @@
 #include "controls/Forms.h"
 #include "controls/Internal.h"
 #include "controls/Menus.h"
+#include "controls/Skins.h"
 #include "controls/StdCtrls.h"
 
 #include <QApplication>
@@ -549,7 +550,7 @@ void TControl::showFont()
         return;
     const QFont f = font_.toQFont();
     // Equal and explicit already (a change of colour alone): nothing to resolve again.
-    const bool shown = w->font() == f && (w->testAttribute(Qt::WA_SetFont) || (parentFont_ && parent_));
+    const bool shown = w->font() == f && w->testAttribute(Qt::WA_SetFont);
     if (!shown)
         w->setFont(f);
     if (QWidget *c = clientWidget(); c && c != w && c->font() != f)
@@ -597,7 +598,8 @@ void TControl::setVisible(bool b)
     // Inside a window not on screen a control shown again only marks itself to show with the
     // window, as a new control does: showing it now would polish it and all inside it against
     // the skin long before anyone sees it. (One never sized keeps Qt's own path, which sizes it.)
-    if (b && !w->isWindow() && w->isHidden() && w->testAttribute(Qt::WA_Resized) && !w->window()->isVisible()) {
+    if (b && !w->isWindow() && (w->isHidden() || !w->testAttribute(Qt::WA_WState_ExplicitShowHide)) &&
+        w->testAttribute(Qt::WA_Resized) && !w->window()->isVisible()) {
         w->setAttribute(Qt::WA_WState_ExplicitShowHide);
         w->setAttribute(Qt::WA_WState_Hidden, false);
         QEvent toParent(QEvent::ShowToParent);
@@ -997,9 +999,7 @@ void TControl::applyLook()
     if (!widget())
         return;
     std::string css = lookStyle();
-    QString sheet = qs(css);
-    if (widget()->styleSheet() != sheet)
-        widget()->setStyleSheet(sheet);
+    setWidgetLook(widget(), qs(css));
     widget()->update();
 }
 
@@ -1008,6 +1008,7 @@ int TControl::CaptionFitWidth() const
     QWidget *w = widget();
     if (!w)
         return Width();
+    dressWindowOf(w);
     w->ensurePolished();
     if (qobject_cast<QCheckBox *>(w) || qobject_cast<QRadioButton *>(w))
         return static_cast<QAbstractButton *>(w)->text().isEmpty() ? Width() : w->sizeHint().width();
@@ -1037,6 +1038,7 @@ TColor skinColor(TColor c, const QWidget *w)
     case clBtnFace: role = QPalette::Window; break;
     default: return c;
     }
+    dressWindowOf(const_cast<QWidget *>(w));
     const_cast<QWidget *>(w)->ensurePolished();
     return fromQColor(w->palette().color(role));
 }

@@ -3,6 +3,7 @@
 #include "controls/Dialogs.h"
 #include "controls/Internal.h"
 #include "controls/Menus.h"
+#include "controls/Skins.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -86,6 +87,7 @@ TForm::TForm(TControl *, const std::string &name) : TControl(nullptr, name)
     form_ = new FormWidget(this);
     client_ = new FormClient(this, form_);
     client_->setObjectName("client");
+    dressOnFirstShow(form_);
     setWidget(form_, 0, 0);
     bridge_->watch(client_, true);
     form_->setFocusPolicy(Qt::StrongFocus);
@@ -142,6 +144,7 @@ int TForm::menuHeight() const
 {
     if (!menu_ || !menu_->bar() || menu_->bar()->parentWidget() != form_ || menu_->bar()->isHidden())
         return 0;
+    dressWindowOf(form_);
     return menu_->bar()->sizeHint().height();
 }
 
@@ -189,6 +192,9 @@ void TForm::setVisible(bool b)
 {
     if (b == form_->isVisible())
         return;
+    // Polished once, in the skin, rather than plain first and again when the skin arrives.
+    if (b)
+        dressWindowOf(form_);
     form_->setVisible(b);
 }
 

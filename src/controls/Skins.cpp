@@ -3,10 +3,167 @@
 #include "controls/Internal.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFile>
+#include <QFont>
+#include <QPointer>
 #include <QWidget>
 
-TsSkinManager::TsSkinManager(TControl *, const std::string &name) : TComponent(name) {}
+// The skin sits on each outermost window rather than on the application: a sheet on the
+// application has Qt match its rules for every widget as it is made and polished, and the program
+// makes all its windows at start. A program window takes the skin when it is first shown or
+// measured, so a window never seen costs nothing; what lives inside a window (dialogs, tool tips)
+// inherits the skin through its parents; other windows (parentless popup menus, message boxes)
+// take it when they are polished, before they measure themselves.
+namespace {
+
+QString skinSheet;   // the sheet in force, empty for the default look
+int skinRound = 1;   // counts the sheets put in force; a window records the one it carries
+
+const char *const kSkinRound = "qvSkinRound";
+const char *const kOwnLook = "qvOwnLook";
+const char *const kDressOnShow = "qvDressOnShow";
+
+QWidget *outermost(QWidget *w)
+{
+    while (QWidget *p = w->parentWidget())
+        w = p;
+    return w;
+}
+
+// Puts the skin in force and the window's own look rules on `w`, an outermost window. Its own
+// look comes after the skin and its selector names the window, so it wins as it did over a skin
+// held by the application.
+void dressWindow(QWidget *w)
+{
+    QString sheet = skinSheet;
+    const QString own = w->property(kOwnLook).toString();
+    if (!own.isEmpty())
+        sheet = sheet.isEmpty() ? own : sheet + '\n' + own;
+    w->setProperty(kSkinRound, skinRound);
+    if (w->styleSheet() == sheet)
+        return;
+    w->setStyleSheet(sheet);
+    // Under a style sheet Qt passes no font down to widgets without one of their own; one that
+    // took its parent's font before the sheet came keeps it until its font is resolved again.
+    // Resolve them now, so a window looks the same whether it was made under the skin or took
+    // it later.
+    if (!w->testAttribute(Qt::WA_SetFont))
+        w->setFont(QFont());
+    for (QWidget *c : w->findChildren<QWidget *>())
+        if (!c->testAttribute(Qt::WA_SetFont))
+            c->setFont(QFont());
+}
+
+// A widget that carried a skin as a window and now sits inside another keeps only its own look:
+// it inherits the skin from its new window.
+void undressWidget(QWidget *w)
+{
+    w->setProperty(kSkinRound, QVariant());
+    const QString own = w->property(kOwnLook).toString();
+    if (w->styleSheet() != own)
+        w->setStyleSheet(own);
+}
+
+class WindowDresser : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        const QEvent::Type t = e->type();
+        if ((t != QEvent::Polish && t != QEvent::PolishRequest && t != QEvent::Show && t != QEvent::Paint) ||
+            !o->isWidgetType())
+            return false;
+        QWidget *top = outermost(static_cast<QWidget *>(o));
+        if (top->property(kSkinRound).toInt() == skinRound)
+            return false;
+        // Qt polishes every new widget once the event loop runs, shown or not: a program window
+        // not on screen takes the skin only when it is shown, measured or painted (grabbed while
+        // hidden), and skips those polishes meanwhile.
+        const bool waits = !top->isVisible() && top->property(kDressOnShow).toBool();
+        if (waits && t == QEvent::PolishRequest)
+            return true;
+        // A window polished itself is being shown, grabbed or measured as a whole.
+        if (waits && t == QEvent::Polish && o != top)
+            return false;
+        dressWindow(top);
+        if (t == QEvent::Paint)
+            top->ensurePolished();
+        return false;
+    }
+};
+
+void watchPolish()
+{
+    static QPointer<QCoreApplication> watched;
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || watched == app || !qobject_cast<QApplication *>(app))
+        return;
+    watched = app;
+    app->installEventFilter(new WindowDresser(app));
+}
+
+// Every window that already carries a skin takes the new one now, shown or not: a window is
+// polished only once, so a hidden one would otherwise keep the old skin when shown again.
+void redressAll()
+{
+    ++skinRound;
+    for (QWidget *w : QApplication::allWidgets()) {
+        if (!w->property(kSkinRound).isValid())
+            continue;
+        if (w->parentWidget())
+            undressWidget(w);
+        else
+            dressWindow(w);
+    }
+    // A polished window that never carried a skin (the watch came after it) takes one too,
+    // unless it waits for its first show.
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (!w->parentWidget() && w->testAttribute(Qt::WA_WState_Polished) &&
+            w->property(kSkinRound).toInt() != skinRound && (w->isVisible() || !w->property(kDressOnShow).toBool()))
+            dressWindow(w);
+}
+
+}  // namespace
+
+void setWidgetLook(QWidget *w, const QString &look)
+{
+    if (w->parentWidget() || !w->isWindow()) {
+        if (w->styleSheet() != look)
+            w->setStyleSheet(look);
+        return;
+    }
+    watchPolish();
+    w->setProperty(kOwnLook, look.isEmpty() ? QVariant() : QVariant(look));
+    // A window not yet polished takes its look with the skin when it is.
+    if (w->property(kSkinRound).isValid() || w->testAttribute(Qt::WA_WState_Polished))
+        dressWindow(w);
+}
+
+void dressOnFirstShow(QWidget *window)
+{
+    watchPolish();
+    window->setProperty(kDressOnShow, true);
+}
+
+void dressWindowOf(QWidget *w)
+{
+    QWidget *top = outermost(w);
+    if (top->property(kSkinRound).toInt() != skinRound)
+        dressWindow(top);
+}
+
+QString skinSheetInForce()
+{
+    return skinSheet;
+}
+
+TsSkinManager::TsSkinManager(TControl *, const std::string &name) : TComponent(name)
+{
+    watchPolish();
+}
 
 std::string TsSkinManager::SkinFile() const
 {
@@ -58,6 +215,9 @@ void TsSkinManager::apply()
         }
     }
     // A skin that cannot be read leaves the default look.
-    if (app->styleSheet() != sheet)
-        app->setStyleSheet(sheet);
+    watchPolish();
+    if (sheet != skinSheet) {
+        skinSheet = sheet;
+        redressAll();
+    }
 }

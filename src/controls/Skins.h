@@ -1,10 +1,22 @@
-// The skin manager: a skin is a Qt style sheet "<SkinDirectory>/<SkinName>.qss" applied to the
-// whole application. A missing or unreadable file leaves the default look.
+// The skin manager: a skin is a Qt style sheet "<SkinDirectory>/<SkinName>.qss" applied to every
+// window. A missing or unreadable file leaves the default look.
 #pragma once
 
 #include "controls/Classes.h"
 
+#include <QString>
+
+class QWidget;
 class TControl;
+
+// Gives a widget its own look rules; on a window they go with the skin it carries.
+void setWidgetLook(QWidget *w, const QString &look);
+// A program window takes the skin when it is first shown or measured, not when Qt polishes it.
+void dressOnFirstShow(QWidget *window);
+// Puts the skin in force on the window holding `w` now: measuring a control needs it.
+void dressWindowOf(QWidget *w);
+// The skin sheet every window takes, empty for the default look.
+QString skinSheetInForce();
 
 class TsSkinManager : public TComponent {
 public:

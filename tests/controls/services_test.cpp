@@ -4,9 +4,14 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QToolTip>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 TEST(Dialogs, ScriptedAnswersAndRecordsAndDefaults)
 {
@@ -125,11 +130,11 @@ TEST(Skins, MissingFileKeepsTheDefaultLookExistingOneApplies)
     sm.setActive(true);
     EXPECT_TRUE(sm.Active());
     EXPECT_FALSE(sm.SkinLoaded());
-    EXPECT_TRUE(qApp->styleSheet().isEmpty());
+    EXPECT_TRUE(skinSheetInForce().isEmpty());
 
     sm.setSkinName("Fluent Night");
     EXPECT_TRUE(sm.SkinLoaded());
-    EXPECT_FALSE(qApp->styleSheet().isEmpty());
+    EXPECT_FALSE(skinSheetInForce().isEmpty());
     // A program-set colour still wins over the skin.
     TForm f;
     TLabel l(&f, "l");
@@ -141,7 +146,186 @@ TEST(Skins, MissingFileKeepsTheDefaultLookExistingOneApplies)
     EXPECT_TRUE(sm.SkinLoaded());
     sm.setActive(false);
     EXPECT_FALSE(sm.SkinLoaded());
-    EXPECT_TRUE(qApp->styleSheet().isEmpty());
+    EXPECT_TRUE(skinSheetInForce().isEmpty());
+}
+
+namespace {
+
+// A skin manager over the shipped skins that puts the default look back when done.
+struct SkinInForce {
+    TsSkinManager sm;
+    SkinInForce() { sm.setSkinDirectory(QV_SOURCE_DIR "/Skins"); }
+    ~SkinInForce() { sm.setActive(false); }
+    void use(const std::string &name)
+    {
+        sm.setSkinName(name);
+        sm.setActive(true);
+        ASSERT_TRUE(sm.SkinLoaded()) << name;
+    }
+};
+
+QColor textColourOf(TControl &c)
+{
+    c.widget()->ensurePolished();
+    return c.widget()->palette().color(QPalette::WindowText);
+}
+
+// A small window with what the program's windows are made of, in its own colour and in the
+// programs' own font set before the controls are made: an auto-sized caption, a spin edit (its inner edit follows the
+// control's font), a check box, a combo box, and a caption inside a group.
+struct SampleWindow {
+    TForm form;
+    std::unique_ptr<TLabel> label;
+    std::unique_ptr<TSpinEdit> spin;
+    std::unique_ptr<TCheckBox> box;
+    std::unique_ptr<TComboBox> combo;
+    std::unique_ptr<TGroupBox> group;
+    std::unique_ptr<TLabel> inner;
+    // `skinFirst`: the window carries the skin before anything is put in it.
+    explicit SampleWindow(bool skinFirst)
+    {
+        if (skinFirst)
+            dressWindowOf(form.widget());
+        form.setBounds(0, 0, 260, 160);
+        form.setColor(cl3DLight);
+        form.Font().setName("MS Sans Serif");
+        form.Font().setHeight(-11);
+        label = std::make_unique<TLabel>(&form, "label");
+        label->setCaption("Counter On");
+        label->setBounds(8, 8, 60, 16);
+        spin = std::make_unique<TSpinEdit>(&form, "spin");
+        spin->setBounds(90, 6, 40, 22);
+        box = std::make_unique<TCheckBox>(&form, "box");
+        box->setCaption("Stay At/Slice");
+        box->setBounds(8, 40, 110, 20);
+        combo = std::make_unique<TComboBox>(&form, "combo");
+        combo->setBounds(130, 40, 100, 21);
+        combo->Items().Add("Major");
+        combo->setItemIndex(0);
+        group = std::make_unique<TGroupBox>(&form, "group");
+        group->setCaption("Sections");
+        group->setBounds(8, 70, 200, 60);
+        inner = std::make_unique<TLabel>(group.get(), "inner");
+        inner->setCaption("Step Pause");
+        inner->setBounds(10, 24, 80, 16);
+    }
+};
+
+}  // namespace
+
+// The skin sits on each window: one made while it was in force takes it when shown, one shown
+// and hidden again follows every later change, one first shown after a change shows the new one.
+TEST(Skins, EveryWindowShownOrNotEndsInTheSkinInForce)
+{
+    const QColor air(0x10, 0x14, 0x18), night(0xe6, 0xe6, 0xe6);
+    SkinInForce skin;
+    skin.use("Air");
+    TForm seen, later;
+    TLabel seenLabel(&seen, "seenLabel"), laterLabel(&later, "laterLabel");
+    seen.Show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(textColourOf(seenLabel), air);
+    seen.Hide();
+
+    skin.use("Fluent Night");
+    EXPECT_EQ(textColourOf(seenLabel), night) << "a hidden window keeps an old skin";
+    later.Show();
+    EXPECT_EQ(textColourOf(laterLabel), night) << "a window first shown after a change";
+    seen.Show();
+    EXPECT_EQ(textColourOf(seenLabel), night);
+
+    skin.sm.setActive(false);
+    const QColor plain = QApplication::palette().color(QPalette::WindowText);
+    EXPECT_EQ(textColourOf(seenLabel), plain);
+    EXPECT_EQ(textColourOf(laterLabel), plain);
+}
+
+// A window's own colour and a control's own colour still win over the skin on the window.
+TEST(Skins, OwnColoursWinOverTheSkinOnTheirWindow)
+{
+    SkinInForce skin;
+    skin.use("Air");
+    TForm f;
+    f.setColor(clRed);
+    TLabel l(&f, "l");
+    l.Font().setColor(clBlue);
+    f.Show();
+    QCoreApplication::processEvents();
+    f.widget()->ensurePolished();
+    EXPECT_EQ(f.widget()->palette().color(QPalette::Window), QColor(255, 0, 0));
+    EXPECT_EQ(textColourOf(l), QColor(0, 0, 255));
+    // The colour set again after the skin changed keeps winning; the skin stays on the window.
+    skin.use("Fluent Night");
+    f.setColor(clLime);
+    EXPECT_EQ(f.widget()->palette().color(QPalette::Window), QColor(0, 255, 0));
+    TLabel plain(&f, "plain");
+    plain.widget()->show();
+    EXPECT_EQ(textColourOf(plain), QColor(0xe6, 0xe6, 0xe6));
+}
+
+// A window made while the skin is in force but skinned only when first shown looks exactly like
+// one that carried the skin from the start: same fonts and sizes, same pixels.
+TEST(Skins, AWindowSkinnedWhenShownLooksLikeOneMadeUnderTheSkin)
+{
+    for (const char *name : {"Air", "Fluent Night"}) {
+        SCOPED_TRACE(name);
+        SkinInForce skin;
+        skin.use(name);
+        SampleWindow under(true), later(false);
+        QCoreApplication::processEvents();  // Qt polishes new widgets here, shown or not
+        under.form.Show();
+        later.form.Show();
+        QCoreApplication::processEvents();
+        if (QWidget *f = QApplication::focusWidget())
+            f->clearFocus();  // no text cursor in either
+        const QImage want = under.form.widget()->grab().toImage();
+        const QImage got = later.form.widget()->grab().toImage();
+        ASSERT_EQ(got.size(), want.size());
+        EXPECT_TRUE(got == want) << "the window differs from one made under the skin";
+        for (auto [g, w] : {std::pair<TControl *, TControl *>{later.label.get(), under.label.get()},
+                            {later.inner.get(), under.inner.get()}}) {
+            EXPECT_EQ(g->widget()->font().toString().toStdString(), w->widget()->font().toString().toStdString()) << g->Name();
+            EXPECT_EQ(g->widget()->size(), w->widget()->size()) << g->Name();
+        }
+        auto *edit = later.spin->widget()->findChild<QLineEdit *>();
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->font().toString().toStdString(),
+                  under.spin->widget()->findChild<QLineEdit *>()->font().toString().toStdString());
+    }
+}
+
+// A hidden window measured (a caption fitted to its control) is measured in its skin.
+TEST(Skins, AHiddenWindowIsMeasuredInItsSkin)
+{
+    SkinInForce skin;
+    skin.use("Air");
+    SampleWindow shown(false), hidden(false);
+    shown.form.Show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(hidden.box->CaptionFitWidth(), shown.box->CaptionFitWidth());
+    EXPECT_FALSE(hidden.form.Showing());
+}
+
+// A tool tip over a control takes the skin of the control's window.
+TEST(Skins, ToolTipsShowTheSkin)
+{
+    SkinInForce skin;
+    skin.use("Fluent Night");
+    TForm f;
+    TButton b(&f, "b");
+    b.setCaption("Play");
+    f.Show();
+    QCoreApplication::processEvents();
+    QToolTip::showText(b.widget()->mapToGlobal(QPoint(2, 2)), "Plays the list", b.widget());
+    QWidget *tip = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->inherits("QTipLabel") && w->isVisible())
+            tip = w;
+    ASSERT_NE(tip, nullptr);
+    const QImage img = tip->grab().toImage();
+    QToolTip::hideText();
+    // The skin's tool tip colours: a dark ground with light text, not the default pale one.
+    EXPECT_EQ(img.pixelColor(img.width() / 2, 1), QColor(0x2d, 0x2d, 0x33)) << "ground";
 }
 
 TEST(Skins, EveryShippedSkinParsesAsAStyleSheet)

@@ -385,7 +385,7 @@ TEST_F(ShellTest, SkinWhileASkinIsActiveClosesNothing)
     EXPECT_EQ(f().sSkinManager1->SkinName(), "Air");
     EXPECT_TRUE(f().sSkinManager1->Active());
     EXPECT_TRUE(f().sSkinManager1->SkinLoaded());
-    EXPECT_FALSE(qApp->styleSheet().isEmpty());
+    EXPECT_FALSE(skinSheetInForce().isEmpty());
     EXPECT_FALSE(f().drkskn);
     EXPECT_EQ(midiplayer->labcolor, clBlack);
     EXPECT_EQ(labelColour(), clBlack);
@@ -424,7 +424,7 @@ TEST_F(ShellTest, NoSkinThenASkin)
         w->Show();
     f().skinMenu[0]->Click();
     EXPECT_FALSE(f().sSkinManager1->Active());
-    EXPECT_TRUE(qApp->styleSheet().isEmpty());
+    EXPECT_TRUE(skinSheetInForce().isEmpty());
     EXPECT_FALSE(f().drkskn);
     EXPECT_EQ(midiplayer->labcolor, clBlack);
     // Closed and left closed: Player 2, generator, Sequencer, fretboard, Grid, Arp1..3, Sync Arps.
@@ -457,7 +457,7 @@ TEST_F(ShellTest, UnreadableSkinKeepsThePlainLookWithOneMessage)
     f().skinMenu[static_cast<size_t>(skinIndex("Deep Purple"))]->Click();
     ASSERT_EQ(dlg->messages.size(), 1u);
     EXPECT_NE(dlg->messages[0].find(dir.path().toStdString() + "/DeepPurple.qss"), std::string::npos);
-    EXPECT_TRUE(qApp->styleSheet().isEmpty());
+    EXPECT_TRUE(skinSheetInForce().isEmpty());
     EXPECT_EQ(f().sSkinManager1->SkinName(), "DeepPurple");
     EXPECT_FALSE(f().drkskn);
     EXPECT_EQ(midiplayer->labcolor, clBlack);

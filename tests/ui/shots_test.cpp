@@ -6,6 +6,9 @@
 
 #include <QDir>
 #include <QImage>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -41,6 +44,30 @@ TEST_F(Shots, MainKeyboardAndGeneratorUnderTwoSkins)
             const QImage img = form->widget()->grab().toImage();
             ASSERT_FALSE(img.isNull()) << name;
             EXPECT_TRUE(img.save(QString::fromStdString(stem + "-" + name + ".png"))) << name;
+        }
+        // A drop-down of the main menu, a message box and, under the second skin, a window shown
+        // for the first time after the skin changed.
+        auto *bar = Form1->widget()->findChild<QMenuBar *>();
+        ASSERT_NE(bar, nullptr);
+        ASSERT_FALSE(bar->actions().isEmpty());
+        QMenu *menu = bar->actions().front()->menu();
+        ASSERT_NE(menu, nullptr);
+        menu->popup(Form1->widget()->mapToGlobal(QPoint(0, 0)));
+        processEvents();
+        EXPECT_TRUE(menu->grab().toImage().save(QString::fromStdString(stem + "-menu.png")));
+        menu->hide();
+        QMessageBox box(Form1->widget());
+        box.setWindowTitle("Quorvantix");
+        box.setText("The skin file could not be read.");
+        box.show();
+        processEvents();
+        EXPECT_TRUE(box.grab().toImage().save(QString::fromStdString(stem + "-message.png")));
+        box.hide();
+        if (skin == "Air") {
+            AboutBox->Show();
+            processEvents();
+            EXPECT_TRUE(AboutBox->widget()->grab().toImage().save(QString::fromStdString(stem + "-about.png")));
+            AboutBox->Hide();
         }
         EXPECT_GT(Generate->outlist->Count(), 3) << "the generator shows a list of rows";
         // The generator borrows the main window's input scale list; closing it gives it back.
