@@ -209,6 +209,8 @@ void resetProgram(ScriptedDialogs &dlg, MemoryBackend &mem)
     // No list press left recording or handing chords to the arpeggiators.
     midiplayer->recing = midiplayer->arponn = false;
     Form1->keyfieldHome();  // a generator shown by an earlier test keeps it otherwise
+    // No key range drag-selected on the keyboard: a range would bound the next test's Move Vc.
+    PianoGraph->kbselused = PianoGraph->numssetbool = false;
     mem.clearFailures();
     mem.clearSent();
     dlg.clear();
