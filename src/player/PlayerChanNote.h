@@ -28,7 +28,8 @@ struct Arrows {
     TUpDown *UpDown2 = nullptr;  // Acc rest place
     TMenuItem *moveid = nullptr;  // "R.C. Run Kb Lp Indicator"
 };
-Arrows &arrows();
+// The window's own arrows: a second player window has its own, and closing it leaves these alone.
+Arrows &arrows(Tmidiplayer &m);
 void build(Tmidiplayer &m);
 void UpDown1ChangingEx(Tmidiplayer &m, TUpDownDirection Direction);
 void UpDown2ChangingEx(Tmidiplayer &m, TUpDownDirection Direction);

@@ -3,6 +3,7 @@
 #include "controls/Controls.h"
 #include "player/ClockHold.h"
 #include "player/PlayerAccFields.h"
+#include "player/PlayerChanNote.h"
 #include "player/PlayerClock.h"
 #include "player/PlayerKbFields.h"
 #include "player/PlayerOptions.h"
@@ -1135,6 +1136,7 @@ public:
     // re-created player never drives the first one's.
     std::shared_ptr<RcUnit> rcunitof;       // the Repeat Count, made on first use (rcunit())
     TReplaceGroup *replacegroup = nullptr;  // the replace group, made with the window
+    accrests::Arrows accarrows;             // the Acc Rests arrows, made with the window (accrests::arrows())
     // The on-point and harmony-replace link controls, made with the window (playerlinks()).
     mutable std::shared_ptr<PlayerLinkControls> linksof;
     // The option controls' own state (keys, help search, dice walk, the few new controls):

@@ -269,8 +269,8 @@ void Tmidiplayer::sectionaccMouseUp(TObject *, TMouseButton Button, TShiftState,
     if (Button != mbLeft || repeatbool || repeatboolacc)
         return;
     if (sectionacc->Checked()) {
+        // The label keeps its place in this window's layout: further left it would cover "Section-".
         Label11->setCaption("Incl");
-        Label11->setLeft(72);
         rcnumb = 1;
         mainrep = true;
         repup = repdn = 0;
@@ -280,7 +280,6 @@ void Tmidiplayer::sectionaccMouseUp(TObject *, TMouseButton Button, TShiftState,
             startSpin->setValue(0);
             repup = repdn = 0;
             Label11->setCaption("End");
-            Label11->setLeft(72);
             rcnumb = 0;
         }
     }

@@ -200,7 +200,7 @@ void miditimevar2MouseUp(Tmidiplayer &m, TMouseButton Button)
 void jazzspin2Change(Tmidiplayer &m)
 {
     // Fewer than 3 counts leave no rest place worth moving.
-    if (TUpDown *u = accrests::arrows().UpDown2)
+    if (TUpDown *u = accrests::arrows(m).UpDown2)
         u->setEnabled(m.jazzspin2->Value() >= 3);
     const int16_t w = restplace(m.ww1, m.jazzspin2->Value());
     if (w != m.ww1) {
@@ -214,11 +214,7 @@ void jazzspin2Change(Tmidiplayer &m)
 
 namespace accrests {
 
-Arrows &arrows()
-{
-    static Arrows a;
-    return a;
-}
+Arrows &arrows(Tmidiplayer &m) { return m.accarrows; }
 
 void UpDown1ChangingEx(Tmidiplayer &m, TUpDownDirection Direction)
 {
@@ -256,7 +252,7 @@ void GroupBox7Click(Tmidiplayer &m)
 
 void moveidClick(Tmidiplayer &m)
 {
-    TMenuItem *it = arrows().moveid;
+    TMenuItem *it = arrows(m).moveid;
     it->setChecked(!it->Checked());
     if (!it->Checked()) {
         m.repeatsecdancemid = false;
@@ -278,7 +274,7 @@ void moveidClick(Tmidiplayer &m)
 void build(Tmidiplayer &m)
 {
     Tmidiplayer *p = &m;
-    Arrows &a = arrows();
+    Arrows &a = arrows(m);
     a.UpDown2 = new TUpDown(m.GroupBox12, "UpDown2");
     a.UpDown2->setBounds(62, 18, 18, 28);
     a.UpDown2->setMin(-100);

@@ -1,15 +1,21 @@
 #include "common/ProgramFixture.h"
 
+#include "editors/voiceinfoUnit.h"
+#include "keyboard/piangraph.h"
 #include "mainwindow/MainInputs.h"
 #include "mainwindow/Startup.h"
 #include "midi/MidiIn.h"
 #include "midi/layout.h"
+#include "player/PlayerReplace.h"
 #include "player/PlayerUnit.h"
+#include "player2/ZPlayerUnit.h"
 #include "shared/Shared.h"
 
 #include <QApplication>
 #include <QSet>
 #include <QWidget>
+
+#include <vector>
 
 namespace {
 ScriptedDialogs *scripted = nullptr;
@@ -37,6 +43,25 @@ struct SharedState {
 #undef QV_DECL
 };
 std::unique_ptr<SharedState> startShared;
+// The players' list selectors: a list window in front sets the range of their "Transpose" spins
+// (and closing one hands them another), and a list pick moves them; a slice sets the range of
+// Player 1's section spins. A test would leave either to the next. They go back without their
+// change handlers (which would replace the loop's notes or divide the loop anew).
+struct SpinRange {
+    TSpinEdit *spin;
+    int min, max, value;
+};
+std::vector<SpinRange> startRanges;
+// The keyboard's triggers (Trig, Acc and the two Lp ones): their patterns, allowed notes and walk
+// positions move with every note they fire and every pattern a test sets.
+struct StartModels {
+    kbtrig::TrigFields trT, trA, trL, trL2;
+    // The Mix window's rows: a channel choice paints them, and the grid reads its yellow ones.
+    mix::Model mix;
+    // The keyboard's list choice (Main, Acc or Acc2): the edits and the undo work on that list.
+    TRadioButton *list;
+};
+std::unique_ptr<StartModels> startModels;
 // The windows shown right after start-up; any other window a test showed is hidden again, since
 // a window in front changes what the players' commands act on.
 QSet<QWidget *> startShown;
@@ -49,8 +74,43 @@ void takeSharedState()
 #undef QV_TAKE
 }
 
+void takeModels()
+{
+    const TPianoGraph &kb = *PianoGraph;
+    TRadioButton *list = nullptr;
+    for (TRadioButton *r : {kb.setmain, kb.setacc, kb.setacc2})
+        if (r->Checked())
+            list = r;
+    startModels = std::make_unique<StartModels>(StartModels{kb.trT, kb.trA, kb.trL, kb.trL2, voiceinfo->m, list});
+}
+
+void takeSpinRanges()
+{
+    for (TSpinEdit *sp : {midiplayer->replacegroup->TransSpin, zmidiplayer->TransSpin, midiplayer->atloopSpin,
+                          midiplayer->samSpin})
+        startRanges.push_back({sp, sp->MinValue(), sp->MaxValue(), sp->Value()});
+}
+
 void restoreSharedState()
 {
+    TPianoGraph &kb = *PianoGraph;
+    kb.trT = startModels->trT;
+    kb.trA = startModels->trA;
+    kb.trL = startModels->trL;
+    kb.trL2 = startModels->trL2;
+    voiceinfo->m = startModels->mix;
+    if (startModels->list && !startModels->list->Checked())
+        startModels->list->setChecked(true);
+    for (const SpinRange &r : startRanges) {
+        r.spin->setMinValue(r.min);
+        r.spin->setMaxValue(r.max);
+        if (r.spin->Value() != r.value) {
+            const TNotifyEvent change = r.spin->OnChange;
+            r.spin->OnChange = nullptr;
+            r.spin->setValue(r.value);
+            r.spin->OnChange = change;
+        }
+    }
 #define QV_PUT(f) ::f = startShared->f;
     QV_SHARED_FIELDS(QV_PUT)
 #undef QV_PUT
@@ -81,6 +141,8 @@ ScriptedDialogs &startProgramOn(std::unique_ptr<MidiBackend> backend)
         createAllWindows();
         mainStartSize = QSize(Form1->Width(), Form1->Height());
         takeSharedState();
+        takeSpinRanges();
+        takeModels();
         for (QWidget *w : QApplication::topLevelWidgets())
             if (w->isVisible())
                 startShown.insert(w);
@@ -101,6 +163,23 @@ void backToStartState()
     for (QWidget *w : QApplication::topLevelWidgets())
         if (w->isVisible() && !startShown.contains(w))
             w->hide();
+    // A window a test showed keeps its focused control after it is hidden; the next popup takes
+    // the focus from it, and an editable box losing the focus takes the item matching its text
+    // ("OFF" turns into "Off") in a later test. Start-up leaves no focus there: the focus goes
+    // without the box (or its edit line) hearing of it.
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        QWidget *f = w->focusWidget();
+        if (!f || startShown.contains(w))
+            continue;
+        QList<QObject *> quiet = f->findChildren<QObject *>();
+        quiet.append(f);
+        QList<bool> was;
+        for (QObject *o : quiet)
+            was.append(o->blockSignals(true));
+        f->clearFocus();
+        for (qsizetype i = 0; i < quiet.size(); ++i)
+            quiet[i]->blockSignals(was[i]);
+    }
     restoreSharedState();
 }
 
@@ -130,6 +209,8 @@ void resetProgram(ScriptedDialogs &dlg, MemoryBackend &mem)
     // No list press left recording or handing chords to the arpeggiators.
     midiplayer->recing = midiplayer->arponn = false;
     Form1->keyfieldHome();  // a generator shown by an earlier test keeps it otherwise
+    // No key range drag-selected on the keyboard: a range would bound the next test's Move Vc.
+    PianoGraph->kbselused = PianoGraph->numssetbool = false;
     mem.clearFailures();
     mem.clearSent();
     dlg.clear();

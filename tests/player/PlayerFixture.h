@@ -6,6 +6,7 @@
 #include "common/FretTrigReset.h"
 
 #include "arps/Arp.h"
+#include "editors/Session.h"
 #include "editors/Slicers.h"
 #include "editors/voiceinfoUnit.h"
 #include "keyboard/KbLinks.h"
@@ -94,8 +95,14 @@ protected:
         mp->samSpin->setValue(4);
         for (TCheckBox *b : {mp->Silence, mp->mutechan2, mp->ChanRepeat, mp->chanrepeat2, mp->trigonly2,
                              mp->StayAtLp, mp->allvcchan, mp->miacc, mp->miplyr, mp->storemidiin,
-                             mp->keyplaying, mp->Showloop})
+                             mp->keyplaying, mp->Showloop, mp->SelectFiltered, mp->triggeracc, mp->trigArp1,
+                             mp->lparps, mp->Overlap, mp->expand})
             b->setChecked(false);
+        mp->grdseltrig = false;
+        mp->ploptions.entersec = false;  // the pointer was last over the Filters area
+        // "Ch/Range Only" ticks the Assembly's "Solo Chan" with it; the box above is unticked
+        // without its click, so that one goes here.
+        SessionForm->Solo->setChecked(false);  // the selection triggers also follow the keyboard's own switch
         mp->keyplaying->setCaption("Keybd");
         // Unchecking "Keybd" leaves the keyboard showing what played; the next test starts clear.
         PianoGraph->keepplay = PianoGraph->firstmove = false;
@@ -174,6 +181,7 @@ protected:
         mp->acc2mispinvar = 0;
         mp->player2ticks = 0;
         mp->refusedticks = 0;
+        mp->pulsecalls.fill(0);
         mp->accnegar.fill(false);
         mp->accumset = 0;
         mp->midinset.clear();

@@ -475,13 +475,26 @@ TEST_F(AccPulse, PulsePeriodsFromTheNoteTimes)
 
 TEST_F(AccPulse, SectionAccBoxSetsTheRepeatLabel)
 {
+    // The label stays where the window puts it, clear of its neighbours.
+    const int left = mp->Label11->Left();
+    auto inplace = [&] {
+        EXPECT_EQ(mp->Label11->Left(), left);
+        for (TControl *c : mp->Label11->Parent()->Controls())
+            if (c != mp->Label11 && c->Visible()) {
+                const QRect a(mp->Label11->Left(), mp->Label11->Top(), mp->Label11->Width(), mp->Label11->Height());
+                EXPECT_FALSE(a.intersects(QRect(c->Left(), c->Top(), c->Width(), c->Height())))
+                    << "covers " << c->Name();
+            }
+    };
     mp->sectionacc->setChecked(true);
     mp->sectionaccMouseUp(nullptr, mbLeft, TShiftState{}, 0, 0);
     EXPECT_EQ(mp->Label11->Caption(), "Incl");
     EXPECT_EQ(mp->sectionacc->Caption(), "Acc");
+    inplace();
     mp->sectionacc->setChecked(false);
     mp->sectionaccMouseUp(nullptr, mbLeft, TShiftState{}, 0, 0);
     EXPECT_EQ(mp->Label11->Caption(), "End");
+    inplace();
     // While a Repeat Count runs the box leaves the label alone.
     mp->repeatbool = true;
     mp->sectionacc->setChecked(true);

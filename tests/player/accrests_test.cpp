@@ -13,7 +13,7 @@ protected:
     {
         mp->jazzspin2->setValue(1);
         mp->revacc = false;
-        TMenuItem *it = accrests::arrows().moveid;
+        TMenuItem *it = accrests::arrows(*mp).moveid;
         if (it->Checked())
             it->Click();
         PlayerTest::TearDown();
@@ -22,7 +22,7 @@ protected:
 
 TEST_F(AccRests, RestArrowsWrapThePlaceWithinTheRestCount)
 {
-    TUpDown *u = accrests::arrows().UpDown2;
+    TUpDown *u = accrests::arrows(*mp).UpDown2;
     ASSERT_NE(u, nullptr);
     mp->jazzspin2->setValue(2);
     EXPECT_FALSE(u->Enabled());
@@ -58,7 +58,7 @@ TEST_F(AccRests, TimeShiftArrowsMoveTheAccNodesWithinTheAccLoop)
         return v;
     };
     mp->loopnums[17] = 96;
-    TUpDown *u = accrests::arrows().UpDown1;
+    TUpDown *u = accrests::arrows(*mp).UpDown1;
     ASSERT_NE(u, nullptr);
     u->press(btNext);
     EXPECT_EQ(times(), (std::vector<int>{1, 51, 0, 5100})) << "past the loop wraps to 0; parked nodes stay";
@@ -93,7 +93,7 @@ TEST_F(AccRests, AccGroupClickGivesBackTheFirstDoublyMarkedStep)
 
 TEST_F(AccRests, KbLpIndicatorItemStartsTheSectionWalkAfresh)
 {
-    TMenuItem *it = accrests::arrows().moveid;
+    TMenuItem *it = accrests::arrows(*mp).moveid;
     ASSERT_NE(it, nullptr);
     EXPECT_EQ(it->Caption(), "R.C. Run Kb Lp Indicator");
     mp->sectionacc->setEnabled(false);

@@ -1,5 +1,5 @@
-// A second player window has its own Repeat Count, replace group and link controls: none reaches
-// back into the first window's fields, the first keeps its own when the second goes, and a window
+// A second player window has its own Repeat Count, replace group, link controls and Acc arrows:
+// none reaches back into the first window's fields, the first keeps its own when the second goes, and a window
 // made again in the gone one's place starts afresh.
 #include "PlayerFixture.h"
 
@@ -18,9 +18,8 @@ TEST_F(PlayerTest, ASecondPlayerHasItsOwnRepeatCountReplaceGroupAndLinks)
     TReplaceGroup *firstgroup = mp->replacegroup;
     ASSERT_NE(firstgroup, nullptr);
     first.repeatcnt = 7;
-    // The Acc arrows are made once for the program's one Player 1: the windows made here take
-    // them over, so the first window's are put back after them.
-    const accrests::Arrows firstarrows = accrests::arrows();
+    const accrests::Arrows firstarrows = accrests::arrows(*mp);
+    ASSERT_NE(firstarrows.UpDown1, nullptr);
     {
         Tmidiplayer other;
         RcUnit &second = rcunit(other);
@@ -36,6 +35,11 @@ TEST_F(PlayerTest, ASecondPlayerHasItsOwnRepeatCountReplaceGroupAndLinks)
         EXPECT_NE(links.kblp, firstlinks.kblp) << "each window has its own Kb Lp button";
         links.repclickstay = true;
         links.lpnewmenu = true;
+        const accrests::Arrows &arrows = accrests::arrows(other);
+        ASSERT_NE(arrows.UpDown1, nullptr);
+        EXPECT_NE(arrows.UpDown1, firstarrows.UpDown1) << "each window has its own Acc arrows";
+        EXPECT_EQ(arrows.UpDown2->ParentForm(), static_cast<TForm *>(&other));
+        EXPECT_NE(arrows.moveid, firstarrows.moveid);
     }
     {
         Tmidiplayer again;  // very likely at the gone window's address
@@ -57,8 +61,19 @@ TEST_F(PlayerTest, ASecondPlayerHasItsOwnRepeatCountReplaceGroupAndLinks)
     EXPECT_EQ(mp->swngmod, 5);
     EXPECT_TRUE(swing->Items()->Items(2)->Checked());
     swing->Items()->Items(0)->Click();
+    // So are its Acc arrows: they still move its own rest place and enable with its own spin.
+    const accrests::Arrows &arrows = accrests::arrows(*mp);
+    EXPECT_EQ(arrows.UpDown1, firstarrows.UpDown1);
+    EXPECT_EQ(arrows.UpDown2, firstarrows.UpDown2);
+    EXPECT_EQ(arrows.moveid, firstarrows.moveid);
+    mp->jazzspin2->setValue(4);
+    EXPECT_TRUE(arrows.UpDown2->Enabled());
+    mp->ww1 = 3;
+    arrows.UpDown2->press(btNext);
+    EXPECT_EQ(mp->ww1, 0) << "the rest place wraps within the window's own rest count";
+    mp->jazzspin2->setValue(1);
+    EXPECT_FALSE(arrows.UpDown2->Enabled());
     first.repeatcnt = 1;
-    accrests::arrows() = firstarrows;
 }
 
 }  // namespace
