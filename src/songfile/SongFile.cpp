@@ -269,16 +269,18 @@ SongSection readSection(Reader &r, int id, bool current)
     SongSection s;
     s.id = id;
     s.length = static_cast<uint16_t>(r.numbers(1, "the loop length")[0]);
-    const size_t need = current ? 10 : 9;
     for (;;) {
         if (!r.skipBlank())
             throw Refused{r.lineNo() + 1, "the file ends inside a slot section (no 1111)"};
         std::vector<int64_t> v = r.numbers(1, "an event");
         if (v.size() == 1 && v[0] == 1111)
             return s;
-        if (v.size() < need)
-            throw Refused{r.lineNo(), current ? "an event needs ten values"
-                                              : "an event needs nine values"};
+        // The velocity is the tenth value and only a note-on of a current-format file has one
+        // that is read; a note-off line ends after its on flag without harm.
+        const bool needsVol = current && v.size() >= 9 && v[8] == 1;
+        if (v.size() < (needsVol ? 10u : 9u))
+            throw Refused{r.lineNo(), needsVol ? "an event needs ten values"
+                                               : "an event needs nine values"};
         SongEvent e;
         e.midii = static_cast<uint16_t>(v[0]);
         e.midij = static_cast<uint16_t>(v[1]);
@@ -289,7 +291,7 @@ SongSection readSection(Reader &r, int id, bool current)
         e.miditime = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v[6])));
         e.midichan = saturate32(v[7]);
         e.midion = v[8] == 1;
-        e.vol = current ? saturate32(v[9]) : 0;
+        e.vol = current && v.size() >= 10 ? saturate32(v[9]) : 0;
         s.events.push_back(e);
     }
 }

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "arps/Arp.h"
@@ -503,4 +504,161 @@ TEST_F(SongCommands, ComputerKeyboardModesAreOneGroup)
     Form1->S2Click(nullptr);
     EXPECT_TRUE(Form1->S2->Checked());
     EXPECT_FALSE(Form1->S1->Checked());
+}
+
+namespace {
+// Values and controls put back as they were when the holder goes.
+struct PutBack {
+    std::vector<std::function<void()>> undo;
+    ~PutBack()
+    {
+        for (auto it = undo.rbegin(); it != undo.rend(); ++it)
+            (*it)();
+    }
+    template <class T>
+    void keep(T &v)
+    {
+        undo.push_back([&v, old = v] { v = old; });
+    }
+    void keep(TSpinEdit *s) { undo.push_back([s, old = s->Value()] { s->setValue(old); }); }
+    void keep(TCheckBox *c) { undo.push_back([c, old = c->Checked()] { c->setChecked(old); }); }
+    void keep(TUpDown *u) { undo.push_back([u, old = u->Position()] { u->setPosition(old); }); }
+};
+}  // namespace
+
+// A song with every page, name and voicing mark set, saved and opened into a program whose
+// pages, root and instruments were wiped in between: every field the file holds comes back,
+// and the settings and arpeggiator lines carry the controls they are named after.
+TEST_F(SongCommands, EverythingSavedComesBackAfterAWipe)
+{
+    auto text = [](int p, int i) { return "C" + std::to_string(p) + "x" + std::to_string(i); };
+    auto name = [](int p, int i) { return "name " + std::to_string(p) + "." + std::to_string(i) + " "; };
+    auto mark = [](int p, int i, int g, int m) { return (p * 7 + i * 5 + g * 3 + m) % 4 == 0; };
+    auto fill = [&](llTchord &c, int p) {
+        for (int i = 1; i <= 16; ++i) {
+            c.chords[i] = text(p, i);
+            c.chnms[i] = name(p, i);
+            for (int g = 1; g <= 12; ++g)
+                for (int m = 1; m <= 6; ++m)
+                    c.voicemrkd[i][g][m] = mark(p, i, g, m);
+        }
+    };
+    // Page 3 on screen: its boxes are what the file takes for it, a blank at a chord's end kept.
+    Form1->page->setValue(3);
+    for (int p : {1, 2, 4})
+        fill(chordpages[p], p);
+    fill(curpage, 3);
+    // Filled as "Paste Page" fills it, without the boxes renaming the inputs.
+    Form1->openedorpasted = true;
+    Form1->setscreen();
+    Form1->Edit[16]->setText("Dm7 ");
+    Form1->Edit[32]->setText(" last");
+    Form1->openedorpasted = false;
+    fileroot = 5;
+    for (int c = 1; c <= 16; ++c)
+        Instrumentform->ar[c] = c == 9 ? -1 : (c * 8) % 128;
+    Instrumentform->arin[9] = 40;
+
+    PutBack putBack;  // what this test sets on the players and arpeggiators goes back
+    Tmidiplayer &m = *midiplayer;
+    TArpForm &a1 = *ArpForm;
+    putBack.keep(m.sngfvar);
+    putBack.keep(m.sngdivsn);
+    putBack.keep(m.sngbpm);
+    putBack.keep(m.timeintspin);
+    for (int16_t *code : {&a1.swtmp, &a1.swrstsv, &a1.swtm, &a1.swdtm})
+        putBack.keep(*code);
+    putBack.keep(a1.cktag);
+    for (TSpinEdit *s : {a1.rst2Spin, a1.swshift, a1.cycnum})
+        putBack.keep(s);
+    putBack.keep(a1.cycleback);
+    putBack.keep(a1.Cycleonce);
+    for (TArpBase *a : {static_cast<TArpBase *>(ArpF3), static_cast<TArpBase *>(ArpF2)}) {
+        for (TSpinEdit *s : {a->arpspin, a->sftspin, a->cycnum})
+            putBack.keep(s);
+        putBack.keep(a->sortUpDown);
+        for (TCheckBox *c : {a->Octave, a->cycleback, a->Cycleonce})
+            putBack.keep(c);
+        for (int i = 1; i <= 30; ++i)
+            putBack.keep(a->rests[i]);
+        putBack.keep(a->cktag);
+    }
+    m.sngfvar = 30000;
+    m.sngdivsn = 40000;  // kept as its low 16 bits
+    m.sngbpm = 3;
+    m.timeintspin->setValue(33);
+    a1.swtmp = 2101;
+    a1.swrstsv = 2102;
+    a1.swtm = 2103;
+    a1.swdtm = 2104;
+    a1.cycleback->setChecked(true);
+    a1.Cycleonce->setChecked(false);
+    a1.rst2Spin->setValue(7);
+    a1.cktag = 321;
+    a1.swshift->setValue(1);
+    a1.cycnum->setValue(9);
+    int k = 0;
+    for (TArpBase *a : {static_cast<TArpBase *>(ArpF3), static_cast<TArpBase *>(ArpF2)}) {
+        ++k;
+        a->arpspin->setValue(10 + k);
+        a->sortUpDown->setPosition(k + 1);
+        a->sftspin->setValue(k);
+        a->Octave->setChecked(k == 1);
+        a->cycleback->setChecked(k == 2);
+        a->Cycleonce->setChecked(k == 1);
+        for (int i = 1; i <= 30; ++i)
+            a->rests[i]->setChecked((i + k) % 3 == 0);
+        a->cktag = 400 + k;
+        a->cycnum->setValue(2 + k);
+    }
+
+    const std::string p = path("all.sng");
+    dlg->files.push_back(p);
+    Form1->SaveAs1Click(nullptr);
+    songfile::ParseResult r = songfile::parse(readAll(p));
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(r.song.settings, (std::array<int32_t, 11>{30000, int16_t(40000), 3, 2101, 2102, 2103, 2104, 33, 1, 0, 7}));
+    EXPECT_EQ(r.song.arp1cktag, 321);
+    EXPECT_EQ(r.song.arp1swshift, 1);
+    EXPECT_EQ(r.song.arp1cycnum, 9);
+    k = 0;
+    for (const songfile::ArpBlock *b : {&r.song.arp2, &r.song.arp3}) {
+        ++k;
+        SCOPED_TRACE(k == 1 ? "Arp2 block" : "Arp3 block");
+        EXPECT_EQ(b->head, (std::array<int32_t, 11>{10 + k, k + 1, k, 0, 0, 0, 0, k == 1, k == 2, k == 1, k == 1}));
+        for (int i = 1; i <= 30; ++i)
+            EXPECT_EQ(b->rests[i - 1], (i + k) % 3 == 0) << "rest " << i;
+        EXPECT_EQ(b->cktag, 400 + k);
+        EXPECT_EQ(b->cycnum, 2 + k);
+    }
+
+    // Wiped: every page, the screen, the root and the instruments.
+    Form1->page->setValue(1);
+    for (int q = 1; q <= 4; ++q)
+        chordpages[q] = llTchord{};
+    curpage = llTchord{};
+    Form1->setscreen();
+    fileroot = 0;
+    for (int c = 1; c <= 16; ++c)
+        Instrumentform->arin[c] = -1;
+
+    dlg->files.push_back(p);
+    Form1->Open1Click(nullptr);
+    ASSERT_TRUE(dlg->messages.empty()) << dlg->messages[0];
+    EXPECT_EQ(fileroot, 5);
+    for (int q = 1; q <= 4; ++q)
+        for (int i = 1; i <= 16; ++i) {
+            SCOPED_TRACE("page " + std::to_string(q) + " input " + std::to_string(i));
+            const bool edited = q == 3 && i == 16;
+            EXPECT_EQ(chordpages[q].chords[i], edited ? "Dm7 " : text(q, i));
+            EXPECT_EQ(chordpages[q].chnms[i], edited ? " last" : name(q, i));
+            for (int g = 1; g <= 12; ++g)
+                for (int n = 1; n <= 6; ++n)
+                    ASSERT_EQ(chordpages[q].voicemrkd[i][g][n], mark(q, i, g, n)) << "group " << g << " mark " << n;
+        }
+    EXPECT_EQ(curpagenum, 1);
+    EXPECT_EQ(Form1->Edit[2]->Text(), text(1, 2)) << "page 1 on screen";
+    EXPECT_EQ(Form1->Edit[18]->Text(), name(1, 2));
+    for (int c = 1; c <= 16; ++c)
+        EXPECT_EQ(Instrumentform->arin[c], c == 9 ? 40 : (c * 8) % 128) << "channel " << c;
 }

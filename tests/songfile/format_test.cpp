@@ -243,6 +243,14 @@ TEST(SongFileReader, ReadsTheFileAsTheLayoutNamesIt)
              ASSERT_EQ(r.song.sections[0].events.size(), 1u);
              EXPECT_EQ(r.song.sections[0].events[0].midii, 1111);
          }},
+        {"a note-off line of a current file without its velocity",
+         header() + marks + "0\r\n96\r\n1 1 0 3 4 62 0 1 1 100\r\n1 1 6 3 4 62 6 1 0\r\n1111\r\n",
+         [](const ParseResult &r) {
+             ASSERT_EQ(r.song.sections.at(0).events.size(), 2u);
+             EXPECT_FALSE(r.song.sections[0].events[1].midion);
+             EXPECT_EQ(r.song.sections[0].events[1].miditime, 6);
+             EXPECT_EQ(r.song.sections[0].events[1].vol, 0);
+         }},
         {"loop length above 32767 stays unsigned",
          header() + marks + "0\r\n40000\r\n1111\r\n",
          [](const ParseResult &r) { EXPECT_EQ(r.song.sections.at(0).length, 40000); }},
