@@ -224,6 +224,56 @@ private:
     size_t pos_ = 0;
 };
 
+bool validUtf8(std::string_view t)
+{
+    for (size_t i = 0; i < t.size();) {
+        const auto c = static_cast<unsigned char>(t[i]);
+        const size_t more = c < 0x80 ? 0 : c >= 0xC2 && c <= 0xDF ? 1 : c >= 0xE0 && c <= 0xEF ? 2
+                          : c >= 0xF0 && c <= 0xF4 ? 3 : 4;
+        if (more == 4 || (more > 0 && i + more >= t.size()))
+            return false;
+        for (size_t k = 1; k <= more; ++k)
+            if ((static_cast<unsigned char>(t[i + k]) & 0xC0) != 0x80)
+                return false;
+        i += more + 1;
+    }
+    return true;
+}
+
+void appendUtf8(std::string &out, unsigned cp)
+{
+    if (cp < 0x80) {
+        out.push_back(char(cp));
+    } else if (cp < 0x800) {
+        out.push_back(char(0xC0 | (cp >> 6)));
+        out.push_back(char(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(char(0xE0 | (cp >> 12)));
+        out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(char(0x80 | (cp & 0x3F)));
+    }
+}
+
+// Chord texts and names are kept as UTF-8. A line that is not UTF-8 comes from a system with a
+// Western 8-bit code page (Windows-1252): its letters ("C\xB07", "\xF8") are taken as such
+// instead of turning into replacement marks that the next save would write back.
+std::string fileText(std::string_view t)
+{
+    if (validUtf8(t))
+        return std::string(t);
+    static constexpr unsigned short k1252[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    std::string out;
+    out.reserve(t.size() * 2);
+    for (char ch : t) {
+        const auto c = static_cast<unsigned char>(ch);
+        appendUtf8(out, c >= 0x80 && c < 0xA0 ? k1252[c - 0x80] : c);
+    }
+    return out;
+}
+
 int32_t saturate32(int64_t v)
 {
     return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
@@ -320,8 +370,8 @@ ParseResult parse(std::string_view bytes)
         song.fileroot = static_cast<int16_t>(r.numbers(1, "the root number")[0]);
         for (int p = 0; p < kPages; ++p)
             for (int i = 0; i < kInputs; ++i) {
-                song.chords[p][i] = std::string(r.take("the chord pages"));
-                song.names[p][i] = std::string(r.take("the chord pages"));
+                song.chords[p][i] = fileText(r.take("the chord pages"));
+                song.names[p][i] = fileText(r.take("the chord pages"));
             }
         r.take("the voicing marks");  // the separator
         for (int p = 0; p < kPages; ++p)

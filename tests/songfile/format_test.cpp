@@ -267,6 +267,14 @@ TEST(SongFileReader, ReadsTheFileAsTheLayoutNamesIt)
              EXPECT_TRUE(r.song.arp2.rests[29]);
              EXPECT_EQ(r.song.sections.at(0).events.size(), 1u);
          }},
+        {"chord texts of a Western 8-bit file come in as the letters they are; UTF-8 stays",
+         header() + "C\xB0" "7\r\nhalf\xF8\r\n\x80 \x96 end\r\nC\xC2\xB0" "7\r\n" + emptyPages().substr(4 * 2),
+         [](const ParseResult &r) {
+             EXPECT_EQ(r.song.chords[0][0], "C\xC2\xB0" "7");
+             EXPECT_EQ(r.song.names[0][0], "half\xC3\xB8");
+             EXPECT_EQ(r.song.chords[0][1], "\xE2\x82\xAC \xE2\x80\x93 end");
+             EXPECT_EQ(r.song.names[0][1], "C\xC2\xB0" "7") << "already UTF-8";
+         }},
         {"LF line ends and a short marks line",
          "XXXX\nTRUE\nFALSE\n2\n" + std::string(128, '\n') + "\n11\n" + std::string(63, '\n'),
          [](const ParseResult &r) {
