@@ -281,8 +281,11 @@ bool TForm1::opensong(TObject *)
         SongFile song;
         if (!readsong(path, song))
             return false;
-        curpagenum = 1;
+        // The page on screen goes back into its own slot before page 1 is shown, and the
+        // file's texts go into the boxes without the boxes renaming them.
         page->setValue(1);
+        curpagenum = 1;
+        openedorpasted = true;
         INPFILE = path;
         userlib = path.find(".lib") != std::string::npos;
         if (Generate)

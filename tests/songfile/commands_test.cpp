@@ -662,3 +662,40 @@ TEST_F(SongCommands, EverythingSavedComesBackAfterAWipe)
     for (int c = 1; c <= 16; ++c)
         EXPECT_EQ(Instrumentform->arin[c], c == 9 ? 40 : (c * 8) % 128) << "channel " << c;
 }
+
+// An Open from page 3 puts the file's page 1 into the boxes as the file has it (no renaming, no
+// blanking of texts the parser does not know), and with "Open Buttons Only" page 1 and page 3
+// both keep what they held.
+TEST_F(SongCommands, OpenFromAnotherPageKeepsEveryPage)
+{
+    songfile::SongFile s;
+    s.chords[0][0] = "Cmaj7";
+    s.names[0][0] = "verse name";
+    s.chords[0][1] = "not a chord";
+    s.names[0][1] = "kept";
+    const std::string p = path("pages.sng");
+    writeAll(p, songfile::write(s));
+
+    Form1->page->setValue(3);
+    dlg->files.push_back(p);
+    Form1->Open1Click(nullptr);
+    EXPECT_EQ(chordpages[1].chords[1], "Cmaj7");
+    EXPECT_EQ(chordpages[1].chnms[1], "verse name");
+    EXPECT_EQ(chordpages[1].chords[2], "not a chord");
+    EXPECT_EQ(chordpages[1].chnms[2], "kept");
+    EXPECT_EQ(Form1->Edit[18]->Text(), "kept");
+
+    Form1->page->setValue(3);
+    chordpages[1].chords[1] = "Am";
+    chordpages[1].chnms[1] = "page one";
+    Form1->openedorpasted = true;
+    Form1->Edit[1]->setText("G7");
+    Form1->Edit[17]->setText("page three");
+    Form1->openedorpasted = false;
+    dlg->files.push_back(p);
+    midiplayer->OpenButtsClick(nullptr);
+    EXPECT_EQ(chordpages[1].chords[1], "Am");
+    EXPECT_EQ(chordpages[1].chnms[1], "page one");
+    EXPECT_EQ(chordpages[3].chords[1], "G7");
+    EXPECT_EQ(chordpages[3].chnms[1], "page three");
+}
