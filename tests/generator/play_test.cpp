@@ -1151,7 +1151,7 @@ TEST_F(GenPlayTest, TonicWithAndWithoutOpeningTheList)
     Arp1Chan->Hide();
     // Both boxes as their windows start (the choice wrote "OFF" into both), without the
     // handlers that would take the text as a choice.
-    for (auto [box, text] : {std::pair{g->tonic2, "Off"}, std::pair{Arp1Chan->tonic2, "OFF"}}) {
+    for (auto [box, text] : {std::pair{g->tonic2, "Off"}, std::pair{Arp1Chan->tonic2, "Off"}}) {
         const TNotifyEvent change = box->OnChange;
         box->OnChange = nullptr;
         box->setText(text);

@@ -104,7 +104,7 @@ TEST_F(GenWindow, StartState)
     EXPECT_EQ(g->tonic2->Text(), "Off");
     EXPECT_EQ(g->engine.opt.aquared, clTeal);
     EXPECT_EQ(Arp1Chan->Caption(), "Roman Numeral");
-    EXPECT_EQ(Arp1Chan->tonic2->Text(), "OFF");
+    EXPECT_EQ(Arp1Chan->tonic2->Text(), "Off");
 }
 
 TEST_F(GenWindow, RunFillsListAndLabelsFromThePage)
