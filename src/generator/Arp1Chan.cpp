@@ -9,12 +9,15 @@ TArp1Chan *Arp1Chan = nullptr;
 TArp1Chan::TArp1Chan()
 {
     setCaption("Roman Numeral");
-    setBounds(0, 0, 160, 60);
+    setBounds(0, 0, 180, 70);
     tonic2 = new TComboBox(this, "tonic2");
     tonic2->setStyle(csDropDown);
     tonic2->setBounds(8, 8, 57, 21);
     tonic2->OnDropDown = [this](TObject *s) { tonic2DropDown(s); };
     tonic2->OnChange = [this](TObject *s) { tonic2Change(s); };
+    runLabel = new TLabel(this, "runLabel");
+    runLabel->setCaption("Roman Numerals  (Run)");
+    runLabel->setBounds(8, 38, 160, 13);
 }
 
 void TArp1Chan::FormCreate()
@@ -22,7 +25,7 @@ void TArp1Chan::FormCreate()
     tonic2->Items().Clear();
     for (const std::string &t : tonicitems(false))
         tonic2->Items().Add(t);
-    tonic2->setText("OFF");
+    tonic2->setText("Off");
     dropped = false;
 }
 

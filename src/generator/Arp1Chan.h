@@ -11,6 +11,7 @@ public:
     void FormCreate();
 
     TComboBox *tonic2 = nullptr;
+    TLabel *runLabel = nullptr;  // "Roman Numerals  (Run)": a tonic shows at the next Run
     bool dropped = false;    // the tonic list was opened: a choice from it counts
     int16_t romanindx = 0;   // tonic item index: 0 Off, 1 C, 2 B, ... 12 C#
     // Puts the text of tonic item `index` (0 "OFF", 1 "C  " ...) in the box.

@@ -5,6 +5,7 @@
 
 #include "arps/Arp.h"
 #include "chordlists/Extensions.h"
+#include "chordlists/RelReplace.h"
 #include "chordlists/VarUnit.h"
 #include "controls/Dialogs.h"
 #include "fretboard/Guitgraph.h"
@@ -409,16 +410,7 @@ void TGenerate::outlistMouseUp(TObject *, TMouseButton Button, TShiftState, int 
         kb->newmidioutreset();
         if (mp->Showloop->Checked() && kb->setmain->Checked() && mp->Showloop->Caption() == "Lp")
             genlink::ShowloopClick();
-        noteset all;
-        for (int s = 1; s <= std::min<int>(mp->samsp, 32); ++s)
-            for (int n = 0; n < 128; ++n)
-                if (mp->lporig[s].has(n))
-                    all.add(n);
-        kb->allnumsset = all;
-        for (int n = 30; n <= 87; ++n)
-            if (all.has(n))
-                for (int d : {12, -12, 24, -24})
-                    kb->allnumsset.add(n + d);
+        kb->allnumsset = relreplace::lpNotes(mp->lporig, mp->samsp);
         if (genlink::expand())
             genlink::clearChanxnum();
     }

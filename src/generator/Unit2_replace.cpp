@@ -3,6 +3,7 @@
 #include "generator/Unit2.h"
 
 #include "chordlists/RelLinks.h"
+#include "chordlists/RelReplace.h"
 #include "generator/GenLinks.h"
 #include "generator/ScaleFit.h"
 #include "keyboard/piangraph.h"
@@ -283,18 +284,7 @@ void TGenerate::AllChannels1Click(TObject *)
     docopchan = true;
     if (mp->Showloop->Checked() && kb->setmain->Checked()) {
         genlink::ShowloopClick();
-        noteset all;
-        for (int s = 1; s <= std::min<int>(mp->samsp, 32); ++s)
-            for (int n = 0; n < 128; ++n)
-                if (mp->lporig[s].has(n))
-                    all.add(n);
-        kb->allnumsset = all;
-        if (!all.empty())
-            for (int n = 30; n <= 87; ++n)
-                if (kb->allnumsset.has(n))
-                    for (int d : {12, 24, -12, -24})
-                        if (n + d <= 127 && n + d >= 0)
-                            kb->allnumsset.add(n + d);
+        kb->allnumsset = relreplace::lpNotes(mp->lporig, mp->samsp);
         if (genlink::expand())
             genlink::clearChanxnum();
     }

@@ -1151,7 +1151,7 @@ TEST_F(GenPlayTest, TonicWithAndWithoutOpeningTheList)
     Arp1Chan->Hide();
     // Both boxes as their windows start (the choice wrote "OFF" into both), without the
     // handlers that would take the text as a choice.
-    for (auto [box, text] : {std::pair{g->tonic2, "Off"}, std::pair{Arp1Chan->tonic2, "OFF"}}) {
+    for (auto [box, text] : {std::pair{g->tonic2, "Off"}, std::pair{Arp1Chan->tonic2, "Off"}}) {
         const TNotifyEvent change = box->OnChange;
         box->OnChange = nullptr;
         box->setText(text);
@@ -1459,4 +1459,30 @@ TEST_F(GenPlayTest, ReplaceMapsTheLoopOntoTheRowAndEachNoteOffFollows)
     }
     storeplay = false;
     mp->listspin->setChecked(false);
+}
+
+// After a re-harmonising click the keyboard's note set is the sections' notes spread by
+// octaves: each note from 30 to 87, also one the spread has just added, adds the notes one and
+// two octaves around it.
+TEST_F(GenPlayTest, ClickReleaseSpreadsTheSectionNotesThroughEveryOctaveTheSpreadReaches)
+{
+    const auto lporigWas = mp->lporig;
+    const int16_t samspWas = mp->samsp;
+    mp->lporig = {};
+    mp->lporig[1].add(40);
+    mp->lporig[2].add(90);
+    mp->samsp = 2;
+    list({classes({D, Fs, A})});
+    pg->allnumsset.clear();
+    mp->RepClick->setChecked(true);
+    genswitch::quiet(playerlinks(*midiplayer).dragonly, true);
+    press();
+    release();
+    mp->RepClick->setChecked(false);
+    noteset want;
+    for (int n : {16, 28, 40, 52, 64, 76, 88, 100, 90})
+        want.add(n);
+    EXPECT_EQ(pg->allnumsset, want);
+    mp->lporig = lporigWas;
+    mp->samsp = samspWas;
 }

@@ -6,7 +6,11 @@
 
 #include "generator/Arp1Chan.h"
 #include "generator/Unit2.h"
+#include "mainwindow/MainCommands.h"
 #include "mainwindow/MainInputs.h"
+
+#include <QApplication>
+#include <QWidget>
 
 namespace {
 
@@ -30,7 +34,7 @@ protected:
         Arp1Chan->Hide();
         Arp1Chan->romanindx = 0;
         Arp1Chan->dropped = false;
-        Arp1Chan->tonic2->setText("OFF");
+        Arp1Chan->tonic2->setText("Off");
         Generate->engine.romanindx = 0;
         Generate->dropped = false;
         Generate->tonic2->setItemIndex(0);
@@ -124,6 +128,37 @@ TEST_F(RomanTonic, TheNextNamingPassUsesTheTonic)
     Generate->engine.prepromr2();
     EXPECT_EQ(genlist[1].rowname.substr(0, 3), "I  ");
     EXPECT_EQ(genlist[2].rowname.substr(0, 3), "V  ");
+}
+
+// The window as the program starts it: its box reads "Off" until a tonic is chosen, and its
+// label says that a tonic shows at the next Run; in every skin the label stays whole inside
+// the window, beside the box.
+TEST_F(RomanTonic, TheRomanNumeralWindowAsCreated)
+{
+    TArp1Chan w;
+    w.FormCreate();
+    EXPECT_EQ(w.Caption(), "Roman Numeral");
+    EXPECT_EQ(w.tonic2->Text(), "Off");
+    ASSERT_NE(w.runLabel, nullptr);
+    EXPECT_EQ(w.runLabel->Caption(), "Roman Numerals  (Run)");
+    const std::string skinWas = Form1->sSkinManager1->SkinDirectory();
+    Form1->sSkinManager1->setSkinDirectory(std::string(QV_SOURCE_DIR) + "/Skins/");
+    for (int i = 0; i < skinItemCount; ++i) {
+        Form1->skinItemClick(i);
+        w.Show();
+        QApplication::processEvents();
+        const char *skin = skinItems()[static_cast<size_t>(i)].caption;
+        const TControl *l = w.runLabel, *b = w.tonic2;
+        EXPECT_TRUE(l->Visible()) << skin;
+        const int textWidth = std::max(l->Width(), w.runLabel->widget()->sizeHint().width());
+        EXPECT_LE(l->Left() + textWidth, w.ClientWidth()) << skin;
+        EXPECT_LE(l->Top() + l->Height(), w.ClientHeight()) << skin;
+        const bool apart = l->Left() >= b->Left() + b->Width() || l->Top() >= b->Top() + b->Height();
+        EXPECT_TRUE(apart) << skin << ": the label covers the box";
+        w.Hide();
+    }
+    Form1->skinItemClick(skinIndex("Fluent Night"));
+    Form1->sSkinManager1->setSkinDirectory(skinWas);
 }
 
 }  // namespace
