@@ -2,6 +2,8 @@
 // the "Trig Plyr" gate of Arp2 and Arp3, and the keyboard highlight.
 #include "ArpFixture.h"
 
+#include <map>
+
 using Msgs = std::vector<Bytes>;
 
 TEST_F(ArpTest, OffmidiOneNoteOffPerNoteOrOnePerOctaveEntry)
@@ -153,4 +155,105 @@ TEST_F(ArpTest, ShowarpkbMarksTheKeysOfThePosition)
     EXPECT_EQ(shownKeys(), (std::vector<std::pair<int, int>>{{1, 5}}));
     w->showarpkb(3);
     EXPECT_EQ(shownKeys(), (std::vector<std::pair<int, int>>{{1, 5}, {5, 4}}));
+}
+
+namespace {
+// The notes a message stream leaves sounding: note-ons without a later note-off, by channel
+// and note.
+std::vector<std::pair<int, int>> leftSounding(const std::vector<Bytes> &msgs)
+{
+    std::map<std::pair<int, int>, int> on;
+    for (const Bytes &b : msgs) {
+        const std::pair<int, int> key{(b[0] & 0x0F) + 1, b[1]};
+        if ((b[0] & 0xF0) == 0x90 && b[2] > 0)
+            on[key] = 1;
+        else if ((b[0] & 0xF0) == 0x80 || (b[0] & 0xF0) == 0x90)
+            on[key] = 0;
+    }
+    std::vector<std::pair<int, int>> v;
+    for (const auto &[k, n] : on)
+        if (n)
+            v.push_back(k);
+    return v;
+}
+}  // namespace
+
+// A note the window has released is not released again by a later sweep: by then the same
+// note may sound from elsewhere on that channel (here struck at velocity 100 while the window
+// takes its next chord), and a second note-off would cut it.
+TEST_F(ArpTest, ReleasedNoteIsNotReleasedAgainOverANoteFromElsewhere)
+{
+    struct Case {
+        const char *what;
+        bool stop;  // the window stops with the release (else it plays on)
+        void (*release)(TArpBase *);
+    };
+    const Case cases[] = {
+        {"offmidi, stopped", true, [](TArpBase *w) { w->offmidi(); }},
+        {"offmidi, running", false, [](TArpBase *w) { w->offmidi(); }},
+        {"nloff, stopped", true, [](TArpBase *w) { w->nloff(); }},
+        {"nloff, running", false, [](TArpBase *w) { w->nloff(); }},
+    };
+    for (TArpBase *w : {static_cast<TArpBase *>(ArpForm), static_cast<TArpBase *>(ArpF3),
+                        static_cast<TArpBase *>(ArpForm2)})
+        for (const Case &c : cases) {
+            resetWindow(w);
+            const int ch = w->tr.chan;
+            w->pattern(1)->setChecked(true);
+            w->nlSpin1->setValue(4);
+            load(w, {60});
+            ASSERT_EQ(steps(w, 1), (Msgs{on(ch, 60)})) << w->Caption();
+            mem->clearSent();
+            if (c.stop)
+                *w->tr.run = false;
+            c.release(w);
+            EXPECT_EQ(sent(), (Msgs{off(ch, 60)})) << w->Caption() << ": " << c.what;
+            LayoutForm->NoteOnNorva(60, 100, ch);
+            // Then a chord without that note, as a list click loads it.
+            load(w, {64});
+            mem->clearSent();
+            for (int i = 0; i < 8; ++i)
+                w->ArpTimer1Timer(nullptr);
+            for (const Bytes &b : sent())
+                EXPECT_NE(b, off(ch, 60)) << w->Caption() << ": " << c.what;
+            *w->tr.run = false;
+        }
+}
+
+// offmidi stops every note the window struck, also those the channel distribution sent on
+// other channels and those the Expand walk has moved since: a stopped window sweeps no more.
+TEST_F(ArpTest, OffmidiLeavesNothingSoundingAfterDistributionAndExpand)
+{
+    TArpBase *w = ArpForm;
+    for (int i = 1; i <= 5; ++i)
+        pg->distar3[i] = static_cast<uint8_t>(10 + i);
+    struct Case {
+        const char *what;
+        bool distribute, expand;
+    };
+    for (const Case c : {Case{"distribution", true, false}, Case{"Expand", false, true}}) {
+        resetWindow(w);
+        pg->Distarp1->setChecked(c.distribute);
+        w->chanalt = false;
+        w->pattern(1)->setChecked(true);
+        w->nlSpin1->setValue(20);
+        load(w, {48, 55, 60});
+        if (c.expand) {
+            for (int n = 36; n <= 84; n += 2)
+                w->vcset.add(n);
+            w->expand->setChecked(true);
+        }
+        mem->clearSent();
+        for (int i = 0; i < 6; ++i)
+            w->ArpTimer1Timer(nullptr);
+        std::vector<Bytes> all = sent();
+        ASSERT_FALSE(leftSounding(all).empty()) << c.what;
+        arp1run = false;
+        mem->clearSent();
+        w->offmidi();
+        const std::vector<Bytes> offs = sent();
+        all.insert(all.end(), offs.begin(), offs.end());
+        EXPECT_TRUE(leftSounding(all).empty()) << c.what;
+    }
+    pg->Distarp1->setChecked(false);
 }
