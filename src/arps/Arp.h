@@ -294,6 +294,7 @@ public:
 
     // ---------------------------------------------------------------- switching
     void swClick(int num);
+    void stopped(int n);  // window n of the family no longer runs: its sounding notes end
     void arp2goClick(TObject *Sender);
     void arp3goClick(TObject *Sender);
     void syncClick(TObject *Sender);

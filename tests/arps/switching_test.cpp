@@ -9,6 +9,8 @@
 
 #include <QTemporaryDir>
 
+#include <map>
+
 #include <string>
 
 class SwitchTest : public ArpTest {
@@ -113,6 +115,44 @@ TEST_F(SwitchTest, BoxesSetFlagsReplaceEachOtherAndStop)
     // The song file takes the mode's number.
     a->swbox(888)->setChecked(true);
     EXPECT_EQ(songslots::arpFields().swnum, 888);
+}
+
+// Ending a mode, or choosing one that leaves "Arp3" out, stops windows mid-cycle or leaves the
+// last notes of a window a hand-over stopped: no further turn sweeps them, so they end now.
+TEST_F(SwitchTest, WindowsAModeChangeStopsLeaveNothingSounding)
+{
+    struct Case {
+        int box;   // the mode played
+        int next;  // the box checked next; 0: the mode's box unchecked
+        int ticks; // played before the change
+    };
+    const Case cases[] = {{1, 0, 5}, {1, 0, 8}, {8, 0, 10}, {4, 0, 5}, {2, 0, 5}, {1, 2, 2}, {1, 6, 8}};
+    for (const Case &c : cases) {
+        resetArps();
+        prepare();
+        ArpForm->swbox(c.box)->setChecked(true);
+        mem->clearSent();
+        for (int t = 1; t <= c.ticks; ++t) {
+            mp->mainsftim = t;
+            mp->arpclockstage();
+        }
+        std::vector<Bytes> all = sent();
+        mem->clearSent();
+        if (c.next)
+            ArpForm->swbox(c.next)->setChecked(true);
+        else
+            ArpForm->swbox(c.box)->setChecked(false);
+        const std::vector<Bytes> change = sent();
+        all.insert(all.end(), change.begin(), change.end());
+        std::map<std::pair<int, int>, bool> on;
+        for (const Bytes &b : all)
+            on[{(b[0] & 0x0F) + 1, b[1]}] = (b[0] & 0xF0) == 0x90;
+        for (const auto &[k, sounding] : on) {
+            const bool runs = *arpwindow(k.first)->tr.run;
+            EXPECT_FALSE(sounding && !runs) << "mode " << c.box << " then " << c.next << ": channel "
+                                            << k.first << " note " << k.second;
+        }
+    }
 }
 
 TEST_F(SwitchTest, ClosedWindowKeepsItsTurnsSilently)
