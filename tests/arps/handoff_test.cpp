@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <functional>
 #include <iterator>
-#include <map>
 
 namespace {
 std::vector<int> notesOf(const TArpBase *w)
@@ -366,22 +365,6 @@ TEST_F(HandoffTest, Arp1Arp2Arp3HandOverOnThePlayersClock)
         EXPECT_EQ(lengths[k], 3) << "turn " << k;
     ArpForm->swbox(1)->setChecked(false);
 }
-
-namespace {
-// The notes a message stream leaves sounding, by channel and note.
-std::vector<std::pair<int, int>> leftSounding(const std::vector<Bytes> &msgs)
-{
-    std::map<std::pair<int, int>, bool> on;
-    for (const Bytes &b : msgs)
-        if ((b[0] & 0xE0) == 0x80)
-            on[{(b[0] & 0x0F) + 1, b[1]}] = (b[0] & 0xF0) == 0x90 && b[2] > 0;
-    std::vector<std::pair<int, int>> v;
-    for (const auto &[k, sounding] : on)
-        if (sounding)
-            v.push_back(k);
-    return v;
-}
-}  // namespace
 
 // A musician's session on the player's clock: a chord from the keyboard into "Arp1 ", then,
 // while it plays, the pattern, "Oct", the speed, the order, Expand, a new chord, a stored chord

@@ -2,8 +2,6 @@
 // the "Trig Plyr" gate of Arp2 and Arp3, and the keyboard highlight.
 #include "ArpFixture.h"
 
-#include <map>
-
 using Msgs = std::vector<Bytes>;
 
 TEST_F(ArpTest, OffmidiOneNoteOffPerNoteOrOnePerOctaveEntry)
@@ -156,27 +154,6 @@ TEST_F(ArpTest, ShowarpkbMarksTheKeysOfThePosition)
     w->showarpkb(3);
     EXPECT_EQ(shownKeys(), (std::vector<std::pair<int, int>>{{1, 5}, {5, 4}}));
 }
-
-namespace {
-// The notes a message stream leaves sounding: note-ons without a later note-off, by channel
-// and note.
-std::vector<std::pair<int, int>> leftSounding(const std::vector<Bytes> &msgs)
-{
-    std::map<std::pair<int, int>, int> on;
-    for (const Bytes &b : msgs) {
-        const std::pair<int, int> key{(b[0] & 0x0F) + 1, b[1]};
-        if ((b[0] & 0xF0) == 0x90 && b[2] > 0)
-            on[key] = 1;
-        else if ((b[0] & 0xF0) == 0x80 || (b[0] & 0xF0) == 0x90)
-            on[key] = 0;
-    }
-    std::vector<std::pair<int, int>> v;
-    for (const auto &[k, n] : on)
-        if (n)
-            v.push_back(k);
-    return v;
-}
-}  // namespace
 
 // A note the window has released is not released again by a later sweep: by then the same
 // note may sound from elsewhere on that channel (here struck at velocity 100 while the window

@@ -9,8 +9,6 @@
 
 #include <QTemporaryDir>
 
-#include <map>
-
 #include <string>
 
 class SwitchTest : public ArpTest {
@@ -144,14 +142,9 @@ TEST_F(SwitchTest, WindowsAModeChangeStopsLeaveNothingSounding)
             ArpForm->swbox(c.box)->setChecked(false);
         const std::vector<Bytes> change = sent();
         all.insert(all.end(), change.begin(), change.end());
-        std::map<std::pair<int, int>, bool> on;
-        for (const Bytes &b : all)
-            on[{(b[0] & 0x0F) + 1, b[1]}] = (b[0] & 0xF0) == 0x90;
-        for (const auto &[k, sounding] : on) {
-            const bool runs = *arpwindow(k.first)->tr.run;
-            EXPECT_FALSE(sounding && !runs) << "mode " << c.box << " then " << c.next << ": channel "
-                                            << k.first << " note " << k.second;
-        }
+        for (const auto &[chan, note] : leftSounding(all))
+            EXPECT_TRUE(*arpwindow(chan)->tr.run) << "mode " << c.box << " then " << c.next << ": channel "
+                                                  << chan << " note " << note;
     }
 }
 
