@@ -42,6 +42,11 @@ void TArpBase::FormClose(TObject *)
         mp->atplyr = false;
         mp->atplyr2 = false;
         mp->closearps();
+        // Windows closed while switching kept their sounding notes for their next turn; with
+        // every window stopped none comes.
+        for (int i = 1; i <= 6; ++i)
+            if (!*arpwindow(i)->tr.run)
+                arpwindow(i)->sweepheld();
     }
     PianoGraph->newmidioutreset();
 }

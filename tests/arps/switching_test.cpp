@@ -148,6 +148,37 @@ TEST_F(SwitchTest, WindowsAModeChangeStopsLeaveNothingSounding)
     }
 }
 
+// Closing "Arp1 " while switching stops every window; the notes they held for their next turns
+// are released then, not by the first sweep after a restart, when the same notes may sound from
+// elsewhere.
+TEST_F(SwitchTest, ClosingArp1WhileSwitchingLeavesNoNoteForALaterSweep)
+{
+    ArpForm->swbox(1)->setChecked(true);
+    mem->clearSent();
+    for (int t = 1; t <= 5; ++t) {
+        mp->mainsftim = t;
+        mp->arpclockstage();
+    }
+    const auto held = leftSounding(sent());
+    ASSERT_FALSE(held.empty());
+    ArpForm->Close();
+    ASSERT_FALSE(arp1run || arp2run || arp3run);
+    for (const auto &[chan, note] : held)
+        LayoutForm->NoteOnNorva(note, 100, chan);
+    mem->clearSent();
+    ArpForm->swbox(1)->setChecked(false);
+    ArpForm->Show();
+    for (int n = 1; n <= 3; ++n) {
+        TArpBase *w = arpwindow(n);
+        load(w, {72});
+        for (int i = 0; i < 4; ++i)
+            w->ArpTimer1Timer(nullptr);
+    }
+    for (const Bytes &b : sent())
+        for (const auto &[chan, note] : held)
+            EXPECT_NE(b, off(chan, note));
+}
+
 TEST_F(SwitchTest, ClosedWindowKeepsItsTurnsSilently)
 {
     ArpForm->swbox(1)->setChecked(true);
