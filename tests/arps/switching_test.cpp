@@ -120,31 +120,47 @@ TEST_F(SwitchTest, BoxesSetFlagsReplaceEachOtherAndStop)
 TEST_F(SwitchTest, WindowsAModeChangeStopsLeaveNothingSounding)
 {
     struct Case {
+        bool alt;  // the Alt. family's boxes on "Arp1 Alt."
         int box;   // the mode played
         int next;  // the box checked next; 0: the mode's box unchecked
         int ticks; // played before the change
     };
-    const Case cases[] = {{1, 0, 5}, {1, 0, 8}, {8, 0, 10}, {4, 0, 5}, {2, 0, 5}, {1, 2, 2}, {1, 6, 8}};
+    const Case cases[] = {{false, 1, 0, 5}, {false, 1, 0, 8}, {false, 8, 0, 10}, {false, 4, 0, 5},
+                          {false, 2, 0, 5}, {false, 1, 2, 2}, {false, 1, 6, 8}, {true, 1, 0, 5},
+                          {true, 8, 0, 10}, {true, 1, 2, 2}};
     for (const Case &c : cases) {
         resetArps();
         prepare();
-        ArpForm->swbox(c.box)->setChecked(true);
+        TArpBase *boxes = c.alt ? arpwindow(4) : arpwindow(1);
+        if (c.alt) {
+            arp1run = arp2run = arp3run = false;
+            for (int n = 4; n <= 6; ++n) {
+                TArpBase *w = arpwindow(n);
+                w->cycleback->setChecked(false);
+                w->nlSpin1->setValue(1);
+                load(w, {60, 64, 67});
+                w->arptempoval = 1;
+            }
+        }
+        boxes->swbox(c.box)->setChecked(true);
         mem->clearSent();
         for (int t = 1; t <= c.ticks; ++t) {
             mp->mainsftim = t;
             mp->arpclockstage();
         }
         std::vector<Bytes> all = sent();
+        ASSERT_FALSE(all.empty());
         mem->clearSent();
         if (c.next)
-            ArpForm->swbox(c.next)->setChecked(true);
+            boxes->swbox(c.next)->setChecked(true);
         else
-            ArpForm->swbox(c.box)->setChecked(false);
+            boxes->swbox(c.box)->setChecked(false);
         const std::vector<Bytes> change = sent();
         all.insert(all.end(), change.begin(), change.end());
         for (const auto &[chan, note] : leftSounding(all))
-            EXPECT_TRUE(*arpwindow(chan)->tr.run) << "mode " << c.box << " then " << c.next << ": channel "
-                                                  << chan << " note " << note;
+            EXPECT_TRUE(*arpwindow(chan)->tr.run) << (c.alt ? "Alt. " : "") << "mode " << c.box << " then "
+                                                  << c.next << ": channel " << chan << " note " << note;
+        boxes->swbox(c.next ? c.next : c.box)->setChecked(false);
     }
 }
 
