@@ -18,12 +18,12 @@ protected:
         ArpTest::SetUp();
         prepare();
     }
-    void prepare()
+    // first: 1 for the main windows, 4 for the Alt. ones.
+    void prepare(int first = 1)
     {
         ArpForm->Show();
         // One chord in each window, three steps per cycle, a step on every tick.
-        for (TArpBase *w : {static_cast<TArpBase *>(ArpForm), static_cast<TArpBase *>(ArpF3),
-                            static_cast<TArpBase *>(ArpF2)}) {
+        for (TArpBase *w : {arpwindow(first), arpwindow(first + 1), arpwindow(first + 2)}) {
             w->cycleback->setChecked(false);
             w->nlSpin1->setValue(1);
             load(w, {60, 64, 67});
@@ -130,18 +130,8 @@ TEST_F(SwitchTest, WindowsAModeChangeStopsLeaveNothingSounding)
                           {true, 8, 0, 10}, {true, 1, 2, 2}};
     for (const Case &c : cases) {
         resetArps();
-        prepare();
+        prepare(c.alt ? 4 : 1);
         TArpBase *boxes = c.alt ? arpwindow(4) : arpwindow(1);
-        if (c.alt) {
-            arp1run = arp2run = arp3run = false;
-            for (int n = 4; n <= 6; ++n) {
-                TArpBase *w = arpwindow(n);
-                w->cycleback->setChecked(false);
-                w->nlSpin1->setValue(1);
-                load(w, {60, 64, 67});
-                w->arptempoval = 1;
-            }
-        }
         boxes->swbox(c.box)->setChecked(true);
         mem->clearSent();
         for (int t = 1; t <= c.ticks; ++t) {
