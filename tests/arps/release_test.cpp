@@ -2,6 +2,8 @@
 // the "Trig Plyr" gate of Arp2 and Arp3, and the keyboard highlight.
 #include "ArpFixture.h"
 
+#include <algorithm>
+
 using Msgs = std::vector<Bytes>;
 
 TEST_F(ArpTest, OffmidiOneNoteOffPerNoteOrOnePerOctaveEntry)
@@ -162,14 +164,17 @@ TEST_F(ArpTest, ReleasedNoteIsNotReleasedAgainOverANoteFromElsewhere)
 {
     struct Case {
         const char *what;
-        bool stop;  // the window stops with the release (else it plays on)
+        bool stop;   // the window stops with the release (else it plays on)
+        bool reset;  // the release sends all notes off
         void (*release)(TArpBase *);
     };
     const Case cases[] = {
-        {"offmidi, stopped", true, [](TArpBase *w) { w->offmidi(); }},
-        {"offmidi, running", false, [](TArpBase *w) { w->offmidi(); }},
-        {"nloff, stopped", true, [](TArpBase *w) { w->nloff(); }},
-        {"nloff, running", false, [](TArpBase *w) { w->nloff(); }},
+        {"offmidi, stopped", true, false, [](TArpBase *w) { w->offmidi(); }},
+        {"offmidi, running", false, false, [](TArpBase *w) { w->offmidi(); }},
+        {"nloff, stopped", true, false, [](TArpBase *w) { w->nloff(); }},
+        {"nloff, running", false, false, [](TArpBase *w) { w->nloff(); }},
+        // A trigger count of 0 resets the port and sends all notes off.
+        {"Trig Plyr count 0", false, true, [](TArpBase *w) { w->trigplyrspin->setValue(0); }},
     };
     for (TArpBase *w : {static_cast<TArpBase *>(ArpForm), static_cast<TArpBase *>(ArpF3),
                         static_cast<TArpBase *>(ArpForm2)})
@@ -184,7 +189,11 @@ TEST_F(ArpTest, ReleasedNoteIsNotReleasedAgainOverANoteFromElsewhere)
             if (c.stop)
                 *w->tr.run = false;
             c.release(w);
-            EXPECT_EQ(sent(), (Msgs{off(ch, 60)})) << w->Caption() << ": " << c.what;
+            const Msgs released = sent();
+            if (c.reset)
+                EXPECT_NE(std::find(released.begin(), released.end(), off(ch, 60)), released.end());
+            else
+                EXPECT_EQ(released, (Msgs{off(ch, 60)})) << w->Caption() << ": " << c.what;
             LayoutForm->NoteOnNorva(60, 100, ch);
             // Then a chord without that note, as a list click loads it.
             load(w, {64});
@@ -194,6 +203,7 @@ TEST_F(ArpTest, ReleasedNoteIsNotReleasedAgainOverANoteFromElsewhere)
             for (const Bytes &b : sent())
                 EXPECT_NE(b, off(ch, 60)) << w->Caption() << ": " << c.what;
             *w->tr.run = false;
+            w->trigplyrspin->setValue(1);
         }
 }
 
