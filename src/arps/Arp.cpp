@@ -196,11 +196,15 @@ void TArpBase::buildControls()
     PlayerFilters = place(new TCheckBox(this, "PlayerFilters"), "Apply Player Time", 358, 52, 140, 20);
     PlayerFilters->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) { PlayerFiltersMouseUp(s, b, sh, x, y); };
     KBPnt = place(new TCheckBox(this, "KBPnt"), "KB Pnt", 502, 52, 80, 20);
+    if (tr.hasKeys)
+        KBPnt->setHint("Load Arp with notes pointed to on the Keyboard. Right/middle click sets for all Arps.");
     KBPnt->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) { KBPntMouseUp(s, b, sh, x, y); };
     KBPnt->OnKeyPress = [this](TObject *s, char &k) { KBPntKeyPress(s, k); };
     applypr = place(new TCheckBox(this, "applypr"), "Apply Player Rhythm", 144, 78, 156, 20);
     applypr->OnClick = [this](TObject *s) { applyprClick(s); };
     applypr->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) { applyprMouseUp(s, b, sh, x, y); };
+    if (tr.alt)
+        applypr->setHint("Right-click to apply the 'Kb Lp' pattern rhythm.");
     aprupdn = new TUpDown(this, "aprupdn");
     aprupdn->setBounds(302, 76, 18, 24);
     aprupdn->setMin(0);
@@ -224,6 +228,8 @@ void TArpBase::buildControls()
     cyclab = place(new TLabel(this, "Label2"), arp1 ? "CycleX" : "Cycle X", 308, 108, 50, 18);
     cycnum = spin(this, "cycnum", 1, 16, 1, 360, 104);
     cycnum->OnChange = [this](TObject *s) { cycnumChange(s); };
+    if (tr.hasKeys || tr.alt)
+        cycnum->setHint("Number of cycles played before next arp");
     Octave = place(new TCheckBox(this, "Octave"), "Oct", 410, 106, 56, 20);
     Octave->OnKeyPress = [this](TObject *s, char &k) { KBPntKeyPress(s, k); };
     Octave->OnClick = [this](TObject *s) { OctaveClick(s); };
@@ -253,6 +259,8 @@ void TArpBase::buildControls()
     muteButt->OnKeyPress = [this](TObject *s, char &k) { KBPntKeyPress(s, k); };
     muteButt->OnClick = [this](TObject *s) { muteButtClick(s); };
     listclk = place(new TCheckBox(this, tr.number == 3 && !tr.alt ? "Listclk" : "listclk"), "List Clk", 186, 134, 76, 20);
+    if (!tr.alt)
+        listclk->setHint(" Right/middle click sets for all Arps. Loads list chords on click and move to other chords - box check not needed for left/right move on a chord. Disables changes for other Arps with box not checked. Not used for scales..");
     listclk->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) { listclkMouseUp(s, b, sh, x, y); };
     auto *sftlab = place(new TLabel(this, "sftlab"), "Chan", 268, 136, 36, 18);
     Chanspinalt = spin(this, tr.number == 1 && !tr.alt ? "Chanspinalt" : "chanspinalt", 1, 16, tr.chan, 306, 132);

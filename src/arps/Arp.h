@@ -294,6 +294,7 @@ public:
 
     // ---------------------------------------------------------------- switching
     void swClick(int num);
+    void stopped(int n);  // window n of the family no longer runs: its sounding notes end
     void arp2goClick(TObject *Sender);
     void arp3goClick(TObject *Sender);
     void syncClick(TObject *Sender);
@@ -339,8 +340,13 @@ public:
                          const noteset &target);
     // The chord's notes within the window's note range.
     noteset chordset() const;
-    // Sends a note-off unless MIDI input plays that channel with "Midi In Plyr" checked.
-    void sendoff(int note, int chan, bool midiInRule = true);
+    // Sends a note-off unless MIDI input plays that channel with "Midi In Plyr" checked; true
+    // when it went out.
+    bool sendoff(int note, int chan, bool midiInRule = true);
+    // sendoff, and the note's entries leave the sounding list once it went out.
+    void releaseoff(int note, int chan);
+    // Releases and empties the sounding list arp1ofs.
+    void sweepheld();
 
 private:
     void buildControls();

@@ -42,6 +42,11 @@ void TArpBase::FormClose(TObject *)
         mp->atplyr = false;
         mp->atplyr2 = false;
         mp->closearps();
+        // Windows closed while switching kept their sounding notes for their next turn; with
+        // every window stopped none comes.
+        for (int i = 1; i <= 6; ++i)
+            if (!*arpwindow(i)->tr.run)
+                arpwindow(i)->sweepheld();
     }
     PianoGraph->newmidioutreset();
 }
@@ -270,6 +275,10 @@ void TArpBase::trigplyrspinChange(TObject *)
     if (v == 0) {
         LayoutForm->midiOutReset();
         PianoGraph->newmidioutreset();
+        // The port reset silenced every note: nothing the windows hold is sounding any more, and
+        // a sweep would only cut the same notes struck again from elsewhere.
+        for (int i = 1; i <= 6; ++i)
+            arpwindow(i)->arp1ofs.fill(0);
     }
 }
 

@@ -428,6 +428,13 @@ void setflags(Tmidiplayer &m, const ArpFamily &F, const SwRow &r)
 
 // The switching boxes of "Arp1 " and "Arp1 Alt.": each sets its family's mode flags and run
 // flags.
+void TArpBase::stopped(int n)
+{
+    // A window the clock no longer steps never sweeps what it struck last.
+    if (TArpBase *w = tr.fam.window(n))
+        w->sweepheld();
+}
+
 void TArpBase::swClick(int num)
 {
     Tmidiplayer &m = *midiplayer;
@@ -458,8 +465,10 @@ void TArpBase::swClick(int num)
             r2 = true;
         if (row->runs == 3)
             r3 = true;
-        else if (row->runs == 2)
+        else if (row->runs == 2) {
             r3 = false;
+            stopped(3);
+        }
         m.*F.flag = true;
         return;
     }
@@ -473,6 +482,10 @@ void TArpBase::swClick(int num)
         r2 = r3 = false;
     }
     m.*F.flag = false;
+    // A window a hand-over stopped kept its last notes for its next turn; now none comes.
+    for (int n = 1; n <= 3; ++n)
+        if (!*F.run[n])
+            stopped(n);
     if (num == 3 && F.clearOfThreeResets)
         PianoGraph->newmidioutreset();
 }

@@ -46,15 +46,55 @@ void TArpBase::applylabcolours()
             sortlabs[i]->Font().setColor(labcolour[i]);
 }
 
-void TArpBase::sendoff(int note, int chan, bool midiInRule)
+bool TArpBase::sendoff(int note, int chan, bool midiInRule)
 {
     // A padding record an octave down, or a note an Expand restore carried above 127, is no
     // MIDI note: nothing goes out.
     if (note < 0 || note > 127)
-        return;
+        return false;
     if (midiInRule && midiplayer->miplyr->Checked() && chanHas(midiplayer->midiinchans, arpgchn))
-        return;
+        return false;
     LayoutForm->NoteOff(note, 0, chan);
+    return true;
+}
+
+void TArpBase::releaseoff(int note, int chan)
+{
+    if (!sendoff(note, chan))
+        return;
+    // The note is released: its entry in the sounding list goes too, or the next sweep would
+    // send a second note-off, which cuts the same note struck meanwhile from elsewhere (the
+    // keyboard, a player, another window on this channel).
+    const int v = chan * 1000 + note;
+    int to = 1;
+    for (int r = 1; r <= 60 && arp1ofs[r] > 0; ++r)
+        if (arp1ofs[r] != v)
+            arp1ofs[to++] = arp1ofs[r];
+    for (; to <= 60 && arp1ofs[to] != 0; ++to)
+        arp1ofs[to] = 0;
+}
+
+void TArpBase::sweepheld()
+{
+    for (int r = 1; r <= 60; ++r) {
+        const int v = arp1ofs[r];
+        if (v < 1)
+            break;
+        offchn = static_cast<int16_t>(v / 1000);
+        offnum = static_cast<int16_t>(v % 1000);
+        if (recordingOn()) {
+            rectype row;
+            row.midioct = 1;
+            row.midinote = 1;
+            row.midichan = static_cast<uint8_t>(offchn);
+            row.midinum = static_cast<uint8_t>(offnum);
+            row.vol = 0;
+            row.midion = false;
+            miditextform->appendrow(row);
+        }
+        sendoff(offnum, offchn, tr.policy.sweepSkipsMidiIn);
+        arp1ofs[r] = 0;
+    }
 }
 
 void TArpBase::recordoff(arprectype &r, bool withOct)
@@ -156,29 +196,8 @@ void TArpBase::ArpTimer1Timer(TObject *)
     curtrig = trigplyrspin->Value();
     // 4. note-off sweep
     const StepPolicy &pol = tr.policy;
-    auto sweep = [&] {
-        for (int r = 1; r <= 60; ++r) {
-            const int v = arp1ofs[r];
-            if (v < 1)
-                break;
-            offchn = static_cast<int16_t>(v / 1000);
-            offnum = static_cast<int16_t>(v % 1000);
-            if (recordingOn()) {
-                rectype row;
-                row.midioct = 1;
-                row.midinote = 1;
-                row.midichan = static_cast<uint8_t>(offchn);
-                row.midinum = static_cast<uint8_t>(offnum);
-                row.vol = 0;
-                row.midion = false;
-                miditextform->appendrow(row);
-            }
-            sendoff(offnum, offchn, pol.sweepSkipsMidiIn);
-            arp1ofs[r] = 0;
-        }
-    };
     if ((grdo || !pol.sweepNeedsGrdo) && !shutoff && nl != 0 && arp1tim % nl == 0)
-        sweep();
+        sweepheld();
     // 5.
     ++timnum3;
     skip = false;
@@ -239,7 +258,7 @@ void TArpBase::ArpTimer1Timer(TObject *)
             // The silence starts now: what the last steps struck must not sound through it,
             // nor be struck again after it with no note-off between.
             shutoff = true;
-            sweep();
+            sweepheld();
         }
         const bool nowValid = begg >= 1 && enn <= 12 && begg <= enn;
         // 17. legato release
@@ -248,7 +267,7 @@ void TArpBase::ArpTimer1Timer(TObject *)
         if (nl == 0 && nowValid && legato && altlegato)
             for (int i = begg; i <= enn; ++i)
                 if (arprectype *r = atposition(i))
-                    sendoff(r->arpnotes + oct, arpgchn);
+                    releaseoff(r->arpnotes + oct, arpgchn);
         // 18. notes
         if (!mutedown) {
             if (F.sync()->Showing() && mp->*F.flag)
@@ -763,7 +782,7 @@ void TArpBase::offmidi()
             setlabcolour(i, clBlack);
             if (rec)
                 recordoff(*r, withOct);
-            sendoff(r->arpnotes + (withOct ? oct : 0), arpgchn);
+            releaseoff(r->arpnotes + (withOct ? oct : 0), arpgchn);
         }
         if (rec && cycleback->Checked() && Cycleonce->Checked())
             for (int i = 1; i <= 12; ++i)
@@ -772,16 +791,19 @@ void TArpBase::offmidi()
     };
     if (!Octave->Checked()) {
         pass(tr.policy.plainOffAddsOct);
-        return;
+    } else {
+        for (int e = 1; e <= 4; ++e) {
+            const int v = octs[e];
+            if (v == -1)
+                continue;
+            oct = v;
+            octq = v == -12 ? -1 : v == 12 ? 1 : 0;
+            pass(true);
+        }
     }
-    for (int e = 1; e <= 4; ++e) {
-        const int v = octs[e];
-        if (v == -1)
-            continue;
-        oct = v;
-        octq = v == -12 ? -1 : v == 12 ? 1 : 0;
-        pass(true);
-    }
+    // What still sounds was struck on another channel of the distribution, at a pitch the
+    // Expand walk has moved since, or in another octave: a stopped window never sweeps again.
+    sweepheld();
 }
 
 void TArpBase::nloff()
@@ -795,7 +817,8 @@ void TArpBase::nloff()
     if (!runs()) {
         for (int i = 1; i <= 12; ++i)
             if (arprectype *r = atposition(i))
-                sendoff(r->arpnotes + oct, arpgchn);
+                releaseoff(r->arpnotes + oct, arpgchn);
+        sweepheld();
         return;
     }
     if (begg < 1 || enn > 12 || begg > enn)
@@ -805,7 +828,7 @@ void TArpBase::nloff()
         if (arprectype *r = atposition(i)) {
             if (rec)
                 recordoff(*r, true);
-            sendoff(r->arpnotes + oct, arpgchn);
+            releaseoff(r->arpnotes + oct, arpgchn);
         }
 }
 

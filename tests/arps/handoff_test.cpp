@@ -2,9 +2,12 @@
 // "Close Arps" and "Arp/On-Pnt".
 #include "ArpFixture.h"
 
+#include "generator/Unit2.h"
 #include "player2/ZPlayerUnit.h"
 #include "shared/NoteList.h"
 
+#include <algorithm>
+#include <functional>
 #include <iterator>
 
 namespace {
@@ -361,4 +364,85 @@ TEST_F(HandoffTest, Arp1Arp2Arp3HandOverOnThePlayersClock)
     for (size_t k = 0; k + 1 < lengths.size(); ++k)
         EXPECT_EQ(lengths[k], 3) << "turn " << k;
     ArpForm->swbox(1)->setChecked(false);
+}
+
+// A musician's session on the player's clock: a chord from the keyboard into "Arp1 ", then,
+// while it plays, the pattern, "Oct", the speed, the order, Expand, a new chord, a stored chord
+// played back, Prev, a Shift Time change and a longer note; then the list's stop. The arpeggiator keeps playing
+// through every change, a note held from elsewhere on its channel is never released by it, and
+// after the stop nothing it struck sounds.
+TEST_F(HandoffTest, PlayingSessionLeavesNothingSoundingAndNothingElseCut)
+{
+    window(0, 180);
+    show(classes({C, E, G}));
+    pg->arp1notplayeddn();
+    ASSERT_TRUE(arp1run);
+    TArpBase *w = ArpForm;
+    w->Show();
+    mem->clearSent();
+    LayoutForm->NoteOnNorva(110, 90, 1);  // held on the arpeggiator's channel by another source
+    std::vector<Bytes> all = sent();
+    struct Change {
+        const char *what;
+        std::function<void()> act;
+    };
+    const Change changes[] = {
+        {"start", [] {}},
+        {"pattern 3 2 1", [&] { w->pattern(321)->setChecked(true); }},
+        {"Oct", [&] { w->Octave->setChecked(true); }},
+        {"speed", [&] { w->arpspin->setValue(46); }},
+        {"order", [&] {
+             w->sortUpDown->setPosition(3);
+             w->sortUpDownMouseUp(nullptr, mbLeft, {}, 0, 0);
+         }},
+        {"Expand", [&] { w->expand->setChecked(true); }},
+        {"new chord", [&] {
+             show(classes({F, A, C}));
+             pg->arp1notplayeddn();
+         }},
+        {"store on box 2", [&] {
+             w->FeelClick(nullptr);
+             w->rests[2]->setChecked(true);
+         }},
+        {"another chord", [&] {
+             show(classes({D, F, A}));
+             pg->arp1notplayeddn();
+         }},
+        {"play the stored chords", [&] { w->FeelClick(nullptr); }},
+        {"back to rests", [&] { w->FeelClick(nullptr); }},
+        {"Prev", [&] { w->muteButtClick(nullptr); }},
+        {"Shift Time", [&] { syncarps->arp1chan->setValue(3); }},
+        {"Expand again", [&] { w->expand->setChecked(true); }},
+        {"Note L. 8", [&] { w->nlSpin1->setValue(8); }},
+    };
+    auto tick = [&](int n) {
+        int ons = 0;
+        for (int i = 0; i < n; ++i) {
+            mem->clearSent();
+            mp->Timer1Timer(mp->Timer1);
+            for (const Bytes &b : sent()) {
+                all.push_back(b);
+                ons += (b[0] & 0xF0) == 0x90;
+            }
+        }
+        return ons;
+    };
+    for (const Change &c : changes) {
+        mem->clearSent();
+        c.act();
+        for (const Bytes &b : sent())
+            all.push_back(b);
+        EXPECT_GT(tick(40), 0) << "silent after: " << c.what;
+        const auto left = leftSounding(all);
+        EXPECT_NE(std::find(left.begin(), left.end(), std::pair<int, int>{1, 110}), left.end())
+            << "cut after: " << c.what;
+    }
+    mem->clearSent();
+    Generate->arpStop(1);
+    for (const Bytes &b : sent())
+        all.push_back(b);
+    EXPECT_EQ(tick(40), 0) << "stopped";
+    EXPECT_EQ(leftSounding(all), (std::vector<std::pair<int, int>>{{1, 110}}));
+    LayoutForm->NoteOff(110, 0, 1);
+    syncarps->arp1chan->setValue(0);
 }

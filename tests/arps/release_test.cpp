@@ -2,6 +2,8 @@
 // the "Trig Plyr" gate of Arp2 and Arp3, and the keyboard highlight.
 #include "ArpFixture.h"
 
+#include <algorithm>
+
 using Msgs = std::vector<Bytes>;
 
 TEST_F(ArpTest, OffmidiOneNoteOffPerNoteOrOnePerOctaveEntry)
@@ -153,4 +155,92 @@ TEST_F(ArpTest, ShowarpkbMarksTheKeysOfThePosition)
     EXPECT_EQ(shownKeys(), (std::vector<std::pair<int, int>>{{1, 5}}));
     w->showarpkb(3);
     EXPECT_EQ(shownKeys(), (std::vector<std::pair<int, int>>{{1, 5}, {5, 4}}));
+}
+
+// A note the window has released is not released again by a later sweep: by then the same
+// note may sound from elsewhere on that channel (here struck at velocity 100 while the window
+// takes its next chord), and a second note-off would cut it.
+TEST_F(ArpTest, ReleasedNoteIsNotReleasedAgainOverANoteFromElsewhere)
+{
+    struct Case {
+        const char *what;
+        bool stop;   // the window stops with the release (else it plays on)
+        bool reset;  // the release sends all notes off
+        void (*release)(TArpBase *);
+    };
+    const Case cases[] = {
+        {"offmidi, stopped", true, false, [](TArpBase *w) { w->offmidi(); }},
+        {"offmidi, running", false, false, [](TArpBase *w) { w->offmidi(); }},
+        {"nloff, stopped", true, false, [](TArpBase *w) { w->nloff(); }},
+        {"nloff, running", false, false, [](TArpBase *w) { w->nloff(); }},
+        // A trigger count of 0 resets the port and sends all notes off.
+        {"Trig Plyr count 0", false, true, [](TArpBase *w) { w->trigplyrspin->setValue(0); }},
+    };
+    for (TArpBase *w : {static_cast<TArpBase *>(ArpForm), static_cast<TArpBase *>(ArpF3),
+                        static_cast<TArpBase *>(ArpForm2)})
+        for (const Case &c : cases) {
+            resetWindow(w);
+            const int ch = w->tr.chan;
+            w->pattern(1)->setChecked(true);
+            w->nlSpin1->setValue(4);
+            load(w, {60});
+            ASSERT_EQ(steps(w, 1), (Msgs{on(ch, 60)})) << w->Caption();
+            mem->clearSent();
+            if (c.stop)
+                *w->tr.run = false;
+            c.release(w);
+            const Msgs released = sent();
+            if (c.reset)
+                EXPECT_NE(std::find(released.begin(), released.end(), off(ch, 60)), released.end());
+            else
+                EXPECT_EQ(released, (Msgs{off(ch, 60)})) << w->Caption() << ": " << c.what;
+            LayoutForm->NoteOnNorva(60, 100, ch);
+            // Then a chord without that note, as a list click loads it.
+            load(w, {64});
+            mem->clearSent();
+            for (int i = 0; i < 8; ++i)
+                w->ArpTimer1Timer(nullptr);
+            for (const Bytes &b : sent())
+                EXPECT_NE(b, off(ch, 60)) << w->Caption() << ": " << c.what;
+            *w->tr.run = false;
+            w->trigplyrspin->setValue(1);
+        }
+}
+
+// offmidi stops every note the window struck, also those the channel distribution sent on
+// other channels and those the Expand walk has moved since: a stopped window sweeps no more.
+TEST_F(ArpTest, OffmidiLeavesNothingSoundingAfterDistributionAndExpand)
+{
+    TArpBase *w = ArpForm;
+    for (int i = 1; i <= 5; ++i)
+        pg->distar3[i] = static_cast<uint8_t>(10 + i);
+    struct Case {
+        const char *what;
+        bool distribute, expand;
+    };
+    for (const Case c : {Case{"distribution", true, false}, Case{"Expand", false, true}}) {
+        resetWindow(w);
+        pg->Distarp1->setChecked(c.distribute);
+        w->chanalt = false;
+        w->pattern(1)->setChecked(true);
+        w->nlSpin1->setValue(20);
+        load(w, {48, 55, 60});
+        if (c.expand) {
+            for (int n = 36; n <= 84; n += 2)
+                w->vcset.add(n);
+            w->expand->setChecked(true);
+        }
+        mem->clearSent();
+        for (int i = 0; i < 6; ++i)
+            w->ArpTimer1Timer(nullptr);
+        std::vector<Bytes> all = sent();
+        ASSERT_FALSE(leftSounding(all).empty()) << c.what;
+        arp1run = false;
+        mem->clearSent();
+        w->offmidi();
+        const std::vector<Bytes> offs = sent();
+        all.insert(all.end(), offs.begin(), offs.end());
+        EXPECT_TRUE(leftSounding(all).empty()) << c.what;
+    }
+    pg->Distarp1->setChecked(false);
 }

@@ -69,7 +69,10 @@ TEST_F(ArpTest, NoteLengthZeroReleasesANoteJustBeforeItSoundsAgain)
     w->nlSpin1->setValue(0);
     EXPECT_EQ(steps(w, 4), (Msgs{off(1, 60), on(1, 60), off(1, 64), on(1, 64), off(1, 67), on(1, 67),
                                  off(1, 60), on(1, 60)}));
-    EXPECT_EQ(w->arp1ofs[1], 1060) << "slots still fill; no sweep empties them";
+    // No sweep runs; the sounding list holds the notes still sounding, each released note
+    // leaving it.
+    EXPECT_EQ((std::vector<int>{w->arp1ofs[1], w->arp1ofs[2], w->arp1ofs[3], w->arp1ofs[4]}),
+              (std::vector<int>{1064, 1067, 1060, 0}));
     EXPECT_FALSE(w->arp1oned);
 }
 

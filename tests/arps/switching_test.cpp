@@ -18,12 +18,12 @@ protected:
         ArpTest::SetUp();
         prepare();
     }
-    void prepare()
+    // first: 1 for the main windows, 4 for the Alt. ones.
+    void prepare(int first = 1)
     {
         ArpForm->Show();
         // One chord in each window, three steps per cycle, a step on every tick.
-        for (TArpBase *w : {static_cast<TArpBase *>(ArpForm), static_cast<TArpBase *>(ArpF3),
-                            static_cast<TArpBase *>(ArpF2)}) {
+        for (TArpBase *w : {arpwindow(first), arpwindow(first + 1), arpwindow(first + 2)}) {
             w->cycleback->setChecked(false);
             w->nlSpin1->setValue(1);
             load(w, {60, 64, 67});
@@ -113,6 +113,76 @@ TEST_F(SwitchTest, BoxesSetFlagsReplaceEachOtherAndStop)
     // The song file takes the mode's number.
     a->swbox(888)->setChecked(true);
     EXPECT_EQ(songslots::arpFields().swnum, 888);
+}
+
+// Ending a mode, or choosing one that leaves "Arp3" out, stops windows mid-cycle or leaves the
+// last notes of a window a hand-over stopped: no further turn sweeps them, so they end now.
+TEST_F(SwitchTest, WindowsAModeChangeStopsLeaveNothingSounding)
+{
+    struct Case {
+        bool alt;  // the Alt. family's boxes on "Arp1 Alt."
+        int box;   // the mode played
+        int next;  // the box checked next; 0: the mode's box unchecked
+        int ticks; // played before the change
+    };
+    const Case cases[] = {{false, 1, 0, 5}, {false, 1, 0, 8}, {false, 8, 0, 10}, {false, 4, 0, 5},
+                          {false, 2, 0, 5}, {false, 1, 2, 2}, {false, 1, 6, 8}, {true, 1, 0, 5},
+                          {true, 8, 0, 10}, {true, 1, 2, 2}};
+    for (const Case &c : cases) {
+        resetArps();
+        prepare(c.alt ? 4 : 1);
+        TArpBase *boxes = c.alt ? arpwindow(4) : arpwindow(1);
+        boxes->swbox(c.box)->setChecked(true);
+        mem->clearSent();
+        for (int t = 1; t <= c.ticks; ++t) {
+            mp->mainsftim = t;
+            mp->arpclockstage();
+        }
+        std::vector<Bytes> all = sent();
+        ASSERT_FALSE(all.empty());
+        mem->clearSent();
+        if (c.next)
+            boxes->swbox(c.next)->setChecked(true);
+        else
+            boxes->swbox(c.box)->setChecked(false);
+        const std::vector<Bytes> change = sent();
+        all.insert(all.end(), change.begin(), change.end());
+        for (const auto &[chan, note] : leftSounding(all))
+            EXPECT_TRUE(*arpwindow(chan)->tr.run) << (c.alt ? "Alt. " : "") << "mode " << c.box << " then "
+                                                  << c.next << ": channel " << chan << " note " << note;
+        boxes->swbox(c.next ? c.next : c.box)->setChecked(false);
+    }
+}
+
+// Closing "Arp1 " while switching stops every window; the notes they held for their next turns
+// are released then, not by the first sweep after a restart, when the same notes may sound from
+// elsewhere.
+TEST_F(SwitchTest, ClosingArp1WhileSwitchingLeavesNoNoteForALaterSweep)
+{
+    ArpForm->swbox(1)->setChecked(true);
+    mem->clearSent();
+    for (int t = 1; t <= 5; ++t) {
+        mp->mainsftim = t;
+        mp->arpclockstage();
+    }
+    const auto held = leftSounding(sent());
+    ASSERT_FALSE(held.empty());
+    ArpForm->Close();
+    ASSERT_FALSE(arp1run || arp2run || arp3run);
+    for (const auto &[chan, note] : held)
+        LayoutForm->NoteOnNorva(note, 100, chan);
+    mem->clearSent();
+    ArpForm->swbox(1)->setChecked(false);
+    ArpForm->Show();
+    for (int n = 1; n <= 3; ++n) {
+        TArpBase *w = arpwindow(n);
+        load(w, {72});
+        for (int i = 0; i < 4; ++i)
+            w->ArpTimer1Timer(nullptr);
+    }
+    for (const Bytes &b : sent())
+        for (const auto &[chan, note] : held)
+            EXPECT_NE(b, off(chan, note));
 }
 
 TEST_F(SwitchTest, ClosedWindowKeepsItsTurnsSilently)

@@ -497,3 +497,34 @@ TEST_F(ArpTest, WindowButtonsShowTheOtherArpeggiators)
     EXPECT_TRUE(pg->Showing());
     pg->Hide();
 }
+
+// The hints the windows carry on their option controls: some in "Arp1 " only, some in the three
+// main windows, some in the Alt. windows.
+TEST_F(ArpTest, OptionHintsByWindow)
+{
+    const std::string cycles = "Number of cycles played before next arp";
+    const std::string kblp = "Right-click to apply the 'Kb Lp' pattern rhythm.";
+    const std::string list = " Right/middle click sets for all Arps. Loads list chords on click and move to other "
+                             "chords - box check not needed for left/right move on a chord. Disables changes for "
+                             "other Arps with box not checked. Not used for scales..";
+    const std::string kbpnt = "Load Arp with notes pointed to on the Keyboard. Right/middle click sets for all Arps.";
+    struct Row {
+        int window;  // 1..6 as arpwindow
+        const char *cycnum, *applypr, *listclk, *kbpnt;
+    };
+    const Row rows[] = {
+        {1, cycles.c_str(), "", list.c_str(), kbpnt.c_str()},
+        {2, "", "", list.c_str(), ""},
+        {3, "", "", list.c_str(), ""},
+        {4, cycles.c_str(), kblp.c_str(), "", ""},
+        {5, cycles.c_str(), kblp.c_str(), "", ""},
+        {6, cycles.c_str(), kblp.c_str(), "", ""},
+    };
+    for (const Row &r : rows) {
+        const TArpBase *w = arpwindow(r.window);
+        EXPECT_EQ(w->cycnum->Hint(), r.cycnum) << w->Caption();
+        EXPECT_EQ(w->applypr->Hint(), r.applypr) << w->Caption();
+        EXPECT_EQ(w->listclk->Hint(), r.listclk) << w->Caption();
+        EXPECT_EQ(w->KBPnt->Hint(), r.kbpnt) << w->Caption();
+    }
+}

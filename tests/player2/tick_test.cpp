@@ -204,14 +204,15 @@ TEST_F(P2Tick, ArpeggiatorSweepRunsEveryFourNoteLengthsWhileNotesSound)
     const auto got = p2ticks(26);
     std::vector<std::vector<Bytes>> want(26);
     // Steps on ticks 4, 8, 12, ...; the window's own sweep on its 3rd and 6th steps; Player 2's
-    // sweep on the ticks that start with arpseqtim 12 and 24 (not 0: nothing sounded yet).
+    // sweep on the ticks that start with arpseqtim 12 and 24 (not 0: nothing sounded yet). The
+    // note Player 2 released is not released again by the window's sweep.
     want[4 - 1] = {on(1, 60, 60)};
     want[8 - 1] = {on(1, 64, 60)};
     want[12 - 1] = {off(1, 60), off(1, 64), on(1, 67, 60)};
     want[13 - 1] = {off(1, 67)};
     want[16 - 1] = {on(1, 60, 60)};
     want[20 - 1] = {on(1, 64, 60)};
-    want[24 - 1] = {off(1, 67), off(1, 60), off(1, 64), on(1, 67, 60)};
+    want[24 - 1] = {off(1, 60), off(1, 64), on(1, 67, 60)};
     want[25 - 1] = {off(1, 67)};
     for (size_t i = 0; i < want.size(); ++i)
         EXPECT_EQ(got[i], want[i]) << "tick " << i + 1;
