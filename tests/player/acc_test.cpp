@@ -167,6 +167,67 @@ TEST_F(Acc, BackwardsTakesTheLoopAgainFromItsEnd)
     }
 }
 
+// Played backwards the Acc and Acc2 slicers take their slices in their order, each run from its
+// end down to its start and the next one taken from its end, as forwards from start to end.
+TEST_F(Acc, BackwardsSlicesRunEachFromItsEnd)
+{
+    for (const bool acc2 : {false, true}) {
+        SCOPED_TRACE(acc2 ? "Acc2" : "Acc");
+        fresh();
+        // Sections of 10 steps, slices 2 then 3; section k holds 50 + k early and 60 + k late.
+        const std::initializer_list<Node> nodes{{12, 52, true}, {17, 62, true}, {22, 53, true}, {27, 63, true}};
+        TSliceForm &f = acc2 ? static_cast<TSliceForm &>(*Form5) : static_cast<TSliceForm &>(*Form4);
+        if (!acc2) {
+            playAcc(nodes, 40);
+            mp->accsfv = 1;
+        } else {
+            mainst = mp->mf12st;
+            mainloop = 200;
+            storeplay = true;
+            for (const Node &n : nodes)
+                add(mp->ntrlst, n.time, n.note, n.on, n.chan);
+            acc2loop = 40;
+            mp->storesavedntrl = true;
+            voiceinfo->mixchns3 = chanset32{1} << 2;
+            mp->acc2sfv = 1;
+            mp->ntrlplayClick(nullptr);
+            ASSERT_TRUE(mp->ntrlon);
+        }
+        // Slicing runs with the slicer's Stay At checked (a right click on it starts the slices).
+        f.StayAtLp->setChecked(true);
+        slice::State &s = f.st;
+        s.stayslice = true;
+        s.stayar.fill(0);
+        s.stayar[1] = 2;
+        s.stayar[2] = 3;
+        s.lpindex = 2;
+        s.stayset = (1u << 2) | (1u << 3);
+        s.numinloop = 10;
+        s.snapupdnv = s.lftv = s.splr2 = 0;
+        s.curlp = 1;
+        s.upv = true;
+        s.swv = s.swv2 = s.swv2bool = false;
+        (acc2 ? mp->acc2loopfromvar : mp->accloopfromvar) = 10;
+        (acc2 ? mp->acc2looptovar : mp->acclooptovar) = 20;
+        (acc2 ? mp->mtimercntntrl : mp->mtimercnt2) = 20;
+        rcunit(*mp).UpDnplaycnt->OnClick(nullptr, btPrev);
+        ASSERT_EQ(mp->tadd2, -1);
+        mem->clearSent();
+        std::vector<int> ons;
+        for (const auto &t : perTick(60))
+            for (const Bytes &b : t)
+                if ((b[0] & 0xF0) == 0x90 && b[2] > 0)
+                    ons.push_back(b[1]);
+        ons.resize(std::min<size_t>(ons.size(), 6));
+        EXPECT_EQ(ons, (std::vector<int>{62, 52, 63, 53, 62, 52}));
+        rcunit(*mp).UpDnplaycnt->OnClick(nullptr, btNext);
+        s.stayslice = false;
+        f.StayAtLp->setChecked(false);
+        if (acc2)
+            mp->ntrlplayClick(nullptr);
+    }
+}
+
 // Switched off and on again where its next step is the step time it last walked, the Acc plays
 // that step's notes: the no-advance guard only stands between two walks of one start.
 TEST_F(Acc, RestartAtTheLastStepTimePlaysItsNotes)
