@@ -328,7 +328,7 @@ TEST_F(Export, ProgramLineIsTheChannelsInstrument)
     at(1, 2, 0, 9, 61, false, 12);
     const std::string text = readfile(save("programs.txt"));
     Instrumentform->ar[3] = Instrumentform->ar[1] = Instrumentform->ar[12] = -1;
-    for (const std::string line : {T + "    |Program" + T + " | chan= 3   | pgm #= 25\n",
+    for (const std::string &line : {T + "    |Program" + T + " | chan= 3   | pgm #= 25\n",
                                    T + "    |Program" + T + " | chan= 1   | pgm #=  2\n",
                                    T + "    |Program" + T + " | chan= 12  | pgm #=120\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line << text;
