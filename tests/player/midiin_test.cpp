@@ -740,6 +740,49 @@ TEST_F(PlayerMidiIn, ARecordingWithNothingPlayingKeepsItsTimesUnderMidiClock)
     mp->miacc->setChecked(false);
 }
 
+// Paused under an outside clock, the imported file and a recording hold their song position as
+// on the player's own timer, which Pause stops: the clocks that come meanwhile move nothing, and
+// Resume goes on from where Pause held it.
+TEST_F(PlayerMidiIn, PauseHoldsTheSongPositionUnderMidiClock)
+{
+    struct Case {
+        const char *name;
+        std::function<void()> start, pauseorresume, end;
+    };
+    const Case cases[] = {
+        {"the imported file",
+         [&] {
+             mp->Playfile->setCaption("Play");
+             mp->PlayfileClick(mp->Playfile);
+         },
+         [&] { mp->PlayfileClick(mp->Playfile); },
+         [&] { mp->StopMouseUp(mp->Stop, mbLeft, TShiftState{}, 0, 0); }},
+        {"a recording", [&] { miditextform->StartresetClick(nullptr); },
+         [&] { miditextform->Pauserecord->Click(); }, [&] { miditextform->FormClose(nullptr); }},
+    };
+    const auto position = [] { return posbar * 10000 + posbeat * 1000 + postick; };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        putslot(2, {{1, 60, true}, {90, 60, false}}, 96);
+        // A loop plays beside it: the play button's release lets the clock tick the player.
+        mp->playbuts[2]->doMouseDown(mbLeft, {}, 5, 5);
+        mp->playbuts[2]->Click();
+        mp->playbuts[2]->doMouseUp(mbLeft, {}, 5, 5);
+        ASSERT_TRUE(mp->dotimer);
+        c.start();
+        clocks(48);
+        c.pauseorresume();  // Pause
+        const int32_t held = position();
+        clocks(48);
+        EXPECT_EQ(position(), held);
+        c.pauseorresume();  // Resume
+        clocks(24);         // eight steps of 24 position ticks: one beat
+        EXPECT_EQ(position(), held + 1000);
+        c.end();
+        mp->stopstoreplay->Click();
+    }
+}
+
 // MIDI Stop releases what the program sounds: the loop's notes and whatever else the port
 // holds; the loop keeps its position for Continue, and Start goes back to the loop's start.
 TEST_F(PlayerMidiIn, MidiStopReleasesWhatSoundsStartGoesBackToTheStart)
