@@ -83,6 +83,22 @@ protected:
         ASSERT_TRUE(mp->msustain);
         mem->clearSent();
     }
+    // An Acc2 list of nodes, length `len`, the channels `mixrow` on in the Mix window's Acc2 row,
+    // the Acc2 switched on while a (silent) Main loop plays, one step a tick.
+    void playAcc2(std::initializer_list<Node> nodes, int len, chanset32 mixrow)
+    {
+        mainst = mp->mf12st;
+        mainloop = 200;
+        storeplay = true;
+        for (const Node &n : nodes)
+            add(mp->ntrlst, n.time, n.note, n.on, n.chan);
+        acc2loop = len;
+        mp->storesavedntrl = true;
+        voiceinfo->mixchns3 = mixrow;
+        mp->acc2sfv = 1;
+        mp->ntrlplayClick(nullptr);
+        ASSERT_TRUE(mp->ntrlon);
+    }
     TickBytes run(int n)
     {
         TickBytes m;
@@ -181,17 +197,7 @@ TEST_F(Acc, BackwardsSlicesRunEachFromItsEnd)
             playAcc(nodes, 40);
             mp->accsfv = 1;
         } else {
-            mainst = mp->mf12st;
-            mainloop = 200;
-            storeplay = true;
-            for (const Node &n : nodes)
-                add(mp->ntrlst, n.time, n.note, n.on, n.chan);
-            acc2loop = 40;
-            mp->storesavedntrl = true;
-            voiceinfo->mixchns3 = chanset32{1} << 2;
-            mp->acc2sfv = 1;
-            mp->ntrlplayClick(nullptr);
-            ASSERT_TRUE(mp->ntrlon);
+            playAcc2(nodes, 40, chanset32{1} << 2);
         }
         // Slicing runs with the slicer's Stay At checked (a right click on it starts the slices).
         f.StayAtLp->setChecked(true);
@@ -359,17 +365,7 @@ TEST_F(Acc, FollowsMainNotesAndStepsAcc2)
 // either end, only the channels of the Mix Acc2 row.
 TEST_F(Acc, Acc2StepsWrapsAndPlaysOnlyItsMixRow)
 {
-    mainst = mp->mf12st;
-    mainloop = 200;
-    storeplay = true;
-    for (auto [t, n, ch] : {std::tuple{0, 60, 3}, {1, 61, 3}, {1, 66, 4}, {3, 62, 3}})
-        add(mp->ntrlst, t, n, true, ch);
-    acc2loop = 3;
-    mp->storesavedntrl = true;
-    voiceinfo->mixchns3 = chanset32{1} << 3;
-    mp->acc2sfv = 1;
-    mp->ntrlplayClick(nullptr);
-    ASSERT_TRUE(mp->ntrlon);
+    playAcc2({{0, 60, true, 3}, {1, 61, true, 3}, {1, 66, true, 4}, {3, 62, true, 3}}, 3, chanset32{1} << 3);
     EXPECT_EQ(mp->ntrlplay->Caption(), "On");
     mem->clearSent();
     // Position 0 -> 1 (61), 2, 3 (62, the note at the length plays), past the length the next
