@@ -40,7 +40,7 @@ void TPlayerClock::setEnabled(bool b)
         // calling the handler directly leaves its thread as it is).
         if (QThread::currentThread()->loopLevel() > 0)
             requestRealtimeClock();
-        deadline_ = clock::now() + milliseconds(interval_);
+        sched_.start(clock::now(), milliseconds(interval_));
         arm();
     } else {
         timer_->stop();
@@ -53,17 +53,12 @@ void TPlayerClock::resumeOnGrid()
 {
     if (enabled_)
         return;
-    if (deadline_ == clock::time_point{}) {
+    if (sched_.deadline == clock::time_point{}) {
         setEnabled(true);  // never ran: nothing to keep
         return;
     }
     enabled_ = true;
-    const auto now = clock::now();
-    if (deadline_ <= now) {
-        const auto step = duration_cast<nanoseconds>(milliseconds(interval_));
-        const auto behind = duration_cast<nanoseconds>(now - deadline_);
-        deadline_ += step * (behind / step + 1);
-    }
+    sched_.resume(clock::now(), milliseconds(interval_));
     arm();
 }
 
@@ -75,7 +70,7 @@ void TPlayerClock::fire()
 
 void TPlayerClock::arm()
 {
-    const auto left = deadline_ - clock::now();
+    const auto left = sched_.deadline - clock::now();
     // The event loop wakes on whole milliseconds: wake just before, wait out the rest in due().
     const auto ms = left > 0ns ? duration_cast<milliseconds>(left) : 0ms;
     timer_->start(int(ms.count()));
@@ -86,24 +81,21 @@ void TPlayerClock::due()
     if (!enabled_)
         return;
     // Less than a millisecond early: wait it out here, so the tick starts on its deadline.
-    while (clock::now() < deadline_ && deadline_ - clock::now() < 2ms) {
+    while (clock::now() < sched_.deadline && sched_.deadline - clock::now() < 2ms) {
     }
-    if (clock::now() < deadline_) {
+    if (clock::now() < sched_.deadline) {
         arm();
         return;
     }
     // The first tick the event loop runs asks for real-time scheduling (not a test's direct call).
     requestRealtimeClock();
-    const auto was = deadline_;
+    const auto began = clock::now();
+    const auto was = sched_.deadline;
     fire();
-    if (!enabled_ || deadline_ != was)
+    if (!enabled_ || sched_.deadline != was)
         return;  // the tick stopped the clock, or stopped and started it anew
-    deadline_ += milliseconds(interval_);
-    const auto now = clock::now();
-    if (now - deadline_ > maxcatchup()) {
-        deadline_ = now + milliseconds(interval_);
+    if (sched_.next(began, clock::now(), milliseconds(interval_), maxcatchup()))
         ++restarts_;
-    }
     arm();
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // The player's clock: a timer with the interface of the window timer that keeps an absolute
 // schedule. Deadline n+1 is deadline n plus the interval in force after tick n, whatever the
-// time tick n really ran, so a late tick is not carried into the tempo. A tick that comes
-// more than a few hundred milliseconds late (a stalled machine) starts the schedule anew
-// instead of firing a burst of missed ticks.
+// time tick n really ran, so a late tick is not carried into the tempo. The first tick after a
+// start sets the schedule where it ran, and a tick that comes more than a few intervals late (a
+// stalled machine) starts the schedule anew, instead of firing a burst of missed ticks.
 #include "controls/Controls.h"
 
 #include <algorithm>
@@ -11,6 +11,49 @@
 #include <cstdint>
 
 class QTimer;
+
+// The clock's schedule, apart from the timer that waits for it (so it can be driven by made-up
+// times): deadline n+1 is deadline n plus the interval in force after tick n.
+struct ClockSchedule {
+    using clock = std::chrono::steady_clock;
+    clock::time_point deadline{};
+    bool ticked = false;  // a tick has run since the start
+
+    void start(clock::time_point now, std::chrono::milliseconds interval)
+    {
+        deadline = now + interval;
+        ticked = false;
+    }
+    // The next deadline after the tick that began at `began`, as seen at `now`. The first tick
+    // after a start sets the grid where it ran: a start that comes late (the event loop busy
+    // when play is pressed) is not made up by the ticks after it, heard as a burst. A later late
+    // tick is made up by the next one; one so late that the clock stalled starts the grid anew
+    // (returns true).
+    bool next(clock::time_point began, clock::time_point now, std::chrono::milliseconds interval,
+              std::chrono::milliseconds maxcatchup)
+    {
+        if (!ticked) {
+            ticked = true;
+            deadline = std::max(deadline, began) + interval;
+            return false;
+        }
+        deadline += interval;
+        if (now - deadline > maxcatchup) {
+            deadline = now + interval;
+            return true;
+        }
+        return false;
+    }
+    // Running again after a hold on the grid it had: the first deadline still ahead.
+    void resume(clock::time_point now, std::chrono::milliseconds interval)
+    {
+        if (deadline > now)
+            return;
+        const auto step = std::chrono::duration_cast<std::chrono::nanoseconds>(interval);
+        const auto behind = std::chrono::duration_cast<std::chrono::nanoseconds>(now - deadline);
+        deadline += step * (behind / step + 1);
+    }
+};
 
 class TPlayerClock : public TComponent {
 public:
@@ -33,7 +76,7 @@ public:
     void fire();  // runs OnTimer (what one tick does), as a test calls it
 
     // The deadline of the tick now running (or the last one), for the timing bench.
-    clock::time_point deadline() const { return deadline_; }
+    clock::time_point deadline() const { return sched_.deadline; }
     uint32_t restarts() const { return restarts_; }  // schedules started anew after a stall
 
     // Lateness after which the schedule starts anew: a short delay is made up by the next tick,
@@ -49,7 +92,7 @@ private:
     QTimer *timer_ = nullptr;
     unsigned interval_ = 22;
     bool enabled_ = false;
-    clock::time_point deadline_{};
+    ClockSchedule sched_;
     uint32_t restarts_ = 0;
 };
 

@@ -921,6 +921,9 @@ private:
     void noteonsection(midifpointer node, const struct MainReads &r);
     void noteoffevent(midifpointer node, const struct MainReads &r);
     void loopend(const struct MainReads &r);
+    // The Main step as a signed position: a step moved back below 0 has wrapped to the top of
+    // its 16 bits.
+    int32_t mainpos() const;
     bool mixmutes(int chan, bool needShown) const;
     void clockmessage();
     void notemessage(uint8_t status, uint8_t data1, uint8_t data2);

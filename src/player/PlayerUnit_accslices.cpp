@@ -46,7 +46,11 @@ void Tmidiplayer::accslicewalk()
         return;
     }
     TSliceForm &f = *Form4;
-    if (mtimercnt2 <= acclooptovar + f.st.splr2)
+    // Played backwards (a negative step) a slice is left at its start and the next one taken from
+    // its end; a slice walks the same steps either way.
+    const bool back = tadd2 < 0;
+    const int32_t first = accloopfromvar + miditimevarpos2 - 1;
+    if (!back ? mtimercnt2 <= acclooptovar + f.st.splr2 : mtimercnt2 >= first)
         return;
     // 1.
     ++acc1fltr;
@@ -62,7 +66,7 @@ void Tmidiplayer::accslicewalk()
         acclooptovar = to;
         if (accloopfromvar < int32_t(tcnttmp))
             acc1fltr = ww1tmp;
-        mtimercnt2 = accloopfromvar + miditimevarpos2 - 1;
+        mtimercnt2 = !back ? accloopfromvar + miditimevarpos2 - 1 : acclooptovar + f.st.splr2;
     }
     // 4. Cycle hand-over to the Acc2 (or back to the Main loop).
     if (cycleslice && f.atloopSpin->Value() == cyclesliceacc) {
@@ -86,7 +90,8 @@ void Tmidiplayer::acc2slicewalk()
     TSliceForm &f = *Form5;
     if (cycleslice && !(acc2sliceon && !accsliceon) && cyclesliceacc2 != 0)
         return;
-    if (mtimercntntrl <= acc2looptovar + f.st.splr2)
+    const bool back = tadd2 < 0;
+    if (!back ? mtimercntntrl <= acc2looptovar + f.st.splr2 : mtimercntntrl >= acc2loopfromvar - 1)
         return;
     acc2fltr = 1;
     if (f.lp->Checked() && PianoGraph->onptLp->Checked())
@@ -95,7 +100,7 @@ void Tmidiplayer::acc2slicewalk()
     if (slicerwindow(f, from, to)) {
         acc2loopfromvar = from;
         acc2looptovar = to;
-        mtimercntntrl = acc2loopfromvar - 1;
+        mtimercntntrl = !back ? acc2loopfromvar - 1 : acc2looptovar + f.st.splr2;
     }
     if (cycleslice && f.atloopSpin->Value() == cyclesliceacc2) {
         acc2sliceon = false;

@@ -17,6 +17,8 @@
 #include "player/PlayerMainReads.h"
 #include "player/RecordUnit.h"
 
+#include <algorithm>
+
 namespace {
 void noteOff(int note, int chan)
 {
@@ -375,18 +377,29 @@ void Tmidiplayer::griddraw(midifpointer n)
         g->drawnote(n->miditime, n->midinum, n->midichan, stayin);
 }
 
+int32_t Tmidiplayer::mainpos() const
+{
+    return mtimercnt > std::max<int32_t>(mainloop, 0x7FFF) ? int32_t(mtimercnt) - 0x10000 : int32_t(mtimercnt);
+}
+
 void Tmidiplayer::loopend(const MainReads &r)
 {
-    if (tadd < 1 || mtimercnt < mainloop)
+    // Played backwards (a negative step) the loop is left at its start and taken again from its
+    // end, as forwards it is left at its end and taken again from its start: a pass walks the
+    // same steps, start .. length, either way.
+    const bool back = tadd < 0;
+    if (back ? mainpos() > ww10 : tadd < 1 || mtimercnt < mainloop)
         return;
     stayin = !stayin;
-    mtimercnt = static_cast<uint16_t>(ww10 - 1);
-    if (lastbright && r.taddspin == 1)
+    mtimercnt = static_cast<uint16_t>(back ? mainloop + 1 : ww10 - 1);
+    // The Acc's own position starts its pass again with the Main's only forwards; backwards it
+    // wraps at its own start.
+    if (!back && lastbright && r.taddspin == 1)
         mtimercnt2 = 1;
     sect = sect2 = asect = 0;
     PianoGraph->trigslowacct = 0;
     PianoGraph->trigslowt = 0;
-    if (!accpunch && followmtvar)
+    if (!back && !accpunch && followmtvar)
         mtimercnt2 = 1;
     if (!r.chanPulse && !r.accPulse)
         arpseqtim = wwtmp;

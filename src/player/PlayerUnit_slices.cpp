@@ -289,15 +289,21 @@ bool Tmidiplayer::slicewalk()
 
 void Tmidiplayer::stayatstage(const MainReads &)
 {
-    if (tadd <= 0)
+    if (tadd == 0)
         return;
+    // Played backwards (a negative step) the held section is left at its start and taken again
+    // from its end, as forwards it is left at its end and taken again from its start: a pass
+    // walks the same steps either way, the step past the window's end included.
+    const bool back = tadd < 0;
+    const int32_t first = stayslice ? loopfromvar + 1 : loopfromvar + splr;
     // 1.
     slicelengthflush();
     // 2. The end of the held section.
-    if (int32_t(mtimercnt) > looptovar + splrsp) {
+    if (!back ? int32_t(mtimercnt) > looptovar + splrsp : mainpos() <= first) {
         const bool slicing = stayslice && stayset != 0;
+        bool moved = false;
         if (slicing && !(cycleslice && (accsliceon || acc2sliceon)))
-            slicewalk();
+            moved = slicewalk();
         for (midifpointer p = mainst; p && p->link; p = p->link)
             p->pld = false;
         stayin = !stayin;
@@ -308,6 +314,12 @@ void Tmidiplayer::stayatstage(const MainReads &)
             arpseqtim = wwtmp;
             ww = wwtmp;
             wwbool = true;
+            moved = true;
+        }
+        // Backwards the next advance lands on the last step of the window.
+        if (back && moved) {
+            mtimercnt = static_cast<uint16_t>(looptovar + splrsp + 2);
+            ttmp2 = mtimercnt;
         }
         if (pianoroll->Showing() && !pianoroll->StayAtLp->Checked()) {
             pianoroll->gfromvar = int32_t(numinloop) * (lastl - 1);
@@ -315,11 +327,12 @@ void Tmidiplayer::stayatstage(const MainReads &)
         }
         return;
     }
-    // 3. Before the held section.
-    if (!stayslice && int32_t(mtimercnt) < loopfromvar + splr) {
+    // 3. Outside the held section: before it forwards, beyond its end backwards.
+    const int32_t last = looptovar + splrsp + 1;
+    if (!stayslice && (!back ? int32_t(mtimercnt) < first : mainpos() > last)) {
         for (midifpointer p = mainst; p && p->link; p = p->link)
             p->pld = false;
-        mtimercnt = static_cast<uint16_t>(loopfromvar + splr);
+        mtimercnt = static_cast<uint16_t>(!back ? first : last);
         if (!accpunch)
             mtimercnt2 = mtimercnt;
         arpseqtim = ww = wwtmp;

@@ -254,6 +254,10 @@ void Tmiditextform::PauserecordClick(TObject *)
         Pauserecord->setCaption("Resume");
         recmidi->setCaption("Paused");
         midiplayer->Timer1->setEnabled(false);
+        // The outside clock's messages keep coming: its tick is held instead, so the song
+        // position stays where Pause found it until Resume, as on the timer.
+        if (Form1 && Form1->Defain->Checked())
+            midiplayer->dotimer = false;
     } else {
         Pauserecord->setCaption("Pause");
         recmidi->setCaption("Recording");

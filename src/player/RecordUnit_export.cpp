@@ -180,23 +180,31 @@ std::vector<rectype> Tmiditextform::exportrows(std::vector<int> &chans) const
         if (const uint8_t pc = pclass[r.midinum])
             r.midinote = pc;
     }
-    // Notes of no length: each note-on takes the first note-off of its channel, note and time
-    // that no earlier note-on took (the note-offs sorted by that key once, not a search per note).
+    // Notes of no length: each note-on takes the first note-off after it of its channel, note and
+    // time that no earlier note-on took (the note-offs sorted by that key once, not a search per
+    // note). A note-off before it at that time releases an earlier strike of the note (a Trig
+    // striking one note again): taking it would leave out both notes. The time is the recording
+    // clock and the song position both: the clock stands still while nothing plays, the position
+    // (which the file's lines carry) moves on, and a note whose release is written at a later
+    // position than its strike has a length.
     if (PianoGraph->acctrig->Checked() || PianoGraph->onptchan->Checked()) {
+        using Key = std::pair<uint64_t, uint64_t>;
         auto key = [](const rectype &r) {
-            return (uint64_t(r.midichan) << 40) | (uint64_t(r.midinum) << 32) | r.miditime;
+            return Key{(uint64_t(r.midichan) << 40) | (uint64_t(r.midinum) << 32) | r.miditime,
+                       (uint64_t(r.midii) << 32) | (uint64_t(r.midij) << 16) | r.midik};
         };
-        std::vector<std::pair<uint64_t, uint32_t>> offs;  // key, row; sorted, rows in list order
+        std::vector<std::pair<Key, uint32_t>> offs;  // key, row; sorted, rows in list order
         for (size_t i = 0; i < rows.size(); ++i)
             if (!rows[i].midion)
                 offs.emplace_back(key(rows[i]), uint32_t(i));
         std::sort(offs.begin(), offs.end());
         std::vector<bool> taken(offs.size(), false);
-        for (rectype &on : rows) {
+        for (size_t i = 0; i < rows.size(); ++i) {
+            rectype &on = rows[i];
             if (!on.midion || on.midinum == 0)
                 continue;
-            const uint64_t k = key(on);
-            auto it = std::lower_bound(offs.begin(), offs.end(), std::pair<uint64_t, uint32_t>(k, 0));
+            const Key k = key(on);
+            auto it = std::lower_bound(offs.begin(), offs.end(), std::pair<Key, uint32_t>(k, uint32_t(i + 1)));
             while (it != offs.end() && it->first == k && taken[size_t(it - offs.begin())])
                 ++it;
             if (it == offs.end() || it->first != k)

@@ -123,8 +123,6 @@ protected:
     bool keyboardWas = true, fretboardWas = false;
 };
 
-}  // namespace
-
 TEST_F(StrumOnJack, TimerStrumsTheKeyboardChordOneNotePerStep)
 {
     constexpr double TickMs = 20;        // the player's clock interval
@@ -200,3 +198,5 @@ TEST_F(StrumOnJack, OutsideMidiClockStrumsTheKeyboardChordOneNotePerStep)
     }
     tries.conclude();
 }
+
+}  // namespace

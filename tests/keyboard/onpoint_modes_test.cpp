@@ -373,8 +373,9 @@ TEST_F(OnPointModes, ScreenshotsOfTheGroupWithTheMovePopupOpen)
         ASSERT_TRUE(m->isVisible()) << skin;
         const QFontMetrics fm(m->font());
         for (QAction *a : m->actions())
-            if (a->isVisible())
+            if (a->isVisible()) {
                 EXPECT_LT(fm.horizontalAdvance(a->text()), m->width()) << skin << " " << a->text().toStdString();
+            }
         if (dir) {
             // The window and the popup where it opened, on one picture large enough for both.
             const QImage form = grabForm(*pg);

@@ -460,8 +460,9 @@ TEST_F(PressTest, RightClickMutesAndUnmutesInTheSectionRange)
     const TPointS k = keypos[E]->pos[4];
     for (int q = 1; q <= 12; ++q)
         for (int c = 3; c <= 6; ++c)
-            if (q != E)
+            if (q != E) {
                 ASSERT_FALSE(std::abs(keypos[q]->pos[c].x - k.x) <= 6) << "only E is near " << k.x;
+            }
     click(mbRight, k);
     EXPECT_EQ(rows(mainst)[0][1], 0) << "muted";
     EXPECT_EQ(mainst->tmpnum, e);

@@ -32,8 +32,9 @@ TEST_F(KeyboardTest, ListItemsShowTheirWindowRestoredWhenMinimized)
             c.click();
             EXPECT_TRUE(c.window->Visible()) << c.item;
             EXPECT_EQ(c.window->WindowState(), wsNormal) << c.item << (minimized ? ", minimized" : "");
-            if (c.caption)
+            if (c.caption) {
                 EXPECT_EQ(c.window->Caption(), c.caption) << c.item;
+            }
         }
         c.window->Hide();
     }

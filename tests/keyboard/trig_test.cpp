@@ -32,7 +32,7 @@ struct Walker {
     int16_t num = 0, lastnum = 0, step = 1;
     double x = 0.59, xo = 0, r = 2.7;
     int rint = 1;
-    noteset allowed;
+    noteset allowed{};
     int bound = 87;
     bool sw = false, go = false, pending = false, up = false;
     uint8_t fire()

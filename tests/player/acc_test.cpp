@@ -83,6 +83,22 @@ protected:
         ASSERT_TRUE(mp->msustain);
         mem->clearSent();
     }
+    // An Acc2 list of nodes, length `len`, the channels `mixrow` on in the Mix window's Acc2 row,
+    // the Acc2 switched on while a (silent) Main loop plays, one step a tick.
+    void playAcc2(std::initializer_list<Node> nodes, int len, chanset32 mixrow)
+    {
+        mainst = mp->mf12st;
+        mainloop = 200;
+        storeplay = true;
+        for (const Node &n : nodes)
+            add(mp->ntrlst, n.time, n.note, n.on, n.chan);
+        acc2loop = len;
+        mp->storesavedntrl = true;
+        voiceinfo->mixchns3 = mixrow;
+        mp->acc2sfv = 1;
+        mp->ntrlplayClick(nullptr);
+        ASSERT_TRUE(mp->ntrlon);
+    }
     TickBytes run(int n)
     {
         TickBytes m;
@@ -164,6 +180,57 @@ TEST_F(Acc, BackwardsTakesTheLoopAgainFromItsEnd)
         if (c.stayat)
             Form4->StayAtLp->Click();
         rcunit(*mp).UpDnplaycnt->OnClick(nullptr, btNext);
+    }
+}
+
+// Played backwards the Acc and Acc2 slicers take their slices in their order, each run from its
+// end down to its start and the next one taken from its end, as forwards from start to end.
+TEST_F(Acc, BackwardsSlicesRunEachFromItsEnd)
+{
+    for (const bool acc2 : {false, true}) {
+        SCOPED_TRACE(acc2 ? "Acc2" : "Acc");
+        fresh();
+        // Sections of 10 steps, slices 2 then 3; section k holds 50 + k early and 60 + k late.
+        const std::initializer_list<Node> nodes{{12, 52, true}, {17, 62, true}, {22, 53, true}, {27, 63, true}};
+        TSliceForm &f = acc2 ? static_cast<TSliceForm &>(*Form5) : static_cast<TSliceForm &>(*Form4);
+        if (!acc2) {
+            playAcc(nodes, 40);
+            mp->accsfv = 1;
+        } else {
+            playAcc2(nodes, 40, chanset32{1} << 2);
+        }
+        // Slicing runs with the slicer's Stay At checked (a right click on it starts the slices).
+        f.StayAtLp->setChecked(true);
+        slice::State &s = f.st;
+        s.stayslice = true;
+        s.stayar.fill(0);
+        s.stayar[1] = 2;
+        s.stayar[2] = 3;
+        s.lpindex = 2;
+        s.stayset = (1u << 2) | (1u << 3);
+        s.numinloop = 10;
+        s.snapupdnv = s.lftv = s.splr2 = 0;
+        s.curlp = 1;
+        s.upv = true;
+        s.swv = s.swv2 = s.swv2bool = false;
+        (acc2 ? mp->acc2loopfromvar : mp->accloopfromvar) = 10;
+        (acc2 ? mp->acc2looptovar : mp->acclooptovar) = 20;
+        (acc2 ? mp->mtimercntntrl : mp->mtimercnt2) = 20;
+        rcunit(*mp).UpDnplaycnt->OnClick(nullptr, btPrev);
+        ASSERT_EQ(mp->tadd2, -1);
+        mem->clearSent();
+        std::vector<int> ons;
+        for (const auto &t : perTick(60))
+            for (const Bytes &b : t)
+                if ((b[0] & 0xF0) == 0x90 && b[2] > 0)
+                    ons.push_back(b[1]);
+        ons.resize(std::min<size_t>(ons.size(), 6));
+        EXPECT_EQ(ons, (std::vector<int>{62, 52, 63, 53, 62, 52}));
+        rcunit(*mp).UpDnplaycnt->OnClick(nullptr, btNext);
+        s.stayslice = false;
+        f.StayAtLp->setChecked(false);
+        if (acc2)
+            mp->ntrlplayClick(nullptr);
     }
 }
 
@@ -298,17 +365,7 @@ TEST_F(Acc, FollowsMainNotesAndStepsAcc2)
 // either end, only the channels of the Mix Acc2 row.
 TEST_F(Acc, Acc2StepsWrapsAndPlaysOnlyItsMixRow)
 {
-    mainst = mp->mf12st;
-    mainloop = 200;
-    storeplay = true;
-    for (auto [t, n, ch] : {std::tuple{0, 60, 3}, {1, 61, 3}, {1, 66, 4}, {3, 62, 3}})
-        add(mp->ntrlst, t, n, true, ch);
-    acc2loop = 3;
-    mp->storesavedntrl = true;
-    voiceinfo->mixchns3 = chanset32{1} << 3;
-    mp->acc2sfv = 1;
-    mp->ntrlplayClick(nullptr);
-    ASSERT_TRUE(mp->ntrlon);
+    playAcc2({{0, 60, true, 3}, {1, 61, true, 3}, {1, 66, true, 4}, {3, 62, true, 3}}, 3, chanset32{1} << 3);
     EXPECT_EQ(mp->ntrlplay->Caption(), "On");
     mem->clearSent();
     // Position 0 -> 1 (61), 2, 3 (62, the note at the length plays), past the length the next

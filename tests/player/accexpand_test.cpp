@@ -404,8 +404,9 @@ TEST_F(AccExpand, StepFlagsTakeTheLongerLoop)
 TEST_F(AccExpand, PulseControlsCoverNothing)
 {
     for (TControl *c : std::initializer_list<TControl *>{mp->offset, mp->qoffset, mp->qslow, mp->qfast, mp->accexpand})
-        if (!c->Caption().empty())
+        if (!c->Caption().empty()) {
             EXPECT_GE(c->Width(), c->CaptionFitWidth()) << c->Name();
+        }
 }
 
 }  // namespace

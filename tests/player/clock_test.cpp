@@ -30,6 +30,44 @@ TEST_F(PlayerClock, IntervalAtLeastOneMillisecondAndEnabledState)
     EXPECT_EQ(mp->mainsftim, t + 1);
 }
 
+// The schedule driven by made-up times (a start at 0, 20 ms ticks): the deadline after each tick
+// that began at the given time. A late first tick sets the grid where it ran, so the gap to the
+// second tick is a whole interval (a start is not made up in a burst); a later late tick is made
+// up by the next; a stall starts the grid anew.
+TEST(ClockSchedule, TheFirstTickSetsTheGridLaterOnesKeepIt)
+{
+    using namespace std::chrono;
+    using clk = ClockSchedule::clock;
+    struct Case {
+        const char *name;
+        std::vector<int> began;     // ms from the start at which each tick began
+        std::vector<int> deadline;  // ms from the start: the deadline after each tick
+        int restarts;
+    };
+    const Case cases[] = {
+        {"on time", {20, 40, 60}, {40, 60, 80}, 0},
+        {"a late first tick", {48, 68, 88}, {68, 88, 108}, 0},
+        {"a late second tick", {20, 50, 60}, {40, 60, 80}, 0},
+        {"a stall", {20, 140, 160}, {40, 160, 180}, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const clk::time_point t0{};
+        ClockSchedule s;
+        s.start(t0, milliseconds(20));
+        EXPECT_EQ(s.deadline, t0 + milliseconds(20));
+        std::vector<int> got;
+        int restarts = 0;
+        for (int b : c.began) {
+            const auto at = t0 + milliseconds(b);
+            restarts += s.next(at, at, milliseconds(20), milliseconds(40)) ? 1 : 0;
+            got.push_back(int(duration_cast<milliseconds>(s.deadline - t0).count()));
+        }
+        EXPECT_EQ(got, c.deadline);
+        EXPECT_EQ(restarts, c.restarts);
+    }
+}
+
 // An edit holds the clock; on the player's own timer the ticks go on on the grid they had
 // (deadline n = start + n x interval), as under MIDI clock, instead of a schedule started anew.
 TEST_F(PlayerClock, ResumingAfterAnEditsHoldKeepsTheOldGrid)

@@ -321,8 +321,9 @@ TEST_F(MainIndexTest, NodeMovedWithoutCountStillSounds)
         for (auto &[t, b] : got)
             all.insert(all.end(), b.begin(), b.end());
         EXPECT_EQ(all, (std::vector<Bytes>{on(1, 62, 90), off(1, 62), on(1, 60, 90), off(1, 60)}));
-        if (!full)
+        if (!full) {
             EXPECT_EQ(mainindex.stales() - stales, 1);
+        }
         mainwalkfull = false;
     }
 }

@@ -6,6 +6,7 @@
 #include "PlayerFixture.h"
 
 #include "player/PlayerLinkControls.h"
+#include "player/RepeatCountUnit.h"
 
 #include <map>
 
@@ -73,6 +74,44 @@ TEST_F(MainLoop, NoteAtTheLoopLengthSoundsAndTheLoopRestartsAtWw10)
     const TickBytes expect{{2, {on(1, 50, 90)}},  {6, {on(1, 52, 90)}},  {12, {on(1, 54, 90)}},
                            {14, {on(1, 52, 90)}}, {20, {on(1, 54, 90)}}, {22, {on(1, 52, 90)}}};
     EXPECT_EQ(run(23), expect);
+}
+
+// Played backwards (the count arrows' down button) the loop runs from its end down to its start
+// and is taken again from its end, pass after pass, as forwards it is taken again from its start:
+// the same steps a pass, down to the restart point ww10.
+TEST_F(MainLoop, BackwardsTakesTheLoopAgainFromItsEnd)
+{
+    struct Case {
+        const char *name;
+        int ww10;
+        TickBytes expect;
+    };
+    const std::vector<Case> cases{
+        // Steps 0, then 6 5 4 3 2 1 0, 6 ...: seven steps (14 ticks) a pass.
+        {"from step 0", 0,
+         {{4, {off(1, 64)}}, {8, {off(1, 60), on(1, 64, 90)}}, {12, {on(1, 60, 90)}},
+          {18, {off(1, 64)}}, {22, {off(1, 60), on(1, 64, 90)}}, {26, {on(1, 60, 90)}},
+          {32, {off(1, 64)}}, {36, {off(1, 60), on(1, 64, 90)}}, {40, {on(1, 60, 90)}}}},
+        // Steps 2, then 6 5 4 3 2, 6 ...: step 1 is below the restart point, never played.
+        {"from the restart point 2", 2,
+         {{4, {off(1, 64)}}, {8, {off(1, 60), on(1, 64, 90)}},
+          {14, {off(1, 64)}}, {18, {off(1, 60), on(1, 64, 90)}},
+          {24, {off(1, 64)}}, {28, {off(1, 60), on(1, 64, 90)}},
+          {34, {off(1, 64)}}, {38, {off(1, 60), on(1, 64, 90)}}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        playMain({{1, 60, 1}, {3, 60, 0}, {3, 64, 1}, {5, 64, 0}}, 6);
+        mp->ww10 = static_cast<int16_t>(c.ww10);
+        mp->mtimercnt = static_cast<uint16_t>(c.ww10);
+        mp->lastsftim = c.ww10 + 1;
+        rcunit(*mp).UpDnplaycnt->OnClick(nullptr, btPrev);
+        ASSERT_EQ(mp->tadd, -1);
+        EXPECT_EQ(run(40), c.expect);
+        rcunit(*mp).UpDnplaycnt->OnClick(nullptr, btNext);
+        mp->ww10 = 0;
+    }
 }
 
 TEST_F(MainLoop, ChannelTenNotesOutsideElevenToOneNineteenAndMuteChn)

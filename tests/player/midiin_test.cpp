@@ -740,6 +740,93 @@ TEST_F(PlayerMidiIn, ARecordingWithNothingPlayingKeepsItsTimesUnderMidiClock)
     mp->miacc->setChecked(false);
 }
 
+// Recorded on the player's own timer with nothing playing, the keyboard's Trig fired by MIDI input
+// on each beat strikes 60 and releases it at once, then 67 until the next strike: every 67 is
+// exported with its length (the recording's clock counts only while a loop plays or a take runs,
+// but the song position moves on; and each 67 released where the next is struck is a note of its
+// own), while each 60, of no length, is left out. Opened again, the file plays each 67 at its beat.
+TEST_F(PlayerMidiIn, ATrigRecordingWithNothingPlayingExportsEveryNote)
+{
+    Form1->DefainClick(nullptr);  // the player's own timer
+    ASSERT_FALSE(Form1->Defain->Checked());
+    mp->stopstoreplayClick(mp->stopstoreplay);
+    armChordTrig(mp);
+    miditextform->StartresetClick(nullptr);
+    mp->Timer1->setEnabled(false);  // the test runs the ticks
+    for (int beat = 0; beat < 4; ++beat) {
+        send({0x90, 50, 90});
+        send({0x80, 50, 0});
+        tick(16);  // eight steps of 24 position ticks: one beat
+    }
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("qv-trig-take-" + std::to_string(::getpid()) + ".txt")).string();
+    dlg->files.push_back(path);
+    miditextform->Stoprecord->Click();
+    dlg->files.push_back(path);
+    mp->OpenfileClick(nullptr);
+    std::filesystem::remove(path);
+    std::vector<std::tuple<int32_t, bool, int>> got;  // song position, on, note
+    for (midifpointer n = mp->mf1st; n && n->link; n = n->link)
+        if (n->midichan == 5)
+            got.emplace_back(n->miditime, n->midion, n->midinum);
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, (std::vector<std::tuple<int32_t, bool, int>>{{11000, true, 67},
+                                                               {12000, false, 67},
+                                                               {12000, true, 67},
+                                                               {13000, false, 67},
+                                                               {13000, true, 67},
+                                                               {14000, false, 67},
+                                                               {14000, true, 67},
+                                                               {21000, false, 67}}));
+    freelist(mp->mf1st);
+    mp->mf1st = mp->mf1c = mp->mf1n = newlist();
+    mp->miacc->setChecked(false);
+    PianoGraph->onptchan->setChecked(false);
+}
+
+// Paused under an outside clock, the imported file and a recording hold their song position as
+// on the player's own timer, which Pause stops: the clocks that come meanwhile move nothing, and
+// Resume goes on from where Pause held it.
+TEST_F(PlayerMidiIn, PauseHoldsTheSongPositionUnderMidiClock)
+{
+    struct Case {
+        const char *name;
+        std::function<void()> start, pauseorresume, end;
+    };
+    const Case cases[] = {
+        {"the imported file",
+         [&] {
+             mp->Playfile->setCaption("Play");
+             mp->PlayfileClick(mp->Playfile);
+         },
+         [&] { mp->PlayfileClick(mp->Playfile); },
+         [&] { mp->StopMouseUp(mp->Stop, mbLeft, TShiftState{}, 0, 0); }},
+        {"a recording", [&] { miditextform->StartresetClick(nullptr); },
+         [&] { miditextform->Pauserecord->Click(); }, [&] { miditextform->FormClose(nullptr); }},
+    };
+    const auto position = [] { return posbar * 10000 + posbeat * 1000 + postick; };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        putslot(2, {{1, 60, true}, {90, 60, false}}, 96);
+        // A loop plays beside it: the play button's release lets the clock tick the player.
+        mp->playbuts[2]->doMouseDown(mbLeft, {}, 5, 5);
+        mp->playbuts[2]->Click();
+        mp->playbuts[2]->doMouseUp(mbLeft, {}, 5, 5);
+        ASSERT_TRUE(mp->dotimer);
+        c.start();
+        clocks(48);
+        c.pauseorresume();  // Pause
+        const int32_t held = position();
+        clocks(48);
+        EXPECT_EQ(position(), held);
+        c.pauseorresume();  // Resume
+        clocks(24);         // eight steps of 24 position ticks: one beat
+        EXPECT_EQ(position(), held + 1000);
+        c.end();
+        mp->stopstoreplay->Click();
+    }
+}
+
 // MIDI Stop releases what the program sounds: the loop's notes and whatever else the port
 // holds; the loop keeps its position for Continue, and Start goes back to the loop's start.
 TEST_F(PlayerMidiIn, MidiStopReleasesWhatSoundsStartGoesBackToTheStart)

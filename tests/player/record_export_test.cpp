@@ -157,9 +157,20 @@ TEST_F(Export, ZeroLengthNotesLeftOutWhenTheKeyboardTriggers)
         at(1, 1, 0, 5, 60, false, 1);
         at(1, 1, 24, 6, 62, true, 1, 90);
         at(1, 1, 48, 9, 62, false, 1);
+        // E struck again where its first strike is released: two notes, neither of no length.
+        at(1, 2, 0, 10, 64, true, 1, 90);
+        at(1, 2, 48, 12, 64, false, 1);
+        at(1, 2, 48, 12, 64, true, 1, 91);
+        at(1, 2, 96, 14, 64, false, 1);
         const std::string text = readfile(save(acc ? "a.txt" : "t.txt"));
         EXPECT_EQ(text.find("pitch=C 3"), std::string::npos);
         EXPECT_NE(text.find("   1: 1 : 24|On Note" + T + " | chan= 1   | pitch=D 3  | vol=90  \n"), std::string::npos);
+        EXPECT_NE(text.find("   1: 2 : 0 |On Note" + T + " | chan= 1   | pitch=E 3  | vol=90  \n"
+                            "   1: 2 : 48|(Off) Note  | chan= 1   | pitch=E 3  | vol=0   \n"
+                            "   1: 2 : 48|On Note" + T + " | chan= 1   | pitch=E 3  | vol=91  \n"
+                            "   1: 2 : 96|(Off) Note  | chan= 1   | pitch=E 3  | vol=0   \n"),
+                  std::string::npos)
+            << text;
         PianoGraph->acctrig->setChecked(false);
         PianoGraph->onptchan->setChecked(false);
     }
@@ -328,7 +339,7 @@ TEST_F(Export, ProgramLineIsTheChannelsInstrument)
     at(1, 2, 0, 9, 61, false, 12);
     const std::string text = readfile(save("programs.txt"));
     Instrumentform->ar[3] = Instrumentform->ar[1] = Instrumentform->ar[12] = -1;
-    for (const std::string line : {T + "    |Program" + T + " | chan= 3   | pgm #= 25\n",
+    for (const std::string &line : {T + "    |Program" + T + " | chan= 3   | pgm #= 25\n",
                                    T + "    |Program" + T + " | chan= 1   | pgm #=  2\n",
                                    T + "    |Program" + T + " | chan= 12  | pgm #=120\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line << text;

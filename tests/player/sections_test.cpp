@@ -2,6 +2,8 @@
 // the section labels; then Stay At and the slices over runs of ticks (exact bytes).
 #include "PlayerFixture.h"
 
+#include "player/RepeatCountUnit.h"
+
 #include <algorithm>
 
 namespace {
@@ -363,6 +365,55 @@ TEST_F(Sections, SliceWalksUpBounceAndFlip)
     }
 }
 
+// Played backwards (the count arrows' down button) Stay At holds its section and a slice walk
+// takes its slices in their order, each window run from its end down to its start and taken again
+// from its end, as forwards from its start up to its end.
+TEST_F(Sections, BackwardsStayAtAndSlicesRunEachWindowFromItsEnd)
+{
+    struct Case {
+        const char *name;
+        bool slicing;
+        std::vector<int> sections;  // the section of each note struck, in order
+    };
+    // Sections 1..4 of 10 steps; the notes of section k are 50 + k (at k * 10 - 7) and 60 + k (at
+    // k * 10 - 4), so a window run backwards strikes 60 + k first.
+    const Case cases[] = {{"Stay At on section 2", false, {2, 2, 2, 2, 2, 2, 2, 2}},
+                          {"slices 1, 2, 3 in their order", true, {1, 1, 2, 2, 3, 3, 1, 1, 2, 2}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        prep();
+        playMain({{3, 51, 1}, {6, 61, 1}, {13, 52, 1}, {16, 62, 1}, {23, 53, 1}, {26, 63, 1}, {33, 54, 1}, {36, 64, 1}},
+                 40);
+        mp->numinloop = 10;
+        if (c.slicing) {
+            startSlicing(1);
+            labelClick(2, mbLeft);
+            labelClick(3, mbLeft);
+            mp->swv = mp->swv2 = mp->swv2bool = false;
+            mp->curlp = 1;
+            mp->mtimercnt = 9;
+        } else {
+            mp->atloopSpin->setValue(2);
+            mp->StayAtLp->Click();
+            mp->mtimercnt = 20;
+        }
+        mp->lastsftim = mp->mtimercnt + 1;
+        rcunit(*mp).UpDnplaycnt->OnClick(nullptr, btPrev);
+        ASSERT_EQ(mp->tadd, -1);
+        const std::vector<int> got = noteons(int(c.sections.size()) * 12);
+        std::vector<int> sections, firsts;
+        for (size_t i = 0; i < got.size() && sections.size() < c.sections.size(); ++i) {
+            sections.push_back(got[i] % 10);
+            if (i % 2 == 0)
+                firsts.push_back(got[i] / 10);
+        }
+        EXPECT_EQ(sections, c.sections);
+        EXPECT_EQ(firsts, std::vector<int>(firsts.size(), 6)) << "each window runs from its end";
+        rcunit(*mp).UpDnplaycnt->OnClick(nullptr, btNext);
+    }
+}
+
 TEST_F(Sections, LengthCodeEndsTheSliceAndFinishoffsReleasesItsNotes)
 {
     // Section 2 (steps 20..40) cut to a quarter: its slice ends after step 25.
@@ -457,8 +508,9 @@ TEST_F(Sections, MiddleClickCyclesThePlayersAndTheSlicersTheyRead)
         if (std::string(c.caption) != "Stay At/Slice") {
             EXPECT_TRUE(mp->cycleslice);
             EXPECT_EQ(mp->accsliceon, c.accfirst);
-            if (c.mainslicing)
+            if (c.mainslicing) {
                 EXPECT_EQ(mp->cycleslicecnt, 2);
+            }
             // A second middle click ends the cycle.
             mp->StayAtLpMouseUp(mp->StayAtLp, mbMiddle, {}, 0, 0);
             EXPECT_FALSE(mp->cycleslice);

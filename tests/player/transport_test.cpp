@@ -101,8 +101,6 @@ const std::string kSong = "   1: 1:  0 |On Note\t | chan= 1   | pitch=C 3   | vo
                           "   1: 3:  0 |On Note\t | chan=16   | pitch=D 3   | vol=80\r\n"
                           "   1: 3: 24 |Off Note\t | chan=16   | pitch=D 3   | vol=0\r\n";
 
-}  // namespace
-
 TEST_F(Transport, ImportPlayAndStopListTheirChannels)
 {
     mp->Playfile->setCaption("Resume");
@@ -669,8 +667,6 @@ TEST_F(Transport, RunningTakeBlinks)
     mp->LinearStore->setChecked(false);
     mp->Timer1->setEnabled(false);
 }
-
-namespace {
 
 // "Stop" silences once however many boxes it unchecks on the way: the port reset and the
 // keyboard view's sweep come from its transport alone, not again from "Midi In Plyr",

@@ -109,8 +109,9 @@ TEST_F(TrigSteps, LpTriggerReleasesTheNoteItSentAndStoresThePattern)
     for (size_t i = 0; i < played.size(); ++i) {
         if ((played[i][0] & 0xF0) == 0x90) {
             ons.push_back(played[i][1]);
-            if (i + 1 < played.size())
+            if (i + 1 < played.size()) {
                 EXPECT_EQ(played[i + 1], off(7, played[i][1]));
+            }
         }
     }
     const std::vector<int> sections{76, 79, 72};

@@ -244,9 +244,10 @@ TEST_F(P2Files, StopKeysEndTheStore)
         const bool stops = key == 27 || key == 32 || key == 35;
         EXPECT_EQ(zp->realing, !stops);
         EXPECT_EQ(zp->slotrecs[4].saved, stops);
-        if (stops)
+        if (stops) {
             EXPECT_EQ(nodes(zp->slotrecs[4].st), (std::vector<Node>{{3, 64, true, 1}, {3, 64, false, 1}}))
                 << "the note held at the stop is released there";
+        }
         zp->realing = false;
         if (miditextform->Pauserecord->Enabled())
             miditextform->FormClose(nullptr);

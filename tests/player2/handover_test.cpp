@@ -28,7 +28,6 @@ std::vector<Bytes> portReset()
     return v;
 }
 
-bool has(const std::vector<Bytes> &v, const Bytes &b) { return std::find(v.begin(), v.end(), b) != v.end(); }
 }  // namespace
 
 class Handover : public P2Test {
