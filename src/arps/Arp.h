@@ -347,6 +347,10 @@ public:
     void releaseoff(int note, int chan);
     // Releases and empties the sounding list arp1ofs.
     void sweepheld();
+    // The notes an all-notes-off just ended (notes lownote..highnote on every channel but
+    // skipchan) leave the sounding list without a message: a later sweep would cut the same
+    // notes struck again from elsewhere.
+    void forgetsilenced(int lownote, int highnote, int skipchan);
 
 private:
     void buildControls();

@@ -23,6 +23,19 @@ constexpr TColor aqua = 0xFFFF00;
 bool recordingOn() { return miditextform && miditextform->recording(); }
 
 bool invcset(const void *s, int n) { return static_cast<const noteset *>(s)->has(n); }
+
+// Takes the entries `drop` names out of a sounding list, keeping the others in order and the
+// list ended by its first 0.
+template <class Drop> void dropheld(Array1<int16_t, 60> &ofs, Drop drop)
+{
+    int to = 1;
+    for (int r = 1; r <= 60 && ofs[r] > 0; ++r)
+        if (!drop(ofs[r]))
+            ofs[to++] = ofs[r];
+    for (; to <= 60 && ofs[to] != 0; ++to)
+        ofs[to] = 0;
+}
+
 }  // namespace
 
 void TArpBase::counterRaise(int32_t &c) const { c = arpcore::raiseCounter(c, tr.policy.unsignedCounters); }
@@ -66,12 +79,15 @@ void TArpBase::releaseoff(int note, int chan)
     // send a second note-off, which cuts the same note struck meanwhile from elsewhere (the
     // keyboard, a player, another window on this channel).
     const int v = chan * 1000 + note;
-    int to = 1;
-    for (int r = 1; r <= 60 && arp1ofs[r] > 0; ++r)
-        if (arp1ofs[r] != v)
-            arp1ofs[to++] = arp1ofs[r];
-    for (; to <= 60 && arp1ofs[to] != 0; ++to)
-        arp1ofs[to] = 0;
+    dropheld(arp1ofs, [v](int e) { return e == v; });
+}
+
+void TArpBase::forgetsilenced(int lownote, int highnote, int skipchan)
+{
+    dropheld(arp1ofs, [=](int e) {
+        const int chan = e / 1000, note = e % 1000;
+        return chan != skipchan && note >= lownote && note <= highnote;
+    });
 }
 
 void TArpBase::sweepheld()

@@ -552,6 +552,9 @@ void TPianoGraph::newmidioutreset()
         for (int chan = 1; chan <= 16; ++chan)
             if (chan != 10)
                 LayoutForm->NoteOff(note, 0, chan);
+    for (int i = 1; i <= 6; ++i)
+        if (TArpBase *w = arpwindow(i))
+            w->forgetsilenced(20, 120, 10);
 }
 
 void TPianoGraph::Button1Click(TObject *)

@@ -175,6 +175,9 @@ TEST_F(ArpTest, ReleasedNoteIsNotReleasedAgainOverANoteFromElsewhere)
         {"nloff, running", false, false, [](TArpBase *w) { w->nloff(); }},
         // A trigger count of 0 resets the port and sends all notes off.
         {"Trig Plyr count 0", false, true, [](TArpBase *w) { w->trigplyrspin->setValue(0); }},
+        // The all-notes-off of the keyboard view, which the player's Stop, Mute and the editors
+        // send, leaves the port as it is.
+        {"keyboard's all notes off", false, true, [](TArpBase *) { PianoGraph->newmidioutreset(); }},
     };
     for (TArpBase *w : {static_cast<TArpBase *>(ArpForm), static_cast<TArpBase *>(ArpF3),
                         static_cast<TArpBase *>(ArpForm2)})
