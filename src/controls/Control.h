@@ -153,7 +153,7 @@ protected:
     virtual std::string getText() const;
     virtual void setTextValue(const std::string &s);
     virtual void fontChanged();
-    void showFont();  // the widget shows font_
+    virtual void showFont();  // the widget shows font_
     // Extra style sheet text for this control (colour rules); empty = none.
     virtual std::string lookStyle() const;
     std::string lookSelector() const;

@@ -336,8 +336,10 @@ TEST(ComboBox, UserChoiceRunsClickThenSelectCodeRunsNothing)
     emit w->activated(1);
     EXPECT_EQ(ran, (std::vector<std::string>{"click Port 1", "select"}));
 
-    // Typing something not in the list: OnChange, and no item chosen.
+    // Typing something not in the list: OnChange, and no item chosen. A box gets its edit field
+    // when its window is first shown.
     ran.clear();
+    f.Show();
     cb.setItemIndex(0);
     w->lineEdit()->setText("Other");
     emit w->lineEdit()->textEdited("Other");

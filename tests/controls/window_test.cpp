@@ -304,6 +304,7 @@ TEST(Controls, WidgetsLeadToTheirControlWhileItExists)
     TForm f;
     auto *combo = new TComboBox(&f, "combo");
     combo->setStyle(csDropDown);
+    combo->widget()->ensurePolished();  // a box gets its edit field when first polished
     auto *edit = combo->widget()->findChild<QLineEdit *>();
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(controlOf(edit), combo);
