@@ -1079,9 +1079,9 @@ std::string TListBox::lookStyle() const
 }
 
 // ================================================================== TComboBox
-// An editable QComboBox costs a line edit, and a font change builds its drop-down list; most
-// boxes sit in windows not yet on screen. So a box gets its font and its edit field when it is
-// first polished (shown, grabbed or measured). Until then the Qt box is a plain list holding the
+// An editable QComboBox costs a line edit, and a font or style change builds its drop-down list;
+// most boxes sit in windows not yet on screen. So a box gets its font, its edit field and its
+// colours when it is first polished (shown, grabbed or measured). Until then the Qt box is a plain list holding the
 // current item as Qt moves it, and the text set by code is kept here, given up where Qt would have
 // rewritten an edit field.
 namespace {
@@ -1185,6 +1185,7 @@ void TComboBox::complete()
         e->setText(text);
         --fromCode_;
     }
+    applyLook();
 }
 
 void TComboBox::showFont()
@@ -1362,6 +1363,9 @@ void TComboBox::setTextValue(const std::string &s)
 
 std::string TComboBox::lookStyle() const
 {
+    // A style change builds the drop-down list too: the colours wait for the rest.
+    if (!complete_)
+        return std::string();
     return lookRule(colorRules(*this, true, true, clWindow));
 }
 

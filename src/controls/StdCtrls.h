@@ -349,7 +349,8 @@ public:
     // The list is about to open (OnDropDown, which may still change the items) / has closed.
     void droppingDown();
     void closedUp();
-    // Gives the widget its font and edit field; done when it is first polished or dropped down.
+    // Gives the widget its font, edit field and colours; done when it is first polished or dropped
+    // down.
     void complete();
 
 protected:
