@@ -1185,7 +1185,8 @@ void TComboBox::complete()
         e->setText(text);
         --fromCode_;
     }
-    applyLook();
+    // Made while it is being polished: its colours cannot wait for that polish.
+    applyLook(true);
 }
 
 void TComboBox::showFont()
