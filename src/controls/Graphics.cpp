@@ -92,14 +92,16 @@ void TFont::setStyle(TFontStyles s)
 QFont TFont::toQFont() const
 {
     // Nearly every control asks for the same font, often several times: the last one made is
-    // handed out again (a QFont copy is shared).
-    thread_local struct {
+    // handed out again (a QFont copy is shared). Kept to the end of the process: a font released
+    // after the application is gone would free its engines after the font system.
+    struct Last {
         std::string name;
         int size = 0;
         TFontStyles style;
         QFont font;
         bool valid = false;
-    } last;
+    };
+    thread_local Last &last = *new Last;
     if (last.valid && last.size == size_ && last.style == style_ && last.name == name_)
         return last.font;
     QFont f(QString::fromStdString(name_));
