@@ -994,12 +994,12 @@ std::string TControl::lookStyle() const
     return std::string();
 }
 
-void TControl::applyLook()
+void TControl::applyLook(bool now)
 {
     if (!widget())
         return;
     std::string css = lookStyle();
-    setWidgetLook(widget(), qs(css));
+    setWidgetLook(widget(), qs(css), now);
     widget()->update();
 }
 

@@ -144,7 +144,9 @@ public:
     // True for controls that take the Return key themselves (memos, buttons); in any other
     // control Return runs the window's default button.
     virtual bool wantsReturn() const { return false; }
-    void applyLook();  // re-applies colours and font to the widget
+    // Re-applies colours and font to the widget; a widget not yet polished takes the colours when
+    // it is, unless `now`.
+    void applyLook(bool now = false);
 
 protected:
     // Subclasses create their widget as a child of parentWidget() and hand it over here.
@@ -153,7 +155,7 @@ protected:
     virtual std::string getText() const;
     virtual void setTextValue(const std::string &s);
     virtual void fontChanged();
-    void showFont();  // the widget shows font_
+    virtual void showFont();  // the widget shows font_
     // Extra style sheet text for this control (colour rules); empty = none.
     virtual std::string lookStyle() const;
     std::string lookSelector() const;

@@ -91,12 +91,30 @@ void TFont::setStyle(TFontStyles s)
 
 QFont TFont::toQFont() const
 {
+    // Nearly every control asks for the same font, often several times: the last one made is
+    // handed out again (a QFont copy is shared). Kept to the end of the process: a font released
+    // after the application is gone would free its engines after the font system.
+    struct Last {
+        std::string name;
+        int size = 0;
+        TFontStyles style;
+        QFont font;
+        bool valid = false;
+    };
+    thread_local Last &last = *new Last;
+    if (last.valid && last.size == size_ && last.style == style_ && last.name == name_)
+        return last.font;
     QFont f(QString::fromStdString(name_));
     f.setPointSize(size_ > 0 ? size_ : 8);
     f.setBold(style_.has(fsBold));
     f.setItalic(style_.has(fsItalic));
     f.setUnderline(style_.has(fsUnderline));
     f.setStrikeOut(style_.has(fsStrikeOut));
+    last.name = name_;
+    last.size = size_;
+    last.style = style_;
+    last.font = f;
+    last.valid = true;
     return f;
 }
 

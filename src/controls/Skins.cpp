@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QFont>
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 
@@ -29,6 +30,27 @@ QWidget *outermost(QWidget *w)
     while (QWidget *p = w->parentWidget())
         w = p;
     return w;
+}
+
+// The own look rules of controls not yet polished. Setting a sheet makes Qt restyle the widget
+// at once; most controls are made in windows not on screen, so their rules wait for the polish
+// that comes when the window is shown, grabbed or measured.
+QHash<const QWidget *, QString> &pendingLooks()
+{
+    static QHash<const QWidget *, QString> looks;
+    return looks;
+}
+
+void givePendingLook(QWidget *w)
+{
+    auto &pending = pendingLooks();
+    auto it = pending.find(w);
+    if (it == pending.end())
+        return;
+    const QString look = *it;
+    pending.erase(it);
+    if (w->styleSheet() != look)
+        w->setStyleSheet(look);
 }
 
 // Puts the skin in force and the window's own look rules on `w`, an outermost window. Its own
@@ -76,6 +98,8 @@ protected:
         if ((t != QEvent::Polish && t != QEvent::PolishRequest && t != QEvent::Show && t != QEvent::Paint) ||
             !o->isWidgetType())
             return false;
+        if (t == QEvent::Polish && !pendingLooks().isEmpty())
+            givePendingLook(static_cast<QWidget *>(o));
         QWidget *top = outermost(static_cast<QWidget *>(o));
         if (top->property(kSkinRound).toInt() == skinRound)
             return false;
@@ -128,9 +152,24 @@ void redressAll()
 
 }  // namespace
 
-void setWidgetLook(QWidget *w, const QString &look)
+void setWidgetLook(QWidget *w, const QString &look, bool now)
 {
     if (w->parentWidget() || !w->isWindow()) {
+        auto &pending = pendingLooks();
+        if (!now && !w->testAttribute(Qt::WA_WState_Polished) &&
+            qobject_cast<QApplication *>(QCoreApplication::instance())) {
+            watchPolish();
+            if (look == w->styleSheet()) {
+                pending.remove(w);
+                return;
+            }
+            if (!pending.contains(w))
+                QObject::connect(w, &QObject::destroyed, QCoreApplication::instance(), [w] { pendingLooks().remove(w); });
+            pending.insert(w, look);
+            return;
+        }
+        if (!pending.isEmpty())
+            pending.remove(w);
         if (w->styleSheet() != look)
             w->setStyleSheet(look);
         return;

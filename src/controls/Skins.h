@@ -9,8 +9,9 @@
 class QWidget;
 class TControl;
 
-// Gives a widget its own look rules; on a window they go with the skin it carries.
-void setWidgetLook(QWidget *w, const QString &look);
+// Gives a widget its own look rules; on a window they go with the skin it carries. A widget not
+// yet polished takes them when it is, unless `now`.
+void setWidgetLook(QWidget *w, const QString &look, bool now = false);
 // A program window takes the skin when it is first shown or measured, not when Qt polishes it.
 void dressOnFirstShow(QWidget *window);
 // Puts the skin in force on the window holding `w` now: measuring a control needs it.

@@ -55,6 +55,16 @@ TSpinEdit::TSpinEdit(TControl *parent, const std::string &name) : TControl(paren
     QObject::connect(spin_->down, &QToolButton::clicked, spin_, [this] { DownClick(); });
 }
 
+// Under a skin Qt passes no font down to a widget without one of its own: the inner edit carries
+// the control's font itself, as every other control's text does.
+void TSpinEdit::showFont()
+{
+    TControl::showFont();
+    const QFont f = font_.toQFont();
+    if (!(spin_->edit->font() == f && spin_->edit->testAttribute(Qt::WA_SetFont)))
+        spin_->edit->setFont(f);
+}
+
 std::string TSpinEdit::getText() const
 {
     return ss(spin_->edit->text());

@@ -41,6 +41,7 @@ protected:
     std::string getText() const override;
     void setTextValue(const std::string &s) override;
     std::string lookStyle() const override;
+    void showFont() override;
     void doExit() override;
 
 private:

@@ -72,6 +72,8 @@ public:
     }
     void changed(TStringsChange what, int index)
     {
+        if (beforeChange)
+            beforeChange();
         ++*guard;
         switch (what) {
         case TStringsChange::Inserted:
@@ -92,9 +94,14 @@ public:
             break;
         }
         --*guard;
+        if (afterChange)
+            afterChange(what, index);
     }
     TStrings *list;
     int *guard;
+    // Around each change the view is told of.
+    std::function<void()> beforeChange;
+    std::function<void(TStringsChange, int index)> afterChange;
 };
 
 // ================================================================== TButton
@@ -1072,15 +1079,23 @@ std::string TListBox::lookStyle() const
 }
 
 // ================================================================== TComboBox
+// An editable QComboBox costs a line edit, and a font or style change builds its drop-down list;
+// most boxes sit in windows not yet on screen. So a box gets its font, its edit field and its
+// colours when it is first polished (shown, grabbed or measured). Until then the Qt box is a plain list holding the
+// current item as Qt moves it, and the text set by code is kept here, given up where Qt would have
+// rewritten an edit field.
 namespace {
-// Tells its control when the list opens and closes, from a user's click or from code.
+// Tells its control when the list opens and closes, from a user's click or from code, and when
+// it is first polished.
 class DropComboBox : public QComboBox {
 public:
     DropComboBox(TComboBox *box, QWidget *parent) : QComboBox(parent), box_(box) {}
     void showPopup() override
     {
-        if (box_)
+        if (box_) {
+            box_->complete();
             box_->droppingDown();
+        }
         QComboBox::showPopup();
     }
     void hidePopup() override
@@ -1089,8 +1104,19 @@ public:
         if (box_)
             box_->closedUp();
     }
+    bool event(QEvent *e) override
+    {
+        if (box_ && (e->type() == QEvent::Polish || e->type() == QEvent::Show))
+            box_->complete();
+        return QComboBox::event(e);
+    }
     TComboBox *box_;
 };
+
+QComboBox *comboOf(const TComboBox *b)
+{
+    return static_cast<QComboBox *>(b->widget());
+}
 }  // namespace
 
 void TComboBox::droppingDown()
@@ -1111,7 +1137,20 @@ TComboBox::TComboBox(TControl *parent, const std::string &name) : TControl(paren
     auto *c = new DropComboBox(this, parentWidget());
     c->setInsertPolicy(QComboBox::NoInsert);
     model_ = new StringsModel(&items_, &fromCode_, c);
+    model_->beforeChange = [this] {
+        indexBefore_ = comboOf(this)->currentIndex();
+        changingItems_ = true;
+    };
+    model_->afterChange = [this](TStringsChange what, int index) {
+        changingItems_ = false;
+        itemsChanged(what, index);
+    };
     c->setModel(model_);
+    // An item made current, other than by a change of the list, takes the edit field's text.
+    QObject::connect(c, &QComboBox::currentIndexChanged, c, [this] {
+        if (!changingItems_)
+            keepsText_ = false;
+    });
     setWidget(c, 145, 21);
     setStyle(csDropDown);
     c->setMaxVisibleItems(dropDownCount_);
@@ -1125,6 +1164,81 @@ TComboBox::~TComboBox()
     items_.listener = nullptr;
     if (model_)
         model_->list = nullptr;
+}
+
+bool TComboBox::editableStyle() const
+{
+    return style_ == csDropDown || style_ == csSimple;
+}
+
+void TComboBox::complete()
+{
+    if (complete_)
+        return;
+    const QString text = editText();
+    complete_ = true;
+    keepsText_ = false;
+    TControl::showFont();
+    makeEditable();
+    if (auto *e = comboOf(this)->lineEdit()) {
+        ++fromCode_;
+        e->setText(text);
+        --fromCode_;
+    }
+    // Made while it is being polished: its colours cannot wait for that polish.
+    applyLook(true);
+}
+
+void TComboBox::showFont()
+{
+    if (complete_)
+        TControl::showFont();
+}
+
+void TComboBox::makeEditable()
+{
+    auto *c = comboOf(this);
+    const bool editable = editableStyle();
+    if (editable == c->isEditable())
+        return;
+    ++fromCode_;
+    c->setEditable(editable);
+    if (editable && c->lineEdit()) {
+        c->lineEdit()->setMaxLength(maxLength_ > 0 ? maxLength_ : 32767);
+        QObject::connect(c->lineEdit(), &QLineEdit::textEdited, c, [this] { userTyped(); });
+        bridge_->watch(c->lineEdit());
+    }
+    --fromCode_;
+}
+
+QString TComboBox::editText() const
+{
+    if (!complete_ && keepsText_ && editableStyle())
+        return keptText_;
+    return comboOf(this)->currentText();
+}
+
+void TComboBox::keepText(const QString &s)
+{
+    keptText_ = s.left(maxLength_ > 0 ? maxLength_ : 32767);
+    keepsText_ = true;
+}
+
+// Where an edit field would have taken the current item's text again as the list changed.
+void TComboBox::itemsChanged(TStringsChange what, int index)
+{
+    if (complete_ || !keepsText_)
+        return;
+    const int now = comboOf(this)->currentIndex();
+    bool rewritten = false;
+    switch (what) {
+    case TStringsChange::Inserted: rewritten = indexBefore_ < 0 && now >= 0; break;   // the first item
+    case TStringsChange::Deleted: rewritten = indexBefore_ >= index; break;           // it or one above
+    case TStringsChange::Changed: rewritten = index == now; break;
+    case TStringsChange::Reset: rewritten = true; break;
+    }
+    if (rewritten)
+        keepsText_ = false;
 }
 
 void TComboBox::userChose(int index)
@@ -1149,20 +1263,21 @@ void TComboBox::userTyped()
 
 int TComboBox::ItemIndex() const
 {
-    auto *c = static_cast<QComboBox *>(widget());
+    auto *c = comboOf(this);
     int i = c->currentIndex();
-    if (i >= 0 && c->isEditable() && c->currentText() != c->itemText(i))
+    if (i >= 0 && editableStyle() && editText() != c->itemText(i))
         return -1;
     return i;
 }
 
 void TComboBox::setItemIndex(int i)
 {
-    auto *c = static_cast<QComboBox *>(widget());
+    auto *c = comboOf(this);
     if (i < -1 || i >= items_.Count())
         i = -1;
     ++fromCode_;
     c->setCurrentIndex(i);
+    keepsText_ = false;
     if (i < 0 && c->isEditable())
         c->setEditText(QString());
     --fromCode_;
@@ -1170,25 +1285,17 @@ void TComboBox::setItemIndex(int i)
 
 void TComboBox::setStyle(TComboBoxStyle s)
 {
+    if (!complete_ && editableStyle() && !(s == csDropDown || s == csSimple))
+        keepsText_ = false;  // the edit field and its text go
     style_ = s;
-    auto *c = static_cast<QComboBox *>(widget());
-    bool editable = s == csDropDown || s == csSimple;
-    if (editable == c->isEditable())
-        return;
-    ++fromCode_;
-    c->setEditable(editable);
-    if (editable && c->lineEdit()) {
-        c->lineEdit()->setMaxLength(maxLength_ > 0 ? maxLength_ : 32767);
-        QObject::connect(c->lineEdit(), &QLineEdit::textEdited, c, [this] { userTyped(); });
-        bridge_->watch(c->lineEdit());
-    }
-    --fromCode_;
+    if (complete_)
+        makeEditable();
 }
 
 void TComboBox::setDropDownCount(int n)
 {
     dropDownCount_ = std::max(1, n);
-    static_cast<QComboBox *>(widget())->setMaxVisibleItems(dropDownCount_);
+    comboOf(this)->setMaxVisibleItems(dropDownCount_);
 }
 
 void TComboBox::setSorted(bool b)
@@ -1204,19 +1311,22 @@ void TComboBox::setSorted(bool b)
 void TComboBox::setMaxLength(int n)
 {
     maxLength_ = std::max(0, n);
-    auto *c = static_cast<QComboBox *>(widget());
+    auto *c = comboOf(this);
     if (c->lineEdit())
         c->lineEdit()->setMaxLength(maxLength_ > 0 ? maxLength_ : 32767);
+    else if (keepsText_)
+        keepText(keptText_);
 }
 
 bool TComboBox::DroppedDown() const
 {
-    return static_cast<QComboBox *>(widget())->view()->isVisible();
+    // The list is made with the box's edit field: a box not yet complete shows no list.
+    return complete_ && comboOf(this)->view()->isVisible();
 }
 
 void TComboBox::setDroppedDown(bool b)
 {
-    auto *c = static_cast<QComboBox *>(widget());
+    auto *c = comboOf(this);
     if (b)
         c->showPopup();
     else
@@ -1231,18 +1341,21 @@ void TComboBox::Clear()
 
 std::string TComboBox::getText() const
 {
-    return ss(static_cast<QComboBox *>(widget())->currentText());
+    return ss(editText());
 }
 
 void TComboBox::setTextValue(const std::string &s)
 {
-    auto *c = static_cast<QComboBox *>(widget());
+    auto *c = comboOf(this);
     ++fromCode_;
-    if (c->isEditable()) {
+    if (editableStyle()) {
         int i = items_.IndexOf(s);
         if (i >= 0 && items_.Strings(i) == s)
             c->setCurrentIndex(i);
-        c->setEditText(qs(s));
+        if (c->isEditable())
+            c->setEditText(qs(s));
+        else
+            keepText(qs(s));
     } else {
         c->setCurrentIndex(items_.IndexOf(s));
     }
@@ -1251,6 +1364,9 @@ void TComboBox::setTextValue(const std::string &s)
 
 std::string TComboBox::lookStyle() const
 {
+    // A style change builds the drop-down list too: the colours wait for the rest.
+    if (!complete_)
+        return std::string();
     return lookRule(colorRules(*this, true, true, clWindow));
 }
 

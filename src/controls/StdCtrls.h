@@ -3,6 +3,8 @@
 
 #include "controls/Control.h"
 
+#include <QString>
+
 class QImage;
 class StringsModel;
 
@@ -347,16 +349,30 @@ public:
     // The list is about to open (OnDropDown, which may still change the items) / has closed.
     void droppingDown();
     void closedUp();
+    // Gives the widget its font, edit field and colours; done when it is first polished or dropped
+    // down.
+    void complete();
 
 protected:
     std::string getText() const override;
     void setTextValue(const std::string &s) override;
     std::string lookStyle() const override;
+    void showFont() override;
 
 private:
+    bool editableStyle() const;
+    void makeEditable();
+    QString editText() const;
+    void keepText(const QString &s);
+    void itemsChanged(TStringsChange what, int index);
     TStrings items_;
     StringsModel *model_ = nullptr;
     TComboBoxStyle style_ = csDropDown;
+    bool complete_ = false;
+    bool keepsText_ = false;  // before complete: the edit text is keptText_, not the current item's
+    QString keptText_;
+    int indexBefore_ = -1;
+    bool changingItems_ = false;
     int dropDownCount_ = 8;
     int maxLength_ = 0;
     bool sorted_ = false;

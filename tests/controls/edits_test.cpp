@@ -1,6 +1,7 @@
 // Edits, spin edits, up-downs, track bars, memos, list boxes and combo boxes.
 #include "Helpers.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListView>
@@ -336,8 +337,10 @@ TEST(ComboBox, UserChoiceRunsClickThenSelectCodeRunsNothing)
     emit w->activated(1);
     EXPECT_EQ(ran, (std::vector<std::string>{"click Port 1", "select"}));
 
-    // Typing something not in the list: OnChange, and no item chosen.
+    // Typing something not in the list: OnChange, and no item chosen. A box gets its edit field
+    // when its window is first shown.
     ran.clear();
+    f.Show();
     cb.setItemIndex(0);
     w->lineEdit()->setText("Other");
     emit w->lineEdit()->textEdited("Other");
@@ -399,4 +402,125 @@ TEST(ComboBox, OpeningTheListRunsOnDropDownFirstAndClosingRunsOnCloseUp)
     static_cast<QComboBox *>(cb.widget())->showPopup();
     static_cast<QComboBox *>(cb.widget())->hidePopup();
     EXPECT_EQ(seen, (std::vector<std::string>{"drop 1", "close", "drop 3", "close"}));
+}
+
+// A box in a window not yet shown gets its edit field when the window is first shown. Until then
+// the text code gives it must read back, and then show, exactly as on a box that had its edit
+// field from the start, however the item list changes meanwhile (an edit field takes the current
+// item's text again on some changes and not on others).
+TEST(ComboBox, ABoxInAHiddenWindowReadsAndShowsAsOneOnScreen)
+{
+    using Op = std::function<void(TComboBox &)>;
+    auto add = [](std::initializer_list<const char *> items) {
+        return Op([items](TComboBox &b) {
+            for (const char *s : items)
+                b.Items().Add(s);
+        });
+    };
+    auto text = [](const char *s) { return Op([s](TComboBox &b) { b.setText(s); }); };
+    auto index = [](int i) { return Op([i](TComboBox &b) { b.setItemIndex(i); }); };
+    auto del = [](int i) { return Op([i](TComboBox &b) { b.Items().Delete(i); }); };
+    auto rename = [](int i, const char *s) { return Op([i, s](TComboBox &b) { b.Items().setStrings(i, s); }); };
+    const Op clear = [](TComboBox &b) { b.Clear(); };
+    const Op reset = [](TComboBox &b) { b.Items().setText("Am\nBb"); };
+    const Op sorted = [](TComboBox &b) { b.setSorted(true); };
+    const Op shortBox = [](TComboBox &b) { b.setMaxLength(3); };
+    const Op listOnly = [](TComboBox &b) { b.setStyle(csDropDownList); };
+    const Op insertTop = [](TComboBox &b) { b.Items().Insert(0, "Ab"); };
+    const Op coloured = [](TComboBox &b) {
+        b.setColor(clYellow);
+        b.Font().setColor(clRed);
+        b.Font().setSize(11);
+    };
+    const struct {
+        const char *name;
+        std::vector<Op> ops;
+    } cases[] = {
+        {"text, then the first items", {text("Dm7"), add({"C", "D"})}},
+        {"text, then more items", {add({"C", "D"}), text("Dm7"), add({"E"}), insertTop}},
+        {"an item's text picks it", {add({"C", "D", "E"}), text("D")}},
+        {"an item's text in another case", {add({"C", "D", "E"}), text("d")}},
+        {"the current item deleted", {add({"C", "D", "E"}), text("D"), del(1)}},
+        {"an item above the current deleted", {add({"C", "D", "E"}), index(2), text("X"), del(0)}},
+        {"an item below the current deleted", {add({"C", "D", "E"}), index(0), text("X"), del(2)}},
+        {"the last item deleted", {add({"C"}), text("X"), del(0)}},
+        {"the current item renamed", {add({"C", "D"}), index(1), text("X"), rename(1, "Q")}},
+        {"another item renamed", {add({"C", "D"}), index(1), text("X"), rename(0, "Q")}},
+        {"cleared", {add({"C", "D"}), text("X"), clear, text("Y")}},
+        {"cleared, then items", {add({"C"}), text("X"), clear, add({"F", "G"})}},
+        {"no item chosen", {add({"C", "D"}), text("X"), index(-1), add({"E"})}},
+        {"the list replaced", {add({"C"}), text("X"), reset}},
+        {"sorted", {add({"E", "C", "D"}), text("D"), sorted}},
+        {"sorted, own text", {add({"E", "C"}), text("X"), sorted}},
+        {"a length limit", {add({"C"}), text("Longer"), shortBox, text("Longest")}},
+        {"made a list only", {add({"C", "D"}), text("X"), listOnly, text("D")}},
+        {"own colours and font", {add({"C", "D"}), coloured, text("X")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TForm onScreen, hidden;
+        onScreen.Show();
+        TComboBox shown(&onScreen, "shown"), waiting(&hidden, "waiting");
+        for (const Op &op : c.ops) {
+            op(shown);
+            op(waiting);
+            EXPECT_EQ(waiting.Text(), shown.Text());
+            EXPECT_EQ(waiting.ItemIndex(), shown.ItemIndex());
+        }
+        auto *later = static_cast<QComboBox *>(waiting.widget());
+        EXPECT_EQ(later->lineEdit(), nullptr) << "no edit field while the window waits";
+        EXPECT_EQ(later->findChild<QAbstractItemView *>(), nullptr) << "nor a drop-down list";
+        hidden.Show();
+        auto *early = static_cast<QComboBox *>(shown.widget());
+        ASSERT_EQ(later->isEditable(), early->isEditable());
+        if (early->isEditable())
+            EXPECT_EQ(later->lineEdit()->text(), early->lineEdit()->text());
+        EXPECT_EQ(later->currentIndex(), early->currentIndex());
+        EXPECT_EQ(waiting.Text(), shown.Text());
+        EXPECT_EQ(waiting.ItemIndex(), shown.ItemIndex());
+        EXPECT_EQ(later->font(), early->font());
+        for (auto role : {QPalette::Base, QPalette::Text})
+            EXPECT_EQ(later->palette().color(role), early->palette().color(role));
+    }
+}
+
+// Once its window is shown a box made while it was hidden behaves as any other: typing completes
+// from the list ignoring case and runs OnChange, arrow keys choose items and run OnClick and
+// OnSelect, code runs nothing, and the list drops down with OnDropDown.
+TEST(ComboBox, ABoxMadeInAHiddenWindowTypesAndChoosesAsOneOnScreen)
+{
+    TForm onScreen, hidden;
+    onScreen.Show();
+    TComboBox shown(&onScreen, "shown"), waiting(&hidden, "waiting");
+    std::vector<std::string> seen[2];
+    int i = 0;
+    for (TComboBox *b : {&shown, &waiting}) {
+        auto &log = seen[i++];
+        b->Items().setText("Cmaj7\nDm7\nDm9\nG7");
+        b->setText("Dm9");
+        b->OnChange = [&log, b](TObject *) { log.push_back("change " + b->Text()); };
+        b->OnClick = [&log, b](TObject *) { log.push_back("click " + b->Text()); };
+        b->OnSelect = [&log, b](TObject *) { log.push_back("select " + std::to_string(b->ItemIndex())); };
+        b->OnDropDown = [&log](TObject *) { log.push_back("drop"); };
+        b->setText("dm");  // from code: nothing runs
+    }
+    hidden.Show();
+    for (TComboBox *b : {&shown, &waiting}) {
+        QWidget *edit = static_cast<QComboBox *>(b->widget())->lineEdit();
+        ASSERT_NE(edit, nullptr);
+        b->SetFocus();
+        b->setText("");
+        qvtest::key(edit, Qt::Key_G, "g");
+        qvtest::key(edit, Qt::Key_Backspace);
+        qvtest::key(edit, Qt::Key_D, "D");
+        qvtest::key(edit, Qt::Key_M, "M");
+        qvtest::key(b->widget(), Qt::Key_Down);
+        qvtest::key(b->widget(), Qt::Key_Up);
+        b->setDroppedDown(true);
+        b->setDroppedDown(false);
+    }
+    EXPECT_FALSE(seen[0].empty());
+    EXPECT_EQ(seen[1], seen[0]);
+    EXPECT_EQ(waiting.Text(), shown.Text());
+    EXPECT_EQ(waiting.ItemIndex(), shown.ItemIndex());
 }

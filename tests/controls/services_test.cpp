@@ -294,6 +294,35 @@ TEST(Skins, AWindowSkinnedWhenShownLooksLikeOneMadeUnderTheSkin)
     }
 }
 
+// A spin edit's text is drawn in the control's font, as an edit's is, with or without a skin.
+TEST(Skins, SpinEditsShowTheirTextInTheControlsFont)
+{
+    for (const char *name : {"", "Air", "Fluent Night"})
+        for (bool own : {false, true}) {
+            SCOPED_TRACE(std::string(name) + (own ? ", own font" : ""));
+            SkinInForce skin;
+            if (*name)
+                skin.use(name);
+            TForm f;
+            f.Font().setName("MS Sans Serif");
+            f.Font().setHeight(-11);
+            TSpinEdit spin(&f, "spin");
+            TEdit edit(&f, "edit");
+            edit.setTop(30);
+            if (own)
+                for (TControl *c : std::initializer_list<TControl *>{&spin, &edit}) {
+                    c->Font().setSize(14);
+                    c->Font().setStyle({fsBold});
+                }
+            f.Show();
+            QCoreApplication::processEvents();
+            auto *inner = spin.widget()->findChild<QLineEdit *>();
+            ASSERT_NE(inner, nullptr);
+            EXPECT_EQ(inner->font().toString().toStdString(), edit.widget()->font().toString().toStdString());
+            EXPECT_EQ(inner->font().pointSize(), own ? 14 : 8);
+        }
+}
+
 // A hidden window measured (a caption fitted to its control) is measured in its skin.
 TEST(Skins, AHiddenWindowIsMeasuredInItsSkin)
 {

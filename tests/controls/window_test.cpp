@@ -6,9 +6,13 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPointer>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 TEST(Form, CloseAsksOnCloseQueryThenRunsOnCloseAndHides)
 {
@@ -223,6 +227,7 @@ TEST(Controls, FontAndColourChangesAreReadBackAndReachTheWidget)
     EXPECT_TRUE(l.Font().Style().has(fsBold));
     EXPECT_TRUE(l.widget()->font().bold());
     EXPECT_TRUE(l.widget()->font().underline());
+    l.widget()->ensurePolished();  // own colours reach a widget when it is polished
     EXPECT_TRUE(l.widget()->styleSheet().contains("#ff0000"));
     l.setColor(clYellow);
     EXPECT_EQ(l.Color(), clYellow);
@@ -304,6 +309,7 @@ TEST(Controls, WidgetsLeadToTheirControlWhileItExists)
     TForm f;
     auto *combo = new TComboBox(&f, "combo");
     combo->setStyle(csDropDown);
+    combo->widget()->ensurePolished();  // a box gets its edit field when first polished
     auto *edit = combo->widget()->findChild<QLineEdit *>();
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(controlOf(edit), combo);
@@ -333,4 +339,65 @@ TEST(Controls, WidgetsLeadToTheirControlWhileItExists)
         EXPECT_EQ(controlOf(w), &f);
     for (QLabel *w : later)
         delete w;
+}
+
+// Own colours given to controls of a window not yet shown reach them when the window is first
+// shown: the last colours set, also for a control moved to another window meanwhile, the same as
+// on controls made in a window on screen; none are left behind on a control gone before.
+TEST(Controls, OwnColoursSetWhileHiddenShowAsOnScreen)
+{
+    using Make = std::function<TControl *(TControl *)>;
+    const struct {
+        const char *name;
+        Make make;
+    } kinds[] = {
+        {"label", [](TControl *p) -> TControl * { return new TLabel(p, "l"); }},
+        {"button", [](TControl *p) -> TControl * { return new TButton(p, "b"); }},
+        {"check box", [](TControl *p) -> TControl * { return new TCheckBox(p, "c"); }},
+        {"edit", [](TControl *p) -> TControl * { return new TEdit(p, "e"); }},
+        {"spin edit", [](TControl *p) -> TControl * { return new TSpinEdit(p, "s"); }},
+        {"list box", [](TControl *p) -> TControl * { return new TListBox(p, "x"); }},
+        {"combo box", [](TControl *p) -> TControl * { return new TComboBox(p, "o"); }},
+    };
+    auto paint = [](TControl &c, bool moved, TControl *elsewhere) {
+        c.setColor(clYellow);
+        c.Font().setColor(clRed);
+        c.setColor(clAqua);  // the last colour counts
+        if (moved)
+            c.setParent(elsewhere);
+        c.Font().setColor(clBlue);
+    };
+    for (const auto &k : kinds)
+        for (bool moved : {false, true}) {
+            SCOPED_TRACE(std::string(k.name) + (moved ? ", moved" : ""));
+            TForm onScreen, onScreen2, hidden, hidden2;
+            onScreen.Show();
+            onScreen2.Show();
+            std::unique_ptr<TControl> early(k.make(&onScreen)), later(k.make(&hidden));
+            {
+                std::unique_ptr<TControl> gone(k.make(&hidden));
+                gone->setColor(clLime);
+            }
+            paint(*early, moved, &onScreen2);
+            paint(*later, moved, &hidden2);
+            if (!moved)  // a control moved into a window is polished there as it is shown with it
+                EXPECT_TRUE(later->widget()->styleSheet().isEmpty()) << "no restyling before the window is shown";
+            hidden.Show();
+            hidden2.Show();
+            ASSERT_TRUE(later->widget()->testAttribute(Qt::WA_WState_Polished));
+            EXPECT_FALSE(later->widget()->styleSheet().isEmpty());
+            auto samePalette = [&] {
+                for (auto role : {QPalette::Window, QPalette::Base, QPalette::WindowText, QPalette::Text,
+                                  QPalette::Button, QPalette::ButtonText})
+                    EXPECT_EQ(later->widget()->palette().color(role), early->widget()->palette().color(role))
+                        << role;
+            };
+            samePalette();
+            // Changes after the show go straight to the widget.
+            for (TControl *c : {early.get(), later.get()}) {
+                c->setColor(clWhite);
+                c->Font().setColor(clGreen);
+            }
+            samePalette();
+        }
 }
