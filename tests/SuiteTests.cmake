@@ -1,4 +1,4 @@
-# qv_suite_tests(<target> <prefix> <labels> <timeout>): one CTest test per GoogleTest suite of the
+# qv_suite_tests(<target> <prefix> <labels> <timeout> [<env changes>]): one CTest test per GoogleTest suite of the
 # program, "<prefix><Suite>" running --gtest_filter=<Suite>.*, listed when ctest starts (as
 # gtest_discover_tests' PRE_TEST mode does). A test process starts the whole program; under the
 # sanitizers that start costs more than most tests, so one start per suite instead of one per test
@@ -6,12 +6,14 @@
 set(QV_SUITE_TESTS_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/SuiteTestsAdd.cmake)
 
 function(qv_suite_tests target prefix labels timeout)
+  set(env_changes "${ARGN}")
   set(ctest_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
   file(GENERATE OUTPUT "${ctest_file}" CONTENT
 "set(QV_EXE \"$<TARGET_FILE:${target}>\")
 set(QV_PREFIX \"${prefix}\")
 set(QV_LABELS \"${labels}\")
 set(QV_TIMEOUT ${timeout})
+set(QV_ENV_CHANGES \"${env_changes}\")
 set(QV_CMAKE \"${CMAKE_COMMAND}\")
 include(\"${QV_SUITE_TESTS_SCRIPT}\")
 ")

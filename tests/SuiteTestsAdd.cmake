@@ -22,5 +22,8 @@ foreach(line IN LISTS lines)
     add_test("${QV_PREFIX}${suite}" "${QV_EXE}" "--gtest_filter=${suite}.*")
     set_tests_properties("${QV_PREFIX}${suite}" PROPERTIES
       LABELS "${QV_LABELS}" TIMEOUT ${QV_TIMEOUT} ENVIRONMENT "${env}")
+    if(QV_ENV_CHANGES)
+      set_tests_properties("${QV_PREFIX}${suite}" PROPERTIES ENVIRONMENT_MODIFICATION "${QV_ENV_CHANGES}")
+    endif()
   endif()
 endforeach()

@@ -3,10 +3,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <new>
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,6 +38,40 @@ bool writeAll(int fd, const char *p, size_t n)
         n -= size_t(k);
     }
     return true;
+}
+
+// A new file named `base` + "." + six random letters, made with `mode` (less the umask);
+// its name goes to `name`.
+int createTemp(const std::string &base, mode_t mode, std::string &name)
+{
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        unsigned char r[6];
+        if (::getrandom(r, sizeof r, GRND_NONBLOCK) != ssize_t(sizeof r)) {
+            // No entropy yet (early boot): the clock, the process and the attempt still tell
+            // names apart.
+            struct timespec ts {};
+            ::clock_gettime(CLOCK_MONOTONIC, &ts);
+            uint64_t x = (uint64_t(ts.tv_nsec) ^ uint64_t(ts.tv_sec) << 30 ^ uint64_t(::getpid()) << 40) + uint64_t(attempt);
+            for (unsigned char &c : r) {
+                c = (unsigned char)(x & 0xff);
+                x = x >> 8 | x << 56;
+            }
+        }
+        name = base + ".";
+        for (unsigned char c : r)
+            name += letters[c % (sizeof letters - 1)];
+        int fd;
+        do
+            fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        while (fd < 0 && errno == EINTR);
+        if (fd >= 0)
+            return fd;
+        if (errno != EEXIST)
+            break;
+    }
+    name.clear();
+    return -1;
 }
 
 } // namespace
@@ -255,22 +291,16 @@ bool SaveFile::Open(const std::string &target)
         errno = S_ISDIR(st.st_mode) ? EISDIR : EEXIST;
         return false;
     }
-    temp_ = target_ + ".XXXXXX";
-    fd_ = ::mkostemp(temp_.data(), O_CLOEXEC);
-    if (fd_ < 0) {
-        temp_.clear();
+    // Created with the mode the file is to have, so the system applies the umask (or the
+    // folder's default ACL) as it does to any new file: reading the umask means setting it,
+    // which would give a file made meanwhile by another thread the wrong permissions.
+    const mode_t mode = exists ? (st.st_mode & 07777) : 0666;
+    fd_ = createTemp(target_, mode & 0777, temp_);
+    if (fd_ < 0)
         return false;
-    }
-    // The new file gets the old one's permissions, or those of any new file.
-    mode_t mode;
-    if (exists) {
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    ::fchmod(fd_, mode);
+    // A replaced file keeps all of its permissions, also those the umask would take away.
+    if (exists)
+        ::fchmod(fd_, mode);
     failed_ = false;
     return true;
 }

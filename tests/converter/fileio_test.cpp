@@ -8,7 +8,14 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 using namespace scorvex;
@@ -38,7 +45,113 @@ mode_t modeOf(const QString &path)
     return st.st_mode & 07777;
 }
 
+// The mode a file made in `folder` by any program gets (open with 0666, as editors and shells do).
+mode_t newFileMode(const QString &folder)
+{
+    const std::string path = (folder + "/plain-new-file").toStdString();
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+    if (fd < 0)
+        return mode_t(-1);
+    struct stat st {};
+    ::fstat(fd, &st);
+    ::close(fd);
+    ::unlink(path.c_str());
+    return st.st_mode & 07777;
+}
+
+// Gives `folder` a default ACL (owner rw, group rw, others nothing) that new files in it take
+// instead of the umask. False where the file system keeps no ACLs.
+bool setDefaultAcl(const QString &folder)
+{
+    struct Entry {
+        uint16_t tag, perm;
+        uint32_t id;
+    };
+    const uint32_t version = 2;
+    const Entry entries[] = {{0x01, 6, ~0u}, {0x04, 6, ~0u}, {0x20, 0, ~0u}};   // owner, group, others
+    char value[sizeof version + sizeof entries];
+    std::memcpy(value, &version, sizeof version);
+    std::memcpy(value + sizeof version, entries, sizeof entries);
+    return ::setxattr(folder.toLocal8Bit().constData(), "system.posix_acl_default", value, sizeof value, 0) == 0;
+}
+
+// Sets the umask for one scope.
+struct UmaskScope {
+    explicit UmaskScope(mode_t m) : old(::umask(m)) {}
+    ~UmaskScope() { ::umask(old); }
+    mode_t old;
+};
+
 } // namespace
+
+// A new file comes out as any new file in its folder would: the umask, or the folder's
+// default ACL where it has one, decides, not a mode worked out beforehand.
+TEST(FileIo, SaveFileGivesANewFileThePermissionsOfItsFolder)
+{
+    struct Case {
+        const char *name;
+        mode_t umask;
+        bool acl;
+    } cases[] = {
+        {"umask 022", 022, false},
+        {"umask 077", 077, false},
+        {"umask 002", 002, false},
+        {"default ACL, umask 077", 077, true},
+    };
+    for (const Case &c : cases) {
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        if (c.acl && !setDefaultAcl(dir.path())) {
+            std::printf("%s: no ACLs on this file system, case left out\n", c.name);
+            continue;
+        }
+        UmaskScope scope(c.umask);
+        const mode_t expected = newFileMode(dir.path());
+        SaveFile f;
+        ASSERT_TRUE(f.Open(dir.filePath("new.txt").toStdString())) << c.name;
+        ASSERT_TRUE(f.Write("x", 1));
+        ASSERT_TRUE(f.Commit());
+        EXPECT_EQ(modeOf(dir.filePath("new.txt")), expected) << c.name;
+    }
+}
+
+// Saving leaves the process's umask alone at every moment: files another thread makes
+// meanwhile keep their permissions.
+TEST(FileIo, SaveFileLeavesOtherThreadsFilesAlone)
+{
+    // Two folders: files made in one folder wait for each other, which would keep the other
+    // thread in step with the saves.
+    QTemporaryDir dir, otherDir;
+    ASSERT_TRUE(dir.isValid() && otherDir.isValid());
+    UmaskScope scope(022);
+    std::atomic<bool> done{false};
+    std::atomic<int> wrong{0}, made{0};
+    std::thread other([&] {
+        const std::string path = otherDir.filePath("other.txt").toStdString();
+        while (!done.load()) {
+            const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+            if (fd < 0)
+                continue;
+            struct stat st {};
+            ::fstat(fd, &st);
+            if ((st.st_mode & 0777) != 0644)
+                ++wrong;
+            ++made;
+            ::close(fd);
+            ::unlink(path.c_str());
+        }
+    });
+    const std::string target = dir.filePath("new.txt").toStdString();
+    // Until the other thread has made files through many saves (bounded, for a stalled machine).
+    for (int i = 0; i < 200000 && (i < 20000 || made.load() < 20000); ++i) {
+        SaveFile f;
+        f.Open(target);
+    }
+    done = true;
+    other.join();
+    EXPECT_GT(made.load(), 0);
+    EXPECT_EQ(wrong.load(), 0) << "of " << made.load() << " files made beside the saves";
+}
 
 TEST(FileIo, SaveFileReplacesTheTargetOnlyWhenCommitted)
 {
