@@ -2,6 +2,7 @@
 // restores go through the loop edits' routines with the channel-undo fields. The undo copy
 // remembers the list it came from and is never written into another one.
 #include "editors/Session.h"
+#include "editors/UndoNotes.h"
 #include "editors/pianorollUnit.h"
 
 #include "generator/Unit2.h"
@@ -10,62 +11,10 @@
 #include "player/PlayerUnit.h"
 #include "shared/NoteList.h"
 
-#include <algorithm>
-#include <numeric>
-#include <unordered_set>
-
 namespace {
-// The players never sound notes below 11; a muted note-on holds 0 there.
 edits::NoteOff offfn()
 {
-    return [](int n, int c) {
-        if (n >= 11)
-            LayoutForm->NoteOff(n, 0, c);
-    };
-}
-
-// Note-offs for the note-ons behind the first `keep` nodes of list, which an undo cuts: the
-// all-notes-off sweep misses channel 10 and the lowest notes.
-void silencebeyond(midifpointer list, int keep)
-{
-    midifpointer p = list;
-    for (int i = 0; i < keep && p && p->link; ++i)
-        p = p->link;
-    const edits::NoteOff off = offfn();
-    for (; p && p->link; p = p->link)
-        if (p->midion)
-            off(p->midinum, p->midichan);
-}
-
-// The nodes of copy the channel undo writes back. A note goes back whole, decided by its
-// note-on: a section bound between a note-on and its note-off would otherwise leave a note-on
-// whose note-off has another pitch, sounding on every pass. A note-off belongs to the latest
-// note-on of its channel and pitch at or before it, or to the last one when none is (the
-// note wraps round the loop end).
-std::unordered_set<const midiftype *> wholenotes(midifpointer copy, const edits::Pass &pass)
-{
-    std::vector<const midiftype *> nodes;
-    for (midifpointer p = copy; p && p->link; p = p->link)
-        nodes.push_back(p);
-    auto key = [](const midiftype *n) { return std::tuple(n->midichan, n->midinum, n->miditime, n->midion); };
-    std::stable_sort(nodes.begin(), nodes.end(), [&](auto *a, auto *b) { return key(a) < key(b); });
-    std::unordered_set<const midiftype *> out;
-    for (size_t g = 0; g < nodes.size();) {
-        size_t e = g;
-        const midiftype *on = nullptr;
-        for (; e < nodes.size() && nodes[e]->midichan == nodes[g]->midichan && nodes[e]->midinum == nodes[g]->midinum;
-             ++e)
-            if (nodes[e]->midion)
-                on = nodes[e];
-        for (size_t i = g; i < e; ++i) {
-            if (nodes[i]->midion)
-                on = nodes[i];
-            if (pass(on ? *on : *nodes[i]))
-                out.insert(nodes[i]);
-        }
-        g = e;
-    }
-    return out;
+    return undonotes::played([](int n, int c) { LayoutForm->NoteOff(n, 0, c); });
 }
 }  // namespace
 
@@ -99,7 +48,7 @@ void TSessionForm::Undo1Click()
     allnotesoff();
     auto hold = holdclock();
     storeplay = false;
-    silencebeyond(list, listcount(mfcop2st));
+    undonotes::silencebeyond(list, listcount(mfcop2st), offfn());
     edits::RestoreOpts o;
     o.fields = edits::Fields::Chan;
     o.off = offfn();
@@ -122,12 +71,12 @@ void TSessionForm::Undo1forchans()
     o.fields = edits::Fields::Chan;
     o.off = offfn();
     o.loop = mainloop;
-    const auto back = wholenotes(mfcop2st, chanpass());
+    const auto back = undonotes::wholenotes(mfcop2st, chanpass());
     o.pass = [&back](const midiftype &n) { return back.count(&n) > 0; };
     const int keep = listcount(mfcop2st);
     edits::restore(list, mfcop2st, o);
     // The list ends where the copy ends, whatever the channels of the nodes behind it.
-    silencebeyond(list, keep);
+    undonotes::silencebeyond(list, keep, offfn());
     midifpointer n = list;
     for (int i = 0; i < keep && n->link; ++i)
         n = n->link;
@@ -169,7 +118,7 @@ void TSessionForm::undoMouseUp(TMouseButton Button)
     Undo1forchans();
     if (own && (storeplay || playpause) && !prundo()) {
         // The restored part of the undo copy takes the state it replaced.
-        const auto back = wholenotes(mfcopst, chanpass());
+        const auto back = undonotes::wholenotes(mfcopst, chanpass());
         midifpointer u = mfcop2st, r = mfcopst;
         for (; u->link && r->link; u = u->link, r = r->link)
             if (back.count(r))

@@ -4,6 +4,7 @@
 #include "player/PlayerFixture.h"
 
 #include "editors/Session.h"
+#include "editors/sounding.h"
 #include "keyboard/piangraph.h"
 #include "midi/layout.h"
 #include "generator/GenLinks.h"
@@ -16,7 +17,6 @@
 
 #include <cstdlib>
 #include <functional>
-#include <set>
 #include <tuple>
 
 namespace {
@@ -736,21 +736,6 @@ TEST_F(AssemblyTest, UndoWritesOnlyIntoTheListItCameFrom)
     mainst->midinum = 90;
     f->undoClick(nullptr);
     EXPECT_EQ(mainst->midinum, 60);
-}
-
-// Notes left sounding by the messages sent since the last clear, as (channel, note).
-std::set<std::pair<int, int>> soundingafter(const std::vector<Bytes> &sent, std::set<std::pair<int, int>> s = {})
-{
-    for (const Bytes &b : sent) {
-        if (b.size() < 3 || (b[0] & 0xE0) != 0x80)
-            continue;
-        const std::pair<int, int> k{(b[0] & 15) + 1, b[1]};
-        if ((b[0] & 0xF0) == 0x90 && b[2] > 0)
-            s.insert(k);
-        else
-            s.erase(k);
-    }
-    return s;
 }
 
 // An undo while the loop plays: every note the loop started before it ends, the loop plays on

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace grid;
@@ -439,7 +440,12 @@ TEST(GridUndo, FullUndoRedoAndTheLoopLength)
     ASSERT_TRUE(s.done);
     EXPECT_EQ(l.size(), 2);
     EXPECT_EQ(loop, 96);
-    EXPECT_EQ(offs.sent.size(), 1u);  // the note-on overwritten
+    // The note-on overwritten and the two cut.
+    std::vector<std::pair<int, int>> want{{62, 1}, {64, 1}, {60, 1}};
+    std::vector<std::pair<int, int>> got = offs.sent;
+    std::sort(got.begin(), got.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(got, want);
     // Redo: a second undo brings the notes back.
     s = u.full(l.head, loop, nullptr, true);
     EXPECT_EQ(l.size(), added);
