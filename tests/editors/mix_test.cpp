@@ -4,6 +4,7 @@
 
 #include "arps/Arp.h"
 #include "editors/Slicers.h"
+#include "editors/sounding.h"
 #include "editors/voiceinfoUnit.h"
 #include "player/ChanMerge.h"
 #include "player/PlayerLinkControls.h"
@@ -216,6 +217,54 @@ TEST_F(MixTest, RightSelectThenClickMovesTheChannel)
     vi->mainClick(1);
     EXPECT_EQ(chansOf(60), (std::vector<int>{1, 1}));
     EXPECT_EQ(sent().size(), 1515u);
+}
+
+// A channel moved while its notes sound: the notes end on the channel they started on,
+// drums and the lowest notes too (the all-notes-off sweep misses them); the others end at
+// their own note-offs.
+TEST_F(MixTest, MovingASoundingChannelLeavesNoNoteHanging)
+{
+    for (int source : {10, 3}) {
+        SCOPED_TRACE(source);
+        freelist(mp->mf12st);
+        mp->mf12st = newlist();
+        midifpointer l = mp->mf12st;
+        add(l, 1, 36, true, 10);
+        add(l, 8, 36, false, 10);
+        add(l, 1, 15, true, 3);
+        add(l, 8, 15, false, 3);
+        add(l, 1, 60, true, 1);
+        add(l, 8, 60, false, 1);
+        mainst = l;
+        mainloop = 16;
+        storeplay = true;
+        mp->mtimercnt = 0;
+        vi->voiceinfookClick(nullptr);
+        mem->clearSent();
+        for (int i = 0; i < 100 && mp->mtimercnt < 4; ++i)
+            tick();
+        ASSERT_EQ(mp->mtimercnt, 4);
+        const auto before = soundingafter(sent());
+        ASSERT_TRUE(before.count({source, source == 10 ? 36 : 15}));
+        vi->labelMouseDown(mix::mainrow, source, mbRight, 0);
+        vi->labelMouseUp(mix::mainrow);
+        mem->clearSent();
+        vi->mainClick(11);
+        for (midifpointer p = mainst; p->link; p = p->link)
+            ASSERT_NE(p->midichan, source) << "moved";
+        for (auto [c, n] : soundingafter(sent(), before))
+            EXPECT_NE(c, source) << n;
+        // A pass later, between the notes, nothing sounds.
+        mem->clearSent();
+        bool wrapped = false;
+        for (int i = 0; i < 200 && !(wrapped && mp->mtimercnt == 12); ++i) {
+            const int was = mp->mtimercnt;
+            tick();
+            wrapped = wrapped || mp->mtimercnt < was;
+        }
+        ASSERT_TRUE(wrapped);
+        EXPECT_TRUE(soundingafter(sent()).empty());
+    }
 }
 
 TEST_F(MixTest, TimeShiftAndPitchStepOfTheSelectedChannel)
