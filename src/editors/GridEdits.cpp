@@ -668,6 +668,9 @@ int duplicate(const Where &w, const Move &m)
         on.midion = true;
         midiftype off = on;
         off.miditime += 4;
+        // A note-off past the loop end would never play: the duplicate would sound on.
+        if (on.miditime >= 0 && on.miditime <= w.loop && off.miditime > w.loop)
+            off.miditime = wrapin(off.miditime, w.loop);
         off.midion = false;
         scratch.push_back(on);
         scratch.push_back(off);

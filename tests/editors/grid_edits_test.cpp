@@ -346,6 +346,11 @@ TEST(GridEdits, CutMoveAndDuplicateTheSelection)
     EXPECT_TRUE(d[5].proll && d[7].proll);
     EXPECT_TRUE(d[0].proll);  // nothing deselected
     EXPECT_FALSE(d[6].proll);
+    // A duplicate that plays near the loop end ends after the wrap, as a moved note does.
+    List de({{92, 60, true, 1, 90, true}, {95, 60, false}});
+    Where wde = where(de, 96, 96, 1, ch(1));
+    duplicate(wde, one);
+    EXPECT_EQ(de.times(), (std::vector<int>{92, 95, 0, 93, 1}));
 
     // Cut: the note-ons leave, the note-offs stay.
     EXPECT_EQ(cutselected(wd), 4);
