@@ -122,21 +122,39 @@ int insertcopy(midifpointer main, midifpointer slot, int c, int t, int32_t loop)
         return 0;
     edits::rewrites();
     int fnd = 0;
+    // A slot longer than the loop: a copied note-on whose note-off lies past the loop end takes
+    // that note-off too, wrapped into the loop, or it would sound on.
+    std::map<int, int> open;  // copied note-ons not yet closed, by pitch
+    auto takes = [&](const midiftype &s) {
+        if (s.midichan != c)
+            return false;
+        if (s.miditime <= loop)
+            return true;
+        return !s.midion && loop >= 1 && open[s.midinum] > 0;
+    };
+    auto put = [&](midiftype &m, const midiftype &s) {
+        putslotnote(m, s, c, t);
+        if (s.midion)
+            ++open[s.midinum];
+        else if (open[s.midinum] > 0)
+            --open[s.midinum];
+        if (m.miditime > loop)
+            m.miditime %= loop;
+        ++fnd;
+    };
     midifpointer m = main, s = slot;
     // Nodes parked beyond the loop are reused while the slot's notes of the channel come first.
     for (; m->link && s->link; m = m->link)
-        if (m->miditime > loop && s->midichan == c && s->miditime <= loop) {
-            putslotnote(*m, *s, c, t);
-            ++fnd;
+        if (m->miditime > loop && takes(*s)) {
+            put(*m, *s);
             s = s->link;
         }
     if (s->link && !m->link)
         for (; s->link; s = s->link)
-            if (s->midichan == c && s->miditime <= loop) {
-                putslotnote(*m, *s, c, t);
+            if (takes(*s)) {
+                put(*m, *s);
                 m->link = newnode();
                 m = m->link;
-                ++fnd;
             }
     return fnd;
 }

@@ -133,6 +133,12 @@ TEST(AssemblyModel, ModeOneCopiesTheSlotChannelIntoParkedNodesThenAppends)
     List late{{200, 70, true, 4}};
     EXPECT_EQ(insertcopy(main.head, late.head, 4, 5, 96), 0);
     EXPECT_EQ(main.nodes(), want);
+    // A slot longer than the loop: a copied note ending past the loop end ends after the wrap
+    // (else it would sound on); the note-off of a note left out stays out.
+    List longer{{90, 72, true, 6}, {100, 72, false, 6}, {120, 74, true, 6}, {130, 74, false, 6}};
+    List main2{{0, 60, true, 1, 1}};
+    EXPECT_EQ(insertcopy(main2.head, longer.head, 6, 5, 96), 2);
+    EXPECT_EQ(main2.nodes(), (std::vector<N>{{0, 60, true, 1, 1}, {90, 72, true, 6, 5}, {4, 72, false, 6, 5}}));
 }
 
 TEST(AssemblyModel, ModeTwoTakesSnapshotPitchesCyclicallyAndClosesEachNote)
