@@ -308,6 +308,13 @@ bool inrow(const midiftype &n, const RowOp &o)
 {
     return n.midichan == o.chan && n.miditime >= o.from && n.miditime <= o.to && belongs(n, o.m);
 }
+// A deleted note sits at loop + deloffset + its time; the downbeat's (time 0, midij 0) right
+// at loop + deloffset.
+bool isdeleted(const midiftype &n, int32_t loop)
+{
+    return n.miditime > loop + deloffset || (n.miditime == loop + deloffset && n.midij == 0);
+}
+
 bool octavematch(int num, int n)
 {
     return num == n || num == n + 12 || num == n - 12 || num == n + 24 || num == n - 24;
@@ -336,7 +343,7 @@ int undeletechann(midifpointer list, const RowOp &o, const NoteOff &off)
     edits::rewrites();
     int k = 0;
     for (midifpointer n = list; n && n->link; n = n->link) {
-        if (n->midichan != o.chan || !belongs(*n, o.m) || n->miditime <= o.loop + deloffset ||
+        if (n->midichan != o.chan || !belongs(*n, o.m) || !isdeleted(*n, o.loop) ||
             !octavematch(n->midinum, o.note))
             continue;
         if (n->midion && off)
@@ -394,7 +401,7 @@ void toggledeleted(midifpointer list, const Member &m, int32_t loop, const NoteO
         n->midimoveud = true;
         if (n->midichan == 10)
             continue;
-        if (n->miditime > loop + deloffset) {
+        if (isdeleted(*n, loop)) {
             if (n->midion && off)
                 off(n->midinum, n->midichan);
             n->miditime = n->midij;

@@ -233,6 +233,12 @@ TEST(AssemblyModel, DeleteCatchesOctavesAndUndeleteRestoresTheTime)
     EXPECT_EQ(main.at(1).miditime, 14);
     EXPECT_EQ(main.at(2).miditime, 20);
     EXPECT_EQ(main.at(0).midij, 0);
+    // A note on the downbeat comes back too (its saved time is 0).
+    List down{{0, 60, true, 3}, {8, 60, false, 3}};
+    EXPECT_EQ(deletechann(down.head, o, offs.fn()), 2);
+    EXPECT_EQ(undeletechann(down.head, o, offs.fn()), 2);
+    EXPECT_EQ(down.at(0).miditime, 0);
+    EXPECT_EQ(down.at(1).miditime, 8);
 }
 
 TEST(AssemblyModel, PlussoffTakesOnlyTheExactNoteAndSelectToggles)
@@ -280,15 +286,17 @@ TEST(AssemblyModel, NotesftRotatesPitchesAndOnFlagsTogether)
 
 TEST(AssemblyModel, MiddleClickOnAddTogglesDeletedNotesButChannelTen)
 {
-    List main{{5, 60, true, 3}, {6, 36, true, 10}};
+    List main{{5, 60, true, 3}, {6, 36, true, 10}, {0, 64, true, 3}};
     Offs offs;
     toggledeleted(main.head, {}, 96, offs.fn());
     EXPECT_EQ(main.at(0).miditime, 5 + 6096);
     EXPECT_TRUE(main.at(0).proll);
     EXPECT_EQ(main.at(1).miditime, 6);
+    EXPECT_EQ(main.at(2).miditime, 6096);
     toggledeleted(main.head, {}, 96, offs.fn());
     EXPECT_EQ(main.at(0).miditime, 5);
     EXPECT_FALSE(main.at(0).proll);
+    EXPECT_EQ(main.at(2).miditime, 0) << "the downbeat note comes back";
 }
 
 // ---------------------------------------------------------------- drag step
