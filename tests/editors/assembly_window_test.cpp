@@ -777,6 +777,7 @@ TEST_F(AssemblyTest, UndoWhilePlayingLeavesNoNoteHanging)
          mbLeft,
          {{0, 60, true, 1, 1}, {40, 60, false, 1, 1}}},
     };
+    const LoopUnderTest loop{[&] { tick(); }, mem, &mp->mtimercnt};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         freelist(mp->mf12st);
@@ -788,31 +789,18 @@ TEST_F(AssemblyTest, UndoWhilePlayingLeavesNoNoteHanging)
         mp->mtimercnt = 0;
         f->undoMouseUp(mbMiddle);
         c.edit(mainst);
-        mem->clearSent();
-        for (int i = 0; i < 500 && mp->mtimercnt < 10; ++i)
-            tick();
-        ASSERT_EQ(mp->mtimercnt, 10);
-        const auto before = soundingafter(sent());
-        mem->clearSent();
-        if (c.button == mbLeft)
-            f->undoClick(nullptr);
-        else
-            f->undoMouseUp(mbRight);
-        EXPECT_EQ(list(mainst), c.want);
-        const std::vector<Bytes> undone = sent();
-        EXPECT_TRUE(soundingafter(undone, before).empty());
-        for (const Bytes &b : undone)
+        const PlayedEdit r = playedit(loop, 10, 60, [&] {
+            if (c.button == mbLeft)
+                f->undoClick(nullptr);
+            else
+                f->undoMouseUp(mbRight);
+            EXPECT_EQ(list(mainst), c.want);
+        });
+        ASSERT_TRUE(r.reached);
+        EXPECT_TRUE(soundingafter(r.sent, r.before).empty());
+        for (const Bytes &b : r.sent)
             EXPECT_GE(b[1], 11) << "a note-off for a note never played";
-        // A whole pass later, between the notes, nothing sounds.
-        mem->clearSent();
-        bool wrapped = false;
-        for (int i = 0; i < 1000 && !(wrapped && mp->mtimercnt == 60); ++i) {
-            const int was = mp->mtimercnt;
-            tick();
-            wrapped = wrapped || mp->mtimercnt < was;
-        }
-        ASSERT_TRUE(wrapped);
-        EXPECT_TRUE(soundingafter(sent()).empty());
+        EXPECT_TRUE(r.later.empty()) << "a pass later, between the notes";
     }
 }
 

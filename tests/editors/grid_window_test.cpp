@@ -361,6 +361,7 @@ TEST_F(GridWindow, UndoWhilePlayingLeavesNoNoteHanging)
          },
          mbLeft, false},
     };
+    const LoopUnderTest loop{[&] { tick(); }, mem, &mp->mtimercnt};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         freelist(mp->mf12st);
@@ -377,34 +378,21 @@ TEST_F(GridWindow, UndoWhilePlayingLeavesNoNoteHanging)
         g.undoButMouseUp(mbMiddle);
         c.edit(mainst);
         ::selfilter = c.selfilter;
-        mem->clearSent();
-        for (int i = 0; i < 500 && mp->mtimercnt < 10; ++i)
-            tick();
-        ASSERT_EQ(mp->mtimercnt, 10);
-        const auto before = soundingafter(sent());
-        mem->clearSent();
-        if (c.button == mbLeft)
-            g.undoButClick();
-        else
-            g.undoButMouseUp(mbRight);
-        std::vector<Node> got;
-        for (midifpointer p = mainst; p->link; p = p->link)
-            got.push_back({p->miditime, p->midinum, p->midion, p->midichan});
-        EXPECT_EQ(text(got), text(start));
-        const std::vector<Bytes> undone = sent();
-        EXPECT_TRUE(soundingafter(undone, before).empty());
-        for (const Bytes &b : undone)
+        const PlayedEdit r = playedit(loop, 10, 60, [&] {
+            if (c.button == mbLeft)
+                g.undoButClick();
+            else
+                g.undoButMouseUp(mbRight);
+            std::vector<Node> got;
+            for (midifpointer p = mainst; p->link; p = p->link)
+                got.push_back({p->miditime, p->midinum, p->midion, p->midichan});
+            EXPECT_EQ(text(got), text(start));
+        });
+        ASSERT_TRUE(r.reached);
+        EXPECT_TRUE(soundingafter(r.sent, r.before).empty());
+        for (const Bytes &b : r.sent)
             EXPECT_GE(b[1], 11) << "a note-off for a note never played";
-        // A whole pass later, between the notes, nothing sounds.
-        mem->clearSent();
-        bool wrapped = false;
-        for (int i = 0; i < 1000 && !(wrapped && mp->mtimercnt == 60); ++i) {
-            const int was = mp->mtimercnt;
-            tick();
-            wrapped = wrapped || mp->mtimercnt < was;
-        }
-        ASSERT_TRUE(wrapped);
-        EXPECT_TRUE(soundingafter(sent()).empty());
+        EXPECT_TRUE(r.later.empty()) << "a pass later, between the notes";
     }
     ::selfilter = false;
 }

@@ -224,46 +224,29 @@ TEST_F(MixTest, RightSelectThenClickMovesTheChannel)
 // their own note-offs.
 TEST_F(MixTest, MovingASoundingChannelLeavesNoNoteHanging)
 {
+    const LoopUnderTest loop{[&] { tick(); }, mem, &mp->mtimercnt};
     for (int source : {10, 3}) {
         SCOPED_TRACE(source);
         freelist(mp->mf12st);
         mp->mf12st = newlist();
-        midifpointer l = mp->mf12st;
-        add(l, 1, 36, true, 10);
-        add(l, 8, 36, false, 10);
-        add(l, 1, 15, true, 3);
-        add(l, 8, 15, false, 3);
-        add(l, 1, 60, true, 1);
-        add(l, 8, 60, false, 1);
-        mainst = l;
-        mainloop = 16;
-        storeplay = true;
+        for (auto [note, chan] : {std::pair{36, 10}, {15, 3}, {60, 1}})
+            for (bool on : {true, false})
+                add(mp->mf12st, on ? 1 : 8, note, on, chan);
+        playMain({}, 16);
         mp->mtimercnt = 0;
         vi->voiceinfookClick(nullptr);
-        mem->clearSent();
-        for (int i = 0; i < 100 && mp->mtimercnt < 4; ++i)
-            tick();
-        ASSERT_EQ(mp->mtimercnt, 4);
-        const auto before = soundingafter(sent());
-        ASSERT_TRUE(before.count({source, source == 10 ? 36 : 15}));
-        vi->labelMouseDown(mix::mainrow, source, mbRight, 0);
-        vi->labelMouseUp(mix::mainrow);
-        mem->clearSent();
-        vi->mainClick(11);
+        const PlayedEdit r = playedit(loop, 4, 12, [&] {
+            vi->labelMouseDown(mix::mainrow, source, mbRight, 0);
+            vi->labelMouseUp(mix::mainrow);
+            vi->mainClick(11);
+        });
+        ASSERT_TRUE(r.reached);
+        ASSERT_TRUE(r.before.count({source, source == 10 ? 36 : 15}));
         for (midifpointer p = mainst; p->link; p = p->link)
             ASSERT_NE(p->midichan, source) << "moved";
-        for (auto [c, n] : soundingafter(sent(), before))
+        for (auto [c, n] : soundingafter(r.sent, r.before))
             EXPECT_NE(c, source) << n;
-        // A pass later, between the notes, nothing sounds.
-        mem->clearSent();
-        bool wrapped = false;
-        for (int i = 0; i < 200 && !(wrapped && mp->mtimercnt == 12); ++i) {
-            const int was = mp->mtimercnt;
-            tick();
-            wrapped = wrapped || mp->mtimercnt < was;
-        }
-        ASSERT_TRUE(wrapped);
-        EXPECT_TRUE(soundingafter(sent()).empty());
+        EXPECT_TRUE(r.later.empty()) << "a pass later, between the notes";
     }
 }
 
