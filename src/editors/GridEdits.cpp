@@ -766,6 +766,8 @@ int deletehole(const Where &w, int first, int last, int section)
             forscope(w, true, [&](int32_t g) { hit = hit || (p->miditime >= g + first && p->miditime <= g + last); });
         if (!hit)
             continue;
+        // The note may sound; its note-off leaves the loop with it.
+        w.silence(p->midinum, p->midichan);
         findoffdlt(w, p->midinum, p->midichan, p->miditime);
         p->miditime = w.loop + parkadd;
         ++removed;

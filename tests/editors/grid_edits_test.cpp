@@ -408,8 +408,12 @@ TEST(GridEdits, DeleteChanHole)
     List l({{4, 60, true}, {6, 60, false}, {9, 62, true}, {20, 62, false}, {12, 64, true}, {16, 64, false},
             {28, 65, true}, {12, 64, true, 2}});
     Where w = where(l, 96, 24, 4, ch(1));
+    Offs offs;
+    w.off = offs.fn();
     EXPECT_EQ(deletehole(w, 4, 9, 0), 3);  // 4, 9 and 28 (second section)
     EXPECT_EQ(l.times(), (std::vector<int>{5096, 6096, 5096, 15, 7, 11, 5096, 12}));
+    // Each note taken out ends at once: the loop no longer plays its note-off.
+    EXPECT_EQ(offs.sent, (std::vector<std::pair<int, int>>{{60, 1}, {62, 1}, {65, 1}}));
     // d <= 0 changes nothing.
     List n({{4, 60, true}});
     Where wn = where(n, 96, 24, 4, ch(1));
