@@ -408,6 +408,9 @@ void toggledeleted(midifpointer list, const Member &m, int32_t loop, const NoteO
             n->midij = 0;
             n->proll = false;
         } else {
+            // Its note-off leaves the loop with it; the sweep after misses the lowest notes.
+            if (n->midion && off)
+                off(n->midinum, n->midichan);
             n->midij = static_cast<uint16_t>(n->miditime);
             n->miditime += loop + deloffset;
             n->proll = true;

@@ -286,9 +286,11 @@ TEST(AssemblyModel, NotesftRotatesPitchesAndOnFlagsTogether)
 
 TEST(AssemblyModel, MiddleClickOnAddTogglesDeletedNotesButChannelTen)
 {
-    List main{{5, 60, true, 3}, {6, 36, true, 10}, {0, 64, true, 3}};
+    List main{{5, 60, true, 3}, {6, 36, true, 10}, {0, 64, true, 3}, {9, 15, true, 3}, {12, 15, false, 3}};
     Offs offs;
     toggledeleted(main.head, {}, 96, offs.fn());
+    // Each deleted note-on ends at once: its note-off left the loop with it.
+    EXPECT_EQ(offs.sent, (std::vector<std::pair<int, int>>{{60, 3}, {64, 3}, {15, 3}}));
     EXPECT_EQ(main.at(0).miditime, 5 + 6096);
     EXPECT_TRUE(main.at(0).proll);
     EXPECT_EQ(main.at(1).miditime, 6);
