@@ -122,21 +122,39 @@ int insertcopy(midifpointer main, midifpointer slot, int c, int t, int32_t loop)
         return 0;
     edits::rewrites();
     int fnd = 0;
+    // A slot longer than the loop: a copied note-on whose note-off lies past the loop end takes
+    // that note-off too, wrapped into the loop, or it would sound on.
+    std::map<int, int> open;  // copied note-ons not yet closed, by pitch
+    auto takes = [&](const midiftype &s) {
+        if (s.midichan != c)
+            return false;
+        if (s.miditime <= loop)
+            return true;
+        return !s.midion && loop >= 1 && open[s.midinum] > 0;
+    };
+    auto put = [&](midiftype &m, const midiftype &s) {
+        putslotnote(m, s, c, t);
+        if (s.midion)
+            ++open[s.midinum];
+        else if (open[s.midinum] > 0)
+            --open[s.midinum];
+        if (m.miditime > loop)
+            m.miditime %= loop;
+        ++fnd;
+    };
     midifpointer m = main, s = slot;
     // Nodes parked beyond the loop are reused while the slot's notes of the channel come first.
     for (; m->link && s->link; m = m->link)
-        if (m->miditime > loop && s->midichan == c && s->miditime <= loop) {
-            putslotnote(*m, *s, c, t);
-            ++fnd;
+        if (m->miditime > loop && takes(*s)) {
+            put(*m, *s);
             s = s->link;
         }
     if (s->link && !m->link)
         for (; s->link; s = s->link)
-            if (s->midichan == c && s->miditime <= loop) {
-                putslotnote(*m, *s, c, t);
+            if (takes(*s)) {
+                put(*m, *s);
                 m->link = newnode();
                 m = m->link;
-                ++fnd;
             }
     return fnd;
 }
@@ -290,6 +308,13 @@ bool inrow(const midiftype &n, const RowOp &o)
 {
     return n.midichan == o.chan && n.miditime >= o.from && n.miditime <= o.to && belongs(n, o.m);
 }
+// A deleted note sits at loop + deloffset + its time; the downbeat's (time 0, midij 0) right
+// at loop + deloffset.
+bool isdeleted(const midiftype &n, int32_t loop)
+{
+    return n.miditime > loop + deloffset || (n.miditime == loop + deloffset && n.midij == 0);
+}
+
 bool octavematch(int num, int n)
 {
     return num == n || num == n + 12 || num == n - 12 || num == n + 24 || num == n - 24;
@@ -318,7 +343,7 @@ int undeletechann(midifpointer list, const RowOp &o, const NoteOff &off)
     edits::rewrites();
     int k = 0;
     for (midifpointer n = list; n && n->link; n = n->link) {
-        if (n->midichan != o.chan || !belongs(*n, o.m) || n->miditime <= o.loop + deloffset ||
+        if (n->midichan != o.chan || !belongs(*n, o.m) || !isdeleted(*n, o.loop) ||
             !octavematch(n->midinum, o.note))
             continue;
         if (n->midion && off)
@@ -376,13 +401,16 @@ void toggledeleted(midifpointer list, const Member &m, int32_t loop, const NoteO
         n->midimoveud = true;
         if (n->midichan == 10)
             continue;
-        if (n->miditime > loop + deloffset) {
+        if (isdeleted(*n, loop)) {
             if (n->midion && off)
                 off(n->midinum, n->midichan);
             n->miditime = n->midij;
             n->midij = 0;
             n->proll = false;
         } else {
+            // Its note-off leaves the loop with it; the sweep after misses the lowest notes.
+            if (n->midion && off)
+                off(n->midinum, n->midichan);
             n->midij = static_cast<uint16_t>(n->miditime);
             n->miditime += loop + deloffset;
             n->proll = true;

@@ -53,7 +53,8 @@ int noteclass(const voicetable &t, int n);
 // Whether the slot list has a node of channel c.
 bool slothas(midifpointer slot, int c);
 // Mode "1": copies the slot's notes of channel c (time within loop) into the Main list, first
-// into nodes parked beyond the loop, then appended; velocity 97, tag t. Returns notes copied.
+// into nodes parked beyond the loop, then appended; velocity 97, tag t. The note-off past the
+// loop end of a copied note comes along wrapped into the loop. Returns notes copied.
 int insertcopy(midifpointer main, midifpointer slot, int c, int t, int32_t loop);
 // Mode "2": the slot channel's rhythm (from scratch, the slot's copy) with the pitches of the
 // snapshot, cyclically, note-ons and note-offs apart. Appended; true when anything was added.

@@ -3,10 +3,12 @@
 #include "editors/GridEdits.h"
 #include "editors/GridHarmony.h"
 #include "editors/MixModel.h"
+#include "editors/UndoNotes.h"
 #include "shared/NoteList.h"
 
 #include <algorithm>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 namespace grid {
@@ -666,6 +668,9 @@ int duplicate(const Where &w, const Move &m)
         on.midion = true;
         midiftype off = on;
         off.miditime += 4;
+        // A note-off past the loop end would never play: the duplicate would sound on.
+        if (on.miditime >= 0 && on.miditime <= w.loop && off.miditime > w.loop)
+            off.miditime = wrapin(off.miditime, w.loop);
         off.midion = false;
         scratch.push_back(on);
         scratch.push_back(off);
@@ -761,6 +766,8 @@ int deletehole(const Where &w, int first, int last, int section)
             forscope(w, true, [&](int32_t g) { hit = hit || (p->miditime >= g + first && p->miditime <= g + last); });
         if (!hit)
             continue;
+        // The note may sound; its note-off leaves the loop with it.
+        w.silence(p->midinum, p->midichan);
         findoffdlt(w, p->midinum, p->midichan, p->miditime);
         p->miditime = w.loop + parkadd;
         ++removed;
@@ -833,10 +840,12 @@ Undo::Step Undo::full(midifpointer head, int32_t &loop, const NoteOff &off, bool
     if (!copy_ || !head || head != source_)
         return s;
     refill(redo_, head);
+    const edits::NoteOff played = undonotes::played(off);
+    undonotes::silencebeyond(head, listcount(copy_), played);
     edits::RestoreOpts o;
     o.fields = edits::Fields::Full;
     o.setmove = false;
-    o.off = off;
+    o.off = played;
     s.r = edits::restore(head, copy_, o);
     s.done = true;
     if (loopnumbu != 0) {
@@ -856,28 +865,35 @@ Undo::Step Undo::chans(const Where &w, bool add, const NoteOff &off, bool redo)
     if (!copy_ || !w.head || w.head != source_)
         return s;
     refill(redo_, w.head);
-    int copylen = 0;
-    for (midifpointer p = copy_; p && p->link; p = p->link)
-        ++copylen;
-    // restore asks the copy's nodes first (copylen calls), then the list's nodes beyond it.
-    int calls = 0;
+    // While a selection exists the list node at the copy node's place decides (past the
+    // list's end, the copy node's own mark).
+    std::unordered_map<const midiftype *, const midiftype *> at;
+    for (midifpointer c = copy_, l = w.head; c->link; c = c->link, l = l->link ? l->link : l)
+        at[c] = l->link ? l : c;
+    auto inrange = [&w](const midiftype &n) {
+        return chanHas(w.chans, n.midichan) && n.miditime >= w.from && n.miditime <= w.to;
+    };
+    const auto back = undonotes::wholenotes(
+        copy_, [&](const midiftype &n) { return inrange(n) && (!w.selfilter || at.at(&n)->proll); });
     edits::RestoreOpts o;
     o.fields = edits::Fields::Full;
     o.setmove = false;
-    o.off = off;
+    o.off = undonotes::played(off);
     o.loop = w.loop;
+    // Copy nodes as decided; list nodes behind the copy's length leave the loop under "Add".
     o.pass = [&](const midiftype &n) {
-        if (++calls <= copylen)
-            return chanHas(w.chans, n.midichan) && n.miditime >= w.from && n.miditime <= w.to &&
-                   (!w.selfilter || n.proll);
+        if (at.count(&n))
+            return back.count(&n) > 0;
         return add && chanHas(w.chans, n.midichan);
     };
     s.r = edits::restore(w.head, copy_, o);
     s.done = true;
-    if (redo)
+    if (redo) {
+        const auto mine = undonotes::wholenotes(redo_, inrange);
         for (midifpointer r = redo_, c = copy_; r && r->link && c && c->link; r = r->link, c = c->link)
-            if (chanHas(w.chans, r->midichan) && r->miditime >= w.from && r->miditime <= w.to)
+            if (mine.count(r))
                 edits::copyfields(*c, *r, edits::Fields::Full);
+    }
     return s;
 }
 

@@ -3,6 +3,8 @@
 #include "player/ListEdits.h"
 #include "mainwindow/KeyModes.h"
 
+#include <bitset>
+
 namespace mix {
 
 namespace {
@@ -77,8 +79,17 @@ void channeloffs(midifpointer list, int ch, const std::function<void(const midif
     });
 }
 
-void movechannel(midifpointer list, int src, int dst)
+void movechannel(midifpointer list, int src, int dst, const OffFn &off)
 {
+    if (src != dst && off) {
+        std::bitset<128> ended;
+        each(list, [&](midiftype &n) {
+            if (n.midichan == src && n.midion && n.midinum >= 11 && n.midinum <= 127 && !ended[size_t(n.midinum)]) {
+                ended.set(size_t(n.midinum));
+                off(n.midinum, 0, src);
+            }
+        });
+    }
     edits::rewrites();
     each(list, [&](midiftype &n) {
         if (n.midichan == src)

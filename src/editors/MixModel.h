@@ -54,8 +54,9 @@ using OffFn = std::function<void(int note, int vel, int chan)>;
 void unmute(midifpointer list, int ch);
 // Every note-off node of channel ch with a note above 20 (the blue channel's note-offs).
 void channeloffs(midifpointer list, int ch, const std::function<void(const midiftype &)> &off);
-// Moves every event of channel src to dst.
-void movechannel(midifpointer list, int src, int dst);
+// Moves every event of channel src to dst. The notes of src that may sound end first (off with
+// velocity 0, once per pitch): their note-offs will go out on dst.
+void movechannel(midifpointer list, int src, int dst, const OffFn &off);
 // One-tick time shift of channel ch within 0..loop (events beyond loop + 1 stay).
 void timeshift(midifpointer list, int ch, int32_t loop, bool up);
 

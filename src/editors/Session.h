@@ -148,6 +148,7 @@ public:
     void copymf();
     void Undo1Click();
     void Undo1forchans();
+    edits::Pass chanpass() const;
     void undoClick(TObject *Sender);
     void undoMouseUp(TMouseButton Button);
     bool prundo() const;  // the Grid window's prundo

@@ -2,6 +2,7 @@
 // restores go through the loop edits' routines with the channel-undo fields. The undo copy
 // remembers the list it came from and is never written into another one.
 #include "editors/Session.h"
+#include "editors/UndoNotes.h"
 #include "editors/pianorollUnit.h"
 
 #include "generator/Unit2.h"
@@ -11,7 +12,10 @@
 #include "shared/NoteList.h"
 
 namespace {
-edits::NoteOff offfn() { return [](int n, int c) { LayoutForm->NoteOff(n, 0, c); }; }
+edits::NoteOff offfn()
+{
+    return undonotes::played([](int n, int c) { LayoutForm->NoteOff(n, 0, c); });
+}
 }  // namespace
 
 void TSessionForm::Cop2chan()
@@ -44,6 +48,7 @@ void TSessionForm::Undo1Click()
     allnotesoff();
     auto hold = holdclock();
     storeplay = false;
+    undonotes::silencebeyond(list, listcount(mfcop2st), offfn());
     edits::RestoreOpts o;
     o.fields = edits::Fields::Chan;
     o.off = offfn();
@@ -59,32 +64,26 @@ void TSessionForm::Undo1forchans()
     midifpointer list = selectedlist();
     if (!list || list != undosource)
         return;
-    Tmidiplayer *mp = midiplayer;
     allnotesoff();
     auto hold = holdclock();
     storeplay = false;
-    const chanset32 chans = mp->chanset;
-    const int32_t from = mp->loopfromvar, to = mp->looptovar;
     edits::RestoreOpts o;
     o.fields = edits::Fields::Chan;
     o.off = offfn();
     o.loop = mainloop;
-    o.pass = [chans, from, to](const midiftype &n) {
-        return chanHas(chans, n.midichan) && n.miditime >= from && n.miditime <= to;
-    };
+    const auto back = undonotes::wholenotes(mfcop2st, chanpass());
+    o.pass = [&back](const midiftype &n) { return back.count(&n) > 0; };
     const int keep = listcount(mfcop2st);
     edits::restore(list, mfcop2st, o);
     // The list ends where the copy ends, whatever the channels of the nodes behind it.
+    undonotes::silencebeyond(list, keep, offfn());
     midifpointer n = list;
     for (int i = 0; i < keep && n->link; ++i)
         n = n->link;
     if (n->link) {
         std::vector<midifpointer> freed;
-        for (midifpointer p = n->link; p; p = p->link) {
-            if (p->link && p->midion && p->midinum > 0)
-                LayoutForm->NoteOff(p->midinum, 0, p->midichan);
+        for (midifpointer p = n->link; p; p = p->link)
             freed.push_back(p);
-        }
         freelist(n->link);
         *n = midiftype{};
         Tmidiplayer::forgetfreed(freed);
@@ -113,16 +112,16 @@ void TSessionForm::undoMouseUp(TMouseButton Button)
     }
     if (Button != mbRight || midiplayer->repeatbool)
         return;
-    Tmidiplayer *mp = midiplayer;
     Generate->docopchan = true;
     const bool own = selectedlist() == undosource;
     copymf();
     Undo1forchans();
     if (own && (storeplay || playpause) && !prundo()) {
         // The restored part of the undo copy takes the state it replaced.
+        const auto back = undonotes::wholenotes(mfcopst, chanpass());
         midifpointer u = mfcop2st, r = mfcopst;
         for (; u->link && r->link; u = u->link, r = r->link)
-            if (chanHas(mp->chanset, r->midichan) && r->miditime >= mp->loopfromvar && r->miditime <= mp->looptovar)
+            if (back.count(r))
                 edits::copyfields(*u, *r, edits::Fields::Chan);
         if (u->link) {
             freelist(u->link);
@@ -130,6 +129,16 @@ void TSessionForm::undoMouseUp(TMouseButton Button)
         }
     }
     allnotesoff();
+}
+
+// What the channel undo covers: a note-on of Player 1's selected channels in its section.
+edits::Pass TSessionForm::chanpass() const
+{
+    const chanset32 chans = midiplayer->chanset;
+    const int32_t from = midiplayer->loopfromvar, to = midiplayer->looptovar;
+    return [chans, from, to](const midiftype &n) {
+        return chanHas(chans, n.midichan) && n.miditime >= from && n.miditime <= to;
+    };
 }
 
 // The Grid's undo keeps the Assembly's redo out of the undo copy.

@@ -874,7 +874,7 @@ void Tvoiceinfo::mvchan(int source, int target)
 {
     pianoroll->Cop2chan();
     if (!m.VcUpDnused && m.row(mix::mainrow).colour[source] != Colour::gray) {
-        mix::movechannel(mainst, source, target);
+        mix::movechannel(mainst, source, target, noteoff);
         m.row(mix::mainrow).colour[target] = Colour::yellow;
         m.row(mix::mainrow).colour[source] = Colour::gray;
         chanset32 &cs = p2active ? zmidiplayer->chanset : midiplayer->chanset;
@@ -901,7 +901,7 @@ void Tvoiceinfo::mvchan2(int source, int target)
         if (kb->acctrig->Checked() && kb->trigaccf)
             keyboard();
         PlayerSets A = activeplayer();
-        mix::movechannel(A.acclist, source, target);
+        mix::movechannel(A.acclist, source, target, noteoff);
         m.row(mix::accrow).colour[target] = Colour::yellow;
         m.row(mix::accrow).colour[source] = Colour::gray;
         A.chans2used = (A.chans2used & ~bit(source)) | bit(target);
@@ -919,7 +919,7 @@ void Tvoiceinfo::mvchan3(int source, int target)
 {
     pianoroll->Cop2chan();
     if (!p2active && !m.VcUpDnused && m.row(mix::acc2row).colour[source] != Colour::gray) {
-        mix::movechannel(midiplayer->ntrlst, source, target);
+        mix::movechannel(midiplayer->ntrlst, source, target, noteoff);
         m.row(mix::acc2row).colour[target] = Colour::yellow;
         m.row(mix::acc2row).colour[source] = Colour::gray;
         midiplayer->chanset3 = (midiplayer->chanset3 & ~bit(source)) | bit(target);

@@ -133,6 +133,12 @@ TEST(AssemblyModel, ModeOneCopiesTheSlotChannelIntoParkedNodesThenAppends)
     List late{{200, 70, true, 4}};
     EXPECT_EQ(insertcopy(main.head, late.head, 4, 5, 96), 0);
     EXPECT_EQ(main.nodes(), want);
+    // A slot longer than the loop: a copied note ending past the loop end ends after the wrap
+    // (else it would sound on); the note-off of a note left out stays out.
+    List longer{{90, 72, true, 6}, {100, 72, false, 6}, {120, 74, true, 6}, {130, 74, false, 6}};
+    List main2{{0, 60, true, 1, 1}};
+    EXPECT_EQ(insertcopy(main2.head, longer.head, 6, 5, 96), 2);
+    EXPECT_EQ(main2.nodes(), (std::vector<N>{{0, 60, true, 1, 1}, {90, 72, true, 6, 5}, {4, 72, false, 6, 5}}));
 }
 
 TEST(AssemblyModel, ModeTwoTakesSnapshotPitchesCyclicallyAndClosesEachNote)
@@ -227,6 +233,12 @@ TEST(AssemblyModel, DeleteCatchesOctavesAndUndeleteRestoresTheTime)
     EXPECT_EQ(main.at(1).miditime, 14);
     EXPECT_EQ(main.at(2).miditime, 20);
     EXPECT_EQ(main.at(0).midij, 0);
+    // A note on the downbeat comes back too (its saved time is 0).
+    List down{{0, 60, true, 3}, {8, 60, false, 3}};
+    EXPECT_EQ(deletechann(down.head, o, offs.fn()), 2);
+    EXPECT_EQ(undeletechann(down.head, o, offs.fn()), 2);
+    EXPECT_EQ(down.at(0).miditime, 0);
+    EXPECT_EQ(down.at(1).miditime, 8);
 }
 
 TEST(AssemblyModel, PlussoffTakesOnlyTheExactNoteAndSelectToggles)
@@ -274,15 +286,19 @@ TEST(AssemblyModel, NotesftRotatesPitchesAndOnFlagsTogether)
 
 TEST(AssemblyModel, MiddleClickOnAddTogglesDeletedNotesButChannelTen)
 {
-    List main{{5, 60, true, 3}, {6, 36, true, 10}};
+    List main{{5, 60, true, 3}, {6, 36, true, 10}, {0, 64, true, 3}, {9, 15, true, 3}, {12, 15, false, 3}};
     Offs offs;
     toggledeleted(main.head, {}, 96, offs.fn());
+    // Each deleted note-on ends at once: its note-off left the loop with it.
+    EXPECT_EQ(offs.sent, (std::vector<std::pair<int, int>>{{60, 3}, {64, 3}, {15, 3}}));
     EXPECT_EQ(main.at(0).miditime, 5 + 6096);
     EXPECT_TRUE(main.at(0).proll);
     EXPECT_EQ(main.at(1).miditime, 6);
+    EXPECT_EQ(main.at(2).miditime, 6096);
     toggledeleted(main.head, {}, 96, offs.fn());
     EXPECT_EQ(main.at(0).miditime, 5);
     EXPECT_FALSE(main.at(0).proll);
+    EXPECT_EQ(main.at(2).miditime, 0) << "the downbeat note comes back";
 }
 
 // ---------------------------------------------------------------- drag step

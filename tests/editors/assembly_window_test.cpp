@@ -4,6 +4,7 @@
 #include "player/PlayerFixture.h"
 
 #include "editors/Session.h"
+#include "editors/sounding.h"
 #include "keyboard/piangraph.h"
 #include "midi/layout.h"
 #include "generator/GenLinks.h"
@@ -81,7 +82,7 @@ protected:
         return v;
     }
     // The Main list of slot 1 playing on channel 1; its notes movable.
-    void play(std::initializer_list<N> nodes, int loop = 96)
+    void play(const std::vector<N> &nodes, int loop = 96)
     {
         midifpointer l = mp->mf12st;
         for (const N &x : nodes) {
@@ -735,6 +736,72 @@ TEST_F(AssemblyTest, UndoWritesOnlyIntoTheListItCameFrom)
     mainst->midinum = 90;
     f->undoClick(nullptr);
     EXPECT_EQ(mainst->midinum, 60);
+}
+
+// An undo while the loop plays: every note the loop started before it ends, the loop plays on
+// with whole notes, and no note-off goes to a note the players never sound.
+TEST_F(AssemblyTest, UndoWhilePlayingLeavesNoNoteHanging)
+{
+    struct Case {
+        const char *name;
+        std::vector<N> start;                        // the list at the undo point
+        std::function<void(midifpointer)> edit;      // the edit made after it
+        TMouseButton button;                         // left: full undo, right: channel undo
+        std::vector<N> want;                         // the list after the undo
+    };
+    const std::vector<Case> cases{
+        {"a channel add lengthened the list: drums and low notes are cut while sounding",
+         {{0, 60, true, 1, 1}, {40, 60, false, 1, 1}},
+         [&](midifpointer l) {
+             add(l, 2, 36, true, 10);
+             add(l, 30, 36, false, 10);
+             add(l, 2, 15, true, 2);
+             add(l, 30, 15, false, 2);
+         },
+         mbLeft,
+         {{0, 60, true, 1, 1}, {40, 60, false, 1, 1}}},
+        {"a note moved whole, its note-off beyond the section: the note is restored whole",
+         {{0, 60, true, 1, 1}, {40, 60, false, 1, 1}, {4, 36, true, 10, 1}, {44, 36, false, 10, 1}},
+         [](midifpointer l) {
+             for (midifpointer p = l; p->link; p = p->link)
+                 p->midinum = static_cast<int16_t>(p->midinum + 2);
+         },
+         mbRight,
+         {{0, 60, true, 1, 1}, {40, 60, false, 1, 1}, {4, 36, true, 10, 1}, {44, 36, false, 10, 1}}},
+        {"a muted note-on is overwritten: nothing for note 0",
+         {{0, 60, true, 1, 1}, {40, 60, false, 1, 1}},
+         [](midifpointer l) {
+             l->tmpnum = l->midinum;
+             l->midinum = 0;
+         },
+         mbLeft,
+         {{0, 60, true, 1, 1}, {40, 60, false, 1, 1}}},
+    };
+    const LoopUnderTest loop{[&] { tick(); }, mem, &mp->mtimercnt};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        freelist(mp->mf12st);
+        mp->mf12st = newlist();
+        play(c.start);
+        mp->chanset = (1u << 1) | (1u << 10) | (1u << 2);
+        mp->loopfromvar = 0;  // the channel undo restores the notes starting in 0..30
+        mp->looptovar = 30;
+        mp->mtimercnt = 0;
+        f->undoMouseUp(mbMiddle);
+        c.edit(mainst);
+        const PlayedEdit r = playedit(loop, 10, 60, [&] {
+            if (c.button == mbLeft)
+                f->undoClick(nullptr);
+            else
+                f->undoMouseUp(mbRight);
+            EXPECT_EQ(list(mainst), c.want);
+        });
+        ASSERT_TRUE(r.reached);
+        EXPECT_TRUE(soundingafter(r.sent, r.before).empty());
+        for (const Bytes &b : r.sent)
+            EXPECT_GE(b[1], 11) << "a note-off for a note never played";
+        EXPECT_TRUE(r.later.empty()) << "a pass later, between the notes";
+    }
 }
 
 TEST_F(AssemblyTest, EveryListRewriteRunsWithTheClockHeld)

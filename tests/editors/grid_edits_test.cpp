@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace grid;
@@ -345,6 +346,11 @@ TEST(GridEdits, CutMoveAndDuplicateTheSelection)
     EXPECT_TRUE(d[5].proll && d[7].proll);
     EXPECT_TRUE(d[0].proll);  // nothing deselected
     EXPECT_FALSE(d[6].proll);
+    // A duplicate that plays near the loop end ends after the wrap, as a moved note does.
+    List de({{92, 60, true, 1, 90, true}, {95, 60, false}});
+    Where wde = where(de, 96, 96, 1, ch(1));
+    duplicate(wde, one);
+    EXPECT_EQ(de.times(), (std::vector<int>{92, 95, 0, 93, 1}));
 
     // Cut: the note-ons leave, the note-offs stay.
     EXPECT_EQ(cutselected(wd), 4);
@@ -402,8 +408,12 @@ TEST(GridEdits, DeleteChanHole)
     List l({{4, 60, true}, {6, 60, false}, {9, 62, true}, {20, 62, false}, {12, 64, true}, {16, 64, false},
             {28, 65, true}, {12, 64, true, 2}});
     Where w = where(l, 96, 24, 4, ch(1));
+    Offs offs;
+    w.off = offs.fn();
     EXPECT_EQ(deletehole(w, 4, 9, 0), 3);  // 4, 9 and 28 (second section)
     EXPECT_EQ(l.times(), (std::vector<int>{5096, 6096, 5096, 15, 7, 11, 5096, 12}));
+    // Each note taken out ends at once: the loop no longer plays its note-off.
+    EXPECT_EQ(offs.sent, (std::vector<std::pair<int, int>>{{60, 1}, {62, 1}, {65, 1}}));
     // d <= 0 changes nothing.
     List n({{4, 60, true}});
     Where wn = where(n, 96, 24, 4, ch(1));
@@ -439,7 +449,12 @@ TEST(GridUndo, FullUndoRedoAndTheLoopLength)
     ASSERT_TRUE(s.done);
     EXPECT_EQ(l.size(), 2);
     EXPECT_EQ(loop, 96);
-    EXPECT_EQ(offs.sent.size(), 1u);  // the note-on overwritten
+    // The note-on overwritten and the two cut.
+    std::vector<std::pair<int, int>> want{{62, 1}, {64, 1}, {60, 1}};
+    std::vector<std::pair<int, int>> got = offs.sent;
+    std::sort(got.begin(), got.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(got, want);
     // Redo: a second undo brings the notes back.
     s = u.full(l.head, loop, nullptr, true);
     EXPECT_EQ(l.size(), added);

@@ -5,6 +5,7 @@
 #include "controls/Forms.h"
 #include "editors/mmoveunit.h"
 #include "editors/pianorollUnit.h"
+#include "editors/sounding.h"
 #include "player/PlayerReplace.h"
 #include "player/ClockHold.h"
 #include "player/ListEdits.h"
@@ -302,6 +303,98 @@ TEST_F(GridWindow, AddByClickThenUndoAndRedo)
     for (midifpointer p = mainst; p && p->link; p = p->link)
         n += p->midinum == 62;
     EXPECT_EQ(n, 2);
+}
+
+// Undo while the loop plays: every note the loop started before it ends, the loop plays on
+// with whole notes, and no note-off goes to a note the players never sound.
+TEST_F(GridWindow, UndoWhilePlayingLeavesNoNoteHanging)
+{
+    struct Node {
+        int t, num;
+        bool on;
+        int ch;
+        bool operator==(const Node &) const = default;
+        std::string str() const
+        {
+            return "{t" + std::to_string(t) + " n" + std::to_string(num) + (on ? " on" : " off") + " ch" +
+                   std::to_string(ch) + "}";
+        }
+    };
+    auto text = [](const std::vector<Node> &v) {
+        std::string s;
+        for (const Node &n : v)
+            s += n.str();
+        return s;
+    };
+    struct Case {
+        const char *name;
+        std::function<void(midifpointer)> edit;  // the edit made after the copy
+        TMouseButton button;                     // left: full undo, right: channels and range
+        bool selfilter;
+    };
+    const std::vector<Node> start{{0, 60, true, 1}, {40, 60, false, 1}, {4, 36, true, 10}, {44, 36, false, 10}};
+    auto raise = [](midifpointer l) {
+        for (midifpointer p = l; p->link; p = p->link)
+            p->midinum = int16_t(p->midinum + 2);
+    };
+    const std::vector<Case> cases{
+        {"adds lengthened the list: drums and low notes are cut while sounding",
+         [](midifpointer l) {
+             add(l, 2, 38, true, 10);
+             add(l, 30, 38, false, 10);
+             add(l, 2, 15, true, 2);
+             add(l, 30, 15, false, 2);
+         },
+         mbLeft, false},
+        {"notes moved whole, their note-offs beyond the range: restored whole", raise, mbRight, false},
+        {"a selection made after the copy: the selected list notes are restored",
+         [&](midifpointer l) {
+             raise(l);
+             for (midifpointer p = l; p->link; p = p->link)
+                 p->proll = p->midion;
+         },
+         mbRight, true},
+        {"a muted note-on is overwritten: nothing for note 0",
+         [](midifpointer l) {
+             l->tmpnum = l->midinum;
+             l->midinum = 0;
+         },
+         mbLeft, false},
+    };
+    const LoopUnderTest loop{[&] { tick(); }, mem, &mp->mtimercnt};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        freelist(mp->mf12st);
+        mp->mf12st = newlist();
+        for (const Node &n : start)
+            add(mp->mf12st, n.t, n.num, n.on, n.ch);
+        playMain({}, 96);
+        mp->buttnon = 1;
+        mp->chansetpr = (1u << 1) | (1u << 10) | (1u << 2);
+        mp->loopfromvar = 0;  // the channel undo restores the notes starting in 0..30
+        mp->looptovar = 30;
+        mp->mtimercnt = 0;
+        ::selfilter = false;
+        g.undoButMouseUp(mbMiddle);
+        c.edit(mainst);
+        ::selfilter = c.selfilter;
+        const PlayedEdit r = playedit(loop, 10, 60, [&] {
+            if (c.button == mbLeft)
+                g.undoButClick();
+            else
+                g.undoButMouseUp(mbRight);
+            std::vector<Node> got;
+            for (midifpointer p = mainst; p->link; p = p->link)
+                got.push_back({p->miditime, p->midinum, p->midion, p->midichan});
+            EXPECT_EQ(text(got), text(start));
+        });
+        ASSERT_TRUE(r.reached);
+        EXPECT_TRUE(soundingafter(r.sent, r.before).empty());
+        for (const Bytes &b : r.sent)
+            EXPECT_GE(b[1], 11) << "a note-off for a note never played";
+        EXPECT_TRUE(r.later.empty()) << "a pass later, between the notes";
+    }
+    ::selfilter = false;
 }
 
 TEST_F(GridWindow, PlayerDrawsPlayedNotesIntoTheShownGrid)

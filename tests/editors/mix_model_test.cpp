@@ -154,7 +154,7 @@ TEST(MixDelete, SoloTakesOutUnselectedNoteOnsOnly)
 TEST(MixChannel, MoveShiftAndUnmute)
 {
     List l({{0, 60, true, 4}, {20, 60, false, 4}, {21, 62, true, 4}, {22, 62, false, 4}, {3, 0, true, 5, 90, 67}});
-    movechannel(l.head, 4, 6);
+    movechannel(l.head, 4, 6, nullptr);
     EXPECT_EQ(l[0].midichan, 6);
     EXPECT_EQ(l[3].midichan, 6);
     EXPECT_EQ(l[4].midichan, 5);

@@ -4,6 +4,7 @@
 
 #include "arps/Arp.h"
 #include "editors/Slicers.h"
+#include "editors/sounding.h"
 #include "editors/voiceinfoUnit.h"
 #include "player/ChanMerge.h"
 #include "player/PlayerLinkControls.h"
@@ -216,6 +217,37 @@ TEST_F(MixTest, RightSelectThenClickMovesTheChannel)
     vi->mainClick(1);
     EXPECT_EQ(chansOf(60), (std::vector<int>{1, 1}));
     EXPECT_EQ(sent().size(), 1515u);
+}
+
+// A channel moved while its notes sound: the notes end on the channel they started on,
+// drums and the lowest notes too (the all-notes-off sweep misses them); the others end at
+// their own note-offs.
+TEST_F(MixTest, MovingASoundingChannelLeavesNoNoteHanging)
+{
+    const LoopUnderTest loop{[&] { tick(); }, mem, &mp->mtimercnt};
+    for (int source : {10, 3}) {
+        SCOPED_TRACE(source);
+        freelist(mp->mf12st);
+        mp->mf12st = newlist();
+        for (auto [note, chan] : {std::pair{36, 10}, {15, 3}, {60, 1}})
+            for (bool on : {true, false})
+                add(mp->mf12st, on ? 1 : 8, note, on, chan);
+        playMain({}, 16);
+        mp->mtimercnt = 0;
+        vi->voiceinfookClick(nullptr);
+        const PlayedEdit r = playedit(loop, 4, 12, [&] {
+            vi->labelMouseDown(mix::mainrow, source, mbRight, 0);
+            vi->labelMouseUp(mix::mainrow);
+            vi->mainClick(11);
+        });
+        ASSERT_TRUE(r.reached);
+        ASSERT_TRUE(r.before.count({source, source == 10 ? 36 : 15}));
+        for (midifpointer p = mainst; p->link; p = p->link)
+            ASSERT_NE(p->midichan, source) << "moved";
+        for (auto [c, n] : soundingafter(r.sent, r.before))
+            EXPECT_NE(c, source) << n;
+        EXPECT_TRUE(r.later.empty()) << "a pass later, between the notes";
+    }
 }
 
 TEST_F(MixTest, TimeShiftAndPitchStepOfTheSelectedChannel)
