@@ -195,8 +195,10 @@ struct TmOnly {
 };
 // Rotates the times of the channel's note-ons, then of its note-offs; false when nothing ran.
 bool tmonly(midifpointer list, const TmOnly &o);
-// Scales the times of channel c (not in mixbset); the loop length stays.
-int stretchcom(midifpointer list, int c, chanset32 mixbset, int sections, bool compress);
+// Scales the times of channel c (not in mixbset); the loop length stays. Nodes parked at
+// loop + removeend or later (removed, deleted, closing nodes) stay: a compress would pull them
+// back into the loop.
+int stretchcom(midifpointer list, int c, chanset32 mixbset, int sections, bool compress, int32_t loop);
 
 // ---------------------------------------------------------------- channel add
 

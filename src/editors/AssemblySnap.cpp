@@ -171,13 +171,13 @@ bool tmonly(midifpointer list, const TmOnly &o)
     return true;
 }
 
-int stretchcom(midifpointer list, int c, chanset32 mixbset, int sections, bool compress)
+int stretchcom(midifpointer list, int c, chanset32 mixbset, int sections, bool compress, int32_t loop)
 {
     edits::rewrites();
     std::vector<midifpointer> moved;
     for (midifpointer n = list; n && n->link; n = n->link) {
         n->pld = false;
-        if (n->midichan == c && !chanHas(mixbset, n->midichan)) {
+        if (n->midichan == c && !chanHas(mixbset, n->midichan) && n->miditime < loop + removeend) {
             n->midii = static_cast<uint16_t>(edits::stretchtime(n->miditime, sections, compress));
             moved.push_back(n);
         }

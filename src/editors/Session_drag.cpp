@@ -274,7 +274,7 @@ void TSessionForm::Tmonly(bool up)
 void TSessionForm::StretchCom(bool compress)
 {
     auto hold = holdclock();
-    assembly::stretchcom(selectedlist(), ACol, PianoGraph->mixbset, midiplayer->sectionsdiv(), compress);
+    assembly::stretchcom(selectedlist(), ACol, PianoGraph->mixbset, midiplayer->sectionsdiv(), compress, mainloop);
 }
 
 // ---------------------------------------------------------------- channel add

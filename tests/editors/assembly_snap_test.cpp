@@ -177,7 +177,7 @@ TEST(AssemblySnap, StretchAndCompressKeepTheLoop)
         {4, false, {0, 72, 144}}, {4, true, {0, 36, 72}}, {1, true, {0, 16, 32}}};
     for (const auto &[sections, compress, want] : cases) {
         Owned l{build({{0, 60, true, 5}, {48, 60, false, 5}, {96, 62, true, 5}, {96, 62, true, 6}})};
-        EXPECT_EQ(stretchcom(l.h, 5, 0, sections, compress), 3);
+        EXPECT_EQ(stretchcom(l.h, 5, 0, sections, compress, 96), 3);
         std::vector<int> got;
         for (midifpointer p = l.h; p->link; p = p->link)
             if (p->midichan == 5)
@@ -186,7 +186,15 @@ TEST(AssemblySnap, StretchAndCompressKeepTheLoop)
         EXPECT_EQ(l.h->link->link->link->miditime, 96) << "other channels stay";
     }
     Owned m{build({{96, 60, true, 5}})};
-    EXPECT_EQ(stretchcom(m.h, 5, 1u << 5, 4, false), 0) << "a Mix-muted channel stays";
+    EXPECT_EQ(stretchcom(m.h, 5, 1u << 5, 4, false, 96), 0) << "a Mix-muted channel stays";
+    // Removed and deleted notes stay out of the loop however often the channel is compressed;
+    // a note a stretch pushed past the loop end comes back.
+    Owned r{build({{5096, 60, true, 5}, {6130, 62, true, 5}, {40, 60, false, 5}, {144, 64, true, 5}})};
+    for (int i = 0; i < 20; ++i)
+        stretchcom(r.h, 5, 0, 4, true, 96);
+    EXPECT_EQ(r.h->miditime, 5096);
+    EXPECT_EQ(r.h->link->miditime, 6130);
+    EXPECT_LT(r.h->link->link->link->miditime, 96);
 }
 
 namespace {
