@@ -412,7 +412,8 @@ TEST(ComboBox, ABoxInAHiddenWindowReadsAndShowsAsOneOnScreen)
 {
     using Op = std::function<void(TComboBox &)>;
     auto add = [](std::initializer_list<const char *> items) {
-        return Op([items](TComboBox &b) {
+        // The list's array lives only as long as the call: the step keeps a copy.
+        return Op([items = std::vector<const char *>(items)](TComboBox &b) {
             for (const char *s : items)
                 b.Items().Add(s);
         });
