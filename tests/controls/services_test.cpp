@@ -487,4 +487,14 @@ TEST(Controls, HiddenLabelsMeasureOnlyWhenTheirSizeIsNeeded)
     EXPECT_GT(w, made.width());
     EXPECT_EQ(l.widget()->size(), QSize(w, l.Height()));
     EXPECT_EQ(l.widget()->pos(), QPoint(50, 20));
+
+    // One made in a window already polished but not on screen waits too, and takes its size
+    // when the window is shown.
+    f.widget()->grab();
+    TLabel late(&f, "late");
+    late.setCaption(l.Caption());
+    late.Font().setSize(16);
+    EXPECT_EQ(late.widget()->size(), made);
+    f.Show();
+    EXPECT_EQ(late.widget()->size(), l.widget()->size());
 }
