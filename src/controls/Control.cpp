@@ -497,6 +497,7 @@ void TControl::setParent(TControl *p)
     }
     parent_ = p;
     p->children_.push_back(this);
+    settle();
     if (QWidget *w = widget()) {
         const bool wasHidden = w->isHidden();
         const QRect g = w->geometry();
@@ -631,8 +632,33 @@ void TControl::setShowHint(bool b)
 
 int TControl::Left() const { return widget() ? widget()->x() : 0; }
 int TControl::Top() const { return widget() ? widget()->y() : 0; }
-int TControl::Width() const { return widget() ? widget()->width() : 0; }
-int TControl::Height() const { return widget() ? widget()->height() : 0; }
+int TControl::Width() const
+{
+    settle();
+    return widget() ? widget()->width() : 0;
+}
+
+int TControl::Height() const
+{
+    settle();
+    return widget() ? widget()->height() : 0;
+}
+
+void TControl::setLeft(int v)
+{
+    if (sizePending_ && widget())
+        widget()->move(v, widget()->y());
+    else
+        setBounds(v, Top(), Width(), Height());
+}
+
+void TControl::setTop(int v)
+{
+    if (sizePending_ && widget())
+        widget()->move(widget()->x(), v);
+    else
+        setBounds(Left(), v, Width(), Height());
+}
 
 void TControl::setBounds(int l, int t, int w, int h)
 {
@@ -697,12 +723,14 @@ void TControl::Realign()
 
 int TControl::ClientWidth() const
 {
+    settle();
     QWidget *c = clientWidget();
     return c ? c->width() : 0;
 }
 
 int TControl::ClientHeight() const
 {
+    settle();
     QWidget *c = clientWidget();
     return c ? c->height() : 0;
 }

@@ -55,8 +55,9 @@ public:
     int Top() const;
     int Width() const;
     int Height() const;
-    void setLeft(int v) { setBounds(v, Top(), Width(), Height()); }
-    void setTop(int v) { setBounds(Left(), v, Width(), Height()); }
+    // A move keeps a size still to be worked out pending: the move alone needs no measure.
+    void setLeft(int v);
+    void setTop(int v);
     void setWidth(int v) { setBounds(Left(), Top(), v, Height()); }
     void setHeight(int v) { setBounds(Left(), Top(), Width(), v); }
     virtual void setBounds(int l, int t, int w, int h);
@@ -165,6 +166,14 @@ protected:
     void setDefaultColor(TColor c) { color_ = defaultColor_ = c; }
     void runClick() { if (OnClick) OnClick(this); }
     static TShiftState currentShift();
+    // A control whose size waits for a costly measure (an auto-sized label in a window not yet
+    // polished) sets sizePending_; every read of its size first settles it through settleSize.
+    virtual void settleSize() {}
+    void settle() const
+    {
+        if (sizePending_)
+            const_cast<TControl *>(this)->settleSize();
+    }
 
     TControl *parent_ = nullptr;
     std::vector<TControl *> children_;
@@ -181,6 +190,7 @@ protected:
     TPopupMenu *popup_ = nullptr;
     bool pressedLeft_ = false;
     bool mouseDown_ = false;  // a button is held over the control (set before the widget sees it)
+    bool sizePending_ = false;
     ControlBridge *bridge_ = nullptr;
 
 private:

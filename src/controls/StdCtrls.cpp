@@ -413,12 +413,39 @@ int textHeight(const QFont &f)
     return h;
 }
 
+// Keeps what the auto size is to be worked out from (caption and font as they were when the size
+// would have been taken) until it is needed, and settles it when first polished.
+class TLabelWidget : public QLabel {
+public:
+    TLabelWidget(TLabel *owner, QWidget *parent) : QLabel(parent), owner_(owner) {}
+    bool event(QEvent *e) override
+    {
+        if (owner_ && e->type() == QEvent::Polish)
+            owner_->settle();
+        return QLabel::event(e);
+    }
+    TLabel *owner_;
+    QString measureText;
+    QFont measureFont;
+};
+
+static TLabelWidget *labelOf(const TLabel *l)
+{
+    return static_cast<TLabelWidget *>(l->widget());
+}
+
 TLabel::TLabel(TControl *parent, const std::string &name) : TControl(parent, name)
 {
-    auto *l = new QLabel(parentWidget());
+    auto *l = new TLabelWidget(this, parentWidget());
     l->setTextFormat(Qt::PlainText);
     l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setWidget(l, 32, 13);
+}
+
+TLabel::~TLabel()
+{
+    if (auto *l = labelOf(this))
+        l->owner_ = nullptr;
 }
 
 void TLabel::setTextValue(const std::string &s)
@@ -426,7 +453,7 @@ void TLabel::setTextValue(const std::string &s)
     if (s == caption_ && !caption_.empty())
         return;
     caption_ = s;
-    static_cast<QLabel *>(widget())->setText(qs(StripHotkey(s)));
+    labelOf(this)->setText(qs(StripHotkey(s)));
     adjust();
 }
 
@@ -434,24 +461,35 @@ void TLabel::adjust()
 {
     if (!autoSize_)
         return;
-    auto *l = static_cast<QLabel *>(widget());
-    QSize sz;
+    auto *l = labelOf(this);
     if (wordWrap_) {
+        settle();  // the wrap width is the one the last size left
         int w = l->width();
-        sz = QSize(w, l->heightForWidth(w));
-    } else {
-        const QString t = l->text();
-        int w = 0;
-        for (const QString &line : t.split('\n'))
-            w = std::max(w, textWidth(l->font(), line));
-        const int lines = int(t.count('\n')) + 1;
-        sz = QSize(std::max(1, w), textHeight(l->font()) * lines);
+        l->resize(w, l->heightForWidth(w));
+        return;
     }
-    l->resize(sz);
+    l->measureText = l->text();
+    l->measureFont = l->font();
+    sizePending_ = true;
+    if (l->testAttribute(Qt::WA_WState_Polished))
+        settleSize();
+}
+
+void TLabel::settleSize()
+{
+    sizePending_ = false;
+    auto *l = labelOf(this);
+    const QString &t = l->measureText;
+    int w = 0;
+    for (const QString &line : t.split('\n'))
+        w = std::max(w, textWidth(l->measureFont, line));
+    const int lines = int(t.count('\n')) + 1;
+    l->resize(std::max(1, w), textHeight(l->measureFont) * lines);
 }
 
 void TLabel::setBounds(int l, int t, int w, int h)
 {
+    sizePending_ = false;  // a size given wins over one still to be measured
     TControl::setBounds(l, t, w, h);
     if (autoSize_ && wordWrap_)
         adjust();
@@ -494,13 +532,13 @@ void TLabel::setLayout(TTextLayout l)
 {
     layout_ = l;
     Qt::Alignment v = l == tlCenter ? Qt::AlignVCenter : l == tlBottom ? Qt::AlignBottom : Qt::AlignTop;
-    static_cast<QLabel *>(widget())->setAlignment(hAlign(alignment_) | v);
+    labelOf(this)->setAlignment(hAlign(alignment_) | v);
 }
 
 void TLabel::setWordWrap(bool b)
 {
     wordWrap_ = b;
-    static_cast<QLabel *>(widget())->setWordWrap(b);
+    labelOf(this)->setWordWrap(b);
     adjust();
 }
 

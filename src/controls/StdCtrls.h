@@ -128,9 +128,13 @@ private:
 // ------------------------------------------------------------------ label
 enum TTextLayout { tlTop, tlCenter, tlBottom };
 
+// An auto-sized label measures its caption when its size is first needed: read by code, or its
+// window polished (shown, grabbed or measured). Measuring loads the font, and most labels sit
+// in windows not yet on screen.
 class TLabel : public TControl {
 public:
     explicit TLabel(TControl *parent, const std::string &name = "");
+    ~TLabel() override;
     bool Transparent() const { return transparent_; }
     void setTransparent(bool b);
     bool AutoSize() const { return autoSize_; }
@@ -147,8 +151,10 @@ protected:
     void setTextValue(const std::string &s) override;
     void fontChanged() override;
     std::string lookStyle() const override;
+    void settleSize() override;
 
 private:
+    friend class TLabelWidget;
     void adjust();
     bool transparent_ = false;
     bool autoSize_ = true;

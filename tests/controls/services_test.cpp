@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 TEST(Dialogs, ScriptedAnswersAndRecordsAndDefaults)
@@ -382,4 +383,118 @@ TEST(Application, TitleAndFolder)
     ASSERT_FALSE(dir.empty());
     EXPECT_EQ(dir.back(), '/');
     EXPECT_EQ(Application.ExeName().rfind(dir, 0), 0u);
+}
+
+// An auto-sized label in a window not yet on screen works out its size only when it is needed,
+// and whatever was done to it meanwhile ends in the size and place a label on screen takes at
+// once: read by code, shown with its window, or grabbed while hidden.
+TEST(Controls, HiddenAutoSizedLabelsEndWhereLabelsOnScreenDo)
+{
+    using Step = std::function<void(TLabel &, TsSkinManager &)>;
+    const Step caption = [](TLabel &l, TsSkinManager &) { l.setCaption("Velocity"); };
+    struct Case {
+        const char *name;
+        std::vector<Step> steps;
+    };
+    const std::vector<Case> cases = {
+        {"caption", {caption}},
+        {"caption changed, two lines",
+         {caption, [](TLabel &l, TsSkinManager &) { l.setCaption("Gate &Time\nand a longer second line"); }}},
+        {"font changed after the caption",
+         {caption, [](TLabel &l, TsSkinManager &) { l.Font().setSize(14); },
+          [](TLabel &l, TsSkinManager &) { l.Font().setStyle({fsBold}); }}},
+        {"right-justified and centred",
+         {[](TLabel &l, TsSkinManager &) { l.setAlignment(taRightJustify); }, caption,
+          [](TLabel &l, TsSkinManager &) { l.setAlignment(taCenter); },
+          [](TLabel &l, TsSkinManager &) { l.setCaption("I"); }}},
+        {"auto size off keeps the size last measured",
+         {caption, [](TLabel &l, TsSkinManager &) { l.setAutoSize(false); },
+          [](TLabel &l, TsSkinManager &) { l.setCaption("A much longer caption than before"); },
+          [](TLabel &l, TsSkinManager &) { l.Font().setSize(20); }}},
+        {"auto size off then on",
+         {[](TLabel &l, TsSkinManager &) { l.setAutoSize(false); }, caption,
+          [](TLabel &l, TsSkinManager &) { l.setAutoSize(true); }}},
+        {"moved while pending",
+         {caption, [](TLabel &l, TsSkinManager &) { l.setLeft(40); },
+          [](TLabel &l, TsSkinManager &) { l.setTop(25); },
+          [](TLabel &l, TsSkinManager &) { l.setCaption("Octave"); },
+          [](TLabel &l, TsSkinManager &) { l.setLeft(7); }}},
+        {"bounds given win over the caption's size until the next caption",
+         {caption, [](TLabel &l, TsSkinManager &) { l.setBounds(3, 4, 90, 30); }}},
+        {"bounds given then a new caption",
+         {caption, [](TLabel &l, TsSkinManager &) { l.setBounds(3, 4, 90, 30); },
+          [](TLabel &l, TsSkinManager &) { l.setCaption("Ch"); }}},
+        {"width set after the caption", {caption, [](TLabel &l, TsSkinManager &) { l.setWidth(120); }}},
+        {"word wrap", {caption, [](TLabel &l, TsSkinManager &) { l.setWidth(30); },
+                       [](TLabel &l, TsSkinManager &) { l.setWordWrap(true); }}},
+        {"empty caption", {caption, [](TLabel &l, TsSkinManager &) { l.setCaption(""); }}},
+        {"skin switched while hidden",
+         {caption, [](TLabel &, TsSkinManager &sm) { sm.setSkinName("Air"); sm.setActive(true); },
+          [](TLabel &l, TsSkinManager &) { l.setCaption("Transpose"); },
+          [](TLabel &, TsSkinManager &sm) { sm.setSkinName("Fluent Night"); }}},
+    };
+    enum How { Read, Shown, Grabbed };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TsSkinManager sm(nullptr, "sm");
+        sm.setSkinDirectory(QV_SOURCE_DIR "/Skins");
+        // The reference sits in a window on screen, where a label measures at once.
+        TForm onScreen;
+        onScreen.setBounds(0, 0, 300, 120);
+        onScreen.Show();
+        TLabel want(&onScreen, "want");
+        want.setBounds(10, 10, 32, 13);
+        TForm hidden[3];
+        std::unique_ptr<TLabel> got[3];
+        for (int h = Read; h <= Grabbed; ++h) {
+            hidden[h].setBounds(0, 0, 300, 120);
+            got[h] = std::make_unique<TLabel>(&hidden[h], "got");
+            got[h]->setBounds(10, 10, 32, 13);
+        }
+        for (const Step &s : c.steps) {
+            s(want, sm);
+            for (auto &g : got)
+                s(*g, sm);
+        }
+        const QRect wantRect = want.widget()->geometry();
+        const TRect b = got[Read]->BoundsRect();
+        EXPECT_EQ(QRect(b.Left, b.Top, b.Width(), b.Height()), wantRect) << "read by code";
+        EXPECT_EQ(got[Read]->ClientWidth(), want.ClientWidth());
+        EXPECT_EQ(got[Read]->ClientHeight(), want.ClientHeight());
+        hidden[Shown].Show();
+        EXPECT_EQ(got[Shown]->widget()->geometry(), wantRect) << "shown with its window";
+        hidden[Grabbed].widget()->grab();
+        EXPECT_EQ(got[Grabbed]->widget()->geometry(), wantRect) << "grabbed while hidden";
+        sm.setActive(false);
+    }
+}
+
+// The measure waits: a label in a window not on screen keeps the size it was made with until
+// its size is read, and a move alone does not measure it.
+TEST(Controls, HiddenLabelsMeasureOnlyWhenTheirSizeIsNeeded)
+{
+    TForm f;
+    TLabel l(&f, "l");
+    const QSize made = l.widget()->size();
+    l.setCaption("A caption long enough to change the width");
+    l.Font().setSize(16);
+    l.setLeft(50);
+    l.setTop(20);
+    EXPECT_EQ(l.widget()->size(), made);
+    EXPECT_EQ(l.widget()->pos(), QPoint(50, 20));
+    EXPECT_EQ(l.Left(), 50);
+    const int w = l.Width();
+    EXPECT_GT(w, made.width());
+    EXPECT_EQ(l.widget()->size(), QSize(w, l.Height()));
+    EXPECT_EQ(l.widget()->pos(), QPoint(50, 20));
+
+    // One made in a window already polished but not on screen waits too, and takes its size
+    // when the window is shown.
+    f.widget()->grab();
+    TLabel late(&f, "late");
+    late.setCaption(l.Caption());
+    late.Font().setSize(16);
+    EXPECT_EQ(late.widget()->size(), made);
+    f.Show();
+    EXPECT_EQ(late.widget()->size(), l.widget()->size());
 }
