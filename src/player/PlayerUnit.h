@@ -453,6 +453,7 @@ public:
     // The Acc and Acc2 slice walks at their slice window's end.
     bool slicerwindow(class TSliceForm &f, int32_t &from, int32_t &to);
     void accslicewalk();
+    void endheldnotes(HeldNotes &h, bool acc);
     void acc2slicewalk();
     // The section window holding position p; false when no section holds it.
     bool sectionwindow(int32_t p, int32_t &from, int32_t &to) const;

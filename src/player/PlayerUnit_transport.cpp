@@ -285,6 +285,8 @@ void Tmidiplayer::stopstoreplayClick(TObject *Sender)
     kblpleft = false;
     mainpause = accpause = acc2pause = false;
     stayslice = dub2 = false;
+    accheld.clear();
+    acc2held.clear();
     upv = true;
     upp->Font().setColor(clLime);
     for (TLabel *l : {dnn, swch, zz})
