@@ -753,7 +753,9 @@ public:
     void playstored41(TObject *Sender);
     void playstored61(TObject *Sender);
     void playbank(TObject *Sender, int page);
-    void finishoffs();
+    // The note-off sweep of the notes the Main loop left sounding, 20..100; `everynote` sweeps
+    // every one (a held section's end, whose note-offs may lie outside the window).
+    void finishoffs(bool everynote = false);
     void stopstoreplayClick(TObject *Sender);
     void stopkeyboardedits();
     void slotstartkeyboardedits(bool same);

@@ -229,12 +229,13 @@ void Tmidiplayer::playbank(TObject *Sender, int page)
 
 // ------------------------------------------------------------------ note-off sweep and Stop
 
-void Tmidiplayer::finishoffs()
+void Tmidiplayer::finishoffs(bool everynote)
 {
+    const int lo = everynote ? 0 : 20, hi = everynote ? 127 : 100;
     for (int c = 1; c <= 16; ++c) {
         if (chanon[c].empty())
             continue;
-        for (int n = 20; n <= 100; ++n) {
+        for (int n = lo; n <= hi; ++n) {
             if (!chanon[c].has(n))
                 continue;
             if (miditextform->recording()) {

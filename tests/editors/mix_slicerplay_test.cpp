@@ -30,15 +30,20 @@ protected:
     // channel on, the part playing one step a tick beside a silent Main loop.
     void playpart(bool acc2, int n, chanset32 mixon = chanset32{1} << 2)
     {
+        midifpointer l = acc2 ? mp->ntrlst : mp->mfsustst;
+        for (int t = 1; t <= n; ++t)
+            add(l, t, 60 + t, true, 2);
+        startpart(acc2, 40, mixon);
+    }
+    // The Acc or Acc2 list as it stands, `len` ticks long, playing beside a silent Main loop.
+    void startpart(bool acc2, int len, chanset32 mixon = chanset32{1} << 2)
+    {
         mainst = mp->mf12st;
         mainloop = 200;
         storeplay = true;
         mp->mtimercnt = 0;
-        midifpointer l = acc2 ? mp->ntrlst : mp->mfsustst;
-        for (int t = 1; t <= n; ++t)
-            add(l, t, 60 + t, true, 2);
         if (acc2) {
-            acc2loop = 40;
+            acc2loop = len;
             mp->storesavedntrl = true;
             voiceinfo->mixchns3 = mixon;
             mp->acc2sfv = 1;
@@ -46,7 +51,7 @@ protected:
             mp->ntrlplayClick(nullptr);
             ASSERT_TRUE(mp->ntrlon);
         } else {
-            mp->loopnums[17] = 40;
+            mp->loopnums[17] = len;
             mp->msustinit = true;
             voiceinfo->mixchns2 = mixon;
             mp->playsustClick();
@@ -247,10 +252,6 @@ TEST_F(SlicerPlay, SlicedSectionsLeaveNoNoteHanging)
         SCOPED_TRACE(acc2 ? "Acc2" : "Acc");
         reset();
         TSliceForm *f = acc2 ? static_cast<TSliceForm *>(Form5) : static_cast<TSliceForm *>(Form4);
-        mainst = mp->mf12st;
-        mainloop = 200;
-        storeplay = true;
-        mp->mtimercnt = 0;
         midifpointer l = acc2 ? mp->ntrlst : mp->mfsustst;
         add(l, 2, 60, true, 2);
         add(l, 5, 62, true, 2);
@@ -258,22 +259,8 @@ TEST_F(SlicerPlay, SlicedSectionsLeaveNoNoteHanging)
         add(l, 50, 64, true, 2);
         add(l, 55, 62, false, 2);  // in section 3
         add(l, 60, 64, false, 2);
-        if (acc2) {
-            acc2loop = 96;
-            mp->storesavedntrl = true;
-            voiceinfo->mixchns3 = chanset32{1} << 2;
-            mp->acc2sfv = 1;
-            mp->ntrlon = false;
-            mp->ntrlplayClick(nullptr);
-            ASSERT_TRUE(mp->ntrlon);
-        } else {
-            mp->loopnums[17] = 96;
-            mp->msustinit = true;
-            voiceinfo->mixchns2 = chanset32{1} << 2;
-            mp->playsustClick();
-            ASSERT_TRUE(mp->msustain);
-            mp->accsfv = 1;
-        }
+        startpart(acc2, 96);
+        ASSERT_TRUE(acc2 ? mp->ntrlon : mp->msustain);
         const int32_t &pos = acc2 ? mp->mtimercntntrl : mp->mtimercnt2;
         f->samSpin->setValue(4);
         f->StayAtLp->setChecked(true);
