@@ -4,8 +4,8 @@
 #include "player/PlayerUnit.h"
 
 #include "editors/Slicers.h"
-#include "keyboard/piangraph.h"
 #include "editors/voiceinfoUnit.h"
+#include "keyboard/piangraph.h"
 #include "mainwindow/MainInputs.h"
 #include "midi/layout.h"
 #include "player/SliceStep.h"
