@@ -281,8 +281,8 @@ TEST_F(SlicerPlay, SlicedSectionsLeaveNoNoteHanging)
                 if (m.size() == 3 && (m[0] & 0xF0) == 0x90 && m[2] > 0 && (m[0] & 0x0F) == 1)
                     struck.insert(m[1]), ++strikes[m[1]];
             for (const Bytes &m : b)
-                if (m.size() == 3 && (m[0] & 0x0F) == 1 && ((m[0] & 0xF0) == 0x80 || m[2] == 0) &&
-                    !struck.count(m[1]))
+                if (m.size() == 3 && (m[0] & 0x0F) == 1 &&
+                    ((m[0] & 0xF0) == 0x80 || ((m[0] & 0xF0) == 0x90 && m[2] == 0)) && !struck.count(m[1]))
                     ++endings[m[1]];
             s = soundingafter(b, s);
             // Section 3 plays only notes 64 and the note-off of 62: 60 sounding there has lost
