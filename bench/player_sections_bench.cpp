@@ -4,7 +4,9 @@
 // Aim: under 0.1 ms a tick.
 #include "player_common.h"
 
+#include "editors/Slicers.h"
 #include "editors/pianorollUnit.h"
+#include "editors/voiceinfoUnit.h"
 #include "keyboard/piangraph.h"
 
 #include <QApplication>
@@ -38,6 +40,53 @@ void BM_SlicedTick(benchmark::State &state)
     storeplay = false;
 }
 BENCHMARK(BM_SlicedTick)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// One tick with the Acc (Arg 0) or the Acc2 (Arg 1) loop of 10,000 notes over 250 steps cut into
+// 8 sections by its slicer and sliced over sections 1, 3, 5 and 7, beside a short Main loop: the
+// slice jumps end the notes left sounding. Aim: under 0.1 ms a tick.
+void BM_PartSlicedTick(benchmark::State &state)
+{
+    const bool acc2 = state.range(0) == 1;
+    playerbench::startProgram();
+    playerbench::playBigLoop(20);
+    Tmidiplayer &p = *midiplayer;
+    p.Timer1->setEnabled(false);
+    TSliceForm &f = acc2 ? static_cast<TSliceForm &>(*Form5) : static_cast<TSliceForm &>(*Form4);
+    midifpointer &list = acc2 ? p.ntrlst : p.mfsustst;
+    freelist(list);
+    list = newlist();
+    playerbench::fillBigList(list, 10000, 40);
+    if (acc2) {
+        acc2loop = 250;
+        voiceinfo->mixchns3 = 0x3FE;
+        p.acc2sfv = 1;
+        p.ntrlon = true;
+    } else {
+        p.loopnums[17] = 250;
+        voiceinfo->mixchns2 = 0x3FE;
+        p.msustinit = true;
+        if (!p.msustain)
+            p.playsustClick();  // the Acc "On"
+        p.accsfv = 1;
+    }
+    f.samSpin->setValue(8);
+    f.atloopSpin->setValue(1);
+    f.StayAtLp->setChecked(true);
+    f.StayAtLpMouseUp(f.StayAtLp, mbRight, TShiftState{}, 0, 0);
+    for (int k : {3, 5, 7})
+        f.lMouseUp(f.llabs[k], mbLeft, TShiftState{}, 0, 0);
+    if (f.st.lpindex != 4)
+        state.SkipWithError(("the slice order holds " + std::to_string(f.st.lpindex) + " slices, not four").c_str());
+    playerbench::tickCountingMessages(state, {}, true);
+    state.SetItemsProcessed(state.iterations());
+    f.FormClose(nullptr);
+    f.StayAtLp->setChecked(false);
+    p.ntrlon = false;
+    if (p.msustain)
+        p.playsustClick();  // the Acc "Off"
+    storeplay = false;
+}
+BENCHMARK(BM_PartSlicedTick)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

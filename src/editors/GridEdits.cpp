@@ -840,12 +840,10 @@ Undo::Step Undo::full(midifpointer head, int32_t &loop, const NoteOff &off, bool
     if (!copy_ || !head || head != source_)
         return s;
     refill(redo_, head);
-    const edits::NoteOff played = undonotes::played(off);
-    undonotes::silencebeyond(head, listcount(copy_), played);
     edits::RestoreOpts o;
     o.fields = edits::Fields::Full;
     o.setmove = false;
-    o.off = played;
+    o.off = undonotes::played(off);
     s.r = edits::restore(head, copy_, o);
     s.done = true;
     if (loopnumbu != 0) {

@@ -48,7 +48,6 @@ void TSessionForm::Undo1Click()
     allnotesoff();
     auto hold = holdclock();
     storeplay = false;
-    undonotes::silencebeyond(list, listcount(mfcop2st), offfn());
     edits::RestoreOpts o;
     o.fields = edits::Fields::Chan;
     o.off = offfn();

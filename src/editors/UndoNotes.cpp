@@ -9,7 +9,7 @@ namespace undonotes {
 edits::NoteOff played(edits::NoteOff off)
 {
     return [off = std::move(off)](int n, int c) {
-        if (n >= 11 && off)
+        if (edits::cansound(n) && off)
             off(n, c);
     };
 }
@@ -19,9 +19,7 @@ void silencebeyond(midifpointer list, int keep, const edits::NoteOff &off)
     midifpointer p = list;
     for (int i = 0; i < keep && p && p->link; ++i)
         p = p->link;
-    for (; p && p->link; p = p->link)
-        if (p->midion && p->midinum >= 11 && off)
-            off(p->midinum, p->midichan);
+    edits::silencefrom(p, off);
 }
 
 // A note-off belongs to the latest note-on of its channel and pitch at or before it (a

@@ -7,11 +7,11 @@
 
 namespace undonotes {
 
-// off for the notes the players can sound (11 and up); a muted note-on holds 0 and sounds nothing.
+// off for the notes the players can sound (edits::cansound).
 edits::NoteOff played(edits::NoteOff off);
 
-// Note-offs for the note-ons behind the first `keep` nodes of list, which an undo cuts: the
-// all-notes-off sweep misses channel 10 and the lowest notes.
+// Note-offs for the note-ons behind the first `keep` nodes of list, which a partial undo cuts
+// itself (a whole restore silences what it cuts).
 void silencebeyond(midifpointer list, int keep, const edits::NoteOff &off);
 
 // The nodes of copy a partial undo writes back when `pass` decides per node. A note goes back

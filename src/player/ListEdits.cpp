@@ -64,6 +64,15 @@ void resolveofflinks(midifpointer list)
             p->mmf1coff = nullptr;
 }
 
+void silencefrom(midifpointer p, const NoteOff &off)
+{
+    if (!off)
+        return;
+    for (; p && p->link; p = p->link)
+        if (p->midion && cansound(p->midinum))
+            off(p->midinum, p->midichan);
+}
+
 RestoreResult restore(midifpointer target, midifpointer snap, const RestoreOpts &o)
 {
     rewrites();
@@ -74,7 +83,7 @@ RestoreResult restore(midifpointer target, midifpointer snap, const RestoreOpts 
     for (; t->link && s->link; t = t->link, s = s->link) {
         if (o.pass && !o.pass(*s))
             continue;
-        if (t->midion && o.off)
+        if (t->midion && cansound(t->midinum) && o.off)
             o.off(t->midinum, t->midichan);
         copyfields(*t, *s, o.fields);
         if (o.setmove)
@@ -95,13 +104,14 @@ RestoreResult restore(midifpointer target, midifpointer snap, const RestoreOpts 
             // A filtered restore keeps what it does not cover; nodes it covers are parked.
             for (; t->link; t = t->link)
                 if (o.pass(*t)) {
-                    if (t->midion && o.off)
+                    if (t->midion && cansound(t->midinum) && o.off)
                         o.off(t->midinum, t->midichan);
                     t->midion = false;
                     park(*t, o.loop);
                     ++r.parked;
                 }
         } else {
+            silencefrom(t, o.off);
             midifpointer rest = t->link;
             *t = midiftype{};  // the new terminal
             for (midifpointer p = rest; p; p = p->link)

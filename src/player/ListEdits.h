@@ -38,6 +38,13 @@ inline void rewrites()
 using NoteOff = std::function<void(int note, int chan)>;
 using Pass = std::function<bool(const midiftype &)>;
 
+// The players sound notes from 11 up; a muted note-on holds 0 and sounds nothing.
+constexpr int lowestsounding = 11;
+inline bool cansound(int note) { return note >= lowestsounding; }
+// off for each note-on that can sound from p to the end of its list: the nodes an edit cuts may
+// sound, and the all-notes-off sweeps miss channel 10 and the lowest notes.
+void silencefrom(midifpointer p, const NoteOff &off);
+
 // Which fields a copy or restore carries.
 enum class Fields {
     Full,  // undo snapshot and redo copy: with selection, slot numbers and off link
@@ -57,7 +64,7 @@ struct RestoreOpts {
     Fields fields = Fields::Full;
     bool setmove = true;  // overwritten nodes get midimoveud
     Pass pass;            // when set, only snapshot nodes that pass are written
-    NoteOff off;          // silences a note-on before it is overwritten
+    NoteOff off;          // silences a note-on that can sound before it is overwritten or cut
     // Target nodes behind the snapshot's length: cut (freed) or, for a filtered restore,
     // parked when they pass and kept otherwise.
     int32_t loop = 0;

@@ -3,6 +3,7 @@
 // "Acc  Store / Play" and "Acc2" groups. Tmidiplayer inherits it, so the names below are the
 // player's own fields.
 #include "controls/Controls.h"
+#include "player/HeldNotes.h"
 #include "shared/Shared.h"
 
 #include <bitset>
@@ -16,6 +17,7 @@ struct PlayerAccFields {
     bool accexgo = false;  // the Acc trigger may reset the output
     int16_t mun = 0;                            // the last selected note-on of the walk
     noteset accnegoff;                          // Acc notes let through while "accneg" is on
+    HeldNotes accheld, acc2held;                // Acc and Acc2 notes their slice jumps end
     int32_t acc2fltr = 0;                       // Acc2 pass counter
     // Switched on while the Main loop plays: the Acc's and the Acc2's next step joins Main's.
     bool accjoin = false, acc2join = false;

@@ -453,6 +453,7 @@ public:
     // The Acc and Acc2 slice walks at their slice window's end.
     bool slicerwindow(class TSliceForm &f, int32_t &from, int32_t &to);
     void accslicewalk();
+    void endheldnotes(HeldNotes &h, bool acc);
     void acc2slicewalk();
     // The section window holding position p; false when no section holds it.
     bool sectionwindow(int32_t p, int32_t &from, int32_t &to) const;
@@ -752,7 +753,9 @@ public:
     void playstored41(TObject *Sender);
     void playstored61(TObject *Sender);
     void playbank(TObject *Sender, int page);
-    void finishoffs();
+    // The note-off sweep of the notes the Main loop left sounding, 20..100; `everynote` sweeps
+    // every one (a held section's end, whose note-offs may lie outside the window).
+    void finishoffs(bool everynote = false);
     void stopstoreplayClick(TObject *Sender);
     void stopkeyboardedits();
     void slotstartkeyboardedits(bool same);

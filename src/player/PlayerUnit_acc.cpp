@@ -635,6 +635,7 @@ bool Tmidiplayer::accnoteon(midifpointer n, const AccReads &r)
     const int chan = n->midichan, note = n->midinum;
     // What the output sent and queued for the note: the on-point groups add nothing twice.
     bool sounded = false, queued = false;
+    bool held = false;  // its release is the stored note-off
     // 1. The output gate.
     if ((msustain || accreptrigplyr) && !sectionacc->Checked()) {
         // 2. Acc2 from the Acc notes.
@@ -672,14 +673,17 @@ bool Tmidiplayer::accnoteon(midifpointer n, const AccReads &r)
                 sounded = true;
                 if (voiceinfo->f2)
                     voiceinfo->markactive(1, chan, true);
-                if (slicenl > 0)
-                    queueoff(sliceofs, 60, chan, note);
+                held = !timein && !(Form4->stayat() && slicenl != 0);
+                if (slicenl > 0 && queueoff(sliceofs, 60, chan, note))
+                    held = false;
                 noderow(*n, n->vol, true);
             }
             // 3.7 The Grid shows the note while it shows the Acc.
             pianoroll->drawaccnote(*n, 1, stayin);
             if (taddspin2->Value() > 1 || timein)
                 queued = queueoff(accofs, 60, chan, note);
+            if (sounded)
+                accheld.struck(chan, note, held && !queued);
         }
     }
     // The on-point editor's captured Acc groups sound whatever the output gate says; a note the
@@ -687,6 +691,7 @@ bool Tmidiplayer::accnoteon(midifpointer n, const AccReads &r)
     if (note > 30 && accmelodic() && accmelodicnode(*n)) {
         if (!sounded) {
             if (!chanHas(midiinchans, chan)) {
+                accheld.struck(chan, note, false);
                 LayoutForm->NoteOn(note, n->vol, chan);
                 if (voiceinfo->f2)
                     voiceinfo->markactive(1, chan, true);
@@ -711,12 +716,16 @@ void Tmidiplayer::accnoteoff(midifpointer n)
     // The Acc never strikes a note on a MIDI-input channel, so it releases none there.
     if (chanHas(midiinchans, chan))
         return;
+    // A slice jump has ended the note already.
+    if (accheld.wascut(chan, note))
+        return;
     // The gate's release (or the slice queue it leaves the note to) ends the note once.
     bool released = false;
     if ((msustain || accreptrigplyr) && !timein) {
         released = true;
         noderow(*n, n->vol, false);
         if (!(Form4->stayat() && Form4->slicenl->Value() != 0)) {
+            accheld.released(chan, note);
             if (chan == 10) {
                 LayoutForm->NoteOff10(note, n->vol, 10);
             } else {
@@ -729,6 +738,7 @@ void Tmidiplayer::accnoteoff(midifpointer n)
     // The captured groups' release; "Hold" of the Acc trigger keeps releasing them after the
     // items are unchecked.
     if (!released && note >= 31 && (accmelodic() || PianoGraph->holdacc) && accmelodicnode(*n)) {
+        accheld.released(chan, note);
         LayoutForm->NoteOff(note, n->vol, chan);
         if (voiceinfo->f2)
             voiceinfo->markactive(1, chan, false);
@@ -915,14 +925,18 @@ void Tmidiplayer::acc2walknode(midifpointer n, bool setacc2, bool fretbd, bool k
             }
             noderow(*n, n->vol, true);
             LayoutForm->NoteOn(note, n->vol, chan);
-            if (slicenl > 0)
-                queueoff(slice1ofs, 60, chan, note);
+            const bool queued = slicenl > 0 && queueoff(slice1ofs, 60, chan, note);
+            acc2held.struck(chan, note, !queued && !(Form5->stayat() && slicenl != 0));
         }
     } else if (!Acc2TrigArp1) {
-        // 5.6
-        if (!(Form5->stayat() && slicenl != 0))
-            LayoutForm->NoteOff(note, 0, chan);
-        noderow(*n, 0, false);
+        // 5.6 A note a slice jump has ended is not released again.
+        if (!acc2held.wascut(chan, note)) {
+            if (!(Form5->stayat() && slicenl != 0)) {
+                acc2held.released(chan, note);
+                LayoutForm->NoteOff(note, 0, chan);
+            }
+            noderow(*n, 0, false);
+        }
     }
     // 7.
     acc2sectiondance(n);

@@ -4,8 +4,10 @@
 #include "player/PlayerUnit.h"
 
 #include "editors/Slicers.h"
+#include "editors/voiceinfoUnit.h"
 #include "keyboard/piangraph.h"
 #include "mainwindow/MainInputs.h"
+#include "midi/layout.h"
 #include "player/SliceStep.h"
 
 // One move of the slicer's order and the window of the section it reaches; false when the
@@ -39,6 +41,22 @@ bool Tmidiplayer::slicerwindow(TSliceForm &f, int32_t &from, int32_t &to)
     return true;
 }
 
+// A slice jump ends the notes of the part it leaves that wait for a note-off: that note-off
+// lies in the part left behind, and the part may not come round again.
+void Tmidiplayer::endheldnotes(HeldNotes &h, bool acc)
+{
+    h.endall([&](int chan, int note) {
+        recordqueueoff(chan, note);
+        if (acc && chan == 10) {
+            LayoutForm->NoteOff10(note, 0, 10);
+            return;
+        }
+        LayoutForm->NoteOff(note, 0, chan);
+        if (acc && voiceinfo->f2)
+            voiceinfo->markactive(1, chan, false);
+    });
+}
+
 void Tmidiplayer::accslicewalk()
 {
     if (cycleslice && !(accsliceon && !acc2sliceon)) {
@@ -62,6 +80,7 @@ void Tmidiplayer::accslicewalk()
     // 3.
     int32_t from = 0, to = 0;
     if (slicerwindow(f, from, to)) {
+        endheldnotes(accheld, true);
         accloopfromvar = from;
         acclooptovar = to;
         if (accloopfromvar < int32_t(tcnttmp))
@@ -98,6 +117,7 @@ void Tmidiplayer::acc2slicewalk()
         sectionlprepeat();
     int32_t from = 0, to = 0;
     if (slicerwindow(f, from, to)) {
+        endheldnotes(acc2held, false);
         acc2loopfromvar = from;
         acc2looptovar = to;
         mtimercntntrl = !back ? acc2loopfromvar - 1 : acc2looptovar + f.st.splr2;

@@ -406,6 +406,7 @@ void Tmidiplayer::playsustClick()
     accexpand->setChecked(false);
     msustain = !msustain;
     accnegoff.clear();
+    accheld.clear();
     accjoin = false;
     if (!msustain) {
         kbonpoint::hiddenboxes().addpnt->setChecked(false);
@@ -542,6 +543,7 @@ void Tmidiplayer::ntrlplayClick(TObject *)
     if (!storesavedntrl)
         return;
     ntrlon = !ntrlon;
+    acc2held.clear();
     auto started = [&] {
         keepntrlon = false;
         ntrlplay->setCaption("On");

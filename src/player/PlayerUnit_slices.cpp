@@ -307,7 +307,9 @@ void Tmidiplayer::stayatstage(const MainReads &)
         for (midifpointer p = mainst; p && p->link; p = p->link)
             p->pld = false;
         stayin = !stayin;
-        finishoffs();
+        // The notes struck in the window whose note-offs lie beyond it end here, the lowest and
+        // highest too: the window may not come round to their note-offs again.
+        finishoffs(true);
         if (!stayslice) {
             mtimercnt = static_cast<uint16_t>(pianoroll->loopselecting() ? pianoroll->gfromvarls - 2
                                                                     : loopfromvar + splr - 1);

@@ -26,6 +26,7 @@
 #include "shared/NoteList.h"
 
 #include <algorithm>
+#include <bit>
 #include <optional>
 
 namespace {
@@ -229,25 +230,29 @@ void Tmidiplayer::playbank(TObject *Sender, int page)
 
 // ------------------------------------------------------------------ note-off sweep and Stop
 
-void Tmidiplayer::finishoffs()
+void Tmidiplayer::finishoffs(bool everynote)
 {
+    // Notes 20..100, or every note: the bits of the two words of a note set.
+    const uint64_t all = ~uint64_t{0};
+    const uint64_t range[2] = {everynote ? all : all << 20, everynote ? all : (uint64_t{1} << (101 - 64)) - 1};
     for (int c = 1; c <= 16; ++c) {
         if (chanon[c].empty())
             continue;
-        for (int n = 20; n <= 100; ++n) {
-            if (!chanon[c].has(n))
-                continue;
-            if (miditextform->recording()) {
-                rectype row;
-                row.vol = 0;
-                row.midinote = 1;
-                row.midioct = static_cast<uint8_t>(c);
-                row.midinum = static_cast<uint8_t>(n);
-                row.midion = false;
-                row.midichan = static_cast<uint8_t>(c);
-                miditextform->appendrow(row);
+        for (int w = 0; w < 2; ++w) {
+            for (uint64_t b = chanon[c].w[w] & range[w]; b; b &= b - 1) {
+                const int n = w * 64 + std::countr_zero(b);
+                if (miditextform->recording()) {
+                    rectype row;
+                    row.vol = 0;
+                    row.midinote = 1;
+                    row.midioct = static_cast<uint8_t>(c);
+                    row.midinum = static_cast<uint8_t>(n);
+                    row.midion = false;
+                    row.midichan = static_cast<uint8_t>(c);
+                    miditextform->appendrow(row);
+                }
+                LayoutForm->NoteOff(n, 0, c);
             }
-            LayoutForm->NoteOff(n, 0, c);
         }
         chanon[c].clear();
     }
@@ -285,6 +290,8 @@ void Tmidiplayer::stopstoreplayClick(TObject *Sender)
     kblpleft = false;
     mainpause = accpause = acc2pause = false;
     stayslice = dub2 = false;
+    accheld.clear();
+    acc2held.clear();
     upv = true;
     upp->Font().setColor(clLime);
     for (TLabel *l : {dnn, swch, zz})

@@ -3,9 +3,11 @@
 #include "player/PlayerFixture.h"
 
 #include "editors/Slicers.h"
+#include "editors/sounding.h"
 #include "editors/voiceinfoUnit.h"
 
 #include <map>
+#include <set>
 #include <string>
 
 using mix::Colour;
@@ -28,15 +30,20 @@ protected:
     // channel on, the part playing one step a tick beside a silent Main loop.
     void playpart(bool acc2, int n, chanset32 mixon = chanset32{1} << 2)
     {
+        midifpointer l = acc2 ? mp->ntrlst : mp->mfsustst;
+        for (int t = 1; t <= n; ++t)
+            add(l, t, 60 + t, true, 2);
+        startpart(acc2, 40, mixon);
+    }
+    // The Acc or Acc2 list as it stands, `len` ticks long, playing beside a silent Main loop.
+    void startpart(bool acc2, int len, chanset32 mixon = chanset32{1} << 2)
+    {
         mainst = mp->mf12st;
         mainloop = 200;
         storeplay = true;
         mp->mtimercnt = 0;
-        midifpointer l = acc2 ? mp->ntrlst : mp->mfsustst;
-        for (int t = 1; t <= n; ++t)
-            add(l, t, 60 + t, true, 2);
         if (acc2) {
-            acc2loop = 40;
+            acc2loop = len;
             mp->storesavedntrl = true;
             voiceinfo->mixchns3 = mixon;
             mp->acc2sfv = 1;
@@ -44,7 +51,7 @@ protected:
             mp->ntrlplayClick(nullptr);
             ASSERT_TRUE(mp->ntrlon);
         } else {
-            mp->loopnums[17] = 40;
+            mp->loopnums[17] = len;
             mp->msustinit = true;
             voiceinfo->mixchns2 = mixon;
             mp->playsustClick();
@@ -233,4 +240,68 @@ TEST_F(SlicerPlay, SlicerCaptionsPicksSectionRebuildAndShortSections)
     ASSERT_TRUE(Form4->st.stayslice);
     EXPECT_EQ(Form4->st.numinloop, 2);
     EXPECT_EQ(Form4->st.numinloopsr, 1);
+}
+
+// Slicing the Acc or Acc2 loop while it plays, sections 1 and 3 in turn: a note whose note-off
+// lies in section 2, which the order skips, ends when its slice ends instead of sounding on until
+// the order comes back; one whose note-off lies in section 3 ends at the jump too, and its
+// note-off met there is not sent again. Each strike ends once.
+TEST_F(SlicerPlay, SlicedSectionsLeaveNoNoteHanging)
+{
+    for (bool acc2 : {false, true}) {
+        SCOPED_TRACE(acc2 ? "Acc2" : "Acc");
+        reset();
+        TSliceForm *f = acc2 ? static_cast<TSliceForm *>(Form5) : static_cast<TSliceForm *>(Form4);
+        midifpointer l = acc2 ? mp->ntrlst : mp->mfsustst;
+        add(l, 2, 60, true, 2);
+        add(l, 5, 62, true, 2);
+        add(l, 30, 60, false, 2);  // in section 2
+        add(l, 50, 64, true, 2);
+        add(l, 55, 62, false, 2);  // in section 3
+        add(l, 60, 64, false, 2);
+        startpart(acc2, 96);
+        ASSERT_TRUE(acc2 ? mp->ntrlon : mp->msustain);
+        const int32_t &pos = acc2 ? mp->mtimercntntrl : mp->mtimercnt2;
+        f->samSpin->setValue(4);
+        f->StayAtLp->setChecked(true);
+        f->atloopSpin->setValue(1);
+        f->StayAtLpMouseUp(f->StayAtLp, mbRight, {}, 0, 0);
+        f->lMouseUp(f->llabs[3], mbLeft, {}, 0, 0);
+        ASSERT_EQ(f->st.lpindex, 2);
+        Sounding s;
+        std::map<int, int> strikes, endings;  // by note
+        int hung = 0, jumps = 0, last = pos;
+        for (int i = 0; i < 400; ++i) {
+            mem->clearSent();
+            tick();
+            const std::vector<Bytes> b = sent();
+            // A note-off in the tick of the note's own note-on is the re-strike's, not an ending.
+            std::set<int> struck;
+            for (const Bytes &m : b)
+                if (m.size() == 3 && (m[0] & 0xF0) == 0x90 && m[2] > 0 && (m[0] & 0x0F) == 1)
+                    struck.insert(m[1]), ++strikes[m[1]];
+            for (const Bytes &m : b)
+                if (m.size() == 3 && (m[0] & 0x0F) == 1 &&
+                    ((m[0] & 0xF0) == 0x80 || ((m[0] & 0xF0) == 0x90 && m[2] == 0)) && !struck.count(m[1]))
+                    ++endings[m[1]];
+            s = soundingafter(b, s);
+            // Section 3 plays only notes 64 and the note-off of 62: 60 sounding there has lost
+            // its note-off.
+            if (s.count({2, 60}) && pos >= 48 && pos < 72)
+                ++hung;
+            jumps += pos < last;
+            last = pos;
+        }
+        EXPECT_GE(jumps, 4) << "the order walked";
+        EXPECT_EQ(hung, 0);
+        for (int note : {60, 62, 64}) {
+            SCOPED_TRACE(note);
+            EXPECT_GE(strikes[note], 2);
+            // The last strike may still sound.
+            EXPECT_GE(endings[note], strikes[note] - 1);
+            EXPECT_LE(endings[note], strikes[note]);
+        }
+        f->FormClose(nullptr);
+        f->StayAtLp->setChecked(false);
+    }
 }

@@ -53,6 +53,8 @@ TEST(ListCopies, RestoreLongerShorterAndEmptySnapshots)
         {{{10, 60, true}, {20, 60, false}, {30, 62, true}}, {{7, 55, true}}},   // snapshot shorter
         {{{10, 60, true}, {20, 60, false}}, {}},                                  // empty snapshot
         {{}, {{1, 40, true}}},                                                    // empty target
+        // cut: channel 10 and a low note sound and end; a muted note-on (0) sounds nothing
+        {{{1, 0, true}, {10, 15, true}, {20, 40, true, 10}, {30, 0, true}, {40, 10, true}}, {{7, 55, true}}},
     };
     for (const Case &c : cases) {
         List t{}, s{};
@@ -66,11 +68,11 @@ TEST(ListCopies, RestoreLongerShorterAndEmptySnapshots)
         const RestoreResult r = restore(t.head, s.head, o);
         EXPECT_EQ(t.nodes(), c.snap);
         EXPECT_EQ(t.terminals(), 1);
-        // every overwritten note-on got its note-off
+        // every note-on overwritten or cut that can sound got its note-off
         std::vector<std::pair<int, int>> want;
-        for (size_t i = 0; i < std::min(c.target.size(), c.snap.size()); ++i)
-            if (c.target[i].on)
-                want.emplace_back(c.target[i].num, c.target[i].ch);
+        for (const N &n : c.target)
+            if (n.on && n.num >= 11)
+                want.emplace_back(n.num, n.ch);
         EXPECT_EQ(offs, want);
         EXPECT_EQ(r.cut, int(c.target.size() > c.snap.size() ? c.target.size() - c.snap.size() : 0));
     }

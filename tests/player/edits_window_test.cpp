@@ -2,6 +2,8 @@
 // send, the control state they leave and the clock they hold.
 #include "EditsFixture.h"
 
+#include "editors/sounding.h"
+
 #include "generator/Unit2.h"
 #include "player/RecordUnit.h"
 #include "player/ListEdits.h"
@@ -32,9 +34,11 @@ TEST_F(Edits, UndoAndRedoToggleListAndLoopLength)
     EXPECT_TRUE(storeplay);
     EXPECT_TRUE(PianoGraph->frststrch);
     EXPECT_TRUE(Generate->docopchan);
-    // The reset, then a note-off before the overwritten note-on (the edited pitch 62).
+    // The reset, then a note-off before the overwritten note-on (the edited pitch 62) and one for
+    // the note-on cut (64).
     std::vector<Bytes> want = reset;
     want.push_back(off(1, 62));
+    want.push_back(off(1, 64));
     EXPECT_EQ(sent(), want);
 
     mp->undoButClick(nullptr);  // redo
@@ -53,6 +57,63 @@ TEST_F(Edits, UndoAndRedoToggleListAndLoopLength)
     mp->undoButClick(nullptr);
     EXPECT_EQ(list(mainst), edited);
     EXPECT_EQ(mainloop, 96);
+}
+
+// An undo while the loop plays cuts the nodes behind the snapshot's length: the notes among them
+// that sound end with them, also on channel 10 and below note 20, which the output reset's sweep
+// passes over. Afterwards nothing sounds that the list does not hold.
+TEST_F(Edits, UndoWhilePlayingLeavesNoCutNoteSounding)
+{
+    struct Case {
+        const char *name;
+        void (*snapshot)(Tmidiplayer *);
+        void (*undo)(Tmidiplayer *);
+    };
+    const Case cases[] = {
+        {"Undo", [](Tmidiplayer *m) { m->Cop2chan(); }, [](Tmidiplayer *m) { m->Undo1Click(); }},
+        {"Undo Store",
+         [](Tmidiplayer *m) {
+             add(m->stmfcop2st, 10, 60, true, 1);
+             add(m->stmfcop2st, 20, 60, false, 1);
+             m->Cop2chanstore();
+         },
+         [](Tmidiplayer *m) { m->sUndo1Click(); }},
+    };
+    const Sounding lost{{1, 15}, {1, 64}, {10, 40}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        freelist(mp->mf12st);
+        mp->mf12st = newlist();
+        freelist(mp->stmfcop2st);
+        mp->stmfcop2st = newlist();
+        play({{10, 60, true}, {20, 60, false}}, 96);
+        c.snapshot(mp);
+        // The edit the undo takes back: three notes, on to 70.
+        for (auto [ch, num] : lost) {
+            add(mainst, 30, num, true, ch);
+            add(mainst, 70, num, false, ch);
+        }
+        mp->mtimercnt = 0;
+        mem->clearSent();
+        Sounding s;
+        for (int i = 0; i < 200 && mp->mtimercnt != 50; ++i) {
+            tick();
+            s = soundingafter(sent(), s);
+            mem->clearSent();
+        }
+        ASSERT_EQ(mp->mtimercnt, 50);
+        ASSERT_EQ(s, lost) << "the edit's notes sound when the undo comes";
+        c.undo(mp);
+        s = soundingafter(sent(), s);
+        EXPECT_EQ(s, Sounding{});
+        // A pass later only the list's own note has sounded, and it has ended.
+        mem->clearSent();
+        for (int i = 0; i < 100; ++i)
+            tick();
+        EXPECT_EQ(soundingafter(sent(), s), Sounding{});
+        EXPECT_EQ(list(mainst), (std::vector<E>{{10, 60, true}, {20, 60, false}}));
+    }
 }
 
 TEST_F(Edits, NothingIsCopiedOrRestoredWhileNothingPlays)

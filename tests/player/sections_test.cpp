@@ -2,9 +2,12 @@
 // the section labels; then Stay At and the slices over runs of ticks (exact bytes).
 #include "PlayerFixture.h"
 
+#include "editors/sounding.h"
+
 #include "player/RepeatCountUnit.h"
 
 #include <algorithm>
+#include <set>
 
 namespace {
 
@@ -540,6 +543,41 @@ TEST_F(Sections, EndTrimOfAccListsSetsTheirSlicersSectionLength)
     EXPECT_EQ(mp->loopnums[17], 41);
     EXPECT_EQ(Form5->st.numinloop, 8);
     PianoGraph->setmain->setChecked(true);
+}
+
+// Slicing the Main loop, sections 1 and 3 in turn: notes struck in section 1 whose note-offs lie
+// in section 2, which the order skips, end when the slice ends, the lowest and highest notes too.
+TEST_F(Sections, SlicedSectionsLeaveNoMainNoteHanging)
+{
+    playMain({{2, 15, 1}, {3, 60, 1}, {4, 110, 1}, {30, 15, 0}, {30, 60, 0}, {30, 110, 0}, {62, 64, 1}, {64, 64, 0}},
+             96);
+    mp->numinloop = 25;
+    startSlicing(1);
+    labelClick(3, mbLeft);
+    ASSERT_EQ(order(), (std::vector<int>{1, 3}));
+    Sounding s;
+    std::set<int> struck, hung;
+    int jumps = 0, last = mp->mtimercnt;
+    for (int i = 0; i < 800; ++i) {
+        mem->clearSent();
+        tick();
+        for (const Bytes &b : sent())
+            if ((b[0] & 0xF0) == 0x90 && b[2] > 0)
+                struck.insert(b[1]);
+        s = soundingafter(sent(), s);
+        // Section 3 holds only note 64.
+        if (mp->mtimercnt >= 50 && mp->mtimercnt < 75)
+            for (auto [ch, note] : s)
+                if (note != 64)
+                    hung.insert(note);
+        jumps += mp->mtimercnt < last;
+        last = mp->mtimercnt;
+    }
+    EXPECT_GE(jumps, 4) << "the order walked";
+    EXPECT_EQ(struck, (std::set<int>{15, 60, 64, 110}));
+    EXPECT_EQ(hung, std::set<int>{});
+    mp->StayAtLp->setChecked(false);
+    mp->stayslice = false;
 }
 
 }  // namespace
