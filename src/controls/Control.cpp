@@ -451,6 +451,9 @@ TControl::TControl(TControl *parent, const std::string &name)
 
 TControl::~TControl()
 {
+    if (layoutPending_)
+        --layoutsPending_;
+    layoutPending_ = false;
     if (bridge_)
         bridge_->release();
     for (TControl *c : children_)
@@ -596,6 +599,7 @@ void TControl::setVisible(bool b)
     QWidget *w = widget();
     if (!w)
         return;
+    settleWindow();
     // Inside a window not on screen a control shown again only marks itself to show with the
     // window, as a new control does: showing it now would polish it and all inside it against
     // the skin long before anyone sees it. (One never sized keeps Qt's own path, which sizes it.)
@@ -630,8 +634,17 @@ void TControl::setShowHint(bool b)
     setHint(hint_);
 }
 
-int TControl::Left() const { return widget() ? widget()->x() : 0; }
-int TControl::Top() const { return widget() ? widget()->y() : 0; }
+int TControl::Left() const
+{
+    settleWindow();
+    return widget() ? widget()->x() : 0;
+}
+
+int TControl::Top() const
+{
+    settleWindow();
+    return widget() ? widget()->y() : 0;
+}
 int TControl::Width() const
 {
     settle();
@@ -646,6 +659,7 @@ int TControl::Height() const
 
 void TControl::setLeft(int v)
 {
+    settleWindow();
     if (sizePending_ && widget())
         widget()->move(v, widget()->y());
     else
@@ -654,6 +668,7 @@ void TControl::setLeft(int v)
 
 void TControl::setTop(int v)
 {
+    settleWindow();
     if (sizePending_ && widget())
         widget()->move(widget()->x(), v);
     else
@@ -664,6 +679,7 @@ void TControl::setBounds(int l, int t, int w, int h)
 {
     if (!widget())
         return;
+    settleWindow();
     QSize old = widget()->size();
     widget()->setGeometry(l, t, std::max(0, w), std::max(0, h));
     if (widget()->size() != old)
@@ -989,6 +1005,7 @@ void TControl::doExit()
 
 void TControl::fontChanged()
 {
+    settleWindow();
     showFont();
     // Children that follow this font follow it here too.
     for (TControl *c : children_)
@@ -1029,6 +1046,40 @@ void TControl::applyLook(bool now)
     std::string css = lookStyle();
     setWidgetLook(widget(), qs(css), now);
     widget()->update();
+}
+
+int TControl::layoutsPending_ = 0;
+
+void TControl::deferLayout()
+{
+    layoutDefers_ = true;
+    if (!layoutPending_) {
+        layoutPending_ = true;
+        ++layoutsPending_;
+    }
+}
+
+void TControl::settleWindowNow() const
+{
+    const TControl *top = this;
+    while (top->parent_)
+        top = top->parent_;
+    if (!top->layoutPending_)
+        return;
+    auto *t = const_cast<TControl *>(top);
+    // The layout measures under the skin: the window takes it first, while the layout still
+    // counts as pending, so taking it defers nothing again.
+    if (QWidget *w = t->widget())
+        dressWindowOf(w);
+    t->layoutPending_ = false;
+    --layoutsPending_;
+    t->settleLayout();
+}
+
+void TControl::restyledHidden()
+{
+    if (layoutDefers_)
+        deferLayout();
 }
 
 int TControl::CaptionFitWidth() const

@@ -35,9 +35,17 @@ public:
 
     // Caption and Text are the same property on every control.
     std::string Caption() const { return getText(); }
-    void setCaption(const std::string &s) { setTextValue(s); }
+    void setCaption(const std::string &s)
+    {
+        settleWindow();
+        setTextValue(s);
+    }
     std::string Text() const { return getText(); }
-    void setText(const std::string &s) { setTextValue(s); }
+    void setText(const std::string &s)
+    {
+        settleWindow();
+        setTextValue(s);
+    }
 
     bool Enabled() const;
     virtual void setEnabled(bool b);
@@ -171,8 +179,20 @@ protected:
     virtual void settleSize() {}
     void settle() const
     {
+        settleWindow();
         if (sizePending_)
             const_cast<TControl *>(this)->settleSize();
+    }
+    // A window whose layout waits for a costly measure (captions fitted to the skin) defers it:
+    // the layout runs through settleLayout when the window is polished (shown, grabbed or
+    // measured), or first when code reads or changes the geometry, caption, visibility or font of
+    // anything in it. A new skin while the window is hidden defers it again.
+    void deferLayout();
+    virtual void settleLayout() {}
+    void settleWindow() const
+    {
+        if (layoutsPending_)
+            settleWindowNow();
     }
 
     TControl *parent_ = nullptr;
@@ -195,6 +215,12 @@ protected:
 
 private:
     friend class ControlBridge;
+    friend class FormWidget;
+    void settleWindowNow() const;
+    void restyledHidden();
+    static int layoutsPending_;  // windows with a deferred layout: none, no walk to the window
+    bool layoutPending_ = false;
+    bool layoutDefers_ = false;  // the window lays itself out on demand
     struct WidgetHolder;
     std::unique_ptr<WidgetHolder> holder_;
 };

@@ -51,11 +51,26 @@ protected:
         if (form)
             form->resized();
     }
+    bool event(QEvent *e) override
+    {
+        // Grabbed while hidden after a new skin: the window was polished before, so the paint is
+        // the first sign it is wanted.
+        if (form && e->type() == QEvent::Paint && !isVisible())
+            form->settleWindow();
+        const bool done = QWidget::event(e);
+        // Shown, grabbed or measured: a deferred layout is needed now.
+        if (form && e->type() == QEvent::Polish)
+            form->settleWindow();
+        return done;
+    }
     void changeEvent(QEvent *e) override
     {
         QWidget::changeEvent(e);
         if (form && e->type() == QEvent::ActivationChange)
             form->activated(isActiveWindow());
+        // A new skin on a hidden window: its layout waits for the next need, in that skin.
+        if (form && e->type() == QEvent::StyleChange && !isVisible())
+            static_cast<TControl *>(form)->restyledHidden();
     }
     void paintEvent(QPaintEvent *) override
     {

@@ -19,22 +19,28 @@ TPianoGraph *PianoGraph = nullptr;
 bool kbdrawn = false;
 bool hisready = true;
 
-namespace {
+// The width a control takes for its caption under the skin in force: never less than it was
+// made with, so every skin lays the same window out from the same start.
+int TPianoGraph::fitWidth(TControl *c)
+{
+    const int made = madeWidths_.try_emplace(c, c->Width()).first->second;
+    return std::max(made, c->CaptionFitWidth());
+}
+
 // Lays a row out from the left: each control keeps its top and height and is widened where the
 // skin needs more room for its caption. Returns the right end of the row.
-int flowRow(std::initializer_list<TControl *> row, int x)
+int TPianoGraph::flowRow(std::initializer_list<TControl *> row, int x)
 {
     for (TControl *c : row) {
         // Controls built later are laid out when their builder has run.
         if (!c || !c->Visible())
             continue;
-        const int w = std::max(c->Width(), c->CaptionFitWidth());
+        const int w = fitWidth(c);
         c->setBounds(x, c->Top(), w, c->Height());
         x += w + 2;
     }
     return x;
 }
-}  // namespace
 
 TPianoGraph::TPianoGraph()
 {
@@ -45,6 +51,13 @@ TPianoGraph::TPianoGraph()
     buildTrigControls();
     buildCommandControls();
     buildOnPointControls();
+    // Fitting the captions dresses and polishes the window: it waits until the window or its
+    // geometry is first needed.
+    deferLayout();
+}
+
+void TPianoGraph::settleLayout()
+{
     layoutRows();
 }
 
@@ -75,7 +88,7 @@ void TPianoGraph::layoutRows()
     if (TCheckBox *chan = kbblue::controls().ChanOnly) {
         const TControl *last = kbonpoint::cmdcontrols().Kp2;
         const int x = last->Left() + last->Width() + 4;
-        chan->setBounds(x, playtmonly->Top(), std::max(chan->Width(), chan->CaptionFitWidth()), chan->Height());
+        chan->setBounds(x, playtmonly->Top(), fitWidth(chan), chan->Height());
         right = std::max(right, x + chan->Width() + 2);
     }
     if (reset59)  // the trigger row, once it is built
@@ -220,7 +233,6 @@ void TPianoGraph::buildControls()
     Refresh->setVisible(false);
     Refresh->setEnabled(false);
 
-    layoutRows();
     // The skin may have changed since: captions get their room again whenever the view shows.
     OnShow = [this](TObject *) { layoutRows(); };
 

@@ -12,7 +12,9 @@
 
 #include <array>
 #include <bitset>
+#include <initializer_list>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // Set by every redraw and paint, never cleared.
@@ -566,6 +568,10 @@ private:
     bool arp1distrib() const;
     void buildControls();
     void layoutRows();
+    void settleLayout() override;
+    int fitWidth(TControl *c);
+    int flowRow(std::initializer_list<TControl *> row, int x);
+    std::unordered_map<const TControl *, int> madeWidths_;  // widths the controls were made with
     void setOctave(int offset);
     void drawKeys(int octave);
     // The gray keys, their dividers and the black keys.

@@ -624,19 +624,19 @@ void TPianoGraph::layoutOnPoint()
         return;
     // The boxes sit inside the group: two rows under its caption.
     const int top = 286, y1 = 18, y2 = 42, y3 = 66;
-    auto row = [](std::initializer_list<TControl *> cs, int x, int y) {
+    // A right click turns "With-" into "CntrPt": room for the longer caption from the start.
+    const std::string was = CntrPt->Caption();
+    CntrPt->setCaption("CntrPt");
+    const int cntrPtWidth = fitWidth(CntrPt);
+    CntrPt->setCaption(was);
+    auto row = [&](std::initializer_list<TControl *> cs, int x, int y) {
         for (TControl *c : cs) {
-            const int w = std::max(c->Width(), c->CaptionFitWidth());
+            const int w = c == CntrPt ? std::max(cntrPtWidth, fitWidth(c)) : fitWidth(c);
             c->setBounds(x, y, w, c->Height());
             x += w + 2;
         }
         return x;
     };
-    // A right click turns "With-" into "CntrPt": room for the longer caption from the start.
-    const std::string was = CntrPt->Caption();
-    CntrPt->setCaption("CntrPt");
-    CntrPt->setWidth(std::max(CntrPt->Width(), CntrPt->CaptionFitWidth()));
-    CntrPt->setCaption(was);
     int end1 = row({playonmouse, Oct, plussoff, vol, NoteLength, selectpnt, tmonpnt, Chnonpnt,
                     contain, accmv},
                    6, y1);
