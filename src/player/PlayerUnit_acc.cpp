@@ -904,6 +904,8 @@ void Tmidiplayer::acc2walknode(midifpointer n, bool setacc2, bool fretbd, bool k
             n->midimoveud = false;
         if (Form5->stayat() && slicenl == 0) {
             LayoutForm->NoteOff(note, n->vol, chan);
+            if (voiceinfo->f3)
+                voiceinfo->markactive(2, chan, false);
             earlierrow(*n, 0);
         } else if (slicenl > 0 && acc2fltr % slicenl == 0) {
             flushqueue(slice1ofs, 60, mainoffchn, mainoffnum);
@@ -925,6 +927,8 @@ void Tmidiplayer::acc2walknode(midifpointer n, bool setacc2, bool fretbd, bool k
             }
             noderow(*n, n->vol, true);
             LayoutForm->NoteOn(note, n->vol, chan);
+            if (voiceinfo->f3)
+                voiceinfo->markactive(2, chan, true);
             const bool queued = slicenl > 0 && queueoff(slice1ofs, 60, chan, note);
             acc2held.struck(chan, note, !queued && !(Form5->stayat() && slicenl != 0));
         }
@@ -934,6 +938,8 @@ void Tmidiplayer::acc2walknode(midifpointer n, bool setacc2, bool fretbd, bool k
             if (!(Form5->stayat() && slicenl != 0)) {
                 acc2held.released(chan, note);
                 LayoutForm->NoteOff(note, 0, chan);
+                if (voiceinfo->f3)
+                    voiceinfo->markactive(2, chan, false);
             }
             noderow(*n, 0, false);
         }

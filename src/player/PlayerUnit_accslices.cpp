@@ -52,8 +52,8 @@ void Tmidiplayer::endheldnotes(HeldNotes &h, bool acc)
             return;
         }
         LayoutForm->NoteOff(note, 0, chan);
-        if (acc && voiceinfo->f2)
-            voiceinfo->markactive(1, chan, false);
+        if (acc ? voiceinfo->f2 : voiceinfo->f3)
+            voiceinfo->markactive(acc ? 1 : 2, chan, false);
     });
 }
 

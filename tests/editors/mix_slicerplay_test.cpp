@@ -195,6 +195,24 @@ TEST_F(SlicerPlay, AccNoteOnUnderlinesItsMixLabel)
     voiceinfo->f2 = false;
 }
 
+// The Acc2 row shows its own activity: its label is underlined from a note-on to its note-off,
+// and the other rows' labels stay as they were.
+TEST_F(SlicerPlay, Acc2NoteUnderlinesItsMixLabelUntilItsNoteOff)
+{
+    voiceinfo->f3 = true;
+    add(mp->ntrlst, 1, 61, true, 2);
+    add(mp->ntrlst, 3, 61, false, 2);
+    startpart(true, 40);
+    auto marked = [](mix::RowId r) { return (voiceinfo->m.row(r).style[2] & mix::underline) != 0; };
+    run(2);
+    EXPECT_TRUE(marked(mix::acc2row)) << "after the note-on";
+    EXPECT_FALSE(marked(mix::accrow));
+    EXPECT_FALSE(marked(mix::mainrow));
+    run(4);
+    EXPECT_FALSE(marked(mix::acc2row)) << "after the note-off";
+    voiceinfo->f3 = false;
+}
+
 // The slicer window's small rules: "Sections Div", the design visibility of the snap arrows per
 // twin, "Section" rebuilding on any button, the end of a right-drag keeping the picks, and a step
 // span of at least 1 for sections shorter than 4 ticks.
