@@ -4,8 +4,6 @@
 // a stored note-off that comes round later for a note so ended is not sent a second time.
 #include "shared/Shared.h"
 
-#include <bit>
-
 struct HeldNotes {
     noteset on[17];   // channels 1..16: struck, the stored note-off to come
     noteset cut[17];  // ended by a jump, their stored note-off not yet met
@@ -41,9 +39,7 @@ struct HeldNotes {
         for (int c = 1; c <= 16; ++c) {
             if (on[c].empty())
                 continue;
-            for (int w = 0; w < 2; ++w)
-                for (uint64_t b = on[c].w[w]; b; b &= b - 1)
-                    off(c, w * 64 + std::countr_zero(b));
+            on[c].each([&](int n) { off(c, n); });
             cut[c].w[0] |= on[c].w[0];
             cut[c].w[1] |= on[c].w[1];
             on[c].clear();

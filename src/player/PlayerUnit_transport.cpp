@@ -26,7 +26,6 @@
 #include "shared/NoteList.h"
 
 #include <algorithm>
-#include <bit>
 #include <optional>
 
 namespace {
@@ -232,28 +231,27 @@ void Tmidiplayer::playbank(TObject *Sender, int page)
 
 void Tmidiplayer::finishoffs(bool everynote)
 {
-    // Notes 20..100, or every note: the bits of the two words of a note set.
-    const uint64_t all = ~uint64_t{0};
-    const uint64_t range[2] = {everynote ? all : all << 20, everynote ? all : (uint64_t{1} << (101 - 64)) - 1};
+    // Notes 20..100, or every note.
+    noteset range;
+    for (int n = everynote ? 0 : 20; n <= (everynote ? 127 : 100); ++n)
+        range.add(n);
     for (int c = 1; c <= 16; ++c) {
         if (chanon[c].empty())
             continue;
-        for (int w = 0; w < 2; ++w) {
-            for (uint64_t b = chanon[c].w[w] & range[w]; b; b &= b - 1) {
-                const int n = w * 64 + std::countr_zero(b);
-                if (miditextform->recording()) {
-                    rectype row;
-                    row.vol = 0;
-                    row.midinote = 1;
-                    row.midioct = static_cast<uint8_t>(c);
-                    row.midinum = static_cast<uint8_t>(n);
-                    row.midion = false;
-                    row.midichan = static_cast<uint8_t>(c);
-                    miditextform->appendrow(row);
-                }
-                LayoutForm->NoteOff(n, 0, c);
+        const noteset due{{chanon[c].w[0] & range.w[0], chanon[c].w[1] & range.w[1]}};
+        due.each([&](int n) {
+            if (miditextform->recording()) {
+                rectype row;
+                row.vol = 0;
+                row.midinote = 1;
+                row.midioct = static_cast<uint8_t>(c);
+                row.midinum = static_cast<uint8_t>(n);
+                row.midion = false;
+                row.midichan = static_cast<uint8_t>(c);
+                miditextform->appendrow(row);
             }
-        }
+            LayoutForm->NoteOff(n, 0, c);
+        });
         chanon[c].clear();
     }
 }

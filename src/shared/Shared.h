@@ -1,6 +1,7 @@
 #pragma once
 // Program-wide records and the state that belongs to no single window.
 #include "shared/Array1.h"
+#include <bit>
 #include <cstdint>
 #include <string>
 
@@ -20,6 +21,13 @@ struct noteset {
     void clear() { w[0] = w[1] = 0; }
     bool empty() const { return w[0] == 0 && w[1] == 0; }
     bool operator==(const noteset &) const = default;
+    // Calls f(note) for every note in the set, lowest first.
+    template <class F> void each(F f) const
+    {
+        for (int i = 0; i < 2; ++i)
+            for (uint64_t b = w[i]; b; b &= b - 1)
+                f(i * 64 + std::countr_zero(b));
+    }
 };
 
 inline bool pcHas(pcset s, int pc) { return pc >= 0 && pc < 16 && ((s >> pc) & 1u); }
