@@ -270,6 +270,37 @@ Array1<std::string, 16> getnarfromsixar(const llTchord &page, bool letters, bool
     return names;
 }
 
+Array1<std::string, 16> pageNames(const llTchord &page, bool letters, bool flats)
+{
+    Array1<std::string, 16> names;
+    for (int k = 1; k <= 16; ++k) {
+        if (page.chords[k].empty())
+            continue;
+        const FieldRead r = readField(page.chords[k], letters);
+        if (r.err != 0)
+            break;
+        names[k] = nameOfSet(r.bits, page.chords[k], letters, flats);
+    }
+    return names;
+}
+
+std::string respellName(const std::string &name, const std::string &text, bool letters, bool flats)
+{
+    if (!letters || name.empty())
+        return name;
+    // Typing names a chord from its padded note columns, a parse from the chord as it reads:
+    // the name may come from either.
+    const FieldRead r = readField(text, true);
+    for (const pcset s : {r.err == 0 ? r.bits : pcset{0}, cvttoset(text, true)}) {
+        if (s == 0)
+            continue;
+        const std::string other = nameOfSet(s, {}, true, !flats);
+        if (!other.empty() && name.compare(0, other.size(), other) == 0)
+            return nameOfSet(s, {}, true, flats) + name.substr(other.size());
+    }
+    return name;
+}
+
 std::string updatenm(pcset set, int nameBox, const std::string &text, int pagenum, bool letters,
                      bool sharpsTicked, int16_t &panum)
 {

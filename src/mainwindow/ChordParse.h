@@ -48,12 +48,20 @@ inline pcset cvttoset(const std::string &text) { return cvttoset(text, letmode);
 std::string nameOfSet(pcset s, const std::string &fallback, bool letters, bool flats);
 
 // Names of inputs 1..16 after a parse: each parsed input is named at its own position from its
-// packed record; other names are empty. Reads inputrecs, inputnum and the library.
+// packed record; other names are empty. Reads inputrecs, inputnum and the library. The main
+// window passes the spelling its input names follow ("Sharps" ticked or not), not useflats.
 Array1<std::string, 16> getnarfromsixar(const llTchord &page, bool letters, bool flats);
-inline Array1<std::string, 16> getnarfromsixar()
-{
-    return getnarfromsixar(curpage, letmode, useflats);
-}
+
+// The names a parse and getnarfromsixar give the inputs of a page, without touching the parse
+// results of the page on screen: inputs read in order, each named at its position; an input
+// that does not read ends the naming (it and the inputs after it get no name).
+Array1<std::string, 16> pageNames(const llTchord &page, bool letters, bool flats);
+
+// An input's name in the given spelling: a name the library gave the input's chord (read from
+// its text) in the other spelling takes this spelling's root, keeping whatever follows the
+// library name (a list suffix). Any other name (the chord text, a name of the user's, Roman
+// numerals) is returned unchanged.
+std::string respellName(const std::string &name, const std::string &text, bool letters, bool flats);
 
 // Names one input (nameBox 17..32 is the name box of input nameBox - 16) and stores name, text
 // and set into chordpages[pagenum], curpage and inputrecs. `sharpsTicked` is the "Sharps" menu

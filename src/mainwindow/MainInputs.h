@@ -139,6 +139,12 @@ public:
     pcset cvttoset(const std::string &text) const;  // 0 while a user library is edited
     void getnarfromsixar();
     void updatenm(pcset set, int nameBox, const std::string &text, int pagenum);
+    // Input names are spelled in sharps while "Sharps" is ticked, in flats otherwise, whichever
+    // way an input is named, so one input keeps one name through saves, opens and page visits.
+    bool namesInFlats() const;
+    void nameOtherPages();  // the stored pages named as a visit names them
+    void respellNames(llTchord &page) const;
+    void respellShownNames();  // all pages and the name boxes, after the names' spelling changed
     void Edit1Change(TObject *Sender);  // all 16 chord boxes
     void EditExit(int n);               // Edit1Exit .. Edit16Exit
 

@@ -181,6 +181,8 @@ void TForm1::spellingCommand(bool flats)
         valueofchord(parseerr, parseindx);
         parseerr = 0;
         getnarfromsixar();
+        // The pages not shown hold names spelled the old way; a visit would rename them.
+        nameOtherPages();
     }
     listflats = useflats;
     extsubchords->renameAxisItems(flats);
@@ -195,9 +197,13 @@ void TForm1::Flats1Click(TObject *) { spellingCommand(true); }
 
 void TForm1::CalClick(TObject *)
 {
+    const bool flatNamesBefore = namesInFlats();
     Cal->setChecked(true);
     CalChecked = true;
     useflats = lastflatbool;
+    // Leaving "Sharps" turns the input names to flats.
+    if (namesInFlats() != flatNamesBefore)
+        respellShownNames();
 }
 
 // ---------------------------------------------------------------- Display and View items

@@ -63,11 +63,16 @@ pcset TForm1::cvttoset(const std::string &text) const
     return userlib ? pcset{0} : ::cvttoset(text);
 }
 
+bool TForm1::namesInFlats() const
+{
+    return !(Sharps1 && Sharps1->Checked());
+}
+
 void TForm1::getnarfromsixar()
 {
     if (userlib)
         return;
-    const Array1<std::string, 16> names = ::getnarfromsixar();
+    const Array1<std::string, 16> names = ::getnarfromsixar(curpage, letmode, namesInFlats());
     for (int k = 1; k <= 16; ++k)
         Edit[16 + k]->setText(names[k]);
     locid->setCaption(Edit[16 + selectedInput()]->Text());
@@ -78,9 +83,42 @@ void TForm1::updatenm(pcset set, int nameBox, const std::string &text, int pagen
     if (userlib || nameBox < 17 || nameBox > 32)
         return;
     int16_t noSuffix = 0;
-    const std::string name = ::updatenm(set, nameBox, text, pagenum, letmode, Sharps1->Checked(),
+    const std::string name = ::updatenm(set, nameBox, text, pagenum, letmode, !namesInFlats(),
                                         Generate ? Generate->panum : noSuffix);
     Edit[nameBox]->setText(name);
+}
+
+void TForm1::nameOtherPages()
+{
+    if (userlib)
+        return;
+    for (int p = 1; p <= 4; ++p)
+        if (p != curpagenum)
+            chordpages[p].chnms = pageNames(chordpages[p], chordpages[p].lett, namesInFlats());
+}
+
+void TForm1::respellNames(llTchord &page) const
+{
+    if (userlib)
+        return;
+    for (int k = 1; k <= 16; ++k)
+        page.chnms[k] = respellName(page.chnms[k], page.chords[k], page.lett, namesInFlats());
+}
+
+void TForm1::respellShownNames()
+{
+    if (userlib)
+        return;
+    getscreen();
+    if (validPage(curpagenum))
+        chordpages[curpagenum] = curpage;
+    for (llTchord &pg : chordpages)
+        respellNames(pg);
+    if (validPage(curpagenum))
+        curpage.chnms = chordpages[curpagenum].chnms;
+    for (int k = 1; k <= 16; ++k)
+        Edit[16 + k]->setText(curpage.chnms[k]);
+    locid->setCaption(Edit[16 + selectedInput()]->Text());
 }
 
 void TForm1::Edit1Change(TObject *Sender)
@@ -342,6 +380,8 @@ void TForm1::Pasteall1Click(TObject *)
 {
     openedorpasted = true;
     pastePage(pageclip, curpage, chordpages, curpagenum);
+    // The clip may have been copied while the names were spelled the other way.
+    respellNames(curpage);
     setscreen();
     openedorpasted = false;
 }

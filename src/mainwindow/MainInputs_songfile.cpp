@@ -215,6 +215,10 @@ void TForm1::applysong(const SongFile &song)
                     for (int m = 1; m <= 6; ++m)
                         chordpages[p].voicemrkd[i][g][m] = song.marks[p - 1][i - 1][(g - 1) * 6 + (m - 1)];
             }
+        // A file saved while the names were spelled the other way (or by a version that spelled
+        // them by two rules) shows its names in the spelling in force, as a page visit would.
+        for (llTchord &pg : chordpages)
+            respellNames(pg);
         curpage = chordpages[1];
         setscreen();
     }

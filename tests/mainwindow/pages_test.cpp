@@ -166,6 +166,35 @@ TEST_F(Pages, CopyAndPastePage)
     EXPECT_FALSE(f().openedorpasted);
 }
 
+// A page copied while the names were spelled one way and pasted after the spelling changed
+// shows the names of the spelling in force (a list suffix kept), the names a visit to it gives;
+// going back to "Calculated" turns the names of every page to flats.
+TEST_F(Pages, PastedAndKeptNamesFollowTheSpellingInForce)
+{
+    put(1, "A# D  F  ");
+    Generate->panum = 1;
+    put(3, "C# F  G# ");
+    ASSERT_EQ(f().Edit[17]->Text(), "Bb  M ");
+    ASSERT_EQ(f().Edit[19]->Text(), "Db  M (1)");
+    f().Copyall1->Click();
+    f().Sharps1->Click();
+    f().page->setValue(2);
+    f().Pasteall1->Click();
+    EXPECT_EQ(f().Edit[17]->Text(), "A#  M ");
+    EXPECT_EQ(f().Edit[19]->Text(), "C#  M (1)");
+    EXPECT_EQ(chordpages[2].chnms[1], "A#  M ");
+    f().page->setValue(1);
+    f().page->setValue(2);
+    EXPECT_EQ(f().Edit[17]->Text(), "A#  M ");
+
+    f().Cal->Click();
+    EXPECT_EQ(f().Edit[17]->Text(), "Bb  M ");
+    EXPECT_EQ(f().locid->Caption(), "Bb  M ");
+    EXPECT_EQ(chordpages[1].chnms[1], "Bb  M ");
+    f().page->setValue(1);
+    EXPECT_EQ(f().Edit[17]->Text(), "Bb  M ");
+}
+
 TEST_F(Pages, OptionBoxesWriteThePageAndTheRecordOfTheSelectedInput)
 {
     struct Case {

@@ -228,7 +228,7 @@ TEST_F(ChordParseTest, InputNamesByPosition)
     page.chords[4] = "Dx";
     valueofchord(err, indx, side);
     ASSERT_EQ(err, 1);
-    const auto cut = getnarfromsixar();
+    const auto cut = getnarfromsixar(page, true, false);
     EXPECT_EQ(cut[2], "F#  m7 ");
     EXPECT_EQ(cut[4], "");
     EXPECT_EQ(cut[5], "");

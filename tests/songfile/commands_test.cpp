@@ -699,3 +699,135 @@ TEST_F(SongCommands, OpenFromAnotherPageKeepsEveryPage)
     EXPECT_EQ(chordpages[3].chords[1], "G7");
     EXPECT_EQ(chordpages[3].chnms[1], "page three");
 }
+
+namespace {
+
+// Four empty pages shown in letters, page 1 on screen, no user library being edited.
+void blankLetterPages()
+{
+    Form1->userlib = false;
+    Form1->page->setValue(1);
+    for (llTchord &pg : chordpages) {
+        pg = llTchord{};
+        pg.lett = true;
+    }
+    curpage = chordpages[1];
+    Form1->openedorpasted = true;
+    Form1->setscreen();
+    Form1->openedorpasted = false;
+}
+
+// "Calculated" ticked again with sharps in use, as start-up leaves the spelling.
+struct CalculatedAfter {
+    ~CalculatedAfter()
+    {
+        Form1->Cal->Click();
+        useflats = false;
+    }
+};
+
+using SpellingItem = TMenuItem *TForm1::*;
+
+}  // namespace
+
+// A chord typed into input 1 of pages 1 and 2 keeps one name through Save As, Open, a visit to
+// each page and another Save: the name "Sharps" gives it when ticked, the flat one otherwise
+// (also while "Calculated" has sharps in use), and the other spelling on every page once the
+// setting changes after the typing.
+TEST_F(SongCommands, AnInputKeepsOneNameThroughSaveOpenAndPageVisits)
+{
+    CalculatedAfter spellingBack;
+    struct Case {
+        SpellingItem typedUnder, savedUnder;
+        std::string name;
+    } const cases[] = {
+        {&TForm1::Cal, &TForm1::Cal, "Bb  M "},
+        {&TForm1::Sharps1, &TForm1::Sharps1, "A#  M "},
+        {&TForm1::Cal, &TForm1::Sharps1, "A#  M "},
+        {&TForm1::Sharps1, &TForm1::Flats1, "Bb  M "},
+        {&TForm1::Sharps1, &TForm1::Cal, "Bb  M "},
+    };
+    const std::string p = path("names.sng");
+    for (const Case &c : cases) {
+        const std::string what = (Form1->*c.typedUnder)->Caption() + " then " + (Form1->*c.savedUnder)->Caption();
+        SCOPED_TRACE(what);
+        blankLetterPages();
+        (Form1->*c.typedUnder)->Click();
+        Form1->Edit[1]->setText("A# D  F  ");
+        Form1->page->setValue(2);
+        Form1->Edit[1]->setText("Bb D  F  ");
+        Form1->page->setValue(1);
+        if (c.savedUnder != c.typedUnder)
+            (Form1->*c.savedUnder)->Click();
+        auto savedNames = [&] {
+            const songfile::ParseResult r = songfile::parse(readAll(p));
+            EXPECT_TRUE(r.ok) << r.message;
+            return std::array<std::string, 2>{r.song.names[0][0], r.song.names[1][0]};
+        };
+
+        dlg->files.push_back(p);
+        Form1->SaveAs1Click(nullptr);
+        EXPECT_EQ(savedNames(), (std::array<std::string, 2>{c.name, c.name})) << "first save";
+
+        dlg->files.push_back(p);
+        Form1->Open1Click(nullptr);
+        EXPECT_EQ(Form1->Edit[17]->Text(), c.name) << "opened";
+        Form1->page->setValue(2);
+        EXPECT_EQ(Form1->Edit[17]->Text(), c.name) << "page 2 visited";
+        Form1->page->setValue(1);
+        EXPECT_EQ(Form1->Edit[17]->Text(), c.name) << "page 1 visited again";
+
+        Form1->Save1Click(nullptr);
+        EXPECT_EQ(savedNames(), (std::array<std::string, 2>{c.name, c.name})) << "saved again";
+        Form1->Cal->Click();
+    }
+}
+
+// A file whose names are spelled the other way (saved under the other setting, or by a version
+// that spelled them two ways) opens with its library names in the spelling in force, a list
+// suffix after them kept; names of the user's and texts standing for names stay as the file has
+// them. A visit to the page then names it as the open did.
+TEST_F(SongCommands, OpenedNamesFollowTheSpellingInForce)
+{
+    CalculatedAfter spellingBack;
+    songfile::SongFile s;
+    s.chords[0] = {"A# D  F  ", "C# F  G# ", "A# D  F  ", "Cmaj7", "D  D# "};
+    s.names[0] = {"A#  M ", "Db  M (2)", "verse", "Db  M ", "D  D# "};
+    s.chords[1][0] = "Bb D  F  ";
+    s.names[1][0] = "A#  M ";
+    const std::string p = path("older.sng");
+    writeAll(p, songfile::write(s));
+
+    struct Case {
+        SpellingItem spelling;
+        std::array<std::string, 5> page1;
+        std::string page2;
+    } const cases[] = {
+        {&TForm1::Cal, {"Bb  M ", "Db  M (2)", "verse", "Db  M ", "D  D# "}, "Bb  M "},
+        {&TForm1::Flats1, {"Bb  M ", "Db  M (2)", "verse", "Db  M ", "D  D# "}, "Bb  M "},
+        {&TForm1::Sharps1, {"A#  M ", "C#  M (2)", "verse", "Db  M ", "D  D# "}, "A#  M "},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE((Form1->*c.spelling)->Caption());
+        blankLetterPages();
+        (Form1->*c.spelling)->Click();
+        dlg->files.push_back(p);
+        Form1->Open1Click(nullptr);
+        ASSERT_TRUE(dlg->messages.empty()) << dlg->messages[0];
+        for (int i = 1; i <= 5; ++i)
+            EXPECT_EQ(Form1->Edit[16 + i]->Text(), c.page1[i - 1]) << "input " << i;
+        EXPECT_EQ(Form1->locid->Caption(), c.page1[0]);
+        EXPECT_EQ(chordpages[2].chnms[1], c.page2);
+        Form1->page->setValue(2);
+        EXPECT_EQ(Form1->Edit[17]->Text(), c.page2) << "page 2 visited";
+        Form1->page->setValue(1);
+        EXPECT_EQ(Form1->Edit[17]->Text(), c.page1[0]) << "page 1 visited again";
+        Form1->Save1Click(nullptr);
+        const songfile::ParseResult r = songfile::parse(readAll(p));
+        ASSERT_TRUE(r.ok) << r.message;
+        EXPECT_EQ(r.song.names[0][0], c.page1[0]);
+        EXPECT_EQ(r.song.names[1][0], c.page2);
+        writeAll(p, songfile::write(s));
+        Form1->Cal->Click();
+    }
+}
