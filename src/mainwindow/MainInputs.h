@@ -142,7 +142,7 @@ public:
     // Input names are spelled in sharps while "Sharps" is ticked, in flats otherwise, whichever
     // way an input is named, so one input keeps one name through saves, opens and page visits.
     bool namesInFlats() const;
-    void nameOtherPages();  // the stored pages named as a visit names them
+    void nameOtherPages();  // the stored pages named as the spelling commands name the shown one
     void respellNames(llTchord &page) const;
     void respellShownNames();  // all pages and the name boxes, after the names' spelling changed
     void Edit1Change(TObject *Sender);  // all 16 chord boxes
