@@ -81,7 +81,12 @@ void TForm1::DefainClick(TObject *)
         midiplayer->sLabel6->setEnabled(true);
         midiplayer->mlabfast->setEnabled(true);
         midiplayer->labfast->setEnabled(true);
+        // The timer stops until the first clock: what it was sounding is released, as a
+        // clock's Stop does, instead of ringing on until a Start or an untick.
+        const bool ticking = midiplayer->Timer1->Enabled();
         midiplayer->Timer1->setEnabled(false);
+        if (ticking)
+            clockrelease(*midiplayer);
         // Restarting empties the queue of what arrived while nobody read it.
         reportingDeviceErrors([&] {
             MidiInput1->Stop();

@@ -569,6 +569,47 @@ TEST_F(PlayerMidiInOnTimer, AnOverdubLeavesTheLoopPlaying)
     mp->stopstoreplayClick(mp->stopstoreplay);
 }
 
+// Ticking "Receive Midi Clock " while a loop plays on the timer stops the timer until the first
+// clock: what sounds is released there and then (the loop's note and whatever else the port
+// holds), not left ringing until a clock Start or an untick. With the timer not running nothing
+// sounds and nothing is sent.
+TEST_F(PlayerMidiInOnTimer, TickingTheClockItemReleasesWhatTheTimerSounded)
+{
+    struct Case {
+        const char *what;
+        bool playing;
+        std::vector<Bytes> released;  // note-offs sent by the tick of the item
+    };
+    const Case cases[] = {
+        {"a loop plays", true, {off(2, 60), off(3, 70)}},
+        {"nothing plays", false, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.playing) {
+            playMain({{1, 60, 1}, {6, 60, 0}}, 12, 2);
+            mp->Timer1->setEnabled(true);
+            while (!chanon[2].has(60))
+                tick();
+            LayoutForm->NoteOn(70, 80, 3);  // an arpeggiator's or the keyboard's note
+        }
+        mem->clearSent();
+        Form1->DefainClick(nullptr);
+        ASSERT_TRUE(Form1->Defain->Checked());
+        EXPECT_FALSE(mp->Timer1->Enabled());
+        std::vector<Bytes> offs;
+        for (const Bytes &b : sent())
+            if ((b[0] & 0xF0) == 0x80)
+                offs.push_back(b);
+        EXPECT_EQ(offs, c.released);
+        if (c.playing)
+            EXPECT_TRUE(chanon[2].empty());
+        Form1->DefainClick(nullptr);
+        mp->Timer1->setEnabled(false);
+        mp->stopstoreplayClick(mp->stopstoreplay);
+    }
+}
+
 TEST_F(PlayerMidiInOnTimer, MidiInTrigFiresThePatternWithoutMidiClock)
 {
     armChordTrig(mp);
