@@ -217,6 +217,32 @@ TEST_F(MidiInOnJack, ATakeOnTheTimerIsStoredAndPlaysBackInOrder)
     tries.conclude();
 }
 
+TEST_F(MidiInOnJack, ZZExploreFirstTake)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        std::unique_ptr<Listener> listener;
+        std::unique_ptr<OutsideSender> keys;
+        ASSERT_TRUE(rig("qv-ft", true, listener, keys));
+        if (!Form1->Defain->Checked()) Form1->DefainClick(nullptr);
+        mp->dotimer = true;
+        startTake(2);
+        const std::vector<std::vector<int>> chords{{60, 64, 67}, {62, 65, 69}, {64, 67, 71}};
+        clocksAt120(*keys, 12 * 8, [&](int i) {
+            if (i % 24 == 12) for (int n : chords[size_t(i / 24) % 3]) { const uint8_t on[] = {0x90, uint8_t(n), 100}; keys->out.sendMessage(on, 3); }
+            if (i % 24 == 0 && i > 0) for (int n : chords[size_t(i / 24 - 1) % 3]) { const uint8_t off[] = {0x80, uint8_t(n), 0}; keys->out.sendMessage(off, 3); }
+        });
+        runFor(milliseconds(200));
+        for (recpointer r = miditextform->mr1st; r && r->link; r = r->link)
+            std::fprintf(stderr, "row t=%u n=%d on=%d\n", r->miditime, r->midinum, r->midion);
+        mp->StopStoringClick(mp->StopStoring);
+        for (midifpointer c = mp->slothead(2); c && c->link; c = c->link)
+            std::fprintf(stderr, "slot t=%d n=%d on=%d\n", c->miditime, c->midinum, c->midion);
+        listener->stopAndReadTimed();
+        tidy();
+        std::fprintf(stderr, "----\n");
+    }
+}
+
 // "Midi In Trig" on the timer: a note from the outside keyboard fires the keyboard view's
 // pattern on another channel, heard by the listener.
 TEST_F(MidiInOnJack, MidiInTrigFiresOnTheTimer)
