@@ -82,11 +82,13 @@ void TForm1::DefainClick(TObject *)
         midiplayer->sLabel6->setEnabled(true);
         midiplayer->mlabfast->setEnabled(true);
         midiplayer->labfast->setEnabled(true);
-        // The timer stops until the first clock: what it was sounding is released, as a
-        // clock's Stop does, instead of ringing on until a Start or an untick.
-        const bool ticking = midiplayer->Timer1->Enabled();
+        // The timer stops until the first clock: what a loop or an arpeggiator was sounding on
+        // it is released, as a clock's Stop does, instead of ringing on until a Start or an
+        // untick.
+        const bool sounding = midiplayer->Timer1->Enabled() &&
+                              (storeplay || arp1run || arp2run || arp3run || arp1altrun || arp2altrun || arp3altrun);
         midiplayer->Timer1->setEnabled(false);
-        if (ticking)
+        if (sounding)
             clockrelease(*midiplayer);
         // What arrived while nobody read it is dropped. The port stays as it is: closing it
         // would cut what other programs connected to it (a clock from a patchbay); an input
