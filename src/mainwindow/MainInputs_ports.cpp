@@ -51,7 +51,8 @@ void TForm1::MidiInItemClick(int device)
     reportingDeviceErrors([&] {
         // Every device item does the same: close what is open, take the new device, open and
         // start it, and make following MIDI clock available. Whether the program follows the
-        // clock is left as it was.
+        // clock is left as it was. Closing and opening move only the device's connection to
+        // our input port: what other programs connected to the port stays.
         MidiInput1->Stop();
         MidiInput1->Close();
         LayoutForm->mididevin = device;
@@ -81,13 +82,24 @@ void TForm1::DefainClick(TObject *)
         midiplayer->sLabel6->setEnabled(true);
         midiplayer->mlabfast->setEnabled(true);
         midiplayer->labfast->setEnabled(true);
+        // The timer stops until the first clock: what a loop or an arpeggiator was sounding on
+        // it is released, as a clock's Stop does, instead of ringing on until a Start or an
+        // untick.
+        const bool sounding = midiplayer->Timer1->Enabled() &&
+                              (storeplay || arp1run || arp2run || arp3run || arp1altrun || arp2altrun || arp3altrun);
         midiplayer->Timer1->setEnabled(false);
-        // Restarting empties the queue of what arrived while nobody read it.
+        if (sounding)
+            clockrelease(*midiplayer);
+        // What arrived while nobody read it is dropped. The port stays as it is: closing it
+        // would cut what other programs connected to it (a clock from a patchbay); an input
+        // that is closed is opened.
         reportingDeviceErrors([&] {
-            MidiInput1->Stop();
-            MidiInput1->Close();
-            MidiInput1->Open();
-            MidiInput1->Start();
+            if (MidiInput1->State() == misOpen) {
+                MidiInput1->FlushQueue();
+            } else {
+                MidiInput1->Open();
+                MidiInput1->Start();
+            }
         });
     } else {
         pianoroll->atnotesmi->setEnabled(false);

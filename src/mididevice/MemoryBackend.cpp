@@ -136,12 +136,57 @@ int MemoryBackend::deviceInputCaps(int device, MidiCaps &caps)
     return midierr::Ok;
 }
 
-int MemoryBackend::deviceOpenInput(int)
+int MemoryBackend::deviceOpenInput(int device)
 {
+    if (!inPortRegistered_) {
+        inPortRegistered_ = true;
+        ++inPortRegistrations_;
+    }
+    inPortDevice_ = device >= 0 ? inputs_[size_t(device)] : std::string();
+    if (!inPortDevice_.empty() &&
+        std::find(inPortSources_.begin(), inPortSources_.end(), inPortDevice_) == inPortSources_.end())
+        inPortSources_.push_back(inPortDevice_);
     return midierr::Ok;
 }
 
-void MemoryBackend::deviceCloseInput() {}
+void MemoryBackend::deviceCloseInput()
+{
+    // Only the chosen device's connection goes; the port and what others connected stay.
+    inPortSources_.erase(std::remove(inPortSources_.begin(), inPortSources_.end(), inPortDevice_),
+                         inPortSources_.end());
+    inPortDevice_.clear();
+}
+
+bool MemoryBackend::inputPortRegistered() const
+{
+    return inPortRegistered_;
+}
+
+int MemoryBackend::inputPortRegistrations() const
+{
+    return inPortRegistrations_;
+}
+
+bool MemoryBackend::connectInputPort(const std::string &source)
+{
+    if (!inPortRegistered_)
+        return false;
+    if (std::find(inPortSources_.begin(), inPortSources_.end(), source) == inPortSources_.end())
+        inPortSources_.push_back(source);
+    return true;
+}
+
+std::vector<std::string> MemoryBackend::inputPortSources() const
+{
+    return inPortSources_;
+}
+
+bool MemoryBackend::injectInputFrom(const std::string &source, std::initializer_list<uint8_t> bytes)
+{
+    if (std::find(inPortSources_.begin(), inPortSources_.end(), source) == inPortSources_.end())
+        return false;
+    return inputPort().receive(bytes.begin(), bytes.size());
+}
 
 MemoryBackend *memoryBackend()
 {

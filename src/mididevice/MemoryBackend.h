@@ -9,6 +9,7 @@
 #include <chrono>
 #include <climits>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 class MemoryBackend final : public PortBackend {
@@ -52,6 +53,20 @@ public:
     // The same, stamped `ms` milliseconds after the input started, as a device's clock would.
     bool injectInputAt(uint32_t ms, std::initializer_list<uint8_t> bytes);
 
+    // Our input port as the MIDI system shows it to other programs. Sources are the names of
+    // other programs' ports, as the MIDI system lists them (the fake input devices among them).
+    bool inputPortRegistered() const;
+    int inputPortRegistrations() const;  // how often the port came into existence
+    // An outside program connects `source` to our input port (a patchbay, jack_connect,
+    // aconnect); false while the port does not exist. Such a connection lasts while the port
+    // does.
+    bool connectInputPort(const std::string &source);
+    // The sources connected to our input port, in the order they were connected.
+    std::vector<std::string> inputPortSources() const;
+    // Bytes sent by `source`: they reach the open input only through a connection of `source`
+    // to our input port.
+    bool injectInputFrom(const std::string &source, std::initializer_list<uint8_t> bytes);
+
 protected:
     int deviceOutputCount() override;
     int deviceOutputCaps(int device, MidiCaps &caps) override;
@@ -78,6 +93,11 @@ private:
     std::vector<Sent> sent_;
     std::vector<int> resets_; // device of each reset
     int openOutputDevice_ = -2;
+
+    bool inPortRegistered_ = false;
+    int inPortRegistrations_ = 0;
+    std::vector<std::string> inPortSources_;
+    std::string inPortDevice_; // the source connected by the open input device, "" for none
 };
 
 // The process's backend when it is the memory backend, else nullptr.

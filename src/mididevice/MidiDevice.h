@@ -8,7 +8,9 @@
 // Devices: for output and input, device -1 is our own port named "Quorvantix" that users
 // connect to any synth or keyboard (the "mapper"); 0..count-1 are the ports that already
 // exist in the MIDI system, our own ports left out. One output and one input may be open at
-// a time; a second open answers `midierr::Allocated`.
+// a time; a second open answers `midierr::Allocated`. Our input port lives from the first
+// input open to the end of the backend: opening device n connects n to it and closing
+// disconnects n again, so what other programs connected to the port stays connected.
 //
 // Threads: every call is made from one thread (the GUI thread). The input callback runs on
 // a foreign thread; it must only copy what it needs and return.

@@ -39,6 +39,11 @@ int unpackShortMessage(uint32_t message, uint8_t bytes[3])
     return length;
 }
 
+bool endsChannelNotes(const uint8_t *bytes, int length)
+{
+    return length == 3 && (bytes[0] & 0xF0) == 0xB0 && (bytes[1] == 120 || bytes[1] == 123);
+}
+
 void SoundingNotes::apply(const uint8_t *bytes, int length)
 {
     if (length < 3)
@@ -49,6 +54,8 @@ void SoundingNotes::apply(const uint8_t *bytes, int length)
         notes_[channel].set(bytes[1]);
     else if (kind == 0x80 || kind == 0x90)
         notes_[channel].reset(bytes[1]);
+    else if (endsChannelNotes(bytes, length))
+        notes_[channel].reset();
 }
 
 void SoundingNotes::clear()

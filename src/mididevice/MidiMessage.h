@@ -21,11 +21,14 @@ inline uint32_t packShortMessage(uint8_t status, uint8_t data1 = 0, uint8_t data
 // go on the wire (bad status, or one of its data bytes > 127).
 int unpackShortMessage(uint32_t message, uint8_t bytes[3]);
 
+// Controller 120 (all sound off) or 123 (all notes off): the channel's notes end.
+bool endsChannelNotes(const uint8_t *bytes, int length);
+
 // Notes left sounding by one output, per channel. Fixed size: updating never allocates.
 class SoundingNotes {
 public:
     // Follows one valid message: note-on with velocity > 0 starts a note, note-off or
-    // note-on with velocity 0 ends it.
+    // note-on with velocity 0 ends it, controller 120 or 123 ends every note of its channel.
     void apply(const uint8_t *bytes, int length);
     bool sounding(int channel0, int note) const { return notes_[channel0 & 15][note & 127]; }
     void clear();

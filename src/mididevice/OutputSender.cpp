@@ -9,11 +9,6 @@ bool isNoteOff(const uint8_t *bytes, int length)
     return length == 3 && ((bytes[0] & 0xF0) == 0x80 || ((bytes[0] & 0xF0) == 0x90 && bytes[2] == 0));
 }
 
-bool endsChannel(const uint8_t *bytes, int length)
-{
-    return length == 3 && (bytes[0] & 0xF0) == 0xB0 && (bytes[1] == 120 || bytes[1] == 123);
-}
-
 void setBit(NoteBits &bits, int channel0, int note)
 {
     const int i = (channel0 & 15) * 128 + (note & 127);
@@ -47,7 +42,7 @@ bool WireNotes::wanted(const uint8_t *bytes, int length)
         --count;
         return true;
     }
-    if (endsChannel(bytes, length))
+    if (endsChannelNotes(bytes, length))
         counts_[bytes[0] & 15].fill(0);
     return true;
 }
@@ -103,7 +98,7 @@ bool OutputSender::push(const uint32_t *messages, size_t count, bool reset)
                 const int length = unpackShortMessage(messages[i], bytes);
                 if (isNoteOff(bytes, length))
                     setBit(releaseBits_, bytes[0], bytes[1]);
-                else if (endsChannel(bytes, length))
+                else if (endsChannelNotes(bytes, length))
                     for (int note = 0; note < 128; ++note)
                         setBit(releaseBits_, bytes[0], note);
             }

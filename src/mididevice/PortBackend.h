@@ -63,9 +63,12 @@ protected:
     virtual void deviceCloseOutput() = 0;
     virtual int deviceInputCount() = 0;
     virtual int deviceInputCaps(int device, MidiCaps &caps) = 0; // device >= 0
-    // Received bytes go to inputPort().receive(), from any one thread.
+    // Our input port is made by the first open and kept until the backend ends, so that
+    // connections other programs made to it (a patchbay, jack_connect, aconnect) last; the
+    // open connects `device` (>= 0) to it. Received bytes go to inputPort().receive(), from any
+    // one thread; the input port drops them while no input is open.
     virtual int deviceOpenInput(int device) = 0;
-    // After it returns, the device no longer calls inputPort().
+    // Disconnects the device the open connected; the port and others' connections stay.
     virtual void deviceCloseInput() = 0;
     virtual int simulatedFault(MidiOp, int /*device*/) { return midierr::Ok; }
 

@@ -5,8 +5,15 @@
 
 #include <RtMidi.h>
 
+#if defined(__linux__)
+#include <dlfcn.h>
+#include <jack/jack.h>
+#endif
+
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -90,6 +97,79 @@ public:
 private:
     std::shared_ptr<OutputLink> link_;
 };
+
+#if defined(__linux__)
+// Connections between other programs' JACK ports and ours, made and undone by name. RtMidi can
+// connect a device to our input port but not disconnect it without removing the port (and with
+// it every connection others made). The calls come from the JACK library RtMidi has loaded
+// already, through a client of ours that has no ports (so it is listed nowhere) and is never
+// activated: connecting needs only the ports' owners to run.
+class JackLinks {
+public:
+    explicit JackLinks(const std::string &clientName)
+    {
+        lib_ = dlopen("libjack.so.0", RTLD_LAZY | RTLD_NOLOAD);
+        if (!lib_)
+            lib_ = dlopen("libjack.so.0", RTLD_LAZY);
+        if (!lib_)
+            return;
+        const bool found = take(open_, "jack_client_open") && take(close_, "jack_client_close") &&
+                           take(connect_, "jack_connect") && take(disconnect_, "jack_disconnect") &&
+                           take(ports_, "jack_get_ports") && take(free_, "jack_free");
+        if (found)
+            client_ = open_(clientName.c_str(), JackNoStartServer, nullptr);
+    }
+    ~JackLinks()
+    {
+        if (client_)
+            close_(client_);
+        if (lib_)
+            dlclose(lib_);
+    }
+    JackLinks(const JackLinks &) = delete;
+    JackLinks &operator=(const JackLinks &) = delete;
+
+    bool ready() const { return client_ != nullptr; }
+    // The MIDI input ports of every program.
+    std::vector<std::string> inputPorts() const
+    {
+        std::vector<std::string> names;
+        if (const char **list = client_ ? ports_(client_, nullptr, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput) : nullptr) {
+            for (const char **p = list; *p; ++p)
+                names.emplace_back(*p);
+            free_(list);
+        }
+        return names;
+    }
+    bool connect(const std::string &from, const std::string &to) const
+    {
+        const int r = client_ ? connect_(client_, from.c_str(), to.c_str()) : -1;
+        return r == 0 || r == EEXIST;
+    }
+    void disconnect(const std::string &from, const std::string &to) const
+    {
+        if (client_)
+            disconnect_(client_, from.c_str(), to.c_str());
+    }
+
+private:
+    template <class F>
+    bool take(F *&f, const char *name)
+    {
+        f = reinterpret_cast<F *>(dlsym(lib_, name));
+        return f != nullptr;
+    }
+
+    void *lib_ = nullptr;
+    jack_client_t *client_ = nullptr;
+    decltype(jack_client_open) *open_ = nullptr;
+    decltype(jack_client_close) *close_ = nullptr;
+    decltype(jack_connect) *connect_ = nullptr;
+    decltype(jack_disconnect) *disconnect_ = nullptr;
+    decltype(jack_get_ports) *ports_ = nullptr;
+    decltype(jack_free) *free_ = nullptr;
+};
+#endif
 
 class RtMidiBackend final : public PortBackend {
 public:
@@ -194,6 +274,9 @@ protected:
         return caps.productName.empty() ? midierr::BadDeviceId : midierr::Ok;
     }
 
+    // Our input port is registered once and kept; a device is connected to it by name. On JACK
+    // the connection is made and undone through JackLinks; on ALSA RtMidi's own connection is
+    // undone by closing, which keeps the port there, and reopening our port for its input.
     int deviceOpenInput(int device) override
     {
         std::string wanted;
@@ -203,28 +286,99 @@ protected:
         RtMidiIn *in = inObject(err);
         if (!in)
             return err;
+        if (int e = registerInputPort(*in))
+            return e;
         inLog_.clear();
-        if (device < 0) {
-            in->openVirtualPort(portName());
-        } else if (!openByName(*in, inLog_, wanted)) {
-            in_.reset();
-            return midierr::BadDeviceId;
+        if (device >= 0) {
+            if (jackLinked()) {
+                if (!jackLinks_->connect(wanted, inPortName_))
+                    return midierr::BadDeviceId;
+            } else if (!openByName(*in, inLog_, wanted)) {
+                return midierr::BadDeviceId;
+            }
         }
         if (inLog_.failed) {
             const std::string text = inLog_.text;
-            in_.reset();
+            undoConnection(*in);
             return driverError(text);
         }
+        inDevice_ = wanted;
         return midierr::Ok;
     }
 
     void deviceCloseInput() override
     {
-        in_.reset(); // stops RtMidi's input thread; no callback after this
+        if (in_ && !inDevice_.empty())
+            undoConnection(*in_);
+        inDevice_.clear();
     }
 
 private:
     static constexpr unsigned NoPort = ~0u;
+
+    bool jackLinked() const
+    {
+#if defined(__linux__)
+        return api_ == RtMidi::UNIX_JACK && jackLinks_ && jackLinks_->ready() && !inPortName_.empty();
+#else
+        return false;
+#endif
+    }
+
+    // Registers our input port the first time. On JACK its full name is looked up (the server
+    // may have renamed our client when another program holds the name): the one port of ours
+    // that the registration added.
+    int registerInputPort(RtMidiIn &in)
+    {
+        if (inPortOpen_)
+            return midierr::Ok;
+        std::vector<std::string> before;
+#if defined(__linux__)
+        if (api_ == RtMidi::UNIX_JACK) {
+            if (!jackLinks_)
+                jackLinks_ = std::make_unique<JackLinks>(inClientName_ + " Links");
+            if (jackLinks_->ready())
+                before = jackLinks_->inputPorts();
+        }
+#endif
+        inLog_.clear();
+        in.openVirtualPort(portName());
+        if (inLog_.failed) {
+            const std::string text = inLog_.text;
+            in_.reset();
+            return driverError(text);
+        }
+        inPortOpen_ = true;
+        inPortName_.clear();
+#if defined(__linux__)
+        if (api_ == RtMidi::UNIX_JACK && jackLinks_->ready()) {
+            const std::string suffix = ":" + portName();
+            for (const std::string &name : jackLinks_->inputPorts())
+                if (std::find(before.begin(), before.end(), name) == before.end() && isOwnPort(name) &&
+                    name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+                    inPortName_ = name;
+        }
+#endif
+        return midierr::Ok;
+    }
+
+    // Takes the device's connection to our input port away, the port staying.
+    void undoConnection(RtMidiIn &in)
+    {
+        if (jackLinked()) {
+            if (!inDevice_.empty())
+                jackLinks_->disconnect(inDevice_, inPortName_);
+            return;
+        }
+        if (api_ == RtMidi::UNIX_JACK) {
+            // Without JackLinks RtMidi can only take the port away, connections and all.
+            in.closePort();
+            inPortOpen_ = false;
+            return;
+        }
+        in.closePort();
+        in.openVirtualPort(portName());
+    }
 
     // Opens our port connected to the port called `name`; false when there is no such port
     // (any other failure is in `log`). RtMidi connects by position, and other programs'
@@ -403,6 +557,12 @@ private:
 
     ErrorLog inLog_;
     std::unique_ptr<RtMidiIn> in_;
+    bool inPortOpen_ = false;  // our input port is registered (kept until the backend ends)
+    std::string inPortName_;   // its full JACK name, "" when unknown
+    std::string inDevice_;     // the device connected to it, "" for none
+#if defined(__linux__)
+    std::unique_ptr<JackLinks> jackLinks_;
+#endif
 };
 
 } // namespace

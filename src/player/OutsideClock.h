@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class TTimer;
+class Tmidiplayer;
 
 struct OutsideClock {
     bool stopped = false;     // MIDI Stop heard; Continue or Start clears it
@@ -19,3 +20,6 @@ extern OutsideClock outsideclock;
 void outsideclockanew();
 // The watch's look, once an interval: the clock ended when no message came since the last.
 void outsideclockwatch();
+// What the clock drove stops sounding: the playing loop's notes (Player 2's while it owns the
+// tick), then everything else the port holds. The loops keep their positions.
+void clockrelease(Tmidiplayer &p);

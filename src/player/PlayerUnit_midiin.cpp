@@ -55,8 +55,7 @@ void Tmidiplayer::Timer1midiinput()
 
 OutsideClock outsideclock;
 
-namespace {
-// What the outside clock drove stops sounding: the playing loop's notes, then the port's.
+// What the clock drove stops sounding: the playing loop's notes, then the port's.
 void clockrelease(Tmidiplayer &p)
 {
     if (p2active)
@@ -65,6 +64,8 @@ void clockrelease(Tmidiplayer &p)
         p.finishoffs();
     LayoutForm->midiOutReset();
 }
+
+namespace {
 
 // Player 1's Acc and Acc2 loops back to their starts, so that their next steps, on the next
 // clock, play their first steps together with the Main loop's: the positions one step before,

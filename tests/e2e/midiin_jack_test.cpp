@@ -217,6 +217,81 @@ TEST_F(MidiInOnJack, ATakeOnTheTimerIsStoredAndPlaysBackInOrder)
     tries.conclude();
 }
 
+// A sequencer's clock connected to the program's input port with jack_connect, a keyboard chosen
+// under "Midi In": the connection survives the clock item's tick and a device choice, and the
+// take made right after choosing the device keeps every chord with its time. Three chords, each
+// struck and released between the clocks (the release three clocks before the next strike), come
+// back from the slot with their notes together at their steps of three clocks; without the clock
+// every note would pile up at the take's start.
+TEST_F(MidiInOnJack, AClockConnectedFromOutsideTimesTheFirstTakeAfterADeviceChoice)
+{
+    using Ev = std::array<int, 3>;  // step, note, on
+    std::vector<Ev> want;
+    const std::vector<std::vector<int>> chords{{60, 64, 67}, {62, 65, 69}, {64, 67, 71}};
+    const int struck[] = {0, 4, 8}, released[] = {3, 6, 10};
+    for (size_t k = 0; k < chords.size(); ++k) {
+        for (int n : chords[k])
+            want.push_back({struck[k], n, 1});
+        for (int n : chords[k])
+            want.push_back({released[k], n, 0});
+    }
+    std::vector<Ev> got;
+    for (int attempt = 1; attempt <= Attempts && got != want; ++attempt) {
+        SCOPED_TRACE("attempt " + std::to_string(attempt));
+        const std::string tag = "-" + std::to_string(attempt);
+        Listener listener(unique("qv-first-dump") + tag);
+        ASSERT_TRUE(routeOutputTo(listener));
+        const std::string keysName = unique("qv-first-keys") + tag, clockName = unique("qv-first-clock") + tag;
+        auto keys = std::make_unique<OutsideSender>(keysName);
+        OutsideSender clock(clockName);
+        ASSERT_TRUE(takeInputFrom(keysName, false));
+        ASSERT_TRUE(connect(clockName + ":out", client + " In:Quorvantix"));
+        Form1->DefainClick(nullptr);
+        ASSERT_TRUE(Form1->Defain->Checked());
+        ASSERT_TRUE(takeInputFrom(keysName, false));  // the keyboard chosen again, right before the take
+        startTake(2);
+        // Each note after the clock it follows, well inside the gap to the next clock.
+        auto send = [&](std::initializer_list<uint8_t> m) {
+            std::vector<uint8_t> b(m);
+            keys->out.sendMessage(b.data(), b.size());
+        };
+        for (int n : chords[0])
+            send({0x90, uint8_t(n), 100});
+        const uint8_t clk[] = {0xF8};
+        auto next = Clock::now();
+        for (int i = 0; i < 36; ++i) {
+            clock.out.sendMessage(clk, 1);
+            next += microseconds(20833);
+            runFor(milliseconds(10));
+            for (size_t k = 0; k < chords.size(); ++k) {
+                for (int n : chords[k]) {
+                    if (i + 1 == 3 * released[k])
+                        send({0x80, uint8_t(n), 0});
+                    if (k > 0 && i + 1 == 3 * struck[k])
+                        send({0x90, uint8_t(n), 100});
+                }
+            }
+            while (Clock::now() < next) {
+                processEvents();
+                std::this_thread::sleep_for(microseconds(500));
+            }
+        }
+        runFor(milliseconds(100));
+        mp->StopStoringClick(mp->StopStoring);
+        got.clear();
+        for (midifpointer c = mp->slothead(2); c && c->link; c = c->link)
+            got.push_back({int(c->miditime), c->midinum, c->midion ? 1 : 0});
+        listener.stopAndReadTimed();
+        tidy();
+        Form1->MidiInput1->Stop();
+        Form1->MidiInput1->Close();
+        if (got != want)
+            for (const Ev &e : got)
+                std::fprintf(stderr, "attempt %d: step %d note %d %s\n", attempt, e[0], e[1], e[2] ? "on" : "off");
+    }
+    EXPECT_EQ(got, want);
+}
+
 // "Midi In Trig" on the timer: a note from the outside keyboard fires the keyboard view's
 // pattern on another channel, heard by the listener.
 TEST_F(MidiInOnJack, MidiInTrigFiresOnTheTimer)

@@ -8,6 +8,7 @@
 #include "player/PlayerUnit.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -287,6 +288,45 @@ TEST_F(MidiInput, EveryDeviceItemOpensItsDeviceAndKeepsFollowing)
     EXPECT_FALSE(midiplayer->Timer1->Enabled());
     Form1->MidiInItemClick(3);  // the same device again: still open
     EXPECT_EQ(in().State(), misOpen);
+    Form1->Defain->Click();
+    mem->setInputDevices({"Memory In 0"});
+}
+
+// A clock source connected to our input port from outside (a patchbay) stays connected through
+// every device choice and the clock item's ticks: each clock it sends still ticks the player,
+// the chosen device's notes arrive, and the device chosen before is no longer heard.
+TEST_F(MidiInput, AnOutsideConnectionSurvivesDeviceChoicesAndTheClockItem)
+{
+    mem->setInputDevices({"Keys", "Pads"});
+    Form1->MidiInItemClick(0);
+    ASSERT_TRUE(mem->connectInputPort("Sequencer:clock"));
+    Form1->Defain->Click();
+    ASSERT_TRUE(Form1->Defain->Checked());
+    midiplayer->dotimer = true;
+    struct Step {
+        const char *what;
+        std::function<void()> act;
+        const char *chosen, *left;
+    };
+    const Step steps[] = {
+        {"another device", [] { Form1->MidiInItemClick(1); }, "Pads", "Keys"},
+        {"the clock item unticked and ticked", [] { Form1->Defain->Click(); Form1->Defain->Click(); }, "Pads", "Keys"},
+        {"the first device again", [] { Form1->MidiInItemClick(0); }, "Keys", "Pads"},
+    };
+    for (const Step &st : steps) {
+        SCOPED_TRACE(st.what);
+        st.act();
+        ASSERT_TRUE(Form1->Defain->Checked());
+        const int32_t ticks = midiplayer->mainsftim;
+        EXPECT_TRUE(mem->injectInputFrom("Sequencer:clock", {0xF8}));
+        EXPECT_TRUE(mem->injectInputFrom("Sequencer:clock", {0xF8}));
+        processEvents();
+        EXPECT_EQ(midiplayer->mainsftim, ticks + 2) << "the outside clock still ticks the player";
+        EXPECT_TRUE(mem->injectInputFrom(st.chosen, {0xFE}));
+        EXPECT_FALSE(mem->injectInputFrom(st.left, {0xFE}));
+        processEvents();
+    }
+    midiplayer->dotimer = false;
     Form1->Defain->Click();
     mem->setInputDevices({"Memory In 0"});
 }

@@ -186,6 +186,46 @@ TEST_F(MemoryInput, OpenRulesAndFailures)
     EXPECT_FALSE(mem->injectInput({0xF8}));
 }
 
+// Our input port stays from its first opening: closing the input and opening another device
+// (or our port alone) moves only the chosen device's connection, so a source another program
+// connected to the port (a clock from a patchbay) still reaches the input that opens next.
+TEST_F(MemoryInput, OurPortKeepsTheConnectionsOthersMadeAcrossDevices)
+{
+    MidiBackend &b = midiBackend();
+    mem->setInputDevices({"Keys", "Pads"});
+    EXPECT_FALSE(mem->connectInputPort("Sequencer:clock")) << "no port before the first opening";
+    openAndStart(0);
+    ASSERT_TRUE(mem->connectInputPort("Sequencer:clock"));
+    struct Step {
+        int device;
+        std::vector<std::string> sources;  // connected to our port once the device is open
+        const char *silent;                // a source whose bytes no longer arrive
+    };
+    const Step steps[] = {
+        {1, {"Sequencer:clock", "Pads"}, "Keys"},
+        {-1, {"Sequencer:clock"}, "Pads"},
+        {0, {"Sequencer:clock", "Keys"}, "Pads"},
+    };
+    for (const Step &st : steps) {
+        SCOPED_TRACE(st.device);
+        ASSERT_EQ(b.closeInput(handle), midierr::Ok);
+        events.clear();
+        openAndStart(st.device);
+        EXPECT_EQ(mem->inputPortSources(), st.sources);
+        EXPECT_EQ(mem->inputPortRegistrations(), 1);
+        EXPECT_TRUE(mem->injectInputFrom("Sequencer:clock", {0xF8}));
+        EXPECT_FALSE(mem->injectInputFrom(st.silent, {0x90, 60, 100}));
+        if (st.device >= 0)
+            EXPECT_TRUE(mem->injectInputFrom(b.inputName(st.device), {0x90, 62, 100}));
+        std::vector<Event> want{shortEvent(0xF8)};
+        if (st.device >= 0)
+            want.push_back(shortEvent(0x643E90));
+        EXPECT_EQ(received(), want);
+    }
+    ASSERT_EQ(b.closeInput(handle), midierr::Ok);
+    EXPECT_TRUE(mem->inputPortRegistered()) << "closed, the port stays for the next opening";
+}
+
 TEST_F(MemoryInput, SysexIsSpreadOverTheBuffersInOrder)
 {
     struct Case {

@@ -166,6 +166,38 @@ TEST_F(MemoryOutput, ResetReleasesWhatThisPortLeftSoundingThenSustainAndAllNotes
     EXPECT_EQ(mem->sentCount(), 32u);
 }
 
+// A controller 123 (all notes off) or 120 (all sound off) the port sends ends every note of its
+// channel: the reset that follows has no note-off for them, and neither has the wire (its sender
+// follows the same rule), so a stored note-off of such a note is not sent for a silent note.
+TEST_F(MemoryOutput, AnAllNotesOffControllerEndsItsChannelsNotes)
+{
+    struct Case {
+        const char *what;
+        uint32_t controller;
+        ByteList released;  // the reset's note-offs afterwards
+    };
+    const Case cases[] = {
+        {"all notes off on channel 1", 0x00007BB0u, {{0x81, 62, 0}}},
+        {"all sound off on channel 1", 0x000078B0u, {{0x81, 62, 0}}},
+        {"all notes off on channel 2", 0x00007BB1u, {{0x80, 60, 0}, {0x80, 64, 0}}},
+        {"another controller", 0x007F07B0u, {{0x80, 60, 0}, {0x80, 64, 0}, {0x81, 62, 0}}},
+    };
+    const MidiHandle h = open(0);
+    MidiBackend &b = midiBackend();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (uint32_t message : {0x00643C90u, 0x00644090u, 0x00643E91u, c.controller})
+            ASSERT_EQ(b.sendShort(h, message), midierr::Ok);
+        mem->clearSent();
+        ASSERT_EQ(b.resetOutput(h), midierr::Ok);
+        ByteList offs;
+        for (const Bytes &m : mem->sentBytes())
+            if ((m[0] & 0xF0) == 0x80)
+                offs.push_back(m);
+        EXPECT_EQ(offs, c.released);
+    }
+}
+
 TEST_F(MemoryOutput, SoundingNotesBelongToTheHandle)
 {
     MidiBackend &b = midiBackend();

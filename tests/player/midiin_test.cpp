@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 
 namespace {
 
@@ -569,6 +570,47 @@ TEST_F(PlayerMidiInOnTimer, AnOverdubLeavesTheLoopPlaying)
     mp->stopstoreplayClick(mp->stopstoreplay);
 }
 
+// Ticking "Receive Midi Clock " while a loop plays on the timer stops the timer until the first
+// clock: what sounds is released there and then (the loop's note and whatever else the port
+// holds), not left ringing until a clock Start or an untick. With the timer not running nothing
+// sounds and nothing is sent.
+TEST_F(PlayerMidiInOnTimer, TickingTheClockItemReleasesWhatTheTimerSounded)
+{
+    struct Case {
+        const char *what;
+        bool playing;
+        std::vector<Bytes> released;  // note-offs sent by the tick of the item
+    };
+    const Case cases[] = {
+        {"a loop plays", true, {off(2, 60), off(3, 70)}},
+        {"nothing plays", false, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.playing) {
+            playMain({{1, 60, 1}, {6, 60, 0}}, 12, 2);
+            mp->Timer1->setEnabled(true);
+            while (!chanon[2].has(60))
+                tick();
+            LayoutForm->NoteOn(70, 80, 3);  // an arpeggiator's or the keyboard's note
+        }
+        mem->clearSent();
+        Form1->DefainClick(nullptr);
+        ASSERT_TRUE(Form1->Defain->Checked());
+        EXPECT_FALSE(mp->Timer1->Enabled());
+        std::vector<Bytes> offs;
+        for (const Bytes &b : sent())
+            if ((b[0] & 0xF0) == 0x80)
+                offs.push_back(b);
+        EXPECT_EQ(offs, c.released);
+        if (c.playing)
+            EXPECT_TRUE(chanon[2].empty());
+        Form1->DefainClick(nullptr);
+        mp->Timer1->setEnabled(false);
+        mp->stopstoreplayClick(mp->stopstoreplay);
+    }
+}
+
 TEST_F(PlayerMidiInOnTimer, MidiInTrigFiresThePatternWithoutMidiClock)
 {
     armChordTrig(mp);
@@ -691,6 +733,46 @@ TEST_F(PlayerMidiIn, ATakeKeepsAChordStruckTwice)
     EXPECT_EQ(notes, want);
     mp->stopstoreplayClick(mp->stopstoreplay);
     mp->storemidiin->setChecked(false);
+}
+
+// The first take after a device is chosen, as a musician makes it: a sequencer's clock comes
+// through a connection made to the input port from outside, the keyboard is the chosen device.
+// Every chord keeps its notes, each at its own step (three clocks a step): the device choice
+// leaves the clock's connection in place, so the take's clock counts from the store press.
+TEST_F(PlayerMidiIn, TheFirstTakeAfterADeviceChoiceKeepsEveryChordAtItsTime)
+{
+    mp->midiinchans = 0;
+    mem->setInputDevices({"Memory In 0", "Keys"});
+    ASSERT_TRUE(mem->connectInputPort("Sequencer:clock"));
+    Form1->MidiInItemClick(1);
+    mp->LinearStore->setChecked(true);
+    mp->storemidiin->setEnabled(true);
+    mp->storemidiin->setChecked(true);
+    mp->storebuts[2]->Click();
+    ASSERT_TRUE(mp->startmidiin);
+    // Clock by clock: what the keyboard plays before each clock.
+    const std::map<int, std::vector<std::vector<uint8_t>>> played{
+        {0, {{0x90, 60, 90}, {0x90, 64, 80}, {0x90, 67, 70}}},
+        {9, {{0x80, 60, 0}, {0x80, 64, 0}, {0x80, 67, 0}}},
+        {12, {{0x90, 62, 90}, {0x90, 65, 80}, {0x90, 69, 70}}},
+        {18, {{0x80, 62, 0}, {0x80, 65, 0}, {0x90, 69, 0}}},
+    };
+    for (int c = 0; c < 21; ++c) {
+        if (auto it = played.find(c); it != played.end())
+            for (const auto &m : it->second)
+                ASSERT_TRUE(mem->injectInputFrom("Keys", {m[0], m[1], m[2]}));
+        mem->injectInputFrom("Sequencer:clock", {0xF8});  // heard only while connected
+        processEvents();
+    }
+    mp->StopStoringClick(mp->StopStoring);
+    ASSERT_TRUE(mp->slotsaved(2));
+    const std::vector<Ev> stored{{0, 60, true, 1, 90}, {0, 64, true, 1, 80}, {0, 67, true, 1, 70},
+                                 {3, 60, false, 1, 0}, {3, 64, false, 1, 0}, {3, 67, false, 1, 0},
+                                 {4, 62, true, 1, 90}, {4, 65, true, 1, 80}, {4, 69, true, 1, 70},
+                                 {6, 62, false, 1, 0}, {6, 65, false, 1, 0}, {6, 69, false, 1, 0}};
+    EXPECT_EQ(events(mp->slothead(2)), stored);
+    mp->storemidiin->setChecked(false);
+    mem->setInputDevices({"Memory In 0"});
 }
 
 // A recording made under an outside clock is exported at the clock's tempo, as the input
