@@ -154,7 +154,7 @@ private:
     MoveLabels moved;
     std::array<chanset32 *, 3> movesets(mix::RowId r);
     void keepmove(mix::RowId r, int source, int target);
-    void takemove(MoveLabels &into) ;
+    void takemove(MoveLabels &into);
     void buildControls();
     Array1<TLabel *, 16> &labels(mix::RowId r);
     void colourloop();        // step 5 of selchnsyellow
