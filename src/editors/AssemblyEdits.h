@@ -197,7 +197,7 @@ struct TmOnly {
 bool tmonly(midifpointer list, const TmOnly &o);
 // Scales the times of channel c (not in mixbset); the loop length stays. Nodes parked at
 // loop + removeend or later (removed, deleted, closing nodes) stay: a compress would pull them
-// back into the loop.
+// back into the loop. Notes a stretch pushed that far carry a mark and scale with the rest.
 int stretchcom(midifpointer list, int c, chanset32 mixbset, int sections, bool compress, int32_t loop);
 
 // ---------------------------------------------------------------- channel add

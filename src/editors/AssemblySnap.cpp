@@ -177,7 +177,8 @@ int stretchcom(midifpointer list, int c, chanset32 mixbset, int sections, bool c
     std::vector<midifpointer> moved;
     for (midifpointer n = list; n && n->link; n = n->link) {
         n->pld = false;
-        if (n->midichan == c && !chanHas(mixbset, n->midichan) && n->miditime < loop + removeend) {
+        if (n->midichan == c && !chanHas(mixbset, n->midichan) &&
+            (n->miditime < loop + removeend || edits::stretchedout(*n))) {
             n->midii = static_cast<uint16_t>(edits::stretchtime(n->miditime, sections, compress));
             moved.push_back(n);
         }
@@ -185,6 +186,11 @@ int stretchcom(midifpointer list, int c, chanset32 mixbset, int sections, bool c
     for (midifpointer n : moved) {
         n->miditime = n->midii;
         n->midii = 0;
+        // Past the parking line only a mark tells this note from a removed one.
+        if (n->miditime >= loop + removeend)
+            edits::markstretched(*n);
+        else
+            edits::unmarkstretched(*n);
     }
     return static_cast<int>(moved.size());
 }

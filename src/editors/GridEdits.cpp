@@ -832,6 +832,7 @@ void Undo::take(midifpointer head, int32_t loop)
     loopnumbu = uint16_t(loop);
     refill(copy_, head);
     source_ = head;
+    ++taken;
 }
 
 Undo::Step Undo::full(midifpointer head, int32_t &loop, const NoteOff &off, bool redo)
@@ -846,6 +847,7 @@ Undo::Step Undo::full(midifpointer head, int32_t &loop, const NoteOff &off, bool
     o.off = undonotes::played(off);
     s.r = edits::restore(head, copy_, o);
     s.done = true;
+    ++restored;
     if (loopnumbu != 0) {
         const uint16_t old = uint16_t(loop);
         loop = loopnumbu;

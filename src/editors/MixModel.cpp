@@ -79,22 +79,27 @@ void channeloffs(midifpointer list, int ch, const std::function<void(const midif
     });
 }
 
-void movechannel(midifpointer list, int src, int dst, const OffFn &off)
+int movechannel(midifpointer list, int src, int dst, const OffFn &off, const std::function<bool(const midiftype &)> &which)
 {
+    auto moves = [&](const midiftype &n) { return n.midichan == src && (!which || which(n)); };
     if (src != dst && off) {
         std::bitset<128> ended;
         each(list, [&](midiftype &n) {
-            if (n.midichan == src && n.midion && n.midinum >= 11 && n.midinum <= 127 && !ended[size_t(n.midinum)]) {
+            if (moves(n) && n.midion && edits::cansound(n.midinum) && n.midinum <= 127 && !ended[size_t(n.midinum)]) {
                 ended.set(size_t(n.midinum));
                 off(n.midinum, 0, src);
             }
         });
     }
     edits::rewrites();
+    int moved = 0;
     each(list, [&](midiftype &n) {
-        if (n.midichan == src)
+        if (moves(n)) {
             n.midichan = uint8_t(dst);
+            ++moved;
+        }
     });
+    return moved;
 }
 
 void timeshift(midifpointer list, int ch, int32_t loop, bool up)

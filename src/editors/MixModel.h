@@ -45,6 +45,17 @@ struct Model {
 };
 
 inline chanset32 bit(int c) { return c >= 0 && c < 32 ? chanset32{1} << c : 0; }
+
+// The colour of channel c in a row of the channels `used`, of which `on` sound.
+inline Colour shown(chanset32 used, chanset32 on, int c)
+{
+    return !(used & bit(c)) ? Colour::gray : (on & bit(c)) ? Colour::yellow : Colour::blue;
+}
+
+// A row's set after the channels a list played are copied into it: a channel the row shows off
+// (blue) stays off, one it shows on (yellow) stays on, whatever else played is on. The players
+// count channel 10 as played only in one mode, so a plain copy would silence the drums.
+inline chanset32 keepswitched(const Row &row, chanset32 played) { return (played & ~row.blue()) | row.yellow(); }
 // Lowest channel 1..16 of a set, 0 when none.
 int lowest(chanset32 s);
 
@@ -54,9 +65,11 @@ using OffFn = std::function<void(int note, int vel, int chan)>;
 void unmute(midifpointer list, int ch);
 // Every note-off node of channel ch with a note above 20 (the blue channel's note-offs).
 void channeloffs(midifpointer list, int ch, const std::function<void(const midiftype &)> &off);
-// Moves every event of channel src to dst. The notes of src that may sound end first (off with
-// velocity 0, once per pitch): their note-offs will go out on dst.
-void movechannel(midifpointer list, int src, int dst, const OffFn &off);
+// Moves the events of channel src that pass `which` (every one when empty) to dst and returns
+// how many moved. The moved notes that may sound end first on src (off with velocity 0, once per
+// pitch): their note-offs will go out on dst.
+int movechannel(midifpointer list, int src, int dst, const OffFn &off,
+                const std::function<bool(const midiftype &)> &which = {});
 // One-tick time shift of channel ch within 0..loop (events beyond loop + 1 stay).
 void timeshift(midifpointer list, int ch, int32_t loop, bool up);
 

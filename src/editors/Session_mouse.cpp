@@ -200,18 +200,17 @@ void TSessionForm::SGMouseUp(int g, TMouseButton Button, TShiftState Shift, int 
         const int tag = rstore + assembly::tagoffset(g);
         chanfnd = false;
         auto hold = holdclock();
-        edits::rewrites();
-        for (midifpointer n = mainst; n && n->link; n = n->link)
-            if (n->midichan == cstore && n->but == tag) {
-                n->midichan = static_cast<uint8_t>(ACol);
-                chanfnd = true;
-            }
+        // The moved notes end on the channel they started on: their note-offs now go out on
+        // the new one, which never sounded them.
+        chanfnd = mix::movechannel(mainst, cstore, ACol, [](int n, int, int c) { sendoff(n, c); },
+                                   [tag](const midiftype &n) { return n.but == tag; }) > 0;
         if (chanfnd) {
             SG[g]->setCells(ACol, rstore, "ON");
             SG[g]->setCells(cstore, rstore, "");
             mp->chansused &= ~(chanset32{1} << cstore);
             if (tag == mp->buttnon)
                 mp->chansused |= chanset32{1} << ACol;  // the refresh below keeps the moved channel on
+            voiceinfo->channelmoved(cstore, ACol);
         }
     }
     if (anybox(*this) && (ACol != downcol || ARow != downrow))
@@ -238,9 +237,8 @@ void TSessionForm::SGMouseUp(int g, TMouseButton Button, TShiftState Shift, int 
                 voiceinfo->selchans2->setChecked(false);
                 mvkb->setChecked(false);
             } else {
-                voiceinfo->mixchns = mp->chansused;
+                voiceinfo->takeplayed(mp->chansused, mp->chans2used);
                 mp->chansused2 = mp->chansused;
-                voiceinfo->mixchns2 = mp->chans2used;
             }
         }
     } else if (Button == mbLeft) {

@@ -56,6 +56,9 @@ public:
     noteset orig, origall;
     bool AllRad = true, LpRad = false;  // pointer edits on every section / the one in view
     bool gostat = false, popused = false, Countblank = false, Countblank2 = false;
+    // Under Chop the Main step has struck its notes and stands until the next move: a step of
+    // several ticks strikes once.
+    bool chopstruck = false;
     bool invrtsolo = false, loopselect2 = false;
     bool harmvacc = false, harmvaccunison = true, origonly = false, origonly2 = false;
     bool linkm = true, linkmsust = true, groovebool = false;

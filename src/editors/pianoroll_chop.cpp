@@ -206,6 +206,9 @@ void Tpianoroll::countskipClick(bool count)
     if (StayAt1->Checked())
         popused = true;
     counteron();
+    // While the chop runs no stored note-off is sent: every note the loop sounds ends here,
+    // drums and the lowest notes too, which the output sweep misses.
+    midiplayer->finishoffs(true);
     PianoGraph->newmidioutreset();
     if (midiplayer->stayslice)
         midiplayer->atloopSpin->setValue(midiplayer->atloopSpin->Value() - 1);

@@ -407,6 +407,9 @@ void Tvoiceinfo::openfromplayer()
     Show();
     fc = clGray;
     Tmidiplayer *p = midiplayer;
+    // Opening shows the Acc and Acc2 channels as they sound: a store leaves them off until the
+    // user turns them on, and opening the window does not turn them on.
+    const chanset32 accon = mixchns2, acc2on = mixchns3;
     // Only a stored Acc2 list has channels to show.
     if (p->ntrlst && p->ntrlst->link)
         reset3Click(nullptr);
@@ -421,11 +424,17 @@ void Tvoiceinfo::openfromplayer()
                             : mute ? (inset ? Colour::blue : Colour::yellow)
                             : only ? (inset ? Colour::yellow : Colour::blue)
                                    : Colour::yellow;
-        m.row(mix::accrow).colour[c] = chanHas(p->chans2used, c) ? Colour::yellow : Colour::gray;
-        m.row(mix::acc2row).colour[c] = chanHas(p->chanset3, c) ? Colour::yellow : Colour::gray;
     }
     Vmute = Vmute2 = false;
-    mixchns2 = p->chans2used;
+    // The Acc row is muted by its set only while "Mute Blue Channels" is checked.
+    const bool accgated = mute || only || mutev->Checked();
+    mixchns2 = accgated ? p->chans2used & accon : p->chans2used;
+    mixchns3 = p->chanset3 & acc2on;
+    mix::Row &accrow = m.row(mix::accrow), &acc2row = m.row(mix::acc2row);
+    for (int c = 1; c <= 16; ++c) {
+        accrow.colour[c] = mix::shown(p->chans2used, mixchns2, c);
+        acc2row.colour[c] = mix::shown(p->chanset3, mixchns3, c);
+    }
     if (mute) {
         selchans->setChecked(false);
         mixchns = p->chansused & ~p->chanset;
@@ -438,6 +447,32 @@ void Tvoiceinfo::openfromplayer()
         selchans->setChecked(true);
     } else {
         mixchns = p->chansused;
+    }
+    paint();
+}
+
+void Tvoiceinfo::takeplayed(chanset32 mainplayed, chanset32 accplayed)
+{
+    mix::Row &mainrow = m.row(mix::mainrow);
+    mixchns = mix::keepswitched(mainrow, mainplayed);
+    for (int c = 1; c <= 16; ++c)
+        if (chanHas(mixchns, c) && mainrow.colour[c] == Colour::gray)
+            mainrow.colour[c] = Colour::yellow;
+    // The Acc set may hold channels the list does not use (all but 10): their labels stay gray.
+    mixchns2 = mix::keepswitched(m.row(mix::accrow), accplayed);
+    paint();
+}
+
+void Tvoiceinfo::channelmoved(int from, int to)
+{
+    mix::Row &mainrow = m.row(mix::mainrow);
+    if (!chanHas(mix::usedchannels(mainst, mainloop, false).chans, from)) {
+        mainrow.colour[from] = Colour::gray;
+        mixchns &= ~bit(from);
+    }
+    if (mainrow.colour[to] == Colour::gray) {
+        mainrow.colour[to] = Colour::yellow;
+        mixchns |= bit(to);
     }
     paint();
 }
@@ -516,9 +551,25 @@ void Tvoiceinfo::sendoffs(int ch, bool record)
     }
 }
 
+void Tvoiceinfo::releasesounding(int ch, bool swept)
+{
+    if (ch < 1 || ch > 16)
+        return;
+    // A muted channel's stored note-offs are skipped, so whatever it sounds ends now; the
+    // output sweep covers notes 20..120 of every channel but 10.
+    chanon[ch].each([&](int note) {
+        if (swept && ch != 10 && note >= 20 && note <= 120)
+            return;
+        noteoff(note, 0, ch);
+        recordrow(0, mix::classof(LayoutForm->plonums, note), 1, note, false, ch);
+    });
+    chanon[ch].clear();
+}
+
 void Tvoiceinfo::selchnsblue(int ch)
 {
     if (!distributing()) {
+        releasesounding(ch, true);
         TPianoGraph *kb = PianoGraph;
         if (kb->trigaccf || (kb->Chanopt && kb->Chanopt->Checked())) {
             // The Melodic On-Point items follow the captured notes: their offs are not a take.
@@ -691,6 +742,8 @@ void Tvoiceinfo::mainClick(int c)
         if (c == 10) {
             if (selchans->Checked())
                 activeplayer().play10 = toyellow;
+            if (!toyellow)
+                releasesounding(10, false);
         } else if (toyellow) {
             selchnsyellow(c);
         } else {
@@ -870,9 +923,45 @@ void Tvoiceinfo::FormMouseUp(TMouseButton)
 
 // ------------------------------------------------------------------ moves and transforms
 
+std::array<chanset32 *, 3> Tvoiceinfo::movesets(RowId r)
+{
+    PlayerSets A = activeplayer();
+    if (r == mix::mainrow)
+        return {&mixchns, &A.chanset, &A.chansused2};
+    if (r == mix::accrow)
+        return {&mixchns2, &A.chans2used, nullptr};
+    return {&midiplayer->chanset3, nullptr, nullptr};
+}
+
+void Tvoiceinfo::takemove(MoveLabels &into)
+{
+    const std::array<chanset32 *, 3> sets = movesets(into.row);
+    const chanset32 mask = bit(into.chans[0]) | bit(into.chans[1]);
+    for (int k = 0; k < 2; ++k)
+        into.colour[k] = m.row(into.row).colour[into.chans[k]];
+    for (size_t i = 0; i < sets.size(); ++i)
+        into.bits[i] = sets[i] ? *sets[i] & mask : 0;
+}
+
+void Tvoiceinfo::keepmove(RowId r, int source, int target)
+{
+    const unsigned before = pianoroll->undo.taken;
+    pianoroll->Cop2chan();
+    moved = MoveLabels{};
+    if (pianoroll->undo.taken == before || m.VcUpDnused || m.row(r).colour[source] == Colour::gray ||
+        (r == mix::acc2row && p2active))
+        return;  // no copy to go back to, or nothing moves
+    moved.valid = true;
+    moved.row = r;
+    moved.chans[0] = source;
+    moved.chans[1] = target;
+    moved.taken = pianoroll->undo.taken;
+    takemove(moved);
+}
+
 void Tvoiceinfo::mvchan(int source, int target)
 {
-    pianoroll->Cop2chan();
+    keepmove(mix::mainrow, source, target);
     if (!m.VcUpDnused && m.row(mix::mainrow).colour[source] != Colour::gray) {
         mix::movechannel(mainst, source, target, noteoff);
         m.row(mix::mainrow).colour[target] = Colour::yellow;
@@ -891,7 +980,7 @@ void Tvoiceinfo::mvchan(int source, int target)
 
 void Tvoiceinfo::mvchan2(int source, int target)
 {
-    pianoroll->Cop2chan();
+    keepmove(mix::accrow, source, target);
     TPianoGraph *kb = PianoGraph;
     if (!m.VcUpDnused && m.row(mix::accrow).colour[source] != Colour::gray) {
         auto keyboard = [&] {
@@ -917,7 +1006,7 @@ void Tvoiceinfo::mvchan2(int source, int target)
 
 void Tvoiceinfo::mvchan3(int source, int target)
 {
-    pianoroll->Cop2chan();
+    keepmove(mix::acc2row, source, target);
     if (!p2active && !m.VcUpDnused && m.row(mix::acc2row).colour[source] != Colour::gray) {
         mix::movechannel(midiplayer->ntrlst, source, target, noteoff);
         m.row(mix::acc2row).colour[target] = Colour::yellow;
@@ -1031,7 +1120,24 @@ void Tvoiceinfo::undov1Click(TObject *)
 {
     uncheckexpand();
     if (storeplay || playpause) {
+        const unsigned before = pianoroll->undo.restored;
         pianoroll->undoButClick();
+        if (moved.valid && pianoroll->undo.restored != before && pianoroll->undo.taken == moved.taken) {
+            // The notes of a channel move went back: so do its labels and sets. With "Redo"
+            // the copy now holds the moved notes, and the next Undo moves the labels again.
+            MoveLabels now = moved;
+            takemove(now);
+            const std::array<chanset32 *, 3> sets = movesets(moved.row);
+            const chanset32 mask = bit(moved.chans[0]) | bit(moved.chans[1]);
+            for (int k = 0; k < 2; ++k)
+                m.row(moved.row).colour[moved.chans[k]] = moved.colour[k];
+            for (size_t i = 0; i < sets.size(); ++i)
+                if (sets[i])
+                    *sets[i] = (*sets[i] & ~mask) | moved.bits[i];
+            if (midiplayer->redo->Checked())
+                moved = now;
+            paint();
+        }
         return;
     }
     for (int i = 1; i <= 6; ++i) {

@@ -7,6 +7,8 @@
 #include "editors/MixModel.h"
 #include "shared/Shared.h"
 
+#include <array>
+
 class Tvoiceinfo : public TForm {
 public:
     Tvoiceinfo();
@@ -62,6 +64,13 @@ public:
     // Paints once the running tick or handler has ended.
     void paintlater();
     bool paintqueued = false;
+
+    // The Main and Acc rows take the channels the lists played (the Assembly's right release):
+    // what the rows switched stays switched; a Main channel that played and showed unused is on.
+    void takeplayed(chanset32 mainplayed, chanset32 accplayed);
+    // The Assembly moved Main notes from one channel to another: the row shows the new channel
+    // on (unless the user turned it off) and the old one unused once no note is left on it.
+    void channelmoved(int from, int to);
 
     // Channel switches of the rows (also called by the Assembly window).
     void selchnsyellow(int ch);
@@ -132,6 +141,20 @@ public:
     void StretchCom(bool Comp);
 
 private:
+    // What a channel move changed of its row's labels and sets, so that the Undo that puts the
+    // notes back puts them back too. `taken` names the Grid's undo copy the move took.
+    struct MoveLabels {
+        bool valid = false;
+        mix::RowId row = mix::mainrow;
+        int chans[2] = {0, 0};
+        mix::Colour colour[2] = {};
+        std::array<chanset32, 3> bits{};
+        unsigned taken = 0;
+    };
+    MoveLabels moved;
+    std::array<chanset32 *, 3> movesets(mix::RowId r);
+    void keepmove(mix::RowId r, int source, int target);
+    void takemove(MoveLabels &into);
     void buildControls();
     Array1<TLabel *, 16> &labels(mix::RowId r);
     void colourloop();        // step 5 of selchnsyellow
@@ -144,6 +167,9 @@ private:
     void accgroove(int offch = 0);  // offch: the Acc channel turned blue, ended too
     void rangeprelude();
     void sendoffs(int ch, bool rec);
+    // Ends the notes the stored loops sound on channel ch; swept: the output sweep follows and
+    // ends notes 20..120 of channels other than 10.
+    void releasesounding(int ch, bool swept);
     void assemblycell(int c, const char *text);
     std::string rangecaption() const { return filterlab->Caption(); }
 };

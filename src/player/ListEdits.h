@@ -24,6 +24,14 @@ inline bool lengthok(int64_t len) { return len >= 1 && len <= maxloop; }
 
 inline void park(midiftype &n, int32_t loop) { n.miditime = loop + parkoffset; }
 
+// A stretch may push notes as far as the parked ones. Such a note carries the time the stretch
+// gave it in the node's scratch field, which no copy, song file or text file carries: a later
+// edit of its time (a park) drops the mark, and an edit that tells parked notes by their time
+// asks this first.
+inline void markstretched(midiftype &n) { n.xxtmp = n.miditime; }
+inline void unmarkstretched(midiftype &n) { n.xxtmp = 0; }
+inline bool stretchedout(const midiftype &n) { return n.xxtmp != 0 && n.xxtmp == double(n.miditime); }
+
 // Observer called each time an edit starts rewriting a list the clock tick may walk. The
 // program leaves it empty; the tests set it to look at the clock at that very moment. Each
 // such edit counts as a list edit.

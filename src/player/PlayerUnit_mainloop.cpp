@@ -247,6 +247,7 @@ void Tmidiplayer::playstored()
     } else {
         gridadvance(r);
     }
+    pianoroll->chopstruck = r.chopRuns && !(mainsfv >= 1 && mainsftim % mainsfv == 0);
     // 16. Section-trigger counter.
     if (PianoGraph->trigsectionset || PianoGraph->qtrigsectionset)
         if (mainsfv < 2 || mainsftim % mainsfv == 0)
@@ -450,7 +451,8 @@ void Tmidiplayer::walknode(midifpointer n, const MainReads &r)
         }
         if (allgoo) {
             if (!r.snapOn) {
-                if (n->miditime == mtimercnt && n->miditime <= mainloop && mtimercnt != lastsftim) {
+                if (n->miditime == mtimercnt && n->miditime <= mainloop && mtimercnt != lastsftim &&
+                    !(r.chopRuns && pianoroll->chopstruck)) {
                     goz = true;
                     n->pld = true;
                     mainindex.pldmarked(n, mainst);

@@ -888,3 +888,96 @@ TEST_F(AssemblyTest, ShiftWheelScalesOncePerClockCount)
     EXPECT_NEAR(f->ClientWidth(), w * 105 / 100, 1);
     f->ScaleBy(100, 105);
 }
+
+// ---------------------------------------------------------------- right release and the Mix
+
+// A right release on the first grid brings the Mix rows in line with what played. Player 1
+// counts the drums as played only in one mode, so they must keep sounding all the same; and
+// after the release every label shows what sounds: a pass later, the yellow labels are exactly
+// the channels heard.
+TEST_F(AssemblyTest, RightReleaseKeepsTheDrumsAndTheLabelsShowWhatSounds)
+{
+    struct Case {
+        const char *name;
+        std::function<void()> act;
+        int melody;  // the channel of the melody afterwards
+    };
+    const std::vector<Case> cases{
+        {"a right click on an empty cell", [&] { click(1, 5, 2, mbRight); }, 1},
+        {"a right click on the playing slot's header", [&] { click(1, 0, 2, mbRight); }, 1},
+        {"a channel move", [&] {
+             const TPoint a = at(1, 1, 2), b = at(1, 3, 2);
+             f->SGMouseDown(1, mbRight, {}, a.x, a.y);
+             f->SGMouseUp(1, mbRight, {}, b.x, b.y);
+         }, 3},
+    };
+    voiceinfo->Show();
+    ASSERT_TRUE(voiceinfo->mutev->Checked()) << "as the program starts";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        freelist(mp->slothead(2));
+        mp->slothead(2) = nullptr;
+        slot(2, {{0, 60, true, 1, 0}, {8, 60, false, 1, 0}, {2, 36, true, 10, 0}, {4, 36, false, 10, 0}});
+        mp->loopnums[2] = 16;
+        mp->buttnon = 1;
+        click(1, 0, 2);  // the slot starts as a user starts it
+        ASSERT_EQ(mp->buttnon, 2);
+        tick(40);
+        f->initbut();  // the grid marks the channels that played
+        ASSERT_EQ(cell(1, 1, 2), "ON");
+        c.act();
+        mem->clearSent();
+        tick(40);
+        chanset32 heard = 0;
+        for (const Bytes &b : sent())
+            if ((b[0] & 0xF0) == 0x90 && b[2] > 0)
+                heard |= chanset32{1} << ((b[0] & 15) + 1);
+        EXPECT_EQ(heard, (chanset32{1} << c.melody) | (chanset32{1} << 10));
+        for (int ch = 1; ch <= 16; ++ch)
+            EXPECT_EQ(voiceinfo->m.row(mix::mainrow).colour[ch] == mix::Colour::yellow, chanHas(heard, ch))
+                << "label " << ch;
+    }
+    voiceinfo->Hide();
+}
+
+// A channel move while the chord sounds: the moved notes end on the channel they started on
+// (their note-offs now go out on the new one, which never struck them); the notes of another
+// slot on that channel stay as they are.
+TEST_F(AssemblyTest, ChannelMoveWhileTheChordSoundsLeavesNoNoteHanging)
+{
+    play({{1, 60, true, 5, 1}, {40, 60, false, 5, 1}, {1, 64, true, 5, 1}, {40, 64, false, 5, 1},
+          {1, 15, true, 5, 1}, {40, 15, false, 5, 1}, {1, 67, true, 5, 2}, {40, 67, false, 5, 2}});
+    f->initbut();
+    ASSERT_EQ(cell(1, 5, 1), "ON");
+    const LoopUnderTest loop{[&] { tick(); }, mem, &mp->mtimercnt};
+    const PlayedEdit r = playedit(loop, 10, 60, [&] {
+        const TPoint a = at(1, 5, 1), b = at(1, 7, 1);
+        f->SGMouseDown(1, mbRight, {}, a.x, a.y);
+        f->SGMouseUp(1, mbRight, {}, b.x, b.y);
+    });
+    ASSERT_TRUE(r.reached);
+    ASSERT_EQ(r.before, (Sounding{{5, 15}, {5, 60}, {5, 64}, {5, 67}}));
+    EXPECT_EQ(soundingafter(r.sent, r.before), (Sounding{{5, 67}})) << "right after the move";
+    EXPECT_TRUE(r.later.empty()) << "a pass later, between the notes";
+    EXPECT_EQ(cell(1, 7, 1), "ON");
+}
+
+// "Stretch" drags down three rows and up one: the note a stretch pushed as far as the parked
+// notes comes back with the compress, while a removed note parked there stays where it is.
+TEST_F(AssemblyTest, StretchedFarAndCompressedBackTellsStretchedNotesFromParkedOnes)
+{
+    play({{0, 60, true, 5, 1}, {20, 60, false, 5, 1}, {64, 62, true, 5, 1}, {90, 62, false, 5, 1},
+          {96 + assembly::removeend, 64, true, 5, 1}});
+    ASSERT_EQ(midiplayer->sectionsdiv(), 4);
+    f->strch->setChecked(true);
+    const TPoint p = at(1, 5, 8);
+    f->SGMouseDown(1, mbLeft, {}, p.x, p.y);
+    for (int r : {9, 10, 11, 10})
+        move(1, 5, r, TShiftState(ssLeft));
+    f->SGMouseUp(1, mbLeft, {}, p.x, p.y);
+    std::vector<int> times;
+    for (midifpointer n = mainst; n && n->link; n = n->link)
+        times.push_back(n->miditime);
+    // 64 -> 96 -> 144 -> 216 -> 162; 90 -> 135 -> 202 -> 303 -> 228.
+    EXPECT_EQ(times, (std::vector<int>{0, 51, 162, 228, 96 + assembly::removeend}));
+}

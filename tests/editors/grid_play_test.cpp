@@ -5,6 +5,7 @@
 #include "editors/GridChop.h"
 #include "editors/mmoveunit.h"
 #include "editors/pianorollUnit.h"
+#include "editors/sounding.h"
 
 namespace {
 class GridPlay : public PlayerTest {
@@ -52,9 +53,10 @@ TEST_F(GridPlay, MuteMarkedLayerSilencesItsShiftedColumn)
     mp->st2 = 0;
 }
 
-TEST_F(GridPlay, ChopSkipStopsAtTheMarksAndStrikesAgainEachTick)
+TEST_F(GridPlay, ChopSkipStopsAtTheMarksAndStrikesOncePerStep)
 {
-    // Skip between the marks 2 and 5: the step stands on 2, then 5, then runs past the end.
+    // Skip between the marks 2 and 5: the step stands on 2, then 5, then runs past the end. A
+    // step lasts two ticks; its notes sound once.
     playMain({{2, 60, 1}, {3, 64, 1}, {4, 60, 0}, {5, 62, 1}, {7, 62, 0}}, 10);
     mp->numinloop = 11;
     mark({2, 5});
@@ -63,19 +65,23 @@ TEST_F(GridPlay, ChopSkipStopsAtTheMarksAndStrikesAgainEachTick)
     pianoroll->Countblank = false;
     const std::vector<Bytes> got = flat(8);
     // Under Chop every note-on is cut first; the stored note-offs are not sent; 64 never sounds.
-    const std::vector<Bytes> want{off(1, 60), on(1, 60, 90), off(1, 60), on(1, 60, 90),
-                                  off(1, 62), on(1, 62, 90), off(1, 62), on(1, 62, 90)};
+    const std::vector<Bytes> want{off(1, 60), on(1, 60, 90), off(1, 62), on(1, 62, 90)};
     EXPECT_EQ(got, want);
-    // With popused (set from the menu) the notes are queued for the timed release instead.
+    // With popused (set from the menu) the notes are queued for the timed release instead, and
+    // the chop's flush releases them.
     pianoroll->popused = true;
     mp->mtimercnt = 0;
     mp->lastsftim = 0;
     mem->clearSent();
-    flat(4);
-    bool queued = false;
-    for (int i = 1; i <= 90; ++i)
-        queued = queued || mp->mainofs[i] == 1060;
+    bool queued = false, released = false;
+    for (int t = 0; t < 8; ++t) {
+        for (const Bytes &b : flat(1))
+            released = released || (queued && b == off(1, 60));
+        for (int i = 1; i <= 90; ++i)
+            queued = queued || mp->mainofs[i] == 1060;
+    }
     EXPECT_TRUE(queued);
+    EXPECT_TRUE(released);
 }
 
 TEST_F(GridPlay, ChopSearchEndsWhenTheMarksAreGone)
@@ -270,4 +276,46 @@ TEST_F(GridPlay, AccRowChopStandsOnTheMarksAndSoundsOnlyTheirNotes)
     mp->st2goacc = false;
     mp->st2acc = 0;
     voiceinfo->mixchns2 = 0;
+}
+
+// Chop started while notes sound: no stored note-off is sent while it runs, so what sounded ends
+// at the start, the drums and the lowest notes too, which the output sweep misses. The marked
+// step's own note is struck and released by the chop's flush.
+TEST_F(GridPlay, ChopStartedMidNoteEndsWhatSounded)
+{
+    const Sounding struck{{10, 36}, {1, 15}, {2, 19}, {3, 60}};
+    for (bool count : {true, false}) {
+        SCOPED_TRACE(count ? "count" : "skip");
+        freelist(mp->mf12st);
+        mp->mf12st = newlist();
+        for (auto [chan, note] : struck)
+            for (bool on : {true, false})
+                add(mp->mf12st, on ? 1 : 30, note, on, chan);
+        add(mp->mf12st, 12, 64, true, 4);
+        add(mp->mf12st, 14, 64, false, 4);
+        playMain({}, 40);
+        mp->numinloop = 41;
+        mp->mtimercnt = 0;
+        mark({12});
+        mem->clearSent();
+        while (mp->mtimercnt < 6)
+            tick();
+        const Sounding before = soundingafter(sent());
+        ASSERT_EQ(before, struck);
+        mem->clearSent();
+        pianoroll->countskipClick(count);
+        ASSERT_TRUE(pianoroll->chopruns());
+        const Sounding atstart = soundingafter(sent(), before);
+        EXPECT_TRUE(atstart.empty()) << "right after the start";
+        mem->clearSent();
+        tick(200);
+        const Sounding later = soundingafter(sent(), atstart);
+        for (const auto &n : struck)
+            EXPECT_FALSE(later.count(n)) << n.first << "/" << n.second;
+        int strikes = 0;
+        for (const Bytes &b : sent())
+            strikes += b == on(4, 64, 90);
+        EXPECT_GT(strikes, 0) << "the marked step sounds";
+        pianoroll->O1Click(nullptr);
+    }
 }

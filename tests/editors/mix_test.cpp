@@ -679,3 +679,99 @@ TEST_F(MixTest, ClosingRebuildsPlayerOnesSelectionFromItsSpins)
     mp->playchanspin->setValue(0);
     playerchans::thrubutClick(*mp);
 }
+
+// Muting a channel while its notes sound ends every note it sounds: the muted channel's stored
+// note-offs are skipped, and the output sweep misses the lowest notes and the drums.
+TEST_F(MixTest, MutingASoundingChannelEndsEveryNoteItSounds)
+{
+    const LoopUnderTest loop{[&] { tick(); }, mem, &mp->mtimercnt};
+    for (auto [note, chan] : {std::pair{15, 2}, {20, 2}, {60, 2}, {36, 10}}) {
+        SCOPED_TRACE(testing::Message() << "note " << note << " channel " << chan);
+        freelist(mp->mf12st);
+        mp->mf12st = newlist();
+        for (auto [n, c] : {std::pair{note, chan}, {62, 1}})
+            for (bool on : {true, false})
+                add(mp->mf12st, on ? 1 : 8, n, on, c);
+        playMain({}, 16);
+        mp->mtimercnt = 0;
+        vi->voiceinfookClick(nullptr);
+        ASSERT_EQ(colour(mix::mainrow, chan), Colour::yellow);
+        const PlayedEdit r = playedit(loop, 4, 12, [&] { vi->mainClick(chan); });
+        ASSERT_TRUE(r.reached);
+        ASSERT_TRUE(r.before.count({chan, note}));
+        EXPECT_EQ(colour(mix::mainrow, chan), Colour::blue);
+        for (auto [c, n] : soundingafter(r.sent, r.before))
+            EXPECT_NE(c, chan) << n << " sounds on after the mute";
+        EXPECT_TRUE(r.later.empty()) << "a pass later, between the notes";
+    }
+}
+
+// Undo after a channel move puts the notes back and the labels with them; with "Redo" the
+// next Undo moves both again. A pass later the channel the labels show on is the one heard.
+TEST_F(MixTest, UndoAfterAMoveBringsBackTheLabels)
+{
+    for (bool redo : {false, true}) {
+        SCOPED_TRACE(redo ? "Redo" : "Undo");
+        freelist(mp->mf12st);
+        mp->mf12st = newlist();
+        playThree();
+        mp->redo->setChecked(redo);
+        vi->labelMouseDown(mix::mainrow, 1, mbRight, 0);
+        vi->labelMouseUp(mix::mainrow);
+        vi->mainClick(7);
+        ASSERT_EQ(chansOf(60), (std::vector<int>{7, 7}));
+        ASSERT_EQ(colour(mix::mainrow, 7), Colour::yellow);
+        vi->undov1Click(nullptr);
+        EXPECT_EQ(chansOf(60), (std::vector<int>{1, 1}));
+        EXPECT_EQ(colour(mix::mainrow, 1), Colour::yellow);
+        EXPECT_EQ(colour(mix::mainrow, 7), Colour::gray);
+        mp->mtimercnt = 0;
+        mem->clearSent();
+        tick(34);
+        bool heard1 = false;
+        for (const Bytes &b : sent())
+            heard1 = heard1 || b == on(1, 60, 100);
+        EXPECT_TRUE(heard1) << "the channel put back sounds";
+        if (redo) {
+            vi->undov1Click(nullptr);
+            EXPECT_EQ(chansOf(60), (std::vector<int>{7, 7}));
+            EXPECT_EQ(colour(mix::mainrow, 7), Colour::yellow);
+            EXPECT_EQ(colour(mix::mainrow, 1), Colour::gray);
+            EXPECT_TRUE(chanHas(vi->mixchns, 7) && !chanHas(vi->mixchns, 1));
+        }
+    }
+    mp->redo->setChecked(false);
+}
+
+// A store into the Acc or Acc2 list leaves its channels off; opening the window afterwards
+// shows them off and keeps them silent.
+TEST_F(MixTest, OpeningAfterAStoreLeavesTheStoredChannelsOff)
+{
+    vi->Hide();
+    playMain({{2, 60, 1}, {4, 60, 0}}, 8, 1);
+    add(mp->mf12st, 3, 40, true, 2);
+    add(mp->mf12st, 5, 40, false, 2);
+    mp->chansused = (1u << 1) | (1u << 2);
+    mp->contplayClick(nullptr);
+    mp->contplayMouseUp(nullptr, mbLeft, TShiftState{}, 0, 0);
+    mp->ntrlstoreClick(nullptr);
+    mp->ntrlstoreMouseUp(nullptr, mbLeft, TShiftState{}, 0, 0);
+    mp->Timer1->setEnabled(false);
+    ASSERT_EQ(mp->chans2used, (1u << 3) | (1u << 4));
+    mp->ChansClick(nullptr);  // Player 1's "Mix" button
+    ASSERT_TRUE(vi->Showing());
+    for (int c : {3, 4})
+        EXPECT_EQ(colour(mix::accrow, c), Colour::blue) << c;
+    for (int c : {1, 2})
+        EXPECT_EQ(colour(mix::acc2row, c), Colour::blue) << c;
+    EXPECT_EQ(vi->mixchns2, 0u);
+    EXPECT_EQ(vi->mixchns3, 0u);
+    mp->playsust->Click();
+    mp->playsustMouseUp(mp->playsust, mbLeft, TShiftState{}, 0, 0);
+    mp->Timer1->setEnabled(false);
+    ASSERT_TRUE(mp->msustain);
+    mem->clearSent();
+    tick(20);
+    for (const Bytes &b : sent())
+        EXPECT_FALSE((b[0] & 0xF0) == 0x90 && b[2] > 0 && (b[0] & 15) >= 2) << "an Acc channel sounds";
+}

@@ -1,0 +1,225 @@
+// End to end over JACK: edits made while the loop plays and a chord and a drum sound, heard by an
+// outside listener. Each step is made while the notes sound, between two marks (program changes
+// on channel 16): every note heard sounding at the first mark is released before the second,
+// the drums go on sounding, and no key is struck again before it was released. The port sends no
+// note-off for a note it is not sounding, so a release sent on the wrong channel is never heard.
+#include "common/ProgramFixture.h"
+#include "e2e/jack_support.h"
+#include "e2e/program_output.h"
+#include "editors/Session.h"
+#include "editors/pianorollUnit.h"
+#include "editors/voiceinfoUnit.h"
+#include "mainwindow/MainInputs.h"
+#include "midi/layout.h"
+#include "player/PlayerUnit.h"
+#include "shared/NoteList.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <set>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+using namespace e2e;
+
+namespace {
+
+constexpr int Loop = 24;  // steps of the loop; the notes sound from step 2 to 20 (drum to 16)
+using Key = std::pair<int, int>;  // channel 1..16, note
+
+class EditsOnJack : public ProgramOnJackTest {
+protected:
+    void tidy() override
+    {
+        pianoroll->O1Click(nullptr);
+        pianoroll->marks.clear();
+        SessionForm->Hide();
+        voiceinfo->Hide();
+        storeplay = false;
+        mp->dotimer = false;
+    }
+    // Slot 1: a chord on channel 1 with a note below the output sweep, and a drum.
+    void putslot()
+    {
+        midifpointer l = newlist();
+        for (auto [on, off, chan, note] : {std::tuple{2, 20, 1, 60}, {2, 20, 1, 64}, {2, 20, 1, 15}, {2, 16, 10, 36}})
+            for (bool isOn : {true, false}) {
+                midiftype v;
+                v.miditime = isOn ? on : off;
+                v.midinum = static_cast<int16_t>(note);
+                v.midion = isOn;
+                v.midichan = static_cast<uint8_t>(chan);
+                v.vol = isOn ? 80 : 0;
+                appendnode(l, v);
+            }
+        if (mp->slothead(1) && mp->slothead(1) != mainst)
+            freelist(mp->slothead(1));
+        mp->slothead(1) = l;
+        mp->slotcursor(1) = lastnode(l);
+        mp->slotsaved(1) = true;
+        mp->loopnums[1] = Loop;
+    }
+    TPoint cellpoint(int c, int r) const
+    {
+        const TRect rc = SessionForm->SG[1]->CellRect(c, r);
+        return {rc.Left + 3, rc.Top + 3};
+    }
+    void rightdrag(int c1, int r1, int c2, int r2)
+    {
+        const TPoint a = cellpoint(c1, r1), b = cellpoint(c2, r2);
+        SessionForm->SGMouseDown(1, mbRight, {}, a.x, a.y);
+        SessionForm->SGMouseUp(1, mbRight, {}, b.x, b.y);
+    }
+    // Runs the loop until its position lies where the chord and the drum sound.
+    bool whilesounding()
+    {
+        return waitFor([&] {
+            processEvents();
+            return storeplay && mp->mtimercnt >= 5 && mp->mtimercnt <= 12;
+        });
+    }
+    // A pass and a half of the loop (a step lasts two ticks).
+    void pass() { runFor(std::chrono::milliseconds(3 * Loop * int(mp->Timer1->Interval()))); }
+};
+
+// What the listener heard, read between marks.
+struct Stream {
+    std::vector<Bytes> got;
+    static bool noteOn(const Bytes &b) { return b.size() == 3 && (b[0] & 0xF0) == 0x90 && b[2] > 0; }
+    static bool noteOff(const Bytes &b)
+    {
+        return b.size() == 3 && ((b[0] & 0xF0) == 0x80 || ((b[0] & 0xF0) == 0x90 && b[2] == 0));
+    }
+    static Key key(const Bytes &b) { return {(b[0] & 15) + 1, b[1]}; }
+    // Index of the program change `p` on channel 16, or got.size().
+    size_t mark(int p) const
+    {
+        for (size_t i = 0; i < got.size(); ++i)
+            if (got[i].size() == 2 && got[i][0] == 0xCF && got[i][1] == p)
+                return i;
+        return got.size();
+    }
+    std::set<Key> soundingat(size_t at) const
+    {
+        std::set<Key> s;
+        for (size_t i = 0; i < at && i < got.size(); ++i)
+            if (noteOn(got[i]))
+                s.insert(key(got[i]));
+            else if (noteOff(got[i]))
+                s.erase(key(got[i]));
+        return s;
+    }
+    bool releasedbetween(const Key &k, size_t from, size_t to) const
+    {
+        for (size_t i = from; i < to && i < got.size(); ++i)
+            if (noteOff(got[i]) && key(got[i]) == k)
+                return true;
+        return false;
+    }
+    bool drumsbetween(size_t from, size_t to) const
+    {
+        for (size_t i = from; i < to && i < got.size(); ++i)
+            if (noteOn(got[i]) && (got[i][0] & 15) == 9)
+                return true;
+        return false;
+    }
+    // A key struck again while it still sounds.
+    std::string restruck() const
+    {
+        std::set<Key> s;
+        for (const Bytes &b : got)
+            if (noteOn(b)) {
+                if (!s.insert(key(b)).second)
+                    return std::to_string(key(b).first) + "/" + std::to_string(key(b).second);
+            } else if (noteOff(b)) {
+                s.erase(key(b));
+            }
+        return "";
+    }
+};
+
+}  // namespace
+
+TEST_F(EditsOnJack, EveryNoteHeardIsReleasedOnceAndTheDrumsPlayOn)
+{
+    struct Step {
+        const char *name;
+        std::function<void()> edit;
+        std::function<void()> after;  // puts back what the next step needs
+    };
+    const std::vector<Step> steps{
+        {"Assembly right click", [&] { rightdrag(5, 1, 5, 1); }, [] {}},
+        {"Assembly channel move", [&] { rightdrag(1, 1, 3, 1); }, [] {}},
+        {"Mix mute", [] { voiceinfo->mainClick(3); }, [] { voiceinfo->mainClick(3); }},
+        {"Chop",
+         [] {
+             pianoroll->marks.resize(40);
+             pianoroll->marks.set(2, true);
+             pianoroll->marks.rebuild();
+             pianoroll->countskipClick(true);
+         },
+         [] {}},
+    };
+    bool ok = false;
+    static int made = 0;
+    for (int attempt = 1; attempt <= Attempts && !ok; ++attempt) {
+        SCOPED_TRACE("attempt " + std::to_string(attempt));
+        Listener listener(unique("qv-edits-dump") + "-" + std::to_string(++made));
+        ASSERT_TRUE(routeOutputTo(listener));
+        putslot();
+        // The windows open first, as they stay open while a user starts slots.
+        mp->ChansClick(nullptr);  // Player 1's "Mix"
+        voiceinfo->mutev->setChecked(true);  // as the program starts
+        Form1->AssemblyButton->Click();
+        mp->playbuts[1]->Click();  // a click on the play button: press and release
+        mp->playstored1MouseUp(mp->playbuts[1], mbLeft, {}, 0, 0);
+        ASSERT_TRUE(mp->Timer1->Enabled());
+        pass();
+        SessionForm->initbut();
+        ASSERT_EQ(SessionForm->SG[1]->Cells(1, 1), "ON");
+        for (size_t k = 0; k < steps.size(); ++k) {
+            ASSERT_TRUE(whilesounding()) << steps[k].name;
+            LayoutForm->cp(int(2 * k + 1), 16);
+            steps[k].edit();
+            pass();
+            LayoutForm->cp(int(2 * k + 2), 16);
+            steps[k].after();
+        }
+        pianoroll->O1Click(nullptr);
+        mp->stopstoreplay->Click();
+        mp->Timer1->setEnabled(false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const Stream h{listener.stopAndRead()};
+        ok = true;
+        for (size_t k = 0; k < steps.size(); ++k) {
+            const size_t a = h.mark(int(2 * k + 1)), b = h.mark(int(2 * k + 2));
+            const std::set<Key> sounding = h.soundingat(a);
+            if (a == h.got.size() || b == h.got.size() || !sounding.count({10, 36})) {
+                std::fprintf(stderr, "attempt %d, %s: marks or the sounding drum not heard\n", attempt,
+                             steps[k].name);
+                ok = false;
+                continue;
+            }
+            for (const Key &n : sounding)
+                if (!h.releasedbetween(n, a, b)) {
+                    std::fprintf(stderr, "attempt %d, %s: %d/%d never released\n", attempt, steps[k].name, n.first,
+                                 n.second);
+                    ok = false;
+                }
+            if (!h.drumsbetween(a, b)) {
+                std::fprintf(stderr, "attempt %d, %s: the drums fell silent\n", attempt, steps[k].name);
+                ok = false;
+            }
+        }
+        if (const std::string k = h.restruck(); !k.empty()) {
+            std::fprintf(stderr, "attempt %d: %s struck again while sounding\n", attempt, k.c_str());
+            ok = false;
+        }
+    }
+    EXPECT_TRUE(ok);
+}
