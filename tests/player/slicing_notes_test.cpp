@@ -1,6 +1,6 @@
 // The Acc and Acc2 slicers' "Note Length" on the real loop steps of Player 1's clock, and the
 // Acc pass when slicing starts.
-#include "PlayerFixture.h"
+#include "PartBesideMain.h"
 
 #include "editors/sounding.h"
 
@@ -43,26 +43,7 @@ protected:
     // The Acc or Acc2 playing one step a tick beside a silent Main loop, heard on channel 2.
     void startpart(bool acc2, int len)
     {
-        mainst = mp->mf12st;
-        mainloop = 200;
-        storeplay = true;
-        mp->mtimercnt = 0;
-        if (acc2) {
-            acc2loop = len;
-            mp->storesavedntrl = true;
-            voiceinfo->mixchns3 = chanset32{1} << 2;
-            mp->acc2sfv = 1;
-            mp->ntrlon = false;
-            mp->ntrlplayClick(nullptr);
-            ASSERT_TRUE(mp->ntrlon);
-        } else {
-            mp->loopnums[17] = len;
-            mp->msustinit = true;
-            voiceinfo->mixchns2 = chanset32{1} << 2;
-            mp->playsustClick();
-            ASSERT_TRUE(mp->msustain);
-            mp->accsfv = 1;
-        }
+        playbesidemain(mp, acc2, len, chanset32{1} << 2);
         mem->clearSent();
     }
     int position(bool acc2) const { return acc2 ? mp->mtimercntntrl : mp->mtimercnt2; }
