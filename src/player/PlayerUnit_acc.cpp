@@ -759,7 +759,7 @@ void Tmidiplayer::midi_in_ntrlon()
         return;
     inplayacc2 = true;
     // 1. One step, backwards while the Acc step is negative. The pass counter counts the
-    // steps since the pass began (the slice note length releases on its multiples).
+    // steps since the pass began.
     const bool back = tadd2 < 0;
     if (joinsmain(*this, acc2join, lastbrightacc))
         mtimercntntrl = mtimercnt;
