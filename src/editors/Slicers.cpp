@@ -480,11 +480,8 @@ void TSliceForm::StayAtLpMouseUp(TObject *, TMouseButton Button, TShiftState, in
         Tmidiplayer *mp = midiplayer;
         if (!mp->accpunch) {
             mp->accstim = 20;
-            if (mp->msustinit && (storeplay || mp->repeatbool)) {
-                mp->accpunch = true;
-                mp->mtimercnt2 = 0;
-                mp->accpunchvar = mp->stayslice ? 0 : mp->mtimercnt;
-            }
+            if (mp->msustinit && (storeplay || mp->repeatbool))
+                mp->accpunchrestart(mp->stayslice ? 0 : int32_t(mp->mtimercnt));
         }
     }
     snapupdn->setVisible(true);

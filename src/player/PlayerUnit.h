@@ -454,6 +454,12 @@ public:
     bool slicerwindow(class TSliceForm &f, int32_t &from, int32_t &to);
     void accslicewalk();
     void endheldnotes(HeldNotes &h, bool acc);
+    // The slicers' note lengths: one Acc (Acc2) step on, and a held note ended before its
+    // next strike (false when it was not held).
+    void slicelengthstep(bool acc);
+    bool slicelengthend(int chan, int note, bool acc);
+    // The Acc counter started afresh (slicing, the Acc slicer): a new pass from step 0.
+    void accpunchrestart(int32_t punchvar);
     void acc2slicewalk();
     // The section window holding position p; false when no section holds it.
     bool sectionwindow(int32_t p, int32_t &from, int32_t &to) const;

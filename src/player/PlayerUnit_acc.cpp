@@ -43,24 +43,6 @@ void earlierrow(const midiftype &n, int vol)
         ++t;
 }
 
-// Takes (chan, note) out of a note-off queue, closing the gap so that a flush, which stops at
-// the first free slot, still reaches every later entry. False when it was not queued.
-template <int N>
-bool unqueue(offqueue<N> &q, int last, int chan, int note)
-{
-    const int16_t code = static_cast<int16_t>(chan * 1000 + note);
-    const int end = std::min(last, N);
-    for (int i = 1; i <= end && q[i] > 0; ++i) {
-        if (q[i] != code)
-            continue;
-        for (int k = i; k < end; ++k)
-            q[k] = q[k + 1];
-        q[end] = 0;
-        return true;
-    }
-    return false;
-}
-
 // "Acc Melodic On-Point" or "Main and Acc Melodic On-Point" of the keyboard view is checked.
 bool accmelodic()
 {
@@ -399,6 +381,7 @@ void Tmidiplayer::playaccpunch()
     // 2.-4.
     accadvance();
     accloopend();
+    slicelengthstep(true);
     // 5. The step time: the low 16 bits of the position.
     lastsftimacc = tcnttmp;
     tcnttmp = mtimercnt2 & 0xFFFF;
@@ -657,8 +640,8 @@ bool Tmidiplayer::accnoteon(midifpointer n, const AccReads &r)
                 if ((Form4->stayat() || pianoroll->StayAt2->Checked()) && slicenl == 0) {
                     LayoutForm->NoteOff(note, n->vol, chan);
                     earlierrow(*n, n->vol);
-                } else if (slicenl > 0 && acc2fltr % slicenl == 0) {
-                    flushqueue(sliceofs, 60, mainoffchn, mainoffnum);
+                } else if (slicenl > 0) {
+                    slicelengthend(chan, note, true);
                 }
                 if (r.setacc) {
                     accmarks(n, playchanspin->Value() > 0 ? chanset : voiceinfo->mixchns2, chanset, r.fretbd,
@@ -674,7 +657,7 @@ bool Tmidiplayer::accnoteon(midifpointer n, const AccReads &r)
                 if (voiceinfo->f2)
                     voiceinfo->markactive(1, chan, true);
                 held = !timein && !(Form4->stayat() && slicenl != 0);
-                if (slicenl > 0 && queueoff(sliceofs, 60, chan, note))
+                if (slicenl > 0 && slicenotes.hold(chan, note, slicenl))
                     held = false;
                 noderow(*n, n->vol, true);
             }
@@ -724,7 +707,10 @@ void Tmidiplayer::accnoteoff(midifpointer n)
     if ((msustain || accreptrigplyr) && !timein) {
         released = true;
         noderow(*n, n->vol, false);
-        if (!(Form4->stayat() && Form4->slicenl->Value() != 0)) {
+        // Under Stay At the note length releases what it holds; a note struck before the length
+        // was set still ends here.
+        const bool own = HeldNotes::valid(chan) && accheld.on[chan].has(note);
+        if (!(Form4->stayat() && Form4->slicenl->Value() != 0) || own) {
             accheld.released(chan, note);
             if (chan == 10) {
                 LayoutForm->NoteOff10(note, n->vol, 10);
@@ -773,7 +759,7 @@ void Tmidiplayer::midi_in_ntrlon()
         return;
     inplayacc2 = true;
     // 1. One step, backwards while the Acc step is negative. The pass counter counts the
-    // steps since the pass began (the slice note length releases on its multiples).
+    // steps since the pass began.
     const bool back = tadd2 < 0;
     if (joinsmain(*this, acc2join, lastbrightacc))
         mtimercntntrl = mtimercnt;
@@ -805,6 +791,7 @@ void Tmidiplayer::midi_in_ntrlon()
         acc2fltr = ww10 - 1;
         clearplayed();
     }
+    slicelengthstep(false);
     // 4.
     const bool setacc2 = PianoGraph->setacc2->Checked();
     const bool keybd = keyplaying->Checked() && keyplaying->Caption() != "Keybd3";
@@ -907,8 +894,6 @@ void Tmidiplayer::acc2walknode(midifpointer n, bool setacc2, bool fretbd, bool k
             if (voiceinfo->f3)
                 voiceinfo->markactive(2, chan, false);
             earlierrow(*n, 0);
-        } else if (slicenl > 0 && acc2fltr % slicenl == 0) {
-            flushqueue(slice1ofs, 60, mainoffchn, mainoffnum);
         }
         if (!Showloop->Checked() && setacc2)
             accmarks(n, playchanspin->Value() > 0 ? chanset : voiceinfo->mixchns3, chanset3, fretbd,
@@ -920,22 +905,21 @@ void Tmidiplayer::acc2walknode(midifpointer n, bool setacc2, bool fretbd, bool k
             if (setacc2)
                 mtimercntbu = static_cast<uint16_t>(mtimercntntrl);
             // A note the slice's note length still holds ends before it is struck again: each
-            // strike has its own release, and nothing piles up unreleased in the queue.
-            if (slicenl > 0 && unqueue(slice1ofs, 60, chan, note)) {
-                recordqueueoff(chan, note);
-                LayoutForm->NoteOff(note, 0, chan);
-            }
+            // strike has its own release.
+            if (slicenl > 0)
+                slicelengthend(chan, note, false);
             noderow(*n, n->vol, true);
             LayoutForm->NoteOn(note, n->vol, chan);
             if (voiceinfo->f3)
                 voiceinfo->markactive(2, chan, true);
-            const bool queued = slicenl > 0 && queueoff(slice1ofs, 60, chan, note);
+            const bool queued = slicenl > 0 && slice1notes.hold(chan, note, slicenl);
             acc2held.struck(chan, note, !queued && !(Form5->stayat() && slicenl != 0));
         }
     } else if (!Acc2TrigArp1) {
         // 5.6 A note a slice jump has ended is not released again.
         if (!acc2held.wascut(chan, note)) {
-            if (!(Form5->stayat() && slicenl != 0)) {
+            const bool own = HeldNotes::valid(chan) && acc2held.on[chan].has(note);
+            if (!(Form5->stayat() && slicenl != 0) || own) {
                 acc2held.released(chan, note);
                 LayoutForm->NoteOff(note, 0, chan);
                 if (voiceinfo->f3)

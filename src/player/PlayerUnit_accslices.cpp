@@ -8,6 +8,7 @@
 #include "keyboard/piangraph.h"
 #include "mainwindow/MainInputs.h"
 #include "midi/layout.h"
+#include "player/MainIndex.h"
 #include "player/SliceStep.h"
 
 // One move of the slicer's order and the window of the section it reaches; false when the
@@ -41,20 +42,55 @@ bool Tmidiplayer::slicerwindow(TSliceForm &f, int32_t &from, int32_t &to)
     return true;
 }
 
+namespace {
+// An Acc (Acc2) note ended by the player rather than by its stored note-off.
+void partnoteoff(Tmidiplayer &p, int chan, int note, bool acc)
+{
+    p.recordqueueoff(chan, note);
+    if (acc && chan == 10) {
+        LayoutForm->NoteOff10(note, 0, 10);
+        return;
+    }
+    LayoutForm->NoteOff(note, 0, chan);
+    if (acc ? voiceinfo->f2 : voiceinfo->f3)
+        voiceinfo->markactive(acc ? 1 : 2, chan, false);
+}
+}  // namespace
+
 // A slice jump ends the notes of the part it leaves that wait for a note-off: that note-off
 // lies in the part left behind, and the part may not come round again.
 void Tmidiplayer::endheldnotes(HeldNotes &h, bool acc)
 {
-    h.endall([&](int chan, int note) {
-        recordqueueoff(chan, note);
-        if (acc && chan == 10) {
-            LayoutForm->NoteOff10(note, 0, 10);
-            return;
-        }
-        LayoutForm->NoteOff(note, 0, chan);
-        if (acc ? voiceinfo->f2 : voiceinfo->f3)
-            voiceinfo->markactive(acc ? 1 : 2, chan, false);
-    });
+    h.endall([&](int chan, int note) { partnoteoff(*this, chan, note, acc); });
+}
+
+// The notes of a step end together when their note length has run: a chord sounds whole.
+void Tmidiplayer::slicelengthstep(bool acc)
+{
+    SliceNoteLengths &q = acc ? slicenotes : slice1notes;
+    if (q.size() > 0)
+        q.step([&](int chan, int note) { partnoteoff(*this, chan, note, acc); });
+}
+
+// Each strike has its own length: a note struck again while held ends first.
+bool Tmidiplayer::slicelengthend(int chan, int note, bool acc)
+{
+    if (!(acc ? slicenotes : slice1notes).take(chan, note))
+        return false;
+    partnoteoff(*this, chan, note, acc);
+    return true;
+}
+
+// The Acc counter back at step 0 plays a new pass: nothing of it counts as played, and the
+// notes it was holding end now instead of where the old pass would have ended them.
+void Tmidiplayer::accpunchrestart(int32_t punchvar)
+{
+    accpunch = true;
+    sLabel1->setCaption("Counter On");
+    mtimercnt2 = 0;
+    accpunchvar = punchvar;
+    accplayed.clear(mfsustst, true);
+    endheldnotes(accheld, true);
 }
 
 void Tmidiplayer::accslicewalk()

@@ -111,26 +111,28 @@ void Tmidiplayer::channellabel(midifpointer n)
     if (!showchns || chan == 10 || chan < 1 || chan > 12)
         return;
     chanchanged = false;
-    auto group = [&](int16_t &last) {
-        if (chan == last)
+    // A group shows the label of the channel it played last. A slot start (or a song file)
+    // hides the labels and leaves the group's last channel as it was: that channel's label
+    // comes back with its next note, and the group's other labels, shown since the window
+    // opened, give way.
+    auto group = [&](int16_t &last, int lo, int hi) {
+        if (chan == last && clabs[chan]->Visible())
             return;
-        if (last >= 1 && last <= 12 && clabs[last])
-            clabs[last]->setVisible(false);
-        if (clabs[chan])
-            clabs[chan]->setVisible(true);
+        for (int c = lo; c <= hi; ++c)
+            if (c != chan && clabs[c])
+                clabs[c]->setVisible(false);
+        clabs[chan]->setVisible(true);
+        chanchanged = chan != last;
         last = static_cast<int16_t>(chan);
-        chanchanged = true;
     };
-    if (chan == 4) {
-        if (clabs[4])
-            clabs[4]->setVisible(true);
-    } else if (chan >= 5 && chan <= 7) {
-        group(lastch2);
-    } else if (chan >= 8) {
-        group(lastch3);
-    } else {
-        group(lastch);
-    }
+    if (chan == 4)
+        clabs[4]->setVisible(true);
+    else if (chan >= 5 && chan <= 7)
+        group(lastch2, 5, 7);
+    else if (chan >= 8)
+        group(lastch3, 8, 12);
+    else
+        group(lastch, 1, 3);
 }
 
 // ---- "Lp": the chord of each section

@@ -180,6 +180,9 @@ void Tmidiplayer::sectionsreset()
     stayln.fill(0);
     lpindex = 0;
     curlp = 0;
+    // Stop silences the port: the slicers' note lengths hold nothing more.
+    slicenotes.clear();
+    slice1notes.clear();
 }
 
 void Tmidiplayer::startSpinChange(TObject *)
@@ -351,10 +354,7 @@ void Tmidiplayer::StayAtLpMouseUp(TObject *, TMouseButton Button, TShiftState, i
         repslicego = useslicelnth = false;
         slicecontrols(true);
         accslice->setVisible(true);
-        accpunch = true;
-        sLabel1->setCaption("Counter On");
-        mtimercnt2 = 0;
-        accpunchvar = mtimercnt;
+        accpunchrestart(int32_t(mtimercnt));
         const int k = atloopSpin->Value();
         if (!slicemember(lspin)) {
             ++lpindex;

@@ -1,6 +1,6 @@
 // The slicers' Syncop filter on real Acc and Acc2 steps of Player 1's clock (exact bytes per
 // tick), and the Mix rows after Player 1 stores into the Acc and Acc2 lists.
-#include "player/PlayerFixture.h"
+#include "player/PartBesideMain.h"
 
 #include "editors/Slicers.h"
 #include "editors/sounding.h"
@@ -38,26 +38,7 @@ protected:
     // The Acc or Acc2 list as it stands, `len` ticks long, playing beside a silent Main loop.
     void startpart(bool acc2, int len, chanset32 mixon = chanset32{1} << 2)
     {
-        mainst = mp->mf12st;
-        mainloop = 200;
-        storeplay = true;
-        mp->mtimercnt = 0;
-        if (acc2) {
-            acc2loop = len;
-            mp->storesavedntrl = true;
-            voiceinfo->mixchns3 = mixon;
-            mp->acc2sfv = 1;
-            mp->ntrlon = false;
-            mp->ntrlplayClick(nullptr);
-            ASSERT_TRUE(mp->ntrlon);
-        } else {
-            mp->loopnums[17] = len;
-            mp->msustinit = true;
-            voiceinfo->mixchns2 = mixon;
-            mp->playsustClick();
-            ASSERT_TRUE(mp->msustain);
-            mp->accsfv = 1;
-        }
+        playbesidemain(mp, acc2, len, mixon);
         mem->clearSent();
     }
     TickBytes run(int n) { return tickbytes(n); }
