@@ -543,6 +543,9 @@ public:
     void acc2sfMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     // Replaces the Acc2 list by a fresh one; the old one is freed once nothing plays it.
     midifpointer startacc2list();
+    // The Acc's and the Acc2's step clocks set in phase with the Main step's, so that loops of
+    // one speed step on the tick (or clock) Main plays its step.
+    void phaseaccclocks(bool acc, bool acc2);
 
     // Least forms of stages built by later issues.
     void player2tick(TObject *Sender);

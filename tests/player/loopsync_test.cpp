@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <bitset>
+#include <set>
 #include <cstdlib>
 #include <tuple>
 #include <string>
@@ -605,6 +606,105 @@ TEST_F(LoopSync, AccAndAcc2SwitchedOnMidPlayJoinTheMainStep)
                 if (clock)
                     Form1->DefainClick(nullptr);
             }
+}
+
+// Loops stored from one another strike their common notes on one tick, on the player's timer and
+// on an outside clock, pass after pass: the musician stops, starts slot 1, and while its note
+// sounds stores it into the Acc ("Diff. Chans") and the Acc2 ("S") and switches both on; or
+// stores the Main with its Acc into slot 2 and starts that beside the Acc.
+TEST_F(LoopSync, LoopsStoredFromOneAnotherStrikeOnOneTick)
+{
+    for (bool clock : {false, true})
+        for (bool slot2 : {false, true}) {
+            SCOPED_TRACE(std::string(clock ? "outside clock" : "player's timer") +
+                         (slot2 ? ", slot 2 stored from Main and Acc" : ", Acc and Acc2 stored from Main"));
+            reset();
+            if (clock)
+                followClock();
+            mp->stopstoreplayClick(nullptr);
+            mp->stopstoreplayMouseUp(nullptr, mbLeft, {}, 0, 0);
+            auto startslot = [&](int n) {
+                TButton *b = mp->playbuts[n];
+                b->doMouseDown(mbLeft, {}, 5, 5);
+                b->Click();
+                b->doMouseUp(mbLeft, {}, 5, 5);
+                mp->Timer1->setEnabled(false);
+                mp->dotimer = true;
+            };
+            auto run = [&](int n) {
+                std::vector<std::vector<Bytes>> v;
+                for (int k = 0; k < n; ++k) {
+                    if (clock) {
+                        mem->clearSent();
+                        mem->injectInput({0xF8});
+                        processEvents();
+                        v.push_back(sent());
+                    } else {
+                        v.push_back(perTick(1)[0]);
+                    }
+                }
+                return v;
+            };
+            midifpointer l = newlist();
+            add(l, 2, 60, true, 1);
+            add(l, 5, 60, false, 1);
+            if (mp->slothead(1) && mp->slothead(1) != mainst)
+                freelist(mp->slothead(1));
+            mp->slothead(1) = l;
+            mp->slotcursor(1) = lastnode(l);
+            mp->slotsaved(1) = true;
+            mp->loopnums[1] = 8;
+            startslot(1);
+            ASSERT_TRUE(storeplay);
+            const int step = clock ? 3 : 2;  // ticks or clocks a step
+            run(step * 4);                   // Main's note sounds
+            mp->chansused = 1u << 1;
+            mp->contplayClick(nullptr);
+            mp->contplayMouseUp(nullptr, mbLeft, TShiftState{}, 0, 0);
+            mp->Timer1->setEnabled(false);
+            const int acc = mp->mfsustst->midichan;
+            ASSERT_NE(acc, 1);
+            voiceinfo->mixchns2 = chanset32{1} << acc;
+            mp->playsust->Click();
+            mp->playsustMouseUp(mp->playsust, mbLeft, TShiftState{}, 0, 0);
+            ASSERT_TRUE(mp->msustain);
+            using Strikes = std::multiset<std::pair<int, int>>;  // (channel, note) of one tick
+            Strikes expect{{1, 60}, {acc, 60}};
+            if (slot2) {
+                run(step * 5);
+                mp->storebuts[2]->Click();
+                startslot(2);
+                ASSERT_EQ(mainst, mp->slothead(2));
+                expect.insert({acc, 60});  // the slot's copy of the Acc note beside the Acc's own
+            } else {
+                run(step);
+                mp->ntrlstoreClick(nullptr);
+                mp->ntrlstoreMouseUp(nullptr, mbLeft, TShiftState{}, 0, 0);
+                voiceinfo->mixchns3 = chanset32{1} << 1;
+                mp->ntrlplayClick(nullptr);
+                mp->ntrlplayMouseUp(nullptr, mbLeft, TShiftState{}, 0, 0);
+                ASSERT_TRUE(mp->ntrlon);
+                expect.insert({1, 60});
+            }
+            mp->Timer1->setEnabled(false);
+            mp->dotimer = true;
+            std::vector<Strikes> struck;  // the ticks that strike, each with its strikes
+            for (const auto &t : run(step * 9 * 4)) {
+                Strikes s;
+                for (const Bytes &b : t)
+                    if (isOn(b))
+                        s.insert({(b[0] & 15) + 1, b[1]});
+                if (!s.empty())
+                    struck.push_back(s);
+            }
+            ASSERT_GE(struck.size(), 3u);
+            // The first pass after the switch may have left a loop's note for the next one.
+            for (size_t k = 1; k < struck.size(); ++k)
+                EXPECT_EQ(struck[k], expect) << "strike " << k + 1;
+            mp->stopstoreplayClick(nullptr);
+            if (clock)
+                Form1->DefainClick(nullptr);
+        }
 }
 
 }  // namespace
