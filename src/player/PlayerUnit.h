@@ -3,6 +3,7 @@
 #include "controls/Controls.h"
 #include "player/ClockHold.h"
 #include "player/PlayerAccFields.h"
+#include "player/ReverseNotes.h"
 #include "player/PlayerChanNote.h"
 #include "player/PlayerClock.h"
 #include "player/PlayerKbFields.h"
@@ -344,6 +345,8 @@ public:
     // Output errors of a tick, shown once after it.
     std::string tickerror;
     bool inplaystored = false;
+    ReverseVelocity backvel;   // what the loops' backward strikes take for a note-off of no velocity
+    bool mainbackwrap = false;  // a backward pass ended: the next step releases what it left
     // Set while one tick is running; a second entry is refused.
     bool tickrunning = false;
     uint32_t refusedticks = 0;
@@ -927,6 +930,13 @@ private:
     void noteonsection(midifpointer node, const struct MainReads &r);
     void noteoffevent(midifpointer node, const struct MainReads &r);
     void loopend(const struct MainReads &r);
+    // Played backwards: a stored note-off strikes its note, a note-on releases it.
+    void mainbackstrike(midifpointer node);
+    void mainbackrelease(midifpointer node);
+    void accbackstrike(midifpointer node);
+    void accbackrelease(midifpointer node);
+    void acc2backstrike(midifpointer node);
+    void acc2backrelease(midifpointer node);
     // The Main step as a signed position: a step moved back below 0 has wrapped to the top of
     // its 16 bits.
     int32_t mainpos() const;

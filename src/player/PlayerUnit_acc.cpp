@@ -323,10 +323,12 @@ void Tmidiplayer::accloopend()
     // its end, as forwards it is left at its end and taken again from its start.
     const bool back = tadd2 < 0;
     if (pianoroll->Showing() && pianoroll->RadioGroup1->ItemIndex() == 1 && pianoroll->StayAtLp->Checked()) {
-        if (!back && mtimercnt2 > pianoroll->gtovar)
+        if (!back && mtimercnt2 > pianoroll->gtovar) {
             mtimercnt2 = pianoroll->gfromvar;
-        else if (back && mtimercnt2 < pianoroll->gfromvar)
+        } else if (back && mtimercnt2 < pianoroll->gfromvar) {
+            endheldnotes(accheld, true);  // nothing rings across a backward wrap
             mtimercnt2 = pianoroll->gtovar;
+        }
         return;
     }
     auto restart = [&] {
@@ -339,6 +341,7 @@ void Tmidiplayer::accloopend()
             mtimercnt2 = accloopfromvar;
         } else if (back && mtimercnt2 < accloopfromvar) {
             restart();
+            endheldnotes(accheld, true);
             mtimercnt2 = acclooptovar - 1;
         }
         return;
@@ -357,6 +360,7 @@ void Tmidiplayer::accloopend()
         // The step before the start is the first step of the next pass backwards: the pass runs
         // the same steps, length down to the start.
         mtimercnt2 = loopnums[17] + 1 + tadd2;
+        endheldnotes(accheld, true);
     } else {
         return;
     }
@@ -565,11 +569,14 @@ int Tmidiplayer::accwalknode(midifpointer n, const AccReads &r)
             accarpstep(n, false);
         if (accexpandapplies(n))
             accexpandnote(n);
-        const bool fired = accnoteon(n, r);
+        const bool fired = tadd2 < 0 ? (accbackrelease(n), false) : accnoteon(n, r);
         accsectiondance(n, r);
         return fired ? 2 : 0;
     }
-    accnoteoff(n);
+    if (tadd2 < 0)
+        accbackstrike(n);
+    else
+        accnoteoff(n);
     return 0;
 }
 
@@ -670,6 +677,7 @@ bool Tmidiplayer::accnoteon(midifpointer n, const AccReads &r)
                     noderow(*n, n->vol, false);
                 }
                 LayoutForm->NoteOn(note, n->vol, chan);
+                backvel.heard(chan, note, n->vol);
                 sounded = true;
                 if (voiceinfo->f2)
                     voiceinfo->markactive(1, chan, true);
@@ -746,6 +754,65 @@ void Tmidiplayer::accnoteoff(midifpointer n)
     }
 }
 
+void Tmidiplayer::accbackstrike(midifpointer n)
+{
+    const int chan = n->midichan, note = n->midinum;
+    // The output gate and the mutes of a note-on; a note that sounds is not struck again.
+    if (!(msustain || accreptrigplyr) || sectionacc->Checked() || note <= 10 || !HeldNotes::valid(chan) ||
+        chanHas(midiinchans, chan) || (voiceinfo->mutev->Checked() && !chanHas(voiceinfo->mixchns2, chan)) ||
+        accheld.on[chan].has(note))
+        return;
+    const int vel = backvel.strike(chan, note, n->vol);
+    LayoutForm->NoteOn(note, vel, chan);
+    if (voiceinfo->f2)
+        voiceinfo->markactive(1, chan, true);
+    accheld.struck(chan, note, true);
+    noderow(*n, vel, true);
+}
+
+void Tmidiplayer::accbackrelease(midifpointer n)
+{
+    const int chan = n->midichan, note = n->midinum;
+    backvel.heard(chan, note, n->vol);
+    if (!HeldNotes::valid(chan) || !accheld.on[chan].has(note))
+        return;
+    accheld.released(chan, note);
+    noderow(*n, 0, false);
+    if (chan == 10) {
+        LayoutForm->NoteOff10(note, 0, 10);
+        return;
+    }
+    LayoutForm->NoteOff(note, 0, chan);
+    if (voiceinfo->f2)
+        voiceinfo->markactive(1, chan, false);
+}
+
+void Tmidiplayer::acc2backstrike(midifpointer n)
+{
+    const int chan = n->midichan, note = n->midinum;
+    if (!HeldNotes::valid(chan) || chanHas(midiinchans, chan) || acc2held.on[chan].has(note))
+        return;
+    const int vel = backvel.strike(chan, note, n->vol);
+    noderow(*n, vel, true);
+    LayoutForm->NoteOn(note, vel, chan);
+    if (voiceinfo->f3)
+        voiceinfo->markactive(2, chan, true);
+    acc2held.struck(chan, note, true);
+}
+
+void Tmidiplayer::acc2backrelease(midifpointer n)
+{
+    const int chan = n->midichan, note = n->midinum;
+    backvel.heard(chan, note, n->vol);
+    if (!HeldNotes::valid(chan) || !acc2held.on[chan].has(note))
+        return;
+    acc2held.released(chan, note);
+    LayoutForm->NoteOff(note, 0, chan);
+    if (voiceinfo->f3)
+        voiceinfo->markactive(2, chan, false);
+    noderow(*n, 0, false);
+}
+
 void Tmidiplayer::acc2fromacc(midifpointer n)
 {
     if (repeatbooldub2) {
@@ -790,11 +857,15 @@ void Tmidiplayer::midi_in_ntrlon()
         if (!back ? mtimercntntrl > pianoroll->gtovar : mtimercntntrl < pianoroll->gfromvar) {
             mtimercntntrl = !back ? pianoroll->gfromvar : pianoroll->gtovar;
             clearplayed();
+            if (back)
+                endheldnotes(acc2held, false);  // nothing rings across a backward wrap
         }
     } else if (Form5->stayat() && !Form5->st.stayslice) {
         if (!back ? mtimercntntrl >= acc2looptovar : mtimercntntrl < acc2loopfromvar) {
             mtimercntntrl = !back ? acc2loopfromvar : acc2looptovar - 1;
             acc2fltr = 1;
+            if (back)
+                endheldnotes(acc2held, false);
         }
     } else if (Form5->st.stayslice) {
         acc2slicewalk();
@@ -804,6 +875,8 @@ void Tmidiplayer::midi_in_ntrlon()
         mtimercntntrl = !back ? ww10 : acc2loop;
         acc2fltr = ww10 - 1;
         clearplayed();
+        if (back)
+            endheldnotes(acc2held, false);
     }
     // 4.
     const bool setacc2 = PianoGraph->setacc2->Checked();
@@ -902,6 +975,11 @@ void Tmidiplayer::acc2walknode(midifpointer n, bool setacc2, bool fretbd, bool k
             SessionForm->markacc(*n, true);
         if (SessionForm && SessionForm->recordsinto(2))
             n->midimoveud = false;
+        if (tadd2 < 0 && !Acc2TrigArp1) {
+            acc2backrelease(n);
+            acc2sectiondance(n);
+            return;
+        }
         if (Form5->stayat() && slicenl == 0) {
             LayoutForm->NoteOff(note, n->vol, chan);
             if (voiceinfo->f3)
@@ -927,11 +1005,14 @@ void Tmidiplayer::acc2walknode(midifpointer n, bool setacc2, bool fretbd, bool k
             }
             noderow(*n, n->vol, true);
             LayoutForm->NoteOn(note, n->vol, chan);
+            backvel.heard(chan, note, n->vol);
             if (voiceinfo->f3)
                 voiceinfo->markactive(2, chan, true);
             const bool queued = slicenl > 0 && queueoff(slice1ofs, 60, chan, note);
             acc2held.struck(chan, note, !queued && !(Form5->stayat() && slicenl != 0));
         }
+    } else if (!Acc2TrigArp1 && tadd2 < 0) {
+        acc2backstrike(n);
     } else if (!Acc2TrigArp1) {
         // 5.6 A note a slice jump has ended is not released again.
         if (!acc2held.wascut(chan, note)) {
