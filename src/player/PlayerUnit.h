@@ -933,10 +933,8 @@ private:
     // Played backwards: a stored note-off strikes its note, a note-on releases it.
     void mainbackstrike(midifpointer node);
     void mainbackrelease(midifpointer node);
-    void accbackstrike(midifpointer node);
-    void accbackrelease(midifpointer node);
-    void acc2backstrike(midifpointer node);
-    void acc2backrelease(midifpointer node);
+    void accbackstrike(midifpointer node, bool acc2);
+    void accbackrelease(midifpointer node, bool acc2);
     // The Main step as a signed position: a step moved back below 0 has wrapped to the top of
     // its 16 bits.
     int32_t mainpos() const;

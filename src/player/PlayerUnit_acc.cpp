@@ -569,12 +569,12 @@ int Tmidiplayer::accwalknode(midifpointer n, const AccReads &r)
             accarpstep(n, false);
         if (accexpandapplies(n))
             accexpandnote(n);
-        const bool fired = tadd2 < 0 ? (accbackrelease(n), false) : accnoteon(n, r);
+        const bool fired = tadd2 < 0 ? (accbackrelease(n, false), false) : accnoteon(n, r);
         accsectiondance(n, r);
         return fired ? 2 : 0;
     }
     if (tadd2 < 0)
-        accbackstrike(n);
+        accbackstrike(n, false);
     else
         accnoteoff(n);
     return 0;
@@ -754,63 +754,41 @@ void Tmidiplayer::accnoteoff(midifpointer n)
     }
 }
 
-void Tmidiplayer::accbackstrike(midifpointer n)
+void Tmidiplayer::accbackstrike(midifpointer n, bool acc2)
 {
     const int chan = n->midichan, note = n->midinum;
-    // The output gate and the mutes of a note-on; a note that sounds is not struck again.
-    if (!(msustain || accreptrigplyr) || sectionacc->Checked() || note <= 10 || !HeldNotes::valid(chan) ||
-        chanHas(midiinchans, chan) || (voiceinfo->mutev->Checked() && !chanHas(voiceinfo->mixchns2, chan)) ||
-        accheld.on[chan].has(note))
+    HeldNotes &held = acc2 ? acc2held : accheld;
+    // The note-on's gates (the Acc's output gate and Mix mute; the Acc2 walk has passed its
+    // own); a note that sounds is not struck again.
+    if (!HeldNotes::valid(chan) || chanHas(midiinchans, chan) || held.on[chan].has(note))
+        return;
+    if (!acc2 && (!(msustain || accreptrigplyr) || sectionacc->Checked() || note <= 10 ||
+                  (voiceinfo->mutev->Checked() && !chanHas(voiceinfo->mixchns2, chan))))
         return;
     const int vel = backvel.strike(chan, note, n->vol);
-    LayoutForm->NoteOn(note, vel, chan);
-    if (voiceinfo->f2)
-        voiceinfo->markactive(1, chan, true);
-    accheld.struck(chan, note, true);
     noderow(*n, vel, true);
+    LayoutForm->NoteOn(note, vel, chan);
+    if (acc2 ? voiceinfo->f3 : voiceinfo->f2)
+        voiceinfo->markactive(acc2 ? 2 : 1, chan, true);
+    held.struck(chan, note, true);
 }
 
-void Tmidiplayer::accbackrelease(midifpointer n)
+void Tmidiplayer::accbackrelease(midifpointer n, bool acc2)
 {
     const int chan = n->midichan, note = n->midinum;
+    HeldNotes &held = acc2 ? acc2held : accheld;
     backvel.heard(chan, note, n->vol);
-    if (!HeldNotes::valid(chan) || !accheld.on[chan].has(note))
+    if (!HeldNotes::valid(chan) || !held.on[chan].has(note))
         return;
-    accheld.released(chan, note);
+    held.released(chan, note);
     noderow(*n, 0, false);
-    if (chan == 10) {
+    if (!acc2 && chan == 10) {
         LayoutForm->NoteOff10(note, 0, 10);
         return;
     }
     LayoutForm->NoteOff(note, 0, chan);
-    if (voiceinfo->f2)
-        voiceinfo->markactive(1, chan, false);
-}
-
-void Tmidiplayer::acc2backstrike(midifpointer n)
-{
-    const int chan = n->midichan, note = n->midinum;
-    if (!HeldNotes::valid(chan) || chanHas(midiinchans, chan) || acc2held.on[chan].has(note))
-        return;
-    const int vel = backvel.strike(chan, note, n->vol);
-    noderow(*n, vel, true);
-    LayoutForm->NoteOn(note, vel, chan);
-    if (voiceinfo->f3)
-        voiceinfo->markactive(2, chan, true);
-    acc2held.struck(chan, note, true);
-}
-
-void Tmidiplayer::acc2backrelease(midifpointer n)
-{
-    const int chan = n->midichan, note = n->midinum;
-    backvel.heard(chan, note, n->vol);
-    if (!HeldNotes::valid(chan) || !acc2held.on[chan].has(note))
-        return;
-    acc2held.released(chan, note);
-    LayoutForm->NoteOff(note, 0, chan);
-    if (voiceinfo->f3)
-        voiceinfo->markactive(2, chan, false);
-    noderow(*n, 0, false);
+    if (acc2 ? voiceinfo->f3 : voiceinfo->f2)
+        voiceinfo->markactive(acc2 ? 2 : 1, chan, false);
 }
 
 void Tmidiplayer::acc2fromacc(midifpointer n)
@@ -976,7 +954,7 @@ void Tmidiplayer::acc2walknode(midifpointer n, bool setacc2, bool fretbd, bool k
         if (SessionForm && SessionForm->recordsinto(2))
             n->midimoveud = false;
         if (tadd2 < 0 && !Acc2TrigArp1) {
-            acc2backrelease(n);
+            accbackrelease(n, true);
             acc2sectiondance(n);
             return;
         }
@@ -1012,7 +990,7 @@ void Tmidiplayer::acc2walknode(midifpointer n, bool setacc2, bool fretbd, bool k
             acc2held.struck(chan, note, !queued && !(Form5->stayat() && slicenl != 0));
         }
     } else if (!Acc2TrigArp1 && tadd2 < 0) {
-        acc2backstrike(n);
+        accbackstrike(n, true);
     } else if (!Acc2TrigArp1) {
         // 5.6 A note a slice jump has ended is not released again.
         if (!acc2held.wascut(chan, note)) {
