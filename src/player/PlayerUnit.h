@@ -3,12 +3,12 @@
 #include "controls/Controls.h"
 #include "player/ClockHold.h"
 #include "player/PlayerAccFields.h"
-#include "player/ReverseNotes.h"
 #include "player/PlayerChanNote.h"
 #include "player/PlayerClock.h"
 #include "player/PlayerKbFields.h"
 #include "player/PlayerOptions.h"
 #include "player/PlayerSections.h"
+#include "player/ReverseVelocity.h"
 #include "shared/Shared.h"
 
 namespace grid {

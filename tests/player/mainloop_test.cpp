@@ -116,6 +116,20 @@ TEST_F(MainLoop, BackwardsTakesTheLoopAgainFromItsEnd)
     }
 }
 
+// Backwards a note-off strikes its note with its own velocity, or, stored without one (as MIDI
+// input stores note-offs), with the velocity its note-on last sounded with.
+TEST_F(MainLoop, BackwardsStrikeTakesTheNoteOnsVelocityForANoteOffWithoutOne)
+{
+    playMain({{1, 60, 1}, {3, 60, 0}}, 4);
+    for (midifpointer n = mainst; n && n->link; n = n->link)
+        n->vol = static_cast<int16_t>(n->midion ? 100 : 0);
+    EXPECT_EQ(run(10), (TickBytes{{2, {on(1, 60, 100)}}, {6, {off(1, 60)}}}));
+    rcunit(*mp).UpDnplaycnt->OnClick(nullptr, btPrev);
+    // Steps 4 3 2 1 0 4 ...: struck at 3, released at 1, pass after pass.
+    EXPECT_EQ(run(20), (TickBytes{{6, {on(1, 60, 100)}}, {10, {off(1, 60)}}, {16, {on(1, 60, 100)}}, {20, {off(1, 60)}}}));
+    rcunit(*mp).UpDnplaycnt->OnClick(nullptr, btNext);
+}
+
 TEST_F(MainLoop, ChannelTenNotesOutsideElevenToOneNineteenAndMuteChn)
 {
     midifpointer l = mp->mf12st;
