@@ -8,6 +8,7 @@
 #include "player/PlayerKbFields.h"
 #include "player/PlayerOptions.h"
 #include "player/PlayerSections.h"
+#include "player/ReverseVelocity.h"
 #include "shared/Shared.h"
 
 namespace grid {
@@ -344,6 +345,8 @@ public:
     // Output errors of a tick, shown once after it.
     std::string tickerror;
     bool inplaystored = false;
+    ReverseVelocity backvel;   // what the loops' backward strikes take for a note-off of no velocity
+    bool mainbackwrap = false;  // a backward pass ended: the next step releases what it left
     // Set while one tick is running; a second entry is refused.
     bool tickrunning = false;
     uint32_t refusedticks = 0;
@@ -549,6 +552,9 @@ public:
     void acc2sfMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     // Replaces the Acc2 list by a fresh one; the old one is freed once nothing plays it.
     midifpointer startacc2list();
+    // The Acc's and the Acc2's step clocks set in phase with the Main step's, so that loops of
+    // one speed step on the tick (or clock) Main plays its step.
+    void phaseaccclocks(bool acc, bool acc2);
 
     // Least forms of stages built by later issues.
     void player2tick(TObject *Sender);
@@ -930,6 +936,11 @@ private:
     void noteonsection(midifpointer node, const struct MainReads &r);
     void noteoffevent(midifpointer node, const struct MainReads &r);
     void loopend(const struct MainReads &r);
+    // Played backwards: a stored note-off strikes its note, a note-on releases it.
+    void mainbackstrike(midifpointer node);
+    void mainbackrelease(midifpointer node);
+    void accbackstrike(midifpointer node, bool acc2);
+    void accbackrelease(midifpointer node, bool acc2);
     // The Main step as a signed position: a step moved back below 0 has wrapped to the top of
     // its 16 bits.
     int32_t mainpos() const;

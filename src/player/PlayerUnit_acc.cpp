@@ -305,10 +305,12 @@ void Tmidiplayer::accloopend()
     // its end, as forwards it is left at its end and taken again from its start.
     const bool back = tadd2 < 0;
     if (pianoroll->Showing() && pianoroll->RadioGroup1->ItemIndex() == 1 && pianoroll->StayAtLp->Checked()) {
-        if (!back && mtimercnt2 > pianoroll->gtovar)
+        if (!back && mtimercnt2 > pianoroll->gtovar) {
             mtimercnt2 = pianoroll->gfromvar;
-        else if (back && mtimercnt2 < pianoroll->gfromvar)
+        } else if (back && mtimercnt2 < pianoroll->gfromvar) {
+            endheldnotes(accheld, true);  // nothing rings across a backward wrap
             mtimercnt2 = pianoroll->gtovar;
+        }
         return;
     }
     auto restart = [&] {
@@ -321,6 +323,7 @@ void Tmidiplayer::accloopend()
             mtimercnt2 = accloopfromvar;
         } else if (back && mtimercnt2 < accloopfromvar) {
             restart();
+            endheldnotes(accheld, true);
             mtimercnt2 = acclooptovar - 1;
         }
         return;
@@ -339,6 +342,7 @@ void Tmidiplayer::accloopend()
         // The step before the start is the first step of the next pass backwards: the pass runs
         // the same steps, length down to the start.
         mtimercnt2 = loopnums[17] + 1 + tadd2;
+        endheldnotes(accheld, true);
     } else {
         return;
     }
@@ -548,11 +552,14 @@ int Tmidiplayer::accwalknode(midifpointer n, const AccReads &r)
             accarpstep(n, false);
         if (accexpandapplies(n))
             accexpandnote(n);
-        const bool fired = accnoteon(n, r);
+        const bool fired = tadd2 < 0 ? (accbackrelease(n, false), false) : accnoteon(n, r);
         accsectiondance(n, r);
         return fired ? 2 : 0;
     }
-    accnoteoff(n);
+    if (tadd2 < 0)
+        accbackstrike(n, false);
+    else
+        accnoteoff(n);
     return 0;
 }
 
@@ -653,6 +660,7 @@ bool Tmidiplayer::accnoteon(midifpointer n, const AccReads &r)
                     noderow(*n, n->vol, false);
                 }
                 LayoutForm->NoteOn(note, n->vol, chan);
+                backvel.heard(chan, note, n->vol);
                 sounded = true;
                 if (voiceinfo->f2)
                     voiceinfo->markactive(1, chan, true);
@@ -732,6 +740,43 @@ void Tmidiplayer::accnoteoff(midifpointer n)
     }
 }
 
+void Tmidiplayer::accbackstrike(midifpointer n, bool acc2)
+{
+    const int chan = n->midichan, note = n->midinum;
+    HeldNotes &held = acc2 ? acc2held : accheld;
+    // The note-on's gates (the Acc's output gate and Mix mute; the Acc2 walk has passed its
+    // own); a note that sounds is not struck again.
+    if (!HeldNotes::valid(chan) || chanHas(midiinchans, chan) || held.on[chan].has(note))
+        return;
+    if (!acc2 && (!(msustain || accreptrigplyr) || sectionacc->Checked() || note <= 10 ||
+                  (voiceinfo->mutev->Checked() && !chanHas(voiceinfo->mixchns2, chan))))
+        return;
+    const int vel = backvel.strike(chan, note, n->vol);
+    noderow(*n, vel, true);
+    LayoutForm->NoteOn(note, vel, chan);
+    if (acc2 ? voiceinfo->f3 : voiceinfo->f2)
+        voiceinfo->markactive(acc2 ? 2 : 1, chan, true);
+    held.struck(chan, note, true);
+}
+
+void Tmidiplayer::accbackrelease(midifpointer n, bool acc2)
+{
+    const int chan = n->midichan, note = n->midinum;
+    HeldNotes &held = acc2 ? acc2held : accheld;
+    backvel.heard(chan, note, n->vol);
+    if (!HeldNotes::valid(chan) || !held.on[chan].has(note))
+        return;
+    held.released(chan, note);
+    noderow(*n, 0, false);
+    if (!acc2 && chan == 10) {
+        LayoutForm->NoteOff10(note, 0, 10);
+        return;
+    }
+    LayoutForm->NoteOff(note, 0, chan);
+    if (acc2 ? voiceinfo->f3 : voiceinfo->f2)
+        voiceinfo->markactive(acc2 ? 2 : 1, chan, false);
+}
+
 void Tmidiplayer::acc2fromacc(midifpointer n)
 {
     if (repeatbooldub2) {
@@ -776,11 +821,15 @@ void Tmidiplayer::midi_in_ntrlon()
         if (!back ? mtimercntntrl > pianoroll->gtovar : mtimercntntrl < pianoroll->gfromvar) {
             mtimercntntrl = !back ? pianoroll->gfromvar : pianoroll->gtovar;
             clearplayed();
+            if (back)
+                endheldnotes(acc2held, false);  // nothing rings across a backward wrap
         }
     } else if (Form5->stayat() && !Form5->st.stayslice) {
         if (!back ? mtimercntntrl >= acc2looptovar : mtimercntntrl < acc2loopfromvar) {
             mtimercntntrl = !back ? acc2loopfromvar : acc2looptovar - 1;
             acc2fltr = 1;
+            if (back)
+                endheldnotes(acc2held, false);
         }
     } else if (Form5->st.stayslice) {
         acc2slicewalk();
@@ -790,6 +839,8 @@ void Tmidiplayer::midi_in_ntrlon()
         mtimercntntrl = !back ? ww10 : acc2loop;
         acc2fltr = ww10 - 1;
         clearplayed();
+        if (back)
+            endheldnotes(acc2held, false);
     }
     slicelengthstep(false);
     // 4.
@@ -889,6 +940,11 @@ void Tmidiplayer::acc2walknode(midifpointer n, bool setacc2, bool fretbd, bool k
             SessionForm->markacc(*n, true);
         if (SessionForm && SessionForm->recordsinto(2))
             n->midimoveud = false;
+        if (tadd2 < 0 && !Acc2TrigArp1) {
+            accbackrelease(n, true);
+            acc2sectiondance(n);
+            return;
+        }
         if (Form5->stayat() && slicenl == 0) {
             LayoutForm->NoteOff(note, n->vol, chan);
             if (voiceinfo->f3)
@@ -910,11 +966,14 @@ void Tmidiplayer::acc2walknode(midifpointer n, bool setacc2, bool fretbd, bool k
                 slicelengthend(chan, note, false);
             noderow(*n, n->vol, true);
             LayoutForm->NoteOn(note, n->vol, chan);
+            backvel.heard(chan, note, n->vol);
             if (voiceinfo->f3)
                 voiceinfo->markactive(2, chan, true);
             const bool queued = slicenl > 0 && slice1notes.hold(chan, note, slicenl);
             acc2held.struck(chan, note, !queued && !(Form5->stayat() && slicenl != 0));
         }
+    } else if (!Acc2TrigArp1 && tadd2 < 0) {
+        accbackstrike(n, true);
     } else if (!Acc2TrigArp1) {
         // 5.6 A note a slice jump has ended is not released again.
         if (!acc2held.wascut(chan, note)) {

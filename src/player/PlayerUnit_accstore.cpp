@@ -401,6 +401,17 @@ namespace {
 bool mainloopruns(const Tmidiplayer &p) { return storeplay && !p.repeatbool && !p2active; }
 }  // namespace
 
+void Tmidiplayer::phaseaccclocks(bool acc, bool acc2)
+{
+    // Main plays a new step on the tick that finds mainsftim a multiple of its divisor, before
+    // the tick counts it; the Acc tests its clock at the same point. The Acc2's clock counts
+    // before its test on the outside clock, after it on the player's timer.
+    if (acc)
+        accsftim = mainsftim;
+    if (acc2)
+        acc2sftim = Form1->Defain->Checked() ? mainsftim - 1 : mainsftim;
+}
+
 void Tmidiplayer::playsustClick()
 {
     accexpand->setChecked(false);
@@ -434,6 +445,8 @@ void Tmidiplayer::playsustClick()
     if (storeplay || repeatbool) {
         mtimercnt2 = mtimercnt;
         accjoin = mainloopruns(*this);
+        if (accjoin)
+            phaseaccclocks(true, false);
         if (accpunch)
             accpunchvar = mtimercnt;
     }
@@ -555,6 +568,8 @@ void Tmidiplayer::ntrlplayClick(TObject *)
             for (TCheckBox *b : {GuitarGraph->onptchan, GuitarGraph->acck}) b->setChecked(false);
             mtimercntntrl = mtimercnt;
             acc2join = mainloopruns(*this);
+            if (acc2join)
+                phaseaccclocks(false, true);
             started();
         } else {
             acc2join = false;

@@ -162,6 +162,13 @@ void Tmidiplayer::playstored()
         repeatvnum.clear();
     // 10. Timed note-offs.
     timedoffflush();
+    // A backward pass ended on the step before: what it left sounding ends as the next begins,
+    // so a note struck at the pass's last step sounds for that step, as forwards.
+    if (mainbackwrap && mtimercnt != lastsftim) {
+        mainbackwrap = false;
+        if (tadd < 0)
+            finishoffs(true);
+    }
     // 11. The fretboard's copy-list trigger at its counter (advanced in stage 6).
     if (fretboardtrig::copylistruns(*this))
         fretboardtrig::copylist(*this);
@@ -393,6 +400,7 @@ void Tmidiplayer::loopend(const MainReads &r)
         return;
     stayin = !stayin;
     mtimercnt = static_cast<uint16_t>(back ? mainloop + 1 : ww10 - 1);
+    mainbackwrap = back;
     // The Acc's own position starts its pass again with the Main's only forwards; backwards it
     // wraps at its own start.
     if (!back && lastbright && r.taddspin == 1)
@@ -482,7 +490,10 @@ void Tmidiplayer::walknode(midifpointer n, const MainReads &r)
         dooff = true;
     if (!n->midion && !r.chopRuns && mtimercnt != lastsftim && (mtimercnt == n->miditime || dooff)) {
         fretboardtrig::playednote(*this, n);
-        noteoffevent(n, r);
+        if (tadd < 0 && mtimercnt == n->miditime)
+            mainbackstrike(n);
+        else
+            noteoffevent(n, r);
     }
 }
 
@@ -545,7 +556,9 @@ void Tmidiplayer::noteonsection(midifpointer n, const MainReads &r)
                 listedited();  // the node moved to another step
             }
             if (repeatfadebool) {
-                if (!chanHas(midiinchans, chan)) {
+                if (tadd < 0) {
+                    mainbackrelease(n);
+                } else if (!chanHas(midiinchans, chan)) {
                     if (r.stayAt && !useslicelnth) {
                         noteOff(note, chan);
                         noderow(*n, 0, false);
@@ -570,12 +583,15 @@ void Tmidiplayer::noteonsection(midifpointer n, const MainReads &r)
                     SessionForm->markmain(*n, clip->Checked());
                 if (SessionForm && SessionForm->recordsinto(0))
                     n->midimoveud = false;
-                if (!chanHas(midiinchans, chan)) {
+                if (tadd < 0) {
+                    mainbackrelease(n);
+                } else if (!chanHas(midiinchans, chan)) {
                     if (!useslicelnth && (r.stayAt || r.chop)) {
                         noteOff(note, chan);
                         noderow(*n, 0, false);
                     }
                     noteOn(note, n->vol, chan);
+                    backvel.heard(chan, note, n->vol);
                     if (voiceinfo->f1)
                         voiceinfo->markactive(0, chan, true);
                     if (stayslice && useslicelnth)
@@ -594,7 +610,7 @@ void Tmidiplayer::noteonsection(midifpointer n, const MainReads &r)
                         setstepflag(accnegar, ttmp2);
                 }
             }
-            if (chan >= 1 && chan <= 16 && note >= 10 && note <= 120)
+            if (chan >= 1 && chan <= 16 && note >= 10 && note <= 120 && tadd >= 0)
                 chanon[chan].add(note);
         }
     }
@@ -603,6 +619,35 @@ void Tmidiplayer::noteonsection(midifpointer n, const MainReads &r)
     griddraw(n);
     channellabel(n);
     marknote(n, r);
+}
+
+void Tmidiplayer::mainbackstrike(midifpointer n)
+{
+    const int chan = n->midichan, note = n->midinum;
+    // The note-on's mutes, read for this node by the walk; a note that sounds is not struck again.
+    if (note < 11 || note > 119 || chan < 1 || chan > 16 || chanHas(midiinchans, chan) || mixmutes(chan, true))
+        return;
+    if (!nosilence || !nomute || chan == mtspv || chanon[chan].has(note))
+        return;
+    const int vel = backvel.strike(chan, note, n->vol);
+    noderow(*n, vel, true);
+    noteOn(note, vel, chan);
+    if (voiceinfo->f1)
+        voiceinfo->markactive(0, chan, true);
+    chanon[chan].add(note);
+}
+
+void Tmidiplayer::mainbackrelease(midifpointer n)
+{
+    const int chan = n->midichan, note = n->midinum;
+    backvel.heard(chan, note, n->vol);
+    if (chan < 1 || chan > 16 || !chanon[chan].has(note))
+        return;
+    noderow(*n, 0, false);
+    noteOff(note, chan);
+    if (voiceinfo->f1)
+        voiceinfo->markactive(0, chan, false);
+    chanon[chan].remove(note);
 }
 
 void Tmidiplayer::noteoffevent(midifpointer n, const MainReads &)

@@ -702,6 +702,7 @@ void Tmidiplayer::playstored1MouseUp(TObject *Sender, TMouseButton Button, TShif
     ploptions.useflt->setChecked(false);
     PianoGraph->tmonlyset.reset();
     mainsftim = 0;
+    phaseaccclocks(true, true);  // a playing Acc or Acc2 keeps to Main's steps
     dotimer = true;
     zeromidused = false;
     if (ntrlon && !keepntrlon) {

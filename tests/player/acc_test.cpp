@@ -141,7 +141,8 @@ TEST_F(Acc, OwnClockStepsWrapsAndPlaysEveryPass)
 
 // Played backwards (the count arrows' down button), the Acc runs from its end down to its start
 // and is taken again from its end, pass after pass, as forwards it is taken again from its start:
-// the whole loop, or the Acc slicer's Stay At window (whose notes strike again each pass).
+// the whole loop, or the Acc slicer's Stay At window (whose notes strike again each pass). As a
+// recording played in reverse, a note is struck at its note-off and released at its note-on.
 TEST_F(Acc, BackwardsTakesTheLoopAgainFromItsEnd)
 {
     struct Case {
@@ -149,18 +150,15 @@ TEST_F(Acc, BackwardsTakesTheLoopAgainFromItsEnd)
         bool stayat;
         TickBytes expect;
     };
-    const Bytes again62 = off(2, 62), again60 = off(2, 60);  // the Stay At's release before a strike
     const std::vector<Case> cases{
         // Positions 6 5 4 3 2 1 0, then 6 again: a pass is length + 1 steps.
         {"whole loop", false,
-         {{1, {off(2, 62)}}, {3, {off(2, 60), on(2, 62, 90)}}, {5, {on(2, 60, 90)}},
-          {8, {off(2, 62)}}, {10, {off(2, 60), on(2, 62, 90)}}, {12, {on(2, 60, 90)}}}},
-        // Window 2..4: positions 4 3 2, then 4 again.
+         {{1, {on(2, 62, 90)}}, {3, {on(2, 60, 90), off(2, 62)}}, {5, {off(2, 60)}},
+          {8, {on(2, 62, 90)}}, {10, {on(2, 60, 90), off(2, 62)}}, {12, {off(2, 60)}}}},
+        // Window 2..4: positions 4 3 2, then 4 again; 62's note-off lies beyond the window.
         {"Stay At window", true,
-         {{1, {off(2, 60), again62, on(2, 62, 90)}}, {3, {again60, on(2, 60, 90)}},
-          {4, {off(2, 60), again62, on(2, 62, 90)}}, {6, {again60, on(2, 60, 90)}},
-          {7, {off(2, 60), again62, on(2, 62, 90)}}, {9, {again60, on(2, 60, 90)}},
-          {10, {off(2, 60), again62, on(2, 62, 90)}}, {12, {again60, on(2, 60, 90)}}}},
+         {{1, {on(2, 60, 90)}}, {3, {off(2, 60)}}, {4, {on(2, 60, 90)}}, {6, {off(2, 60)}},
+          {7, {on(2, 60, 90)}}, {9, {off(2, 60)}}, {10, {on(2, 60, 90)}}, {12, {off(2, 60)}}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -190,8 +188,10 @@ TEST_F(Acc, BackwardsSlicesRunEachFromItsEnd)
     for (const bool acc2 : {false, true}) {
         SCOPED_TRACE(acc2 ? "Acc2" : "Acc");
         fresh();
-        // Sections of 10 steps, slices 2 then 3; section k holds 50 + k early and 60 + k late.
-        const std::initializer_list<Node> nodes{{12, 52, true}, {17, 62, true}, {22, 53, true}, {27, 63, true}};
+        // Sections of 10 steps, slices 2 then 3; section k holds 50 + k early and 60 + k late,
+        // each a step long.
+        const std::initializer_list<Node> nodes{{12, 52, true}, {13, 52, false}, {17, 62, true}, {18, 62, false},
+                                                {22, 53, true}, {23, 53, false}, {27, 63, true}, {28, 63, false}};
         TSliceForm &f = acc2 ? static_cast<TSliceForm &>(*Form5) : static_cast<TSliceForm &>(*Form4);
         if (!acc2) {
             playAcc(nodes, 40);
@@ -362,22 +362,33 @@ TEST_F(Acc, FollowsMainNotesAndStepsAcc2)
 }
 
 // Acc2 on its own clock: one tick a step (backwards with a negative Acc step), the wrap past
-// either end, only the channels of the Mix Acc2 row.
+// either end, only the channels of the Mix Acc2 row. Backwards, as a recording played in
+// reverse, each note is struck at its note-off and released at its note-on.
 TEST_F(Acc, Acc2StepsWrapsAndPlaysOnlyItsMixRow)
 {
-    playAcc2({{0, 60, true, 3}, {1, 61, true, 3}, {1, 66, true, 4}, {3, 62, true, 3}}, 3, chanset32{1} << 3);
+    playAcc2({{0, 60, true, 3}, {1, 60, false, 3}, {1, 61, true, 3}, {1, 66, true, 4}, {2, 61, false, 3},
+              {2, 62, true, 3}, {3, 62, false, 3}},
+             3, chanset32{1} << 3);
     EXPECT_EQ(mp->ntrlplay->Caption(), "On");
     mem->clearSent();
-    // Position 0 -> 1 (61), 2, 3 (62, the note at the length plays), past the length the next
-    // pass starts: 0 (60), 1 (61).
-    const TickBytes expect{{1, {on(3, 61, 90)}}, {3, {on(3, 62, 90)}}, {4, {on(3, 60, 90)}}, {5, {on(3, 61, 90)}}};
+    // Position 0 -> 1 (61), 2 (62), 3 (the note-off at the length plays), past the length the
+    // next pass starts: 0 (60), 1 (61).
+    const TickBytes expect{{1, {off(3, 60), on(3, 61, 90)}},
+                           {2, {off(3, 61), on(3, 62, 90)}},
+                           {3, {off(3, 62)}},
+                           {4, {on(3, 60, 90)}},
+                           {5, {off(3, 60), on(3, 61, 90)}}};
     EXPECT_EQ(run(5), expect);
-    // Backwards: from 1 down to 0 (its note played in this pass), then from the end again: 3
-    // (62), 2, 1 (61), 0 (60), 3 (62).
+    // Backwards: from 1 down to 0 (60 already ended), then from the end again, where the wrap ends
+    // 61, still sounding: 3 strikes 62, 2 strikes 61 and ends 62, 1 strikes 60 and ends 61, 0
+    // ends 60; 3 again (the list's order within a step).
     mp->tadd2 = -1;
     EXPECT_EQ(run(1), (TickBytes{}));
     EXPECT_EQ(mp->mtimercntntrl, 0);
-    EXPECT_EQ(run(5), (TickBytes{{1, {on(3, 62, 90)}}, {3, {on(3, 61, 90)}}, {4, {on(3, 60, 90)}},
+    EXPECT_EQ(run(5), (TickBytes{{1, {off(3, 61), on(3, 62, 90)}},
+                                 {2, {on(3, 61, 90), off(3, 62)}},
+                                 {3, {on(3, 60, 90), off(3, 61)}},
+                                 {4, {off(3, 60)}},
                                  {5, {on(3, 62, 90)}}}));
     // Off: the switch releases everything on the port.
     mp->ntrlplayClick(nullptr);

@@ -1,13 +1,18 @@
 // Loops that play together stay together: the Acc and Acc2 loops beside the Main loop pass after
-// pass, and the outside clock's Start puts every playing loop back to its start at once.
+// pass, striking together, and the outside clock's Start puts every playing loop back to its
+// start at once; played backwards, each note sounds once for its length.
 #include "player2/P2Fixture.h"
 
 #include "player/OutsideClock.h"
+#include "player/RepeatCountUnit.h"
 
 #include <algorithm>
 #include <array>
 #include <bitset>
 #include <cstdlib>
+#include <functional>
+#include <map>
+#include <set>
 #include <tuple>
 #include <string>
 #include <utility>
@@ -129,6 +134,61 @@ protected:
         mp->playsustClick();
         ASSERT_TRUE(mp->msustain);
     }
+    // Slot n holds the nodes on channel `chan`, a loop of 8 steps.
+    void putslot(int n, const Nodes &nodes, int chan = 1)
+    {
+        midifpointer l = newlist();
+        for (auto [t, note, on] : nodes)
+            add(l, t, note, on, chan);
+        if (mp->slothead(n) && mp->slothead(n) != mainst)
+            freelist(mp->slothead(n));
+        mp->slothead(n) = l;
+        mp->slotcursor(n) = lastnode(l);
+        mp->slotsaved(n) = true;
+        mp->loopnums[n] = 8;
+    }
+    // Slot n started by a click on its play button; the test runs the clock.
+    void startslot(int n)
+    {
+        TButton *b = mp->playbuts[n];
+        b->doMouseDown(mbLeft, {}, 5, 5);
+        b->Click();
+        b->doMouseUp(mbLeft, {}, 5, 5);
+        mp->Timer1->setEnabled(false);
+        mp->dotimer = true;
+    }
+    // "Diff. Chans" stores the playing Main as the Acc on channels of its own, the Mix window's
+    // Acc row lets them sound, the Acc switch starts it beside the Main.
+    void accfrommain()
+    {
+        mp->contplayClick(nullptr);
+        mp->contplayMouseUp(nullptr, mbLeft, TShiftState{}, 0, 0);
+        mp->Timer1->setEnabled(false);
+        voiceinfo->mixchns2 = mp->chans2used;
+        mp->playsust->Click();
+        mp->playsustMouseUp(mp->playsust, mbLeft, TShiftState{}, 0, 0);
+        mp->dotimer = true;
+    }
+    // The messages of each of n ticks of the player's timer, or of n clocks under "Receive Midi
+    // Clock ".
+    std::vector<std::vector<Bytes>> steps(int n, bool clock)
+    {
+        std::vector<std::vector<Bytes>> v;
+        for (int k = 0; k < n; ++k) {
+            mem->clearSent();
+            if (clock) {
+                mem->injectInput({0xF8});
+                processEvents();
+            } else {
+                tick();
+            }
+            v.push_back(sent());
+        }
+        return v;
+    }
+    // Two chords on channel 1: C E G at step 0 and F A C at step 4, each three steps long.
+    const Nodes chords{{0, 60, true}, {0, 64, true}, {0, 67, true}, {3, 60, false}, {3, 64, false}, {3, 67, false},
+                       {4, 65, true}, {4, 69, true}, {4, 72, true}, {7, 65, false}, {7, 69, false}, {7, 72, false}};
 };
 
 // Acc and Acc2 loops of the Main loop's length (8) and of another.
@@ -311,43 +371,16 @@ TEST_F(LoopSync, SlicingTheLoopAndItsAccStrikesAndReleasesEachNoteOnce)
         reset();
         if (clock)
             followClock();
-        midifpointer l = newlist();
-        for (auto [t, n, on] : std::initializer_list<std::tuple<int, int, bool>>{
-                 {0, 60, true}, {0, 64, true}, {0, 67, true}, {3, 60, false}, {3, 64, false}, {3, 67, false},
-                 {4, 65, true}, {4, 69, true}, {4, 72, true}, {7, 65, false}, {7, 69, false}, {7, 72, false}})
-            add(l, t, n, on, 1);
-        if (mp->slothead(1) && mp->slothead(1) != mainst)
-            freelist(mp->slothead(1));
-        mp->slothead(1) = l;
-        mp->slotcursor(1) = lastnode(l);
-        mp->slotsaved(1) = true;
-        mp->loopnums[1] = 8;
-        TButton *b = mp->playbuts[1];
-        b->doMouseDown(mbLeft, {}, 5, 5);
-        b->Click();
-        b->doMouseUp(mbLeft, {}, 5, 5);
+        putslot(1, chords);
+        startslot(1);
         ASSERT_TRUE(storeplay);
-        mp->contplayClick(nullptr);
-        mp->contplayMouseUp(nullptr, mbLeft, TShiftState{}, 0, 0);
-        mp->Timer1->setEnabled(false);
-        voiceinfo->mixchns2 = mp->chans2used;
-        mp->playsust->Click();
-        mp->playsustMouseUp(mp->playsust, mbLeft, TShiftState{}, 0, 0);
+        accfrommain();
         ASSERT_TRUE(mp->msustain);
-        mp->dotimer = true;
         std::vector<Bytes> all;
         auto run = [&](int n) {
-            for (int k = 0; k < n; ++k) {
-                mem->clearSent();
-                if (clock) {
-                    mem->injectInput({0xF8});
-                    processEvents();
-                } else {
-                    tick();
-                }
-                for (const Bytes &m : sent())
+            for (const auto &t : steps(n, clock))
+                for (const Bytes &m : t)
                     all.push_back(m);
-            }
         };
         auto act = [&](auto f) {
             mem->clearSent();
@@ -605,6 +638,193 @@ TEST_F(LoopSync, AccAndAcc2SwitchedOnMidPlayJoinTheMainStep)
                 if (clock)
                     Form1->DefainClick(nullptr);
             }
+}
+
+// Loops stored from one another strike their common notes on one tick, on the player's timer and
+// on an outside clock, pass after pass: the musician stops, starts slot 1, and while its note
+// sounds stores it into the Acc ("Diff. Chans") and the Acc2 ("S") and switches both on; or
+// stores the Main with its Acc into slot 2 and starts that beside the Acc.
+TEST_F(LoopSync, LoopsStoredFromOneAnotherStrikeOnOneTick)
+{
+    for (bool clock : {false, true})
+        for (bool slot2 : {false, true}) {
+            SCOPED_TRACE(std::string(clock ? "outside clock" : "player's timer") +
+                         (slot2 ? ", slot 2 stored from Main and Acc" : ", Acc and Acc2 stored from Main"));
+            reset();
+            if (clock)
+                followClock();
+            mp->stopstoreplayClick(nullptr);
+            mp->stopstoreplayMouseUp(nullptr, mbLeft, {}, 0, 0);
+            auto run = [&](int n) { return steps(n, clock); };
+            putslot(1, {{2, 60, true}, {5, 60, false}});
+            startslot(1);
+            ASSERT_TRUE(storeplay);
+            const int step = clock ? 3 : 2;  // ticks or clocks a step
+            run(step * 4);                   // Main's note sounds
+            mp->chansused = 1u << 1;
+            accfrommain();
+            const int acc = mp->mfsustst->midichan;
+            ASSERT_NE(acc, 1);
+            ASSERT_TRUE(mp->msustain);
+            using Strikes = std::multiset<std::pair<int, int>>;  // (channel, note) of one tick
+            Strikes expect{{1, 60}, {acc, 60}};
+            if (slot2) {
+                run(step * 5);
+                mp->storebuts[2]->Click();
+                startslot(2);
+                ASSERT_EQ(mainst, mp->slothead(2));
+                expect.insert({acc, 60});  // the slot's copy of the Acc note beside the Acc's own
+            } else {
+                run(step);
+                mp->ntrlstoreClick(nullptr);
+                mp->ntrlstoreMouseUp(nullptr, mbLeft, TShiftState{}, 0, 0);
+                voiceinfo->mixchns3 = chanset32{1} << 1;
+                mp->ntrlplayClick(nullptr);
+                mp->ntrlplayMouseUp(nullptr, mbLeft, TShiftState{}, 0, 0);
+                ASSERT_TRUE(mp->ntrlon);
+                expect.insert({1, 60});
+            }
+            mp->Timer1->setEnabled(false);
+            mp->dotimer = true;
+            std::vector<Strikes> struck;  // the ticks that strike, each with its strikes
+            for (const auto &t : run(step * 9 * 4)) {
+                Strikes s;
+                for (const Bytes &b : t)
+                    if (isOn(b))
+                        s.insert({(b[0] & 15) + 1, b[1]});
+                if (!s.empty())
+                    struck.push_back(s);
+            }
+            ASSERT_GE(struck.size(), 3u);
+            // The first pass after the switch may have left a loop's note for the next one.
+            for (size_t k = 1; k < struck.size(); ++k)
+                EXPECT_EQ(struck[k], expect) << "strike " << k + 1;
+            mp->stopstoreplayClick(nullptr);
+            if (clock)
+                Form1->DefainClick(nullptr);
+        }
+}
+
+// Played backwards (the count arrows' down button held) the loops sound as a recording played in
+// reverse. The musician starts the two chords of slot 1 (the Main alone, with its Acc stored by
+// "Diff. Chans", or with its Acc2 stored by "S" beside slot 2's loop) and holds the down arrow
+// while the first chord sounds: that chord is released where its note-ons stand, and from then
+// on every note is struck at its note-off and sounds its three steps, once a pass, never struck
+// again while it sounds, no more than a chord of each loop at once, nothing carried over a wrap.
+// Releasing the arrow holds the loop; Stop leaves nothing sounding.
+TEST_F(LoopSync, BackwardsEachNoteSoundsOnceForItsLength)
+{
+    struct Case {
+        const char *name;
+        int loop;  // 0 Main, 1 Acc, 2 Acc2
+        bool clock;
+    };
+    const Case cases[] = {{"Main, player's timer", 0, false}, {"Main, outside clock", 0, true},
+                          {"Acc, player's timer", 1, false},  {"Acc, outside clock", 1, true},
+                          {"Acc2, player's timer", 2, false}, {"Acc2, outside clock", 2, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        if (c.clock)
+            followClock();
+        heard.clear();
+        auto run = [&](int n) {
+            for (const auto &t : steps(n, c.clock))
+                heard.insert(heard.end(), t.begin(), t.end());
+        };
+        auto act = [&](const std::function<void()> &f) {
+            mem->clearSent();
+            f();
+            for (const Bytes &b : sent())
+                heard.push_back(b);
+        };
+        const int ticks = c.clock ? 3 : 2;  // a step
+        putslot(1, chords);
+        act([&] { startslot(1); });
+        run(ticks * 9 + 1);
+        if (c.loop == 1) {
+            act([&] {
+                mp->chansused = 1u << 1;
+                accfrommain();
+            });
+            ASSERT_TRUE(mp->msustain);
+        } else if (c.loop == 2) {
+            putslot(2, {{0, 48, true}, {3, 48, false}}, 2);
+            act([&] {
+                mp->ntrlstoreClick(nullptr);
+                mp->ntrlstoreMouseUp(nullptr, mbLeft, TShiftState{}, 0, 0);
+                startslot(2);
+                voiceinfo->mixchns3 = chanset32{1} << 1;
+                mp->ntrlplayClick(nullptr);
+                mp->ntrlplayMouseUp(nullptr, mbLeft, TShiftState{}, 0, 0);
+            });
+            ASSERT_TRUE(mp->ntrlon);
+        }
+        run(ticks * 10 + 1);  // into the first chord's second step
+        RcUnit &rc = rcunit(*mp);
+        act([&] {
+            rc.UpDnplaycntMouseDown(rc.UpDnplaycnt, mbLeft, {}, 5, 5);
+            rc.UpDnplaycntClick(rc.UpDnplaycnt, btPrev);
+        });
+        ASSERT_EQ(mp->tadd, -1);
+        ASSERT_EQ(mp->tadd2, -1);
+        // Three passes held: the strikes and releases of each note with their tick, and the
+        // most notes sounding at once.
+        std::array<std::bitset<128>, 16> on{};
+        for (const Bytes &b : heard)
+            if (b.size() == 3 && (b[0] & 0xE0) == 0x80)
+                on[b[0] & 15].set(b[1], isOn(b));
+        std::map<std::pair<int, int>, std::vector<int>> struck, released;  // (channel, note) -> ticks
+        size_t most = 0;
+        const auto held = steps(ticks * 9 * 3, c.clock);
+        for (size_t k = 0; k < held.size(); ++k) {
+            for (const Bytes &b : held[k]) {
+                heard.push_back(b);
+                if (b.size() != 3 || (b[0] & 0xE0) != 0x80)
+                    continue;
+                on[b[0] & 15].set(b[1], isOn(b));
+                (isOn(b) ? struck : released)[{(b[0] & 15) + 1, b[1]}].push_back(int(k));
+            }
+            size_t n = 0;
+            for (const auto &ch : on)
+                n += ch.count();
+            most = std::max(most, n);
+        }
+        EXPECT_EQ(restruck(heard), std::vector<std::string>{}) << "struck again while it sounds";
+        EXPECT_LE(most, 6u) << "a chord of each loop at the most";
+        ASSERT_FALSE(struck.empty());
+        for (const auto &[key, at] : struck) {
+            SCOPED_TRACE("channel " + std::to_string(key.first) + " note " + std::to_string(key.second));
+            EXPECT_GE(at.size(), 2u);
+            const std::vector<int> &end = released[key];
+            for (size_t i = 0; i < at.size(); ++i) {
+                const auto r = std::upper_bound(end.begin(), end.end(), at[i]);
+                if (r != end.end()) {  // else it still sounds as the ticks end
+                    EXPECT_EQ(*r - at[i], 3 * ticks) << "strike " << i + 1;
+                }
+                if (i + 1 < at.size()) {
+                    EXPECT_EQ(at[i + 1] - at[i], 9 * ticks) << "strike " << i + 2;
+                }
+            }
+        }
+        act([&] {
+            rc.UpDnplaycntMouseUp(rc.UpDnplaycnt, mbLeft, {}, 5, 5);
+            mp->stopstoreplay->doMouseDown(mbLeft, {}, 5, 5);
+            mp->stopstoreplay->Click();
+            mp->stopstoreplay->doMouseUp(mbLeft, {}, 5, 5);
+        });
+        std::array<std::bitset<128>, 16> left{};
+        for (const Bytes &b : heard) {
+            if (b.size() == 3 && (b[0] & 0xE0) == 0x80)
+                left[b[0] & 15].set(b[1], isOn(b));
+            else if (b.size() == 3 && (b[0] & 0xF0) == 0xB0 && b[1] == 123)
+                left[b[0] & 15].reset();
+        }
+        for (int ch = 0; ch < 16; ++ch)
+            EXPECT_TRUE(left[ch].none()) << "channel " << ch + 1 << " sounds after Stop";
+        if (c.clock)
+            Form1->DefainClick(nullptr);
+    }
 }
 
 }  // namespace

@@ -78,7 +78,8 @@ TEST_F(MainLoop, NoteAtTheLoopLengthSoundsAndTheLoopRestartsAtWw10)
 
 // Played backwards (the count arrows' down button) the loop runs from its end down to its start
 // and is taken again from its end, pass after pass, as forwards it is taken again from its start:
-// the same steps a pass, down to the restart point ww10.
+// the same steps a pass, down to the restart point ww10. As a recording played in reverse, a
+// note is struck at its note-off and released at its note-on.
 TEST_F(MainLoop, BackwardsTakesTheLoopAgainFromItsEnd)
 {
     struct Case {
@@ -89,15 +90,16 @@ TEST_F(MainLoop, BackwardsTakesTheLoopAgainFromItsEnd)
     const std::vector<Case> cases{
         // Steps 0, then 6 5 4 3 2 1 0, 6 ...: seven steps (14 ticks) a pass.
         {"from step 0", 0,
-         {{4, {off(1, 64)}}, {8, {off(1, 60), on(1, 64, 90)}}, {12, {on(1, 60, 90)}},
-          {18, {off(1, 64)}}, {22, {off(1, 60), on(1, 64, 90)}}, {26, {on(1, 60, 90)}},
-          {32, {off(1, 64)}}, {36, {off(1, 60), on(1, 64, 90)}}, {40, {on(1, 60, 90)}}}},
-        // Steps 2, then 6 5 4 3 2, 6 ...: step 1 is below the restart point, never played.
+         {{4, {on(1, 64, 90)}}, {8, {on(1, 60, 90), off(1, 64)}}, {12, {off(1, 60)}},
+          {18, {on(1, 64, 90)}}, {22, {on(1, 60, 90), off(1, 64)}}, {26, {off(1, 60)}},
+          {32, {on(1, 64, 90)}}, {36, {on(1, 60, 90), off(1, 64)}}, {40, {off(1, 60)}}}},
+        // Steps 2, then 6 5 4 3 2, 6 ...: step 1 is below the restart point, never played, so
+        // the next pass's first step releases the note its note-on would have.
         {"from the restart point 2", 2,
-         {{4, {off(1, 64)}}, {8, {off(1, 60), on(1, 64, 90)}},
-          {14, {off(1, 64)}}, {18, {off(1, 60), on(1, 64, 90)}},
-          {24, {off(1, 64)}}, {28, {off(1, 60), on(1, 64, 90)}},
-          {34, {off(1, 64)}}, {38, {off(1, 60), on(1, 64, 90)}}}},
+         {{4, {on(1, 64, 90)}}, {8, {on(1, 60, 90), off(1, 64)}}, {12, {off(1, 60)}},
+          {14, {on(1, 64, 90)}}, {18, {on(1, 60, 90), off(1, 64)}}, {22, {off(1, 60)}},
+          {24, {on(1, 64, 90)}}, {28, {on(1, 60, 90), off(1, 64)}}, {32, {off(1, 60)}},
+          {34, {on(1, 64, 90)}}, {38, {on(1, 60, 90), off(1, 64)}}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -112,6 +114,20 @@ TEST_F(MainLoop, BackwardsTakesTheLoopAgainFromItsEnd)
         rcunit(*mp).UpDnplaycnt->OnClick(nullptr, btNext);
         mp->ww10 = 0;
     }
+}
+
+// Backwards a note-off strikes its note with its own velocity, or, stored without one (as MIDI
+// input stores note-offs), with the velocity its note-on last sounded with.
+TEST_F(MainLoop, BackwardsStrikeTakesTheNoteOnsVelocityForANoteOffWithoutOne)
+{
+    playMain({{1, 60, 1}, {3, 60, 0}}, 4);
+    for (midifpointer n = mainst; n && n->link; n = n->link)
+        n->vol = static_cast<int16_t>(n->midion ? 100 : 0);
+    EXPECT_EQ(run(10), (TickBytes{{2, {on(1, 60, 100)}}, {6, {off(1, 60)}}}));
+    rcunit(*mp).UpDnplaycnt->OnClick(nullptr, btPrev);
+    // Steps 4 3 2 1 0 4 ...: struck at 3, released at 1, pass after pass.
+    EXPECT_EQ(run(20), (TickBytes{{6, {on(1, 60, 100)}}, {10, {off(1, 60)}}, {16, {on(1, 60, 100)}}, {20, {off(1, 60)}}}));
+    rcunit(*mp).UpDnplaycnt->OnClick(nullptr, btNext);
 }
 
 TEST_F(MainLoop, ChannelTenNotesOutsideElevenToOneNineteenAndMuteChn)

@@ -379,14 +379,15 @@ TEST_F(Sections, BackwardsStayAtAndSlicesRunEachWindowFromItsEnd)
         std::vector<int> sections;  // the section of each note struck, in order
     };
     // Sections 1..4 of 10 steps; the notes of section k are 50 + k (at k * 10 - 7) and 60 + k (at
-    // k * 10 - 4), so a window run backwards strikes 60 + k first.
+    // k * 10 - 4), a step long, so a window run backwards strikes 60 + k first (at its note-off).
     const Case cases[] = {{"Stay At on section 2", false, {2, 2, 2, 2, 2, 2, 2, 2}},
                           {"slices 1, 2, 3 in their order", true, {1, 1, 2, 2, 3, 3, 1, 1, 2, 2}}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         reset();
         prep();
-        playMain({{3, 51, 1}, {6, 61, 1}, {13, 52, 1}, {16, 62, 1}, {23, 53, 1}, {26, 63, 1}, {33, 54, 1}, {36, 64, 1}},
+        playMain({{3, 51, 1}, {4, 51, 0}, {6, 61, 1}, {7, 61, 0}, {13, 52, 1}, {14, 52, 0}, {16, 62, 1}, {17, 62, 0},
+                  {23, 53, 1}, {24, 53, 0}, {26, 63, 1}, {27, 63, 0}, {33, 54, 1}, {34, 54, 0}, {36, 64, 1}, {37, 64, 0}},
                  40);
         mp->numinloop = 10;
         if (c.slicing) {
