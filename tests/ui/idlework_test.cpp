@@ -117,9 +117,11 @@ TEST_F(IdleWork, TakesANewSkinToTheWindowsNotOnScreen)
         EventCount restyles(QEvent::StyleChange);
         Form1->skinMenu[size_t(air)]->Click();
         // A window shown before and hidden again is restyled at once, as before the idle work.
-        for (const ui::Window &win : ui::windows())
-            if (!win.form->widget()->testAttribute(Qt::WA_WState_ExplicitShowHide))
+        for (const ui::Window &win : ui::windows()) {
+            if (!win.form->widget()->testAttribute(Qt::WA_WState_ExplicitShowHide)) {
                 EXPECT_EQ(restyles.perWindow.value(win.form->widget()), 0) << win.name;
+            }
+        }
     }
     ASSERT_TRUE(Form1->sSkinManager1->SkinLoaded());
     EXPECT_TRUE(deferredWorkLeft());

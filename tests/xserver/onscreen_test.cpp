@@ -230,6 +230,11 @@ protected:
         ProgramTest::SetUp();
         Form1->sSkinManager1->setSkinDirectory(QV_SOURCE_DIR "/Skins/");
     }
+    void TearDown() override
+    {
+        if (dlg)  // skipped before the program started
+            ProgramTest::TearDown();
+    }
     void useSkin(const char *caption)
     {
         const int i = skinIndex(caption);
