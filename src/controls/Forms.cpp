@@ -14,17 +14,46 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QStyleOption>
+#include <QTimer>
+#include <QElapsedTimer>
 
 #include <algorithm>
 
 TApplication Application;
 TScreen Screen;
 
+class FormWidget;
+namespace {
+// Every form's window, in the order they were made.
+std::vector<FormWidget *> &formWindows()
+{
+    static std::vector<FormWidget *> all;
+    return all;
+}
+}  // namespace
+
 // The top-level window of a form.
 class FormWidget : public QWidget {
 public:
-    explicit FormWidget(TForm *f) : QWidget(nullptr, Qt::Window), form(f) {}
+    explicit FormWidget(TForm *f) : QWidget(nullptr, Qt::Window), form(f) { formWindows().push_back(this); }
+    ~FormWidget() override
+    {
+        auto &all = formWindows();
+        all.erase(std::remove(all.begin(), all.end(), this), all.end());
+    }
     TForm *form;
+    // Settles the form's deferred layout, if any.
+    void settleLayout()
+    {
+        if (form)
+            form->settleWindow();
+    }
+    // A new skin reached the program while the window was not on screen.
+    void restyledHidden()
+    {
+        if (form)
+            static_cast<TControl *>(form)->restyledHidden();
+    }
 
 protected:
     void closeEvent(QCloseEvent *e) override
@@ -520,6 +549,112 @@ QImage grabForm(TForm &form)
         w->setAttribute(Qt::WA_DontShowOnScreen, false);
     }
     return img;
+}
+
+// ================================================================== deferred start-up work
+namespace {
+class DeferredWork : public QObject {
+public:
+    DeferredWork()
+    {
+        timer_.setInterval(0);  // runs when the event loop has nothing else to do
+        QObject::connect(&timer_, &QTimer::timeout, this, [this] { slice(); });
+    }
+    void start()
+    {
+        next_ = 0;
+        current_ = nullptr;
+        unpolished_.clear();
+        timer_.start();
+    }
+    bool left() const { return timer_.isActive(); }
+
+private:
+    // A few milliseconds of work, at least one step.
+    void slice()
+    {
+        QElapsedTimer t;
+        t.start();
+        do {
+            if (!step()) {
+                timer_.stop();
+                return;
+            }
+        } while (t.elapsed() < 2);
+    }
+    // One step: a window takes the skin, one control is polished, or a window is finished.
+    bool step()
+    {
+        if (!current_ && !nextWindow())
+            return false;
+        FormWidget *w = current_;
+        if (w->isVisible()) {  // shown meanwhile: Qt did the rest
+            current_ = nullptr;
+            return true;
+        }
+        if (!carriesSkinInForce(w)) {
+            dressWindowOf(w);
+            // Taken from the back, innermost first: polishing a control polishes all inside it.
+            unpolished_.clear();
+            for (QWidget *c : w->findChildren<QWidget *>())
+                if (!c->testAttribute(Qt::WA_WState_Polished))
+                    unpolished_.emplace_back(c);
+            return true;
+        }
+        while (!unpolished_.empty()) {
+            QPointer<QWidget> c = unpolished_.back();
+            unpolished_.pop_back();
+            if (c && !c->testAttribute(Qt::WA_WState_Polished)) {
+                c->ensurePolished();
+                return true;
+            }
+        }
+        w->ensurePolished();
+        w->settleLayout();
+        current_ = nullptr;
+        return true;
+    }
+    bool nextWindow()
+    {
+        const auto &all = formWindows();
+        while (next_ < all.size()) {
+            FormWidget *w = all[next_++];
+            if (!w->isVisible()) {
+                current_ = w;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    QTimer timer_;
+    size_t next_ = 0;
+    QPointer<FormWidget> current_;
+    std::vector<QPointer<QWidget>> unpolished_;  // the current window's controls, outermost first
+};
+
+DeferredWork *deferredWork = nullptr;
+}  // namespace
+
+void finishDeferredWhenIdle()
+{
+    if (!deferredWork)
+        deferredWork = new DeferredWork();
+    deferredWork->start();
+}
+
+bool deferredWorkLeft()
+{
+    return deferredWork && deferredWork->left();
+}
+
+void hiddenWindowsRestyled()
+{
+    for (FormWidget *w : formWindows())
+        if (!w->isVisible())
+            w->restyledHidden();
+    if (deferredWork)
+        deferredWork->start();
 }
 
 // ================================================================== TApplication

@@ -110,6 +110,18 @@ private:
 // Renders a window (client area and children) into an image, for screenshots and tests.
 QImage grabForm(TForm &form);
 
+// The work start-up leaves for later, done while the program is idle: each window not on screen,
+// in the order the windows were made, takes the skin in force and has its controls polished (which
+// measures auto-sized captions, fills lists and settles deferred layouts), a slice of about two
+// milliseconds at a time, so the clock's tick waits for one slice at most and a window opened
+// later has nothing heavy left. Called once the main window shows; a new skin starts it again.
+void finishDeferredWhenIdle();
+// True while some of that work is left (false when it was never started).
+bool deferredWorkLeft();
+// A new skin put in force while program windows were not on screen: they lay themselves out
+// again when next needed, and the idle work, when started, takes the skin to them.
+void hiddenWindowsRestyled();
+
 class TApplication : public TComponent {
 public:
     TApplication();

@@ -1,5 +1,6 @@
 #include "controls/Skins.h"
 
+#include "controls/Forms.h"
 #include "controls/Internal.h"
 
 #include <QApplication>
@@ -24,6 +25,7 @@ int skinRound = 1;   // counts the sheets put in force; a window records the one
 const char *const kSkinRound = "qvSkinRound";
 const char *const kOwnLook = "qvOwnLook";
 const char *const kDressOnShow = "qvDressOnShow";
+const char *const kShown = "qvShown";  // a program window shown (or grabbed) at least once
 
 QWidget *outermost(QWidget *w)
 {
@@ -95,6 +97,9 @@ protected:
     bool eventFilter(QObject *o, QEvent *e) override
     {
         const QEvent::Type t = e->type();
+        if (t == QEvent::Show && o->isWidgetType() && !static_cast<QWidget *>(o)->parentWidget() &&
+            !o->property(kShown).toBool())
+            o->setProperty(kShown, true);
         if ((t != QEvent::Polish && t != QEvent::PolishRequest && t != QEvent::Show && t != QEvent::Paint) ||
             !o->isWidgetType())
             return false;
@@ -129,8 +134,11 @@ void watchPolish()
     app->installEventFilter(new WindowDresser(app));
 }
 
-// Every window that already carries a skin takes the new one now, shown or not: a window is
-// polished only once, so a hidden one would otherwise keep the old skin when shown again.
+// Every window that already carries a skin and has been seen takes the new one now, shown or not:
+// a window is polished only once, so a hidden one would otherwise keep the old skin when shown
+// again. A program window never shown (skinned ahead by the idle work) takes it as before its first
+// show: when shown, measured or painted, or when the idle work reaches it again; restyling them
+// all here would hold the clock for as long as restyling every control of the program takes.
 void redressAll()
 {
     ++skinRound;
@@ -139,7 +147,7 @@ void redressAll()
             continue;
         if (w->parentWidget())
             undressWidget(w);
-        else
+        else if (w->isVisible() || w->property(kShown).toBool() || !w->property(kDressOnShow).toBool())
             dressWindow(w);
     }
     // A polished window that never carried a skin (the watch came after it) takes one too,
@@ -185,6 +193,11 @@ void dressOnFirstShow(QWidget *window)
 {
     watchPolish();
     window->setProperty(kDressOnShow, true);
+}
+
+bool carriesSkinInForce(const QWidget *window)
+{
+    return window->property(kSkinRound).toInt() == skinRound;
 }
 
 void dressWindowOf(QWidget *w)
@@ -258,5 +271,6 @@ void TsSkinManager::apply()
     if (sheet != skinSheet) {
         skinSheet = sheet;
         redressAll();
+        hiddenWindowsRestyled();
     }
 }

@@ -16,6 +16,8 @@ void setWidgetLook(QWidget *w, const QString &look, bool now = false);
 void dressOnFirstShow(QWidget *window);
 // Puts the skin in force on the window holding `w` now: measuring a control needs it.
 void dressWindowOf(QWidget *w);
+// True when the outermost window `window` carries the skin in force.
+bool carriesSkinInForce(const QWidget *window);
 // The skin sheet every window takes, empty for the default look.
 QString skinSheetInForce();
 

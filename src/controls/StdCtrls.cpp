@@ -1731,8 +1731,11 @@ void TRadioGroup::arrange()
     int cols = std::max(1, columns_);
     int perCol = (n + cols - 1) / cols;
     QFontMetrics fm(widget()->font());
-    int top = fm.height() + 2;
-    int avail = std::max(1, Height() - top - 4);
+    // Only a group with a caption keeps a row for it: a bare one as low as a row of buttons
+    // (the Grid's "Main / Acc / Acc2") would otherwise cut the circles off at the bottom.
+    const bool titled = !static_cast<QGroupBox *>(widget())->title().isEmpty();
+    int top = titled ? fm.height() + 2 : 2;
+    int avail = std::max(1, Height() - top - (titled ? 4 : 2));
     int bh = std::max(1, avail / perCol);
     int bw = std::max(1, (Width() - 10) / cols);
     for (int i = 0; i < n; ++i) {
@@ -1790,6 +1793,7 @@ void TRadioGroup::setTextValue(const std::string &s)
 {
     caption_ = s;
     static_cast<QGroupBox *>(widget())->setTitle(qs(s));
+    arrange();
 }
 
 std::string TRadioGroup::lookStyle() const

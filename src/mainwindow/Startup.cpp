@@ -103,6 +103,7 @@ int runProgram()
 {
     createAllWindows();
     Form1->Show();
+    finishDeferredWhenIdle();
     const int rc = QApplication::exec();
     shutdownProgram();
     return rc;

@@ -183,6 +183,44 @@ TEST_P(Layout, EveryCaptionFitsAndNoControlCoversASibling)
     }
 }
 
+// The tick mark (box or circle) of every check box and radio button, those of radio groups too,
+// shows whole: inside the button, and the button inside what holds it.
+std::vector<std::string> cutMarks(const ui::Window &win)
+{
+    const bool wasVisible = win.form->Visible();
+    win.form->Show();
+    processEvents();
+    std::vector<std::string> faults;
+    QWidget *top = win.form->widget();
+    for (QAbstractButton *b : top->findChildren<QAbstractButton *>()) {
+        const bool radio = qobject_cast<QRadioButton *>(b);
+        if ((!radio && !qobject_cast<QCheckBox *>(b)) || !b->isVisibleTo(top))
+            continue;
+        QStyleOptionButton opt;
+        opt.initFrom(b);
+        const QRect mark =
+            b->style()->subElementRect(radio ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator, &opt, b);
+        const QRect room = b->parentWidget()->rect();
+        if (!b->rect().contains(mark) || !room.contains(b->geometry()))
+            faults.push_back(plain(b->text()) + " (" + b->objectName().toStdString() + " in " + b->parentWidget()->objectName().toStdString() +
+                             "): mark " + std::to_string(mark.height()) + " high in a button of " +
+                             std::to_string(b->height()) + " at y " + std::to_string(b->y()) + " of " +
+                             std::to_string(room.height()));
+    }
+    if (!wasVisible)
+        win.form->Hide();
+    return faults;
+}
+
+TEST_P(Layout, EveryTickMarkShowsWhole)
+{
+    ASSERT_TRUE(ui::useSkinOrNone(GetParam()));
+    for (const ui::Window &win : ui::windows()) {
+        const std::vector<std::string> faults = cutMarks(win);
+        EXPECT_TRUE(faults.empty()) << win.name << " under \"" << GetParam() << "\":" << joined(faults);
+    }
+}
+
 // Player 1 with its hidden section controls shown: "Lp2" checked (the second pattern's frame joins
 // the section group), slicing running (slice lengths, snap and walk arrows) and both on-point
 // repeat rows ("Kb Trig=", "Kb Acc=" with their spins) on.

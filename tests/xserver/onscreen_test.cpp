@@ -1,0 +1,273 @@
+// Every window of the program opened as a user opens it, on a real X server: what the screen shows
+// in the window's place (read back from the root window) is what Qt renders for the window, under
+// the dark start skin and after a change to a light one. Needs an X display named by
+// QV_TEST_DISPLAY (scripts/test starts a private Xvfb); skipped without one.
+#include "common/ProgramFixture.h"
+
+#include "arps/Arp.h"
+#include "arps/SyncUnit.h"
+#include "chordlists/Extensions.h"
+#include "chordlists/VarUnit.h"
+#include "editors/Session.h"
+#include "editors/Slicers.h"
+#include "editors/mmoveunit.h"
+#include "editors/pianorollUnit.h"
+#include "editors/voiceinfoUnit.h"
+#include "fretboard/Guitgraph.h"
+#include "generator/Arp1Chan.h"
+#include "generator/KeyPick.h"
+#include "generator/Unit2.h"
+#include "keyboard/piangraph.h"
+#include "mainwindow/Instrument.h"
+#include "mainwindow/MainCommands.h"
+#include "mainwindow/MainInputs.h"
+#include "mainwindow/Scaleby.h"
+#include "mainwindow/SmallForms.h"
+#include "midi/layout.h"
+#include "player/PlayerLinkControls.h"
+#include "player/PlayerUnit.h"
+#include "player/RecordUnit.h"
+#include "player2/ZPlayerUnit.h"
+#include "songfile/SavingUnit.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QHash>
+#include <QMouseEvent>
+#include <QRegion>
+#include <QScreen>
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Before the application is made: the display the test runner named, through Qt's X platform.
+const bool onDisplay = [] {
+    const char *d = std::getenv("QV_TEST_DISPLAY");
+    if (!d || !*d)
+        return false;
+    setenv("DISPLAY", d, 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    return true;
+}();
+
+// The order in which the program's windows were last shown: a window shown later lies above.
+class ShowOrder : public QObject {
+public:
+    ShowOrder() { qApp->installEventFilter(this); }
+    ~ShowOrder() override { qApp->removeEventFilter(this); }
+    int of(const QWidget *w) const { return order_.value(w, 0); }
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Show && o->isWidgetType() && static_cast<QWidget *>(o)->isWindow())
+            order_[static_cast<QWidget *>(o)] = ++next_;
+        return false;
+    }
+
+private:
+    QHash<const QWidget *, int> order_;
+    int next_ = 0;
+};
+
+struct Opener {
+    const char *what;                // what the user does
+    std::function<void()> open;
+};
+
+// A user's click on a control: pressed and released over its middle.
+void click(TControl *c, Qt::MouseButton b = Qt::LeftButton)
+{
+    QWidget *w = c->widget();
+    const QPointF p(w->width() / 2.0, w->height() / 2.0);
+    QMouseEvent press(QEvent::MouseButtonPress, p, w->mapToGlobal(p), b, b, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, p, w->mapToGlobal(p), b, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+}
+
+TMenuItem *viewItem(const char *caption)
+{
+    for (TMenuItem *m : Form1->viewItems)
+        if (m->Caption() == caption)
+            return m;
+    return nullptr;
+}
+
+// Every window, each through what a user does to open it (a window opened only by another
+// window's command is reached through that command).
+std::vector<std::pair<TForm *, Opener>> openers()
+{
+    Tmidiplayer &p1 = *midiplayer;
+    auto viewMenu = [](const char *caption) {
+        return [caption] {
+            TMenuItem *m = viewItem(caption);
+            ASSERT_NE(m, nullptr) << caption;
+            m->Click();
+        };
+    };
+    auto player1 = [] { Form1->Player1Button->Click(); };
+    auto keyboard = [] { Form1->KeyboardButton->Click(); };
+    std::vector<std::pair<TForm *, Opener>> all = {
+        {midiplayer, {"main window: Player 1", player1}},
+        {voiceinfo, {"main window: Player 1 (opens Mix too)", player1}},
+        {zmidiplayer, {"Player 1: Player2...", [&p1] { Form1->Player1Button->Click(); playerlinks(p1).plyr2->Click(); }}},
+        {PianoGraph, {"main window: Keyboard", keyboard}},
+        {ArpForm, {"keyboard: Arp1", [] { Form1->KeyboardButton->Click(); click(PianoGraph->arp1play); }}},
+        {ArpF3, {"keyboard: Arp2", [] { Form1->KeyboardButton->Click(); click(PianoGraph->arp2play); }}},
+        {ArpF2, {"keyboard: Arp3", [] { Form1->KeyboardButton->Click(); click(PianoGraph->playarp2); }}},
+        {ArpForm2, {"keyboard: right click on Arp1", [] { Form1->KeyboardButton->Click(); click(PianoGraph->arp1play, Qt::RightButton); }}},
+        {ArpF32, {"keyboard: right click on Arp2", [] { Form1->KeyboardButton->Click(); click(PianoGraph->arp2play, Qt::RightButton); }}},
+        {ArpF22, {"keyboard: right click on Arp3", [] { Form1->KeyboardButton->Click(); click(PianoGraph->playarp2, Qt::RightButton); }}},
+        {GuitarGraph, {"main window: Fretboard", [] { Form1->FretboardButton->Click(); }}},
+        {KeyPickForm, {"main window: Scales", [] { Form1->Key->Click(); }}},
+        {Generate, {"main window: Run List", [] { Form1->run2->Click(); }}},
+        {SessionForm, {"main window: Assembly", [] { Form1->AssemblyButton->Click(); }}},
+        {Form4, {"View: Acc Slice", viewMenu("Acc Slice")}},
+        {Instrumentform, {"View: General Midi", viewMenu("General Midi")}},
+        {miditextform, {"View: Export Record", [] { Form1->Record1->Click(); }}},
+        {TextForm, {"Text: View Text Win", [] { Form1->ViewTextWin1->Click(); }}},
+        {HelpForm, {"Help: Contents", [] { Form1->Contents1->Click(); }}},
+        {AboutBox, {"Help: About", [] { Form1->About1->Click(); }}},
+        {pianoroll, {"Player 1: Grid", [&p1] { Form1->Player1Button->Click(); playerlinks(p1).grid->Click(); }}},
+        {mmoves, {"Player 1: Cursor Pl", [&p1] { Form1->Player1Button->Click(); playerlinks(p1).cursorButt->Click(); }}},
+        {Inputinfo, {"main window: a letter typed in a note field", [] {
+             char k = 'x';
+             Form1->notefieldKeyPress(Form1->Edit[1], k);
+         }}},
+    };
+    // The windows other windows open from deeper states (a modal question, a second sync window,
+    // a side list after a Run with its option on): shown as those commands show them.
+    for (TForm *f : {static_cast<TForm *>(syncarpsalt), static_cast<TForm *>(Form6), static_cast<TForm *>(var2form),
+                     static_cast<TForm *>(extsubchords), static_cast<TForm *>(LayoutForm),
+                     static_cast<TForm *>(SaveForm), static_cast<TForm *>(namechordtype),
+                     static_cast<TForm *>(Varianceform), static_cast<TForm *>(Arp1Chan), static_cast<TForm *>(syncarps),
+                     static_cast<TForm *>(WebForm), static_cast<TForm *>(SavingForm),
+                     static_cast<TForm *>(MidiinfoForm4), static_cast<TForm *>(Form5)})
+        all.push_back({f, {"shown by the command that opens it", [f] { showRestored(f); }}});
+    return all;
+}
+
+// The top-level widgets of the program's windows.
+const QSet<const QWidget *> &programWindows()
+{
+    static QSet<const QWidget *> all;
+    if (all.isEmpty()) {
+        all.insert(Form1->widget());
+        for (const auto &[form, opener] : openers())
+            all.insert(form->widget());
+    }
+    return all;
+}
+
+// The share of the window's visible part (not under a window shown after it) where the screen
+// shows what Qt renders for the window.
+double shownAsRendered(const QWidget *w, const ShowOrder &order)
+{
+    QRegion visible(0, 0, w->width(), w->height());
+    const QPoint at = w->mapToGlobal(QPoint(0, 0));
+    for (const QWidget *o : QApplication::topLevelWidgets())
+        if (o != w && o->isVisible() && order.of(o) > order.of(w))
+            visible -= o->frameGeometry().translated(-at);
+    if (visible.isEmpty())
+        return 1.0;
+    const QImage screen = QGuiApplication::primaryScreen()
+                              ->grabWindow(0, at.x(), at.y(), w->width(), w->height())
+                              .toImage()
+                              .convertToFormat(QImage::Format_RGB32);
+    const QImage rendered = const_cast<QWidget *>(w)->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    long all = 0, same = 0;
+    for (const QRect &r : visible)
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) {
+                if (x >= screen.width() || y >= screen.height() || x >= rendered.width() || y >= rendered.height())
+                    continue;
+                ++all;
+                const QRgb a = screen.pixel(x, y), b = rendered.pixel(x, y);
+                if (std::abs(qRed(a) - qRed(b)) <= 16 && std::abs(qGreen(a) - qGreen(b)) <= 16 &&
+                    std::abs(qBlue(a) - qBlue(b)) <= 16)
+                    ++same;
+            }
+    return all ? double(same) / double(all) : 1.0;
+}
+
+// Waits (a bound, not a measure) until every window shown shows as rendered; the windows that
+// never did, with their shares.
+std::string unpainted(const ShowOrder &order)
+{
+    constexpr double enough = 0.9;
+    QElapsedTimer t;
+    t.start();
+    std::string faults;
+    do {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        faults.clear();
+        for (const QWidget *w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible() || !programWindows().contains(w))
+                continue;
+            const double share = shownAsRendered(w, order);
+            if (share < enough)
+                faults += " \"" + w->windowTitle().toStdString() + "\" " + std::to_string(int(share * 100)) + "%";
+        }
+    } while (!faults.empty() && t.elapsed() < 4000);
+    return faults;
+}
+
+class OnScreen : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        if (!onDisplay || QGuiApplication::platformName() != "xcb")
+            GTEST_SKIP() << "no X display (QV_TEST_DISPLAY)";
+        ProgramTest::SetUp();
+        Form1->sSkinManager1->setSkinDirectory(QV_SOURCE_DIR "/Skins/");
+    }
+    void TearDown() override
+    {
+        if (dlg)  // skipped before the program started
+            ProgramTest::TearDown();
+    }
+    void useSkin(const char *caption)
+    {
+        const int i = skinIndex(caption);
+        ASSERT_GE(i, 0) << caption;
+        Form1->skinMenu[size_t(i)]->Click();
+        ASSERT_TRUE(Form1->sSkinManager1->SkinLoaded()) << caption;
+    }
+    // Opens each window as a user does, with only the main window on screen before.
+    void everyWindowPaints(const char *skin)
+    {
+        for (const auto &[form, opener] : openers()) {
+            SCOPED_TRACE(std::string(skin) + ", " + opener.what);
+            backToStartState();
+            processEvents();
+            opener.open();
+            ASSERT_TRUE(form->Showing());
+            EXPECT_EQ(unpainted(order), "");
+        }
+        backToStartState();
+    }
+    ShowOrder order;
+};
+
+TEST_F(OnScreen, EveryWindowPaintsInTheDarkStartSkinAndAfterAChangeToALightOne)
+{
+    useSkin("Fluent Night");
+    Form1->Show();
+    EXPECT_EQ(unpainted(order), "") << "main window";
+    everyWindowPaints("Fluent Night");
+    // The skin change shows Player 1, Mix and the keyboard itself.
+    useSkin("Air");
+    EXPECT_EQ(unpainted(order), "") << "after the change to Air";
+    everyWindowPaints("Air");
+}
+
+}  // namespace
