@@ -551,25 +551,28 @@ void Tvoiceinfo::sendoffs(int ch, bool record)
     }
 }
 
-void Tvoiceinfo::releasesounding(int ch, bool swept)
+void Tvoiceinfo::releasesounding(RowId row, int ch, bool swept)
 {
     if (ch < 1 || ch > 16)
         return;
+    // What the row's loop has struck on the channel and waits to end at its stored note-off.
+    Tmidiplayer *p = midiplayer;
+    noteset &sounding = row == mix::mainrow ? chanon[ch] : row == mix::accrow ? p->accheld.on[ch] : p->acc2held.on[ch];
     // A muted channel's stored note-offs are skipped, so whatever it sounds ends now; the
     // output sweep covers notes 20..120 of every channel but 10.
-    chanon[ch].each([&](int note) {
+    sounding.each([&](int note) {
         if (swept && ch != 10 && note >= 20 && note <= 120)
             return;
         noteoff(note, 0, ch);
         recordrow(0, mix::classof(LayoutForm->plonums, note), 1, note, false, ch);
     });
-    chanon[ch].clear();
+    sounding.clear();
 }
 
 void Tvoiceinfo::selchnsblue(int ch)
 {
     if (!distributing()) {
-        releasesounding(ch, true);
+        releasesounding(mix::mainrow, ch, true);
         TPianoGraph *kb = PianoGraph;
         if (kb->trigaccf || (kb->Chanopt && kb->Chanopt->Checked())) {
             // The Melodic On-Point items follow the captured notes: their offs are not a take.
@@ -623,6 +626,7 @@ void Tvoiceinfo::selchnsyellow2(int ch)
 void Tvoiceinfo::selchnsblue2(int ch)
 {
     if (!distributing()) {
+        releasesounding(mix::accrow, ch, true);
         PlayerSets A = activeplayer();
         if (PianoGraph->trigaccf) {
             sendoffs(ch, true);
@@ -743,7 +747,7 @@ void Tvoiceinfo::mainClick(int c)
             if (selchans->Checked())
                 activeplayer().play10 = toyellow;
             if (!toyellow)
-                releasesounding(10, false);
+                releasesounding(mix::mainrow, 10, false);
         } else if (toyellow) {
             selchnsyellow(c);
         } else {
@@ -800,6 +804,7 @@ void Tvoiceinfo::acc2Click(int c)
         } else {
             col = Colour::blue;
             midiplayer->chanset3 &= ~bit(c);
+            releasesounding(mix::acc2row, c, true);
             PianoGraph->newmidioutreset();
         }
     }

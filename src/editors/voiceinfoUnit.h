@@ -167,9 +167,9 @@ private:
     void accgroove(int offch = 0);  // offch: the Acc channel turned blue, ended too
     void rangeprelude();
     void sendoffs(int ch, bool rec);
-    // Ends the notes the stored loops sound on channel ch; swept: the output sweep follows and
-    // ends notes 20..120 of channels other than 10.
-    void releasesounding(int ch, bool swept);
+    // Ends the notes the row's stored loop sounds on channel ch; swept: the output sweep
+    // follows and ends notes 20..120 of channels other than 10.
+    void releasesounding(mix::RowId row, int ch, bool swept);
     void assemblycell(int c, const char *text);
     std::string rangecaption() const { return filterlab->Caption(); }
 };

@@ -1,5 +1,6 @@
 // The Mix window on the running program: row clicks and the players' sets, resets, moves,
 // delete and undo, keys, wheel pacing, the MIDI it sends and a real tick with blue channels.
+#include "player/PartBesideMain.h"
 #include "player/PlayerFixture.h"
 
 #include "arps/Arp.h"
@@ -680,30 +681,87 @@ TEST_F(MixTest, ClosingRebuildsPlayerOnesSelectionFromItsSpins)
     playerchans::thrubutClick(*mp);
 }
 
-// Muting a channel while its notes sound ends every note it sounds: the muted channel's stored
-// note-offs are skipped, and the output sweep misses the lowest notes and the drums.
+// Muting a channel of the Main, Acc or Acc2 row while its notes sound ends every note it
+// sounds: the muted channel's stored note-offs are skipped, and the output sweep misses the
+// lowest notes and the drums.
 TEST_F(MixTest, MutingASoundingChannelEndsEveryNoteItSounds)
 {
-    const LoopUnderTest loop{[&] { tick(); }, mem, &mp->mtimercnt};
-    for (auto [note, chan] : {std::pair{15, 2}, {20, 2}, {60, 2}, {36, 10}}) {
-        SCOPED_TRACE(testing::Message() << "note " << note << " channel " << chan);
-        freelist(mp->mf12st);
-        mp->mf12st = newlist();
-        for (auto [n, c] : {std::pair{note, chan}, {62, 1}})
-            for (bool on : {true, false})
-                add(mp->mf12st, on ? 1 : 8, n, on, c);
-        playMain({}, 16);
-        mp->mtimercnt = 0;
-        vi->voiceinfookClick(nullptr);
-        ASSERT_EQ(colour(mix::mainrow, chan), Colour::yellow);
-        const PlayedEdit r = playedit(loop, 4, 12, [&] { vi->mainClick(chan); });
-        ASSERT_TRUE(r.reached);
-        ASSERT_TRUE(r.before.count({chan, note}));
-        EXPECT_EQ(colour(mix::mainrow, chan), Colour::blue);
-        for (auto [c, n] : soundingafter(r.sent, r.before))
-            EXPECT_NE(c, chan) << n << " sounds on after the mute";
-        EXPECT_TRUE(r.later.empty()) << "a pass later, between the notes";
-    }
+    struct PartsOff {
+        Tmidiplayer *mp;
+        ~PartsOff()
+        {
+            mp->loopnums[17] = 0;
+            acc2loop = 0;
+            mp->msustain = mp->ntrlon = mp->storesavedntrl = false;
+            mp->playsust->setCaption("Off");
+            mp->ntrlplay->setCaption("Off");
+        }
+    } partsoff{mp};
+    using Notes = std::vector<std::pair<int, int>>;  // (note, channel)
+    const Notes low{{15, 2}, {20, 2}, {60, 2}, {36, 10}};
+    struct Part {
+        const char *name;
+        mix::RowId row;
+        midifpointer Tmidiplayer::*list;
+        Notes notes;
+    };
+    // The Acc sounds no note below 20.
+    const Part parts[] = {{"Main", mix::mainrow, &Tmidiplayer::mf12st, low},
+                          {"Acc", mix::accrow, &Tmidiplayer::mfsustst, {{20, 2}, {60, 2}, {36, 10}}},
+                          {"Acc2", mix::acc2row, &Tmidiplayer::ntrlst, low}};
+    for (const Part &part : parts)
+        for (auto [note, chan] : part.notes) {
+            SCOPED_TRACE(testing::Message() << part.name << " note " << note << " channel " << chan);
+            reset();
+            vi->Show();
+            midifpointer &list = mp->*part.list;
+            freelist(list);
+            list = newlist();
+            for (auto [n, c] : {std::pair{note, chan}, {62, 1}})
+                for (bool on : {true, false})
+                    add(list, on ? 1 : 8, n, on, c);
+            // The muted part's position, for the loop helpers.
+            uint16_t at = 0;
+            auto position = [&] {
+                return uint16_t(part.row == mix::mainrow  ? mp->mtimercnt
+                                : part.row == mix::accrow ? mp->mtimercnt2
+                                                          : mp->mtimercntntrl);
+            };
+            if (part.row == mix::mainrow) {
+                playMain({}, 16);
+                mp->mtimercnt = 0;
+                vi->voiceinfookClick(nullptr);
+            } else {
+                playbesidemain(mp, part.row == mix::acc2row, 16, 0);
+                if (part.row == mix::accrow)
+                    vi->reset2Click(nullptr);
+                else
+                    vi->reset3Click(nullptr);
+            }
+            ASSERT_EQ(colour(part.row, chan), Colour::yellow);
+            at = position();
+            const LoopUnderTest loop{[&] {
+                                         tick();
+                                         at = position();
+                                     },
+                                     mem, &at};
+            const PlayedEdit r = playedit(loop, 4, 12, [&] {
+                if (part.row == mix::mainrow) {
+                    vi->mainClick(chan);
+                } else if (part.row == mix::accrow) {
+                    vi->accClick(chan);
+                } else {
+                    vi->acc2Click(chan);
+                    vi->labelMouseUp(mix::acc2row);
+                }
+            });
+            ASSERT_TRUE(r.reached);
+            ASSERT_TRUE(r.before.count({chan, note}));
+            EXPECT_EQ(colour(part.row, chan), Colour::blue);
+            for (auto [c, n] : soundingafter(r.sent, r.before))
+                EXPECT_NE(c, chan) << n << " sounds on after the mute";
+            EXPECT_TRUE(r.later.empty()) << "a pass later, between the notes";
+        }
 }
 
 // Undo after a channel move puts the notes back and the labels with them; with "Redo" the
