@@ -890,6 +890,10 @@ void Tvoiceinfo::labelMouseMove(RowId r, int c, int top)
         if (selchans->Checked())
             flip(p->chanset3);
     }
+    // A channel dragged off skips its stored note-offs like one clicked off, and no sweep
+    // follows a drag: every note the row sounds on it ends here.
+    if (!toyellow && !distributing())
+        releasesounding(r, c, false);
     paint();
 }
 

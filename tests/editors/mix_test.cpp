@@ -681,9 +681,9 @@ TEST_F(MixTest, ClosingRebuildsPlayerOnesSelectionFromItsSpins)
     playerchans::thrubutClick(*mp);
 }
 
-// Muting a channel of the Main, Acc or Acc2 row while its notes sound ends every note it
-// sounds: the muted channel's stored note-offs are skipped, and the output sweep misses the
-// lowest notes and the drums.
+// Muting a channel of the Main, Acc or Acc2 row (a click or a right-drag over its label) while
+// its notes sound ends every note it sounds: the muted channel's stored note-offs are skipped,
+// and the output sweep misses the lowest notes and the drums (a drag sweeps nothing).
 TEST_F(MixTest, MutingASoundingChannelEndsEveryNoteItSounds)
 {
     struct PartsOff {
@@ -710,58 +710,65 @@ TEST_F(MixTest, MutingASoundingChannelEndsEveryNoteItSounds)
                           {"Acc", mix::accrow, &Tmidiplayer::mfsustst, {{20, 2}, {60, 2}, {36, 10}}},
                           {"Acc2", mix::acc2row, &Tmidiplayer::ntrlst, low}};
     for (const Part &part : parts)
-        for (auto [note, chan] : part.notes) {
-            SCOPED_TRACE(testing::Message() << part.name << " note " << note << " channel " << chan);
-            reset();
-            vi->Show();
-            midifpointer &list = mp->*part.list;
-            freelist(list);
-            list = newlist();
-            for (auto [n, c] : {std::pair{note, chan}, {62, 1}})
-                for (bool on : {true, false})
-                    add(list, on ? 1 : 8, n, on, c);
-            // The muted part's position, for the loop helpers.
-            uint16_t at = 0;
-            auto position = [&] {
-                return uint16_t(part.row == mix::mainrow  ? mp->mtimercnt
-                                : part.row == mix::accrow ? mp->mtimercnt2
-                                                          : mp->mtimercntntrl);
-            };
-            if (part.row == mix::mainrow) {
-                playMain({}, 16);
-                mp->mtimercnt = 0;
-                vi->voiceinfookClick(nullptr);
-            } else {
-                playbesidemain(mp, part.row == mix::acc2row, 16, 0);
-                if (part.row == mix::accrow)
-                    vi->reset2Click(nullptr);
-                else
-                    vi->reset3Click(nullptr);
-            }
-            ASSERT_EQ(colour(part.row, chan), Colour::yellow);
-            at = position();
-            const LoopUnderTest loop{[&] {
-                                         tick();
-                                         at = position();
-                                     },
-                                     mem, &at};
-            const PlayedEdit r = playedit(loop, 4, 12, [&] {
+        for (auto [note, chan] : part.notes)
+            for (bool drag : {false, true}) {
+                SCOPED_TRACE(testing::Message() << part.name << " note " << note << " channel " << chan
+                                                << (drag ? " right-drag" : " click"));
+                reset();
+                vi->Show();
+                midifpointer &list = mp->*part.list;
+                freelist(list);
+                list = newlist();
+                for (auto [n, c] : {std::pair{note, chan}, {62, 1}})
+                    for (bool on : {true, false})
+                        add(list, on ? 1 : 8, n, on, c);
+                // The muted part's position, for the loop helpers.
+                uint16_t at = 0;
+                auto position = [&] {
+                    return uint16_t(part.row == mix::mainrow  ? mp->mtimercnt
+                                    : part.row == mix::accrow ? mp->mtimercnt2
+                                                              : mp->mtimercntntrl);
+                };
                 if (part.row == mix::mainrow) {
-                    vi->mainClick(chan);
-                } else if (part.row == mix::accrow) {
-                    vi->accClick(chan);
+                    playMain({}, 16);
+                    mp->mtimercnt = 0;
+                    vi->voiceinfookClick(nullptr);
                 } else {
-                    vi->acc2Click(chan);
-                    vi->labelMouseUp(mix::acc2row);
+                    playbesidemain(mp, part.row == mix::acc2row, 16, 0);
+                    if (part.row == mix::accrow)
+                        vi->reset2Click(nullptr);
+                    else
+                        vi->reset3Click(nullptr);
                 }
-            });
-            ASSERT_TRUE(r.reached);
-            ASSERT_TRUE(r.before.count({chan, note}));
-            EXPECT_EQ(colour(part.row, chan), Colour::blue);
-            for (auto [c, n] : soundingafter(r.sent, r.before))
-                EXPECT_NE(c, chan) << n << " sounds on after the mute";
-            EXPECT_TRUE(r.later.empty()) << "a pass later, between the notes";
-        }
+                ASSERT_EQ(colour(part.row, chan), Colour::yellow);
+                at = position();
+                const LoopUnderTest loop{[&] {
+                                             tick();
+                                             at = position();
+                                         },
+                                         mem, &at};
+                const PlayedEdit r = playedit(loop, 4, 12, [&] {
+                    if (drag) {
+                        // The right button pressed on the label and the pointer moved on it.
+                        vi->labelMouseDown(part.row, chan, mbRight, 0);
+                        vi->labelMouseMove(part.row, chan, 1);
+                        vi->labelMouseUp(part.row);
+                    } else if (part.row == mix::mainrow) {
+                        vi->mainClick(chan);
+                    } else if (part.row == mix::accrow) {
+                        vi->accClick(chan);
+                    } else {
+                        vi->acc2Click(chan);
+                        vi->labelMouseUp(mix::acc2row);
+                    }
+                });
+                ASSERT_TRUE(r.reached);
+                ASSERT_TRUE(r.before.count({chan, note}));
+                EXPECT_EQ(colour(part.row, chan), Colour::blue);
+                for (auto [c, n] : soundingafter(r.sent, r.before))
+                    EXPECT_NE(c, chan) << n << " sounds on after the mute";
+                EXPECT_TRUE(r.later.empty()) << "a pass later, between the notes";
+            }
 }
 
 // Undo after a channel move puts the notes back and the labels with them; with "Redo" the
