@@ -8,8 +8,8 @@
 #include <QApplication>
 #include <QMouseEvent>
 
+#include <algorithm>
 #include <functional>
-#include <string>
 
 namespace {
 
@@ -23,16 +23,17 @@ protected:
     }
     void TearDown() override
     {
-        for (TCheckBox *b : {pg->playonmouse, pg->rightleftmove, pg->WithInt})
-            b->setChecked(false);
         fresh();
         pg->Hide();
         pg->loaddriv(0);
         KeyboardTest::TearDown();
     }
-    // The pointers as the window starts them: on no key, nothing sounding.
+    // The pointers as the window starts them: on no key, nothing sounding, no pointer box
+    // checked.
     void fresh()
     {
+        for (TCheckBox *b : {pg->playonmouse, pg->rightleftmove, pg->WithInt})
+            b->setChecked(false);
         for (int k = 1; k <= onpoint::Pointers; ++k)
             pg->ptr[k] = onpoint::Pointer{};
         pg->lastxx = pg->lastyy = 0;
