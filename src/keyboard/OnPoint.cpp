@@ -78,6 +78,31 @@ int recnote(const OnPointState &s, int k, int note)
     return kinds[k].woctlow ? note - s.woct : note;
 }
 
+// A note-off the engine sent: when it was the pointer's own note, nothing of it sounds now.
+void ended(Pointer &p, int n, int ch)
+{
+    if (p.heldch == ch && p.held == n)
+        p.heldch = 0;
+}
+
+// The pointer's own note ends once, with its note-off recorded when its note-on was.
+void endheld(Pointer &p, bool recording, Sink &out)
+{
+    if (p.heldch == 0)
+        return;
+    out.noteOff(p.held, p.heldch);
+    if (p.heldrec != 0 && recording)
+        out.record(p.heldpc, p.heldrec, p.heldch, false, 0);
+    p.heldch = 0;
+}
+
+void alloff(OnPointState &s, Sink &out)
+{
+    out.alloff();
+    for (int k = 1; k <= Pointers; ++k)
+        s.ptr[k].heldch = 0;
+}
+
 struct Step {
     OnPointState &s;
     const MoveIn &in;
@@ -96,7 +121,7 @@ struct Step {
                 if (s.shiftdn)
                     s.skipreset = true;
                 s.gnnumset.clear();
-                out.alloff();
+                alloff(s, out);
                 if (b.mute && !b.mvvc && !b.mvtm && !b.mvchn && !in.p2active)
                     mutepass();
             }
@@ -112,11 +137,16 @@ struct Step {
                 const int ch = pointerchan(in, k);
                 const int n = p.lastnote + in.moct;
                 out.noteOff(n, ch);
+                ended(p, n, ch);
                 if (!b.melodic && in.recording && !(k == 1 && b.lp))
                     out.record(p.lastz, recnote(s, k, n), ch, false, 0);
             }
             p.lastoff = p.lastnote;
         }
+        // What it still sounds (reached in a single move, or sounded under another octave,
+        // channel or edit box) ends as well.
+        endheld(p, in.recording, out);
+        p.parked = 0;
     }
 
     // The notes of the loop, counted, for the mute toggles of the wheel.
@@ -157,6 +187,8 @@ struct Step {
         p.lastnote = p.note;
         p.lastoff = 0;
         p.note = (*in.plonums)[c][o].note;
+        if (p.note != p.parked)
+            p.parked = 0;
         if (k == 1)
             s.gnnumglb = p.note;
         if (in.T && in.T->exact && !in.T->hold) {
@@ -221,7 +253,10 @@ struct Step {
         Pointer &p = s.ptr[k];
         const Boxes &b = in.b;
         const int ch = pointerchan(in, k);
-        if (!b.melodic && !b.lp && in.recording) {
+        // The key a click left the pointer standing on: a click is no arrival, nothing sounds.
+        const bool silent = p.parked != 0 && p.parked == p.note;
+        const bool recorded = !b.melodic && !b.lp && in.recording && !silent;
+        if (recorded) {
             if (playable(p.lastnote))
                 out.record(p.lastz, recnote(s, k, p.lastnote + in.moct), ch, false, 0);
             out.record(p.z, recnote(s, k, p.note + in.moct), ch, true, in.vollast);
@@ -229,21 +264,32 @@ struct Step {
         if (kinds[k].everytenth) {
             s.resetcnt = static_cast<uint16_t>(s.resetcnt + 1);
             if (s.resetcnt % 10 == 0)
-                out.alloff();
+                alloff(s, out);
         }
         if (b.followonpoint) {
             capture(k);
             return;
         }
+        if (silent)
+            return;
         if (k == 1)
             s.holdtrigarp = false;
         out.arpfeed(k, p.note + in.moct, p.z, true);
         if (s.playonpt) {
-            out.noteOff(p.lastnote + in.moct, ch);
+            const int prev = p.lastnote + in.moct;
+            out.noteOff(prev, ch);
+            ended(p, prev, ch);
+            // A note it sounded under another octave or channel.
+            endheld(p, in.recording, out);
             if (b.rec)
                 out.addchannop(p.lastnote, ch, false);
             if (!midiin(ch)) {
-                out.noteOn(p.note + in.moct, in.vollast, ch);
+                const int n = p.note + in.moct;
+                out.noteOn(n, in.vollast, ch);
+                p.held = static_cast<int16_t>(n);
+                p.heldch = static_cast<uint8_t>(ch);
+                p.heldpc = p.z;
+                p.heldrec = static_cast<int16_t>(recorded ? recnote(s, k, n) : 0);
                 if (b.rec)
                     out.addchannop(p.note, ch, true);
             }
@@ -451,8 +497,13 @@ void move(OnPointState &s, const MoveIn &in, Sink &out, int X, int Y)
         }
         s.lastxx = static_cast<int16_t>(X);
     }
-    if (!b.onpoint)
+    // Above the keys, right of them or below: no pointer looks for keys there.
+    const bool offkeys = Y <= 30 || X >= 700 || Y > 110;
+    if (!b.onpoint) {
+        if (offkeys)
+            letgo(s, in, out);
         return;
+    }
     bool run1 = !s.MouseD && b.include;
     if (s.MouseD && Y > 110) {
         s.MouseD = false;
@@ -502,6 +553,35 @@ void move(OnPointState &s, const MoveIn &in, Sink &out, int X, int Y)
                     continue;
                 st.onkey(k, c, o);
             }
+        }
+    }
+    // After the release below the keys that the steps above make: what is left ends too.
+    if (offkeys)
+        letgo(s, in, out);
+}
+
+void letgo(OnPointState &s, const MoveIn &in, Sink &out)
+{
+    for (int k = 1; k <= Pointers; ++k) {
+        endheld(s.ptr[k], in.recording, out);
+        s.ptr[k].parked = 0;
+    }
+}
+
+void park(OnPointState &s, const MoveIn &in, int X, int Y)
+{
+    if (!in.b.onpoint || !(Y > 30 && Y <= 110 && X < 700) || !in.keys || !in.plonums)
+        return;
+    for (int k = 1; k <= Pointers; ++k) {
+        const int P = pointerx(s, k, X, in.b.countermode);
+        const int w = kinds[k].width;
+        for (int c = 1; c <= 12; ++c) {
+            const keyposrec *kr = (*in.keys)[c];
+            if (!kr)
+                continue;
+            for (int o = 3; o <= 6; ++o)
+                if (kr->pos[o].x <= P && P <= kr->pos[o].x + w)
+                    s.ptr[k].parked = (*in.plonums)[c][o].note;
         }
     }
 }

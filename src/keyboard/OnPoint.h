@@ -26,6 +26,14 @@ struct Pointer {
     int16_t lastnote = 0;  // previous note
     int16_t lastoff = 0;   // last note released below the keys
     uint8_t chanopt = 1;   // channel its Acc-across-channels step went to
+    // The note it sounds (with the octave shift) and where: ended exactly, whatever the octave
+    // or channel boxes say by then. heldch 0: nothing sounds. heldrec: the note the recording
+    // took its note-on as, 0 when it took none.
+    int16_t held = 0, heldpc = 0, heldrec = 0;
+    uint8_t heldch = 0;
+    // Raw note of the key a click on the keys left it standing on: that key stays silent
+    // until the pointer reaches another note. 0: none.
+    int16_t parked = 0;
 };
 
 // What differs from pointer to pointer (index 1..5).
@@ -215,6 +223,12 @@ struct Sink {
 
 // One mouse move over the keyboard view (window pixels).
 void move(OnPointState &s, const MoveIn &in, Sink &out, int X, int Y);
+
+// Every pointer ends the note it sounds: the real pointer has left the keys, or a click on
+// them ended. A click at (X, Y) over the keys also leaves each pointer standing silent on the
+// key under it (none: X, Y off the keys).
+void letgo(OnPointState &s, const MoveIn &in, Sink &out);
+void park(OnPointState &s, const MoveIn &in, int X, int Y);
 
 // The pitch class 1..12 whose table note (columns 3..6) plus moct equals note or lies an
 // octave off it; 0 when none does.

@@ -356,6 +356,9 @@ public:
     onpoint::MoveIn onpointinput() const;
     void FormMouseMove(TObject *Sender, TShiftState Shift, int X, int Y);
     void kbboxMouseMove(TObject *Sender, TShiftState Shift, int X, int Y);
+    // The pointers' notes end: the pointer left the keys, or a middle click on them (at X, Y)
+    // ended, which leaves each pointer silent on the key under it.
+    void pointersletgo(bool click, int X = 0, int Y = 0);
     void playonmouseClick(TObject *Sender);
     void countpointers();
     void FollowOnPointClick(TObject *Sender);

@@ -159,6 +159,15 @@ void TPianoGraph::kbboxMouseMove(TObject *s, TShiftState sh, int X, int Y)
     FormMouseMove(s, sh, X + kbbox->Left(), Y + kbbox->Top());
 }
 
+void TPianoGraph::pointersletgo(bool click, int X, int Y)
+{
+    const onpoint::MoveIn in = onpointinput();
+    KbSink out(*this);
+    onpoint::letgo(*this, in, out);
+    if (click)
+        onpoint::park(*this, in, X, Y);
+}
+
 namespace {
 onpoint::PitchState kbpitch;
 }  // namespace
@@ -597,6 +606,8 @@ void TPianoGraph::buildOnPointControls()
     kbbox->OnMouseMove = [this](TObject *s, TShiftState sh, int x, int yy) {
         kbboxMouseMove(s, sh, x, yy);
     };
+    // Out of the drawn keys, however fast the pointer went: its notes end.
+    kbbox->OnMouseLeave = [this](TObject *) { pointersletgo(false); };
     OnMouseMove = [this](TObject *s, TShiftState sh, int x, int yy) {
         FormMouseMove(s, sh, x, yy);
     };

@@ -269,6 +269,9 @@ void TPianoGraph::chordkey(int i, int o, bool left)
 void TPianoGraph::FormMouseUp(TObject *, TMouseButton Button, TShiftState, int X, int Y)
 {
     Tmidiplayer *m = midiplayer;
+    // A middle click marks a key: the mark stays, what the pointers sounded ends here.
+    if (Button == mbMiddle)
+        pointersletgo(true, X, Y);
     const bool trig = onptchan->Checked(), acc = acctrig->Checked();
     if (trig != acc && mr2setcnt > 7) {
         MouseD2 = false;

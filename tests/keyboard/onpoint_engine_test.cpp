@@ -165,6 +165,75 @@ TEST_F(Engine, NoPointerLooksForKeysPastX700)
     EXPECT_EQ(take(), (V{"arpA 2 85", "off 0/4", "on 85/4 v80", "arpB 2 85"}));
 }
 
+// A pointer's note ends once, whichever way the pointer leaves the keys and however few moves
+// it made on its key.
+TEST_F(Engine, APointersNoteEndsWhenThePointerLeavesTheKeys)
+{
+    const int g = Kb::at(G, 6), a = Kb::at(A, 6);
+    struct Case {
+        const char *what;
+        bool withonly, recording;
+        std::vector<int> onkeys;  // x of the moves at key height
+        int x, y;                 // the move off the keys
+        V want;
+    };
+    const Case cases[] = {
+        {"up, above the keys", false, false, {g, g + 1}, g + 1, 20, {"off 43/4"}},
+        {"right, past x 700", false, false, {g, g + 1}, 705, 80, {"off 43/4"}},
+        {"straight up from a key reached in one move", false, false, {g, g + 1, a}, a, 10,
+         {"off 45/4"}},
+        {"up while recording: the note-off is recorded", false, true, {g, g + 1}, g, 20,
+         {"off 43/4", "rec off 43/4 pc6"}},
+        {"down with only the With- pointer, its key reached in one move", true, false, {g + 50},
+         g + 50, 130, {"off 43/4"}},
+    };
+    for (const Case &c : cases) {
+        OnPointState fresh;
+        fresh.lastyy = 80;
+        in.b.include = !c.withonly;
+        in.b.withint = c.withonly;
+        in.recording = c.recording;
+        for (int x : c.onkeys)
+            move(fresh, in, out, x, 80);
+        out.ev.clear();
+        move(fresh, in, out, c.x, c.y);
+        EXPECT_EQ(take(), c.want) << c.what;
+        move(fresh, in, out, c.x, c.y + (c.y > 110 ? 5 : -5));
+        EXPECT_EQ(take(), V{}) << c.what << ": once";
+    }
+}
+
+TEST_F(Engine, TheNextKeyEndsANoteSoundedUnderAnotherOctave)
+{
+    at(Kb::at(G, 6));
+    take();
+    in.moct = 12;  // "H" checked while G sounds
+    at(Kb::at(A, 6));
+    EXPECT_EQ(take(), (V{"arpA 1 57", "off 55/4", "off 43/4", "on 57/4 v80", "arpB 1 57"}));
+}
+
+// A click ends the pointers' notes and leaves each on its key without a sound, though the click
+// lit the key; the next note sounds as ever.
+TEST_F(Engine, AClickLeavesThePointerSilentOnItsKeyUntilAnotherNote)
+{
+    kb.recs[A - 1].shown[6] = false;
+    at(Kb::at(G, 6));
+    at(Kb::at(A, 6));  // not lit: G sounds on
+    take();
+    letgo(s, in, out);
+    park(s, in, Kb::at(A, 6), 80);
+    EXPECT_EQ(take(), V{"off 43/4"});
+    kb.recs[A - 1].shown[6] = true;
+    at(Kb::at(A, 6) + 1);
+    EXPECT_EQ(take(), V{});
+    at(Kb::at(B, 6));
+    EXPECT_EQ(take(), (V{"arpA 1 47", "off 45/4", "on 47/4 v80", "arpB 1 47"}));
+    letgo(s, in, out);
+    EXPECT_EQ(take(), V{"off 47/4"});
+    letgo(s, in, out);
+    EXPECT_EQ(take(), V{}) << "once";
+}
+
 TEST_F(Engine, VirtualPointerDistancesAndCounterGeometry)
 {
     struct Case {
