@@ -128,6 +128,7 @@ protected:
 
 TForm::TForm(TControl *, const std::string &name) : TControl(nullptr, name)
 {
+    useScreenColormaps();
     form_ = new FormWidget(this);
     client_ = new FormClient(this, form_);
     client_->setObjectName("client");

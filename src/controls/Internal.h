@@ -15,6 +15,10 @@ class QKeyEvent;
 class QLineEdit;
 class QMouseEvent;
 
+// Every top-level window made from now on takes the screen's default colormap on an X server
+// (nothing elsewhere); once per application.
+void useScreenColormaps();
+
 class ControlBridge : public QObject {
 public:
     ControlBridge(TControl *c, QWidget *main);

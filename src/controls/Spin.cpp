@@ -3,6 +3,7 @@
 #include "controls/Internal.h"
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QSlider>
 #include <QToolButton>
@@ -236,12 +237,45 @@ private:
 };
 }
 
+// An arrow acts at the press, as the platform's up-down control does: OnMouseDown, then the step
+// and OnClick, again and again while the arrow is held, and OnMouseUp at the release. The mouse
+// handlers see the arrows' presses in the control's own coordinates.
 TUpDown::TUpDown(TControl *parent, const std::string &name) : TControl(parent, name)
 {
     auto *w = new UpDownWidget(parentWidget());
     setWidget(w, 17, 25);
-    QObject::connect(w->next, &QToolButton::clicked, w, [this] { press(btNext); });
-    QObject::connect(w->prev, &QToolButton::clicked, w, [this] { press(btPrev); });
+    for (QToolButton *b : {w->next, w->prev}) {
+        bridge_->watch(b);
+        // Emitted at the press too, before the mouse-down handler runs: only the repeats of an
+        // arrow already stepped by its press step here.
+        const TUDBtnType t = b == w->next ? btNext : btPrev;
+        QObject::connect(b, &QToolButton::pressed, w, [this, t] {
+            if (held_ == int(t))
+                press(t);
+        });
+    }
+}
+
+void TUpDown::doMouseDown(TMouseButton b, TShiftState s, int x, int y)
+{
+    QPointer<QWidget> alive(widget());
+    TControl::doMouseDown(b, s, x, y);
+    if (!alive || b != mbLeft)
+        return;
+    auto *w = static_cast<UpDownWidget *>(alive.data());
+    // The arrow took the press (it is down) unless the press missed it or the control is off.
+    const int t = w->next->isDown() ? int(btNext) : w->prev->isDown() ? int(btPrev) : -1;
+    if (t < 0)
+        return;
+    held_ = t;
+    press(TUDBtnType(t));
+}
+
+void TUpDown::doMouseUp(TMouseButton b, TShiftState s, int x, int y)
+{
+    if (b == mbLeft)
+        held_ = -1;
+    TControl::doMouseUp(b, s, x, y);
 }
 
 void TUpDown::setPosition(int p)

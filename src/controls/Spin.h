@@ -64,8 +64,9 @@ using TUDClickEvent = std::function<void(TObject *Sender, TUDBtnType Button)>;
 using TUDChangingEvent = std::function<void(TObject *Sender, bool &AllowChange)>;
 using TUDChangingEventEx = std::function<void(TObject *Sender, bool &AllowChange, int NewValue, TUpDownDirection Direction)>;
 
-// Two arrows that step Position between Min and Max. A user click asks OnChanging and
-// OnChangingEx, moves, shows Position in Associate, then runs OnClick. Setting Position from
+// Two arrows that step Position between Min and Max. A user's press on an arrow (and each
+// auto-repeat while it is held) asks OnChanging and OnChangingEx, moves, shows Position in
+// Associate, then runs OnClick, between OnMouseDown and OnMouseUp. Setting Position from
 // code clamps it and runs nothing.
 class TUpDown : public TControl {
 public:
@@ -95,9 +96,15 @@ public:
     TUDChangingEventEx OnChangingEx;
 
     void Click() override { press(btNext); }
+    void doMouseDown(TMouseButton b, TShiftState s, int x, int y) override;
+    void doMouseUp(TMouseButton b, TShiftState s, int x, int y) override;
+
+protected:
+    bool ownClick() const override { return true; }  // the arrows step at their press
 
 private:
     void showInAssociate();
+    int held_ = -1;  // the arrow held down since its press stepped (a TUDBtnType), or -1
     int position_ = 0;
     int min_ = 0;
     int max_ = 100;

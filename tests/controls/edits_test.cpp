@@ -3,6 +3,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
@@ -208,6 +209,78 @@ TEST(UpDown, UserStepsAskOnChangingAndShowInTheAssociate)
     ud.setMax(5000);
     ud.setPosition(1234);
     EXPECT_EQ(shown.Text(), "1,234");
+}
+
+// A real press on an arrow: the mouse-down handler, then the step and OnClick at once (a handler
+// may act while the arrow is held), again while it is held, and the mouse-up handler at the release
+// with nothing more; the mouse handlers get the control's coordinates.
+TEST(UpDown, AnArrowStepsAtThePressAndWhileHeldBetweenMouseDownAndUp)
+{
+    struct Case {
+        const char *name;
+        TUDOrientation orientation;
+        bool next;
+        const char *click;
+        int after;  // the position after the press (from 5)
+    };
+    const Case cases[] = {
+        {"vertical, up arrow", udVertical, true, "next", 6},
+        {"vertical, down arrow", udVertical, false, "prev", 4},
+        {"horizontal, left arrow", udHorizontal, false, "prev", 4},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TForm f;
+        TUpDown ud(&f, "ud");
+        ud.setOrientation(c.orientation);
+        ud.setBounds(10, 10, c.orientation == udVertical ? 17 : 65, c.orientation == udVertical ? 40 : 17);
+        ud.setMin(0);
+        ud.setMax(10);
+        ud.setPosition(5);
+        std::vector<std::string> ran;
+        ud.OnMouseDown = [&](TObject *, TMouseButton, TShiftState, int x, int y) {
+            ran.push_back("down " + std::to_string(x) + "," + std::to_string(y));
+        };
+        ud.OnClick = [&](TObject *, TUDBtnType b) { ran.push_back(b == btNext ? "next" : "prev"); };
+        ud.OnMouseUp = [&](TObject *, TMouseButton, TShiftState, int, int) { ran.push_back("up"); };
+        f.Show();
+        auto *w = static_cast<QWidget *>(ud.widget());
+        QToolButton *arrow = nullptr;
+        for (QToolButton *b : w->findChildren<QToolButton *>())
+            if ((b->arrowType() == Qt::UpArrow || b->arrowType() == Qt::RightArrow) == c.next)
+                arrow = b;
+        ASSERT_NE(arrow, nullptr);
+        const QPoint at = arrow->rect().center();
+        const QPoint inControl = arrow->mapTo(w, at);
+        const std::string down = "down " + std::to_string(inControl.x()) + "," + std::to_string(inControl.y());
+
+        // The repeat delay shortened: a hold is waited for with a bound only.
+        arrow->setAutoRepeatDelay(1);
+        arrow->setAutoRepeatInterval(1);
+        qvtest::mouse(arrow, QEvent::MouseButtonPress, at);
+        EXPECT_EQ(ran, (std::vector<std::string>{down, c.click}));
+        EXPECT_EQ(ud.Position(), c.after);
+
+        // Held: the arrow repeats.
+        QElapsedTimer t;
+        t.start();
+        while (ran.size() < 3 && t.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+        qvtest::mouse(arrow, QEvent::MouseButtonRelease, at);
+        ASSERT_GE(ran.size(), 4u);
+        EXPECT_EQ(ran[2], c.click) << "a repeat while held";
+        EXPECT_EQ(ran.back(), "up");
+        EXPECT_EQ(std::count(ran.begin(), ran.end(), std::string("up")), 1);
+        const size_t steps = size_t(std::count(ran.begin(), ran.end(), std::string(c.click)));
+        EXPECT_EQ(ran.size(), steps + 2) << "nothing but steps between the mouse-down and the mouse-up: " << testing::PrintToString(ran);
+
+        // A right press does not step.
+        const int pos = ud.Position();
+        ran.clear();
+        qvtest::click(arrow, at, Qt::RightButton);
+        EXPECT_EQ(ud.Position(), pos);
+        EXPECT_EQ(std::count(ran.begin(), ran.end(), std::string(c.click)), 0);
+    }
 }
 
 TEST(TrackBar, PositionStaysInRangeAndEveryChangeRunsOnChange)

@@ -1,8 +1,13 @@
 // Every window of the program opened as a user opens it, on a real X server: what the screen shows
-// in the window's place (read back from the root window) is what Qt renders for the window, under
-// the dark start skin and after a change to a light one. Needs an X display named by
+// in the window's place is what Qt renders for the window, under the dark start skin and after a
+// change to a light one. The screen is read back from the root window twice: through Qt, and
+// through `xwd -root`, the X server's own tool a tester uses (it reads each window that has a
+// colormap of its own separately, and shows a window wrongly when that goes astray). Needs an X display named by
 // QV_TEST_DISPLAY (scripts/test starts a private Xvfb); skipped without one.
 #include "common/ProgramFixture.h"
+
+#include "chordlists/RelWindow.h"
+#include "controls/Dialogs.h"
 
 #include "arps/Arp.h"
 #include "arps/SyncUnit.h"
@@ -35,6 +40,10 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QMouseEvent>
+#include <QProcess>
+#include <QKeyEvent>
+#include <QComboBox>
+#include <QAbstractItemView>
 #include <QRegion>
 #include <QScreen>
 #include <QSet>
@@ -42,6 +51,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -81,7 +91,75 @@ private:
 struct Opener {
     const char *what;                // what the user does
     std::function<void()> open;
+    // The window is modal: the check runs while it is up (what open() arranges), not after.
+    bool modal = false;
 };
+
+// The whole screen as `xwd -root` reads it; a null image when the tool fails. The dump is a
+// header of 32-bit big-endian fields, the window name, a colour table and the rows of pixels.
+QImage xwdScreen()
+{
+    QProcess xwd;
+    xwd.start("xwd", {"-root", "-silent"});
+    if (!xwd.waitForFinished(10000) || xwd.exitStatus() != QProcess::NormalExit || xwd.exitCode() != 0)
+        return {};
+    const QByteArray d = xwd.readAllStandardOutput();
+    auto be32 = [&d](qsizetype at) {
+        const auto *p = reinterpret_cast<const uchar *>(d.constData() + at);
+        return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | quint32(p[3]);
+    };
+    if (d.size() < 100)
+        return {};
+    enum { HeaderSize, Version, Format, Depth, Width, Height, XOffset, ByteOrder, BitmapUnit, BitOrder, Pad,
+           BitsPerPixel, BytesPerLine, VisualClass, RedMask, GreenMask, BlueMask, BitsPerRgb, MapEntries, NColors };
+    auto field = [&be32](int i) { return be32(qsizetype(i) * 4); };
+    const quint32 w = field(Width), h = field(Height), bpp = field(BitsPerPixel), bpl = field(BytesPerLine);
+    const qsizetype pixels = qsizetype(field(HeaderSize)) + qsizetype(field(NColors)) * 12;
+    if (field(Version) != 7 || field(Format) != 2 || (bpp != 24 && bpp != 32) || d.size() < pixels + qsizetype(bpl) * h)
+        return {};
+    const quint32 masks[3] = {field(RedMask), field(GreenMask), field(BlueMask)};
+    const bool lsbFirst = field(ByteOrder) == 0;
+    QImage img(int(w), int(h), QImage::Format_RGB32);
+    // The common layout (8-bit channels, least significant byte first) is Qt's own: rows copied.
+    if (bpp == 32 && lsbFirst && masks[0] == 0xff0000 && masks[1] == 0xff00 && masks[2] == 0xff) {
+        for (quint32 y = 0; y < h; ++y)
+            std::memcpy(img.scanLine(int(y)), d.constData() + pixels + qsizetype(bpl) * y, size_t(w) * 4);
+        return img;
+    }
+    for (quint32 y = 0; y < h; ++y) {
+        const auto *row = reinterpret_cast<const uchar *>(d.constData() + pixels + qsizetype(bpl) * y);
+        auto *out = reinterpret_cast<QRgb *>(img.scanLine(int(y)));
+        for (quint32 x = 0; x < w; ++x) {
+            const uchar *p = row + x * (bpp / 8);
+            quint32 v = 0;
+            for (quint32 b = 0; b < bpp / 8; ++b)
+                v |= quint32(p[b]) << (lsbFirst ? 8 * b : 8 * (bpp / 8 - 1 - b));
+            int c[3];
+            for (int k = 0; k < 3; ++k) {
+                const quint32 m = masks[k];
+                const int shift = m ? __builtin_ctz(m) : 0;
+                const quint32 top = m >> shift;
+                c[k] = top ? int((v & m) >> shift) * 255 / int(top) : 0;
+            }
+            out[x] = qRgb(c[0], c[1], c[2]);
+        }
+    }
+    return img;
+}
+
+// A user's choice of a list's item: the list dropped down, the item picked with the keys.
+void choose(TComboBox *box, int steps)
+{
+    auto *c = static_cast<QComboBox *>(box->widget());
+    c->showPopup();
+    QWidget *list = c->view();
+    for (int i = 0; i < steps; ++i) {
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        QApplication::sendEvent(list, &down);
+    }
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(list, &enter);
+}
 
 // A user's click on a control: pressed and released over its middle.
 void click(TControl *c, Qt::MouseButton b = Qt::LeftButton)
@@ -144,15 +222,39 @@ std::vector<std::pair<TForm *, Opener>> openers()
              Form1->notefieldKeyPress(Form1->Edit[1], k);
          }}},
     };
-    // The windows other windows open from deeper states (a modal question, a second sync window,
-    // a side list after a Run with its option on): shown as those commands show them.
-    for (TForm *f : {static_cast<TForm *>(syncarpsalt), static_cast<TForm *>(Form6), static_cast<TForm *>(var2form),
-                     static_cast<TForm *>(extsubchords), static_cast<TForm *>(LayoutForm),
-                     static_cast<TForm *>(SaveForm), static_cast<TForm *>(namechordtype),
-                     static_cast<TForm *>(Varianceform), static_cast<TForm *>(Arp1Chan), static_cast<TForm *>(syncarps),
-                     static_cast<TForm *>(WebForm), static_cast<TForm *>(SavingForm),
-                     static_cast<TForm *>(MidiinfoForm4), static_cast<TForm *>(Form5)})
-        all.push_back({f, {"shown by the command that opens it", [f] { showRestored(f); }}});
+    // Windows other windows open.
+    all.push_back({extsubchords, {"keyboard menu: Extensions", [] { Form1->KeyboardButton->Click(); PianoGraph->Extensions1->Click(); }}});
+    all.push_back({Varianceform, {"keyboard menu: Variance 1", [] { Form1->KeyboardButton->Click(); PianoGraph->N11->Click(); }}});
+    all.push_back({var2form, {"Variance: N.H.", [] {
+                       Form1->KeyboardButton->Click();
+                       PianoGraph->N11->Click();
+                       click(Varianceform->nhButton);
+                   }}});
+    all.push_back({MidiinfoForm4, {"Player 1: Midi In Plyr with no input channel chosen", [&p1] {
+                       Form1->Player1Button->Click();
+                       if (p1.miplyr->Checked())  // left checked before: the user's click unchecks it first
+                           click(p1.miplyr);
+                       click(p1.miplyr);
+                   }}});
+    all.push_back({Form5, {"Acc Slice: its slice button", [] {
+                       TMenuItem *m = viewItem("Acc Slice");
+                       ASSERT_NE(m, nullptr);
+                       m->Click();
+                       click(Form4->sButton1);
+                   }}});
+    all.push_back({Arp1Chan, {"Run List: a tonic chosen", [] {
+                       Form1->run2->Click();
+                       choose(Generate->tonic2, 2);
+                   }}});
+    // The closing question: checked while it waits for its answer, then answered "No".
+    all.push_back({SaveForm, {"main window closed", [] { Form1->Close(); }, true}});
+    // Shown only while a song file is written (File > Save): shown as the command shows it.
+    all.push_back({SavingForm, {"shown by File > Save while it writes", [] { showRestored(SavingForm); }}});
+    // No command of the program shows these: shown as code would.
+    for (TForm *f : {static_cast<TForm *>(syncarpsalt), static_cast<TForm *>(Form6),
+                     static_cast<TForm *>(LayoutForm), static_cast<TForm *>(namechordtype),
+                     static_cast<TForm *>(syncarps), static_cast<TForm *>(WebForm)})
+        all.push_back({f, {"shown from code (no command opens it)", [f] { showRestored(f); }}});
     return all;
 }
 
@@ -169,8 +271,8 @@ const QSet<const QWidget *> &programWindows()
 }
 
 // The share of the window's visible part (not under a window shown after it) where the screen
-// shows what Qt renders for the window.
-double shownAsRendered(const QWidget *w, const ShowOrder &order)
+// (a picture of the whole root window) shows what Qt renders for the window.
+double shownAsRendered(const QWidget *w, const ShowOrder &order, const QImage &screen)
 {
     QRegion visible(0, 0, w->width(), w->height());
     const QPoint at = w->mapToGlobal(QPoint(0, 0));
@@ -179,19 +281,16 @@ double shownAsRendered(const QWidget *w, const ShowOrder &order)
             visible -= o->frameGeometry().translated(-at);
     if (visible.isEmpty())
         return 1.0;
-    const QImage screen = QGuiApplication::primaryScreen()
-                              ->grabWindow(0, at.x(), at.y(), w->width(), w->height())
-                              .toImage()
-                              .convertToFormat(QImage::Format_RGB32);
     const QImage rendered = const_cast<QWidget *>(w)->grab().toImage().convertToFormat(QImage::Format_RGB32);
     long all = 0, same = 0;
     for (const QRect &r : visible)
         for (int y = r.top(); y <= r.bottom(); ++y)
             for (int x = r.left(); x <= r.right(); ++x) {
-                if (x >= screen.width() || y >= screen.height() || x >= rendered.width() || y >= rendered.height())
+                const QPoint on = at + QPoint(x, y);
+                if (!screen.rect().contains(on) || x >= rendered.width() || y >= rendered.height())
                     continue;
                 ++all;
-                const QRgb a = screen.pixel(x, y), b = rendered.pixel(x, y);
+                const QRgb a = screen.pixel(on), b = rendered.pixel(x, y);
                 if (std::abs(qRed(a) - qRed(b)) <= 16 && std::abs(qGreen(a) - qGreen(b)) <= 16 &&
                     std::abs(qBlue(a) - qBlue(b)) <= 16)
                     ++same;
@@ -199,8 +298,8 @@ double shownAsRendered(const QWidget *w, const ShowOrder &order)
     return all ? double(same) / double(all) : 1.0;
 }
 
-// Waits (a bound, not a measure) until every window shown shows as rendered; the windows that
-// never did, with their shares.
+// Waits (a bound, not a measure) until every window shown shows as rendered, read through Qt
+// and through xwd; the windows that never did, with their shares and the reader that saw it.
 std::string unpainted(const ShowOrder &order)
 {
     constexpr double enough = 0.9;
@@ -210,12 +309,24 @@ std::string unpainted(const ShowOrder &order)
     do {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         faults.clear();
+        const QImage screens[2] = {
+            QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32),
+            xwdScreen()};
+        const char *reader[2] = {"screen", "xwd"};
+        for (int i = 0; i < 2; ++i)
+            if (screens[i].isNull())
+                faults += std::string(" no picture from ") + reader[i];
         for (const QWidget *w : QApplication::topLevelWidgets()) {
             if (!w->isVisible() || !programWindows().contains(w))
                 continue;
-            const double share = shownAsRendered(w, order);
-            if (share < enough)
-                faults += " \"" + w->windowTitle().toStdString() + "\" " + std::to_string(int(share * 100)) + "%";
+            for (int i = 0; i < 2; ++i) {
+                if (screens[i].isNull())
+                    continue;
+                const double share = shownAsRendered(w, order, screens[i]);
+                if (share < enough)
+                    faults += " \"" + w->windowTitle().toStdString() + "\" " + std::to_string(int(share * 100)) +
+                              "% (" + reader[i] + ")";
+            }
         }
     } while (!faults.empty() && t.elapsed() < 4000);
     return faults;
@@ -249,6 +360,20 @@ protected:
             SCOPED_TRACE(std::string(skin) + ", " + opener.what);
             backToStartState();
             processEvents();
+            if (opener.modal) {
+                bool asked = false;
+                std::string faults;
+                TForm *modal = form;
+                dlg->modalActions.push_back([&, modal](TForm &f) {
+                    asked = &f == modal && f.Showing();
+                    faults = unpainted(order);
+                    f.setModalResult(mrNo);
+                });
+                opener.open();
+                EXPECT_TRUE(asked);
+                EXPECT_EQ(faults, "");
+                continue;
+            }
             opener.open();
             ASSERT_TRUE(form->Showing());
             EXPECT_EQ(unpainted(order), "");
