@@ -48,6 +48,20 @@ protected:
         mem->clearSent();
     }
     int position(bool acc2) const { return acc2 ? mp->mtimercntntrl : mp->mtimercnt2; }
+    // The Acc's pass from step 0 after its counter started again: chord A (at 2, note-offs at 12)
+    // struck at its step and ended by its note-offs.
+    void freshpass()
+    {
+        mem->clearSent();
+        ASSERT_TRUE(playto(false, 3));
+        Sounding struck;
+        for (const Bytes &b : sent())
+            if (b.size() == 3 && (b[0] & 0xF0) == 0x90 && b[2] > 0)
+                struck.insert({(b[0] & 15) + 1, b[1]});
+        EXPECT_EQ(struck, (Sounding{{2, 60}, {2, 64}, {2, 67}})) << "the chord at step 2 of the new pass";
+        ASSERT_TRUE(playto(false, 14));
+        EXPECT_EQ(soundingafter(sent()), Sounding{}) << "its note-offs at step 12 end it";
+    }
     // Ticks until the part's position reads `at`; false when it never does.
     bool playto(bool acc2, int at)
     {
@@ -159,15 +173,7 @@ TEST_F(SlicingNotes, SlicingStartPlaysTheAccPassAgainFromItsStart)
         mp->StayAtLpMouseUp(mp->StayAtLp, mbRight, {}, 0, 0);
         ASSERT_TRUE(mp->stayslice);
         EXPECT_EQ(soundingafter(sent(), before), c.after);
-        mem->clearSent();
-        ASSERT_TRUE(playto(false, 3));
-        Sounding struck;
-        for (const Bytes &b : sent())
-            if (b.size() == 3 && (b[0] & 0xF0) == 0x90 && b[2] > 0)
-                struck.insert({(b[0] & 15) + 1, b[1]});
-        EXPECT_EQ(struck, (Sounding{{2, 60}, {2, 64}, {2, 67}})) << "the chord at step 2 of the new pass";
-        ASSERT_TRUE(playto(false, 14));
-        EXPECT_EQ(soundingafter(sent()), Sounding{}) << "its note-offs at step 12 end it";
+        freshpass();
     }
 }
 
@@ -196,15 +202,7 @@ TEST_F(SlicingNotes, AccOneTwoRestartEndsTheChordAndPlaysAFreshPass)
         // While "Acc1/2=" is on the Acc waits on the MIDI-in counter; clicked off, it steps.
         mp->likemipyrMouseUp(mp->likemipyr, mbLeft, {}, 0, 0);
         ASSERT_FALSE(mp->mispin3->Visible());
-        mem->clearSent();
-        ASSERT_TRUE(playto(false, 3));
-        Sounding struck;
-        for (const Bytes &b : sent())
-            if (b.size() == 3 && (b[0] & 0xF0) == 0x90 && b[2] > 0)
-                struck.insert({(b[0] & 15) + 1, b[1]});
-        EXPECT_EQ(struck, (Sounding{{2, 60}, {2, 64}, {2, 67}})) << "the chord at step 2 of the new pass";
-        ASSERT_TRUE(playto(false, 14));
-        EXPECT_EQ(soundingafter(sent()), Sounding{}) << "its note-offs at step 12 end it";
+        freshpass();
     }
 }
 
