@@ -308,8 +308,13 @@ void Tmidiplayer::stayatstage(const MainReads &)
             p->pld = false;
         stayin = !stayin;
         // The notes struck in the window whose note-offs lie beyond it end here, the lowest and
-        // highest too: the window may not come round to their note-offs again.
-        finishoffs(true);
+        // highest too: the window may not come round to their note-offs again. Backwards they
+        // end as the next pass begins, as at the loop's own end: a note struck at the pass's
+        // last step sounds for that step.
+        if (back)
+            mainbackwrap = true;
+        else
+            finishoffs(true);
         if (!stayslice) {
             mtimercnt = static_cast<uint16_t>(pianoroll->loopselecting() ? pianoroll->gfromvarls - 2
                                                                     : loopfromvar + splr - 1);

@@ -390,12 +390,8 @@ void Tmidiplayer::accsliceClick(TObject *)
     if (!Form4->stayat()) {
         if (!accpunch) {
             accstim = 20;
-            if (msustinit && (storeplay || repeatbool)) {
-                accpunch = true;
-                sLabel1->setCaption("Counter On");
-                mtimercnt2 = 0;
-                accpunchvar = stayslice ? 0 : mtimercnt;
-            }
+            if (msustinit && (storeplay || repeatbool))
+                accpunchrestart(stayslice ? 0 : int32_t(mtimercnt));
         }
         Form4->init();
     }
@@ -416,9 +412,7 @@ void Tmidiplayer::likemipyrMouseUp(TObject *, TMouseButton Button, TShiftState, 
             if (acctrigtrig) {
                 mispin3->setVisible(true);
                 acc2mispinvar = static_cast<int16_t>(mispin3->Value());
-                accpunch = true;
-                mtimercnt2 = 0;
-                accpunchvar = mtimercnt;
+                accpunchrestart(int32_t(mtimercnt));
                 miacc2only = likemipyr->Caption() == "Acc1/2=";
                 miacc2only2 = !miacc2only;
             } else {

@@ -1,21 +1,26 @@
 // End to end over JACK: edits made while the loop plays and a chord and a drum sound, heard by an
-// outside listener. Each step is made while the notes sound, between two marks (program changes
-// on channel 16): every note heard sounding at the first mark is released before the second,
-// the drums go on sounding, and no key is struck again before it was released. The port sends no
-// note-off for a note it is not sounding, so a release sent on the wrong channel is never heard.
+// outside listener: the Assembly, the Mix, Chop, then with the Acc's chord sounding too the Acc
+// slicer's Note Length and backwards play. Each step is made while the notes sound, between two
+// marks (program changes on channel 16): every note heard sounding at the first mark is released
+// before the second, the drums go on sounding, and no key is struck again before it was released.
+// The port sends no note-off for a note it is not sounding, so a release sent on the wrong
+// channel is never heard.
 #include "common/ProgramFixture.h"
 #include "e2e/jack_support.h"
 #include "e2e/program_output.h"
 #include "editors/Session.h"
+#include "editors/Slicers.h"
 #include "editors/pianorollUnit.h"
 #include "editors/voiceinfoUnit.h"
 #include "mainwindow/MainInputs.h"
 #include "midi/layout.h"
 #include "player/PlayerUnit.h"
+#include "player/RepeatCountUnit.h"
 #include "shared/NoteList.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -40,6 +45,14 @@ protected:
         pianoroll->marks.clear();
         SessionForm->Hide();
         voiceinfo->Hide();
+        Form4->Close();
+        if (mp->msustain)
+            mp->playsustClick();
+        voiceinfo->mixchns2 = 0;
+        mp->loopnums[17] = 0;
+        rcunit(*mp).UpDnplaycntClick(rcunit(*mp).UpDnplaycnt, btNext);
+        mp->stepping = false;
+        playpause = false;
         storeplay = false;
         mp->dotimer = false;
     }
@@ -64,6 +77,27 @@ protected:
         mp->slotsaved(1) = true;
         mp->loopnums[1] = Loop;
     }
+    // The Acc: a chord on channel 2 over the same steps as the slot's, switched on in the Mix
+    // and with its button while the slot plays.
+    void startacc()
+    {
+        freelist(mp->mfsustst);
+        mp->mfsustst = newlist();
+        for (bool isOn : {true, false})
+            for (int note : {48, 52, 55}) {
+                midiftype v;
+                v.miditime = isOn ? 2 : 20;
+                v.midinum = static_cast<int16_t>(note);
+                v.midion = isOn;
+                v.midichan = 2;
+                v.vol = isOn ? 80 : 0;
+                appendnode(mp->mfsustst, v);
+            }
+        mp->loopnums[17] = Loop;
+        voiceinfo->mixchns2 |= chanset32{1} << 2;
+        mp->msustinit = true;
+        mp->playsustClick();
+    }
     TPoint cellpoint(int c, int r) const
     {
         const TRect rc = SessionForm->SG[1]->CellRect(c, r);
@@ -75,12 +109,14 @@ protected:
         SessionForm->SGMouseDown(1, mbRight, {}, a.x, a.y);
         SessionForm->SGMouseUp(1, mbRight, {}, b.x, b.y);
     }
-    // Runs the loop until its position lies where the chord and the drum sound.
+    // Runs the loop until its position, and the Acc's while it plays, lies where the chords and
+    // the drum sound.
     bool whilesounding()
     {
+        auto within = [](int p) { return p >= 5 && p <= 12; };
         return waitFor([&] {
             processEvents();
-            return storeplay && mp->mtimercnt >= 5 && mp->mtimercnt <= 12;
+            return storeplay && within(mp->mtimercnt) && (!mp->msustain || within(mp->mtimercnt2));
         });
     }
     // A pass and a half of the loop (a step lasts two ticks).
@@ -151,7 +187,10 @@ TEST_F(EditsOnJack, EveryNoteHeardIsReleasedOnceAndTheDrumsPlayOn)
         const char *name;
         std::function<void()> edit;
         std::function<void()> after;  // puts back what the next step needs
+        std::function<void()> before = [] {};  // sets up what the edit needs, before the wait
+        std::set<Key> sounds = {};  // heard sounding when the edit is made, beside the drum
     };
+    const std::set<Key> accchord{{2, 48}, {2, 52}, {2, 55}};
     const std::vector<Step> steps{
         {"Assembly right click", [&] { rightdrag(5, 1, 5, 1); }, [] {}},
         {"Assembly channel move", [&] { rightdrag(1, 1, 3, 1); }, [] {}},
@@ -163,7 +202,37 @@ TEST_F(EditsOnJack, EveryNoteHeardIsReleasedOnceAndTheDrumsPlayOn)
              pianoroll->marks.rebuild();
              pianoroll->countskipClick(true);
          },
-         [] {}},
+         [] { pianoroll->O1Click(nullptr); }},  // Chop holds the position: the next steps need it to run
+        // The Acc slicer slicing sections 1 and 2 of the playing Acc, given a note length while
+        // its chord sounds; then the slicer closes and the Acc plays on.
+        {"slicer Note Length",
+         [] {
+             Form4->samSpin->setValue(2);
+             Form4->StayAtLp->Click();
+             Form4->StayAtLpMouseUp(Form4->StayAtLp, mbRight, {}, 0, 0);
+             Form4->lMouseUp(Form4->llabs[2], mbLeft, {}, 0, 0);
+             Form4->slicenl->setValue(4);
+         },
+         [] { Form4->Close(); },
+         [&] {
+             startacc();
+             mp->accsliceClick(nullptr);  // "Acc Slice" shows the slicer
+             pass();
+         },
+         accchord},
+        // The count arrows' down button held: Main and Acc play backwards; the release pauses.
+        {"backwards play",
+         [] {
+             RcUnit &rc = rcunit(*midiplayer);
+             rc.UpDnplaycntMouseDown(rc.UpDnplaycnt, mbLeft, {}, 5, 5);
+             rc.UpDnplaycntClick(rc.UpDnplaycnt, btPrev);
+         },
+         [] {
+             RcUnit &rc = rcunit(*midiplayer);
+             rc.UpDnplaycntMouseUp(rc.UpDnplaycnt, mbLeft, {}, 5, 5);
+         },
+         [&] { pass(); },  // the Acc round again after its slicer closed
+         accchord},
     };
     bool ok = false;
     static int made = 0;
@@ -172,6 +241,7 @@ TEST_F(EditsOnJack, EveryNoteHeardIsReleasedOnceAndTheDrumsPlayOn)
         Listener listener(unique("qv-edits-dump") + "-" + std::to_string(++made));
         ASSERT_TRUE(routeOutputTo(listener));
         putslot();
+        rcunit(*mp).UpDnplaycntClick(rcunit(*mp).UpDnplaycnt, btNext);  // forwards, as at start
         // The windows open first, as they stay open while a user starts slots.
         mp->ChansClick(nullptr);  // Player 1's "Mix"
         voiceinfo->mutev->setChecked(true);  // as the program starts
@@ -183,6 +253,7 @@ TEST_F(EditsOnJack, EveryNoteHeardIsReleasedOnceAndTheDrumsPlayOn)
         SessionForm->initbut();
         ASSERT_EQ(SessionForm->SG[1]->Cells(1, 1), "ON");
         for (size_t k = 0; k < steps.size(); ++k) {
+            steps[k].before();
             ASSERT_TRUE(whilesounding()) << steps[k].name;
             LayoutForm->cp(int(2 * k + 1), 16);
             steps[k].edit();
@@ -199,8 +270,11 @@ TEST_F(EditsOnJack, EveryNoteHeardIsReleasedOnceAndTheDrumsPlayOn)
         for (size_t k = 0; k < steps.size(); ++k) {
             const size_t a = h.mark(int(2 * k + 1)), b = h.mark(int(2 * k + 2));
             const std::set<Key> sounding = h.soundingat(a);
-            if (a == h.got.size() || b == h.got.size() || !sounding.count({10, 36})) {
-                std::fprintf(stderr, "attempt %d, %s: marks or the sounding drum not heard\n", attempt,
+            std::set<Key> due = steps[k].sounds;
+            due.insert({10, 36});
+            if (a == h.got.size() || b == h.got.size() ||
+                !std::includes(sounding.begin(), sounding.end(), due.begin(), due.end())) {
+                std::fprintf(stderr, "attempt %d, %s: marks or the sounding notes not heard\n", attempt,
                              steps[k].name);
                 ok = false;
                 continue;

@@ -7,7 +7,9 @@
 #include "player/RepeatCountUnit.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
+#include <string>
 
 namespace {
 
@@ -414,6 +416,65 @@ TEST_F(Sections, BackwardsStayAtAndSlicesRunEachWindowFromItsEnd)
         }
         EXPECT_EQ(sections, c.sections);
         EXPECT_EQ(firsts, std::vector<int>(firsts.size(), 6)) << "each window runs from its end";
+        rcunit(*mp).UpDnplaycnt->OnClick(nullptr, btNext);
+    }
+}
+
+// Played backwards a window's pass ends at its first step: a note struck there (at its note-off)
+// sounds for that step, as one struck at the top of the window forwards does, and the notes whose
+// note-ons lie below the window end as the next pass begins, pass after pass.
+TEST_F(Sections, BackwardsWindowEndsWhatItStruckAsTheNextPassBegins)
+{
+    struct Case {
+        const char *name;
+        bool slicing;
+    };
+    const Case cases[] = {{"Stay At on section 2", false}, {"slicing section 2", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        prep();
+        // Sections 1..4 of 10 steps; four notes begun in section 1 end at steps 10..13.
+        playMain({{5, 60, 1}, {10, 60, 0}, {5, 62, 1}, {11, 62, 0}, {5, 64, 1}, {12, 64, 0}, {5, 65, 1}, {13, 65, 0}},
+                 40);
+        mp->numinloop = 10;
+        if (c.slicing) {
+            startSlicing(2);
+            mp->curlp = 1;
+        } else {
+            mp->atloopSpin->setValue(2);
+            mp->StayAtLp->Click();
+        }
+        mp->mtimercnt = 20;
+        mp->lastsftim = 21;
+        rcunit(*mp).UpDnplaycnt->OnClick(nullptr, btPrev);
+        ASSERT_EQ(mp->tadd, -1);
+        // A step lasts two ticks; a pass of the window is at most eleven steps.
+        constexpr int step = 2, pass = 11 * step;
+        const auto ticks = perTick(8 * pass);
+        std::map<int, int> struckat;  // note -> tick of its strike
+        std::vector<std::string> faults;
+        int strikes = 0;
+        for (int t = 0; t < int(ticks.size()); ++t)
+            for (const Bytes &b : ticks[size_t(t)]) {
+                const int note = b[1];
+                if ((b[0] & 0xF0) == 0x90 && b[2] > 0) {
+                    if (struckat.count(note))
+                        faults.push_back(std::to_string(note) + " struck again while it sounds");
+                    struckat[note] = t;
+                    ++strikes;
+                } else if (struckat.count(note)) {
+                    const int len = t - struckat[note];
+                    if (len < step || len > pass)
+                        faults.push_back(std::to_string(note) + " sounded " + std::to_string(len) + " ticks");
+                    struckat.erase(note);
+                }
+            }
+        for (const auto &[note, t] : struckat)
+            if (t + pass < int(ticks.size()))
+                faults.push_back(std::to_string(note) + " left sounding");
+        EXPECT_EQ(faults, std::vector<std::string>{});
+        EXPECT_GE(strikes, 12) << "the notes ending in the window are struck every pass";
         rcunit(*mp).UpDnplaycnt->OnClick(nullptr, btNext);
     }
 }

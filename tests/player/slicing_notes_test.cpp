@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -47,6 +48,20 @@ protected:
         mem->clearSent();
     }
     int position(bool acc2) const { return acc2 ? mp->mtimercntntrl : mp->mtimercnt2; }
+    // The Acc's pass from step 0 after its counter started again: chord A (at 2, note-offs at 12)
+    // struck at its step and ended by its note-offs.
+    void freshpass()
+    {
+        mem->clearSent();
+        ASSERT_TRUE(playto(false, 3));
+        Sounding struck;
+        for (const Bytes &b : sent())
+            if (b.size() == 3 && (b[0] & 0xF0) == 0x90 && b[2] > 0)
+                struck.insert({(b[0] & 15) + 1, b[1]});
+        EXPECT_EQ(struck, (Sounding{{2, 60}, {2, 64}, {2, 67}})) << "the chord at step 2 of the new pass";
+        ASSERT_TRUE(playto(false, 14));
+        EXPECT_EQ(soundingafter(sent()), Sounding{}) << "its note-offs at step 12 end it";
+    }
     // Ticks until the part's position reads `at`; false when it never does.
     bool playto(bool acc2, int at)
     {
@@ -158,15 +173,36 @@ TEST_F(SlicingNotes, SlicingStartPlaysTheAccPassAgainFromItsStart)
         mp->StayAtLpMouseUp(mp->StayAtLp, mbRight, {}, 0, 0);
         ASSERT_TRUE(mp->stayslice);
         EXPECT_EQ(soundingafter(sent(), before), c.after);
+        freshpass();
+    }
+}
+
+// A left click on "Acc1/2=" while a loop plays starts the Acc counter again: the chord the Acc
+// had struck ends at once, and, the label clicked off again, the Acc plays its pass afresh from
+// step 0: the chord struck at its step and ended at its note-offs.
+TEST_F(SlicingNotes, AccOneTwoRestartEndsTheChordAndPlaysAFreshPass)
+{
+    struct Case {
+        const char *name;
+        int editat;  // the Acc position at the click
+    };
+    const Case cases[] = {{"mid-chord", 5}, {"after its note-offs", 14}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        chord(false, chordA, 2, 12);
+        startpart(false, 24);
+        ASSERT_TRUE(playto(false, c.editat));
+        const Sounding before = soundingafter(sent());
         mem->clearSent();
-        ASSERT_TRUE(playto(false, 3));
-        Sounding struck;
-        for (const Bytes &b : sent())
-            if (b.size() == 3 && (b[0] & 0xF0) == 0x90 && b[2] > 0)
-                struck.insert({(b[0] & 15) + 1, b[1]});
-        EXPECT_EQ(struck, (Sounding{{2, 60}, {2, 64}, {2, 67}})) << "the chord at step 2 of the new pass";
-        ASSERT_TRUE(playto(false, 14));
-        EXPECT_EQ(soundingafter(sent()), Sounding{}) << "its note-offs at step 12 end it";
+        mp->likemipyrMouseUp(mp->likemipyr, mbLeft, {}, 0, 0);
+        ASSERT_TRUE(mp->mispin3->Visible());
+        EXPECT_EQ(mp->mtimercnt2, 0);
+        EXPECT_EQ(soundingafter(sent(), before), Sounding{}) << "nothing of the Acc sounds on";
+        // While "Acc1/2=" is on the Acc waits on the MIDI-in counter; clicked off, it steps.
+        mp->likemipyrMouseUp(mp->likemipyr, mbLeft, {}, 0, 0);
+        ASSERT_FALSE(mp->mispin3->Visible());
+        freshpass();
     }
 }
 
