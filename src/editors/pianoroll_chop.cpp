@@ -155,12 +155,9 @@ void Tpianoroll::graylabels()
         l->Font().setColor(clGray);
 }
 
-void Tpianoroll::counteron()
-{
-    midiplayer->accpunch = true;
-    midiplayer->sLabel1->setCaption("Counter On");
-    midiplayer->mtimercnt2 = 0;
-}
+// The Acc counter back at step 0 plays a fresh pass: what the old pass played and holds does
+// not carry over (a chord ringing on, the rest of the pass silent).
+void Tpianoroll::counteron() { midiplayer->accpunchrestart(midiplayer->accpunchvar); }
 
 void Tpianoroll::accplayon()
 {

@@ -2,6 +2,7 @@
 // Acc pass when slicing starts.
 #include "PartBesideMain.h"
 
+#include "editors/pianorollUnit.h"
 #include "editors/sounding.h"
 
 #include <map>
@@ -203,6 +204,32 @@ TEST_F(SlicingNotes, AccOneTwoRestartEndsTheChordAndPlaysAFreshPass)
         mp->likemipyrMouseUp(mp->likemipyr, mbLeft, {}, 0, 0);
         ASSERT_FALSE(mp->mispin3->Visible());
         freshpass();
+    }
+}
+
+// The Grid's "Mute" and "Remove" start the Acc counter again while a loop plays: the chord the
+// Acc had struck ends at once and the Acc plays its pass afresh from step 0.
+TEST_F(SlicingNotes, GridEditsThatRestartTheAccCounterPlayAFreshPass)
+{
+    struct Case {
+        const char *name;
+        void (Tpianoroll::*click)(TObject *);
+    };
+    const Case cases[] = {{"Mute", &Tpianoroll::Mute1Click}, {"Remove", &Tpianoroll::RemoveClick}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        chord(false, chordA, 2, 12);
+        startpart(false, 24);
+        ASSERT_TRUE(playto(false, 5));
+        const Sounding before = soundingafter(sent());
+        mem->clearSent();
+        (pianoroll->*c.click)(nullptr);
+        EXPECT_EQ(mp->mtimercnt2, 0);
+        EXPECT_EQ(soundingafter(sent(), before), Sounding{}) << "nothing of the Acc sounds on";
+        freshpass();
+        pianoroll->Mute1->setChecked(false);
+        pianoroll->Remove->setChecked(false);
     }
 }
 
