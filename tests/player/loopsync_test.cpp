@@ -588,8 +588,8 @@ TEST_F(LoopSync, Acc2SliceNoteLengthReleasesItsHeldNotesEveryNSteps)
 
 // An Acc or Acc2 loop switched on while the Main loop plays joins the step Main is at, whatever
 // the moment within that step: on the player's timer (two ticks a step) and on an outside clock
-// (three clocks a step), its note at step 4 sounds in the step of the Main's note at step 4,
-// pass after pass, never a step ahead of it.
+// (three clocks a step), its note at step 4 strikes on the very tick or clock of the Main's note
+// at step 4, pass after pass, never a tick or clock ahead of it.
 TEST_F(LoopSync, AccAndAcc2SwitchedOnMidPlayJoinTheMainStep)
 {
     for (bool clock : {false, true})
@@ -627,13 +627,9 @@ TEST_F(LoopSync, AccAndAcc2SwitchedOnMidPlayJoinTheMainStep)
                 std::sort(loop.begin(), loop.end());
                 ASSERT_GE(main.size(), 2u);
                 ASSERT_EQ(loop.size(), main.size());
-                // Within Main's step (the loop's own clock may step a tick or clock before or
-                // after Main's), and so on every pass.
-                const int step = clock ? 3 : 2;
-                for (size_t i = 0; i < main.size(); ++i) {
-                    EXPECT_LT(std::abs(loop[i] - main[i]), step) << "pass " << i + 1;
-                    EXPECT_EQ(loop[i] - main[i], loop[0] - main[0]) << "pass " << i + 1;
-                }
+                // On the tick (or clock) of Main's note, pass after pass.
+                for (size_t i = 0; i < main.size(); ++i)
+                    EXPECT_EQ(loop[i], main[i]) << "pass " << i + 1;
                 mp->stopstoreplayClick(nullptr);
                 if (clock)
                     Form1->DefainClick(nullptr);
