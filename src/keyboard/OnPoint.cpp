@@ -253,7 +253,7 @@ struct Step {
         Pointer &p = s.ptr[k];
         const Boxes &b = in.b;
         const int ch = pointerchan(in, k);
-        // The key a click left the pointer standing on: a click is no arrival, nothing sounds.
+        // The key a click left the pointer resting on: a click is no arrival, nothing sounds.
         const bool silent = p.parked != 0 && p.parked == p.note;
         const bool recorded = !b.melodic && !b.lp && in.recording && !silent;
         if (recorded) {

@@ -31,7 +31,7 @@ struct Pointer {
     // took its note-on as, 0 when it took none.
     int16_t held = 0, heldpc = 0, heldrec = 0;
     uint8_t heldch = 0;
-    // Raw note of the key a click on the keys left it standing on: that key stays silent
+    // Raw note of the key a click on the keys left it resting on: that key stays silent
     // until the pointer reaches another note. 0: none.
     int16_t parked = 0;
 };
@@ -225,7 +225,7 @@ struct Sink {
 void move(OnPointState &s, const MoveIn &in, Sink &out, int X, int Y);
 
 // Every pointer ends the note it sounds: the real pointer has left the keys, or a click on
-// them ended. A click at (X, Y) over the keys also leaves each pointer standing silent on the
+// them ended. A click at (X, Y) over the keys also leaves each pointer resting silent on the
 // key under it (none: X, Y off the keys).
 void letgo(OnPointState &s, const MoveIn &in, Sink &out);
 void park(OnPointState &s, const MoveIn &in, int X, int Y);
