@@ -192,6 +192,6 @@ void TLayoutForm::undopitchbend()
 
 void TLayoutForm::midiOutReset()
 {
-    if (FMIDIPortOk && FMIDIPort != 0)
+    if (FMIDIPortOk && FMIDIPort != 0 && resetHolds == 0)
         midiBackend().resetOutput(FMIDIPort);
 }

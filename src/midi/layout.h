@@ -52,8 +52,9 @@ public:
     void pitchbend(int pch1, int pch2, int Chan);
     void undopitchbend();
     // All notes off on the held port: every channel's sounding notes released, sustain and
-    // notes off. Does nothing while no port is open.
+    // notes off. Does nothing while no port is open, nor while a reset hold stands.
     void midiOutReset();
+    int resetHolds = 0;  // PortResetHold objects alive
     // Resets and closes the port (program end).
     void closePort();
 
@@ -70,3 +71,22 @@ private:
     bool sendShort(int status, int data1, int data2);  // false: not sent
 };
 extern TLayoutForm *LayoutForm;
+
+// While one stands, the port resets that handlers ask for are dropped: a command that ends with
+// a reset of its own (Stop) silences the port once, not once per control it puts back.
+class PortResetHold {
+public:
+    PortResetHold() { ++LayoutForm->resetHolds; }
+    ~PortResetHold() { release(); }
+    PortResetHold(const PortResetHold &) = delete;
+    PortResetHold &operator=(const PortResetHold &) = delete;
+    void release()
+    {
+        if (held_)
+            --LayoutForm->resetHolds;
+        held_ = false;
+    }
+
+private:
+    bool held_ = true;
+};

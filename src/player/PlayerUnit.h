@@ -801,7 +801,7 @@ public:
     static bool assemblyusebuttag();
     static int16_t assemblybuttag();
     int32_t stpv = 0, laststartspin = 0;
-    bool stopping = false;  // Stop unchecks the MIDI-in boxes; its own transport silences the port
+    bool stopping = false;  // Stop unchecks the MIDI-in boxes: they then neither sweep nor reset
     pcset repmain = 0;
     // ---- arpeggiator clocking
     // The arpeggiator block of the clock tick (after the counter wraps): Main Dice Time, the

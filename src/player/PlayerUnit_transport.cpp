@@ -281,6 +281,9 @@ void Tmidiplayer::stopkeyboardedits()
 
 void Tmidiplayer::stopstoreplayClick(TObject *Sender)
 {
+    // The controls put back below silence nothing themselves: the transport at the end resets
+    // the port once.
+    PortResetHold hold;
     // Selection and section display.
     if (secdancemid && mainsfvtmp > 0)
         mainsfv = mainsfvtmp;
@@ -300,7 +303,7 @@ void Tmidiplayer::stopstoreplayClick(TObject *Sender)
     // Boxes.
     clip->setChecked(false);
     clip->setEnabled(true);
-    stopping = true;  // the port is reset once, by the transport below
+    stopping = true;  // nor do these boxes sweep the keyboard's notes
     for (TCheckBox *b : {miplyr, miacc, ChanRepeat, chanrepeat2, RepClick, StayAtLp, Silence, mutechan2})
         b->setChecked(false);
     stopping = false;
@@ -391,6 +394,7 @@ void Tmidiplayer::stopstoreplayClick(TObject *Sender)
     // Transport.
     playpause = msustain = storeplay = false;
     tmpospin->setValue(0);
+    hold.release();
     StopClick(Sender);
     stopsilenced = LayoutForm->noteOnsSent;
 }
@@ -401,6 +405,7 @@ void Tmidiplayer::stopstoreplayMouseUp(TObject *, TMouseButton Button, TShiftSta
         ArpForm->Close();
         return;
     }
+    PortResetHold hold;
     expand->setChecked(false);
     expand->setCaption("Expand");
     snapupdn->setVisible(false);
@@ -419,6 +424,7 @@ void Tmidiplayer::stopstoreplayMouseUp(TObject *, TMouseButton Button, TShiftSta
     pianoroll->keep->setChecked(false);
     // The click before this release has just silenced the port: again only when a note has
     // started since.
+    hold.release();
     if (stopsilenced != LayoutForm->noteOnsSent)
         resetoutput();
     stopsilenced.reset();

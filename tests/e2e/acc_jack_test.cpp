@@ -14,6 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMouseEvent>
+#include <QWidget>
+
+#include <array>
 #include <chrono>
 #include <thread>
 
@@ -27,6 +32,9 @@ protected:
         storeplay = false;
         if (mp->msustain)
             mp->playsustClick();
+        mp->ntrlon = false;
+        for (TCheckBox *b : {mp->chanrepeat2, mp->StayAtLp})
+            b->setChecked(false);
         voiceinfo->mixchns2 = 0;
         mainst = mp->mf12st;
         freelist(list);
@@ -106,6 +114,96 @@ TEST_F(AccOnJack, DiffChansAccSoundsOnItsOwnChannelAtItsStepSpacing)
             ok = accnotes[i + 1] == (accnotes[i] == 64 ? 61 : accnotes[i] + 1);
         if (!ok)
             why = "the Acc notes came on the wrong channel or out of order";
+    }
+    EXPECT_TRUE(ok) << why;
+}
+
+// Stop pressed with the mouse while Main, Acc and Acc2 play, with "Acc Pulse" and "Stay At/Slice"
+// ticked (each resets the port when unticked): the listener hears one reset, a sustain-off and
+// all-notes-off on each channel, and every note it heard struck ends.
+TEST_F(AccOnJack, StopWhileAccAndAcc2PlayResetsTheWireOnce)
+{
+    bool ok = false;
+    std::string why;
+    for (int attempt = 1; attempt <= Attempts && !ok; ++attempt) {
+        Listener listener(unique("qv-accstop-dump") + "-" + std::to_string(attempt));
+        ASSERT_TRUE(routeOutputTo(listener));
+        loop();
+        mp->Timer1->setEnabled(false);
+        mp->Timer1->setInterval(10);
+        mp->mtimercnt = 0;
+        mp->lastsftim = 0;
+        storeplay = true;
+        mp->contplayClick(nullptr);  // "Diff. Chans"
+        mp->contplayMouseUp(nullptr, mbLeft, TShiftState{}, 0, 0);
+        voiceinfo->mixchns2 = mp->chans2used;
+        mp->playsust->Click();
+        mp->playsustMouseUp(mp->playsust, mbLeft, TShiftState{}, 0, 0);
+        mp->ntrlstore->Click();  // Acc2 "S"
+        mp->ntrlstoreMouseUp(mp->ntrlstore, mbLeft, TShiftState{}, 0, 0);
+        mp->ntrlplay->Click();
+        mp->ntrlplayMouseUp(mp->ntrlplay, mbLeft, TShiftState{}, 0, 0);
+        ASSERT_TRUE(mp->msustain && mp->ntrlon);
+        for (TCheckBox *b : {mp->chanrepeat2, mp->StayAtLp})
+            b->Click();
+        mp->Timer1->setEnabled(true);
+        runFor(std::chrono::milliseconds(400));
+        mp->Show();
+        // A marker on the wire (the bends centred): the resets after it are Stop's; ticking
+        // the boxes above reset the port too.
+        LayoutForm->undopitchbend();
+        QWidget *w = mp->stopstoreplay->widget();
+        const QPoint at = w->rect().center();
+        for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(t, QPointF(at), QPointF(w->mapToGlobal(at)), Qt::LeftButton,
+                          t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(w, &e);
+        }
+        runFor(std::chrono::milliseconds(300));
+        mp->Timer1->setEnabled(false);
+        const std::vector<Bytes> got = listener.stopAndRead();
+        std::array<int, 16> resets{};  // after the marker
+        std::array<std::array<int, 128>, 16> sounding{};
+        int notes = 0, late = 0;
+        bool stopped = false;
+        for (const Bytes &b : got) {
+            if (b.size() != 3)
+                continue;
+            const int c = b[0] & 0x0F, kind = b[0] & 0xF0;
+            if (kind == 0xE0 && c == 15)
+                stopped = true;
+            if (kind == 0x90 && b[2] > 0) {
+                ++sounding[c][b[1]];
+                ++notes;
+                late += resets[c] > 0;
+            } else if ((kind == 0x80 || kind == 0x90) && sounding[c][b[1]] > 0) {
+                --sounding[c][b[1]];
+            } else if (kind == 0xB0 && b[1] == 123) {
+                resets[c] += stopped;
+                sounding[c].fill(0);
+            }
+        }
+        why.clear();
+        if (late > 0)
+            why = std::to_string(late) + " notes struck after Stop's reset;";
+        if (notes < 4 || !stopped) {
+            why = "too few notes heard: " + std::to_string(notes);
+            continue;
+        }
+        bool lost = false;
+        for (int c = 0; c < 16; ++c) {
+            if (resets[c] > 1)
+                why += " channel " + std::to_string(c + 1) + " reset " + std::to_string(resets[c]) + " times;";
+            lost = lost || resets[c] == 0;
+            for (int n = 0; n < 128 && resets[c] > 0; ++n)
+                if (sounding[c][n] > 0)
+                    why += " note " + std::to_string(n) + " rings on channel " + std::to_string(c + 1) + ";";
+        }
+        if (!why.empty())
+            break;  // a note after the reset or a second one is the program's, not a lost message
+        ok = !lost;
+        if (!ok)
+            why = "a channel's reset was not heard";
     }
     EXPECT_TRUE(ok) << why;
 }

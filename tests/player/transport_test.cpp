@@ -13,9 +13,12 @@
 #include "keyboard/KbBlue.h"
 #include "keyboard/OnPointControls.h"
 #include "mainwindow/Instrument.h"
+#include "editors/pianorollUnit.h"
+#include "midi/layout.h"
 
 #include <QTemporaryDir>
 #include <fstream>
+#include <functional>
 
 namespace {
 
@@ -724,6 +727,64 @@ TEST_F(Transport, StopPressResetsThePortOnce)
         const auto got = sent();
         EXPECT_EQ(std::count(got.begin(), got.end(), Bytes{0xB0, 123, 0}), c.resets);
     }
+}
+
+// A press of "Stop" while Main, Acc and Acc2 play silences the port once, whichever of the
+// controls it puts back would reset the port on its own ("Stay At/Slice", "Acc Pulse",
+// "Select Filtered", the Grid's "Loop Select", a time shift the release takes back); nothing
+// starts after that reset, and outside Stop each control resets as before.
+TEST_F(Transport, StopPressResetsOnceWhateverItPutsBack)
+{
+    struct Case {
+        const char *what;
+        std::function<void()> set;
+    };
+    const Case cases[] = {
+        {"nothing more", [] {}},
+        {"Stay At/Slice", [this] { mp->StayAtLp->Click(); }},
+        {"Acc Pulse", [this] { mp->chanrepeat2->Click(); }},
+        {"Select Filtered", [this] { mp->SelectFiltered->Click(); }},
+        {"Loop Select", [] { pianoroll->loopselect->Click(); }},
+        {"a time shift", [this] { mp->timesftSpin->setValue(2); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        putslot(2, {{1, 60, true}, {1, 64, true, 2}, {20, 60, false}, {20, 64, false, 2}}, 48);
+        mp->playbuts[2]->Click();
+        mp->playstored1MouseUp(mp->playbuts[2], mbLeft, {}, 0, 0);
+        mp->dotimer = true;
+        tick(3);
+        // Acc from Main's channels ("Diff. Chans", "On"), Acc2 stored from Main ("S", "On").
+        mp->contplayClick(nullptr);
+        mp->contplayMouseUp(nullptr, mbLeft, {}, 0, 0);
+        mp->playsust->Click();
+        mp->playsustMouseUp(mp->playsust, mbLeft, {}, 0, 0);
+        mp->ntrlstore->Click();
+        mp->ntrlstoreMouseUp(mp->ntrlstore, mbLeft, {}, 0, 0);
+        mp->ntrlplay->Click();
+        mp->ntrlplayMouseUp(mp->ntrlplay, mbLeft, {}, 0, 0);
+        ASSERT_TRUE(mp->msustain && mp->ntrlon);
+        c.set();
+        mp->dotimer = true;
+        tick(3);
+        mem->clearSent();
+        mp->stopstoreplay->doMouseDown(mbLeft, {}, 5, 5);
+        mp->stopstoreplay->Click();
+        mp->stopstoreplay->doMouseUp(mbLeft, {}, 5, 5);
+        EXPECT_EQ(mem->resetCount(), 1);
+        const auto got = sent();
+        EXPECT_EQ(std::count(got.begin(), got.end(), Bytes{0xB0, 123, 0}), 1);
+        const auto reset = std::find(got.begin(), got.end(), Bytes{0xB0, 123, 0});
+        EXPECT_TRUE(std::none_of(reset, got.end(), [](const Bytes &b) { return (b[0] & 0xF0) == 0x90 && b[2] > 0; }))
+            << "a note started after the reset";
+        EXPECT_EQ(LayoutForm->resetHolds, 0);
+        tick(3);
+    }
+    // Outside Stop the box silences on its own.
+    mp->StayAtLp->setChecked(true);
+    mem->clearSent();
+    mp->StayAtLp->setChecked(false);
+    EXPECT_EQ(mem->resetCount(), 1);
 }
 
 // What "Stop" leaves: "Expand" unticked and captioned, the snap label hidden with "Snap Off",
