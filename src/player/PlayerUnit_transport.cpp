@@ -793,7 +793,9 @@ void Tmidiplayer::playstored1MouseUp(TObject *Sender, TMouseButton Button, TShif
         chansused = 0;
         repmain = 0;
         int16_t tmpnum = 0;
+        bool drums = false;  // the loop sounds channel 10
         for (midifpointer c = mainst; c && c->link; c = c->link) {
+            drums = drums || (c->midion && c->miditime <= mainloop && c->midichan == 10 && c->midinum > 10);
             c->midioct = c->midichan;
             if (c->midinum != 0)
                 tmpnum = c->midinum;
@@ -820,7 +822,9 @@ void Tmidiplayer::playstored1MouseUp(TObject *Sender, TMouseButton Button, TShif
             chanset = chansused & ~(1u << 10);
         allmain = chansused;
         if (!voiceinfo->Showing()) {
-            voiceinfo->mixchns = chansused;
+            // The hidden Mix's row (read by the Repeat Count) takes what the loop sounds, the
+            // drums as well: chansused leaves channel 10 out.
+            voiceinfo->mixchns = chansused | (drums ? chanset32{1} << 10 : 0);
             chansused2 = chansused;
             voiceinfo->mixchns2 = chans2used;
         } else {

@@ -2,9 +2,11 @@
 // mouse and key handlers of the store and play buttons.
 #include "SlotFixture.h"
 #include "arps/Arp.h"
+#include "player/RepeatCountUnit.h"
 #include "../controls/Helpers.h"
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -173,6 +175,40 @@ TEST_F(Play, StopEndsARunningRealTimeStore)
     EXPECT_FALSE(mp->realing);
     // The note held at Stop is released where the take ends.
     EXPECT_EQ(events(mp->slothead(3)), (std::vector<Ev>{{2, 60, true}, {6, 60, false, 1, 0}}));
+}
+
+// A slot started with the Mix never opened ("Mute Blue Channels" as at start): the Repeat Count
+// started from it keeps the drums, as normal play does; the Mix row shows channel 10 on.
+TEST_F(Play, ARepeatCountFromASlotKeepsItsDrums)
+{
+    voiceinfo->Hide();
+    ASSERT_TRUE(voiceinfo->mutev->Checked());
+    putslot(2, {{4, 60, true}, {4, 36, true, 10}, {6, 60, false}, {6, 36, false, 10}, {12, 62, true},
+                {12, 38, true, 10}, {14, 62, false}, {14, 38, false, 10}},
+            16);
+    mp->playbuts[2]->Click();
+    mp->playstored1MouseUp(mp->playbuts[2], mbLeft, {}, 0, 0);
+    mp->dotimer = true;
+    EXPECT_EQ(voiceinfo->mixchns, chanset32{(1u << 1) | (1u << 10)});
+    auto struck = [this](int ticks) {
+        mem->clearSent();
+        tick(ticks);
+        std::array<int, 2> n{};  // drums, the rest
+        for (const Bytes &b : sent())
+            if ((b[0] & 0xF0) == 0x90 && b[2] > 0)
+                ++n[(b[0] & 0x0F) == 9 ? 0 : 1];
+        return n;
+    };
+    const auto normal = struck(40);
+    EXPECT_EQ(normal[0], normal[1]) << "normal play";
+    mp->playcnt2->setCaption("4");
+    rcunit(*mp).PauseRepeat1Click(nullptr);
+    ASSERT_TRUE(mp->repeatbool);
+    const auto counted = struck(60);
+    EXPECT_GT(counted[1], 0);
+    EXPECT_EQ(counted[0], counted[1]) << "the Repeat Count";
+    rcunit(*mp).offrcClick(nullptr);
+    mp->stopstoreplay->Click();
 }
 
 // ---------------------------------------------------------------- Clip Mode
