@@ -89,7 +89,11 @@ TEST(OutputSender, RefusedOrHalfTakenSendsGoOutOnceInOrder)
     for (const Case &c : cases) {
         auto sink = std::make_shared<ScriptedSink>();
         sink->policy = c.policy;
-        OutputSender s(sink, fast());
+        // The sink refuses briefly: however slowly this machine runs the retries, the sender
+        // must not take it as gone.
+        SenderTiming t;
+        t.retryFor = 60s;
+        OutputSender s(sink, t);
         ASSERT_TRUE(s.push(chord.data(), chord.size())) << c.name;
         settle(s);
         EXPECT_EQ(sink->wire(), chord) << c.name;
@@ -102,16 +106,33 @@ TEST(OutputSender, RefusedOrHalfTakenSendsGoOutOnceInOrder)
 TEST(OutputSender, SinkBackAfterALongRefusalReleasesWhatStillSounds)
 {
     auto sink = std::make_shared<ScriptedSink>();
+    using Clock = std::chrono::steady_clock;
     std::atomic<bool> away{false};
-    sink->policy = [&away](size_t n, int) { return away.load() ? 0 : n; };
-    OutputSender s(sink, fast());
+    // The times of the second refused offer and of the latest one.
+    std::atomic<int> refusals{0};
+    std::atomic<Clock::time_point> second{}, latest{};
+    sink->policy = [&](size_t n, int) -> size_t {
+        if (!away.load())
+            return n;
+        const auto now = Clock::now();
+        if (++refusals == 2)
+            second = now;
+        latest = now;
+        return 0;
+    };
+    const SenderTiming t = fast();
+    OutputSender s(sink, t);
     push(s, {on(1, 60), on(1, 67)});
     settle(s);
     away = true;
     push(s, {on(1, 64)});
     push(s, {off(1, 60)});
     push(s, {off(1, 64)});
-    std::this_thread::sleep_for(300ms); // three times as long as the sender waits
+    // Away until the sender has been refused for longer than it waits, as it sees it: its wait
+    // starts no later than the second refused offer.
+    const auto limit = Clock::now() + 10s;
+    while (!(refusals.load() > 2 && latest.load() - second.load() >= t.retryFor) && Clock::now() < limit)
+        std::this_thread::sleep_for(1ms);
     away = false;
     settle(s);
     EXPECT_EQ(sink->wire(), (Msgs{on(1, 60), on(1, 67), off(1, 60), off(1, 67)}));
