@@ -8,6 +8,8 @@
 #include "mainwindow/MainInputs.h"
 #include "midi/MidiIn.h"
 #include "midi/layout.h"
+#include "mididevice/MidiMessage.h"
+#include "mididevice/OutputSender.h"
 #include "mididevice/RtMidiBackend.h"
 #include "fretboard/Guitgraph.h"
 #include "player/PlayerClock.h"
@@ -38,34 +40,31 @@ public:
     int outputCount() override { return in->outputCount(); }
     int outputCaps(int d, MidiCaps &c) override { return in->outputCaps(d, c); }
     int openOutput(int d, MidiHandle &h) override { return in->openOutput(d, h); }
-    // Noted as the wire carries it: no note-off for a note that is not sounding, and the reset's
-    // note-offs and controllers, which the port sends itself.
+    // Noted as the wire carries it, through the port's and the sender's own note records: no
+    // note-off for a note that is not sounding (an all-notes-off controller ends its channel's
+    // notes), and the reset's note-offs and controllers, which the port sends itself.
     int sendShort(MidiHandle h, uint32_t m) override
     {
-        const uint8_t kind = m & 0xF0, chan = m & 0x0F, note = (m >> 8) & 0x7F, vel = (m >> 16) & 0x7F;
-        if (kind == 0x90 && vel > 0) {
-            sounding[chan][note] = true;
-        } else if (kind == 0x80 || kind == 0x90) {
-            if (!sounding[chan][note])
-                return in->sendShort(h, m);
-            sounding[chan][note] = false;
+        const int err = in->sendShort(h, m);
+        uint8_t bytes[3];
+        const int length = unpackShortMessage(m, bytes);
+        if (err == 0 && length > 0) {
+            port.apply(bytes, length);
+            note(m);
         }
-        sent.push_back({Clock::now(), m});
-        return in->sendShort(h, m);
+        return err;
     }
     int resetOutput(MidiHandle h) override
     {
-        const auto now = Clock::now();
-        for (uint32_t c = 0; c < 16; ++c) {
-            for (uint32_t n = 0; n < 128; ++n)
-                if (sounding[c][n]) {
-                    sent.push_back({now, 0x80 | c | (n << 8)});
-                    sounding[c][n] = false;
-                }
-            sent.push_back({now, 0xB0 | c | (64 << 8)});
-            sent.push_back({now, 0xB0 | c | (123 << 8)});
+        std::vector<uint32_t> reset;
+        port.appendReset(reset);
+        const int err = in->resetOutput(h);
+        if (err == 0) {
+            for (uint32_t m : reset)
+                note(m);
+            port.clear();
         }
-        return in->resetOutput(h);
+        return err;
     }
     int closeOutput(MidiHandle h) override { return in->closeOutput(h); }
     int inputCount() override { return in->inputCount(); }
@@ -81,8 +80,15 @@ public:
     std::string errorText(int e) const override { return in->errorText(e); }
 
 private:
+    void note(uint32_t m)
+    {
+        uint8_t bytes[3];
+        if (wire.wanted(bytes, unpackShortMessage(m, bytes)))
+            sent.push_back({Clock::now(), m});
+    }
     std::unique_ptr<MidiBackend> in;
-    bool sounding[16][128] = {};
+    SoundingNotes port;
+    WireNotes wire;
 };
 
 inline SendLog *sendLog = nullptr;
