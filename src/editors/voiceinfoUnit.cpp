@@ -1185,6 +1185,9 @@ void Tvoiceinfo::voiceinfookClick(TObject *)
         Tzmidiplayer *z = zmidiplayer;
         const mix::Used u = mix::usedchannels(mainst, mainloop, false);
         z->chansused = u.chans;
+        // The loop's mute reads the used channels as the Mix last set them: without them no
+        // blue channel but 10 would be left out.
+        z->chansused2 = u.chans;
         mix::p2porig(mainst, mainloop, midiplayer->porig);
         z->chanset = u.chans & ~bit(10);
         for (int c = 1; c <= 16; ++c)
@@ -1238,7 +1241,7 @@ void Tvoiceinfo::voiceinfookMouseUp(TMouseButton Button)
     const chanset32 used = mix::usedchannels(mainst, mainloop, false).chans;
     if (p2active) {
         Tzmidiplayer *z = zmidiplayer;
-        z->chansused = used;
+        z->chansused = z->chansused2 = used;
         z->chanset = used & ~bit(10);
     } else {
         Tmidiplayer *p = midiplayer;
