@@ -1129,24 +1129,7 @@ void Tvoiceinfo::undov1Click(TObject *)
 {
     uncheckexpand();
     if (storeplay || playpause) {
-        const unsigned before = pianoroll->undo.restored;
         pianoroll->undoButClick();
-        if (moved.valid && pianoroll->undo.restored != before && pianoroll->undo.taken == moved.taken) {
-            // The notes of a channel move went back: so do its labels and sets. With "Redo"
-            // the copy now holds the moved notes, and the next Undo moves the labels again.
-            MoveLabels now = moved;
-            takemove(now);
-            const std::array<chanset32 *, 3> sets = movesets(moved.row);
-            const chanset32 mask = bit(moved.chans[0]) | bit(moved.chans[1]);
-            for (int k = 0; k < 2; ++k)
-                m.row(moved.row).colour[moved.chans[k]] = moved.colour[k];
-            for (size_t i = 0; i < sets.size(); ++i)
-                if (sets[i])
-                    *sets[i] = (*sets[i] & ~mask) | moved.bits[i];
-            if (midiplayer->redo->Checked())
-                moved = now;
-            paint();
-        }
         return;
     }
     for (int i = 1; i <= 6; ++i) {
@@ -1154,6 +1137,26 @@ void Tvoiceinfo::undov1Click(TObject *)
         if (w && w->Showing() && w->WindowState() == wsNormal)
             w->muteButt2();  // the chord the window held before the last list chord
     }
+}
+
+void Tvoiceinfo::copyrestored()
+{
+    // Only the copy the move took: a later copy holds notes the labels already show.
+    if (!moved.valid || pianoroll->undo.taken != moved.taken)
+        return;
+    // With "Redo" the copy now holds the moved notes, and the next Undo moves the labels again.
+    MoveLabels now = moved;
+    takemove(now);
+    const std::array<chanset32 *, 3> sets = movesets(moved.row);
+    const chanset32 mask = bit(moved.chans[0]) | bit(moved.chans[1]);
+    for (int k = 0; k < 2; ++k)
+        m.row(moved.row).colour[moved.chans[k]] = moved.colour[k];
+    for (size_t i = 0; i < sets.size(); ++i)
+        if (sets[i])
+            *sets[i] = (*sets[i] & ~mask) | moved.bits[i];
+    if (midiplayer->redo->Checked())
+        moved = now;
+    paint();
 }
 
 void Tvoiceinfo::undov1MouseDown(TMouseButton) { uncheckexpand(); }
