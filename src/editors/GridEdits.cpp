@@ -847,7 +847,6 @@ Undo::Step Undo::full(midifpointer head, int32_t &loop, const NoteOff &off, bool
     o.off = undonotes::played(off);
     s.r = edits::restore(head, copy_, o);
     s.done = true;
-    ++restored;
     if (loopnumbu != 0) {
         const uint16_t old = uint16_t(loop);
         loop = loopnumbu;

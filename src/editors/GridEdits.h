@@ -200,9 +200,9 @@ public:
     midifpointer source() const { return source_; }
     midifpointer copy() const { return copy_; }
     uint16_t loopnumbu = 0;
-    // Counts of copies taken and of full restores done: a caller that keeps its own state beside
-    // a copy tells by them whether the copy is still its own and whether a restore ran.
-    unsigned taken = 0, restored = 0;
+    // Copies taken: a caller that keeps its own state beside a copy tells by it whether the copy
+    // is still its own.
+    unsigned taken = 0;
 
     // The result of one undo step; refused when the copy is missing or of another list.
     struct Step {

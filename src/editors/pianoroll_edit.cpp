@@ -974,6 +974,7 @@ void Tpianoroll::undoB(bool chansonly)
     storeplay = false;
     const bool redo = p->redo->Checked();
     auto off = [](int n, int c) { LayoutForm->NoteOff(n, 0, c); };
+    bool whole = false;
     if (chansonly) {
         grid::Where w = where();
         w.from = gfromvar;
@@ -984,6 +985,7 @@ void Tpianoroll::undoB(bool chansonly)
         const grid::Undo::Step s = undo.full(chosenlist(), loop, off, redo);
         if (s.loopswapped)
             p->setloop(loop);
+        whole = s.done;
     }
     // Links are rebuilt, never copied.
     if (RadioGroup1->ItemIndex() == 0)
@@ -991,6 +993,9 @@ void Tpianoroll::undoB(bool chansonly)
     else if (RadioGroup1->ItemIndex() == 1)
         Form1->linkmmf1coffsust();
     storeplay = true;
+    // The Mix labels of a channel move follow its notes back, whichever Undo restored them.
+    if (whole)
+        voiceinfo->copyrestored();
 }
 
 void Tpianoroll::undoButClick()

@@ -1129,24 +1129,7 @@ void Tvoiceinfo::undov1Click(TObject *)
 {
     uncheckexpand();
     if (storeplay || playpause) {
-        const unsigned before = pianoroll->undo.restored;
         pianoroll->undoButClick();
-        if (moved.valid && pianoroll->undo.restored != before && pianoroll->undo.taken == moved.taken) {
-            // The notes of a channel move went back: so do its labels and sets. With "Redo"
-            // the copy now holds the moved notes, and the next Undo moves the labels again.
-            MoveLabels now = moved;
-            takemove(now);
-            const std::array<chanset32 *, 3> sets = movesets(moved.row);
-            const chanset32 mask = bit(moved.chans[0]) | bit(moved.chans[1]);
-            for (int k = 0; k < 2; ++k)
-                m.row(moved.row).colour[moved.chans[k]] = moved.colour[k];
-            for (size_t i = 0; i < sets.size(); ++i)
-                if (sets[i])
-                    *sets[i] = (*sets[i] & ~mask) | moved.bits[i];
-            if (midiplayer->redo->Checked())
-                moved = now;
-            paint();
-        }
         return;
     }
     for (int i = 1; i <= 6; ++i) {
@@ -1154,6 +1137,26 @@ void Tvoiceinfo::undov1Click(TObject *)
         if (w && w->Showing() && w->WindowState() == wsNormal)
             w->muteButt2();  // the chord the window held before the last list chord
     }
+}
+
+void Tvoiceinfo::copyrestored()
+{
+    // Only the copy the move took: a later copy holds notes the labels already show.
+    if (!moved.valid || pianoroll->undo.taken != moved.taken)
+        return;
+    // With "Redo" the copy now holds the moved notes, and the next Undo moves the labels again.
+    MoveLabels now = moved;
+    takemove(now);
+    const std::array<chanset32 *, 3> sets = movesets(moved.row);
+    const chanset32 mask = bit(moved.chans[0]) | bit(moved.chans[1]);
+    for (int k = 0; k < 2; ++k)
+        m.row(moved.row).colour[moved.chans[k]] = moved.colour[k];
+    for (size_t i = 0; i < sets.size(); ++i)
+        if (sets[i])
+            *sets[i] = (*sets[i] & ~mask) | moved.bits[i];
+    if (midiplayer->redo->Checked())
+        moved = now;
+    paint();
 }
 
 void Tvoiceinfo::undov1MouseDown(TMouseButton) { uncheckexpand(); }
@@ -1185,6 +1188,9 @@ void Tvoiceinfo::voiceinfookClick(TObject *)
         Tzmidiplayer *z = zmidiplayer;
         const mix::Used u = mix::usedchannels(mainst, mainloop, false);
         z->chansused = u.chans;
+        // The loop's mute reads the used channels as the Mix last set them: without them no
+        // blue channel but 10 would be left out.
+        z->chansused2 = u.chans;
         mix::p2porig(mainst, mainloop, midiplayer->porig);
         z->chanset = u.chans & ~bit(10);
         for (int c = 1; c <= 16; ++c)
@@ -1238,7 +1244,7 @@ void Tvoiceinfo::voiceinfookMouseUp(TMouseButton Button)
     const chanset32 used = mix::usedchannels(mainst, mainloop, false).chans;
     if (p2active) {
         Tzmidiplayer *z = zmidiplayer;
-        z->chansused = used;
+        z->chansused = z->chansused2 = used;
         z->chanset = used & ~bit(10);
     } else {
         Tmidiplayer *p = midiplayer;

@@ -102,6 +102,9 @@ public:
     void undov1Click(TObject *Sender);
     void undov1MouseDown(TMouseButton Button);
     void undov1MouseUp(TMouseButton Button);
+    // The Grid wrote its undo copy back over the whole list (the Mix's Undo, the Grid's own, a
+    // keyboard undo): a channel move that copy was taken for goes back on the labels and sets.
+    void copyrestored();
 
     // Reset, mute, pause, delete
     void voiceinfookClick(TObject *Sender);

@@ -81,6 +81,8 @@ void Tzmidiplayer::Timer2Timer(TObject *Sender)
                 miditextform->appendrow(r);
             }
             LayoutForm->NoteOff(n->midinum, 0, n->midichan);
+            if (n->midichan >= 1 && n->midichan <= 16)
+                chanon[n->midichan].remove(n->midinum);
         }
         if (!miplyr)
             playstored();
@@ -213,6 +215,9 @@ void Tzmidiplayer::playstored()
         } else if (!n.midion && newpos && n.miditime == mtimercnt) {
             recordrow(n.vol, n.midinote, n.midioct, n.midinum, false, ch);
             sendoff(n.midinum, ch);
+            // Ended: a Mix mute or a Stay-At wrap sends it no second note-off.
+            if (ch >= 1 && ch <= 16)
+                chanon[ch].remove(n.midinum);
         }
     }
     // 5. Wrap at the loop end.

@@ -5,6 +5,7 @@
 
 #include "arps/Arp.h"
 #include "editors/Slicers.h"
+#include "editors/pianorollUnit.h"
 #include "editors/sounding.h"
 #include "editors/voiceinfoUnit.h"
 #include "player/ChanMerge.h"
@@ -771,40 +772,61 @@ TEST_F(MixTest, MutingASoundingChannelEndsEveryNoteItSounds)
             }
 }
 
-// Undo after a channel move puts the notes back and the labels with them; with "Redo" the
-// next Undo moves both again. A pass later the channel the labels show on is the one heard.
+// Undo after a channel move puts the notes back and the labels and sets with them, whether it
+// is the Mix window's Undo or the Grid's own; with "Redo" the next Undo moves both again. A
+// pass later the channel the labels show on is the one heard.
 TEST_F(MixTest, UndoAfterAMoveBringsBackTheLabels)
 {
-    for (bool redo : {false, true}) {
-        SCOPED_TRACE(redo ? "Redo" : "Undo");
-        freelist(mp->mf12st);
-        mp->mf12st = newlist();
-        playThree();
-        mp->redo->setChecked(redo);
-        vi->labelMouseDown(mix::mainrow, 1, mbRight, 0);
-        vi->labelMouseUp(mix::mainrow);
-        vi->mainClick(7);
-        ASSERT_EQ(chansOf(60), (std::vector<int>{7, 7}));
-        ASSERT_EQ(colour(mix::mainrow, 7), Colour::yellow);
-        vi->undov1Click(nullptr);
-        EXPECT_EQ(chansOf(60), (std::vector<int>{1, 1}));
-        EXPECT_EQ(colour(mix::mainrow, 1), Colour::yellow);
-        EXPECT_EQ(colour(mix::mainrow, 7), Colour::gray);
-        mp->mtimercnt = 0;
-        mem->clearSent();
-        tick(34);
-        bool heard1 = false;
-        for (const Bytes &b : sent())
-            heard1 = heard1 || b == on(1, 60, 100);
-        EXPECT_TRUE(heard1) << "the channel put back sounds";
-        if (redo) {
-            vi->undov1Click(nullptr);
-            EXPECT_EQ(chansOf(60), (std::vector<int>{7, 7}));
-            EXPECT_EQ(colour(mix::mainrow, 7), Colour::yellow);
-            EXPECT_EQ(colour(mix::mainrow, 1), Colour::gray);
-            EXPECT_TRUE(chanHas(vi->mixchns, 7) && !chanHas(vi->mixchns, 1));
+    struct Command {
+        const char *name;
+        std::function<void()> undo;
+    };
+    const Command commands[] = {{"the Mix's Undo", [this] { vi->undov1Click(nullptr); }},
+                                {"the Grid's Undo", [] { pianoroll->undoBut->Click(); }}};
+    struct Sets {
+        chanset32 mix, chanset, used2;
+        bool operator==(const Sets &) const = default;
+    };
+    auto sets = [&] {
+        const chanset32 both = (1u << 1) | (1u << 7);
+        return Sets{vi->mixchns & both, mp->chanset & both, mp->chansused2 & both};
+    };
+    vi->selchans->setChecked(true);
+    for (const Command &c : commands)
+        for (bool redo : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.name << (redo ? " with Redo" : ""));
+            freelist(mp->mf12st);
+            mp->mf12st = newlist();
+            playThree();
+            mp->redo->setChecked(redo);
+            const Sets unmoved = sets();
+            vi->labelMouseDown(mix::mainrow, 1, mbRight, 0);
+            vi->labelMouseUp(mix::mainrow);
+            vi->mainClick(7);
+            ASSERT_EQ(chansOf(60), (std::vector<int>{7, 7}));
+            ASSERT_EQ(colour(mix::mainrow, 7), Colour::yellow);
+            const Sets moved = sets();
+            ASSERT_NE(moved, unmoved);
+            c.undo();
+            EXPECT_EQ(chansOf(60), (std::vector<int>{1, 1}));
+            EXPECT_EQ(colour(mix::mainrow, 1), Colour::yellow);
+            EXPECT_EQ(colour(mix::mainrow, 7), Colour::gray);
+            EXPECT_TRUE(sets() == unmoved) << "the sets as before the move";
+            mp->mtimercnt = 0;
+            mem->clearSent();
+            tick(34);
+            bool heard1 = false;
+            for (const Bytes &b : sent())
+                heard1 = heard1 || b == on(1, 60, 100);
+            EXPECT_TRUE(heard1) << "the channel put back sounds";
+            if (redo) {
+                c.undo();
+                EXPECT_EQ(chansOf(60), (std::vector<int>{7, 7}));
+                EXPECT_EQ(colour(mix::mainrow, 7), Colour::yellow);
+                EXPECT_EQ(colour(mix::mainrow, 1), Colour::gray);
+                EXPECT_TRUE(sets() == moved) << "the sets as after the move";
+            }
         }
-    }
     mp->redo->setChecked(false);
 }
 

@@ -25,8 +25,8 @@ TEST_F(P2Loop, PositionsZeroToLoopLengthEachEventOnceAtDivisorTwo)
     const Ticks got = run({{0, 60, true}, {2, 60, false}, {3, 62, true}, {4, 62, false}, {5, 64, true}}, 4, 11);
     const Ticks want = {{on(1, 60, 90)}, {}, {}, {}, {off(1, 60)}, {}, {on(1, 62, 90)}, {}, {off(1, 62)}, {}, {on(1, 60, 90)}};
     EXPECT_EQ(got, want);
-    EXPECT_TRUE(chanon[1].has(60));
-    EXPECT_TRUE(chanon[1].has(62));
+    EXPECT_TRUE(chanon[1].has(60));   // struck again at the new pass
+    EXPECT_FALSE(chanon[1].has(62));  // ended by its note-off
     EXPECT_FALSE(chanon[1].has(64));  // beyond the loop: never played
 }
 
@@ -60,9 +60,12 @@ TEST_F(P2Loop, RoutingAndNoteRange)
 TEST_F(P2Loop, MidiInputChannelsSendNoNoteOnsButTheirNoteOffs)
 {
     mp->midiinchans = 1u << 2;
-    const Ticks got = run({{0, 60, true, 2}, {0, 64, true, 3}, {1, 60, false, 2}}, 4, 3);
-    EXPECT_EQ(got, (Ticks{{on(3, 64, 90)}, {}, {off(2, 60)}}));
+    Ticks got = run({{0, 60, true, 2}, {0, 64, true, 3}, {1, 60, false, 2}}, 4, 1);
     EXPECT_TRUE(chanon[2].has(60));  // still marked sounding
+    for (const auto &t : p2ticks(2))
+        got.push_back(t);
+    EXPECT_EQ(got, (Ticks{{on(3, 64, 90)}, {}, {off(2, 60)}}));
+    EXPECT_FALSE(chanon[2].has(60));  // its note-off ends the mark
     EXPECT_TRUE(chanon[3].has(64));
 }
 
