@@ -551,7 +551,7 @@ void Tvoiceinfo::sendoffs(int ch, bool record)
     }
 }
 
-void Tvoiceinfo::releasesounding(RowId row, int ch, bool swept)
+void Tvoiceinfo::releasesounding(RowId row, int ch, bool swept, bool keepswept)
 {
     if (ch < 1 || ch > 16)
         return;
@@ -560,13 +560,23 @@ void Tvoiceinfo::releasesounding(RowId row, int ch, bool swept)
     noteset &sounding = row == mix::mainrow ? chanon[ch] : row == mix::accrow ? p->accheld.on[ch] : p->acc2held.on[ch];
     // A muted channel's stored note-offs are skipped, so whatever it sounds ends now; the
     // output sweep covers notes 20..120 of every channel but 10.
+    noteset left;
     sounding.each([&](int note) {
-        if (swept && ch != 10 && note >= 20 && note <= 120)
+        if (swept && ch != 10 && note >= 20 && note <= 120) {
+            left.add(note);
             return;
+        }
         noteoff(note, 0, ch);
         recordrow(0, mix::classof(LayoutForm->plonums, note), 1, note, false, ch);
     });
-    sounding.clear();
+    sounding = keepswept ? left : noteset{};
+}
+
+void Tvoiceinfo::releaseunswept()
+{
+    for (RowId row : {mix::mainrow, mix::accrow, mix::acc2row})
+        for (int ch = 1; ch <= 16; ++ch)
+            releasesounding(row, ch, true, true);
 }
 
 void Tvoiceinfo::selchnsblue(int ch)

@@ -105,6 +105,13 @@ public:
     // The Grid wrote its undo copy back over the whole list (the Mix's Undo, the Grid's own, a
     // keyboard undo): a channel move that copy was taken for goes back on the labels and sets.
     void copyrestored();
+    // Ends the notes the row's stored loop sounds on channel ch; swept: the output sweep
+    // follows and ends notes 20..120 of channels other than 10, whose marks stay with keepswept
+    // (for a release that runs before the sweep).
+    void releasesounding(mix::RowId row, int ch, bool swept, bool keepswept = false);
+    // What the Main, Acc and Acc2 loops sound that the output sweep will not end (channel 10,
+    // notes outside 20..120) ends now; the other marks stay.
+    void releaseunswept();
 
     // Reset, mute, pause, delete
     void voiceinfookClick(TObject *Sender);
@@ -170,9 +177,6 @@ private:
     void accgroove(int offch = 0);  // offch: the Acc channel turned blue, ended too
     void rangeprelude();
     void sendoffs(int ch, bool rec);
-    // Ends the notes the row's stored loop sounds on channel ch; swept: the output sweep
-    // follows and ends notes 20..120 of channels other than 10.
-    void releasesounding(mix::RowId row, int ch, bool swept);
     void assemblycell(int c, const char *text);
     std::string rangecaption() const { return filterlab->Caption(); }
 };

@@ -372,8 +372,13 @@ void Tzmidiplayer::stopstoreplayClick(TObject *Sender)
         PianoGraph->chnopt[c] = 20;
     pianoroll->StayAt1->setChecked(false);
     pianoroll->Mute1->setChecked(false);
-    if (miditextform->recording())
+    // The sweep below ends notes 20..120 of every channel but 10, and a recording's release
+    // notes 20..100: what the loops sound outside those ends here, or it would ring on.
+    voiceinfo->releaseunswept();
+    if (miditextform->recording()) {
         finishoffs();
+        miditextform->closeheld();  // the rest the sweep ends, released in the recording too
+    }
     RepClick->setChecked(false);
     repeatbool = false;
     midiplayer->repeatbool = false;

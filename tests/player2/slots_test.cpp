@@ -5,6 +5,7 @@
 #include "generator/Unit2.h"
 #include "common/GridReset.h"
 #include "P2Fixture.h"
+#include "editors/sounding.h"
 
 namespace {
 
@@ -186,6 +187,62 @@ TEST_F(P2Slots, StopsContract)
     const std::vector<Bytes> got = sent();
     ASSERT_GE(got.size(), want.size());
     EXPECT_EQ(std::vector<Bytes>(got.end() - static_cast<long>(want.size()), got.end()), want);
+}
+
+// Stop pressed mid-note while Player 2's loop and Player 1's Acc beside it play: every note
+// heard ends, the drums and a note below 20 too (the sweep ends only notes 20..120 of the
+// channels but 10, a recording's release only 20..100), with Export Record recording or not.
+TEST_F(P2Slots, StopEndsEveryNoteTheLoopsSound)
+{
+    for (bool recording : {false, true}) {
+        SCOPED_TRACE(recording ? "recording" : "not recording");
+        reset2();
+        fill(1,
+             {{1, 15, true, 3}, {12, 15, false, 3}, {1, 36, true, 10}, {12, 36, false, 10}, {1, 64, true, 5},
+              {12, 64, false, 5}, {1, 110, true, 4}, {12, 110, false, 4}},
+             16);
+        play(1);
+        mp->Timer1->setEnabled(false);
+        // Player 1's Acc loop steps on beside it, a drum of its own.
+        freelist(mp->mfsustst);
+        mp->mfsustst = newlist();
+        for (bool on : {true, false})
+            add(mp->mfsustst, on ? 1 : 12, 40, on, 10);
+        mp->loopnums[17] = 16;
+        mp->msustinit = true;
+        mp->msustain = false;
+        mp->playsustClick();
+        ASSERT_TRUE(mp->msustain);
+        mp->accsfv = 1;
+        voiceinfo->mixchns2 = chanset32{1} << 10;
+        if (recording)
+            startRecording();
+        uint16_t at = 0;
+        const LoopUnderTest loop{[&] {
+                                     tick();
+                                     at = uint16_t(zp->mtimercnt);
+                                 },
+                                 mem, &at};
+        const PlayedEdit r = playedit(loop, 4, 12, [&] {
+            zp->stopstoreplay->doMouseDown(mbLeft, {}, 5, 5);
+            zp->stopstoreplay->Click();
+            zp->stopstoreplay->doMouseUp(mbLeft, {}, 5, 5);
+        });
+        for (auto [c, n] : {std::pair{3, 15}, {10, 36}, {5, 64}, {4, 110}, {10, 40}})
+            ASSERT_TRUE(r.before.count({c, n})) << c << " " << n << " did not sound";
+        for (auto [c, n] : soundingafter(r.sent, r.before))
+            ADD_FAILURE() << "note " << n << " on channel " << c << " rings on after Stop";
+        if (recording) {
+            // The recording ends every note it holds where Stop ended them.
+            int held = 0;
+            for (const Row &row : rows())
+                held += row.on ? 1 : -1;
+            EXPECT_EQ(held, 0);
+        }
+        mp->msustain = false;
+        mp->playsust->setCaption("Off");
+        mp->loopnums[17] = 0;
+    }
 }
 
 TEST_F(P2Slots, FinishoffsReleasesNotes20To100)
