@@ -766,7 +766,8 @@ public:
     void playstored61(TObject *Sender);
     void playbank(TObject *Sender, int page);
     // The note-off sweep of the notes the Main loop left sounding, 20..100; `everynote` sweeps
-    // every one (a held section's end, whose note-offs may lie outside the window).
+    // every one (a held section's end, whose note-offs may lie outside the window; a slot
+    // change, whose new list has no note-off for them).
     void finishoffs(bool everynote = false);
     void stopstoreplayClick(TObject *Sender);
     void stopkeyboardedits();

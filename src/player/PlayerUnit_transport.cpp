@@ -93,7 +93,7 @@ void Tmidiplayer::playslot(int n, TButton *button)
         return;
     }
     if (storeplay || playpause)
-        finishoffs();
+        finishoffs(true);
     tadd = static_cast<int16_t>(time2->Checked() ? 1 : taddspin->Value());
     arpseqtim = wwtmp;
     ww = wwtmp;
@@ -162,7 +162,7 @@ void Tmidiplayer::playbank(TObject *Sender, int page)
     if (page == 41 && !(seqplay && seqset.none() && !plydn) && b)
         lasTsButton = b;
     if (storeplay || playpause)
-        finishoffs();
+        finishoffs(true);
     // 4. The slot: the pressed button's, or the one playing when no play button was pressed.
     int n = 0;
     TButton *button = nullptr;

@@ -1,6 +1,7 @@
 // Playing a slot, the note-off sweep, Stop, Clip Mode, the banks and their pages, and the
 // mouse and key handlers of the store and play buttons.
 #include "SlotFixture.h"
+#include "editors/sounding.h"
 #include "arps/Arp.h"
 #include "player/RepeatCountUnit.h"
 #include "../controls/Helpers.h"
@@ -209,6 +210,42 @@ TEST_F(Play, ARepeatCountFromASlotKeepsItsDrums)
     EXPECT_EQ(counted[0], counted[1]) << "the Repeat Count";
     rcunit(*mp).offrcClick(nullptr);
     mp->stopstoreplay->Click();
+}
+
+// Another slot played mid-note, on the first row or the second: every note the old loop
+// sounded ends at the press, a bass note below 20 and a high note above 100 too (the new list
+// holds no note-off for them).
+TEST_F(Play, ASlotChangeEndsEveryNoteTheOldLoopSounds)
+{
+    for (bool bank : {false, true}) {
+        SCOPED_TRACE(bank ? "slot 20" : "slot 3");
+        restUi();
+        putslot(2, {{1, 15, true, 3}, {12, 15, false, 3}, {1, 64, true, 5}, {12, 64, false, 5}, {1, 110, true, 4},
+                    {12, 110, false, 4}, {1, 36, true, 10}, {12, 36, false, 10}},
+                16);
+        const int next = bank ? 20 : 3;
+        putslot(next, {{2, 70, true, 6}, {6, 70, false, 6}}, 16);
+        mp->playbuts[2]->Click();
+        mp->playstored1MouseUp(mp->playbuts[2], mbLeft, {}, 0, 0);
+        mp->dotimer = true;
+        uint16_t at = 0;
+        const LoopUnderTest loop{[&] {
+                                     tick();
+                                     at = uint16_t(mp->mtimercnt);
+                                 },
+                                 mem, &at};
+        TButton *b = bank ? mp->bankplaybuts[next] : mp->playbuts[next];
+        const PlayedEdit r = playedit(loop, 4, 10, [&] {
+            b->Click();
+            mp->playstored1MouseUp(b, mbLeft, {}, 0, 0);
+        });
+        ASSERT_TRUE(r.reached);
+        for (auto [c, n] : {std::pair{3, 15}, {5, 64}, {4, 110}, {10, 36}})
+            ASSERT_TRUE(r.before.count({c, n})) << n << " did not sound";
+        for (auto [c, n] : soundingafter(r.sent, r.before))
+            ADD_FAILURE() << "note " << n << " on channel " << c << " rings on after the change";
+        mp->stopstoreplay->Click();
+    }
 }
 
 // ---------------------------------------------------------------- Clip Mode

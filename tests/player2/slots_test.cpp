@@ -245,6 +245,32 @@ TEST_F(P2Slots, StopEndsEveryNoteTheLoopsSound)
     }
 }
 
+// Another slot played mid-note: every note the old loop sounded ends at the press, below 20
+// and above 100 too (the new list holds no note-off for them).
+TEST_F(P2Slots, ASlotChangeEndsEveryNoteTheOldLoopSounds)
+{
+    reset2();
+    fill(1,
+         {{1, 15, true, 3}, {12, 15, false, 3}, {1, 64, true, 5}, {12, 64, false, 5}, {1, 110, true, 4},
+          {12, 110, false, 4}, {1, 36, true, 10}, {12, 36, false, 10}},
+         16);
+    fill(2, {{2, 70, true, 6}, {6, 70, false, 6}}, 16);
+    play(1);
+    mp->Timer1->setEnabled(false);
+    uint16_t at = 0;
+    const LoopUnderTest loop{[&] {
+                                 tick();
+                                 at = uint16_t(zp->mtimercnt);
+                             },
+                             mem, &at};
+    const PlayedEdit r = playedit(loop, 4, 10, [&] { play(2); });
+    ASSERT_TRUE(r.reached);
+    for (auto [c, n] : {std::pair{3, 15}, {5, 64}, {4, 110}, {10, 36}})
+        ASSERT_TRUE(r.before.count({c, n})) << n << " did not sound";
+    for (auto [c, n] : soundingafter(r.sent, r.before))
+        ADD_FAILURE() << "note " << n << " on channel " << c << " rings on after the change";
+}
+
 TEST_F(P2Slots, FinishoffsReleasesNotes20To100)
 {
     startRecording();
