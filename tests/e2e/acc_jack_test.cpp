@@ -60,6 +60,25 @@ protected:
         mp->numinloop = 16;
         mp->chansused = chanset32{1} << 1;
     }
+    // The loop set to play on a stopped 10 ms clock, "Diff. Chans" stores it into the Acc (the
+    // click starts the clock again), and the Acc goes "On" with its channels on in the Mix;
+    // returns those channels.
+    chanset32 startacc()
+    {
+        loop();
+        mp->Timer1->setEnabled(false);
+        mp->Timer1->setInterval(10);
+        mp->mtimercnt = 0;
+        mp->lastsftim = 0;
+        storeplay = true;
+        mp->contplayClick(nullptr);
+        mp->contplayMouseUp(nullptr, mbLeft, TShiftState{}, 0, 0);
+        const chanset32 acc = mp->chans2used;
+        voiceinfo->mixchns2 = acc;
+        mp->playsust->Click();
+        mp->playsustMouseUp(mp->playsust, mbLeft, TShiftState{}, 0, 0);
+        return acc;
+    }
     midifpointer list = nullptr;
 };
 }  // namespace
@@ -71,18 +90,7 @@ TEST_F(AccOnJack, DiffChansAccSoundsOnItsOwnChannelAtItsStepSpacing)
     for (int attempt = 1; attempt <= Attempts && !ok; ++attempt) {
         Listener listener(unique("qv-acc-dump") + "-" + std::to_string(attempt));
         ASSERT_TRUE(routeOutputTo(listener));
-        loop();
-        mp->Timer1->setEnabled(false);
-        mp->Timer1->setInterval(10);
-        mp->mtimercnt = 0;
-        mp->lastsftim = 0;
-        storeplay = true;
-        mp->contplayClick(nullptr);  // "Diff. Chans" (it starts the clock again)
-        mp->contplayMouseUp(nullptr, mbLeft, TShiftState{}, 0, 0);
-        const chanset32 acc = mp->chans2used;
-        voiceinfo->mixchns2 = acc;
-        mp->playsust->Click();
-        mp->playsustMouseUp(mp->playsust, mbLeft, TShiftState{}, 0, 0);
+        const chanset32 acc = startacc();
         mp->Timer1->setEnabled(true);
         runFor(std::chrono::milliseconds(3 * 34 * 10 + 300));
         mp->Timer1->setEnabled(false);
@@ -128,17 +136,7 @@ TEST_F(AccOnJack, StopWhileAccAndAcc2PlayResetsTheWireOnce)
     for (int attempt = 1; attempt <= Attempts && !ok; ++attempt) {
         Listener listener(unique("qv-accstop-dump") + "-" + std::to_string(attempt));
         ASSERT_TRUE(routeOutputTo(listener));
-        loop();
-        mp->Timer1->setEnabled(false);
-        mp->Timer1->setInterval(10);
-        mp->mtimercnt = 0;
-        mp->lastsftim = 0;
-        storeplay = true;
-        mp->contplayClick(nullptr);  // "Diff. Chans"
-        mp->contplayMouseUp(nullptr, mbLeft, TShiftState{}, 0, 0);
-        voiceinfo->mixchns2 = mp->chans2used;
-        mp->playsust->Click();
-        mp->playsustMouseUp(mp->playsust, mbLeft, TShiftState{}, 0, 0);
+        startacc();
         mp->ntrlstore->Click();  // Acc2 "S"
         mp->ntrlstoreMouseUp(mp->ntrlstore, mbLeft, TShiftState{}, 0, 0);
         mp->ntrlplay->Click();
