@@ -684,19 +684,19 @@ PitchBuckets::PitchBuckets(midifpointer head)
         ++count;
     }
     nodes_.reserve(count);
-    std::vector<int> slots;
-    slots.reserve(count);
+    std::vector<int> slotof;
+    slotof.reserve(count);
     for (midifpointer n : ListRange{head}) {
         nodes_.push_back(n);
-        slots.push_back(slot(n->midinum, n->midichan));
+        slotof.push_back(slot(n->midinum, n->midichan));
     }
     std::vector<int> counts(buckets_.size(), 0);
-    for (int s : slots)
+    for (int s : slotof)
         ++counts[size_t(s)];
     for (size_t s = 0; s < buckets_.size(); ++s)
         buckets_[s].reserve(size_t(counts[s]));
-    for (size_t i = 0; i < slots.size(); ++i)
-        buckets_[size_t(slots[i])].push_back(int(i));
+    for (size_t i = 0; i < slotof.size(); ++i)
+        buckets_[size_t(slotof[i])].push_back(int(i));
 }
 
 int PitchBuckets::indexin(int num, int chan, midifpointer n)

@@ -3,6 +3,7 @@
 // "Acc  Store / Play" and "Acc2" groups. Tmidiplayer inherits it, so the names below are the
 // player's own fields.
 #include "controls/Controls.h"
+#include "midi/PartNotes.h"
 #include "player/HeldNotes.h"
 #include "shared/Shared.h"
 
@@ -18,6 +19,7 @@ struct PlayerAccFields {
     int16_t mun = 0;                            // the last selected note-on of the walk
     noteset accnegoff;                          // Acc notes let through while "accneg" is on
     HeldNotes accheld, acc2held;                // Acc and Acc2 notes their slice jumps end
+    PartNotes accnotes, acc2notes;              // the Acc's and the Acc2's notes on the wire
     int32_t acc2fltr = 0;                       // Acc2 pass counter
     // Switched on while the Main loop plays: the Acc's and the Acc2's next step joins Main's.
     bool accjoin = false, acc2join = false;

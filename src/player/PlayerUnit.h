@@ -1,6 +1,7 @@
 #pragma once
 // Player 1: the clock tick and the stored-loop players.
 #include "controls/Controls.h"
+#include "midi/PartNotes.h"
 #include "player/ClockHold.h"
 #include "player/PlayerAccFields.h"
 #include "player/PlayerChanNote.h"
@@ -1166,5 +1167,21 @@ public:
     // The option controls' own state (keys, help search, dice walk, the few new controls):
     // each player keeps its own, so a re-created player starts afresh.
     PlayerOptionState ploptions;
+
+    // ---- What Player 1's parts sound, and the one way an edit ends it
+    PartNotes mainnotes;  // the Main loop's notes on the wire
+    // Ends every note `part` holds (recording the releases while Export Record records), or
+    // only those `due(chan, note)` names. Every change of what a part plays goes through here.
+    void endnotes(PartNotes &part);
+    template <class Due>
+    void endnotes(PartNotes &part, Due due)
+    {
+        part.endwhere(due, [this](int c, int n) { endednote(c, n); });
+    }
+    void endednote(int chan, int note);
+
+    // ---- Main loop notes (Main's own declarations go here)
+
+    // ---- Acc and Acc2 notes (the Acc's own declarations go here)
 };
 extern Tmidiplayer *midiplayer;

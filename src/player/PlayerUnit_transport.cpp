@@ -240,20 +240,30 @@ void Tmidiplayer::finishoffs(bool everynote)
             continue;
         const noteset due{{chanon[c].w[0] & range.w[0], chanon[c].w[1] & range.w[1]}};
         due.each([&](int n) {
-            if (miditextform->recording()) {
-                rectype row;
-                row.vol = 0;
-                row.midinote = 1;
-                row.midioct = static_cast<uint8_t>(c);
-                row.midinum = static_cast<uint8_t>(n);
-                row.midion = false;
-                row.midichan = static_cast<uint8_t>(c);
-                miditextform->appendrow(row);
-            }
+            endednote(c, n);
             LayoutForm->NoteOff(n, 0, c);
         });
         chanon[c].clear();
     }
+}
+
+void Tmidiplayer::endednote(int chan, int note)
+{
+    if (!miditextform->recording())
+        return;
+    rectype row;
+    row.vol = 0;
+    row.midinote = 1;
+    row.midioct = static_cast<uint8_t>(chan);
+    row.midinum = static_cast<uint8_t>(note);
+    row.midion = false;
+    row.midichan = static_cast<uint8_t>(chan);
+    miditextform->appendrow(row);
+}
+
+void Tmidiplayer::endnotes(PartNotes &part)
+{
+    endnotes(part, [](int, int) { return true; });
 }
 
 // Stop's keyboard row: the edit boxes, "Use Replace", every Syncop back to its first step and the

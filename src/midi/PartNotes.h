@@ -1,0 +1,70 @@
+#pragma once
+// The notes one sounding part (a loop, an arpeggiator, a pointer, a list player) holds on the
+// wire, by channel and note. Every strike and every release of the part goes through here, and
+// nothing but ending a note takes its mark away, so whatever a mute, filter, section or edit
+// decides about the next strikes, the part can always end what it left sounding.
+//
+// Rules the parts keep:
+// - A gate (mute, filter, section, slice, channel or range choice) decides which notes are
+//   struck. It never holds back the release of a note the part holds: `release` is sent
+//   whenever `holds` is true, unless a queue that will certainly release it has taken it over.
+// - A change of what the part plays ends, through `endall` or `endwhere`, every note whose
+//   release the new state will not play. Ending a note early is fine; leaving it on is not.
+// - A part never strikes a note it already holds: `strike` ends the held one first.
+#include "shared/Shared.h"
+
+class PartNotes {
+public:
+    static bool valid(int chan, int note) { return chan >= 1 && chan <= 16 && note >= 0 && note <= 127; }
+
+    bool holds(int note, int chan) const { return valid(chan, note) && on_[chan].has(note); }
+    bool empty() const;
+    bool empty(int chan) const { return chan < 1 || chan > 16 || on_[chan].empty(); }
+    const noteset &held(int chan) const { return on_[chan >= 1 && chan <= 16 ? chan : 0]; }
+
+    // A note-on (velocity 0 is a release). A note the part holds is released first.
+    void strike(int note, int vel, int chan);
+    // A note-off. Sent even when the part does not hold the note (the port drops a release
+    // of a silent note); its mark goes.
+    void release(int note, int chan);
+    // Marks a note struck by a path that sent it itself (a queue, a repeat). Prefer `strike`.
+    void mark(int note, int chan)
+    {
+        if (valid(chan, note))
+            on_[chan].add(note);
+    }
+
+    // Ends every held note; `each(chan, note)` runs after each release (recording rows,
+    // displays).
+    void endall() { endwhere([](int, int) { return true; }); }
+    template <class Each>
+    void endall(Each each)
+    {
+        endwhere([](int, int) { return true; }, each);
+    }
+    // Ends the held notes for which `due(chan, note)` is true.
+    template <class Due>
+    void endwhere(Due due)
+    {
+        endwhere(due, [](int, int) {});
+    }
+    template <class Due, class Each>
+    void endwhere(Due due, Each each)
+    {
+        for (int c = 1; c <= 16; ++c) {
+            if (on_[c].empty())
+                continue;
+            const noteset was = on_[c];
+            was.each([&](int n) {
+                if (!due(c, n))
+                    return;
+                release(n, c);
+                each(c, n);
+            });
+        }
+    }
+
+private:
+    // Index 0 stays empty: `held` of a bad channel reads it.
+    noteset on_[17];
+};

@@ -1,0 +1,45 @@
+#include "common/ProgramFixture.h"
+
+#include "midi/PartNotes.h"
+#include "mididevice/MemoryBackend.h"
+
+using Bytes = std::vector<uint8_t>;
+
+class PartNotesTest : public ProgramTest {
+protected:
+    std::vector<Bytes> sent() { return mem->sentBytes(); }
+};
+
+TEST_F(PartNotesTest, AStrikeOfAHeldNoteEndsItFirstAndOnlyEndingTakesTheMark)
+{
+    PartNotes p;
+    mem->clearSent();
+    p.strike(60, 100, 1);
+    p.strike(60, 90, 1);   // held: released, then struck again
+    p.strike(64, 0, 1);    // velocity 0 is a release
+    p.strike(200, 90, 1);  // out of range: nothing
+    p.strike(60, 90, 0);
+    EXPECT_EQ(sent(), (std::vector<Bytes>{{0x90, 60, 100}, {0x80, 60, 0}, {0x90, 60, 90}, {0x80, 64, 0}}));
+    EXPECT_TRUE(p.holds(60, 1));
+    EXPECT_FALSE(p.holds(64, 1));
+    p.release(60, 1);
+    EXPECT_FALSE(p.holds(60, 1));
+    EXPECT_TRUE(p.empty());
+}
+
+TEST_F(PartNotesTest, EndWhereEndsOnlyTheDueNotesOnEveryChannel)
+{
+    PartNotes p;
+    p.strike(5, 100, 10);    // a drum note below any sweep's window
+    p.strike(110, 100, 16);  // a note above it
+    p.strike(60, 100, 2);
+    mem->clearSent();
+    std::vector<std::pair<int, int>> ended;
+    p.endwhere([](int chan, int) { return chan != 2; }, [&](int c, int n) { ended.emplace_back(c, n); });
+    EXPECT_EQ(sent(), (std::vector<Bytes>{{0x89, 5, 0}, {0x8F, 110, 0}}));
+    EXPECT_EQ(ended, (std::vector<std::pair<int, int>>{{10, 5}, {16, 110}}));
+    EXPECT_TRUE(p.holds(60, 2));
+    p.endall();
+    EXPECT_TRUE(p.empty());
+    EXPECT_EQ(sent().back(), (Bytes{0x81, 60, 0}));
+}
