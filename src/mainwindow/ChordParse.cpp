@@ -231,16 +231,21 @@ void valueofchord(int16_t &inerror, int16_t &sindx, ParseSide &side)
 pcset cvttoset(const std::string &text, bool letters)
 {
     pcset s = 0;
-    auto scan = [&](const Array1<std::string, 12> &names) {
+    if (!letters) {
         for (int k = 1; k <= 12; ++k)
-            if (!names[k].empty() && text.find(names[k]) != std::string::npos)
+            if (!degnames[k].empty() && text.find(degnames[k]) != std::string::npos)
                 pcAdd(s, k);
-    };
-    if (letters) {
-        scan(sharpnames);
-        scan(flatnames);
-    } else {
-        scan(degnames);
+        return s;
+    }
+    // Every 3-column note name anywhere in the text ("D  ", "C# ", "Db "), by the parser's own
+    // token table: "Cb ", "Fb ", "E# " and "B# " are the chord's notes too, so a typed chord
+    // shows, plays and is named as its parse reads it.
+    for (std::size_t i = 0; i + 2 < text.size(); ++i) {
+        const char first = text[i], second = text[i + 1];
+        if (first < 'A' || first > 'G' || text[i + 2] != ' ')
+            continue;
+        if (second == ' ' || second == '#' || second == 'b')
+            pcAdd(s, letterClass(first, second));
     }
     return s;
 }
@@ -302,13 +307,13 @@ std::string respellName(const std::string &name, const std::string &text, bool l
 }
 
 std::string updatenm(pcset set, int nameBox, const std::string &text, int pagenum, bool letters,
-                     bool sharpsTicked, int16_t &panum)
+                     bool flats, int16_t &panum)
 {
     if (nameBox < 17 || nameBox > 32)
         return {};
     const int k = nameBox - 16;
     const std::string txt = set == 0 ? std::string() : text;
-    std::string name = set == 0 ? txt : nameOfSet(set, txt, letters, !sharpsTicked);
+    std::string name = set == 0 ? txt : nameOfSet(set, txt, letters, flats);
     if (panum >= 1 && panum <= 3)
         name += "(" + std::to_string(panum) + ")";
     panum = 0;

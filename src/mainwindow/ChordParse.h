@@ -38,8 +38,9 @@ void valueofchord(llTchord &page, bool letters, bool flats, int16_t &inerror, in
 // The same over curpage with the shown mode (letmode) and spelling (useflats).
 void valueofchord(int16_t &inerror, int16_t &sindx, ParseSide &side);
 
-// Set of the 3-column note names (letters) or 2-character degree names (intervals) found
-// anywhere in the text. The caller returns 0 instead while a user library is edited.
+// Set of the 3-column note names (letters: every spelling the reader knows, "Cb " and "E# "
+// too) or 2-character degree names (intervals) found anywhere in the text. The caller returns 0
+// instead while a user library is edited.
 pcset cvttoset(const std::string &text, bool letters);
 inline pcset cvttoset(const std::string &text) { return cvttoset(text, letmode); }
 
@@ -48,8 +49,7 @@ inline pcset cvttoset(const std::string &text) { return cvttoset(text, letmode);
 std::string nameOfSet(pcset s, const std::string &fallback, bool letters, bool flats);
 
 // Names of inputs 1..16 after a parse: each parsed input is named at its own position from its
-// packed record; other names are empty. Reads inputrecs, inputnum and the library. The main
-// window passes the spelling its input names follow ("Sharps" ticked or not), not useflats.
+// packed record; other names are empty. Reads inputrecs, inputnum and the library.
 Array1<std::string, 16> getnarfromsixar(const llTchord &page, bool letters, bool flats);
 
 // The names a parse and getnarfromsixar give the inputs of a page, without touching the parse
@@ -64,8 +64,8 @@ Array1<std::string, 16> pageNames(const llTchord &page, bool letters, bool flats
 std::string respellName(const std::string &name, const std::string &text, bool letters, bool flats);
 
 // Names one input (nameBox 17..32 is the name box of input nameBox - 16) and stores name, text
-// and set into chordpages[pagenum], curpage and inputrecs. `sharpsTicked` is the "Sharps" menu
-// item; panum is the generator's pending suffix (1..3 appends "(n)") and is cleared.
+// and set into chordpages[pagenum], curpage and inputrecs, the root spelled in flats when
+// `flats`; panum is the generator's pending suffix (1..3 appends "(n)") and is cleared.
 // Returns the name to show in the box (empty for a nameBox out of range).
 std::string updatenm(pcset set, int nameBox, const std::string &text, int pagenum, bool letters,
-                     bool sharpsTicked, int16_t &panum);
+                     bool flats, int16_t &panum);

@@ -415,6 +415,8 @@ void TForm1::FormCreate()
     contsetct = 0;
     scal = 461;
     romanon = false;
+    nameStamps = {};
+    clipStamps = {};
     Cal->setChecked(true);
     // 2. voicings are played on the keyboard
     Keyboard1->setChecked(true);

@@ -137,14 +137,32 @@ public:
     // ---- parsing and naming (the pure parser over the working page)
     void valueofchord(int16_t &inerror, int16_t &sindx);
     pcset cvttoset(const std::string &text) const;  // 0 while a user library is edited
-    void getnarfromsixar();
+    // Names the inputs of the page on screen from the last parse. With `all` false an input
+    // whose name still holds (below) keeps it.
+    void getnarfromsixar(bool all = true);
     void updatenm(pcset set, int nameBox, const std::string &text, int pagenum);
-    // Input names are spelled in sharps while "Sharps" is ticked, in flats otherwise, whichever
-    // way an input is named, so one input keeps one name through saves, opens and page visits.
-    bool namesInFlats() const;
+    // An input is named in the spelling in force (useflats; under "Calculated" the spelling
+    // calculated when the name is given). Its name holds while its text and the user's spelling
+    // choice stay those it was named under: page visits, leaving the box, an open and a paste
+    // then leave it as it is, so one input keeps one name. "Sharps" and "Flats" name every input.
+    enum class SpellingChoice { None, Calculated, Sharps, Flats };
+    struct NameStamp {
+        std::string text;
+        SpellingChoice choice = SpellingChoice::None;
+    };
+    using PageStamps = Array1<NameStamp, 16>;
+    Array1<PageStamps, 4> nameStamps;  // by page and input
+    PageStamps clipStamps;             // those of the page "Copy Page" took
+    SpellingChoice spellingChoice() const;
+    bool nameHolds(const NameStamp &stamp, const std::string &text) const;
+    // Records that `name` was given to an input reading `text` (an empty name holds nothing).
+    void stampName(NameStamp &stamp, const std::string &text, const std::string &name) const;
     void nameOtherPages();  // the stored pages named as the spelling commands name the shown one
-    void respellNames(llTchord &page) const;
-    void respellShownNames();  // all pages and the name boxes, after the names' spelling changed
+    // Inputs named under another spelling choice, their text unchanged, take the spelling in
+    // force (a list suffix, a name of the user's and a text standing for its name stay) and hold
+    // from now on.
+    void respellForChoice(llTchord &page, PageStamps &stamps) const;
+    void respellAllForChoice();  // every page and the name boxes
     void Edit1Change(TObject *Sender);  // all 16 chord boxes
     void EditExit(int n);               // Edit1Exit .. Edit16Exit
 

@@ -197,13 +197,12 @@ void TForm1::Flats1Click(TObject *) { spellingCommand(true); }
 
 void TForm1::CalClick(TObject *)
 {
-    const bool flatNamesBefore = namesInFlats();
     Cal->setChecked(true);
     CalChecked = true;
     useflats = lastflatbool;
-    // Leaving "Sharps" turns the input names to flats.
-    if (namesInFlats() != flatNamesBefore)
-        respellShownNames();
+    // The names given under "Sharps" or "Flats" take the spelling now in force, on every page,
+    // as they would at the next visit.
+    respellAllForChoice();
 }
 
 // ---------------------------------------------------------------- Display and View items

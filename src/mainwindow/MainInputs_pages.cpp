@@ -63,18 +63,40 @@ pcset TForm1::cvttoset(const std::string &text) const
     return userlib ? pcset{0} : ::cvttoset(text);
 }
 
-bool TForm1::namesInFlats() const
+TForm1::SpellingChoice TForm1::spellingChoice() const
 {
-    return !(Sharps1 && Sharps1->Checked());
+    if (Sharps1 && Sharps1->Checked())
+        return SpellingChoice::Sharps;
+    if (Flats1 && Flats1->Checked())
+        return SpellingChoice::Flats;
+    return SpellingChoice::Calculated;
 }
 
-void TForm1::getnarfromsixar()
+bool TForm1::nameHolds(const NameStamp &stamp, const std::string &text) const
+{
+    return stamp.choice == spellingChoice() && stamp.text == text;
+}
+
+void TForm1::stampName(NameStamp &stamp, const std::string &text, const std::string &name) const
+{
+    stamp = name.empty() ? NameStamp{} : NameStamp{text, spellingChoice()};
+}
+
+void TForm1::getnarfromsixar(bool all)
 {
     if (userlib)
         return;
-    const Array1<std::string, 16> names = ::getnarfromsixar(curpage, letmode, namesInFlats());
-    for (int k = 1; k <= 16; ++k)
+    const Array1<std::string, 16> names = ::getnarfromsixar(curpage, letmode, useflats);
+    for (int k = 1; k <= 16; ++k) {
+        const std::string &text = curpage.chords[k];
+        if (validPage(curpagenum)) {
+            NameStamp &stamp = nameStamps[curpagenum][k];
+            if (!all && nameHolds(stamp, text))
+                continue;
+            stampName(stamp, text, names[k]);
+        }
         Edit[16 + k]->setText(names[k]);
+    }
     locid->setCaption(Edit[16 + selectedInput()]->Text());
 }
 
@@ -83,8 +105,10 @@ void TForm1::updatenm(pcset set, int nameBox, const std::string &text, int pagen
     if (userlib || nameBox < 17 || nameBox > 32)
         return;
     int16_t noSuffix = 0;
-    const std::string name = ::updatenm(set, nameBox, text, pagenum, letmode, !namesInFlats(),
+    const std::string name = ::updatenm(set, nameBox, text, pagenum, letmode, useflats,
                                         Generate ? Generate->panum : noSuffix);
+    if (validPage(pagenum))
+        stampName(nameStamps[pagenum][nameBox - 16], text, name);
     Edit[nameBox]->setText(name);
 }
 
@@ -92,30 +116,42 @@ void TForm1::nameOtherPages()
 {
     if (userlib)
         return;
-    for (int p = 1; p <= 4; ++p)
-        if (p != curpagenum)
-            chordpages[p].chnms = pageNames(chordpages[p], chordpages[p].lett, namesInFlats());
+    for (int p = 1; p <= 4; ++p) {
+        if (p == curpagenum)
+            continue;
+        llTchord &pg = chordpages[p];
+        pg.chnms = pageNames(pg, pg.lett, useflats);
+        for (int k = 1; k <= 16; ++k)
+            stampName(nameStamps[p][k], pg.chords[k], pg.chnms[k]);
+    }
 }
 
-void TForm1::respellNames(llTchord &page) const
+void TForm1::respellForChoice(llTchord &page, PageStamps &stamps) const
 {
     if (userlib)
         return;
-    for (int k = 1; k <= 16; ++k)
-        page.chnms[k] = respellName(page.chnms[k], page.chords[k], page.lett, namesInFlats());
+    for (int k = 1; k <= 16; ++k) {
+        NameStamp &stamp = stamps[k];
+        if (stamp.choice == SpellingChoice::None || stamp.choice == spellingChoice() ||
+            stamp.text != page.chords[k])
+            continue;
+        page.chnms[k] = respellName(page.chnms[k], page.chords[k], page.lett, useflats);
+        stampName(stamp, page.chords[k], page.chnms[k]);
+    }
 }
 
-void TForm1::respellShownNames()
+void TForm1::respellAllForChoice()
 {
     if (userlib)
         return;
     getscreen();
     if (validPage(curpagenum))
         chordpages[curpagenum] = curpage;
-    for (llTchord &pg : chordpages)
-        respellNames(pg);
-    if (validPage(curpagenum))
-        curpage.chnms = chordpages[curpagenum].chnms;
+    for (int p = 1; p <= 4; ++p)
+        respellForChoice(chordpages[p], nameStamps[p]);
+    if (!validPage(curpagenum))
+        return;
+    curpage.chnms = chordpages[curpagenum].chnms;
     for (int k = 1; k <= 16; ++k)
         Edit[16 + k]->setText(curpage.chnms[k]);
     locid->setCaption(Edit[16 + selectedInput()]->Text());
@@ -137,6 +173,8 @@ void TForm1::EditExit(int n)
     if (!validInput(n))
         return;
     const std::string text = Edit[n]->Text();
+    if (validPage(curpagenum) && nameHolds(nameStamps[curpagenum][n], text))
+        return;
     updatenm(cvttoset(text), 16 + n, text, curpagenum);
 }
 
@@ -239,7 +277,7 @@ void TForm1::PageChange(TObject *)
     if (!Edit[1]->Text().empty()) {
         valueofchord(parseerr, parseindx);
         if (inputnum > 0)
-            getnarfromsixar();
+            getnarfromsixar(false);
     }
     openedorpasted = false;
     selectNormalMode();
@@ -374,14 +412,19 @@ void TForm1::Copyall1Click(TObject *)
 {
     getscreen();
     copyPage(curpage, chordpages, curpagenum, pageclip);
+    if (validPage(curpagenum))
+        clipStamps = nameStamps[curpagenum];
 }
 
 void TForm1::Pasteall1Click(TObject *)
 {
     openedorpasted = true;
     pastePage(pageclip, curpage, chordpages, curpagenum);
-    // The clip may have been copied while the names were spelled the other way.
-    respellNames(curpage);
+    // The names come with the page; those copied under another spelling choice follow this one.
+    if (validPage(curpagenum)) {
+        nameStamps[curpagenum] = clipStamps;
+        respellForChoice(curpage, nameStamps[curpagenum]);
+    }
     setscreen();
     openedorpasted = false;
 }

@@ -215,10 +215,11 @@ void TForm1::applysong(const SongFile &song)
                     for (int m = 1; m <= 6; ++m)
                         chordpages[p].voicemrkd[i][g][m] = song.marks[p - 1][i - 1][(g - 1) * 6 + (m - 1)];
             }
-        // A file saved while the names were spelled the other way (or by a version that spelled
-        // them by two rules) shows its names in the spelling in force, as a page visit would.
-        for (llTchord &pg : chordpages)
-            respellNames(pg);
+        // The file's names are the inputs' names: a page visit keeps them as a visit keeps a
+        // name given here.
+        for (int p = 1; p <= 4; ++p)
+            for (int i = 1; i <= 16; ++i)
+                stampName(nameStamps[p][i], chordpages[p].chords[i], chordpages[p].chnms[i]);
         curpage = chordpages[1];
         setscreen();
     }

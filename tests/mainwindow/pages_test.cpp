@@ -9,7 +9,7 @@ class Pages : public MainWindowTest {};
 
 TEST_F(Pages, TypingAChordNamesItsInputAtOnce)
 {
-    // Names take flat roots unless "Sharps" is ticked ("Calculated" is at start).
+    // Names take the spelling in force: sharps at start ("Calculated" with sharps).
     struct Case {
         int box;
         std::string text, name;
@@ -17,7 +17,7 @@ TEST_F(Pages, TypingAChordNamesItsInputAtOnce)
     } const cases[] = {
         {1, "C  E  G  ", "C   M ", pcs({11, 3, 6})},
         {2, "D  F  A  C  ", "D   m7 ", pcs({1, 4, 8, 11})},
-        {5, "D# G  A# ", "Eb  M ", pcs({2, 6, 9})},
+        {5, "D# G  A# ", "D#  M ", pcs({2, 6, 9})},
         {7, "Cm", "", 0},  // no 3-column note name in it: no set, no name
     };
     for (const Case &c : cases) {
@@ -28,9 +28,9 @@ TEST_F(Pages, TypingAChordNamesItsInputAtOnce)
         EXPECT_EQ(curpage.chordsets[c.box], c.set);
         EXPECT_EQ(inputrecs[c.box].nm, c.name);
     }
-    f().Sharps1->Click();
-    put(5, "Eb G  Bb ");
-    EXPECT_EQ(f().Edit[21]->Text(), "D#  M ");
+    f().Flats1->Click();
+    put(5, "D# G  A# ");
+    EXPECT_EQ(f().Edit[21]->Text(), "Eb  M ");
     // Leaving a box names it again from its text.
     f().Edit[6]->setText("");
     f().openedorpasted = true;
@@ -166,17 +166,23 @@ TEST_F(Pages, CopyAndPastePage)
     EXPECT_FALSE(f().openedorpasted);
 }
 
-// A page copied while the names were spelled one way and pasted after the spelling changed
-// shows the names of the spelling in force (a list suffix kept), the names a visit to it gives;
-// going back to "Calculated" turns the names of every page to flats.
-TEST_F(Pages, PastedAndKeptNamesFollowTheSpellingInForce)
+// A page copied under one spelling item and pasted under another shows the names of the
+// spelling in force (a list suffix kept) and keeps them through visits; pasted under the item
+// it was copied under, it keeps its names as they were.
+TEST_F(Pages, PastedNamesFollowAChangedSpellingItem)
 {
+    f().Flats1->Click();
     put(1, "A# D  F  ");
     Generate->panum = 1;
     put(3, "C# F  G# ");
     ASSERT_EQ(f().Edit[17]->Text(), "Bb  M ");
     ASSERT_EQ(f().Edit[19]->Text(), "Db  M (1)");
     f().Copyall1->Click();
+    f().page->setValue(4);
+    f().Pasteall1->Click();
+    EXPECT_EQ(f().Edit[17]->Text(), "Bb  M ");
+    EXPECT_EQ(f().Edit[19]->Text(), "Db  M (1)");
+
     f().Sharps1->Click();
     f().page->setValue(2);
     f().Pasteall1->Click();
@@ -186,13 +192,7 @@ TEST_F(Pages, PastedAndKeptNamesFollowTheSpellingInForce)
     f().page->setValue(1);
     f().page->setValue(2);
     EXPECT_EQ(f().Edit[17]->Text(), "A#  M ");
-
-    f().Cal->Click();
-    EXPECT_EQ(f().Edit[17]->Text(), "Bb  M ");
-    EXPECT_EQ(f().locid->Caption(), "Bb  M ");
-    EXPECT_EQ(chordpages[1].chnms[1], "Bb  M ");
-    f().page->setValue(1);
-    EXPECT_EQ(f().Edit[17]->Text(), "Bb  M ");
+    EXPECT_EQ(f().Edit[19]->Text(), "C#  M (1)");
 }
 
 TEST_F(Pages, OptionBoxesWriteThePageAndTheRecordOfTheSelectedInput)

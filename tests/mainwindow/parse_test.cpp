@@ -200,6 +200,10 @@ TEST_F(ChordParseTest, CvttosetNeedsPaddedColumns)
     EXPECT_EQ(cvttoset("C  E  G", true), pcs({11, 3}));
     EXPECT_EQ(cvttoset("Db C# ", true), pcs({12}));
     EXPECT_EQ(cvttoset("Bb F# ", true), pcs({9, 5}));
+    // Every spelling the chord reader knows, the ones outside the two name tables too.
+    EXPECT_EQ(cvttoset("Cb Fb E# B# ", true), pcs({10, 3, 4, 11}));
+    EXPECT_EQ(cvttoset("G# B# D# F# ", true), pcs({7, 11, 2, 5}));
+    EXPECT_EQ(cvttoset("Cb", true), 0);  // unpadded at the end, as every name
     proconvch(10);
     EXPECT_EQ(cvttoset("10 30 50 ", false), pcs({1, 5, 8}));
     EXPECT_EQ(cvttoset("C  E  G  ", false), 0);
@@ -253,26 +257,26 @@ TEST_F(ChordParseTest, UpdatenmStoresTheNameEverywhere)
     curpagenum = 2;
     int16_t panum = 2;
     const pcset ceg = pcs({11, 3, 6});
-    EXPECT_EQ(updatenm(ceg, 19, "C  E  G  ", 2, true, true, panum), "C   M (2)");
+    EXPECT_EQ(updatenm(ceg, 19, "C  E  G  ", 2, true, false, panum), "C   M (2)");
     EXPECT_EQ(panum, 0);
     EXPECT_EQ(chordpages[2].chnms[3], "C   M (2)");
     EXPECT_EQ(curpage.chnms[3], "C   M (2)");
     EXPECT_EQ(inputrecs[3].nm, "C   M (2)");
     EXPECT_EQ(curpage.chords[3], "C  E  G  ");
     EXPECT_EQ(curpage.chordsets[3], ceg);
-    // Without "Sharps" ticked the flat names are used.
-    EXPECT_EQ(updatenm(pcs({12, 4, 7}), 17, "C# F  G# ", 2, true, false, panum), "Db  M ");
+    // In flats the flat names are used.
+    EXPECT_EQ(updatenm(pcs({12, 4, 7}), 17, "C# F  G# ", 2, true, true, panum), "Db  M ");
     // Not in the library: the text; an empty set: nothing, and the text is dropped.
-    EXPECT_EQ(updatenm(pcs({1, 2}), 18, "D  D# ", 2, true, true, panum), "D  D# ");
-    EXPECT_EQ(updatenm(0, 20, "junk", 2, true, true, panum), "");
+    EXPECT_EQ(updatenm(pcs({1, 2}), 18, "D  D# ", 2, true, false, panum), "D  D# ");
+    EXPECT_EQ(updatenm(0, 20, "junk", 2, true, false, panum), "");
     EXPECT_EQ(curpage.chords[4], "");
     EXPECT_EQ(curpage.chordsets[4], 0);
     panum = 7;  // not a list number: no suffix
-    EXPECT_EQ(updatenm(ceg, 32, "C  E  G  ", 2, true, true, panum), "C   M ");
+    EXPECT_EQ(updatenm(ceg, 32, "C  E  G  ", 2, true, false, panum), "C   M ");
     EXPECT_EQ(panum, 0);
     // Name boxes outside 17..32 change nothing.
-    EXPECT_EQ(updatenm(ceg, 16, "C  E  G  ", 2, true, true, panum), "");
-    EXPECT_EQ(updatenm(ceg, 33, "C  E  G  ", 2, true, true, panum), "");
+    EXPECT_EQ(updatenm(ceg, 16, "C  E  G  ", 2, true, false, panum), "");
+    EXPECT_EQ(updatenm(ceg, 33, "C  E  G  ", 2, true, false, panum), "");
     EXPECT_EQ(curpage.chords[16], "C  E  G  ");
 }
 

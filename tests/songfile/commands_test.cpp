@@ -731,25 +731,29 @@ using SpellingItem = TMenuItem *TForm1::*;
 }  // namespace
 
 // A chord typed into input 1 of pages 1 and 2 keeps one name through Save As, Open, a visit to
-// each page and another Save: the name "Sharps" gives it when ticked, the flat one otherwise
-// (also while "Calculated" has sharps in use), and the other spelling on every page once the
-// setting changes after the typing.
+// each page and another Save: the name the spelling in force gives it when typed ("Calculated"
+// at start-up has sharps), kept when a key turns the calculated spelling to flats afterwards,
+// and the spelling of the item chosen after the typing on every page.
 TEST_F(SongCommands, AnInputKeepsOneNameThroughSaveOpenAndPageVisits)
 {
     CalculatedAfter spellingBack;
     struct Case {
         SpellingItem typedUnder, savedUnder;
+        const char *keyAfter;  // a key chosen after the typing, under "Calculated"
         std::string name;
     } const cases[] = {
-        {&TForm1::Cal, &TForm1::Cal, "Bb  M "},
-        {&TForm1::Sharps1, &TForm1::Sharps1, "A#  M "},
-        {&TForm1::Cal, &TForm1::Sharps1, "A#  M "},
-        {&TForm1::Sharps1, &TForm1::Flats1, "Bb  M "},
-        {&TForm1::Sharps1, &TForm1::Cal, "Bb  M "},
+        {&TForm1::Cal, &TForm1::Cal, nullptr, "A#  M "},
+        {&TForm1::Cal, &TForm1::Cal, "C  C# D  ", "A#  M "},
+        {&TForm1::Sharps1, &TForm1::Sharps1, nullptr, "A#  M "},
+        {&TForm1::Flats1, &TForm1::Flats1, nullptr, "Bb  M "},
+        {&TForm1::Cal, &TForm1::Flats1, nullptr, "Bb  M "},
+        {&TForm1::Flats1, &TForm1::Cal, nullptr, "A#  M "},
     };
     const std::string p = path("names.sng");
     for (const Case &c : cases) {
-        const std::string what = (Form1->*c.typedUnder)->Caption() + " then " + (Form1->*c.savedUnder)->Caption();
+        const std::string what = (Form1->*c.typedUnder)->Caption() + " then " +
+                                 (c.keyAfter ? std::string("a key, ") : std::string()) +
+                                 (Form1->*c.savedUnder)->Caption();
         SCOPED_TRACE(what);
         blankLetterPages();
         (Form1->*c.typedUnder)->Click();
@@ -757,6 +761,15 @@ TEST_F(SongCommands, AnInputKeepsOneNameThroughSaveOpenAndPageVisits)
         Form1->page->setValue(2);
         Form1->Edit[1]->setText("Bb D  F  ");
         Form1->page->setValue(1);
+        if (c.keyAfter) {
+            Generate->Show();
+            Form1->keyfield->Items().Clear();
+            Form1->keyfield->Items().Add(c.keyAfter);
+            Form1->keyfield->setItemIndex(0);
+            Form1->keyfield->userChose(0);
+            Generate->Hide();
+            ASSERT_TRUE(useflats);
+        }
         if (c.savedUnder != c.typedUnder)
             (Form1->*c.savedUnder)->Click();
         auto savedNames = [&] {
@@ -780,14 +793,14 @@ TEST_F(SongCommands, AnInputKeepsOneNameThroughSaveOpenAndPageVisits)
         Form1->Save1Click(nullptr);
         EXPECT_EQ(savedNames(), (std::array<std::string, 2>{c.name, c.name})) << "saved again";
         Form1->Cal->Click();
+        useflats = false;
     }
 }
 
-// A file whose names are spelled the other way (saved under the other setting, or by a version
-// that spelled them two ways) opens with its library names in the spelling in force, a list
-// suffix after them kept; names of the user's and texts standing for names stay as the file has
-// them. A visit to the page then names it as the open did.
-TEST_F(SongCommands, OpenedNamesFollowTheSpellingInForce)
+// A file's names are its inputs' names whatever spelling item is chosen when it opens: a list
+// suffix, a name of the user's, a text standing for its name and a name spelled the other way
+// all stay through page visits and the next Save.
+TEST_F(SongCommands, OpenedNamesStayAsTheFileHasThem)
 {
     CalculatedAfter spellingBack;
     songfile::SongFile s;
@@ -798,35 +811,27 @@ TEST_F(SongCommands, OpenedNamesFollowTheSpellingInForce)
     const std::string p = path("older.sng");
     writeAll(p, songfile::write(s));
 
-    struct Case {
-        SpellingItem spelling;
-        std::array<std::string, 5> page1;
-        std::string page2;
-    } const cases[] = {
-        {&TForm1::Cal, {"Bb  M ", "Db  M (2)", "verse", "Db  M ", "D  D# "}, "Bb  M "},
-        {&TForm1::Flats1, {"Bb  M ", "Db  M (2)", "verse", "Db  M ", "D  D# "}, "Bb  M "},
-        {&TForm1::Sharps1, {"A#  M ", "C#  M (2)", "verse", "Db  M ", "D  D# "}, "A#  M "},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE((Form1->*c.spelling)->Caption());
+    for (SpellingItem spelling : {&TForm1::Cal, &TForm1::Flats1, &TForm1::Sharps1}) {
+        SCOPED_TRACE((Form1->*spelling)->Caption());
         blankLetterPages();
-        (Form1->*c.spelling)->Click();
+        (Form1->*spelling)->Click();
         dlg->files.push_back(p);
         Form1->Open1Click(nullptr);
         ASSERT_TRUE(dlg->messages.empty()) << dlg->messages[0];
         for (int i = 1; i <= 5; ++i)
-            EXPECT_EQ(Form1->Edit[16 + i]->Text(), c.page1[i - 1]) << "input " << i;
-        EXPECT_EQ(Form1->locid->Caption(), c.page1[0]);
-        EXPECT_EQ(chordpages[2].chnms[1], c.page2);
+            EXPECT_EQ(Form1->Edit[16 + i]->Text(), s.names[0][i - 1]) << "input " << i;
+        EXPECT_EQ(Form1->locid->Caption(), s.names[0][0]);
+        EXPECT_EQ(chordpages[2].chnms[1], "A#  M ");
         Form1->page->setValue(2);
-        EXPECT_EQ(Form1->Edit[17]->Text(), c.page2) << "page 2 visited";
+        EXPECT_EQ(Form1->Edit[17]->Text(), "A#  M ") << "page 2 visited";
         Form1->page->setValue(1);
-        EXPECT_EQ(Form1->Edit[17]->Text(), c.page1[0]) << "page 1 visited again";
+        for (int i = 1; i <= 5; ++i)
+            EXPECT_EQ(Form1->Edit[16 + i]->Text(), s.names[0][i - 1]) << "page 1 visited again, input " << i;
         Form1->Save1Click(nullptr);
         const songfile::ParseResult r = songfile::parse(readAll(p));
         ASSERT_TRUE(r.ok) << r.message;
-        EXPECT_EQ(r.song.names[0][0], c.page1[0]);
-        EXPECT_EQ(r.song.names[1][0], c.page2);
+        EXPECT_EQ(r.song.names[0], s.names[0]);
+        EXPECT_EQ(r.song.names[1][0], "A#  M ");
         writeAll(p, songfile::write(s));
         Form1->Cal->Click();
     }
