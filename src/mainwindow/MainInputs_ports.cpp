@@ -38,10 +38,20 @@ void TForm1::watchPortMenus()
 
 void TForm1::MidiOutItemClick(int device)
 {
+    // The device is remembered by its name as listed now: the port reopens by it.
+    const std::string name = device >= 0 ? midiBackend().outputName(device) : std::string();
     (device < 0 ? Default : midiOutItems[device])->setChecked(true);
     LayoutForm->mididev = device;
+    LayoutForm->mididevName = name;
+    LayoutForm->mididevNamed = device;
     LayoutForm->mdevin = false;
     LayoutForm->SelectMIDIPort();
+    if (device >= 0 && (name.empty() || LayoutForm->FMIDIDevice == -2)) {
+        // Gone between the listing and the choice: nothing is ticked, and the user is told.
+        midiOutItems[device]->setChecked(false);
+        dialogs().ShowMessage("MIDI Output Device " + (name.empty() ? midiOutItems[device]->Caption() : name) +
+                              " not installed ");
+    }
 }
 
 void TForm1::MidiInItemClick(int device)
@@ -53,12 +63,16 @@ void TForm1::MidiInItemClick(int device)
         // start it, and make following MIDI clock available. Whether the program follows the
         // clock is left as it was. Closing and opening move only the device's connection to
         // our input port: what other programs connected to the port stays.
+        // The device is taken by its name as listed now; Open finds it by that name, now and
+        // at every reopen ("Reset Midi In"), wherever the list has moved it.
         MidiInput1->Stop();
         MidiInput1->Close();
         LayoutForm->mididevin = device;
         LayoutForm->mdevin = true;
-        if (MidiInput1->DeviceID() != device)
-            MidiInput1->setDeviceID(device);
+        const std::string name = midiBackend().inputName(device);
+        if (name.empty())
+            throw EMidiInputError("MIDI Input Device " + midiInItems[device]->Caption() + " not installed ");
+        MidiInput1->setProductName(name);
         MidiInput1->Open();
         MidiInput1->Start();
         midiInItems[device]->setChecked(true);

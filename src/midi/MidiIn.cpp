@@ -143,6 +143,24 @@ void TMidiInput::setProductName(const std::string &name)
     throw EMidiInputError("MIDI Input Device " + name + " not installed ");
 }
 
+void TMidiInput::findByName()
+{
+    // Other programs' ports come and go, and the list's numbers move with them: the device is
+    // the one with the chosen name, wherever it is listed now.
+    if (FDeviceID < 0 || FProductName.empty())
+        return;
+    MidiBackend &be = midiBackend();
+    const int n = be.inputCount();
+    for (int d = 0; d < n; ++d) {
+        MidiCaps caps;
+        if (be.inputCaps(d, caps) == midierr::Ok && caps.productName == FProductName) {
+            FDeviceID = d;
+            return;
+        }
+    }
+    throw EMidiInputError("MIDI Input Device " + FProductName + " not installed ");
+}
+
 void TMidiInput::setSysexBufferSize(uint16_t size)
 {
     if (FState == misOpen)
@@ -197,6 +215,7 @@ void TMidiInput::Open()
         PCtlInfo->hWindow = this;
         setSysexOnly(FSysexOnly);  // the setters copy the settings into the callback information
         setFilteredMessages(FMsgFilter);
+        findByName();
         MidiHandle h = 0;
         int err = result(be.openInput(FDeviceID, &TMidiInput::callback, PCtlInfo.get(), h));
         if (err)

@@ -110,6 +110,8 @@ public:
     uint16_t PID() const { return FPID; }
     uint32_t DriverVersion() const { return FDriverVersion; }
 
+    // Opens the device by its name: the one called ProductName, wherever the system lists it
+    // now (-1, our own port, by number); a device that went away raises "... not installed ".
     void Open();
     void OpenAndStart() { Open(); Start(); }
     void Start();
@@ -140,6 +142,8 @@ private:
     int result(int err);
     void raise(int err);
     void freeBuffers();
+    // Points FDeviceID at the device named ProductName as listed now; raises when it is gone.
+    void findByName();
 
     QObject *Handle_ = nullptr;  // the hidden window: queued calls land on the GUI thread
     int32_t FDeviceID = 0;

@@ -66,6 +66,32 @@ void TLayoutForm::listDevices()
         it->setVisible(true);
         it->setCaption(caps.productName);
     }
+    // The captions moved with the list; the ticks follow the chosen devices' names.
+    if (mididevin >= 0 && Form1->MidiInput1) {
+        const bool open = Form1->MidiInput1->State() == misOpen;
+        const std::string &chosen = Form1->MidiInput1->ProductName();
+        for (int d = 0; d <= 20; ++d) {
+            TMenuItem *it = Form1->midiInItems[d];
+            it->setChecked(open && d < nin && d < 19 && it->Caption() == chosen);
+        }
+    }
+    if (mididev >= 0 && mididev == mididevNamed && !mididevName.empty()) {
+        Form1->Default->setChecked(false);
+        for (int d = 0; d <= 20; ++d) {
+            TMenuItem *it = Form1->midiOutItems[d];
+            it->setChecked(d < nout && d < 19 && it->Caption() == mididevName);
+        }
+    }
+}
+
+int TLayoutForm::outputNamed(const std::string &name)
+{
+    MidiBackend &be = midiBackend();
+    const int n = be.outputCount();
+    for (int d = 0; d < n; ++d)
+        if (be.outputName(d) == name)
+            return d;
+    return -2;
 }
 
 void TLayoutForm::fillVoicingTables()
@@ -105,11 +131,16 @@ void TLayoutForm::SelectMIDIPort()
     if (mdevin && FMIDIPort != 0)
         return;
     FMIDIPortOk = false;
-    FMIDIDevice = mididev;
+    // A device chosen in the menu is found by its name: the numbers move when other programs'
+    // ports come and go. One that is gone stays closed.
+    int device = mididev;
+    if (mididev >= 0 && mididev == mididevNamed && !mididevName.empty())
+        device = outputNamed(mididevName);
+    FMIDIDevice = device;
     FMIDIPort = 0;
-    if (mididev < be.outputCount()) {
+    if (device >= -1 && device < be.outputCount()) {
         MidiHandle h = 0;
-        if (be.openOutput(mididev, h) == midierr::Ok && h != 0) {
+        if (be.openOutput(device, h) == midierr::Ok && h != 0) {
             FMIDIPort = h;
             FMIDIPortOk = true;
         }

@@ -35,6 +35,8 @@ public:
     bool FMIDIPortOk = false;
     int32_t FMIDIDevice = 0;
     int32_t mididev = 0;     // chosen output device; -1 = our own "Quorvantix" port
+    std::string mididevName; // its name when chosen in the menu: the port reopens by it
+    int32_t mididevNamed = -2;  // the `mididev` that name was taken for
     int32_t mididevin = -1;  // chosen input device
     bool mdevin = false;     // the last device chosen in the menus was an input
     bool seqstarted = false; // while set, Player 1's Seq.Play cannot be switched on
@@ -64,8 +66,11 @@ public:
     int16_t lgoct = 12;  // the fretboard's octave offset (its "H" "N" "L" radios set it)
     int16_t lpoct = 0;   // the keyboard's octave offset (its "H" "M" "L" radios set it)
     void fillVoicingTables();
-    // The port menus' items from the devices present now (at creation and when a menu opens).
+    // The port menus' items from the devices present now (at creation and when a menu opens);
+    // the tick stays on the chosen device's name, and on none when that device is gone.
     void listDevices();
+    // The output device called `name` as listed now, or -2 when there is none.
+    static int outputNamed(const std::string &name);
 
 private:
     bool sendShort(int status, int data1, int data2);  // false: not sent

@@ -5,8 +5,7 @@
 
 #include <RtMidi.h>
 
-#if defined(__linux__)
-#include <dlfcn.h>
+#if defined(__UNIX_JACK__)
 #include <jack/jack.h>
 #endif
 
@@ -98,76 +97,91 @@ private:
     std::shared_ptr<OutputLink> link_;
 };
 
-#if defined(__linux__)
+// What belongs to a JACK server that went away: its clients must never be closed (closing one
+// talks to whatever server now has the name, and can crash in the library), so they are kept
+// here, reachable, until the process ends.
+void bury(std::shared_ptr<void> dead)
+{
+    static auto *graves = new std::vector<std::shared_ptr<void>>();
+    if (dead)
+        graves->push_back(std::move(dead));
+}
+
+#if defined(__UNIX_JACK__)
 // Connections between other programs' JACK ports and ours, made and undone by name. RtMidi can
 // connect a device to our input port but not disconnect it without removing the port (and with
-// it every connection others made). The calls come from the JACK library RtMidi has loaded
-// already, through a client of ours that has no ports (so it is listed nowhere) and is never
-// activated: connecting needs only the ports' owners to run.
+// it every connection others made). The calls go through a client of ours that has no ports
+// (so it is listed nowhere) and is never activated: connecting needs only the ports' owners to
+// run. The client also tells when the server went away: then every client of ours belongs to
+// a dead server.
 class JackLinks {
 public:
     explicit JackLinks(const std::string &clientName)
     {
-        lib_ = dlopen("libjack.so.0", RTLD_LAZY | RTLD_NOLOAD);
-        if (!lib_)
-            lib_ = dlopen("libjack.so.0", RTLD_LAZY);
-        if (!lib_)
-            return;
-        const bool found = take(open_, "jack_client_open") && take(close_, "jack_client_close") &&
-                           take(connect_, "jack_connect") && take(disconnect_, "jack_disconnect") &&
-                           take(ports_, "jack_get_ports") && take(free_, "jack_free");
-        if (found)
-            client_ = open_(clientName.c_str(), JackNoStartServer, nullptr);
+        client_ = jack_client_open(clientName.c_str(), JackNoStartServer, nullptr);
+        if (client_)
+            jack_on_info_shutdown(client_, &JackLinks::onShutdown, this);
     }
     ~JackLinks()
     {
         if (client_)
-            close_(client_);
-        if (lib_)
-            dlclose(lib_);
+            jack_client_close(client_);
     }
     JackLinks(const JackLinks &) = delete;
     JackLinks &operator=(const JackLinks &) = delete;
 
-    bool ready() const { return client_ != nullptr; }
-    // The MIDI input ports of every program.
-    std::vector<std::string> inputPorts() const
+    bool ready() const { return client_ && !gone_; }
+    // The server this client was made on has ended (a restart, a crash).
+    bool gone() const { return client_ && gone_; }
+
+    // The MIDI ports of every program: inputs (`JackPortIsInput`) or outputs.
+    std::vector<std::string> ports(unsigned long flags) const
     {
         std::vector<std::string> names;
-        if (const char **list = client_ ? ports_(client_, nullptr, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput) : nullptr) {
+        if (const char **list = ready() ? jack_get_ports(client_, nullptr, JACK_DEFAULT_MIDI_TYPE, flags) : nullptr) {
             for (const char **p = list; *p; ++p)
                 names.emplace_back(*p);
-            free_(list);
+            jack_free(list);
         }
         return names;
     }
-    bool connect(const std::string &from, const std::string &to) const
+    // The port's full name as JACK keeps it, "" when there is no such port.
+    std::string fullName(const std::string &name) const
     {
-        const int r = client_ ? connect_(client_, from.c_str(), to.c_str()) : -1;
-        return r == 0 || r == EEXIST;
+        const jack_port_t *port = ready() ? jack_port_by_name(client_, name.c_str()) : nullptr;
+        return port ? jack_port_name(port) : std::string();
+    }
+    bool exists(const std::string &name) const { return !fullName(name).empty(); }
+    bool connected(const std::string &from, const std::string &to) const
+    {
+        const jack_port_t *port = ready() ? jack_port_by_name(client_, from.c_str()) : nullptr;
+        return port && jack_port_connected_to(port, to.c_str());
+    }
+    // 0 when made, EEXIST when it was there already, else JACK's failure.
+    int connect(const std::string &from, const std::string &to) const
+    {
+        return ready() ? jack_connect(client_, from.c_str(), to.c_str()) : -1;
     }
     void disconnect(const std::string &from, const std::string &to) const
     {
-        if (client_)
-            disconnect_(client_, from.c_str(), to.c_str());
+        if (ready())
+            jack_disconnect(client_, from.c_str(), to.c_str());
+    }
+
+    // Gives the client up without closing it (its server is gone).
+    static void bury(std::unique_ptr<JackLinks> links)
+    {
+        if (!links)
+            return;
+        links->client_ = nullptr; // its memory stays with the library: never closed
+        ::bury(std::shared_ptr<JackLinks>(std::move(links)));
     }
 
 private:
-    template <class F>
-    bool take(F *&f, const char *name)
-    {
-        f = reinterpret_cast<F *>(dlsym(lib_, name));
-        return f != nullptr;
-    }
+    static void onShutdown(jack_status_t, const char *, void *self) { static_cast<JackLinks *>(self)->gone_ = true; }
 
-    void *lib_ = nullptr;
     jack_client_t *client_ = nullptr;
-    decltype(jack_client_open) *open_ = nullptr;
-    decltype(jack_client_close) *close_ = nullptr;
-    decltype(jack_connect) *connect_ = nullptr;
-    decltype(jack_disconnect) *disconnect_ = nullptr;
-    decltype(jack_get_ports) *ports_ = nullptr;
-    decltype(jack_free) *free_ = nullptr;
+    std::atomic<bool> gone_{false};
 };
 #endif
 
@@ -184,6 +198,7 @@ public:
 
     ~RtMidiBackend() override
     {
+        noticeServer(); // what a server that went away left is given up, never closed
         closeAll();
         std::unique_lock lock(link_->mutex, LockWait);
         if (lock.owns_lock())
@@ -196,16 +211,22 @@ public:
     }
 
 protected:
-    int deviceOutputCount() override { return int(listOutputs().size()); }
+    int deviceOutputCount() override
+    {
+        noticeServer();
+        return int(listOutputs().size());
+    }
 
     int deviceOutputCaps(int device, MidiCaps &caps) override
     {
+        noticeServer();
         caps.productName = nameAt(listOutputs(), device);
         return caps.productName.empty() ? midierr::BadDeviceId : midierr::Ok;
     }
 
     int deviceOpenOutput(int device) override
     {
+        noticeServer();
         std::string wanted;
         if (device >= 0 && (wanted = nameAt(listOutputs(), device)).empty())
             return midierr::BadDeviceId;
@@ -216,13 +237,14 @@ protected:
         RtMidiOut *out = outObject(err);
         if (!out)
             return err;
+        ensureLinks();
         ErrorLog &log = link_->log;
         log.clear();
         if (device < 0) {
             out->openVirtualPort(portName());
         } else if (!openByName(*out, log, wanted)) {
             dropOutput();
-            return midierr::BadDeviceId;
+            return goneError(wanted);
         }
         if (log.failed) {
             const std::string text = log.text;
@@ -245,10 +267,11 @@ protected:
 
     void deviceCloseOutput() override
     {
+        noticeServer();
         if (sender_) {
             // Let what is queued (usually a reset) reach the wire, but never hang on a sink
-            // that does not take it.
-            const auto deadline = Clock::now() + std::chrono::milliseconds(500);
+            // that does not take it; nothing is waited for on a server that went away.
+            const auto deadline = Clock::now() + std::chrono::milliseconds(outStale() ? 0 : 500);
             while (!sender_->empty() && Clock::now() < deadline)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             sender_->discard();
@@ -266,19 +289,26 @@ protected:
             dropOutput();
     }
 
-    int deviceInputCount() override { return int(listInputs().size()); }
+    int deviceInputCount() override
+    {
+        noticeServer();
+        return int(listInputs().size());
+    }
 
     int deviceInputCaps(int device, MidiCaps &caps) override
     {
+        noticeServer();
         caps.productName = nameAt(listInputs(), device);
         return caps.productName.empty() ? midierr::BadDeviceId : midierr::Ok;
     }
 
-    // Our input port is registered once and kept; a device is connected to it by name. On JACK
-    // the connection is made and undone through JackLinks; on ALSA RtMidi's own connection is
-    // undone by closing, which keeps the port there, and reopening our port for its input.
+    // Our input port is registered once per server and kept; a device is connected to it by
+    // name. On JACK the connection is made and undone through JackLinks; on ALSA RtMidi's own
+    // connection is undone by closing, which keeps the port there, and reopening our port for
+    // its input.
     int deviceOpenInput(int device) override
     {
+        noticeServer();
         std::string wanted;
         if (device >= 0 && (wanted = nameAt(listInputs(), device)).empty())
             return midierr::BadDeviceId;
@@ -286,20 +316,26 @@ protected:
         RtMidiIn *in = inObject(err);
         if (!in)
             return err;
+        ensureLinks();
         if (int e = registerInputPort(*in))
             return e;
         inLog_.clear();
+        inMadeConnection_ = false;
         if (device >= 0) {
-            if (jackLinked()) {
-                if (!jackLinks_->connect(wanted, inPortName_))
-                    return midierr::BadDeviceId;
+            if (api_ == RtMidi::UNIX_JACK) {
+                if (int e = connectInput(wanted))
+                    return e;
             } else if (!openByName(*in, inLog_, wanted)) {
-                return midierr::BadDeviceId;
+                return goneError(wanted);
+            } else {
+                inMadeConnection_ = true;
             }
         }
         if (inLog_.failed) {
             const std::string text = inLog_.text;
+            inDevice_ = wanted;
             undoConnection(*in);
+            inDevice_.clear();
             return driverError(text);
         }
         inDevice_ = wanted;
@@ -308,38 +344,96 @@ protected:
 
     void deviceCloseInput() override
     {
+        noticeServer();
         if (in_ && !inDevice_.empty())
             undoConnection(*in_);
         inDevice_.clear();
+        inMadeConnection_ = false;
     }
 
 private:
     static constexpr unsigned NoPort = ~0u;
 
-    bool jackLinked() const
+    // The text for a device that was listed but is there no more.
+    int goneError(const std::string &name) { return driverError("The MIDI device " + name + " is gone."); }
+
+    // Once the JACK server our clients were made on has gone (a restart, a crash), everything
+    // of ours on it is given up, and made again on the server there is at the next use.
+    void noticeServer()
     {
-#if defined(__linux__)
-        return api_ == RtMidi::UNIX_JACK && jackLinks_ && jackLinks_->ready() && !inPortName_.empty();
-#else
-        return false;
+#if defined(__UNIX_JACK__)
+        if (jackLinks_ && jackLinks_->gone())
+            forgetServer();
 #endif
     }
 
-    // Registers our input port the first time. On JACK its full name is looked up (the server
-    // may have renamed our client when another program holds the name): the one port of ours
-    // that the registration added.
+    void forgetServer()
+    {
+        ++serverEpoch_;
+#if defined(__UNIX_JACK__)
+        JackLinks::bury(std::move(jackLinks_));
+#endif
+        if (in_)
+            bury(std::shared_ptr<RtMidiIn>(std::move(in_)));
+        inPortOpen_ = false;
+        inPortName_.clear();
+        inDevice_.clear();
+        inMadeConnection_ = false;
+        // An output that is open is given up when it closes (its sender may be using it).
+        if (!sender_) {
+            std::unique_lock lock(link_->mutex, LockWait);
+            if (lock.owns_lock())
+                dropOutput();
+        }
+    }
+
+    // The output object was made on a server that is gone.
+    bool outStale() const { return outEpoch_ != serverEpoch_; }
+
+    // The client that makes and undoes our connections on JACK, made again when there was no
+    // server the last time.
+    void ensureLinks()
+    {
+#if defined(__UNIX_JACK__)
+        if (api_ != RtMidi::UNIX_JACK)
+            return;
+        if (!jackLinks_ || (!jackLinks_->ready() && !jackLinks_->gone()))
+            jackLinks_ = std::make_unique<JackLinks>(inClientName_ + " Links");
+#endif
+    }
+
+    // Connects the device called `wanted` to our input port through JackLinks.
+    int connectInput(const std::string &wanted)
+    {
+#if defined(__UNIX_JACK__)
+        if (!jackLinks_ || !jackLinks_->ready())
+            return driverError("The JACK server is not running.");
+        if (inPortName_.empty())
+            return driverError("JACK does not list our input port.");
+        const int r = jackLinks_->connect(wanted, inPortName_);
+        if (r == 0 || r == EEXIST) {
+            inMadeConnection_ = r == 0; // one made by someone else stays theirs
+            return midierr::Ok;
+        }
+        if (!jackLinks_->exists(wanted))
+            return goneError(wanted);
+        return driverError("JACK could not connect " + wanted + " to " + inPortName_ + ".");
+#else
+        return driverError("JACK could not connect " + wanted + ".");
+#endif
+    }
+
+    // Registers our input port the first time on a server. On JACK its full name is looked up
+    // (the server may have renamed our client when another program holds the name): the one
+    // port of ours that the registration added.
     int registerInputPort(RtMidiIn &in)
     {
         if (inPortOpen_)
             return midierr::Ok;
         std::vector<std::string> before;
-#if defined(__linux__)
-        if (api_ == RtMidi::UNIX_JACK) {
-            if (!jackLinks_)
-                jackLinks_ = std::make_unique<JackLinks>(inClientName_ + " Links");
-            if (jackLinks_->ready())
-                before = jackLinks_->inputPorts();
-        }
+#if defined(__UNIX_JACK__)
+        if (api_ == RtMidi::UNIX_JACK && jackLinks_)
+            before = jackLinks_->ports(JackPortIsInput);
 #endif
         inLog_.clear();
         in.openVirtualPort(portName());
@@ -350,30 +444,28 @@ private:
         }
         inPortOpen_ = true;
         inPortName_.clear();
-#if defined(__linux__)
-        if (api_ == RtMidi::UNIX_JACK && jackLinks_->ready()) {
+#if defined(__UNIX_JACK__)
+        if (api_ == RtMidi::UNIX_JACK && jackLinks_) {
             const std::string suffix = ":" + portName();
-            for (const std::string &name : jackLinks_->inputPorts())
+            for (const std::string &name : jackLinks_->ports(JackPortIsInput))
                 if (std::find(before.begin(), before.end(), name) == before.end() && isOwnPort(name) &&
                     name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
-                    inPortName_ = name;
+                    inPortName_ = jackLinks_->fullName(name);
         }
 #endif
         return midierr::Ok;
     }
 
-    // Takes the device's connection to our input port away, the port staying.
+    // Takes the device's connection to our input port away, the port staying. On JACK only a
+    // connection we made is undone: one that was there before stays its maker's.
     void undoConnection(RtMidiIn &in)
     {
-        if (jackLinked()) {
-            if (!inDevice_.empty())
-                jackLinks_->disconnect(inDevice_, inPortName_);
-            return;
-        }
         if (api_ == RtMidi::UNIX_JACK) {
-            // Without JackLinks RtMidi can only take the port away, connections and all.
-            in.closePort();
-            inPortOpen_ = false;
+#if defined(__UNIX_JACK__)
+            if (inMadeConnection_ && jackLinks_)
+                jackLinks_->disconnect(inDevice_, inPortName_);
+#endif
+            inMadeConnection_ = false;
             return;
         }
         in.closePort();
@@ -454,10 +546,43 @@ private:
         return size_t(device) < ports.size() ? std::move(ports[size_t(device)]) : std::string();
     }
 
+    // The system's ports on JACK, ours left out: devices we send to are JACK's inputs.
+    std::vector<std::string> jackDevices(bool inputs)
+    {
+        std::vector<std::string> ports;
+#if defined(__UNIX_JACK__)
+        ensureLinks();
+        if (jackLinks_)
+            for (std::string &name : jackLinks_->ports(inputs ? JackPortIsInput : JackPortIsOutput))
+                if (!name.empty() && !isOwnPort(name))
+                    ports.push_back(std::move(name));
+#else
+        (void)inputs;
+#endif
+        return ports;
+    }
+
+    // Settles which API to use when RtMidi chooses (GUI thread, no lock held).
+    bool settleApi(int &err)
+    {
+        if (api_ != RtMidi::UNSPECIFIED)
+            return true;
+        std::unique_lock lock(link_->mutex, LockWait);
+        if (!lock.owns_lock()) {
+            err = midierr::NotReady;
+            return false;
+        }
+        return outObject(err) != nullptr;
+    }
+
     std::vector<std::string> listOutputs()
     {
-        std::unique_lock lock(link_->mutex, LockWait);
         int err = midierr::Ok;
+        if (!settleApi(err))
+            return {};
+        if (api_ == RtMidi::UNIX_JACK)
+            return jackDevices(true);
+        std::unique_lock lock(link_->mutex, LockWait);
         RtMidiOut *out = lock.owns_lock() ? outObject(err) : nullptr;
         return out ? listPorts(*out) : std::vector<std::string>{};
     }
@@ -465,6 +590,10 @@ private:
     std::vector<std::string> listInputs()
     {
         int err = midierr::Ok;
+        if (!settleApi(err))
+            return {};
+        if (api_ == RtMidi::UNIX_JACK)
+            return jackDevices(false);
         RtMidiIn *in = inObject(err);
         return in ? listPorts(*in) : std::vector<std::string>{};
     }
@@ -472,11 +601,16 @@ private:
     // Closes our output port and removes it from the system. RtMidi (5.0) frees a JACK
     // output's buffer before it closes the JACK client, and a process callback may still be
     // reading it; its callback returns at once once the port is closed, so close the port,
-    // give a callback already under way time to finish, then destroy. Holds the link lock.
+    // give a callback already under way time to finish, then destroy. One made on a server
+    // that went away is given up instead. Holds the link lock.
     void dropOutput()
     {
         if (!link_->out)
             return;
+        if (outStale()) {
+            bury(std::shared_ptr<RtMidiOut>(std::move(link_->out)));
+            return;
+        }
         if (api_ == RtMidi::UNIX_JACK) {
             link_->out->closePort();
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -488,10 +622,13 @@ private:
     RtMidiOut *outObject(int &err)
     {
         std::unique_ptr<RtMidiOut> &out = link_->out;
+        if (out && outStale())
+            bury(std::shared_ptr<RtMidiOut>(std::move(out)));
         if (out)
             return out.get();
         std::string failure;
         if (api_ != RtMidi::UNSPECIFIED) {
+            ensureLinks(); // first, so that it sees every client of ours go with the server
             out = makeOut(api_, failure);
         } else {
             // RtMidi's own choice; when that fails (e.g. no ALSA sequencer), the first
@@ -503,11 +640,13 @@ private:
                 out = makeOut(apis[i], failure);
             if (out)
                 api_ = out->getCurrentApi();
+            ensureLinks();
         }
         if (!out) {
             err = failure.empty() ? midierr::NoDriver : driverError(failure);
             return nullptr;
         }
+        outEpoch_ = serverEpoch_;
         out->setErrorCallback(onRtMidiError, &link_->log);
         return out.get();
     }
@@ -527,15 +666,9 @@ private:
     {
         if (in_)
             return in_.get();
-        if (api_ == RtMidi::UNSPECIFIED) {
-            std::unique_lock lock(link_->mutex, LockWait);
-            if (!lock.owns_lock()) {
-                err = midierr::NotReady;
-                return nullptr;
-            }
-            if (!outObject(err)) // settles which API to use
-                return nullptr;
-        }
+        if (!settleApi(err))
+            return nullptr;
+        ensureLinks();
         try {
             in_ = std::make_unique<RtMidiIn>(api_, inClientName_);
         } catch (const RtMidiError &e) {
@@ -551,16 +684,19 @@ private:
     const std::string clientName_;
     const std::string inClientName_;
     RtMidi::Api api_ = RtMidi::UNSPECIFIED;
+    int serverEpoch_ = 0; // counts the JACK servers that went away under us
+    int outEpoch_ = 0;    // the count when the output object was made
 
     std::shared_ptr<OutputLink> link_ = std::make_shared<OutputLink>();
     std::unique_ptr<OutputSender> sender_;
 
     ErrorLog inLog_;
     std::unique_ptr<RtMidiIn> in_;
-    bool inPortOpen_ = false;  // our input port is registered (kept until the backend ends)
-    std::string inPortName_;   // its full JACK name, "" when unknown
-    std::string inDevice_;     // the device connected to it, "" for none
-#if defined(__linux__)
+    bool inPortOpen_ = false;       // our input port is registered (kept while its server lasts)
+    std::string inPortName_;        // its full JACK name, "" when unknown
+    std::string inDevice_;          // the device connected to it, "" for none
+    bool inMadeConnection_ = false; // we made that connection (else it was there before)
+#if defined(__UNIX_JACK__)
     std::unique_ptr<JackLinks> jackLinks_;
 #endif
 };
