@@ -766,9 +766,8 @@ public:
     void playstored41(TObject *Sender);
     void playstored61(TObject *Sender);
     void playbank(TObject *Sender, int page);
-    // The note-off sweep of the notes the Main loop left sounding, 20..100; `everynote` sweeps
-    // every one (a held section's end, whose note-offs may lie outside the window; a slot
-    // change, whose new list has no note-off for them).
+    // The note-off sweep: every note the loops left sounding ends, whatever its pitch (the
+    // argument is kept for the callers that asked for every note before the sweep took them all).
     void finishoffs(bool everynote = false);
     void stopstoreplayClick(TObject *Sender);
     void stopkeyboardedits();
@@ -939,7 +938,7 @@ private:
     void noteoffevent(midifpointer node, const struct MainReads &r);
     void loopend(const struct MainReads &r);
     // Played backwards: a stored note-off strikes its note, a note-on releases it.
-    void mainbackstrike(midifpointer node);
+    void mainbackstrike(midifpointer node, const struct MainReads &r);
     void mainbackrelease(midifpointer node);
     void accbackstrike(midifpointer node, bool acc2);
     void accbackrelease(midifpointer node, bool acc2);
@@ -1181,6 +1180,13 @@ public:
     void endednote(int chan, int note);
 
     // ---- Main loop notes (Main's own declarations go here)
+    // Whether the Main strikes `n` at this step, forwards or backwards: every gate of its strike.
+    bool mainstrikes(const midiftype &n, const struct MainReads &r) const;
+    bool maintmgate(const midiftype &n, const struct MainReads &r) const;  // "Vc(Tm)" by step time
+    bool maingridplays(const struct MainReads &r) const;                   // the Grid's chop and "Mute"
+    bool mainpulsed(int chan, const struct MainReads &r) const;            // "Chan Pulse" plays it
+    bool mainplayfilter(int note, int chan, const struct MainReads &r) const;  // mutes, "VC only"
+    bool mainrevaccholds(const struct MainReads &r) const;                 // the reversed Acc's hold
 
     // ---- Acc and Acc2 notes (the Acc's own declarations go here)
 };

@@ -195,6 +195,7 @@ protected:
         miditextform->timercnt = 0;
         for (auto &s : chanon)
             s.clear();
+        mp->mainnotes = PartNotes{};
         posbar = posbeat = postick = 0;
         storeplay = playpause = p2active = false;
     }
