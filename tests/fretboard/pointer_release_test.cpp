@@ -47,6 +47,8 @@ struct Wire {
     }
 };
 
+}  // namespace
+
 class FretPointerTest : public FretboardTest {
 protected:
     void SetUp() override
@@ -92,8 +94,6 @@ protected:
             moveto(x, y);
     }
 };
-
-}  // namespace
 
 TEST_F(FretPointerTest, WhatThePointersSoundEndsWhenWhatTheyPlayChanges)
 {

@@ -10,8 +10,6 @@
 #include <algorithm>
 #include <functional>
 
-namespace {
-
 class PlayKeysTest : public KeyboardTest {
 protected:
     void SetUp() override
@@ -38,8 +36,6 @@ protected:
 
     TMenuItem *was = nullptr;
 };
-
-}  // namespace
 
 TEST_F(PlayKeysTest, EveryNoteTheKeysStruckEndsWithTheirReleases)
 {
@@ -93,8 +89,9 @@ TEST_F(PlayKeysTest, EveryNoteTheKeysStruckEndsWithTheirReleases)
         // Nothing was struck twice without a release between.
         Sounding on;
         for (const Bytes &b : log) {
-            if ((b[0] & 0xF0) == 0x90 && b[2] > 0)
+            if ((b[0] & 0xF0) == 0x90 && b[2] > 0) {
                 EXPECT_FALSE(on.count({(b[0] & 15) + 1, b[1]})) << int(b[1]);
+            }
             on = soundingafter({b}, on);
         }
     }
