@@ -82,6 +82,7 @@ int main(int argc, char **argv)
         QElapsedTimer whole;
         whole.start();
         Form1->skinItemClick(skinIndex(skin));
+        const double click = double(whole.nsecsElapsed()) / 1e6;
         if (atOnce)
             while (restyleStep()) {
             }
@@ -90,8 +91,8 @@ int main(int argc, char **argv)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         const double spread = double(whole.nsecsElapsed()) / 1e6;
         runFor(200);
-        std::printf("change to %-14s: longest tick gap %6.1f ms (restyle spread over %.1f ms)%s\n", skin, longestGap,
-                    spread, clk->Enabled() && storeplay ? "" : " (the loop stopped)");
+        std::printf("change to %-14s: longest tick gap %6.1f ms (menu command %.1f ms, restyle spread over %.1f ms)%s\n",
+                    skin, longestGap, click, spread, clk->Enabled() && storeplay ? "" : " (the loop stopped)");
         worst = std::max(worst, longestGap);
     }
     std::printf("%s: worst tick gap over %d changes %.1f ms (interval %u ms)\n",

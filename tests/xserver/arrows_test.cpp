@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QHash>
 #include <QImage>
@@ -180,5 +181,51 @@ TEST_F(Arrows, SpinAndUpDownArrowsPointApartInEverySkinTried)
             faults = arrowFaults(spins);
         } while (!faults.empty() && t.elapsed() < 4000);
         EXPECT_EQ(faults, "");
+    }
+}
+
+// The file dialogs (Open, Save As) take the skin of the window they open over: their tool buttons
+// (back, forward, parent folder, new folder, list and detail views) show their icons whole, not
+// squeezed to a dot by the skin's caption padding.
+TEST_F(Arrows, FileDialogToolButtonsShowTheirIcons)
+{
+    for (const char *skin : {"Fluent Night", "Air"}) {
+        SCOPED_TRACE(skin);
+        backToStartState();
+        Form1->skinItemClick(skinIndex(skin));
+        Form1->Show();
+        QFileDialog dialog(Form1->widget(), "Open");
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.move(Form1->widget()->mapToGlobal(QPoint(20, 20)));
+        dialog.show();
+        std::vector<QToolButton *> buttons;
+        for (QToolButton *b : dialog.findChildren<QToolButton *>())
+            if (b->isVisible() && !b->icon().isNull())
+                buttons.push_back(b);
+        ASSERT_GE(buttons.size(), 4u);
+        // The ink of a button: the box around every pixel that differs from its face.
+        auto faults = [&] {
+            const QImage screen =
+                QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+            std::string f;
+            for (QToolButton *b : buttons) {
+                const Ink ink = inkOf(screen, QRect(b->mapToGlobal(QPoint(0, 0)), b->size()));
+                int widest = 0;
+                for (int w : ink.widths)
+                    widest = std::max(widest, w);
+                if (ink.widths.size() < 6 || widest < 6)
+                    f += b->objectName().toStdString() + "\n" + ink.picture;
+            }
+            return f;
+        };
+        std::string f;
+        QElapsedTimer t;
+        t.start();
+        do {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            f = faults();
+        } while (!f.empty() && t.elapsed() < 4000);
+        EXPECT_EQ(f, "");
+        dialog.hide();
     }
 }
