@@ -1092,4 +1092,28 @@ TEST_F(AccNotes, OneLeftClickOnAddAppendsOnce)
     }
 }
 
+// "Add" and then a right-drag in the Assembly's slot grid, which gives the Mix Acc row the
+// channels it keeps switched on: a chord the Acc holds on a channel that row then mutes still
+// ends at its note-offs.
+TEST_F(AccNotes, AddThenAssemblyRightDragLeavesNothingOn)
+{
+    notes(false, {{2, 6, 60}, {2, 6, 64}, {2, 6, 67}});
+    add(mp->mf12st, 3, 50, true, 3);
+    add(mp->mf12st, 5, 50, false, 3);
+    startpart(false, 16);
+    Wire w;
+    int t = 0;
+    ASSERT_TRUE(playto(false, 4, w, t));
+    ASSERT_EQ(w.on.size(), 3u) << "the chord sounds";
+    mp->chanset = chanset32{1} << 3;
+    mp->AddChnn->Click();
+    mp->AddChnn->doMouseUp(mbLeft, {}, 2, 2);
+    const TRect rc = SessionForm->SG[1]->CellRect(2, 1);
+    SessionForm->SGMouseDown(1, mbRight, {}, rc.Left + 3, rc.Top + 3);
+    SessionForm->SGMouseUp(1, mbRight, {}, rc.Left + 3, rc.Top + 3);
+    play(3 * 17, w, t);
+    w.overdue(t, 17);
+    EXPECT_EQ(w.faults, std::vector<std::string>{});
+}
+
 }  // namespace
