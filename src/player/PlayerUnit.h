@@ -461,7 +461,6 @@ public:
     // The slicers' note lengths: one Acc (Acc2) step on, and a held note ended before its
     // next strike (false when it was not held).
     void slicelengthstep(bool acc);
-    bool slicelengthend(int chan, int note, bool acc);
     // The Acc counter started afresh (slicing, the Acc slicer): a new pass from step 0.
     void accpunchrestart(int32_t punchvar);
     void acc2slicewalk();
@@ -1189,5 +1188,19 @@ public:
     bool mainrevaccholds(const struct MainReads &r) const;                 // the reversed Acc's hold
 
     // ---- Acc and Acc2 notes (the Acc's own declarations go here)
+    // True when `q` holds (chan, note) in its slots in use.
+    static bool queueholds(const offqueue<90> &q, int chan, int note);
+    // The Acc's (`acc2`: the Acc2's) slice queue under a note length: whether it will end the
+    // note, handing a struck note to it, ending what it holds.
+    bool slicequeueholds(bool acc2, int chan, int note) const;
+    bool slicequeue(bool acc2, int chan, int note);
+    void sliceflush(bool acc);
+    bool accoutputopen(int chan, int note) const;
+    void acc2release(midifpointer n);
+    // A change of what the Acc (`acc2`: the Acc2) plays: its pass starts afresh (no played marks)
+    // and every note it holds ends.
+    void accpartchanged(bool acc2);
+    void addchannels();  // "Add": the chosen channels of Main join the Acc list
+    void addchnnmix();   // "Add" by the left button: the Mix Acc row rebuilt
 };
 extern Tmidiplayer *midiplayer;

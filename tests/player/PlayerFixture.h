@@ -144,6 +144,7 @@ protected:
         resetmix();
         mainst = nullptr;
         mp->FormCreate();  // start values and the lists made at start
+        mp->accnotes = mp->acc2notes = PartNotes{};  // a test starts with nothing sounding
         mp->Timer1->setInterval(22);
         mp->interv = 22;
         mp->lasttSpin = 55;
