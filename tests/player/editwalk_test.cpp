@@ -128,10 +128,8 @@ struct Silencers {
             any = any || muted.count(c);
         if (any)
             why.push_back("a channel switched in the Mix");
-        if (part == 0 || part == 1) {
-            if (paused)
-                why.push_back("the count arrows paused");
-        }
+        if (paused)
+            why.push_back("the count arrows paused");
         if (part == 0) {
             if (chronly && chanspin != 0)
                 why.push_back("Ch/Range Only");
@@ -221,6 +219,7 @@ protected:
         std::function<void(EditWalk &, int, Silencers &)> fire;
     };
     static const std::vector<Action> &actions();
+    std::function<void(int)> advance;  // ticks the clock inside an action
 
     struct Outcome {
         std::vector<WireModel::Fault> faults;
@@ -259,6 +258,7 @@ protected:
                 take();
             }
         };
+        advance = ticks;
         ticks(6);
         for (const WalkStep &st : walk) {
             ticks(st.wait);
@@ -466,13 +466,23 @@ const std::vector<EditWalk::Action> &EditWalk::actions()
          [](EditWalk &w, int arg, Silencers &) { w.mp->notesftSpin->setValue(arg - 1); }},
         {"Chromatic Up", 1, [](EditWalk &w, int, Silencers &) { w.mp->replacegroup->distributeClick(nullptr); }},
         {"Chromatic Down", 1, [](EditWalk &w, int, Silencers &) { w.mp->replacegroup->Distribut2Click(nullptr); }},
-        {"direction", 2,
+        // The count arrows held: the loops step that way while the button is down; its release
+        // pauses them.
+        {"arrow held", 8,
          [](EditWalk &w, int arg, Silencers &s) {
              RcUnit &rc = rcunit(*w.mp);
              rc.UpDnplaycntMouseDown(rc.UpDnplaycnt, mbLeft, {}, 5, 5);
-             rc.UpDnplaycntClick(rc.UpDnplaycnt, arg ? btNext : btPrev);
+             rc.UpDnplaycntClick(rc.UpDnplaycnt, arg % 2 ? btNext : btPrev);
+             w.advance(2 + 3 * (arg / 2));
              rc.UpDnplaycntMouseUp(rc.UpDnplaycnt, mbLeft, {}, 5, 5);
              s.paused = true;
+         }},
+        // "UP" goes on forwards from the pause (and switches the Acc2 off).
+        {"UP", 1,
+         [](EditWalk &w, int, Silencers &s) {
+             click(w.mp->pressoff);
+             s.paused = false;
+             s.stopped[2] = true;
          }},
         {"slot", 2,
          [](EditWalk &w, int arg, Silencers &s) {
