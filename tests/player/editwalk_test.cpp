@@ -515,13 +515,15 @@ const std::vector<EditWalk::Action> &EditWalk::actions()
     return a;
 }
 
-// A few walks that reach every control, forwards and backwards.
+// A few walks, forwards and backwards over every control: seeds whose walks met, among others,
+// a pause, the slicers' Stay At with Note Length and with closing, Chromatic over a note-off past
+// the loop end, the Acc's Add with an Assembly drag, and Chop after the keyboard filters.
 TEST_F(EditWalk, NoKeyStuckNoneStruckTwiceEveryPartPlays)
 {
     // Untouched, the loops play clean: what the walks find comes of the edits.
     const Outcome still = run({});
     EXPECT_FALSE(still.failed()) << "without edits:\n" << text(still);
-    for (unsigned seed : {1u, 2u, 3u, 4u})
+    for (unsigned seed : {1u, 10u, 23u, 52u, 82u, 93u, 105u, 269u, 285u})
         walkseed(seed);
 }
 
