@@ -8,7 +8,7 @@
 // QV_WALK_TRACE=1 prints the notes and the actions tick by tick).
 #include "PlayerFixture.h"
 
-#include "common/WireModel.h"
+#include "common/EditWalk.h"
 #include "editors/Session.h"
 #include "editors/Slicers.h"
 #include "editors/pianorollUnit.h"
@@ -19,9 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <random>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -142,11 +140,8 @@ struct Silencers {
     }
 };
 
-struct WalkStep {
-    int wait;  // ticks before the action
-    int action;
-    int arg;
-};
+using walk::Outcome;
+using WalkStep = walk::Step;
 
 class EditWalk : public PlayerTest {
 protected:
@@ -221,18 +216,6 @@ protected:
     static const std::vector<Action> &actions();
     std::function<void(int)> advance;  // ticks the clock inside an action
 
-    struct Outcome {
-        std::vector<WireModel::Fault> faults;
-        bool failed() const { return !faults.empty(); }
-        // The same kind of fault in the same part as `f`.
-        bool has(const WireModel::Fault &f) const
-        {
-            for (const auto &g : faults)
-                if (g.kind == f.kind && partof(g.chan) == partof(f.chan))
-                    return true;
-            return false;
-        }
-    };
     // Plays the walk from the start state and judges it.
     Outcome run(const std::vector<WalkStep> &walk)
     {
@@ -293,77 +276,19 @@ protected:
         return o;
     }
 
-    static std::vector<WalkStep> walkof(unsigned seed, int length)
+    static std::vector<walk::Named> named()
     {
-        std::mt19937 rng(seed);
-        std::vector<WalkStep> w;
-        const int n = int(actions().size());
-        for (int i = 0; i < length; ++i) {
-            WalkStep s;
-            s.wait = int(rng() % 14);
-            s.action = int(rng() % unsigned(n));
-            s.arg = int(rng() % unsigned(actions()[size_t(s.action)].args));
-            w.push_back(s);
-        }
-        return w;
-    }
-    static std::string text(const std::vector<WalkStep> &w)
-    {
-        std::ostringstream o;
-        for (const WalkStep &s : w)
-            o << "  +" << s.wait << " " << actions()[size_t(s.action)].name << "(" << s.arg << ")\n";
-        return o.str();
-    }
-    static std::string text(const Outcome &o)
-    {
-        std::ostringstream s;
-        size_t k = 0;
-        for (const auto &f : o.faults) {
-            if (++k > 8) {
-                s << "  ... " << o.faults.size() - 8 << " more\n";
-                break;
-            }
-            s << "  tick " << f.tick << ": " << f.what << "\n";
-        }
-        return s.str();
-    }
-    // A shorter walk that still shows the fault `f` (delta reduction over the steps).
-    std::vector<WalkStep> reduce(std::vector<WalkStep> w, const WireModel::Fault &f)
-    {
-        size_t chunks = 2;
-        while (w.size() >= 2) {
-            const size_t size = (w.size() + chunks - 1) / chunks;
-            bool smaller = false;
-            for (size_t from = 0; from < w.size(); from += size) {
-                std::vector<WalkStep> rest(w.begin(), w.begin() + long(from));
-                rest.insert(rest.end(), w.begin() + long(std::min(w.size(), from + size)), w.end());
-                if (run(rest).has(f)) {
-                    w = rest;
-                    chunks = std::max<size_t>(chunks - 1, 2);
-                    smaller = true;
-                    break;
-                }
-            }
-            if (!smaller) {
-                if (chunks >= w.size())
-                    break;
-                chunks = std::min(w.size(), chunks * 2);
-            }
-        }
-        return w;
+        std::vector<walk::Named> v;
+        for (const Action &a : actions())
+            v.push_back({a.name, a.args});
+        return v;
     }
     void walkseed(unsigned seed)
     {
-        const std::vector<WalkStep> w = walkof(seed, 40);
-        Outcome o = run(w);
-        if (!o.failed())
-            return;
-        std::string msg = "seed " + std::to_string(seed) + ":\n" + text(o) + "the walk:\n" + text(w);
-        if (const char *r = std::getenv("QV_WALK_REDUCE"); r && *r == '1') {
-            const std::vector<WalkStep> small = reduce(w, o.faults.front());
-            msg += "reduced to:\n" + text(small) + "which gives:\n" + text(run(small));
-        }
-        ADD_FAILURE() << msg;
+        const std::string failed =
+            walk::walkseed(seed, 40, named(), [this](const std::vector<WalkStep> &w) { return run(w); }, partof);
+        if (!failed.empty())
+            ADD_FAILURE() << failed;
     }
 };
 
@@ -522,7 +447,7 @@ TEST_F(EditWalk, NoKeyStuckNoneStruckTwiceEveryPartPlays)
 {
     // Untouched, the loops play clean: what the walks find comes of the edits.
     const Outcome still = run({});
-    EXPECT_FALSE(still.failed()) << "without edits:\n" << text(still);
+    EXPECT_FALSE(still.failed()) << "without edits:\n" << walk::text(still);
     for (unsigned seed : {1u, 10u, 23u, 52u, 82u, 93u, 105u, 269u, 285u})
         walkseed(seed);
 }
@@ -530,12 +455,10 @@ TEST_F(EditWalk, NoKeyStuckNoneStruckTwiceEveryPartPlays)
 // The longer run beside the fuzz targets: QV_WALK_SEEDS=n walks seeds 1..n.
 TEST_F(EditWalk, ManySeeds)
 {
-    const char *n = std::getenv("QV_WALK_SEEDS");
-    if (!n)
+    const std::vector<unsigned> seeds = walk::seedsfromenv();
+    if (seeds.empty())
         GTEST_SKIP() << "QV_WALK_SEEDS is not set";
-    const char *first = std::getenv("QV_WALK_FIRST");  // to run one seed again: its number and n=1
-    const unsigned from = first ? unsigned(std::atoi(first)) : 1u;
-    for (unsigned seed = from; seed < from + unsigned(std::atoi(n)); ++seed)
+    for (unsigned seed : seeds)
         walkseed(seed);
 }
 
