@@ -13,6 +13,7 @@
 #include "editors/Slicers.h"
 #include "editors/pianorollUnit.h"
 #include "editors/voiceinfoUnit.h"
+#include "player/PlayerLinkControls.h"
 #include "player/PlayerReplace.h"
 #include "player/RepeatCountUnit.h"
 
@@ -107,6 +108,7 @@ struct Silencers {
     bool rowmuted[3] = {}, rowpaused[3] = {};
     bool paused = false;  // the count arrows' release pauses Player 1
     bool assembly = false;  // a channel switched in the Assembly
+    std::set<int> deleted;  // Main channels "Delete Chn" took out of the list
     bool stopped[3] = {};  // a play button stops the Acc and Acc2
     // Channels two parts play ("Add" copies a Main channel into the Acc): a strike of one part
     // over a key the other holds is no fault of either.
@@ -135,6 +137,8 @@ struct Silencers {
                 why.push_back("a keyboard filter");
             if (assembly)
                 why.push_back("the Assembly");
+            if (deleted.size() >= MainChans.size())
+                why.push_back("its channels deleted");
         }
         return why;
     }
@@ -422,6 +426,16 @@ const std::vector<EditWalk::Action> &EditWalk::actions()
              w.mp->AddChnnClick(nullptr);
              s.shared.insert(3);
          }},
+        // List edits: "Delete Chn" takes the spin's channel out of the Main list; "Undo".
+        {"Delete Chn", 1,
+         [](EditWalk &w, int, Silencers &s) {
+             click(playerlinks(*w.mp).del);
+             if (MainChans.count(s.chanspin))
+                 s.deleted.insert(s.chanspin);
+         }},
+        {"Undo", 1, [](EditWalk &w, int, Silencers &) { click(w.mp->undoBut); }},
+        {"Grid", 1, [](EditWalk &, int, Silencers &) { pianoroll->Show(); }},
+        {"Grid close", 1, [](EditWalk &, int, Silencers &) { pianoroll->Close(); }},
         {"Assembly", 1, [](EditWalk &, int, Silencers &) { Form1->AssemblyButton->Click(); }},
         {"Assembly right-drag", 4,
          [](EditWalk &, int arg, Silencers &s) {
@@ -441,14 +455,15 @@ const std::vector<EditWalk::Action> &EditWalk::actions()
 }
 
 // A few walks, forwards and backwards over every control: seeds whose walks met, among others,
-// a pause, the slicers' Stay At with Note Length and with closing, Chromatic over a note-off past
-// the loop end, the Acc's Add with an Assembly drag, and Chop after the keyboard filters.
+// a pause, the slicers' Stay At alone and with Note Length, Chromatic over a note-off past the
+// loop end, the Acc's Add with an Assembly drag, a Mix row's pause, Chop, and the keyboard
+// filters.
 TEST_F(EditWalk, NoKeyStuckNoneStruckTwiceEveryPartPlays)
 {
     // Untouched, the loops play clean: what the walks find comes of the edits.
     const Outcome still = run({});
     EXPECT_FALSE(still.failed()) << "without edits:\n" << walk::text(still);
-    for (unsigned seed : {1u, 10u, 23u, 52u, 82u, 93u, 105u, 269u, 285u})
+    for (unsigned seed : {1u, 10u, 25u, 35u, 61u, 76u, 117u, 190u, 200u, 238u, 245u, 296u})
         walkseed(seed);
 }
 
