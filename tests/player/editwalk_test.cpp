@@ -116,7 +116,6 @@ struct Silencers {
     std::vector<std::string> silenced(int part) const
     {
         std::vector<std::string> why;
-        const std::set<int> &chans = part == 0 ? MainChans : part == 1 ? AccChans : Acc2Chans;
         if (rowmuted[part])
             why.push_back("its Mix row muted");
         if (rowpaused[part])
@@ -124,7 +123,7 @@ struct Silencers {
         if (stopped[part])
             why.push_back("a play button stopped it");
         bool any = false;
-        for (int c : chans)
+        for (int c : chans(part))
             any = any || muted.count(c);
         if (any)
             why.push_back("a channel switched in the Mix");
