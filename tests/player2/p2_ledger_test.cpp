@@ -93,6 +93,7 @@ TEST_F(P2Ledger, AChangeOfWhatTheLoopPlaysEndsWhatItHolds)
         {"Stay At Lp on", [this] { zp->StayAtLp->Click(); }},
         {"Stop", [this] { zp->stopstoreplayClick(zp->stopstoreplay); }},
         {"the window closed", [this] { zp->FormClose(zp); }},
+        {"Store Undo", [this] { zp->undostoreClick(zp->undostore); }},
     };
     const int loop = 16, pass = 2 * (loop + 2);
     for (const Case &c : cases) {
