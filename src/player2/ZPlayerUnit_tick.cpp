@@ -193,8 +193,8 @@ void Tzmidiplayer::playstored()
                 may = n.midinum >= 16 && PianoGraph->vconlyset.has(n.midinum);
             if (may && n.midinum > 10 && n.midinum < 120) {
                 // A note the loop still holds (its note-off lies past the loop end or the Stay
-                // At range) ends before it is struck again.
-                // (`strike` sends that release.)
+                // At range) ends before it is struck again: `strike` sends the release, the
+                // recording gets its row here.
                 if (notes.holds(n.midinum, ch))
                     recordrow(0, n.midinote, n.midioct, n.midinum, false, ch);
                 recordrow(n.vol, n.midinote, n.midioct, n.midinum, true, ch);
