@@ -555,6 +555,9 @@ void Tvoiceinfo::releasesounding(RowId row, int ch, bool swept, bool keepswept)
 {
     if (ch < 1 || ch > 16)
         return;
+    // While Player 2 owns the clock the Main row is its loop, and its own record ends the channel.
+    if (row == mix::mainrow && p2active && zmidiplayer)
+        zmidiplayer->endnotes([ch](int c, int) { return c == ch; });
     // What the row's loop has struck on the channel and waits to end at its stored note-off.
     Tmidiplayer *p = midiplayer;
     noteset &sounding = row == mix::mainrow ? chanon[ch] : row == mix::accrow ? p->accheld.on[ch] : p->acc2held.on[ch];

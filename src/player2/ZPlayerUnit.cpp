@@ -124,6 +124,7 @@ void Tzmidiplayer::buildControls()
 
     // Hidden controls: fixed settings, and the live "Stay At Lp" and play-channel spin.
     StayAtLp = hiddenbox(this, "StayAtLp", "Stay At Lp");
+    StayAtLp->OnClick = [this](TObject *s) { StayAtLpClick(s); };
     playchanSpin = hiddenspin(this, "playchanSpin", 0, 16, 0);
     playchanSpin->setText("");
     playchanSpin->OnChange = [this](TObject *s) { playchanSpinChange(s); };

@@ -2,6 +2,7 @@
 // Player 2: a second, smaller slot player that takes over the one clock while `p2active` is set.
 // It plays the shared Main list with its own slots 1-16 and the banks 21-36, 41-56, 61-76.
 #include "controls/Controls.h"
+#include "midi/PartNotes.h"
 #include "player/PlayerReplace.h"
 #include "shared/Shared.h"
 
@@ -165,7 +166,23 @@ public:
     void stopstoreplayMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     // Note-offs for every note the loop left sounding (a wrap of the Stay At range, a slot
     // change, Stop while recording): their own note-offs will not come.
-    void finishoffs();
+    void finishoffs() { endnotes(); }
+
+    // ---- What Player 2 sounds, and the one way a change ends it
+    PartNotes notes;  // every strike and release of the loop goes through here
+    // Ends every note the loop holds, or those `due(chan, note)` names, recording the releases
+    // while a take records. Every change of what Player 2 plays goes through here.
+    void endnotes()
+    {
+        endnotes([](int, int) { return true; });
+    }
+    template <class Due>
+    void endnotes(Due due)
+    {
+        notes.endwhere(due, [this](int c, int n) { endednote(c, n); });
+    }
+    void endednote(int chan, int note);
+    void StayAtLpClick(TObject *Sender);
     // The store body on slot `tag` once its prologue ran (takes, copies).
     void storebody(int tag, TObject *Sender);
     void copymain(int tag);

@@ -185,6 +185,8 @@ void Tzmidiplayer::undostoreClick(TObject *)
     // Player 1 plays: nothing.
     if (!p2active && (storeplay || playpause))
         return;
+    // The list is rewritten under the loop: the note-offs of what it holds may be gone.
+    endnotes();
     PianoGraph->newmidioutreset();
     if (storeplay) {
         freelist(smfcopst);

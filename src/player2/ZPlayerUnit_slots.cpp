@@ -219,8 +219,7 @@ void Tzmidiplayer::markplayed(TButton *b)
 
 void Tzmidiplayer::handover(TObject *Sender)
 {
-    if (storeplay || playpause)
-        finishoffs();
+    endnotes();
     // Player 1's Stop leaves p2active alone and never calls back into this Stop.
     if (!p2active)
         midiplayer->stopstoreplayClick(Sender);
@@ -252,8 +251,7 @@ void Tzmidiplayer::playstored1732Click(TObject *Sender)
 
 void Tzmidiplayer::playstored41(TObject *Sender)
 {
-    if (storeplay || playpause)
-        finishoffs();
+    endnotes();
     playslot(tagOf(Sender), true);
 }
 
@@ -374,9 +372,9 @@ void Tzmidiplayer::stopstoreplayClick(TObject *Sender)
     pianoroll->Mute1->setChecked(false);
     // The sweep below ends notes 20..120 of every channel but 10, and a recording's release
     // notes 20..100: what the loops sound outside those ends here, or it would ring on.
+    endnotes();
     voiceinfo->releaseunswept();
     if (miditextform->recording()) {
-        finishoffs();
         miditextform->closeheld();  // the rest the sweep ends, released in the recording too
     }
     RepClick->setChecked(false);
@@ -423,29 +421,25 @@ void Tzmidiplayer::stopstoreplayClick(TObject *Sender)
 
 void Tzmidiplayer::stopstoreplayMouseUp(TObject *, TMouseButton, TShiftState, int, int) { PianoGraph->newmidioutreset(); }
 
-void Tzmidiplayer::finishoffs()
+void Tzmidiplayer::endednote(int c, int note)
 {
-    // Every note the loop holds ends: a mark cleared without its note-off leaves the note on.
-    for (int c = 1; c <= 16; ++c) {
-        if (chanon[c].empty())
-            continue;
-        for (int note = 0; note <= 127; ++note) {
-            if (!chanon[c].has(note))
-                continue;
-            if (miditextform->recording()) {
-                rectype r;
-                r.vol = 0;
-                r.midinum = static_cast<uint8_t>(note);
-                r.midichan = static_cast<uint8_t>(c);
-                // The note's own pitch class, so the export names the note-off as its note-on.
-                r.midinote = static_cast<uint8_t>(noteClass(note));
-                r.midioct = static_cast<uint8_t>(c);
-                miditextform->appendrow(r);
-            }
-            LayoutForm->NoteOff(note, 0, c);
-        }
-        chanon[c].clear();
+    if (miditextform->recording()) {
+        rectype r;
+        r.vol = 0;
+        r.midinum = static_cast<uint8_t>(note);
+        r.midichan = static_cast<uint8_t>(c);
+        // The note's own pitch class, so the export names the note-off as its note-on.
+        r.midinote = static_cast<uint8_t>(noteClass(note));
+        r.midioct = static_cast<uint8_t>(c);
+        miditextform->appendrow(r);
     }
+    chanon[c].remove(note);
+}
+
+void Tzmidiplayer::StayAtLpClick(TObject *)
+{
+    // The range decides which note-offs the loop still reaches: what it holds ends now.
+    endnotes();
 }
 
 // ------------------------------------------------------------------ paging

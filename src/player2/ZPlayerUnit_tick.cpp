@@ -28,14 +28,6 @@ void clearpld()
     for (midifpointer n = mainst; n && n->link; n = n->link)
         n->pld = false;
 }
-
-void sendoff(int note, int chan)
-{
-    if (chan == 10)
-        LayoutForm->NoteOff10(note, 0, chan);
-    else
-        LayoutForm->NoteOffMain(note, 0, chan);
-}
 }  // namespace
 
 void Tzmidiplayer::Timer2Timer(TObject *Sender)
@@ -80,7 +72,7 @@ void Tzmidiplayer::Timer2Timer(TObject *Sender)
                 r.midichan = n->midichan;
                 miditextform->appendrow(r);
             }
-            LayoutForm->NoteOff(n->midinum, 0, n->midichan);
+            notes.release(n->midinum, n->midichan);
             if (n->midichan >= 1 && n->midichan <= 16)
                 chanon[n->midichan].remove(n->midinum);
         }
@@ -188,7 +180,7 @@ void Tzmidiplayer::playstored()
             continue;
         if (goz && n.midion) {
             if (pianoroll->popused) {
-                sendoff(n.midinum, ch);
+                notes.release(n.midinum, ch);
                 recordrow(0, n.midinote, n.midioct, n.midinum, false, ch);
                 if (ch >= 1 && ch <= 16)
                     chanon[ch].remove(n.midinum);
@@ -201,18 +193,13 @@ void Tzmidiplayer::playstored()
                 may = n.midinum >= 16 && PianoGraph->vconlyset.has(n.midinum);
             if (may && n.midinum > 10 && n.midinum < 120) {
                 // A note the loop still holds (its note-off lies past the loop end or the Stay
-                // At range) ends before it is struck again.
-                if (ch >= 1 && ch <= 16 && chanon[ch].has(n.midinum)) {
+                // At range) ends before it is struck again: `strike` sends the release, the
+                // recording gets its row here.
+                if (notes.holds(n.midinum, ch))
                     recordrow(0, n.midinote, n.midioct, n.midinum, false, ch);
-                    sendoff(n.midinum, ch);
-                }
                 recordrow(n.vol, n.midinote, n.midioct, n.midinum, true, ch);
-                if (!chanHas(midiplayer->midiinchans, ch)) {
-                    if (ch == 10)
-                        LayoutForm->NoteOn10(n.midinum, n.vol, 10);
-                    else
-                        LayoutForm->NoteOnMain(n.midinum, n.vol, ch);
-                }
+                if (!chanHas(midiplayer->midiinchans, ch))
+                    notes.strike(n.midinum, n.vol, ch);
                 if (ch >= 1 && ch <= 16)
                     chanon[ch].add(n.midinum);
                 if (PianoGraph->addnearest && chanHas(chanset, ch))
@@ -222,7 +209,7 @@ void Tzmidiplayer::playstored()
             }
         } else if (!n.midion && newpos && n.miditime == mtimercnt) {
             recordrow(n.vol, n.midinote, n.midioct, n.midinum, false, ch);
-            sendoff(n.midinum, ch);
+            notes.release(n.midinum, ch);
             // Ended: a Mix mute or a Stay-At wrap sends it no second note-off.
             if (ch >= 1 && ch <= 16)
                 chanon[ch].remove(n.midinum);

@@ -69,6 +69,7 @@ protected:
             s = p2slotrec{};
         }
         zp->loopnumarp = -1;
+        zp->notes = PartNotes{};  // a test before left its marks; the port is new
         zp->FormCreate();
         zp->setmain(zp->startmain);
         zp->stepsrun = 0;

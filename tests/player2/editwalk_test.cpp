@@ -4,7 +4,7 @@
 // Mix's Main row, the arpeggiator buttons of the keyboard view (left, right, middle), the
 // hand-over modes, "Mute", "Note L.", "Off/On", chord changes and closing the windows, at random
 // ticks. Then two untouched passes, judged from the bytes sent by the test's own model: no key
-// sounds longer than a pass since its strike, none is struck while it sounds, and Player 2
+// sounds longer than a pass (an arpeggiator's: its longest Note L.) since its strike, none is struck while it sounds, and Player 2
 // strikes unless the walk silenced it. QV_WALK_SEEDS and the other variables as in Player 1's walk.
 #include "P2Fixture.h"
 
@@ -13,13 +13,19 @@
 #include "keyboard/piangraph.h"
 
 #include <cstdio>
+#include <map>
 #include <set>
+#include <string>
 
 namespace {
 
 constexpr int P2Loop = 16;
 constexpr long PassTicks = 2 * (P2Loop + 1) + 6;  // Player 2's pass (positions 0..loop), and slack
 const std::set<int> P2Chans{7, 8, 10};
+// An arpeggiator holds a note for its "Note L." in steps (a step is 8 ticks here): the longest
+// the walk sets (6) and a step of slack. A note it strikes just after a sweep and never strikes
+// again (a chord change took its key away) rightly sounds that long.
+constexpr long ArpHoldTicks = 8 * (6 + 1);
 
 int partof2(int chan) { return P2Chans.count(chan) ? 0 : chan; }
 
@@ -162,9 +168,18 @@ protected:
             take();
         }
         wire.countfromhere();
-        for (int i = 0; i < 2 * PassTicks; ++i) {
+        std::map<std::pair<int, int>, long> told;
+        for (int i = 0; i < 2 * ArpHoldTicks; ++i) {
             ticks(1);
-            wire.checklength(t, PassTicks);
+            for (const auto &[k, at] : wire.sounding()) {
+                const long limit = P2Chans.count(k.first) ? PassTicks : ArpHoldTicks;
+                if (t - at <= limit || told.count(k) && told[k] == at)
+                    continue;
+                told[k] = at;
+                wire.faults.push_back({t, "ch" + std::to_string(k.first) + " note " + std::to_string(k.second) +
+                                              " sounds since tick " + std::to_string(at) + ", longer than it may",
+                                       WireModel::TooLong, k.first});
+            }
         }
         walk::Outcome o{wire.faults};
         if (!s.silenced()) {

@@ -110,8 +110,12 @@ TEST_F(Handover, Player1PlayStopsPlayer2)
     EXPECT_FALSE(zp->repeatbool);
     for (int c = 1; c <= 16; ++c)
         EXPECT_TRUE(chanon[c].empty()) << c;
+    // Player 2's own note first, then the output sweep.
+    std::vector<Bytes> want{off(1, 60)};
+    for (const Bytes &b : outputReset())
+        want.push_back(b);
     const std::vector<Bytes> got = sent();
-    EXPECT_EQ(got, outputReset());
+    EXPECT_EQ(got, want);
     // Player 1 plays its slot from now on, Player 2 no more.
     EXPECT_TRUE(storeplay);
     EXPECT_EQ(mp->buttnon, 3);
@@ -149,7 +153,10 @@ TEST_F(Handover, BankPlayOfPlayer1StopsPlayer2)
     EXPECT_FALSE(p2active);
     EXPECT_FALSE(p2play);
     EXPECT_EQ(zp->buttnon, 0);
-    EXPECT_EQ(sent(), outputReset());
+    std::vector<Bytes> want{off(1, 60)};
+    for (const Bytes &b : outputReset())
+        want.push_back(b);
+    EXPECT_EQ(sent(), want);
     EXPECT_EQ(mp->buttnon, 18);
     mem->clearSent();
     tick(8);
@@ -163,10 +170,14 @@ TEST_F(Handover, Player2PlayStopsPlayer1)
     fill(2, {{0, 60, true}}, 8);
     mem->clearSent();
     play(2);
-    // Player 1's sounding note went first, then Player 1's Stop reset its controls and the output.
-    const std::vector<Bytes> got = sent();
-    ASSERT_FALSE(got.empty());
-    std::vector<Bytes> want{off(2, 64)};
+    // Player 1's Stop ended its sounding note before channel 2's all-notes-off, and reset its
+    // controls and the output.
+    std::vector<Bytes> got = sent();
+    const auto note = std::find(got.begin(), got.end(), off(2, 64));
+    ASSERT_NE(note, got.end());
+    EXPECT_LT(note - got.begin(), std::find(got.begin(), got.end(), Bytes{0xB1, 123, 0}) - got.begin());
+    got.erase(note);
+    std::vector<Bytes> want;
     for (const auto &part : {portReset(), outputReset()})
         want.insert(want.end(), part.begin(), part.end());
     EXPECT_EQ(got, want);

@@ -2,6 +2,9 @@
 // no note struck again while it sounds, none sounding longer than a pass since its strike.
 #include "P2Fixture.h"
 #include "arps/WireNotes.h"
+#include "editors/pianorollUnit.h"
+
+#include <functional>
 
 namespace {
 
@@ -62,6 +65,62 @@ TEST_F(P2Ledger, EveryPassEndsWhatItStruckBeforeStrikingAgain)
         // Two ticks a position; a pass is at most loop + 2 positions.
         const WireNotes wire = run(8 * (c.loop + 2), 2 * (c.loop + 2));
         EXPECT_GE(wire.strikes, 4) << c.what;
+        EXPECT_EQ(wire.faults, "") << c.what;
+    }
+}
+
+// A change of what the loop plays while it holds notes (a note-off past the loop end, a drum,
+// notes below 20 and above 100 held across it): nothing it held rings on afterwards and
+// nothing is struck again while it sounds.
+TEST_F(P2Ledger, AChangeOfWhatTheLoopPlaysEndsWhatItHolds)
+{
+    struct Case {
+        const char *what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"another slot after an editor paused the loop",
+         [this] {
+             pianoroll->Button1MouseDown();
+             play(2);
+         }},
+        {"the same slot again after an editor paused the loop",
+         [this] {
+             pianoroll->Button1MouseDown();
+             play(1);
+         }},
+        {"Stay At Lp on, then off", [this] { zp->StayAtLp->Click(), zp->StayAtLp->Click(); }},
+        {"Stay At Lp on", [this] { zp->StayAtLp->Click(); }},
+        {"Stop", [this] { zp->stopstoreplayClick(zp->stopstoreplay); }},
+        {"the window closed", [this] { zp->FormClose(zp); }},
+        {"Store Undo", [this] { zp->undostoreClick(zp->undostore); }},
+    };
+    const int loop = 16, pass = 2 * (loop + 2);
+    for (const Case &c : cases) {
+        reset2();
+        for (auto &s : chanon)
+            s.clear();
+        // Struck at 13, released past the loop end at 1 (the next pass's 1).
+        fill(1,
+             {{1, 15, false, 8}, {1, 110, false, 7}, {1, 36, false, 10}, {3, 60, true, 7}, {5, 60, false, 7},
+              {13, 15, true, 8}, {13, 110, true, 7}, {13, 36, true, 10}},
+             loop);
+        fill(2, {{2, 57, true, 7}, {7, 57, false, 7}}, loop);
+        play(1);
+        WireNotes wire;
+        mem->clearSent();
+        int t = 0;
+        // Up to position 14: the notes struck at 13 sound.
+        for (const auto &msgs : p2ticks(29))
+            wire.read(++t, msgs);
+        ASSERT_GE(wire.strikes, 4) << c.what;
+        c.change();
+        wire.read(++t, sent());
+        mem->clearSent();
+        for (const auto &msgs : p2ticks(3 * pass)) {
+            wire.read(++t, msgs);
+            wire.check(t, pass);
+        }
         EXPECT_EQ(wire.faults, "") << c.what;
     }
 }

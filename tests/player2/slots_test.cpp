@@ -275,10 +275,10 @@ TEST_F(P2Slots, ASlotChangeEndsEveryNoteTheOldLoopSounds)
 TEST_F(P2Slots, FinishoffsReleasesEveryNoteItClears)
 {
     startRecording();
-    chanon[1].add(19);
-    chanon[1].add(60);
-    chanon[1].add(101);
-    chanon[4].add(100);
+    for (auto [c, n] : {std::pair{1, 19}, {1, 60}, {1, 101}, {4, 100}}) {
+        zp->notes.mark(n, c);
+        chanon[c].add(n);
+    }
     mem->clearSent();
     zp->finishoffs();
     EXPECT_EQ(sent(), (std::vector<Bytes>{off(1, 19), off(1, 60), off(1, 101), off(4, 100)}));
