@@ -1243,6 +1243,11 @@ void Tvoiceinfo::resetMouseDown(int row, TMouseButton Button)
         return;
     Tmidiplayer *p = midiplayer;
     (row == 0 ? p->mainpause : row == 1 ? p->accpause : p->acc2pause) = true;
+    // A paused part plays no releases until it goes on: what it sounds ends now.
+    if (row == 0 && p2active)
+        zmidiplayer->endnotes();
+    else
+        p->endnotes(row == 0 ? p->mainnotes : row == 1 ? p->accnotes : p->acc2notes);
 }
 
 void Tvoiceinfo::voiceinfookMouseUp(TMouseButton Button)

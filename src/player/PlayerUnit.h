@@ -1177,6 +1177,9 @@ public:
         part.endwhere(due, [this](int c, int n) { endednote(c, n); });
     }
     void endednote(int chan, int note);
+    // Ends what the Main, the Acc and the Acc2 hold: a pause or a turn of direction leaves no
+    // part's release to come.
+    void endparts();
 
     // ---- Main loop notes (Main's own declarations go here)
     // Whether the Main strikes `n` at this step, forwards or backwards: every gate of its strike.

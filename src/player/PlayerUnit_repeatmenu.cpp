@@ -494,11 +494,8 @@ void RcUnit::UpDnplaycntClick(TObject *, TUDBtnType Button)
         p.tadd2 = static_cast<int16_t>(Button == btNext ? b : -b);
         // The other way round, a note's end comes before its start: what the old direction
         // struck would ring on and be struck again.
-        if (turned) {
-            p.endnotes(p.mainnotes);
-            p.endnotes(p.accnotes);
-            p.endnotes(p.acc2notes);
-        }
+        if (turned)
+            p.endparts();
     } else {
         nxt = Button == btNext;
     }
@@ -586,6 +583,9 @@ void RcUnit::UpDnplaycntMouseUp(TObject *Sender, TMouseButton Button, TShiftStat
                 PauseRepeat1Click(Sender);
             }
         } else if (Button == mbLeft) {
+            // The release pauses the loops: nothing would end what they hold until they go on.
+            if (storeplay)
+                p.endparts();
             playpause = true;
             PianoGraph->firstmove = true;
             storeplay = false;

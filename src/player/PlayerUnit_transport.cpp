@@ -265,6 +265,13 @@ void Tmidiplayer::endnotes(PartNotes &part)
     endnotes(part, [](int, int) { return true; });
 }
 
+void Tmidiplayer::endparts()
+{
+    endnotes(mainnotes);
+    endnotes(accnotes);
+    endnotes(acc2notes);
+}
+
 // Stop's keyboard row: the edit boxes, "Use Replace", every Syncop back to its first step and the
 // Acc trigger's channel walk back to its start.
 void Tmidiplayer::stopkeyboardedits()

@@ -118,8 +118,9 @@ inline std::string walkseed(unsigned seed, int length, const std::vector<Named> 
     return msg;
 }
 
-// The seeds of the longer run: QV_WALK_SEEDS=n seeds from QV_WALK_FIRST (1 when unset); none
-// without QV_WALK_SEEDS.
+// The seeds of the longer run: QV_WALK_SEEDS=n seeds from QV_WALK_FIRST (1 when unset), but
+// those QV_WALK_SKIP lists (comma-separated: walks that meet a fault still open); none without
+// QV_WALK_SEEDS.
 inline std::vector<unsigned> seedsfromenv()
 {
     std::vector<unsigned> v;
@@ -128,8 +129,18 @@ inline std::vector<unsigned> seedsfromenv()
         return v;
     const char *first = std::getenv("QV_WALK_FIRST");
     const unsigned from = first ? unsigned(std::atoi(first)) : 1u;
+    std::vector<unsigned> skip;
+    if (const char *k = std::getenv("QV_WALK_SKIP"))
+        for (const char *c = k; *c;) {
+            skip.push_back(unsigned(std::strtoul(c, const_cast<char **>(&c), 10)));
+            while (*c == ',' || *c == ' ')
+                ++c;
+            if (*c && (*c < '0' || *c > '9'))
+                break;
+        }
     for (unsigned s = from; s < from + unsigned(std::atoi(n)); ++s)
-        v.push_back(s);
+        if (std::find(skip.begin(), skip.end(), s) == skip.end())
+            v.push_back(s);
     return v;
 }
 

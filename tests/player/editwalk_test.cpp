@@ -108,6 +108,13 @@ struct Silencers {
     bool rowmuted[3] = {}, rowpaused[3] = {};
     bool paused = false;  // the count arrows' release pauses Player 1
     bool assembly = false;  // a channel switched in the Assembly
+    // "Add" leaves the Acc row's labels blue with its channels still on; the Assembly's refresh
+    // then takes the row as it shows, every Acc channel switched off.
+    bool accadded = false, accblue = false;
+    // Stay At on a section: the held window may hold none of the Main's note-ons (it begins a
+    // step or two into the section).
+    bool stayat = false;
+    int section = 0;
     std::set<int> deleted;  // Main channels "Delete Chn" took out of the list
     bool stopped[3] = {};  // a play button stops the Acc and Acc2
     // Channels two parts play ("Add" copies a Main channel into the Acc): a strike of one part
@@ -129,7 +136,11 @@ struct Silencers {
             why.push_back("a channel switched in the Mix");
         if (paused)
             why.push_back("the count arrows paused");
+        if (part == 1 && accblue)
+            why.push_back("the Assembly took the Acc row as \"Add\" left it shown");
         if (part == 0) {
+            if (stayat && section != 0)
+                why.push_back("Stay At holds a section");
             if (chronly && chanspin != 0)
                 why.push_back("Ch/Range Only");
             if (vconly || vctm)
@@ -331,6 +342,8 @@ const std::vector<EditWalk::Action> &EditWalk::actions()
              if (how == 0) {  // left: reset
                  click(r, mbLeft);
                  s.rowmuted[row] = s.rowpaused[row] = false;
+                 if (row == 1)
+                     s.accadded = false;  // the row shows again what plays
              } else if (how == 1) {  // right: mute all
                  click(r, mbRight);
                  s.rowmuted[row] = true;
@@ -345,9 +358,17 @@ const std::vector<EditWalk::Action> &EditWalk::actions()
              }
          }},
         {"Mix close", 1, [](EditWalk &, int, Silencers &) { voiceinfo->Close(); }},
-        {"section spin", 5, [](EditWalk &w, int arg, Silencers &) { w.mp->atloopSpin->setValue(arg); }},
+        {"section spin", 5,
+         [](EditWalk &w, int arg, Silencers &s) {
+             w.mp->atloopSpin->setValue(arg);
+             s.section = w.mp->atloopSpin->Value();
+         }},
         {"section count", 4, [](EditWalk &w, int arg, Silencers &) { w.mp->samSpin->setValue(arg + 1); }},
-        {"Stay At", 1, [](EditWalk &w, int, Silencers &) { click(w.mp->StayAtLp); }},
+        {"Stay At", 1,
+         [](EditWalk &w, int, Silencers &s) {
+             click(w.mp->StayAtLp);
+             s.stayat = w.mp->StayAtLp->Checked();
+         }},
         {"slicer open", 2, [](EditWalk &, int arg, Silencers &) { slicer(arg == 1).Show(); }},
         {"slicer Stay At / Slice", 4,
          [](EditWalk &, int arg, Silencers &) { click(slicer(arg / 2 == 1).StayAtLp, arg % 2 ? mbRight : mbLeft); }},
@@ -424,6 +445,7 @@ const std::vector<EditWalk::Action> &EditWalk::actions()
              w.mp->chanset = chanset32{1} << 3;
              w.mp->AddChnnClick(nullptr);
              s.shared.insert(3);
+             s.accadded = true;
          }},
         // List edits: "Delete Chn" takes the spin's channel out of the Main list; "Undo".
         {"Delete Chn", 1,
@@ -447,6 +469,7 @@ const std::vector<EditWalk::Action> &EditWalk::actions()
              SessionForm->SGMouseDown(1, mbRight, {}, a.x, a.y);
              SessionForm->SGMouseUp(1, mbRight, {}, b.x, b.y);
              s.assembly = true;
+             s.accblue = s.accblue || s.accadded;
          }},
         {"Assembly close", 1, [](EditWalk &, int, Silencers &) { SessionForm->Close(); }},
     };

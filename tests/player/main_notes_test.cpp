@@ -282,6 +282,39 @@ TEST_F(MainNotes, DirectionChangeEndsWhatTheOldDirectionStruck)
     }
 }
 
+// A pause holds the loop where it is: no release of what it struck comes until it goes on, so the
+// pause ends it. The count arrows' release pauses Player 1; a middle press on the Mix row's
+// "Reset/Mute/Pause" pauses that part.
+TEST_F(MainNotes, PauseEndsWhatTheLoopHolds)
+{
+    struct Case {
+        const char *how;
+        std::function<void()> pause;
+    };
+    const std::vector<Case> cases{
+        {"count arrow held and let go",
+         [&] {
+             RcUnit &rc = rcunit(*mp);
+             rc.UpDnplaycntMouseDown(rc.UpDnplaycnt, mbLeft, {}, 5, 5);
+             rc.UpDnplaycntClick(rc.UpDnplaycnt, btNext);
+             rc.UpDnplaycntMouseUp(rc.UpDnplaycnt, mbLeft, {}, 5, 5);
+         }},
+        {"Mix Main row middle press", [&] { voiceinfo->voiceinfook->OnMouseDown(voiceinfo->voiceinfook, mbMiddle, {}, 2, 2); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.how);
+        reset();
+        wire = Wire{};
+        mainof({{1, 60, 1, 1}, {1, 15, 1, 2}, {1, 110, 1, 3}, {6, 60, 0, 1}, {6, 15, 0, 2}, {6, 110, 0, 3}}, 7);
+        play(5);
+        ASSERT_TRUE(wire.sounds(1, 60) && wire.sounds(2, 15) && wire.sounds(3, 110));
+        act(c.pause);
+        play(3 * pass(7));
+        EXPECT_EQ(wire.sounding(), Keys{});
+        act([&] { voiceinfo->voiceinfook->OnMouseUp(voiceinfo->voiceinfook, mbLeft, {}, 2, 2); });
+    }
+}
+
 // "Chromatic Up" moves each note-on and its note-off to the new pitch, also a note-off that the
 // time shift carried over the loop end.
 TEST_F(MainNotes, ChromaticFollowsANoteOffOverTheLoopEnd)
