@@ -182,7 +182,7 @@ TEST(PortsRestart, AfterAServerRestartTheDevicesChosenAgainWorkAndTheProgramEnds
     const std::string keys = unique("qv-restart-keys");
     const auto stop = [](pid_t &pid) {
         if (pid > 0) {
-            kill(pid, SIGTERM);
+            kill(pid, SIGKILL);  // a server or keyboard left with clients of a gone server may not end on SIGTERM
             waitpid(pid, nullptr, 0);
             pid = -1;
         }
@@ -192,7 +192,7 @@ TEST(PortsRestart, AfterAServerRestartTheDevicesChosenAgainWorkAndTheProgramEnds
         jackd = start({"jackd", "-n", server, "-r", "-d", "dummy", "-r", "48000", "-p", "256"});
         if (jackd <= 0 || !waitFor([] { return run({"jack_lsp"}) == 0; }))
             return false;
-        keysPid = start({"timeout", "120", "jack_midiseq", keys, "4800", "0", "60", "2400"});
+        keysPid = start({"jack_midiseq", keys, "4800", "0", "60", "2400"});
         return keysPid > 0;
     };
     struct Ending {
