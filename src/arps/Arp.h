@@ -4,8 +4,10 @@
 // members is held in one traits record.
 #include "arps/ArpCore.h"
 #include "controls/Controls.h"
+#include "midi/PartNotes.h"
 #include "shared/Shared.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -208,6 +210,7 @@ public:
 
     // ---------------------------------------------------------------- step state
     int32_t arp1tim = 0;
+    int32_t idletim = 0;  // idle steps (idlestep) since the window last stepped
     Array1<int16_t, 60> arp1ofs{};
     int16_t offchn = 0, offnum = 0;
     int32_t timnum = 0, timnum2 = 0, timnum3 = 0, endcnt = 0;
@@ -347,10 +350,19 @@ public:
     void releaseoff(int note, int chan);
     // Releases and empties the sounding list arp1ofs.
     void sweepheld();
+    // Ends every note the window sounds: its sounding list, then whatever else it holds.
+    void endnotes();
+    // A tick on the window's phase on which the clock gave the step to another window of a
+    // switching mode: what the window still sounds ends at its Note L. all the same.
+    void idlestep();
+    // What the window holds sounding on the wire; every strike and release goes through it.
+    PartNotes notes;
     // The notes an all-notes-off just ended (notes lownote..highnote on every channel but
     // skipchan) leave the sounding list without a message: a later sweep would cut the same
     // notes struck again from elsewhere.
     void forgetsilenced(int lownote, int highnote, int skipchan);
+    // The marks of notes an all-notes-off or a port reset has ended go without a message.
+    void forgetwhere(const std::function<bool(int, int)> &silenced);
 
 private:
     void buildControls();

@@ -46,7 +46,7 @@ void TArpBase::FormClose(TObject *)
         // every window stopped none comes.
         for (int i = 1; i <= 6; ++i)
             if (!*arpwindow(i)->tr.run)
-                arpwindow(i)->sweepheld();
+                arpwindow(i)->endnotes();
     }
     PianoGraph->newmidioutreset();
 }
@@ -277,8 +277,10 @@ void TArpBase::trigplyrspinChange(TObject *)
         PianoGraph->newmidioutreset();
         // The port reset silenced every note: nothing the windows hold is sounding any more, and
         // a sweep would only cut the same notes struck again from elsewhere.
-        for (int i = 1; i <= 6; ++i)
+        for (int i = 1; i <= 6; ++i) {
             arpwindow(i)->arp1ofs.fill(0);
+            arpwindow(i)->forgetwhere([](int, int) { return true; });
+        }
     }
 }
 

@@ -432,7 +432,7 @@ void TArpBase::stopped(int n)
 {
     // A window the clock no longer steps never sweeps what it struck last.
     if (TArpBase *w = tr.fam.window(n))
-        w->sweepheld();
+        w->endnotes();
 }
 
 void TArpBase::swClick(int num)

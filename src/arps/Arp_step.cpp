@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <functional>
 
 using arpcore::safemod;
 
@@ -65,9 +66,12 @@ bool TArpBase::sendoff(int note, int chan, bool midiInRule)
     // MIDI note: nothing goes out.
     if (note < 0 || note > 127)
         return false;
-    if (midiInRule && midiplayer->miplyr->Checked() && chanHas(midiplayer->midiinchans, arpgchn))
+    // MIDI input plays that channel: a release of a note the window did not strike would cut
+    // the input's note. One the window holds is always ended.
+    if (midiInRule && !notes.holds(note, chan) && midiplayer->miplyr->Checked() &&
+        chanHas(midiplayer->midiinchans, arpgchn))
         return false;
-    LayoutForm->NoteOff(note, 0, chan);
+    notes.release(note, chan);
     return true;
 }
 
@@ -84,10 +88,20 @@ void TArpBase::releaseoff(int note, int chan)
 
 void TArpBase::forgetsilenced(int lownote, int highnote, int skipchan)
 {
-    dropheld(arp1ofs, [=](int e) {
-        const int chan = e / 1000, note = e % 1000;
-        return chan != skipchan && note >= lownote && note <= highnote;
-    });
+    auto silenced = [=](int chan, int note) { return chan != skipchan && note >= lownote && note <= highnote; };
+    dropheld(arp1ofs, [&](int e) { return silenced(e / 1000, e % 1000); });
+    forgetwhere(silenced);
+}
+
+void TArpBase::forgetwhere(const std::function<bool(int, int)> &silenced)
+{
+    PartNotes kept;
+    for (int c = 1; c <= 16; ++c)
+        notes.held(c).each([&](int n) {
+            if (!silenced(c, n))
+                kept.mark(n, c);
+        });
+    notes = kept;
 }
 
 void TArpBase::sweepheld()
@@ -111,6 +125,27 @@ void TArpBase::sweepheld()
         sendoff(offnum, offchn, tr.policy.sweepSkipsMidiIn);
         arp1ofs[r] = 0;
     }
+}
+
+void TArpBase::endnotes()
+{
+    sweepheld();
+    // A note the full sounding list could not take, or one struck where a stored chord or the
+    // Expand walk has moved the list's entry since.
+    notes.endall();
+}
+
+void TArpBase::idlestep()
+{
+    if (notes.empty())
+        return;
+    const int nl = nlSpin1->Value();
+    // "Note L." 0 holds a note until the window strikes it again.
+    if (nl <= 0)
+        return;
+    ++idletim;
+    if ((int64_t(arp1tim) + idletim) % nl == 0)
+        endnotes();
 }
 
 void TArpBase::recordoff(arprectype &r, bool withOct)
@@ -207,13 +242,17 @@ void TArpBase::ArpTimer1Timer(TObject *)
     mp->*F.afr[tr.number] = true;
     if (++arp1tim == 40001)
         arp1tim = 1;
+    const int32_t idled = idletim;
+    idletim = 0;
     const int nl = nlSpin1->Value();
     curnl = nl;
     curtrig = trigplyrspin->Value();
     // 4. note-off sweep
     const StepPolicy &pol = tr.policy;
-    if ((grdo || !pol.sweepNeedsGrdo) && !shutoff && nl != 0 && arp1tim % nl == 0)
-        sweepheld();
+    // Ticks the window waited for its turn (idlestep) count toward the Note L. of what it holds.
+    const bool due = nl != 0 && (arp1tim % nl == 0 || (idled > 0 && (int64_t(arp1tim) + idled) % nl == 0));
+    if ((grdo || !pol.sweepNeedsGrdo) && !shutoff && due)
+        endnotes();
     // 5.
     ++timnum3;
     skip = false;
@@ -274,7 +313,7 @@ void TArpBase::ArpTimer1Timer(TObject *)
             // The silence starts now: what the last steps struck must not sound through it,
             // nor be struck again after it with no note-off between.
             shutoff = true;
-            sweepheld();
+            endnotes();
         }
         const bool nowValid = begg >= 1 && enn <= 12 && begg <= enn;
         // 17. legato release
@@ -763,8 +802,9 @@ void TArpBase::noteloop(int i)
         if (kbhighlight())
             showarpkb(i);
         // An Expand restore can carry a note out of 0..127: such a note is not sent.
+        // A note the window still holds is ended before it is struck again.
         if (note >= 0 && note <= 127)
-            LayoutForm->NoteOnNorva(note, vcity, arpgchn);
+            notes.strike(note, vcity, arpgchn);
         if (r->zz >= 0 && r->zz <= 15)
             mp->arpaccumset = static_cast<pcset>(mp->arpaccumset | (1u << r->zz));
     }
@@ -819,7 +859,7 @@ void TArpBase::offmidi()
     }
     // What still sounds was struck on another channel of the distribution, at a pitch the
     // Expand walk has moved since, or in another octave: a stopped window never sweeps again.
-    sweepheld();
+    endnotes();
 }
 
 void TArpBase::nloff()
@@ -834,7 +874,7 @@ void TArpBase::nloff()
         for (int i = 1; i <= 12; ++i)
             if (arprectype *r = atposition(i))
                 releaseoff(r->arpnotes + oct, arpgchn);
-        sweepheld();
+        endnotes();
         return;
     }
     if (begg < 1 || enn > 12 || begg > enn)

@@ -137,6 +137,8 @@ void TRelForm::listMouseDown(TObject *, TMouseButton Button, TShiftState Shift, 
         return;
     downx = X;
     downy = Y;
+    if (Button == mbLeft)
+        rowheld = true;
     const bool fret = fretMode();
     const bool play = g->PlayonClick->Checked(), strum = g->Strum->Checked();
     if (Button == mbMiddle && pt().middleNh && rl.nhMode()) {
@@ -228,6 +230,8 @@ void TRelForm::listMouseUp(TObject *, TMouseButton Button, TShiftState, int X, i
         kb->lastxx = 0;
     }
     kb->lstdn = false;
+    if (Button == mbLeft)
+        rowheld = false;
     if (rellink::interrupt() && (storeplay || mp->repeatbool))
         rellink::resumeClock();
     if (Button == mbLeft) {

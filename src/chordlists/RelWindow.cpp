@@ -118,6 +118,11 @@ void TRelForm::buildControls()
             listContextPopup(p.x, p.y);
         handled = true;
     };
+    // A row still held down when the window goes away would sound on: hiding releases it.
+    OnHide = [this](TObject *) {
+        if (rowheld)
+            listMouseUp(list, mbLeft, {}, downx, downy);
+    };
     if (!isVar2()) {
         list->OnDblClick = [this](TObject *s) { listDblClick(s); };
         list->OnKeyPress = [this](TObject *, char &k) { listKeyPress(k); };

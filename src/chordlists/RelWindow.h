@@ -70,6 +70,7 @@ public:
 
     // ---- playing the list: press, release and drag (one algorithm, playTraits differ)
     int downx = 0, downy = 0, lastx = 0, lastlastindx = 0;
+    bool rowheld = false;  // a left press on a row waits for its release
     pcset aset = 0;                 // with "Combn": the chord shown before the press
     genfit::FitWork fit;            // arpsetindx, arpsetall, arpsetdiff, listclked
     relreplace::ReplaceState rs;    // m, lm, mmmset, rep and the working set of the replace

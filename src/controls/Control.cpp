@@ -285,7 +285,9 @@ bool ControlBridge::keyEvent(QObject *obj, QKeyEvent *e, bool down)
         }
         return false;
     }
-    if (!key)
+    // A held key stays down: the window system's auto-repeat sends a release before each
+    // repeated press, which no key-up handler may take for the key coming up.
+    if (!key || e->isAutoRepeat())
         return false;
     bool go = form ? form->dispatchKeyUp(c, key, s) : c->doKeyUp(key, s);
     return !go;

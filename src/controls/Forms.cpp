@@ -539,6 +539,8 @@ bool TForm::dispatchWheel(TShiftState s, int delta, int x, int y)
 QImage grabForm(TForm &form)
 {
     QWidget *w = form.widget();
+    // A picture shows the skin in force, also of a window still waiting for it.
+    dressWindowOf(w);
     bool hidden = !w->isVisible();
     if (hidden) {
         w->setAttribute(Qt::WA_DontShowOnScreen, true);

@@ -9,7 +9,10 @@
 #include <QFont>
 #include <QHash>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
+
+#include <vector>
 
 // The skin sits on each outermost window rather than on the application: a sheet on the
 // application has Qt match its rules for every widget as it is made and polished, and the program
@@ -26,6 +29,7 @@ const char *const kSkinRound = "qvSkinRound";
 const char *const kOwnLook = "qvOwnLook";
 const char *const kDressOnShow = "qvDressOnShow";
 const char *const kShown = "qvShown";  // a program window shown (or grabbed) at least once
+const char *const kRestyleQueued = "qvRestyleQueued";  // waits in the restyle queue for a new skin
 
 QWidget *outermost(QWidget *w)
 {
@@ -60,6 +64,8 @@ void givePendingLook(QWidget *w)
 // held by the application.
 void dressWindow(QWidget *w)
 {
+    if (w->property(kRestyleQueued).isValid())
+        w->setProperty(kRestyleQueued, QVariant());
     QString sheet = skinSheet;
     const QString own = w->property(kOwnLook).toString();
     if (!own.isEmpty())
@@ -89,6 +95,75 @@ void undressWidget(QWidget *w)
         w->setStyleSheet(own);
 }
 
+// The windows a new skin reaches at once (on screen, or seen before), restyled one per step
+// while the event loop is free: restyling a window costs milliseconds per window, and all of them
+// in one go would hold the clock's tick for as long. A step dresses one window; between steps the
+// clock runs.
+class RestyleQueue : public QObject {
+public:
+    RestyleQueue()
+    {
+        timer_.setInterval(0);
+        QObject::connect(&timer_, &QTimer::timeout, this, [this] {
+            if (!step())
+                timer_.stop();
+        });
+    }
+    void clear()
+    {
+        for (const QPointer<QWidget> &w : windows_)
+            if (w)
+                w->setProperty(kRestyleQueued, QVariant());
+        windows_.clear();
+        next_ = 0;
+    }
+    void add(QWidget *w)
+    {
+        w->setProperty(kRestyleQueued, true);
+        windows_.emplace_back(w);
+    }
+    void start()
+    {
+        if (left())
+            timer_.start();
+        else
+            timer_.stop();
+    }
+    // Dresses the next window that still waits; false when none is left.
+    bool step()
+    {
+        while (next_ < windows_.size()) {
+            QWidget *w = windows_[next_++];
+            if (w && w->property(kSkinRound).toInt() != skinRound) {
+                dressWindow(w);
+                return true;
+            }
+        }
+        windows_.clear();
+        next_ = 0;
+        return false;
+    }
+    int left() const
+    {
+        int n = 0;
+        for (size_t i = next_; i < windows_.size(); ++i)
+            if (windows_[i] && windows_[i]->property(kSkinRound).toInt() != skinRound)
+                ++n;
+        return n;
+    }
+
+private:
+    QTimer timer_;
+    std::vector<QPointer<QWidget>> windows_;
+    size_t next_ = 0;
+};
+
+RestyleQueue &restyleQueue()
+{
+    static RestyleQueue *q = new RestyleQueue();
+    return *q;
+}
+
 class WindowDresser : public QObject {
 public:
     using QObject::QObject;
@@ -107,6 +182,10 @@ protected:
             givePendingLook(static_cast<QWidget *>(o));
         QWidget *top = outermost(static_cast<QWidget *>(o));
         if (top->property(kSkinRound).toInt() == skinRound)
+            return false;
+        // A window on screen waiting in the restyle queue keeps drawing in the skin it carries
+        // until its turn; shown anew, it takes the new one at once.
+        if (top->isVisible() && top->property(kRestyleQueued).toBool() && !(t == QEvent::Show && o == top))
             return false;
         // Qt polishes every new widget once the event loop runs, shown or not: a program window
         // not on screen takes the skin only when it is shown, measured or painted (grabbed while
@@ -134,28 +213,42 @@ void watchPolish()
     app->installEventFilter(new WindowDresser(app));
 }
 
-// Every window that already carries a skin and has been seen takes the new one now, shown or not:
-// a window is polished only once, so a hidden one would otherwise keep the old skin when shown
+// Every window that already carries a skin and has been seen takes the new one, shown or not: a
+// window is polished only once, so a hidden one would otherwise keep the old skin when shown
 // again. A program window never shown (skinned ahead by the idle work) takes it as before its first
 // show: when shown, measured or painted, or when the idle work reaches it again; restyling them
 // all here would hold the clock for as long as restyling every control of the program takes.
-void redressAll()
+// Stepwise, the windows go to the restyle queue instead, those on screen first.
+void redressAll(bool stepwise)
 {
     ++skinRound;
+    RestyleQueue &queue = restyleQueue();
+    queue.clear();
+    std::vector<QWidget *> now, later;
     for (QWidget *w : QApplication::allWidgets()) {
         if (!w->property(kSkinRound).isValid())
             continue;
         if (w->parentWidget())
             undressWidget(w);
-        else if (w->isVisible() || w->property(kShown).toBool() || !w->property(kDressOnShow).toBool())
-            dressWindow(w);
+        else if (w->isVisible())
+            now.push_back(w);
+        else if (w->property(kShown).toBool() || !w->property(kDressOnShow).toBool())
+            later.push_back(w);
     }
     // A polished window that never carried a skin (the watch came after it) takes one too,
     // unless it waits for its first show.
     for (QWidget *w : QApplication::topLevelWidgets())
-        if (!w->parentWidget() && w->testAttribute(Qt::WA_WState_Polished) &&
-            w->property(kSkinRound).toInt() != skinRound && (w->isVisible() || !w->property(kDressOnShow).toBool()))
+        if (!w->parentWidget() && w->testAttribute(Qt::WA_WState_Polished) && !w->property(kSkinRound).isValid() &&
+            (w->isVisible() || !w->property(kDressOnShow).toBool()))
+            later.push_back(w);
+    now.insert(now.end(), later.begin(), later.end());
+    for (QWidget *w : now) {
+        if (stepwise)
+            queue.add(w);
+        else
             dressWindow(w);
+    }
+    queue.start();
 }
 
 }  // namespace
@@ -210,6 +303,16 @@ void dressWindowOf(QWidget *w)
 QString skinSheetInForce()
 {
     return skinSheet;
+}
+
+bool restyleStep()
+{
+    return restyleQueue().step();
+}
+
+int windowsAwaitingRestyle()
+{
+    return restyleQueue().left();
 }
 
 TsSkinManager::TsSkinManager(TControl *, const std::string &name) : TComponent(name)
@@ -270,7 +373,7 @@ void TsSkinManager::apply()
     watchPolish();
     if (sheet != skinSheet) {
         skinSheet = sheet;
-        redressAll();
+        redressAll(stepwise_);
         hiddenWindowsRestyled();
     }
 }

@@ -20,6 +20,12 @@ void dressWindowOf(QWidget *w);
 bool carriesSkinInForce(const QWidget *window);
 // The skin sheet every window takes, empty for the default look.
 QString skinSheetInForce();
+// A new skin put in force stepwise reaches the windows on screen and those seen before one window
+// at a time, while the event loop is free. One step: the next waiting window takes the skin;
+// false when none waits.
+bool restyleStep();
+// How many windows still wait for the skin in force.
+int windowsAwaitingRestyle();
 
 class TsSkinManager : public TComponent {
 public:
@@ -33,6 +39,10 @@ public:
     bool SkinLoaded() const { return loaded_; }  // a style sheet is in force
     std::string SkinFile() const;                // the file for the current name
     void UpdateSkin();                           // reloads and repaints every window
+    // While set, a new skin reaches the windows one window per step of the event loop instead of
+    // all at once, so a running clock's ticks go on between them.
+    bool Stepwise() const { return stepwise_; }
+    void setStepwise(bool b) { stepwise_ = b; }
     void RepaintForms() { UpdateSkin(); }
 
 private:
@@ -41,6 +51,7 @@ private:
     std::string skinName_;
     bool active_ = false;
     bool loaded_ = false;
+    bool stepwise_ = false;
 };
 
 using SkinManager = TsSkinManager;

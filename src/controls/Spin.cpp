@@ -1,6 +1,7 @@
 #include "controls/Spin.h"
 
 #include "controls/Internal.h"
+#include "controls/Skins.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -9,6 +10,16 @@
 #include <QToolButton>
 
 #include <algorithm>
+
+namespace {
+// A skin pads its tool buttons for captions and icons; in a button as small as a spin arrow that
+// padding leaves no room to draw the arrow (up and down come out as the same dash). The arrow
+// buttons keep the skin's frame and colours and give up only the padding.
+void arrowLook(QToolButton *b)
+{
+    setWidgetLook(b, QStringLiteral("QToolButton { padding: 0px; }"));
+}
+}  // namespace
 
 // An edit with two small arrow buttons on its right.
 class SpinWidget : public QWidget {
@@ -23,6 +34,7 @@ public:
         for (QToolButton *b : {up, down}) {
             b->setAutoRepeat(true);
             b->setFocusPolicy(Qt::NoFocus);
+            arrowLook(b);
         }
         setFocusProxy(edit);
     }
@@ -206,6 +218,7 @@ public:
         for (QToolButton *b : {next, prev}) {
             b->setAutoRepeat(true);
             b->setFocusPolicy(Qt::NoFocus);
+            arrowLook(b);
         }
         setVertical(true);
     }

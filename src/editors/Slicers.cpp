@@ -395,6 +395,10 @@ void TSliceForm::FormMouseUp(TMouseButton Button)
 
 void TSliceForm::StayAtLpClick(TObject *)
 {
+    // What the part plays changes either way: its pass goes on afresh and nothing it sounds is
+    // left to a note-off the new window may never reach.
+    if (midiplayer)
+        midiplayer->accpartchanged(traits.acc2);
     st.lftv = 0;
     stayshift->setPosition(0);
     if (StayAtLp->Checked()) {
@@ -460,6 +464,8 @@ void TSliceForm::StayAtLpMouseUp(TObject *, TMouseButton Button, TShiftState, in
     }
     st.stayslice = !st.stayslice;
     if (!st.stayslice) {
+        // The slice the part was in is left: its pass goes on afresh from where it is.
+        midiplayer->accpartchanged(traits.acc2);
         snapupdn->setVisible(false);
         snaplab->setVisible(false);
         for (int d = 1; d <= 4; ++d)
@@ -672,6 +678,10 @@ void TSliceForm::slicenlChange(TObject *)
     if (slicenl->Value() < 0)
         slicenl->setValue(0);
     Tmidiplayer *mp = midiplayer;
+    if (!mp)
+        return;
+    // The notes sounding were struck for the old length: they end now, whoever was to end them.
+    mp->accpartchanged(traits.acc2);
     if (!traits.acc2 && slicenl->Value() > 0 && (mp->repeatboolacc || mp->dub2 || mp->repeatbooldub))
         mp->durv3 = int16_t(slicenl->Value());
     StayAtLp->SetFocus();

@@ -279,6 +279,7 @@ void Tpianoroll::O1Click(TObject *)
     O1->setChecked(true);
     if (!StayAt2->Checked())
         popused = false;
+    chopended();
     PianoGraph->newmidioutreset();
 }
 
@@ -287,7 +288,17 @@ void Tpianoroll::Off1Click(TObject *)
     gostat = false;
     offall();
     popused = false;
+    chopended();
     PianoGraph->newmidioutreset();
+}
+
+void Tpianoroll::chopended()
+{
+    // The chop's note-offs wait in its queue, flushed only while it runs: they go now, and every
+    // note the Main sounds ends (drums and low notes too, which the output sweep misses).
+    Tmidiplayer *p = midiplayer;
+    p->flushqueue(p->mainofs, 90, p->mainoffchn, p->mainoffnum);
+    p->endnotes(p->mainnotes);
 }
 
 // ------------------------------------------------------------------ Acc row

@@ -1286,7 +1286,16 @@ void Tvoiceinfo::reset2Click(TObject *)
     Vmute2 = false;
     mixchns2 = A.chans2used;
     PianoGraph->acctrigchans = midiplayer->chans2used;
+    accmuted();
     paint();
+}
+
+void Tvoiceinfo::accmuted()
+{
+    // The Acc strikes nothing on a channel the row leaves muted: what it sounds there ends now.
+    Tmidiplayer *p = midiplayer;
+    if (mutev->Checked())
+        p->endnotes(p->accnotes, [this](int c, int) { return !chanHas(mixchns2, c); });
 }
 
 void Tvoiceinfo::reset2MouseUp(TMouseButton Button)
@@ -1302,6 +1311,7 @@ void Tvoiceinfo::reset2MouseUp(TMouseButton Button)
         m.row(mix::accrow).colour[c] = chanHas(used, c) ? Colour::blue : Colour::gray;
     Vmute2 = true;
     mixchns2 = 0;
+    accmuted();
     if (!p2active) {
         LayoutForm->midiOutReset();
         PianoGraph->newmidioutreset();

@@ -118,6 +118,7 @@ public:
     void voiceinfookMouseUp(TMouseButton Button);
     void reset2Click(TObject *Sender);
     void reset2MouseUp(TMouseButton Button);
+    void accmuted();  // ends the Acc's notes on the channels its row mutes
     void reset3Click(TObject *Sender);
     void reset3MouseUp(TMouseButton Button);
     void resetMouseDown(int row, TMouseButton Button);

@@ -37,6 +37,8 @@ void TGuitarGraph::buildControls()
         c->OnMouseMove = [this](TObject *s, TShiftState sh, int x, int y) {
             FormMouseMove(s, sh, x, y);
         };
+        // Off the board or out of the window, however fast the pointer went: its notes end.
+        c->OnMouseLeave = [this](TObject *) { pointersletgo(); };
     }
     OnMouseWheelDown = [this](TObject *s, TShiftState sh, int x, int y, bool &h) {
         FormMouseWheelDown(s, sh, x, y, h);
@@ -164,6 +166,7 @@ void TGuitarGraph::FormCreate()
 
 void TGuitarGraph::FormClose(TObject *)
 {
+    pointersletgo();
     pcset shown = 0;
     for (int pc = 1; pc <= 12; ++pc)
         for (int s = 1; s <= 6; ++s)
@@ -188,6 +191,8 @@ void TGuitarGraph::setOctave(int offset)
 
 void TGuitarGraph::playonmouseClick(TObject *)
 {
+    // Whatever the pointers sound ends with the box.
+    pointersletgo();
     if (playonmouse->Checked()) {
         onptchan->setEnabled(true);
         return;

@@ -5,6 +5,8 @@
 // and plays notes by click or by pointing.
 #include "controls/Controls.h"
 #include "fretboard/FretModel.h"
+#include "keyboard/PointerSound.h"
+#include "midi/PartNotes.h"
 #include "player/PlayerPictures.h"
 #include "shared/Shared.h"
 
@@ -109,8 +111,15 @@ public:
     // pointer's zglob and pglob.
     struct Pointer {
         int16_t zglob = 0, pglob = 0, lastzglob = 0, gnnum = 0, lastnnum = 0, lastoff = 0;
+        onpoint::Held sound;  // the note it sounds
     };
     std::array<Pointer, fret::Pointers> ptr{};
+    // The notes the pointers hold on the wire: every strike and release of theirs goes through
+    // it, and leaving the board, unticking "On Point" or closing the window ends what it holds.
+    PartNotes pointernotes;
+    void pointersletgo();
+    // One row of the recording list while the recording runs.
+    void appendRecEvent(int vol, int midinote, int midioct, int midinum, bool on, int chan);
     Array1<uint8_t, 12> onpt{};
     noteset trigacc2, nmset;
     bool trigaccf = false, gotrigaccf = false, onpointing = false;
@@ -270,8 +279,7 @@ private:
     static void drawStrings(TCanvas &c, bool invStrings);
     void wheel(int step, TShiftState Shift);
     void recordRec(int pc, int note, int chn);
-    void appendRecEvent(int vol, int midinote, int midioct, int midinum, bool on, int chan);
-    void pointerMove(int k, int X, int Y);
+    void pointerMove(int k, int X, int Y, onpoint::Sink &out);
     void handToKbPnt(int k, int note, int pc);
     void releaseTrigger(int k);
 };

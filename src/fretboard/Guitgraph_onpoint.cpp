@@ -7,6 +7,9 @@
 #include "keyboard/piangraph.h"
 #include "midi/layout.h"
 #include "player/PlayerUnit.h"
+#include "player/RecordUnit.h"
+
+#include <algorithm>
 
 namespace {
 // Pointer k's sound box: the real pointer str1, string pointers 1..6 str2, str3, str3, str4,
@@ -14,29 +17,55 @@ namespace {
 constexpr int soundBox[fret::Pointers] = {1, 2, 3, 3, 4, 5, 6};
 
 bool playable(int note) { return note > 40 && note < 85; }
+
+bool recording() { return miditextform && miditextform->recording(); }
+
+// What the pointers send: through the fretboard's record of the notes they hold, and into the
+// recording list, always under the fretboard channel.
+struct FbSink : onpoint::Sink {
+    TGuitarGraph &g;
+    explicit FbSink(TGuitarGraph &gg) : g(gg) {}
+    void noteOff(int n, int ch) override { g.pointernotes.release(n, ch); }
+    void noteOn(int n, int v, int ch) override { g.pointernotes.strike(n, std::clamp(v, 0, 127), ch); }
+    void record(int pc, int n, int, bool on, int v) override
+    {
+        g.appendRecEvent(v, pc, 0, n, on, g.guitarchan);
+    }
+    void endall() override { g.pointernotes.endall(); }
+};
 }  // namespace
 
 void TGuitarGraph::FormMouseMove(TObject *, TShiftState, int X, int Y)
 {
     if (!playonmouse->Checked())
         return;
+    FbSink out(*this);
     for (int k = 0; k < fret::Pointers; ++k)
-        pointerMove(k, X, Y);
+        pointerMove(k, X, Y, out);
 }
 
-void TGuitarGraph::pointerMove(int k, int X, int Y)
+void TGuitarGraph::pointersletgo()
+{
+    FbSink out(*this);
+    onpoint::endpointers(
+        fret::Pointers, [this](int k) -> onpoint::Held & { return ptr[static_cast<size_t>(k)].sound; },
+        recording(), out);
+}
+
+void TGuitarGraph::pointerMove(int k, int X, int Y, onpoint::Sink &out)
 {
     Pointer &p = ptr[static_cast<size_t>(k)];
     graphplay = true;
     if (!fret::inBand(Y)) {
-        // Leaving the band ends the pointer's note once, always on the fretboard channel.
-        if (p.lastoff != p.lastnnum) {
-            if (playable(p.lastnnum)) {
-                LayoutForm->NoteOff(p.lastnnum + moct, 0, guitarchan);
-                appendRecEvent(0, p.lastzglob, 0, p.lastnnum + moct, false, guitarchan);
-            }
-            p.lastoff = p.lastnnum;
+        // Leaving the band ends the note the pointer sounds, once: the note it struck last,
+        // not the one before it (which it released when it struck).
+        if (p.sound.ch != 0) {
+            onpoint::endheld(p.sound, recording(), out);
+        } else if (p.lastoff != p.lastnnum && playable(p.lastnnum)) {
+            out.noteOff(p.lastnnum + moct, guitarchan);
+            appendRecEvent(0, p.lastzglob, 0, p.lastnnum + moct, false, guitarchan);
         }
+        p.lastoff = p.lastnnum;
         return;
     }
     const bool trig = onptchan->Checked();
@@ -66,10 +95,20 @@ void TGuitarGraph::pointerMove(int k, int X, int Y)
                 int chan = guitarchan;
                 if (PianoGraph->Distarp1->Checked() && k >= 1 && k <= 5)
                     chan = PianoGraph->distar3[k];
-                LayoutForm->NoteOff(p.lastnnum + moct, 0, chan);
-                if (!chanHas(midiplayer->midiinchans, guitarchan))
-                    LayoutForm->NoteOnNorva(p.gnnum + moct, fbVelocity(), chan);
+                const int prev = p.lastnnum + moct;
+                out.noteOff(prev, chan);
+                onpoint::ended(p.sound, prev, chan);
+                // A note it sounded under another octave or channel.
+                onpoint::endheld(p.sound, recording(), out);
+                if (!chanHas(midiplayer->midiinchans, guitarchan)) {
+                    const int note = p.gnnum + moct;
+                    onpoint::strike(p.sound, note, fbVelocity(), chan, p.zglob,
+                                    recording() ? note : 0, out);
+                }
                 handToKbPnt(k, p.gnnum + moct, p.zglob);
+            } else if (isNew) {
+                // A new cell it does not sound: the note it sounds ends there.
+                onpoint::endheld(p.sound, recording(), out);
             }
             // Releasing the trigger note of the previous class.
             if (storeplay && trig && p.lastzglob != 0)

@@ -173,6 +173,25 @@ void TKeyPickForm::FormCreate()
     KeyPickList->setColor(dark() ? TColor(0x202020) : clWhite);
 }
 
+void TKeyPickForm::skinChanged()
+{
+    const bool d = dark();
+    KeyPickList->setColor(d ? TColor(0x202020) : clWhite);
+    // The rows keep what they mark (in the scale shown or not, overridden); only the scheme the
+    // marks are drawn in changes with the ground.
+    auto recolour = [d](TColor c) {
+        if (c == clWhite || c == clBlack)
+            return d ? clWhite : clBlack;
+        if (c == clAqua || c == clRed)
+            return d ? clAqua : clRed;
+        return c;
+    };
+    for (int r = 1; r <= keypick::COLOURROWS; ++r)
+        for (int c = 1; c <= keypick::CELLS; ++c)
+            extcolorar[r][c] = recolour(extcolorar[r][c]);
+    KeyPickList->Invalidate();
+}
+
 // ------------------------------------------------------------------ rows
 
 int TKeyPickForm::selectedRow() const

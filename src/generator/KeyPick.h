@@ -74,6 +74,8 @@ public:
     void FillKeyPickList();
     void defextcolorar(pcset S, int n);
     void applySize();
+    // A new skin: the list's ground and its rows' note colours follow its dark flag.
+    void skinChanged();
 
     // ---- commands (8.104)
     void runscalesClick(TObject *Sender);

@@ -78,29 +78,11 @@ int recnote(const OnPointState &s, int k, int note)
     return kinds[k].woctlow ? note - s.woct : note;
 }
 
-// A note-off the engine sent: when it was the pointer's own note, nothing of it sounds now.
-void ended(Pointer &p, int n, int ch)
-{
-    if (p.heldch == ch && p.held == n)
-        p.heldch = 0;
-}
-
-// The pointer's own note ends once, with its note-off recorded when its note-on was.
-void endheld(Pointer &p, bool recording, Sink &out)
-{
-    if (p.heldch == 0)
-        return;
-    out.noteOff(p.held, p.heldch);
-    if (p.heldrec != 0 && recording)
-        out.record(p.heldpc, p.heldrec, p.heldch, false, 0);
-    p.heldch = 0;
-}
-
 void alloff(OnPointState &s, Sink &out)
 {
     out.alloff();
     for (int k = 1; k <= Pointers; ++k)
-        s.ptr[k].heldch = 0;
+        s.ptr[k].sound.ch = 0;
 }
 
 struct Step {
@@ -137,7 +119,7 @@ struct Step {
                 const int ch = pointerchan(in, k);
                 const int n = p.lastnote + in.moct;
                 out.noteOff(n, ch);
-                ended(p, n, ch);
+                ended(p.sound, n, ch);
                 if (!b.melodic && in.recording && !(k == 1 && b.lp))
                     out.record(p.lastz, recnote(s, k, n), ch, false, 0);
             }
@@ -145,7 +127,7 @@ struct Step {
         }
         // What it still sounds (reached in a single move, or sounded under another octave,
         // channel or edit box) ends as well.
-        endheld(p, in.recording, out);
+        endheld(p.sound, in.recording, out);
         p.parked = 0;
     }
 
@@ -278,18 +260,14 @@ struct Step {
         if (s.playonpt) {
             const int prev = p.lastnote + in.moct;
             out.noteOff(prev, ch);
-            ended(p, prev, ch);
+            ended(p.sound, prev, ch);
             // A note it sounded under another octave or channel.
-            endheld(p, in.recording, out);
+            endheld(p.sound, in.recording, out);
             if (b.rec)
                 out.addchannop(p.lastnote, ch, false);
             if (!midiin(ch)) {
                 const int n = p.note + in.moct;
-                out.noteOn(n, in.vollast, ch);
-                p.held = static_cast<int16_t>(n);
-                p.heldch = static_cast<uint8_t>(ch);
-                p.heldpc = p.z;
-                p.heldrec = static_cast<int16_t>(recorded ? recnote(s, k, n) : 0);
+                strike(p.sound, n, in.vollast, ch, p.z, recorded ? recnote(s, k, n) : 0, out);
                 if (b.rec)
                     out.addchannop(p.note, ch, true);
             }
@@ -562,10 +540,9 @@ void move(OnPointState &s, const MoveIn &in, Sink &out, int X, int Y)
 
 void letgo(OnPointState &s, const MoveIn &in, Sink &out)
 {
-    for (int k = 1; k <= Pointers; ++k) {
-        endheld(s.ptr[k], in.recording, out);
+    endpointers(Pointers, [&s](int k) -> Held & { return s.ptr[k + 1].sound; }, in.recording, out);
+    for (int k = 1; k <= Pointers; ++k)
         s.ptr[k].parked = 0;
-    }
 }
 
 void park(OnPointState &s, const MoveIn &in, int X, int Y)

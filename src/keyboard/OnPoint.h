@@ -5,6 +5,7 @@
 // record (plus the options the handlers gather) and can be tested on their own.
 #include "midi/layout.h"
 #include "shared/Array1.h"
+#include "keyboard/PointerSound.h"
 #include "shared/Shared.h"
 
 #include <cstdint>
@@ -26,11 +27,7 @@ struct Pointer {
     int16_t lastnote = 0;  // previous note
     int16_t lastoff = 0;   // last note released below the keys
     uint8_t chanopt = 1;   // channel its Acc-across-channels step went to
-    // The note it sounds (with the octave shift) and where: ended exactly, whatever the octave
-    // or channel boxes say by then. heldch 0: nothing sounds. heldrec: the note the recording
-    // took its note-on as, 0 when it took none.
-    int16_t held = 0, heldpc = 0, heldrec = 0;
-    uint8_t heldch = 0;
+    Held sound;            // the note it sounds
     // Raw note of the key a click on the keys left it resting on: that key stays silent
     // until the pointer reaches another note. 0: none.
     int16_t parked = 0;
@@ -197,28 +194,6 @@ struct MoveIn {
     // Trigger state the pointers write.
     kbtrig::TrigFields *T = nullptr, *A = nullptr, *L = nullptr, *L2 = nullptr;
     Array1<uint8_t, 16> *chnopt = nullptr;
-};
-
-// What a move does outside the record.
-struct Sink {
-    virtual ~Sink() = default;
-    virtual void noteOff(int /*note*/, int /*ch*/) {}
-    virtual void noteOn(int /*note*/, int /*vol*/, int /*ch*/) {}
-    // One row of the recording list.
-    virtual void record(int /*pc*/, int /*note*/, int /*ch*/, bool /*on*/, int /*vol*/) {}
-    virtual void alloff() {}  // all notes off
-    virtual void pitchbend(int /*value*/, int /*ch*/) {}
-    virtual void bendlist() {}  // the chosen list a semitone along the bend
-    virtual void pitchedit(int /*k*/, int /*prev*/, int & /*Y*/, int /*note*/) {}
-    virtual void timeedit(int /*k*/, int /*prev*/, int & /*Y*/, int /*note*/) {}
-    virtual void fallchannelsec() {}
-    virtual void storerid(int /*n*/) {}
-    virtual void addchannop(int /*note*/, int /*ch*/, bool /*on*/) {}
-    // The arpeggiators that listen to the keyboard; first the ones fed before the sound.
-    virtual void arpfeed(int /*k*/, int /*note*/, int /*pc*/, bool /*beforesound*/) {}
-    virtual void mixedited(int /*ch*/) {}
-    // Player 1's graphplay flag.
-    virtual void graphplay() {}
 };
 
 // One mouse move over the keyboard view (window pixels).

@@ -6,6 +6,7 @@
 #include "keyboard/KbFilterFields.h"
 #include "keyboard/KbTrig.h"
 #include "keyboard/OnPoint.h"
+#include "midi/PartNotes.h"
 #include "player/ListEdits.h"
 #include "player/PlayerPictures.h"
 #include "shared/Shared.h"
@@ -359,6 +360,10 @@ public:
     // The pointers' notes end: the pointer left the keys, or a middle click on them (at X, Y)
     // ended, which leaves each pointer silent on the key under it.
     void pointersletgo(bool click, int X = 0, int Y = 0);
+    // The notes the on-point pointers hold on the wire: every strike and release of theirs
+    // goes through it, and leaving the keys, unticking "On Point" or closing the window ends
+    // what it holds.
+    PartNotes pointernotes;
     void playonmouseClick(TObject *Sender);
     void countpointers();
     void FollowOnPointClick(TObject *Sender);

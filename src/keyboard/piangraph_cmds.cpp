@@ -202,6 +202,7 @@ void TPianoGraph::FormKeyDown(TObject *, uint16_t &Key, TShiftState)
 
 void TPianoGraph::FormClose(TObject *)
 {
+    pointersletgo(false);
     if (PitchBend->Checked()) {
         bending = false;
         LayoutForm->undopitchbend();

@@ -24,15 +24,10 @@ namespace {
 struct KbSink : onpoint::Sink {
     TPianoGraph &pg;
     explicit KbSink(TPianoGraph &p) : pg(p) {}
-    void noteOff(int n, int ch) override
-    {
-        if (n >= 0 && n <= 127 && ch >= 1 && ch <= 16)
-            LayoutForm->NoteOff(n, 0, ch);
-    }
+    void noteOff(int n, int ch) override { pg.pointernotes.release(n, ch); }
     void noteOn(int n, int v, int ch) override
     {
-        if (n >= 0 && n <= 127 && ch >= 1 && ch <= 16)
-            LayoutForm->NoteOnNorva(n, std::clamp(v, 0, 127), ch);
+        pg.pointernotes.strike(n, std::clamp(v, 0, 127), ch);
     }
     void record(int pc, int n, int ch, bool on, int v) override
     {
@@ -53,6 +48,7 @@ struct KbSink : onpoint::Sink {
         kblink::mixEdited(pg.setacc->Checked() ? 1 : pg.setacc2->Checked() ? 2 : 0, ch, true);
     }
     void graphplay() override { ::graphplay = true; }
+    void endall() override { pg.pointernotes.endall(); }
 };
 
 }  // namespace
@@ -669,6 +665,8 @@ void TPianoGraph::layoutOnPoint()
 void TPianoGraph::playonmouseClick(TObject *)
 {
     const OnPointHiddenBoxes &h = kbonpoint::hiddenboxes();
+    // Whatever the pointers sound ends with the box, whichever way it turns.
+    pointersletgo(false);
     gnnumset.clear();
     lastnnum = 0;
     if (playonmouse->Checked()) {

@@ -594,6 +594,9 @@ void mvonpntKeyUp(TPianoGraph &pg, uint16_t Key)
         pg.Undo1Click(nullptr);
     if (!mp || !Form1)
         return;
+    // A "Play" note struck before the keys changed mode ends at this release.
+    if (!Form1->P1->Checked() && mp->sentnm > 0)
+        playerkeys::playkeyrelease(*mp);
     if (Form1->S1->Checked()) {
         playerkeys::chankeyrelease(*mp);
     } else if (Form1->S2->Checked()) {

@@ -40,6 +40,9 @@ void TForm1::FormKeyPress(TObject *, char &Key)
 void TForm1::FormKeyUp(TObject *, uint16_t &Key, TShiftState)
 {
     Tmidiplayer *m = midiplayer;
+    // A "Play" note struck before the keys changed mode ends at this release.
+    if (!P1->Checked() && m->sentnm > 0)
+        playerkeys::playkeyrelease(*m);
     if (S1->Checked()) {
         playerkeys::chankeyrelease(*m);
         return;

@@ -7,6 +7,7 @@
 #include "editors/pianorollUnit.h"
 #include "editors/voiceinfoUnit.h"
 #include "fretboard/Guitgraph.h"
+#include "generator/KeyPick.h"
 #include "generator/Unit2.h"
 #include "keyboard/piangraph.h"
 #include "mainwindow/MainCommands.h"
@@ -29,6 +30,9 @@ void TForm1::skinItemClick(int index)
     if (index < 0 || index >= skinItemCount)
         return;
     const SkinItem &skin = skinItems()[static_cast<size_t>(index)];
+    // While the clock runs (a loop or an arpeggiator plays), the windows take the new look
+    // one at a time between ticks: restyling them all at once holds the tick for as long.
+    sSkinManager1->setStepwise(midiplayer->Timer1->Enabled() || storeplay);
     // Windows closed and shown again are drawn anew under the new look.
     if (index == 0) {
         closeShowing({midiplayer, zmidiplayer, PianoGraph, Generate, LayoutForm, GuitarGraph, pianoroll, voiceinfo});
@@ -54,4 +58,5 @@ void TForm1::skinItemClick(int index)
     }
     midiplayer->labcolor = skin.label;
     shelllink::setlabelcolor();
+    KeyPickForm->skinChanged();
 }

@@ -6,6 +6,7 @@
 #include "shared/NoteList.h"
 #include "shared/Shared.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -221,6 +222,30 @@ struct Sought {
     bool met = false;    // a note-on of the old pitch was met before it in the first pass
     bool proll = false;  // the mark of the last one met
 };
+// A note-off that wraps the loop end lies before its note-on: the first note-off of the pitch in
+// the loop that no earlier note-on of it owns, when it comes before `tim`.
+template <class Range>
+midifpointer wrappedoff(const Range &r, int oldnum, int ch, int32_t tim, int32_t loop)
+{
+    std::vector<midifpointer> v;
+    for (midifpointer n : r)
+        if (n->midichan == ch && n->midinum == oldnum && n->miditime >= 0 && n->miditime <= loop)
+            v.push_back(n);
+    // By time, a note-off before a note-on of the same step (it ends the earlier note).
+    std::stable_sort(v.begin(), v.end(), [](midifpointer a, midifpointer b) {
+        return a->miditime != b->miditime ? a->miditime < b->miditime : (!a->midion && b->midion);
+    });
+    int open = 0;
+    for (midifpointer n : v) {
+        if (n->midion)
+            ++open;
+        else if (open > 0)
+            --open;
+        else
+            return n->miditime < tim ? n : nullptr;
+    }
+    return nullptr;
+}
 // The search itself over any range of nodes in list order; nodes of other pitches or channels
 // play no part, so a range holding only those of (oldnum, ch) gives the same result.
 template <class Range>
@@ -277,7 +302,9 @@ midifpointer followpitch(const Range &r, int oldnum, int newnum, int ch, int32_t
     k.skipbeyond = !f.relabel;
     if (!f.relabel)
         k.off = &f.off;
-    const Sought s = seek(r, oldnum, ch, tim, loop, k);
+    Sought s = seek(r, oldnum, ch, tim, loop, k);
+    if (!s.off)
+        s.off = wrappedoff(r, oldnum, ch, tim, loop);
     if (!s.off)
         return nullptr;
     s.off->midinum = static_cast<int16_t>(newnum);
@@ -296,7 +323,9 @@ midifpointer followchan(const Range &r, int oldnum, int oldch, int newch, int32_
 {
     Seek k;
     k.off = &off;
-    const Sought s = seek(r, oldnum, oldch, tim, loop, k);
+    Sought s = seek(r, oldnum, oldch, tim, loop, k);
+    if (!s.off)
+        s.off = wrappedoff(r, oldnum, oldch, tim, loop);
     if (s.off)
         s.off->midichan = static_cast<uint8_t>(newch);
     return s.off;

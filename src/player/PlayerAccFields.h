@@ -21,6 +21,9 @@ struct PlayerAccFields {
     HeldNotes accheld, acc2held;                // Acc and Acc2 notes their slice jumps end
     PartNotes accnotes, acc2notes;              // the Acc's and the Acc2's notes on the wire
     int32_t acc2fltr = 0;                       // Acc2 pass counter
+    // The counters' values at the last Acc and Acc2 step: a note length ends its slice queue
+    // as a counter comes to a multiple of it.
+    int32_t accslicecount = 0, acc2slicecount = 0;
     // Switched on while the Main loop plays: the Acc's and the Acc2's next step joins Main's.
     bool accjoin = false, acc2join = false;
     // Offsets of the Grid's Acc chop row markers; the second and third in use.

@@ -9,61 +9,6 @@
 #include <bitset>
 #include <vector>
 
-// The notes a slicer's "Note Length" holds: each ends a fixed number of steps after its strike,
-// so the notes struck in one step (a chord) end together. A fixed store: holding and ending
-// notes on the clock tick allocates nothing.
-class SliceNoteLengths {
-public:
-    static constexpr int capacity = 60;
-
-    // Holds (chan, note) for `steps` steps from now; false when the store is full (the note then
-    // keeps its own release).
-    bool hold(int chan, int note, int steps)
-    {
-        if (count_ >= capacity || chan < 1 || chan > 16 || note < 0 || note > 127 || steps < 1)
-            return false;
-        e_[size_t(count_++)] = {uint8_t(chan), uint8_t(note), int16_t(std::min(steps, 30000))};
-        return true;
-    }
-    // Lets go of a held (chan, note) without ending it; false when it is not held.
-    bool take(int chan, int note)
-    {
-        for (int i = 0; i < count_; ++i)
-            if (e_[size_t(i)].chan == chan && e_[size_t(i)].note == note) {
-                std::copy(e_.begin() + i + 1, e_.begin() + count_, e_.begin() + i);
-                --count_;
-                return true;
-            }
-        return false;
-    }
-    // One step on: `end`(chan, note) for each note whose length has run out, which is let go.
-    template <class End>
-    void step(End end)
-    {
-        // The ones that sound on keep their order; the ended go in the order they were struck.
-        int kept = 0;
-        for (int i = 0; i < count_; ++i)
-            if (--e_[size_t(i)].left > 0)
-                e_[size_t(kept++)] = e_[size_t(i)];
-            else
-                ended_[size_t(i - kept)] = e_[size_t(i)];
-        const int n = count_ - kept;
-        count_ = kept;
-        for (int i = 0; i < n; ++i)
-            end(int(ended_[size_t(i)].chan), int(ended_[size_t(i)].note));
-    }
-    int size() const { return count_; }
-    void clear() { count_ = 0; }
-
-private:
-    struct Entry {
-        uint8_t chan = 0, note = 0;
-        int16_t left = 0;  // steps still to sound
-    };
-    std::array<Entry, capacity> e_{}, ended_{};
-    int count_ = 0;
-};
-
 struct PlayerSectionFields {
     // ---- sections and the chooser
     int16_t lspin = 0;               // the chooser's value, taken on every change
@@ -82,8 +27,6 @@ struct PlayerSectionFields {
     uint16_t numinloopsr = 0, numinloopsrtmp = 0;
     bool stayzero = false, snaptovaronly = false, Mousedn = false, frstslc = false;
     int16_t lastag = 0;
-    // The notes the Acc and Acc2 slicers' "Note Length" holds, each for that many steps.
-    SliceNoteLengths slicenotes, slice1notes;
     // Alternation of two slicers or two repeat counts, cycle by cycle (cycleslice, acc2sliceon
     // and the slicers' own cycle sections are the player's, beside the slicer fields).
     bool accsliceon = false;

@@ -461,7 +461,6 @@ public:
     // The slicers' note lengths: one Acc (Acc2) step on, and a held note ended before its
     // next strike (false when it was not held).
     void slicelengthstep(bool acc);
-    bool slicelengthend(int chan, int note, bool acc);
     // The Acc counter started afresh (slicing, the Acc slicer): a new pass from step 0.
     void accpunchrestart(int32_t punchvar);
     void acc2slicewalk();
@@ -766,9 +765,8 @@ public:
     void playstored41(TObject *Sender);
     void playstored61(TObject *Sender);
     void playbank(TObject *Sender, int page);
-    // The note-off sweep of the notes the Main loop left sounding, 20..100; `everynote` sweeps
-    // every one (a held section's end, whose note-offs may lie outside the window; a slot
-    // change, whose new list has no note-off for them).
+    // The note-off sweep: every note the loops left sounding ends, whatever its pitch (the
+    // argument is kept for the callers that asked for every note before the sweep took them all).
     void finishoffs(bool everynote = false);
     void stopstoreplayClick(TObject *Sender);
     void stopkeyboardedits();
@@ -939,7 +937,7 @@ private:
     void noteoffevent(midifpointer node, const struct MainReads &r);
     void loopend(const struct MainReads &r);
     // Played backwards: a stored note-off strikes its note, a note-on releases it.
-    void mainbackstrike(midifpointer node);
+    void mainbackstrike(midifpointer node, const struct MainReads &r);
     void mainbackrelease(midifpointer node);
     void accbackstrike(midifpointer node, bool acc2);
     void accbackrelease(midifpointer node, bool acc2);
@@ -1181,7 +1179,28 @@ public:
     void endednote(int chan, int note);
 
     // ---- Main loop notes (Main's own declarations go here)
+    // Whether the Main strikes `n` at this step, forwards or backwards: every gate of its strike.
+    bool mainstrikes(const midiftype &n, const struct MainReads &r) const;
+    bool maintmgate(const midiftype &n, const struct MainReads &r) const;  // "Vc(Tm)" by step time
+    bool maingridplays(const struct MainReads &r) const;                   // the Grid's chop and "Mute"
+    bool mainpulsed(int chan, const struct MainReads &r) const;            // "Chan Pulse" plays it
+    bool mainplayfilter(int note, int chan, const struct MainReads &r) const;  // mutes, "VC only"
+    bool mainrevaccholds(const struct MainReads &r) const;                 // the reversed Acc's hold
 
     // ---- Acc and Acc2 notes (the Acc's own declarations go here)
+    // True when `q` holds (chan, note) in its slots in use.
+    static bool queueholds(const offqueue<90> &q, int chan, int note);
+    // The Acc's (`acc2`: the Acc2's) slice queue under a note length: whether it will end the
+    // note, handing a struck note to it, ending what it holds.
+    bool slicequeueholds(bool acc2, int chan, int note) const;
+    bool slicequeue(bool acc2, int chan, int note);
+    void sliceflush(bool acc);
+    bool accoutputopen(int chan, int note) const;
+    void acc2release(midifpointer n);
+    // A change of what the Acc (`acc2`: the Acc2) plays: its pass starts afresh (no played marks)
+    // and every note it holds ends.
+    void accpartchanged(bool acc2);
+    void addchannels();  // "Add": the chosen channels of Main join the Acc list
+    void addchnnmix();   // "Add" by the left button: the Mix Acc row rebuilt
 };
 extern Tmidiplayer *midiplayer;

@@ -491,15 +491,20 @@ int Tmidiplayer::accwalknode(midifpointer n, const AccReads &r)
         n->pld2 = true;
         accplayed.marked(n, mfsustst);
     }
+    // Forwards a note-on strikes and its note-off releases; backwards the other way round. The
+    // gates below decide strikes only: a release due at this step is sent for a note the Acc
+    // holds whatever they say.
+    const bool strikes = (tadd2 < 0) != n->midion;
+    // 9.6 No-advance guard: a step time that did not move plays nothing twice.
+    if (gotz && uselesacc && lastsftimacc == tcnttmp && tadd2 > 0)
+        gotz = false;
+    const bool matched = gotz;
     // 9.5 The Acc slicer's Syncop gate at the part's position, for Mix-set channels.
     if (gotz && n->midinum > 10 && chanHas(voiceinfo->mixchns2, chan) && !slice::passes(Form4->st.sync, tcnttmp))
         gotz = false;
-    // 9.6 No-advance guard.
-    if (gotz && uselesacc && lastsftimacc == tcnttmp && tadd2 > 0)
-        gotz = false;
     // 9.7 Grid cells of the Acc chop row. The layers decide only for a note at this step: a
     // layer's mark never lets a note of another time sound.
-    if (gotz && n->midion && mtimercnt2 + stacc > 0 && mtimercnt2 + st2acc > 0 && mtimercnt2 + st3acc > 0) {
+    if (gotz && strikes && mtimercnt2 + stacc > 0 && mtimercnt2 + st2acc > 0 && mtimercnt2 + st3acc > 0) {
         const int nl = std::max<int>(1, numinloop);
         auto isx = [&](int16_t m) { return pianoroll->marks2.cell(int((mtimercnt2 + m) % nl)); };
         const bool chopping = pianoroll->StayAt2->Checked() && pianoroll->gostat;
@@ -529,7 +534,7 @@ int Tmidiplayer::accwalknode(midifpointer n, const AccReads &r)
     if ((revacc || Accex) && gotz && n->midion && nomute2 && n->midinum != 0 && chan != 10)
         setstepflag(revaccnegar, tcnttmp);
     // 9.10 Main/Acc filter.
-    if (gotz && (accneg || accharm) && n->midion && nomute2) {
+    if (gotz && (accneg || accharm) && strikes && nomute2) {
         if (accharm)
             gotz = false;
         if (stepflag(accnegar, tcnttmp)) {
@@ -543,8 +548,16 @@ int Tmidiplayer::accwalknode(midifpointer n, const AccReads &r)
     if (accnodemuted(*this, *n, r))
         nomute2 = false;
     // 9.12 Range.
-    if (!(n->midinum > 19 && n->midinum <= 120 && nomute2 && gotz))
+    const bool open = n->midinum > 19 && n->midinum <= 120 && nomute2 && gotz;
+    if (!open) {
+        if (matched && !strikes && accnotes.holds(n->midinum, chan)) {
+            if (tadd2 < 0)
+                accbackrelease(n, false);
+            else
+                accnoteoff(n);
+        }
         return 0;
+    }
     if (n->midion) {
         // The hand-offs of a selected note-on: arpeggiator step, then the note output with its
         // keyboard trigger, then the section dance.
@@ -645,10 +658,8 @@ bool Tmidiplayer::accnoteon(midifpointer n, const AccReads &r)
             if (!chanHas(midiinchans, chan)) {
                 const int slicenl = Form4->slicenl->Value();
                 if ((Form4->stayat() || pianoroll->StayAt2->Checked()) && slicenl == 0) {
-                    LayoutForm->NoteOff(note, n->vol, chan);
+                    accnotes.release(note, chan);
                     earlierrow(*n, n->vol);
-                } else if (slicenl > 0) {
-                    slicelengthend(chan, note, true);
                 }
                 if (r.setacc) {
                     accmarks(n, playchanspin->Value() > 0 ? chanset : voiceinfo->mixchns2, chanset, r.fretbd,
@@ -656,17 +667,17 @@ bool Tmidiplayer::accnoteon(midifpointer n, const AccReads &r)
                     mtimercntbu = static_cast<uint16_t>(mtimercnt2);
                 }
                 if (r.triggerAcc) {
-                    LayoutForm->NoteOff(note, 0, chan);
+                    accnotes.release(note, chan);
                     noderow(*n, n->vol, false);
                 }
-                LayoutForm->NoteOn(note, n->vol, chan);
+                accnotes.strike(note, n->vol, chan);
                 backvel.heard(chan, note, n->vol);
                 sounded = true;
                 if (voiceinfo->f2)
                     voiceinfo->markactive(1, chan, true);
-                held = !timein && !(Form4->stayat() && slicenl != 0);
-                if (slicenl > 0 && slicenotes.hold(chan, note, slicenl))
-                    held = false;
+                // With a note length the slice queue ends the note at the counter's next multiple.
+                const bool sliced = slicenl > 0 && slicequeue(false, chan, note);
+                held = !timein && !sliced;
                 noderow(*n, n->vol, true);
             }
             // 3.7 The Grid shows the note while it shows the Acc.
@@ -683,7 +694,7 @@ bool Tmidiplayer::accnoteon(midifpointer n, const AccReads &r)
         if (!sounded) {
             if (!chanHas(midiinchans, chan)) {
                 accheld.struck(chan, note, false);
-                LayoutForm->NoteOn(note, n->vol, chan);
+                accnotes.strike(note, n->vol, chan);
                 if (voiceinfo->f2)
                     voiceinfo->markactive(1, chan, true);
             }
@@ -699,61 +710,51 @@ bool Tmidiplayer::accnoteon(midifpointer n, const AccReads &r)
 void Tmidiplayer::accnoteoff(midifpointer n)
 {
     const int chan = n->midichan, note = n->midinum;
-    // 1. Under "accneg" only the notes it let through are released.
-    if (accneg && !accnegoff.has(note))
-        return;
-    if (note <= 10 || (voiceinfo->mutev->Checked() && !chanHas(voiceinfo->mixchns2, chan)))
-        return;
-    // The Acc never strikes a note on a MIDI-input channel, so it releases none there.
-    if (chanHas(midiinchans, chan))
-        return;
     // A slice jump has ended the note already.
     if (accheld.wascut(chan, note))
         return;
-    // The gate's release (or the slice queue it leaves the note to) ends the note once.
-    bool released = false;
-    if ((msustain || accreptrigplyr) && !timein) {
-        released = true;
-        noderow(*n, n->vol, false);
-        // Under Stay At the note length releases what it holds; a note struck before the length
-        // was set still ends here.
-        const bool own = HeldNotes::valid(chan) && accheld.on[chan].has(note);
-        if (!(Form4->stayat() && Form4->slicenl->Value() != 0) || own) {
-            accheld.released(chan, note);
-            if (chan == 10) {
-                LayoutForm->NoteOff10(note, n->vol, 10);
-            } else {
-                LayoutForm->NoteOff(note, n->vol, chan);
-                if (voiceinfo->f2)
-                    voiceinfo->markactive(1, chan, false);
-            }
-        }
-    }
-    // The captured groups' release; "Hold" of the Acc trigger keeps releasing them after the
-    // items are unchecked.
-    if (!released && note >= 31 && (accmelodic() || PianoGraph->holdacc) && accmelodicnode(*n)) {
-        accheld.released(chan, note);
-        LayoutForm->NoteOff(note, n->vol, chan);
-        if (voiceinfo->f2)
-            voiceinfo->markactive(1, chan, false);
-        noderow(*n, n->vol, false);
-    }
+    // A queue that will certainly end the note has taken it over: the "accofs" queue while the
+    // notes are timed, the slice queue under a note length.
+    if (timein ? queueholds(accofs, chan, note) : slicequeueholds(false, chan, note))
+        return;
+    const bool holds = accnotes.holds(note, chan);
+    // The gates of the release as the Acc sends it; a note the Acc holds ends whatever they say.
+    const bool passes = !(accneg && !accnegoff.has(note)) && note > 10 &&
+                        !(voiceinfo->mutev->Checked() && !chanHas(voiceinfo->mixchns2, chan)) &&
+                        !chanHas(midiinchans, chan);
+    const bool gate = (msustain || accreptrigplyr) && !timein;
+    const bool melodic = note >= 31 && (accmelodic() || PianoGraph->holdacc) && accmelodicnode(*n);
+    if (!holds && !(passes && (gate || melodic)))
+        return;
+    accheld.released(chan, note);
+    accnotes.release(note, chan);
+    if (voiceinfo->f2 && chan != 10)
+        voiceinfo->markactive(1, chan, false);
+    noderow(*n, n->vol, false);
+}
+
+// The output gate of an Acc strike, forwards (the note-on) and backwards (the note-off):
+// the Acc sounds, its section box is off, the note is above 10 and the Mix does not mute its
+// channel. The walk's own gates have been passed before.
+bool Tmidiplayer::accoutputopen(int chan, int note) const
+{
+    return (msustain || accreptrigplyr) && !sectionacc->Checked() && note > 10 &&
+           !(voiceinfo->mutev->Checked() && !chanHas(voiceinfo->mixchns2, chan));
 }
 
 void Tmidiplayer::accbackstrike(midifpointer n, bool acc2)
 {
     const int chan = n->midichan, note = n->midinum;
     HeldNotes &held = acc2 ? acc2held : accheld;
-    // The note-on's gates (the Acc's output gate and Mix mute; the Acc2 walk has passed its
-    // own); a note that sounds is not struck again.
-    if (!HeldNotes::valid(chan) || chanHas(midiinchans, chan) || held.on[chan].has(note))
+    PartNotes &part = acc2 ? acc2notes : accnotes;
+    // A note that sounds is not struck again.
+    if (!HeldNotes::valid(chan) || chanHas(midiinchans, chan) || part.holds(note, chan))
         return;
-    if (!acc2 && (!(msustain || accreptrigplyr) || sectionacc->Checked() || note <= 10 ||
-                  (voiceinfo->mutev->Checked() && !chanHas(voiceinfo->mixchns2, chan))))
+    if (!acc2 && !accoutputopen(chan, note))
         return;
     const int vel = backvel.strike(chan, note, n->vol);
     noderow(*n, vel, true);
-    LayoutForm->NoteOn(note, vel, chan);
+    part.strike(note, vel, chan);
     if (acc2 ? voiceinfo->f3 : voiceinfo->f2)
         voiceinfo->markactive(acc2 ? 2 : 1, chan, true);
     held.struck(chan, note, true);
@@ -763,17 +764,14 @@ void Tmidiplayer::accbackrelease(midifpointer n, bool acc2)
 {
     const int chan = n->midichan, note = n->midinum;
     HeldNotes &held = acc2 ? acc2held : accheld;
+    PartNotes &part = acc2 ? acc2notes : accnotes;
     backvel.heard(chan, note, n->vol);
-    if (!HeldNotes::valid(chan) || !held.on[chan].has(note))
+    if (!part.holds(note, chan))
         return;
     held.released(chan, note);
     noderow(*n, 0, false);
-    if (!acc2 && chan == 10) {
-        LayoutForm->NoteOff10(note, 0, 10);
-        return;
-    }
-    LayoutForm->NoteOff(note, 0, chan);
-    if (acc2 ? voiceinfo->f3 : voiceinfo->f2)
+    part.release(note, chan);
+    if (!(!acc2 && chan == 10) && (acc2 ? voiceinfo->f3 : voiceinfo->f2))
         voiceinfo->markactive(acc2 ? 2 : 1, chan, false);
 }
 
@@ -891,6 +889,17 @@ void Tmidiplayer::midi_in_ntrlon()
     inplayacc2 = false;
 }
 
+// An Acc2 note ended by its own note-off.
+void Tmidiplayer::acc2release(midifpointer n)
+{
+    const int chan = n->midichan, note = n->midinum;
+    acc2held.released(chan, note);
+    acc2notes.release(note, chan);
+    if (voiceinfo->f3)
+        voiceinfo->markactive(2, chan, false);
+    noderow(*n, 0, false);
+}
+
 void Tmidiplayer::acc2walknode(midifpointer n, bool setacc2, bool fretbd, bool keybd, bool marksel, bool snap)
 {
     const int chan = n->midichan, note = n->midinum;
@@ -906,11 +915,20 @@ void Tmidiplayer::acc2walknode(midifpointer n, bool setacc2, bool fretbd, bool k
             }
         }
     }
+    // Forwards a note-on strikes and its note-off releases; backwards the other way round. A
+    // release at its step is sent for a note the Acc2 holds whatever the gates below say.
+    const bool strikes = (tadd2 < 0) != n->midion;
+    auto releaseheld = [&] {
+        if (!strikes && !Acc2TrigArp1 && !snap && n->miditime == mtimercntntrl && acc2notes.holds(note, chan) &&
+            !slicequeueholds(true, chan, note))
+            acc2release(n);
+    };
     // 5.2
-    if (n->pld3 && !stepping && !Form5->stayat())
+    if ((n->pld3 && !stepping && !Form5->stayat()) || note < 11 || n->miditime > acc2loop ||
+        !chanHas(voiceinfo->mixchns3, chan)) {
+        releaseheld();
         return;
-    if (note < 11 || n->miditime > acc2loop || !chanHas(voiceinfo->mixchns3, chan))
-        return;
+    }
     // 5.3
     gotzacc2 = false;
     if (!snap) {
@@ -924,7 +942,7 @@ void Tmidiplayer::acc2walknode(midifpointer n, bool setacc2, bool fretbd, bool k
                    n->miditime <= acc2looptovar + Form5->st.snapupdnv;
     }
     // 5.4 The Acc2 slicer's Syncop gate; a played note-on steps its "Offset2".
-    if (gotzacc2 && !slice::passes(Form5->st.sync, mtimercntntrl))
+    if (gotzacc2 && (strikes || !acc2notes.holds(note, chan)) && !slice::passes(Form5->st.sync, mtimercntntrl))
         gotzacc2 = false;
     if (gotzacc2 && n->midion)
         slice::played(Form5->st.sync);
@@ -946,7 +964,7 @@ void Tmidiplayer::acc2walknode(midifpointer n, bool setacc2, bool fretbd, bool k
             return;
         }
         if (Form5->stayat() && slicenl == 0) {
-            LayoutForm->NoteOff(note, n->vol, chan);
+            acc2notes.release(note, chan);
             if (voiceinfo->f3)
                 voiceinfo->markactive(2, chan, false);
             earlierrow(*n, 0);
@@ -960,32 +978,22 @@ void Tmidiplayer::acc2walknode(midifpointer n, bool setacc2, bool fretbd, bool k
         } else if (!chanHas(midiinchans, chan)) {
             if (setacc2)
                 mtimercntbu = static_cast<uint16_t>(mtimercntntrl);
-            // A note the slice's note length still holds ends before it is struck again: each
-            // strike has its own release.
-            if (slicenl > 0)
-                slicelengthend(chan, note, false);
             noderow(*n, n->vol, true);
-            LayoutForm->NoteOn(note, n->vol, chan);
+            acc2notes.strike(note, n->vol, chan);
             backvel.heard(chan, note, n->vol);
             if (voiceinfo->f3)
                 voiceinfo->markactive(2, chan, true);
-            const bool queued = slicenl > 0 && slice1notes.hold(chan, note, slicenl);
-            acc2held.struck(chan, note, !queued && !(Form5->stayat() && slicenl != 0));
+            // With a note length the slice queue ends the note at the counter's next multiple.
+            const bool queued = slicenl > 0 && slicequeue(true, chan, note);
+            acc2held.struck(chan, note, !queued);
         }
     } else if (!Acc2TrigArp1 && tadd2 < 0) {
         accbackstrike(n, true);
     } else if (!Acc2TrigArp1) {
-        // 5.6 A note a slice jump has ended is not released again.
-        if (!acc2held.wascut(chan, note)) {
-            const bool own = HeldNotes::valid(chan) && acc2held.on[chan].has(note);
-            if (!(Form5->stayat() && slicenl != 0) || own) {
-                acc2held.released(chan, note);
-                LayoutForm->NoteOff(note, 0, chan);
-                if (voiceinfo->f3)
-                    voiceinfo->markactive(2, chan, false);
-            }
-            noderow(*n, 0, false);
-        }
+        // 5.6 A note a slice jump has ended is not released again, nor one the slice queue
+        // will end.
+        if (!acc2held.wascut(chan, note) && !slicequeueholds(true, chan, note))
+            acc2release(n);
     }
     // 7.
     acc2sectiondance(n);

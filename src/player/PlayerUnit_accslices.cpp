@@ -47,14 +47,14 @@ namespace {
 void partnoteoff(Tmidiplayer &p, int chan, int note, bool acc)
 {
     p.recordqueueoff(chan, note);
-    if (acc && chan == 10) {
-        LayoutForm->NoteOff10(note, 0, 10);
-        return;
-    }
-    LayoutForm->NoteOff(note, 0, chan);
-    if (acc ? voiceinfo->f2 : voiceinfo->f3)
-        voiceinfo->markactive(acc ? 1 : 2, chan, false);
+    (acc ? p.accnotes : p.acc2notes).release(note, chan);
+    if (chan != 10 || !acc)
+        if (acc ? voiceinfo->f2 : voiceinfo->f3)
+            voiceinfo->markactive(acc ? 1 : 2, chan, false);
 }
+
+// The slots of a slice queue in use: filled entries form one run from slot 1.
+constexpr int sliceslots = 60;
 }  // namespace
 
 // A slice jump ends the notes of the part it leaves that wait for a note-off: that note-off
@@ -64,33 +64,68 @@ void Tmidiplayer::endheldnotes(HeldNotes &h, bool acc)
     h.endall([&](int chan, int note) { partnoteoff(*this, chan, note, acc); });
 }
 
-// The notes of a step end together when their note length has run: a chord sounds whole.
+bool Tmidiplayer::queueholds(const offqueue<90> &q, int chan, int note)
+{
+    const int16_t e = static_cast<int16_t>(chan * 1000 + note);
+    for (int i = 1; i <= sliceslots && q[i] > 0; ++i)
+        if (q[i] == e)
+            return true;
+    return false;
+}
+
+bool Tmidiplayer::slicequeueholds(bool acc2, int chan, int note) const
+{
+    const TSliceForm &f = acc2 ? static_cast<const TSliceForm &>(*Form5) : static_cast<const TSliceForm &>(*Form4);
+    return f.stayat() && f.slicenl->Value() != 0 && queueholds(acc2 ? slice1ofs : sliceofs, chan, note);
+}
+
+// Hands a struck note to the slice queue: true when the queue will end it (a note it holds
+// already is not queued twice; a full queue leaves the note its own note-off).
+bool Tmidiplayer::slicequeue(bool acc2, int chan, int note)
+{
+    offqueue<90> &q = acc2 ? slice1ofs : sliceofs;
+    return queueholds(q, chan, note) || queueoff(q, sliceslots, chan, note);
+}
+
+// The part's note length: the notes its slice queue holds end together whenever the part's
+// counter (acc1fltr for the Acc, acc2fltr for the Acc2) comes to a multiple of the length.
+// A counter set back (a wrap, a new slice) starts a new count, which ends the queue too.
 void Tmidiplayer::slicelengthstep(bool acc)
 {
-    SliceNoteLengths &q = acc ? slicenotes : slice1notes;
-    if (q.size() > 0)
-        q.step([&](int chan, int note) { partnoteoff(*this, chan, note, acc); });
+    const int nl = (acc ? static_cast<TSliceForm *>(Form4) : static_cast<TSliceForm *>(Form5))->slicenl->Value();
+    const int32_t count = acc ? acc1fltr : acc2fltr;
+    int32_t &last = acc ? accslicecount : acc2slicecount;
+    const bool due = nl > 0 && count != last && count % nl == 0;
+    const bool back = count < last;
+    last = count;
+    if (due || back || nl <= 0)
+        sliceflush(acc);
 }
 
-// Each strike has its own length: a note struck again while held ends first.
-bool Tmidiplayer::slicelengthend(int chan, int note, bool acc)
+void Tmidiplayer::sliceflush(bool acc)
 {
-    if (!(acc ? slicenotes : slice1notes).take(chan, note))
-        return false;
-    partnoteoff(*this, chan, note, acc);
-    return true;
+    offqueue<90> &q = acc ? sliceofs : slice1ofs;
+    for (int i = 1; i <= sliceslots && q[i] > 0; ++i) {
+        partnoteoff(*this, q[i] / 1000, q[i] % 1000, acc);
+        (acc ? accheld : acc2held).released(q[i] / 1000, q[i] % 1000);
+        q[i] = 0;
+    }
 }
 
-// The Acc counter back at step 0 plays a new pass: nothing of it counts as played, and the
-// notes it was holding end now instead of where the old pass would have ended them.
+// The Acc counter back at the start plays a new pass from its first step: nothing of it counts
+// as played, and the notes it was holding end now instead of where the old pass would have
+// ended them. The next advance lands on step 0, so step 0 is walked.
 void Tmidiplayer::accpunchrestart(int32_t punchvar)
 {
     accpunch = true;
     sLabel1->setCaption("Counter On");
-    mtimercnt2 = 0;
+    mtimercnt2 = tadd2 > 0 ? -tadd2 : 0;
     accpunchvar = punchvar;
     accplayed.clear(mfsustst, true);
+    uselesacc = false;
     endheldnotes(accheld, true);
+    sliceflush(true);
+    endnotes(accnotes);
 }
 
 void Tmidiplayer::accslicewalk()
@@ -115,14 +150,19 @@ void Tmidiplayer::accslicewalk()
         sectionlprepeat();
     // 3.
     int32_t from = 0, to = 0;
-    if (slicerwindow(f, from, to)) {
-        endheldnotes(accheld, true);
+    const bool moved = slicerwindow(f, from, to);
+    if (moved) {
         accloopfromvar = from;
         acclooptovar = to;
         if (accloopfromvar < int32_t(tcnttmp))
             acc1fltr = ww1tmp;
-        mtimercnt2 = !back ? accloopfromvar + miditimevarpos2 - 1 : acclooptovar + f.st.splr2;
     }
+    // A slice left takes the next one, or the same one again when the order has no other: the
+    // position never runs on beyond the slice (below the loop's start backwards, past its end
+    // forwards, where the part would be silent).
+    endheldnotes(accheld, true);
+    accplayed.clear(mfsustst, true);
+    mtimercnt2 = !back ? accloopfromvar + miditimevarpos2 - 1 : acclooptovar + f.st.splr2;
     // 4. Cycle hand-over to the Acc2 (or back to the Main loop).
     if (cycleslice && f.atloopSpin->Value() == cyclesliceacc) {
         accsliceon = false;
@@ -153,11 +193,14 @@ void Tmidiplayer::acc2slicewalk()
         sectionlprepeat();
     int32_t from = 0, to = 0;
     if (slicerwindow(f, from, to)) {
-        endheldnotes(acc2held, false);
         acc2loopfromvar = from;
         acc2looptovar = to;
-        mtimercntntrl = !back ? acc2loopfromvar - 1 : acc2looptovar + f.st.splr2;
     }
+    // The next slice, or the same one again when the order has no other (see the Acc's).
+    endheldnotes(acc2held, false);
+    for (midifpointer p = ntrlst; p && p->link; p = p->link)
+        p->pld3 = false;
+    mtimercntntrl = !back ? acc2loopfromvar - 1 : acc2looptovar + f.st.splr2;
     if (cycleslice && f.atloopSpin->Value() == cyclesliceacc2) {
         acc2sliceon = false;
         if (stayslice) {
@@ -169,4 +212,20 @@ void Tmidiplayer::acc2slicewalk()
             acc2pause = true;
         }
     }
+}
+
+void Tmidiplayer::accpartchanged(bool acc2)
+{
+    if (acc2) {
+        for (midifpointer p = ntrlst; p && p->link; p = p->link)
+            p->pld3 = false;
+        endheldnotes(acc2held, false);
+        sliceflush(false);
+        endnotes(acc2notes);
+        return;
+    }
+    accplayed.clear(mfsustst, true);
+    endheldnotes(accheld, true);
+    sliceflush(true);
+    endnotes(accnotes);
 }

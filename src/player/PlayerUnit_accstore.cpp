@@ -344,9 +344,31 @@ void Tmidiplayer::contplayMouseUp(TObject *Sender, TMouseButton Button, TShiftSt
 
 void Tmidiplayer::AddChan1Click(TObject *) { AddChan1->setChecked(true); }
 
-void Tmidiplayer::AddChnnClick(TObject *Sender) { AddChnnMouseUp(Sender, mbLeft, TShiftState{}, 0, 0); }
+// A left click appends once: the click appends, its mouse-up only rebuilds the Mix Acc row.
+void Tmidiplayer::AddChnnClick(TObject *)
+{
+    addchannels();
+    addchnnmix();
+}
 
 void Tmidiplayer::AddChnnMouseUp(TObject *, TMouseButton Button, TShiftState, int, int)
+{
+    if (Button == mbLeft)
+        addchnnmix();
+    else
+        addchannels();
+}
+
+void Tmidiplayer::addchnnmix()
+{
+    if (!storeplay)
+        return;
+    voiceinfo->storedblue(1);
+    chans2used = noteonchans(mfsustst, loopnums[17]);
+    voiceinfo->mixchns2 = chans2used;
+}
+
+void Tmidiplayer::addchannels()
 {
     pianoroll->linkmsust = true;
     if (storeplay && loopnums[17] != 0) {
@@ -387,11 +409,6 @@ void Tmidiplayer::AddChnnMouseUp(TObject *, TMouseButton Button, TShiftState, in
             hint += std::to_string(i) + ",";
     AddChnn->setHint(hint);
     loopnums[17] = mainloop;
-    if (Button == mbLeft) {
-        voiceinfo->storedblue(1);
-        chans2used = noteonchans(mfsustst, loopnums[17]);
-        voiceinfo->mixchns2 = chans2used;
-    }
 }
 
 // ---- the Acc play switch
@@ -417,6 +434,10 @@ void Tmidiplayer::playsustClick()
     accexpand->setChecked(false);
     msustain = !msustain;
     accnegoff.clear();
+    // Switched either way the Acc starts afresh: nothing it struck is left to its note-offs.
+    endheldnotes(accheld, true);
+    sliceflush(true);
+    endnotes(accnotes);
     accheld.clear();
     accjoin = false;
     if (!msustain) {
@@ -556,6 +577,10 @@ void Tmidiplayer::ntrlplayClick(TObject *)
     if (!storesavedntrl)
         return;
     ntrlon = !ntrlon;
+    // Switched either way the Acc2 starts afresh: nothing it struck is left to its note-offs.
+    endheldnotes(acc2held, false);
+    sliceflush(false);
+    endnotes(acc2notes);
     acc2held.clear();
     auto started = [&] {
         keepntrlon = false;

@@ -158,11 +158,17 @@ struct ArpGroup {
     }
     void run()
     {
+        const int32_t was[4] = {0, w[1]->arp1tim, w[2]->arp1tim, w[3]->arp1tim};
         counters();
         if (f77 || f7 || f6 || f5)
             rotation();
         else
             plain();
+        // Under a switching mode a window waits for its turn unstepped: its notes still end.
+        if (mp.*(w[1]->tr.fam.flag))
+            for (int i = 1; i <= 3; ++i)
+                if (w[i]->arp1tim == was[i] && onphase(i))
+                    w[i]->idlestep();
     }
 };
 }  // namespace

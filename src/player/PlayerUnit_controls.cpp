@@ -15,6 +15,9 @@ static unsigned clampInterval(int ms) { return unsigned(ms < 1 ? 1 : ms); }
 
 void Tmidiplayer::resetoutput()
 {
+    // A reset that goes out ends every note on the port: the Main holds none after it.
+    if (LayoutForm->FMIDIPortOk && LayoutForm->resetHolds == 0)
+        mainnotes = PartNotes{};
     LayoutForm->midiOutReset();
     PianoGraph->newmidioutreset();
 }

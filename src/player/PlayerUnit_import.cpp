@@ -104,9 +104,11 @@ void Tmidiplayer::openpClick(TObject *Sender)
 {
     if (buttnon >= 0 && buttnon <= 80)
         linkms[buttnon] = true;
-    resetoutput();
+    // All notes off: Stop's own reset when a loop plays, so the port is reset once.
     if (storeplay || playpause)
         stopstoreplayClick(Sender);
+    else
+        resetoutput();
     OpenButtsonly = false;
     Form1->openZplayer = false;
     if (!Form1->opensong(Sender))

@@ -11,6 +11,7 @@
 #include "mainwindow/Help.h"
 #include "mainwindow/KeyModes.h"
 #include "mainwindow/MainInputs.h"
+#include "midi/PartNotes.h"
 #include "midi/layout.h"
 #include "player/PlayerOptions.h"
 #include "player/RecordUnit.h"
@@ -69,6 +70,10 @@ bool recordskeys(const Tmidiplayer &m)
 }
 
 bool sendable(int note) { return note >= 0 && note <= 127; }
+
+// The notes the "Play" keys hold on the wire: a key's release ends all of them, also a note an
+// earlier key struck under another channel or octave while it was held.
+PartNotes playkeynotes;
 }  // namespace
 
 // The store keys name a button by its place (1..16 the first row, 21..36 the second row as its
@@ -138,7 +143,7 @@ void playerkeys::playkeypress(Tmidiplayer &m, char key, bool fitalways)
         return;
     if (recordskeys(m))
         recordrow(m.vo, m.mnote, 0, note, true, m.ch);
-    LayoutForm->NoteOn(note, m.vo, m.ch);
+    playkeynotes.strike(note, m.vo, m.ch);
     m.sentnm = static_cast<int16_t>(note);
     m.ploptions.sentch = m.ch;
 }
@@ -157,9 +162,10 @@ void playerkeys::playkeyrelease(Tmidiplayer &m)
     if (sendable(note) && recordskeys(m))
         recordrow(0, m.mnote, 0, note, false, chan);
     for (int n = 60; n <= 76; ++n)
-        LayoutForm->NoteOff(n + m.oc, 0, m.ch);
+        playkeynotes.release(n + m.oc, m.ch);
     if (held && (chan != m.ch || note < 60 + m.oc || note > 76 + m.oc))
-        LayoutForm->NoteOff(note, 0, chan);
+        playkeynotes.release(note, chan);
+    playkeynotes.endall();
     m.sentnm = 0;
     m.lastnm = 0;
 }

@@ -20,22 +20,6 @@
 #include <algorithm>
 
 namespace {
-void noteOff(int note, int chan)
-{
-    if (chan == 10)
-        LayoutForm->NoteOff10(note, 0, chan);
-    else
-        LayoutForm->NoteOffMain(note, 0, chan);
-}
-
-void noteOn(int note, int vel, int chan)
-{
-    if (chan == 10)
-        LayoutForm->NoteOn10(note, vel, chan);
-    else
-        LayoutForm->NoteOnMain(note, vel, chan);
-}
-
 // A recording row of a stored node (the node's letter and octave).
 void noderow(const midiftype &n, int vol, bool on)
 {
@@ -354,19 +338,79 @@ void Tmidiplayer::gridplaytests(midifpointer n, const MainReads &r)
             goz = false;
         return;
     }
-    if (!grid::shiftspositive(mtimercnt, c))
+    if (maingridplays(r))
         return;
-    if (r.chopRuns && !grid::chopplays(mtimercnt, c)) {
-        goz = false;
-        if (r.selectFiltered) {
-            if (r.triggerAcc && msustain)
-                playaccpunch();
-            if (r.kbTrig)
-                kbtrigger(r);
-        }
-    } else if (r.markMute && grid::markmuted(mtimercnt, c)) {
-        goz = false;
+    goz = false;
+    if (r.chopRuns && r.selectFiltered && !grid::chopplays(mtimercnt, c)) {
+        if (r.triggerAcc && msustain)
+            playaccpunch();
+        if (r.kbTrig)
+            kbtrigger(r);
     }
+}
+
+// ------------------------------------------------------------------ what the Main strikes
+
+// The gates below decide which notes the Main strikes, played forwards or backwards alike;
+// none of them holds back the end of a note the Main sounds.
+
+bool Tmidiplayer::maintmgate(const midiftype &n, const MainReads &r) const
+{
+    if (!r.playtmonly)
+        return true;
+    bool plays = true;
+    const int t = n.miditime;
+    if (t >= 0 && t <= 250)
+        plays = PianoGraph->tmonlyset.test(size_t(t));
+    else if (t > 250 && t <= 500)
+        plays = PianoGraph->tm5onlyset.test(size_t(t - 250));
+    if (t <= 500 && !PianoGraph->playtmonlyflg)
+        plays = !plays;
+    if (!plays && r.chanOnly && !chanHas(chanset, n.midichan))
+        plays = true;
+    return plays;
+}
+
+bool Tmidiplayer::maingridplays(const MainReads &r) const
+{
+    if (!r.chopRuns && !r.markMute)
+        return true;
+    const grid::Chop c = gridchop();
+    if (!grid::shiftspositive(mtimercnt, c))
+        return true;
+    if (r.chopRuns && !grid::chopplays(mtimercnt, c))
+        return false;
+    return !(r.markMute && grid::markmuted(mtimercnt, c));
+}
+
+bool Tmidiplayer::mainpulsed(int chan, const MainReads &r) const
+{
+    return r.chanPulse && !r.kbTrigOnly && chan >= 1 && chan <= 16 && repeatvar[chan] > 1;
+}
+
+bool Tmidiplayer::mainplayfilter(int note, int chan, const MainReads &r) const
+{
+    bool plays = nosilence && nomute && chan != mtspv;
+    if (r.playvconly && PianoGraph->playvconlyflg) {
+        plays = PianoGraph->vconlyset.has(note);
+        if (!plays && r.chanOnly && !chanHas(chanset, chan))
+            plays = true;
+    }
+    if (!msustain && r.mutechan2 && r.silence)
+        plays = false;
+    return plays;
+}
+
+bool Tmidiplayer::mainrevaccholds(const MainReads &r) const
+{
+    return !r.trigArps && revacc && nomute2 && stepflag(revaccnegar, tcnttmp) && (accneg || accharm);
+}
+
+bool Tmidiplayer::mainstrikes(const midiftype &n, const MainReads &r) const
+{
+    const int chan = n.midichan, note = n.midinum;
+    return chan >= 1 && chan <= 16 && note > 10 && note < 120 && !chanHas(midiinchans, chan) && maintmgate(n, r) &&
+           maingridplays(r) && !mainpulsed(chan, r) && mainplayfilter(note, chan, r) && !mainrevaccholds(r);
 }
 
 void Tmidiplayer::griddraw(midifpointer n)
@@ -445,18 +489,7 @@ void Tmidiplayer::walknode(midifpointer n, const MainReads &r)
     // 3. Play now?
     goz = false;
     if (!n->pld || playpause || tadd > 1) {
-        allgoo = true;
-        if (r.playtmonly) {
-            const int t = n->miditime;
-            if (t >= 0 && t <= 250)
-                allgoo = PianoGraph->tmonlyset.test(size_t(t));
-            else if (t > 250 && t <= 500)
-                allgoo = PianoGraph->tm5onlyset.test(size_t(t - 250));
-            if (t <= 500 && !PianoGraph->playtmonlyflg)
-                allgoo = !allgoo;
-            if (!allgoo && r.chanOnly && !chanHas(chanset, chan))
-                allgoo = true;
-        }
+        allgoo = maintmgate(*n, r);
         if (allgoo) {
             if (!r.snapOn) {
                 if (n->miditime == mtimercnt && n->miditime <= mainloop && mtimercnt != lastsftim &&
@@ -477,9 +510,11 @@ void Tmidiplayer::walknode(midifpointer n, const MainReads &r)
         }
     }
     // 4. A pulsed channel plays through its pulse.
-    if (r.chanPulse && !r.kbTrigOnly && chan >= 1 && chan <= 16 && repeatvar[chan] > 1)
+    if (mainpulsed(chan, r))
         goz = false;
-    // 5. Note-on section.
+    // 5. Note-on section. Played backwards a note-on ends its note, whatever gates its strike.
+    if (tadd < 0 && n->midion && n->miditime == mtimercnt && mtimercnt != lastsftim && n->miditime <= mainloop)
+        mainbackrelease(n);
     if (n->miditime <= mainloop && goz && n->midion)
         noteonsection(n, r);
     // 6. Note-off section.
@@ -491,7 +526,7 @@ void Tmidiplayer::walknode(midifpointer n, const MainReads &r)
     if (!n->midion && !r.chopRuns && mtimercnt != lastsftim && (mtimercnt == n->miditime || dooff)) {
         fretboardtrig::playednote(*this, n);
         if (tadd < 0 && mtimercnt == n->miditime)
-            mainbackstrike(n);
+            mainbackstrike(n, r);
         else
             noteoffevent(n, r);
     }
@@ -507,7 +542,7 @@ void Tmidiplayer::noteonsection(midifpointer n, const MainReads &r)
         if (r.chopRuns) {
             queueoff(mainofs, 90, chan, note);
         } else if (note > 10 && !mixmutes(chan, false) && !useslicelnth) {
-            noteOff(note, chan);
+            mainnotes.release(note, chan);
             noderow(*n, 0, false);
         }
     }
@@ -518,14 +553,7 @@ void Tmidiplayer::noteonsection(midifpointer n, const MainReads &r)
     stepnumber(r);
     sectiondance(n, r);
     // Play filter.
-    allgoo = nosilence && nomute && chan != mtspv;
-    if (r.playvconly && PianoGraph->playvconlyflg) {
-        allgoo = PianoGraph->vconlyset.has(note);
-        if (!allgoo && r.chanOnly && !chanHas(chanset, chan))
-            allgoo = true;
-    }
-    if (!msustain && r.mutechan2 && r.silence)
-        allgoo = false;
+    allgoo = mainplayfilter(note, chan, r);
     playersyncop(n, r);
     if (!lpmidiinarps)
         trigarps(n, r);
@@ -536,13 +564,10 @@ void Tmidiplayer::noteonsection(midifpointer n, const MainReads &r)
     // Cut-off of a filtered note.
     if (!allgoo && mtimercnt != lastsftim && r.taddspin > 1) {
         noderow(*n, 0, false);
-        noteOff(note, chan);
+        mainnotes.release(note, chan);
     }
     if (note > 10 && note < 120 && allgoo) {
-        ply = true;
-        if (!r.trigArps && revacc && nomute2 && stepflag(revaccnegar, tcnttmp) &&
-            (accneg || accharm))
-            ply = false;
+        ply = !mainrevaccholds(r);
         ply4 = ply;
         if (ply) {
             if (!repeatfadebool)
@@ -560,11 +585,11 @@ void Tmidiplayer::noteonsection(midifpointer n, const MainReads &r)
                     mainbackrelease(n);
                 } else if (!chanHas(midiinchans, chan)) {
                     if (r.stayAt && !useslicelnth) {
-                        noteOff(note, chan);
+                        mainnotes.release(note, chan);
                         noderow(*n, 0, false);
                     }
                     noderow(*n, velocityfade, true);
-                    noteOn(note, velocityfade, chan);
+                    mainnotes.strike(note, velocityfade, chan);
                 }
                 if (repeatbool && !repeatforsection)
                     queueoff(mainofs, 60, chan, note);
@@ -587,10 +612,10 @@ void Tmidiplayer::noteonsection(midifpointer n, const MainReads &r)
                     mainbackrelease(n);
                 } else if (!chanHas(midiinchans, chan)) {
                     if (!useslicelnth && (r.stayAt || r.chop)) {
-                        noteOff(note, chan);
+                        mainnotes.release(note, chan);
                         noderow(*n, 0, false);
                     }
-                    noteOn(note, n->vol, chan);
+                    mainnotes.strike(note, n->vol, chan);
                     backvel.heard(chan, note, n->vol);
                     if (voiceinfo->f1)
                         voiceinfo->markactive(0, chan, true);
@@ -621,17 +646,16 @@ void Tmidiplayer::noteonsection(midifpointer n, const MainReads &r)
     marknote(n, r);
 }
 
-void Tmidiplayer::mainbackstrike(midifpointer n)
+void Tmidiplayer::mainbackstrike(midifpointer n, const MainReads &r)
 {
     const int chan = n->midichan, note = n->midinum;
-    // The note-on's mutes, read for this node by the walk; a note that sounds is not struck again.
-    if (note < 11 || note > 119 || chan < 1 || chan > 16 || chanHas(midiinchans, chan) || mixmutes(chan, true))
-        return;
-    if (!nosilence || !nomute || chan == mtspv || chanon[chan].has(note))
+    // The gates of the forward strike, read for this node by the walk; a note that sounds is not
+    // struck again.
+    if (!mainstrikes(*n, r) || mainnotes.holds(note, chan))
         return;
     const int vel = backvel.strike(chan, note, n->vol);
     noderow(*n, vel, true);
-    noteOn(note, vel, chan);
+    mainnotes.strike(note, vel, chan);
     if (voiceinfo->f1)
         voiceinfo->markactive(0, chan, true);
     chanon[chan].add(note);
@@ -641,10 +665,10 @@ void Tmidiplayer::mainbackrelease(midifpointer n)
 {
     const int chan = n->midichan, note = n->midinum;
     backvel.heard(chan, note, n->vol);
-    if (chan < 1 || chan > 16 || !chanon[chan].has(note))
+    if (!mainnotes.holds(note, chan))
         return;
     noderow(*n, 0, false);
-    noteOff(note, chan);
+    mainnotes.release(note, chan);
     if (voiceinfo->f1)
         voiceinfo->markactive(0, chan, false);
     chanon[chan].remove(note);
@@ -653,13 +677,14 @@ void Tmidiplayer::mainbackrelease(midifpointer n)
 void Tmidiplayer::noteoffevent(midifpointer n, const MainReads &)
 {
     const int chan = n->midichan, note = n->midinum;
-    if (mixmutes(chan, true) || note < 11)
+    // A note the Main sounds always ends here, whatever mutes or filters came since its strike.
+    if (!mainnotes.holds(note, chan) && (mixmutes(chan, true) || note < 11))
         return;
     noderow(*n, n->vol, false);
     if (SessionForm && SessionForm->recordsinto(0))
         n->midimoveud = false;
     if (!useslicelnth)
-        noteOff(note, chan);
+        mainnotes.release(note, chan);
     if (voiceinfo->f1)
         voiceinfo->markactive(0, chan, false);
     if (chan >= 1 && chan <= 16)

@@ -489,8 +489,16 @@ void RcUnit::UpDnplaycntClick(TObject *, TUDBtnType Button)
 {
     if (!p.repeatbool && !p.repeatboolacc2 && !p.dub2 && !p.ChanRepeat->Checked()) {
         const int a = p.taddspin->Value(), b = p.taddspin2->Value();
+        const bool turned = (Button == btNext) != (p.tadd >= 0);
         p.tadd = static_cast<int16_t>(Button == btNext ? a : -a);
         p.tadd2 = static_cast<int16_t>(Button == btNext ? b : -b);
+        // The other way round, a note's end comes before its start: what the old direction
+        // struck would ring on and be struck again.
+        if (turned) {
+            p.endnotes(p.mainnotes);
+            p.endnotes(p.accnotes);
+            p.endnotes(p.acc2notes);
+        }
     } else {
         nxt = Button == btNext;
     }

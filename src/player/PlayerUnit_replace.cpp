@@ -361,6 +361,8 @@ void TReplaceGroup::spread(bool up)
     o.to = p->looptovar;
     o.loop = mainloop;
     transforms::chromaticspread(head, LayoutForm->plonums, o, transformoff);
+    // The moved notes' old pitches end now: their note-offs carry the new ones.
+    p->endnotes(head == mainst ? p->mainnotes : head == p->mfsustst ? p->accnotes : p->acc2notes);
     storeplay = true;
     Distrib45 = !Distrib45;
 }

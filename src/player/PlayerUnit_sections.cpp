@@ -181,8 +181,8 @@ void Tmidiplayer::sectionsreset()
     lpindex = 0;
     curlp = 0;
     // Stop silences the port: the slicers' note lengths hold nothing more.
-    slicenotes.clear();
-    slice1notes.clear();
+    sliceofs.fill(0);
+    slice1ofs.fill(0);
 }
 
 void Tmidiplayer::startSpinChange(TObject *)

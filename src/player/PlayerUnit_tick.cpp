@@ -47,7 +47,7 @@ void p2accclocks(Tmidiplayer &p, bool onclock)
     countaccclock(p);
     if (p.acc2sfv > 1 && !onclock)
         ++p.acc2sftim;
-    if (!Form4->stayat())
+    if (!Form4->st.stayslice)
         ++p.acc1fltr;
     for (int32_t *c : {&p.accsftim, &p.acc2sftim, &p.acc1fltr})
         wrap(*c);
@@ -143,7 +143,7 @@ void Tmidiplayer::tickstages(TObject *Sender)
         ++acc2sftim;
     // 8. Master and follower counters.
     ++mainsftim;
-    if (!Form4->stayat())
+    if (!Form4->st.stayslice)
         ++acc1fltr;
     if (repeatbool && ++repaddtim > mainloop)
         repaddtim = 0;

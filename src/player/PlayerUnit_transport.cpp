@@ -229,19 +229,18 @@ void Tmidiplayer::playbank(TObject *Sender, int page)
 
 // ------------------------------------------------------------------ note-off sweep and Stop
 
-void Tmidiplayer::finishoffs(bool everynote)
+void Tmidiplayer::finishoffs(bool)
 {
-    // Notes 20..100, or every note.
-    noteset range;
-    for (int n = everynote ? 0 : 20; n <= (everynote ? 127 : 100); ++n)
-        range.add(n);
+    // Every note the loops left sounding ends, whatever its pitch: a mark never goes without its
+    // note-off (bass notes below 20 and notes above 100 would ring on otherwise).
     for (int c = 1; c <= 16; ++c) {
-        if (chanon[c].empty())
-            continue;
-        const noteset due{{chanon[c].w[0] & range.w[0], chanon[c].w[1] & range.w[1]}};
+        const noteset due{{chanon[c].w[0] | mainnotes.held(c).w[0], chanon[c].w[1] | mainnotes.held(c).w[1]}};
         due.each([&](int n) {
             endednote(c, n);
-            LayoutForm->NoteOff(n, 0, c);
+            if (mainnotes.holds(n, c))
+                mainnotes.release(n, c);
+            else
+                LayoutForm->NoteOff(n, 0, c);
         });
         chanon[c].clear();
     }

@@ -163,9 +163,9 @@ public:
     void playstored1MouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void stopstoreplayClick(TObject *Sender);
     void stopstoreplayMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
-    // Note-offs for the notes the loop left sounding, 20..100; `everynote`: every one (a slot
-    // change, whose new list has no note-off for them).
-    void finishoffs(bool everynote = false);
+    // Note-offs for every note the loop left sounding (a wrap of the Stay At range, a slot
+    // change, Stop while recording): their own note-offs will not come.
+    void finishoffs();
     // The store body on slot `tag` once its prologue ran (takes, copies).
     void storebody(int tag, TObject *Sender);
     void copymain(int tag);

@@ -220,7 +220,7 @@ void Tzmidiplayer::markplayed(TButton *b)
 void Tzmidiplayer::handover(TObject *Sender)
 {
     if (storeplay || playpause)
-        finishoffs(true);
+        finishoffs();
     // Player 1's Stop leaves p2active alone and never calls back into this Stop.
     if (!p2active)
         midiplayer->stopstoreplayClick(Sender);
@@ -253,7 +253,7 @@ void Tzmidiplayer::playstored1732Click(TObject *Sender)
 void Tzmidiplayer::playstored41(TObject *Sender)
 {
     if (storeplay || playpause)
-        finishoffs(true);
+        finishoffs();
     playslot(tagOf(Sender), true);
 }
 
@@ -423,12 +423,13 @@ void Tzmidiplayer::stopstoreplayClick(TObject *Sender)
 
 void Tzmidiplayer::stopstoreplayMouseUp(TObject *, TMouseButton, TShiftState, int, int) { PianoGraph->newmidioutreset(); }
 
-void Tzmidiplayer::finishoffs(bool everynote)
+void Tzmidiplayer::finishoffs()
 {
+    // Every note the loop holds ends: a mark cleared without its note-off leaves the note on.
     for (int c = 1; c <= 16; ++c) {
         if (chanon[c].empty())
             continue;
-        for (int note = everynote ? 0 : 20; note <= (everynote ? 127 : 100); ++note) {
+        for (int note = 0; note <= 127; ++note) {
             if (!chanon[c].has(note))
                 continue;
             if (miditextform->recording()) {

@@ -190,6 +190,8 @@ void Tzmidiplayer::playstored()
             if (pianoroll->popused) {
                 sendoff(n.midinum, ch);
                 recordrow(0, n.midinote, n.midioct, n.midinum, false, ch);
+                if (ch >= 1 && ch <= 16)
+                    chanon[ch].remove(n.midinum);
             }
             if (ch >= 1 && ch <= 16 && (ch != 10 || playchanSpin->Value() == 10))
                 chansused |= chanset32{1} << ch;
@@ -198,6 +200,12 @@ void Tzmidiplayer::playstored()
             if (may && vconly)
                 may = n.midinum >= 16 && PianoGraph->vconlyset.has(n.midinum);
             if (may && n.midinum > 10 && n.midinum < 120) {
+                // A note the loop still holds (its note-off lies past the loop end or the Stay
+                // At range) ends before it is struck again.
+                if (ch >= 1 && ch <= 16 && chanon[ch].has(n.midinum)) {
+                    recordrow(0, n.midinote, n.midioct, n.midinum, false, ch);
+                    sendoff(n.midinum, ch);
+                }
                 recordrow(n.vol, n.midinote, n.midioct, n.midinum, true, ch);
                 if (!chanHas(midiplayer->midiinchans, ch)) {
                     if (ch == 10)

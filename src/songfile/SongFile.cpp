@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 namespace songfile {
 
@@ -406,12 +408,19 @@ ParseResult parse(std::string_view bytes)
     return res;
 }
 
+namespace {
+uint32_t noteKey(const TakeEvent &t) { return uint32_t(t.midichan) << 8 | t.midinum; }
+}  // namespace
+
 std::vector<TakeEvent> takeEvents(const SongSection &section, bool player1, bool currentFormat)
 {
     std::vector<TakeEvent> out;
     out.reserve(section.events.size());
-    // Note-ons kept so far: channel, note and tick; only the first 2600 are remembered.
+    // Note-ons kept so far: channel, note and tick; only the first 2600 are remembered. A
+    // note-off takes its note's entries out again: a note released and struck again at the same
+    // tick is a strike of its own, only a note-on while the note still sounds repeats one.
     std::unordered_set<uint64_t> seen;
+    std::unordered_map<uint32_t, std::vector<uint64_t>> sounding;  // channel and note: their entries
     size_t entered = 0;
     constexpr size_t kTable = 2600;
     for (const SongEvent &e : section.events) {
@@ -437,10 +446,16 @@ std::vector<TakeEvent> takeEvents(const SongSection &section, bool player1, bool
                 continue;
             if (entered < kTable) {
                 seen.insert(key);
+                sounding[noteKey(t)].push_back(key);
                 ++entered;
             }
         } else {
             t.vol = 0;
+            if (auto it = sounding.find(noteKey(t)); it != sounding.end()) {
+                for (uint64_t key : it->second)
+                    seen.erase(key);
+                sounding.erase(it);
+            }
         }
         out.push_back(t);
     }

@@ -99,7 +99,8 @@ struct TakeEvent {
 // The events of a section as a player stores them: channels outside 1..16 dropped, note
 // numbers and velocities held to 0..127, a note-on's velocity from the file only for Player 1
 // and a current-format file (97 otherwise), note-offs velocity 0, and a note-on repeating an
-// earlier one of the section (channel, note, tick below 65536) dropped.
+// earlier one of the section (channel, note, tick below 65536) dropped while that note still
+// sounds (no note-off of its channel and note between them).
 std::vector<TakeEvent> takeEvents(const SongSection &section, bool player1, bool currentFormat);
 
 }  // namespace songfile

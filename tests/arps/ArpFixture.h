@@ -36,6 +36,7 @@ protected:
     {
         KeyboardTest::SetUp();
         resetArps();
+        mem->clearSent();
     }
     void TearDown() override
     {

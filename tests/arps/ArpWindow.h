@@ -8,6 +8,8 @@
 namespace arpwin {
 inline void resetWindow(TArpBase *w)
 {
+    // A window as made holds no note: what an earlier test left sounding ends here.
+    w->notes.endall();
     // The label back at "/Rests/" first, so that the boxes below clear the rest pattern.
     w->storesbool = w->playstoresbool = w->recstore = w->recstoreact = w->staypoptg = false;
     w->Feel->setCaption("/Rests/");

@@ -203,7 +203,7 @@ TEST_F(AltDiffTest, NoteLengthZeroReleaseGates)
 // A full sounding list: the Alt. windows release the oldest entry before the new note-on, so a
 // note of the same pitch and channel is not cut off as it is struck; "Arp1 Alt." does the same
 // with the player's release queue while "timein" is set. The main "Arp1 " keeps a full list as
-// it is and releases nothing.
+// it is; the notes it strikes again still sound, and each ends before it is struck.
 TEST_F(AltDiffTest, FullSoundingListReleasesTheOldestBeforeTheNoteOn)
 {
     const int notes[13] = {0, 60, 62, 64, 65, 67, 69, 71, 72, 74, 76, 77, 79};
@@ -217,8 +217,7 @@ TEST_F(AltDiffTest, FullSoundingListReleasesTheOldestBeforeTheNoteOn)
         steps(w, 5);  // 60 notes: the list is full
         std::vector<Bytes> want;
         for (int k = 1; k <= 12; ++k) {
-            if (w->tr.alt)
-                want.push_back(off(c, notes[k]));
+            want.push_back(off(c, notes[k]));
             want.push_back(on(c, notes[k]));
         }
         EXPECT_EQ(steps(w, 1), want) << w->Caption();

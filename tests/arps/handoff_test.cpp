@@ -315,24 +315,25 @@ TEST_F(HandoffTest, Arp1Arp2Arp3HandOverOnThePlayersClock)
     ASSERT_TRUE(arp1run && arp2run && arp3run);
     // The exact messages of the first turns, tick by tick. The clock steps Arp2 (channel 2),
     // Arp3 (3), then Arp1 (1); each step first sweeps the note of its previous step (note length
-    // 1). A stopped window's last note sounds until its next turn sweeps it.
+    // 1). A stopped window's last note ends at its note length too, on the tick after its last
+    // step, after the steps of that tick.
     using Msgs = std::vector<Bytes>;
     const Msgs ticks[] = {
         {on(2, 43), on(3, 43), on(1, 43)},
         {off(2, 43), on(2, 48), off(3, 43), on(3, 48), off(1, 43), on(1, 48)},
         // Arp1 reaches its hand-over point: Arp2 goes on, Arp3 and Arp1 stop.
         {off(2, 48), on(2, 52), off(3, 48), on(3, 52), off(1, 48), on(1, 52)},
-        {off(2, 52), on(2, 43)},
+        {off(2, 52), on(2, 43), off(1, 52), off(3, 52)},
         {off(2, 43), on(2, 48)},
         // Arp2's last step starts Arp3, which steps later on the same tick.
-        {off(2, 48), on(2, 52), off(3, 52), on(3, 43)},
-        {off(3, 43), on(3, 48)},
+        {off(2, 48), on(2, 52), on(3, 43)},
+        {off(3, 43), on(3, 48), off(2, 52)},
         // Arp3's last step starts Arp1, again on the same tick.
-        {off(3, 48), on(3, 52), off(1, 52), on(1, 43)},
-        {off(1, 43), on(1, 48)},
+        {off(3, 48), on(3, 52), on(1, 43)},
+        {off(1, 43), on(1, 48), off(3, 52)},
         // Arp1's last step starts Arp2, which stepped earlier on the tick: from the next one.
         {off(1, 48), on(1, 52)},
-        {off(2, 52), on(2, 43)},
+        {on(2, 43), off(1, 52)},
     };
     mem->clearSent();
     for (size_t i = 0; i < std::size(ticks); ++i) {

@@ -291,7 +291,11 @@ TEST_F(ArpTest, SixtyFirstPendingNoteGetsNoSlot)
         w->ArpTimer1Timer(nullptr);  // 72 notes, no sweep before step 20
     for (int s = 1; s <= 60; ++s)
         EXPECT_NE(w->arp1ofs[s], 0) << s;
-    EXPECT_EQ(sent().size(), 72u) << "every note sounds";
+    int ons = 0, offs = 0;
+    for (const Bytes &b : sent())
+        ++((b[0] & 0xF0) == 0x90 ? ons : offs);
+    EXPECT_EQ(ons, 72) << "every note sounds";
+    EXPECT_EQ(offs, 60) << "a note struck again while it sounds ends first";
 }
 
 TEST_F(ArpTest, MuteShutsTheWindowAtACycleStartButNotRightAfterALoad)

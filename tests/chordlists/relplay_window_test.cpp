@@ -7,6 +7,7 @@
 #include "rel_fixture.h"
 
 #include "chordlists/Extensions.h"
+#include "editors/sounding.h"
 #include "chordlists/RelLinks.h"
 #include "chordlists/VarUnit.h"
 #include "fretboard/FbLinks.h"
@@ -19,6 +20,7 @@
 #include <QImage>
 #include <QMenu>
 #include <cstdlib>
+#include <functional>
 #include "player/PlayerLinkControls.h"
 
 namespace {
@@ -150,6 +152,38 @@ TEST_F(RelPlayTest, PressAndReleaseWithPlaySoundOnTheGeneratorChannel)
         EXPECT_EQ(sent(), (std::vector<Bytes>{off(4, 54), off(4, 57), off(4, 62)})) << w->Name();
         EXPECT_FALSE(pg->lstdn);
     }
+}
+
+// A list window closed, or hidden, while its row is held down: the chord the press sounded
+// ends, and the next press sounds again.
+TEST_F(RelPlayTest, ClosingAListWindowWhileARowIsHeldEndsTheChord)
+{
+    struct Case {
+        const char *what;
+        std::function<void(TRelForm &)> away;
+    };
+    const Case cases[] = {
+        {"closed", [](TRelForm &w) { w.Close(); }},
+        {"hidden", [](TRelForm &w) { w.Hide(); }},
+    };
+    for (const Case &c : cases)
+        for (TRelForm *w : forms()) {
+            SCOPED_TRACE(std::string(c.what) + " " + w->Name());
+            genswitch::play(true);
+            w->Show();
+            mem->clearSent();
+            press(*w);
+            ASSERT_FALSE(soundingafter(sent()).empty()) << "the press sounds the row";
+            c.away(*w);
+            EXPECT_EQ(soundingafter(sent()), Sounding{});
+            w->Show();
+            mem->clearSent();
+            press(*w);
+            EXPECT_FALSE(soundingafter(sent()).empty()) << "the next press sounds again";
+            release(*w);
+            EXPECT_EQ(soundingafter(sent()), Sounding{});
+            w->Hide();
+        }
 }
 
 TEST_F(RelPlayTest, PressAndReleaseWithStrumKeepTheStrumNotes)

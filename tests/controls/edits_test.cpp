@@ -90,6 +90,58 @@ TEST(Edit, KeyPreviewLetsTheWindowSeeKeysFirst)
     EXPECT_EQ(e.Text(), "yy");
 }
 
+// A key held down: the window system's auto-repeat sends a release before each repeated press.
+// The key-down and key-press handlers see every repeat (as a held key repeats them), the key-up
+// handlers only the one real release, whether the control or its window (key preview) takes it.
+TEST(KeyEvents, HeldKeyRepeatsDownButComesUpOnce)
+{
+    struct Case {
+        const char *what;
+        bool preview;
+        bool button;
+    } cases[] = {{"edit", false, false}, {"edit, window previews", true, false}, {"button", false, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TForm f;
+        TEdit e(&f, "e");
+        TButton b(&f, "b");
+        TControl &ctl = c.button ? static_cast<TControl &>(b) : e;
+        f.setKeyPreview(c.preview);
+        f.Show();
+        ctl.SetFocus();
+        std::vector<std::string> log;
+        auto wire = [&log](TControl &t, const std::string &who) {
+            t.OnKeyDown = [&log, who](TObject *, uint16_t &k, TShiftState) { log.push_back(who + " down " + std::to_string(k)); };
+            t.OnKeyPress = [&log, who](TObject *, char &ch) { log.push_back(who + " press " + ch); };
+            t.OnKeyUp = [&log, who](TObject *, uint16_t &k, TShiftState) { log.push_back(who + " up " + std::to_string(k)); };
+        };
+        wire(ctl, "ctl");
+        if (c.preview)
+            wire(f, "form");
+        QWidget *to = ctl.widget()->focusWidget() ? ctl.widget()->focusWidget() : ctl.widget();
+        auto send = [to](QEvent::Type t, bool repeat) {
+            QKeyEvent k(t, Qt::Key_A, Qt::NoModifier, "a", repeat);
+            QApplication::sendEvent(to, &k);
+        };
+        send(QEvent::KeyPress, false);
+        for (int i = 0; i < 3; ++i) {
+            send(QEvent::KeyRelease, true);
+            send(QEvent::KeyPress, true);
+        }
+        send(QEvent::KeyRelease, false);
+        std::vector<std::string> once = {"ctl down 65", "ctl press a"};
+        if (c.preview)
+            once = {"form down 65", "ctl down 65", "form press a", "ctl press a"};
+        std::vector<std::string> want;
+        for (int i = 0; i < 4; ++i)
+            want.insert(want.end(), once.begin(), once.end());
+        if (c.preview)
+            want.push_back("form up 65");
+        want.push_back("ctl up 65");
+        EXPECT_EQ(log, want);
+    }
+}
+
 TEST(SpinEdit, EveryValueStaysInsideMinValueToMaxValueWhoeverSetsIt)
 {
     TForm f;

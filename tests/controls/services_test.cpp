@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -334,6 +335,72 @@ TEST(Skins, AHiddenWindowIsMeasuredInItsSkin)
     QCoreApplication::processEvents();
     EXPECT_EQ(hidden.box->CaptionFitWidth(), shown.box->CaptionFitWidth());
     EXPECT_FALSE(hidden.form.Showing());
+}
+
+// A skin put in force stepwise (the clock runs) reaches the windows one per step: those on screen
+// first, then one seen before and hidden; a paint or a new control meanwhile does not pull a
+// window ahead of its turn; every window ends in the new skin, by the steps or by the event loop.
+TEST(Skins, StepwiseChangeRestylesOneWindowPerStep)
+{
+    const QColor air(0x10, 0x14, 0x18), night(0xe6, 0xe6, 0xe6);
+    SkinInForce skin;
+    skin.use("Air");
+    TForm a, b, c, hidden;
+    std::vector<TForm *> shown = {&a, &b, &c};
+    std::vector<std::unique_ptr<TLabel>> labels;
+    for (TForm *f : {&a, &b, &c, &hidden}) {
+        labels.push_back(std::make_unique<TLabel>(f, "l"));
+        f->Show();
+    }
+    hidden.Hide();
+    QCoreApplication::processEvents();
+    auto dressed = [&](TForm *f) { return carriesSkinInForce(f->widget()); };
+    auto count = [&](const std::vector<TForm *> &fs) {
+        return int(std::count_if(fs.begin(), fs.end(), [&](TForm *f) { return dressed(f); }));
+    };
+    const std::vector<TForm *> all = {&a, &b, &c, &hidden};
+
+    skin.sm.setStepwise(true);
+    skin.use("Fluent Night");
+    EXPECT_EQ(count(all), 0);
+    EXPECT_GE(windowsAwaitingRestyle(), 4);
+    a.widget()->repaint();
+    TLabel added(&b, "added");
+    added.widget()->show();
+    added.widget()->ensurePolished();
+    EXPECT_EQ(count(all), 0) << "a paint or a new control pulled its window ahead";
+
+    int steps = 0;
+    while (count(all) < 4 && steps < 100) {
+        const int before = count(all), waiting = windowsAwaitingRestyle();
+        ASSERT_TRUE(restyleStep());
+        ++steps;
+        EXPECT_LE(count(all) - before, 1) << "step " << steps;
+        EXPECT_EQ(windowsAwaitingRestyle(), waiting - 1) << "step " << steps;
+        if (!dressed(&hidden)) {
+            EXPECT_EQ(count(shown), count(all));
+        }
+    }
+    EXPECT_EQ(count(all), 4);
+    EXPECT_GE(steps, 4);
+    for (auto &l : labels)
+        EXPECT_EQ(textColourOf(*l), night);
+    EXPECT_EQ(textColourOf(added), night);
+
+    // Left to the event loop, the steps run by themselves.
+    skin.use("Air");
+    EXPECT_EQ(count(all), 0);
+    for (int i = 0; i < 1000 && windowsAwaitingRestyle() > 0; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(count(all), 4);
+    EXPECT_EQ(textColourOf(*labels[0]), air);
+    EXPECT_FALSE(restyleStep());
+
+    // Not stepwise: every window at once, as before.
+    skin.sm.setStepwise(false);
+    skin.use("Fluent Night");
+    EXPECT_EQ(count(all), 4);
+    EXPECT_EQ(windowsAwaitingRestyle(), 0);
 }
 
 // A tool tip over a control takes the skin of the control's window.

@@ -8,14 +8,14 @@
 #include "mainwindow/MainInputs.h"
 #include "midi/MidiIn.h"
 #include "midi/layout.h"
-#include "mididevice/MidiMessage.h"
-#include "mididevice/OutputSender.h"
 #include "mididevice/RtMidiBackend.h"
 #include "fretboard/Guitgraph.h"
 #include "player/PlayerClock.h"
 #include "player/PlayerUnit.h"
 
 #include <algorithm>
+#include <array>
+#include <vector>
 #include <tuple>
 #include <chrono>
 #include <cstdlib>
@@ -25,8 +25,58 @@
 
 namespace e2e {
 
+// What the wire carries of what the program hands to the port, kept by the test itself (no
+// record of the port's or the sender's is asked): a note-on sounds its key; a note-off goes out
+// only for a key that was struck more often than released (the port drops the others), an
+// all-notes-off or all-sound-off controller ends its channel's keys, and the port's reset sends
+// a note-off per key it left sounding, then sustain off and all notes off, channel by channel.
+class WireRecord {
+public:
+    // False when the wire does not carry the message (a note-off of a silent key).
+    bool carries(const uint8_t *b, int length)
+    {
+        if (length < 3)
+            return true;
+        const int kind = b[0] & 0xF0, ch = b[0] & 15, key = b[1] & 127;
+        if (kind == 0x90 && b[2] > 0) {
+            ++count[ch][key];
+            sounds[ch][key] = true;
+            return true;
+        }
+        if (kind == 0x80 || kind == 0x90) {
+            sounds[ch][key] = false;
+            if (count[ch][key] == 0)
+                return false;
+            --count[ch][key];
+            return true;
+        }
+        if (kind == 0xB0 && (b[1] == 120 || b[1] == 123)) {
+            count[ch].fill(0);
+            sounds[ch].fill(false);
+        }
+        return true;
+    }
+    // The port's reset, as packed messages in wire order.
+    std::vector<uint32_t> reset() const
+    {
+        std::vector<uint32_t> v;
+        for (int ch = 0; ch < 16; ++ch) {
+            for (int key = 0; key < 128; ++key)
+                if (sounds[ch][key])
+                    v.push_back(uint32_t(0x80 | ch) | uint32_t(key) << 8);
+            v.push_back(uint32_t(0xB0 | ch) | 64u << 8);
+            v.push_back(uint32_t(0xB0 | ch) | 123u << 8);
+        }
+        return v;
+    }
+
+private:
+    std::array<std::array<int, 128>, 16> count{};
+    std::array<std::array<bool, 128>, 16> sounds{};
+};
+
 // The program's own record of what it sent and when: the JACK backend with every short message
-// noted on the steady clock as the program hands it over.
+// noted on the steady clock as the program hands it over, as the wire carries it.
 class SendLog : public MidiBackend {
 public:
     explicit SendLog(std::unique_ptr<MidiBackend> inner) : in(std::move(inner)) {}
@@ -40,30 +90,20 @@ public:
     int outputCount() override { return in->outputCount(); }
     int outputCaps(int d, MidiCaps &c) override { return in->outputCaps(d, c); }
     int openOutput(int d, MidiHandle &h) override { return in->openOutput(d, h); }
-    // Noted as the wire carries it, through the port's and the sender's own note records: no
-    // note-off for a note that is not sounding (an all-notes-off controller ends its channel's
-    // notes), and the reset's note-offs and controllers, which the port sends itself.
     int sendShort(MidiHandle h, uint32_t m) override
     {
         const int err = in->sendShort(h, m);
-        uint8_t bytes[3];
-        const int length = unpackShortMessage(m, bytes);
-        if (err == 0 && length > 0) {
-            port.apply(bytes, length);
+        if (err == 0)
             note(m);
-        }
         return err;
     }
     int resetOutput(MidiHandle h) override
     {
-        std::vector<uint32_t> reset;
-        port.appendReset(reset);
+        const std::vector<uint32_t> reset = wire.reset();
         const int err = in->resetOutput(h);
-        if (err == 0) {
+        if (err == 0)
             for (uint32_t m : reset)
                 note(m);
-            port.clear();
-        }
         return err;
     }
     int closeOutput(MidiHandle h) override { return in->closeOutput(h); }
@@ -80,15 +120,35 @@ public:
     std::string errorText(int e) const override { return in->errorText(e); }
 
 private:
+    // The bytes of a short message the wire can carry, or none (a bad status or data byte).
+    static std::vector<uint8_t> bytesof(uint32_t m)
+    {
+        const uint8_t status = uint8_t(m);
+        size_t n = 0;
+        if (status >= 0x80 && status < 0xF0)
+            n = (status & 0xF0) == 0xC0 || (status & 0xF0) == 0xD0 ? 2 : 3;
+        else if (status == 0xF1 || status == 0xF3)
+            n = 2;
+        else if (status == 0xF2)
+            n = 3;
+        else if (status >= 0xF6 && status != 0xF7)
+            n = 1;
+        std::vector<uint8_t> b;
+        for (size_t i = 0; i < n; ++i)
+            b.push_back(uint8_t(m >> (8 * i)));
+        for (size_t i = 1; i < b.size(); ++i)
+            if (b[i] > 127)
+                return {};
+        return b;
+    }
     void note(uint32_t m)
     {
-        uint8_t bytes[3];
-        if (wire.wanted(bytes, unpackShortMessage(m, bytes)))
+        const std::vector<uint8_t> b = bytesof(m);
+        if (!b.empty() && wire.carries(b.data(), int(b.size())))
             sent.push_back({Clock::now(), m});
     }
     std::unique_ptr<MidiBackend> in;
-    SoundingNotes port;
-    WireNotes wire;
+    WireRecord wire;
 };
 
 inline SendLog *sendLog = nullptr;

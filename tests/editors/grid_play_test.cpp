@@ -121,8 +121,9 @@ TEST_F(GridPlay, SubLoopPlaysTheHeldSectionAtItsOwnPosition)
     pianoroll->Countblank = false;
     pianoroll->lastltmp = 1;
     mp->mtimercntsublp = 0;
-    const std::vector<Bytes> want{on(1, 60, 90), on(1, 60, 90), on(1, 62, 90), on(1, 62, 90),
-                                  on(1, 60, 90), on(1, 60, 90)};
+    // The list has no note-offs: a note struck again while it sounds is released first.
+    const std::vector<Bytes> want{on(1, 60, 90), off(1, 60), on(1, 60, 90), on(1, 62, 90), off(1, 62),
+                                  on(1, 62, 90), off(1, 60),    on(1, 60, 90), off(1, 60), on(1, 60, 90)};
     const std::vector<Bytes> got = flat(7);
     EXPECT_EQ(got, want);
 }

@@ -133,6 +133,7 @@ protected:
         gg->gmr2set = 0;
         gg->chndx = 0;
         gg->ptr = {};
+        gg->pointernotes = PartNotes{};  // each test starts with nothing of theirs sounding
         gg->onpt.fill(30);
         gg->trigacc2.clear();
         gg->onpointing = false;

@@ -40,13 +40,15 @@ protected:
 TEST_F(OnPointTest, EnteringCellsMovingInsideAndLeavingTheBand)
 {
     run({
+        // A note another pointer already sounds is released before it is struck again.
         {"first cells: each preceded by a note-off for moct", 480, 25,
-         {off(4, 12), on(4, 86), off(4, 12), on(4, 86), off(4, 12), on(4, 81), off(4, 12), on(4, 62)}},
+         {off(4, 12), on(4, 86), off(4, 12), off(4, 86), on(4, 86), off(4, 12), on(4, 81), off(4, 12), on(4, 62)}},
         {"inside the same cells", 490, 25, {}},
         {"new cells end the previous notes", 250, 25,
-         {off(4, 86), on(4, 81), off(4, 86), on(4, 81), off(4, 12), on(4, 62), off(4, 62), on(4, 57)}},
-        // Leaving releases the note before last of a pointer that struck once in its cell.
-        {"out of the band", 250, 136, {off(4, 86), off(4, 86), off(4, 81), off(4, 62)}},
+         {off(4, 86), off(4, 81), on(4, 81), off(4, 86), off(4, 81), on(4, 81), off(4, 12), off(4, 62),
+          on(4, 62), off(4, 62), on(4, 57)}},
+        // Leaving ends the note each pointer sounds, also one that struck once in its cell.
+        {"out of the band", 250, 136, {off(4, 81), off(4, 81), off(4, 81), off(4, 62), off(4, 57)}},
         {"still out", 250, 140, {}},
         {"back in over the same cells", 250, 25, {}},
         {"a second event in the cell", 255, 25, {}},
@@ -74,18 +76,21 @@ TEST_F(OnPointTest, SoundBoxesOfThePointers)
     gg->strs[1]->setChecked(true);
     gg->strs[3]->setChecked(false);  // string pointer 2 (and 3) fall silent
     gg->strs[6]->setChecked(false);
-    run({{"str3 and str6 off", 250, 25, {off(4, 86), on(4, 81), off(4, 86), on(4, 81), off(4, 12), on(4, 62)}}});
+    // String pointer 6 moves on to a cell it does not sound: its note ends there.
+    run({{"str3 and str6 off", 250, 25,
+          {off(4, 86), off(4, 81), on(4, 81), off(4, 86), off(4, 81), on(4, 81), off(4, 12), off(4, 62),
+           on(4, 62), off(4, 62)}}});
 }
 
-TEST_F(OnPointTest, ArpOnPointChannelsAndTheReleaseOnTheFretboardChannel)
+TEST_F(OnPointTest, ArpOnPointChannelsAndTheReleaseOnTheSoundingChannels)
 {
     PianoGraph->Distarp1->setChecked(true);  // distribution channels 11..15 here
     run({
         {"string pointers 1..5 on the distribution channels", 480, 25,
          {off(4, 12), on(4, 86), off(11, 12), on(11, 86), off(12, 12), on(12, 81), off(4, 12), on(4, 62)}},
         {"inside", 481, 25, {}},
-        {"leaving always releases on the fretboard channel", 481, 200,
-         {off(4, 86), off(4, 86), off(4, 81), off(4, 62)}},
+        {"leaving releases on the channels the notes sound on", 481, 200,
+         {off(4, 86), off(11, 86), off(12, 81), off(4, 62)}},
     });
     // MIDI input on the fretboard channel: the note-offs go, the note-ons do not.
     mp->midiinchans = 1u << 4;

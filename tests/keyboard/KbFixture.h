@@ -110,6 +110,7 @@ protected:
         mp->miplyr->setChecked(false);
         pg->KbdChanSpin->setValue(4);
         pg->FormCreate();
+        pg->pointernotes = PartNotes{};  // each test starts with nothing of theirs sounding
         pg->setCaption("-");  // until a chord is named
         // The Grid's harmonize set, which fits the keys the computer keyboard plays.
         pianoroll->orig.clear();

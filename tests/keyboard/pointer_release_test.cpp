@@ -214,3 +214,38 @@ TEST_F(PointerReleaseTest, APointedNoteEndsWhenThePointerLeavesTheKeys)
         EXPECT_EQ(sounding(), std::vector<int>{});
     }
 }
+
+// "On Point" unticked, or the window closed, while the pointers sound: their notes end, on the
+// keyboard channel and on the distribution channels of "Arp/On-Pnt".
+TEST_F(PointerReleaseTest, PointedNotesEndWithOnPointAndWithTheWindow)
+{
+    const TPointS c = keypos[C]->pos[5];
+    struct Case {
+        const char *what;
+        bool distrib;
+        std::function<void()> stop;
+    };
+    const Case cases[] = {
+        {"On Point unticked", false, [this] { pg->playonmouse->setChecked(false); }},
+        {"On Point unticked, distribution channels", true,
+         [this] { pg->playonmouse->setChecked(false); }},
+        {"the window closed", false, [this] { pg->Close(); }},
+        {"the window closed, distribution channels", true, [this] { pg->Close(); }},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        resetAll();
+        fresh();
+        pg->Show();
+        show(classes({C, E, G}));
+        pg->Distarp1->setChecked(k.distrib);
+        pg->WithInt->setChecked(true);
+        pg->playonmouse->setChecked(true);
+        mem->clearSent();
+        glide(c.x - 20, c.y + 10);
+        glide(c.x + 5, c.y + 10);
+        ASSERT_FALSE(soundingafter(sent()).empty()) << "the pointers sound";
+        k.stop();
+        EXPECT_EQ(soundingafter(sent()), Sounding{});
+    }
+}

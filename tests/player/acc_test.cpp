@@ -1,10 +1,16 @@
-// The Acc and Acc2 loops: their steps over runs of ticks (exact bytes), their stores and switches.
+// The Acc and Acc2 loops: their steps over runs of ticks (exact bytes), their stores and switches,
+// and what they sound as their controls change.
 #include "editors/voiceinfoUnit.h"
 #include "PlayerFixture.h"
 
 #include "player/RepeatCountUnit.h"
+#include "editors/pianorollUnit.h"
+#include "PartBesideMain.h"
 
+#include <array>
 #include <map>
+#include <set>
+#include <string>
 #include <tuple>
 
 namespace {
@@ -272,7 +278,9 @@ TEST_F(Acc, HoldStillRestNoteRangeAndMixRow)
     mp->mtimercnt2 = 0;
     for (midifpointer p = mp->mfsustst; p && p->link; p = p->link)
         p->pld2 = false;
-    EXPECT_EQ(run(2), (TickBytes{{1, {on(2, 20, 90), on(2, 120, 90)}}, {2, {on(5, 64, 90)}}}));
+    // The pass started again by hand: the notes the Acc still holds are released before their
+    // new strike.
+    EXPECT_EQ(run(2), (TickBytes{{1, {off(2, 20), on(2, 20, 90), off(2, 120), on(2, 120, 90)}}, {2, {on(5, 64, 90)}}}));
 }
 
 TEST_F(Acc, JazzRestSnapAndSecondPosition)
@@ -726,6 +734,386 @@ TEST_F(Acc, Acc2StoreAndStoreWhileAcc2IsTheMainList)
     EXPECT_EQ(mainst, old) << "the playing list stays";
     EXPECT_EQ(listcount(mainst), 2);
     EXPECT_EQ(listcount(mp->ntrlst), 2);
+}
+
+}  // namespace
+
+// ---- What the Acc and Acc2 sound, judged from the bytes Player 1 hands to the port: the
+// slicers' "Note Length", their "Stay At / Slice" switched off, a counter restart, backwards
+// play under the Grid's mute, and "Add".
+
+namespace {
+
+// The test's own model of the wire: per channel and note, sounding or not and the tick of its
+// last strike.
+struct Wire {
+    std::map<std::pair<int, int>, int> on;  // (chan, note) -> tick struck
+    std::vector<std::string> faults;
+    std::vector<std::tuple<int, int, int>> strikes;          // tick, chan, note
+    std::vector<std::tuple<int, int, int, int>> releases;    // tick, chan, note, tick struck
+
+    void feed(int tick, const Bytes &b)
+    {
+        if (b.size() != 3 || (b[0] & 0xE0) != 0x80)
+            return;
+        const std::pair<int, int> key{(b[0] & 15) + 1, b[1]};
+        if ((b[0] & 0xF0) == 0x90 && b[2] > 0) {
+            if (on.count(key))
+                faults.push_back("tick " + std::to_string(tick) + ": note " + std::to_string(key.second) +
+                                 " struck while it sounds");
+            on[key] = tick;
+            strikes.emplace_back(tick, key.first, key.second);
+        } else if (auto it = on.find(key); it != on.end()) {
+            releases.emplace_back(tick, key.first, key.second, it->second);
+            on.erase(it);
+        }
+    }
+    void feed(int tick, const std::vector<Bytes> &v)
+    {
+        for (const Bytes &b : v)
+            feed(tick, b);
+    }
+    // Faults of notes still sounding at `now` that were struck more than `limit` ticks before.
+    void overdue(int now, int limit)
+    {
+        for (const auto &[key, t] : on)
+            if (now - t > limit)
+                faults.push_back("note " + std::to_string(key.second) + " on since tick " + std::to_string(t));
+    }
+    std::set<int> struckbetween(int from, int to) const
+    {
+        std::set<int> s;
+        for (const auto &[t, c, n] : strikes)
+            if (t >= from && t <= to)
+                s.insert(n);
+        return s;
+    }
+};
+
+class AccNotes : public PlayerTest {
+protected:
+    void TearDown() override
+    {
+        for (TSliceForm *f : {static_cast<TSliceForm *>(Form4), static_cast<TSliceForm *>(Form5)}) {
+            f->st.stayslice = false;
+            f->StayAtLp->setChecked(false);
+            f->slicenl->setValue(0);
+        }
+        pianoroll->Mute1->setChecked(false);
+        pianoroll->Mute2->setChecked(false);
+        pianoroll->marks2.clear();
+        mp->tadd2 = 1;
+        mp->loopnums[17] = 0;
+        acc2loop = 0;
+        mp->msustain = mp->ntrlon = mp->storesavedntrl = false;
+        mp->playsust->setCaption("Off");
+        mp->ntrlplay->setCaption("Off");
+        mp->stopstoreplayClick(nullptr);
+        PlayerTest::TearDown();
+    }
+    static TSliceForm &slicer(bool acc2)
+    {
+        return acc2 ? static_cast<TSliceForm &>(*Form5) : static_cast<TSliceForm &>(*Form4);
+    }
+    // Notes of the part's list on channel 2: {time on, time off, note}.
+    void notes(bool acc2, std::initializer_list<std::array<int, 3>> v)
+    {
+        midifpointer l = acc2 ? mp->ntrlst : mp->mfsustst;
+        for (const auto &n : v) {
+            add(l, n[0], n[2], true, 2);
+            add(l, n[1], n[2], false, 2);
+        }
+    }
+    void startpart(bool acc2, int len)
+    {
+        playbesidemain(mp, acc2, len, chanset32{1} << 2);
+        mem->clearSent();
+    }
+    int position(bool acc2) const { return acc2 ? mp->mtimercntntrl : mp->mtimercnt2; }
+    // Ticks until the part's position reads `at` (at most 200), fed to the wire.
+    bool playto(bool acc2, int at, Wire &w, int &t)
+    {
+        // The bytes a handler sent since the last tick count with the next tick's.
+        for (int i = 0; i < 200 && position(acc2) != at; ++i) {
+            tick();
+            w.feed(++t, sent());
+            mem->clearSent();
+        }
+        return position(acc2) == at;
+    }
+    void play(int n, Wire &w, int &t)
+    {
+        for (int i = 0; i < n; ++i) {
+            tick();
+            w.feed(++t, sent());
+            mem->clearSent();
+        }
+    }
+};
+
+// With a Note Length the part's notes pile up in its slice queue, past their own note-offs, and
+// are all released together whenever the part's counter comes to a multiple of the length:
+// single notes struck one a step sound together, a chord's notes are all kept until then, and
+// no note sounds longer than the length.
+TEST_F(AccNotes, NoteLengthPilesTheNotesUpAndReleasesThemTogether)
+{
+    for (bool acc2 : {false, true})
+        for (int nl : {1, 3, 4}) {
+            SCOPED_TRACE(std::string(acc2 ? "Acc2" : "Acc") + ", note length " + std::to_string(nl));
+            reset();
+            // Single notes one a step, each a step long, then a chord.
+            notes(acc2, {{2, 3, 60}, {3, 4, 62}, {4, 5, 64}, {5, 6, 65}, {6, 7, 67}, {7, 8, 69},
+                         {12, 13, 72}, {12, 13, 76}, {12, 13, 79}});
+            // A pass of 24 steps: the counter starts each pass at the same phase of 1, 3 and 4.
+            startpart(acc2, 24);
+            TSliceForm &f = slicer(acc2);
+            f.samSpin->setValue(1);
+            f.StayAtLp->Click();
+            ASSERT_TRUE(f.stayat());
+            f.slicenl->setValue(nl);
+            Wire w;
+            int t = 0;
+            play(4 * 24, w, t);
+            w.overdue(t, nl);
+            EXPECT_EQ(w.faults, std::vector<std::string>{});
+            ASSERT_GE(w.strikes.size(), 18u) << "the part plays pass after pass";
+            // Released together: every release falls on ticks a whole length apart, and none
+            // later than the length after its strike.
+            std::set<int> phases;
+            size_t most = 0;
+            std::map<int, int> sounding;  // tick -> notes sounding at its end
+            for (const auto &[rt, c, n, st] : w.releases) {
+                if (rt > 26)  // from the first wrap of the window on
+                    phases.insert(rt % nl);
+                EXPECT_GE(rt - st, 1) << "note " << n << " released on its strike's tick " << rt;
+                EXPECT_LE(rt - st, nl) << "note " << n << " struck at tick " << st;
+                for (int k = st; k < rt; ++k)
+                    most = std::max(most, size_t(++sounding[k]));
+            }
+            EXPECT_EQ(phases.size(), 1u) << "releases at one phase of the length";
+            EXPECT_GE(most, size_t(std::min(nl, 3))) << "the notes pile up";
+            // A chord's notes are struck together and released together.
+            std::map<int, std::set<int>> chordoff;  // tick struck -> ticks released
+            for (const auto &[rt, c, n, st] : w.releases)
+                if (n == 72 || n == 76 || n == 79)
+                    chordoff[st].insert(rt);
+            ASSERT_FALSE(chordoff.empty());
+            for (const auto &[st, rts] : chordoff)
+                EXPECT_EQ(rts.size(), 1u) << "the chord struck at tick " << st;
+        }
+}
+
+// A Note Length set while a note sounds whose note-off lies beyond the held window: the note is
+// released before it is struck again, and nothing rings on.
+TEST_F(AccNotes, NoteLengthSetWhileANoteHeldPastTheWindowSounds)
+{
+    for (bool acc2 : {false, true})
+        for (int nl : {1, 3}) {
+            SCOPED_TRACE(std::string(acc2 ? "Acc2" : "Acc") + ", note length " + std::to_string(nl));
+            reset();
+            notes(acc2, {{2, 14, 60}, {4, 5, 64}});  // 60's note-off lies in section 2
+            startpart(acc2, 16);
+            TSliceForm &f = slicer(acc2);
+            f.samSpin->setValue(2);
+            f.StayAtLp->Click();
+            ASSERT_TRUE(f.stayat());
+            Wire w;
+            int t = 0;
+            ASSERT_TRUE(playto(acc2, 4, w, t));
+            ASSERT_TRUE(w.on.count({2, 60})) << "60 sounds when the length is set";
+            f.slicenl->setValue(nl);
+            play(40, w, t);
+            w.overdue(t, 9);
+            EXPECT_EQ(w.faults, std::vector<std::string>{});
+            EXPECT_GE(w.strikes.size(), 6u);
+        }
+}
+
+// "Stay At / Slice" switched off (unticked, slicing stopped by its right click, the window
+// closed) while the part holds notes it struck in the window: the part plays the rest of its
+// pass, and every note it holds is released before it strikes it again.
+TEST_F(AccNotes, StayAtOffPlaysTheRestOfThePassAndLeavesNothingOn)
+{
+    struct Case {
+        const char *name;
+        bool slicing;
+        void (*off)(TSliceForm &);
+        int rest;                // steps played after the switch
+        std::set<int> struck;    // what they strike
+    };
+    const Case cases[] = {
+        {"unticked", false, [](TSliceForm &f) { f.StayAtLp->Click(); }, 9, {67, 71}},
+        // Stay At holds the window still: the pass is the window.
+        {"slicing stopped", true, [](TSliceForm &f) { f.StayAtLpMouseUp(f.StayAtLp, mbRight, {}, 0, 0); }, 4, {67}},
+        {"window closed", false, [](TSliceForm &f) { f.FormClose(nullptr); }, 9, {67, 71}},
+    };
+    for (bool acc2 : {false, true})
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(acc2 ? "Acc2: " : "Acc: ") + c.name);
+            reset();
+            // Section 1 is 0..8: 62 sounds over the switch, 67 comes after it in the same pass.
+            notes(acc2, {{3, 6, 62}, {7, 8, 67}, {11, 12, 71}});
+            startpart(acc2, 16);
+            TSliceForm &f = slicer(acc2);
+            f.samSpin->setValue(2);
+            f.StayAtLp->Click();
+            ASSERT_TRUE(f.stayat());
+            if (c.slicing)
+                f.StayAtLpMouseUp(f.StayAtLp, mbRight, {}, 0, 0);
+            Wire w;
+            int t = 0;
+            // Twice through the window, then into it up to step 4 (62 sounding).
+            play(20, w, t);
+            ASSERT_TRUE(playto(acc2, 4, w, t));
+            ASSERT_TRUE(w.on.count({2, 62}));
+            c.off(f);
+            const int from = t + 1;
+            play(c.rest, w, t);
+            EXPECT_EQ(w.struckbetween(from, t), c.struck) << "the rest of the pass plays";
+            play(2 * 17, w, t);
+            w.overdue(t, 17);
+            EXPECT_EQ(w.faults, std::vector<std::string>{});
+        }
+}
+
+// Slicing started on Player 1 or by the Acc slicer, and the Grid's counter restart: the Acc's
+// new pass begins with its first step, so a chord at step 0 is struck.
+TEST_F(AccNotes, ACounterRestartPlaysStepZero)
+{
+    struct Case {
+        const char *name;
+        void (*restart)(Tmidiplayer &);
+    };
+    const Case cases[] = {
+        {"Player 1's slicing",
+         [](Tmidiplayer &p) {
+             p.StayAtLp->Click();
+             p.StayAtLpMouseUp(p.StayAtLp, mbRight, {}, 0, 0);
+         }},
+        {"the Acc slicer's slicing",
+         [](Tmidiplayer &p) {
+             p.accpunch = false;
+             Form4->StayAtLp->Click();
+             Form4->StayAtLpMouseUp(Form4->StayAtLp, mbRight, {}, 0, 0);
+         }},
+        {"the Grid's Mute", [](Tmidiplayer &) { pianoroll->Mute1Click(nullptr); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        notes(false, {{0, 3, 60}, {0, 3, 64}, {8, 10, 67}});
+        startpart(false, 16);
+        Wire w;
+        int t = 0;
+        ASSERT_TRUE(playto(false, 9, w, t));
+        c.restart(*mp);
+        const int from = t + 1;
+        play(4, w, t);
+        EXPECT_EQ(w.struckbetween(from, t), (std::set<int>{60, 64})) << "the chord at step 0";
+        play(40, w, t);
+        w.overdue(t, 17);
+        EXPECT_EQ(w.faults, std::vector<std::string>{});
+    }
+}
+
+// The Grid's "Mute" on the Acc chop row with every cell marked silences the Acc forwards and
+// backwards alike: played backwards, a note is struck at its note-off's step, and that strike
+// passes the same gate.
+TEST_F(AccNotes, BackwardsStrikesPassTheGridMute)
+{
+    for (int dir : {1, -1}) {
+        SCOPED_TRACE(dir > 0 ? "forwards" : "backwards");
+        reset();
+        notes(false, {{2, 5, 60}, {7, 9, 64}});
+        mp->numinloop = 16;
+        pianoroll->marks2.resize(16);
+        for (int col = 0; col < 16; ++col)
+            pianoroll->marks2.set(col, true);
+        pianoroll->Mute2->setChecked(true);
+        startpart(false, 16);
+        mp->tadd2 = static_cast<int16_t>(dir);
+        Wire w;
+        int t = 0;
+        play(40, w, t);
+        EXPECT_EQ(w.strikes.size(), 0u);
+        pianoroll->Mute2->setChecked(false);
+        play(20, w, t);
+        EXPECT_GE(w.strikes.size(), 2u) << "the part plays once the mute is off";
+    }
+}
+
+// One left click on "Add" (its click and its mouse-up) appends the chosen Main channels once:
+// the Acc then strikes each added note once a pass. The right button appends once more.
+TEST_F(AccNotes, OneLeftClickOnAddAppendsOnce)
+{
+    struct Case {
+        const char *name;
+        void (*click)(TButton &);
+        int copies;
+    };
+    const Case cases[] = {
+        {"left click",
+         [](TButton &b) {
+             b.Click();
+             b.doMouseUp(mbLeft, {}, 2, 2);
+         },
+         1},
+        {"left, then right click",
+         [](TButton &b) {
+             b.Click();
+             b.doMouseUp(mbLeft, {}, 2, 2);
+             b.doMouseUp(mbRight, {}, 2, 2);
+         },
+         2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        playMain({{2, 60, 1}, {4, 60, 0}, {6, 64, 1}, {8, 64, 0}}, 11, 3);
+        voiceinfo->mixchns = chanset32{1} << 3;
+        mp->chanset = chanset32{1} << 3;
+        mp->AddChan1->setChecked(true);
+        c.click(*mp->AddChnn);
+        // The Main loop's own notes move to channel 4: channel 3 is the Acc's.
+        for (midifpointer p = mp->mf12st; p && p->link; p = p->link)
+            p->midichan = 4;
+        playbesidemain(mp, false, 11, chanset32{1} << 3);
+        mem->clearSent();
+        Wire w;
+        int t = 0;
+        play(3 * 12, w, t);
+        int sixty = 0;
+        for (const auto &[tt, ch, n] : w.strikes)
+            sixty += ch == 3 && n == 60;
+        EXPECT_EQ(sixty, 3 * c.copies) << "note 60 struck once a pass for each copy";
+        w.overdue(t, 12);
+        if (c.copies == 1)
+            EXPECT_EQ(w.faults, std::vector<std::string>{});
+    }
+}
+
+// "Add" and then a right-drag in the Assembly's slot grid, which gives the Mix Acc row the
+// channels it keeps switched on: a chord the Acc holds on a channel that row then mutes still
+// ends at its note-offs.
+TEST_F(AccNotes, AddThenAssemblyRightDragLeavesNothingOn)
+{
+    notes(false, {{2, 6, 60}, {2, 6, 64}, {2, 6, 67}});
+    add(mp->mf12st, 3, 50, true, 3);
+    add(mp->mf12st, 5, 50, false, 3);
+    startpart(false, 16);
+    Wire w;
+    int t = 0;
+    ASSERT_TRUE(playto(false, 4, w, t));
+    ASSERT_EQ(w.on.size(), 3u) << "the chord sounds";
+    mp->chanset = chanset32{1} << 3;
+    mp->AddChnn->Click();
+    mp->AddChnn->doMouseUp(mbLeft, {}, 2, 2);
+    const TRect rc = SessionForm->SG[1]->CellRect(2, 1);
+    SessionForm->SGMouseDown(1, mbRight, {}, rc.Left + 3, rc.Top + 3);
+    SessionForm->SGMouseUp(1, mbRight, {}, rc.Left + 3, rc.Top + 3);
+    play(3 * 17, w, t);
+    w.overdue(t, 17);
+    EXPECT_EQ(w.faults, std::vector<std::string>{});
 }
 
 }  // namespace

@@ -426,13 +426,14 @@ TEST_F(AccPulse, AccSliceWalkOrderWindowsAndFractions)
         EXPECT_EQ(mp->accloopfromvar, c.from) << c.snapOn << c.code;
         EXPECT_EQ(mp->acclooptovar, c.to) << c.snapOn << c.code;
     }
-    // An order of empty slices changes nothing.
+    // An order of empty slices keeps the window, and the part takes it again from its start
+    // instead of running on past it.
     s.stayar.fill(0);
     mp->accloopfromvar = 7;
     mp->mtimercnt2 = 1000;
     mp->accslicewalk();
     EXPECT_EQ(mp->accloopfromvar, 7);
-    EXPECT_EQ(mp->mtimercnt2, 1000);
+    EXPECT_EQ(mp->mtimercnt2, 7 + mp->miditimevarpos2 - 1);
 }
 
 // ---- the pulse boxes

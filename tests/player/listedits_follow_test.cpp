@@ -77,8 +77,12 @@ TEST(Followers, WhichNoteOffEachFollowerTakes)
         {"beyond the loop: not for findoff, the others' first window still finds it",
          {{10, 60, true}, {25, 60, false}},
          {-1, 1, 1, 1, -1}},
-        {"nothing later than the note-on",
+        {"nothing later than the note-on: the pitch and channel followers take the note-off that "
+         "wraps the loop end",
          {{10, 60, true}, {5, 60, false}},
+         {1, 1, 1, -1, -1}},
+        {"a note-off before the note-on that an earlier note-on owns wraps nothing",
+         {{2, 60, true}, {5, 60, false}, {10, 60, true}},
          {-1, -1, -1, -1, -1}},
     };
     const std::vector<Op> ops = {Op::Findoff, Op::Accfindoff, Op::Findoffch, Op::Findoffti, Op::Xfindoffti};

@@ -70,9 +70,14 @@ TEST_F(MainLoop, NoteAtTheLoopLengthSoundsAndTheLoopRestartsAtWw10)
     playMain({{1, 50, 1}, {3, 52, 1}, {6, 54, 1}}, 6);
     mp->ww10 = 3;
     // First pass: steps 1, 3, 6 at ticks 2, 6, 12; the loop end sets step 2 and the next step is
-    // 3 (tick 14): step 1 is not played again.
-    const TickBytes expect{{2, {on(1, 50, 90)}},  {6, {on(1, 52, 90)}},  {12, {on(1, 54, 90)}},
-                           {14, {on(1, 52, 90)}}, {20, {on(1, 54, 90)}}, {22, {on(1, 52, 90)}}};
+    // 3 (tick 14): step 1 is not played again. The list has no note-offs: a note struck again
+    // while it sounds is released first.
+    const TickBytes expect{{2, {on(1, 50, 90)}},
+                           {6, {on(1, 52, 90)}},
+                           {12, {on(1, 54, 90)}},
+                           {14, {off(1, 52), on(1, 52, 90)}},
+                           {20, {off(1, 54), on(1, 54, 90)}},
+                           {22, {off(1, 52), on(1, 52, 90)}}};
     EXPECT_EQ(run(23), expect);
 }
 

@@ -85,24 +85,26 @@ TEST_F(Play, UnsavedSlotMarksItsButtonAndStopsStoredPlay)
     EXPECT_EQ(mp->buttnon, 2);
 }
 
-TEST_F(Play, NoteOffSweepReleasesNotesTwentyToHundred)
+// The sweep ends every note the loops left sounding, whatever its pitch: a bass note below 20 or
+// a note above 100 whose note-off the loop will not play again would ring on otherwise. A note
+// the Main holds that the sounding sets lost is ended too.
+TEST_F(Play, NoteOffSweepReleasesEverySoundingNote)
 {
-    chanon[1].add(19);
-    chanon[1].add(20);
-    chanon[1].add(64);
-    chanon[1].add(100);
-    chanon[1].add(101);
-    chanon[1].add(110);
+    for (int n : {19, 20, 64, 100, 101, 110})
+        chanon[1].add(n);
     chanon[3].add(50);
+    mp->mainnotes.strike(12, 90, 4);
     startRecording();
     miditextform->timercnt = 7;
     mem->clearSent();
     mp->finishoffs();
-    EXPECT_EQ(sent(), (std::vector<Bytes>{off(1, 20), off(1, 64), off(1, 100), off(3, 50)}));
+    EXPECT_EQ(sent(), (std::vector<Bytes>{off(1, 19), off(1, 20), off(1, 64), off(1, 100), off(1, 101), off(1, 110),
+                                          off(3, 50), off(4, 12)}));
     for (int c = 1; c <= 16; ++c)
-        EXPECT_TRUE(chanon[c].empty()) << c;
-    EXPECT_EQ(rows(), (std::vector<Row>{{20, 1, 0, false, 7, 1}, {64, 1, 0, false, 7, 1}, {100, 1, 0, false, 7, 1},
-                                        {50, 3, 0, false, 7, 1}}));
+        EXPECT_TRUE(chanon[c].empty() && mp->mainnotes.empty(c)) << c;
+    EXPECT_EQ(rows(), (std::vector<Row>{{19, 1, 0, false, 7, 1}, {20, 1, 0, false, 7, 1}, {64, 1, 0, false, 7, 1},
+                                        {100, 1, 0, false, 7, 1}, {101, 1, 0, false, 7, 1}, {110, 1, 0, false, 7, 1},
+                                        {50, 3, 0, false, 7, 1}, {12, 4, 0, false, 7, 1}}));
 }
 
 // What Stop sends: the port's reset (the notes it left sounding, then sustain off and all

@@ -157,9 +157,14 @@ TEST_F(Tick, FollowerCountersAndTheirConditions)
     EXPECT_EQ(mp->acc2sftim, a2 + 1);
 
     Form4->StayAtLp->setChecked(true);
-    const int32_t f = mp->acc1fltr;
+    int32_t f = mp->acc1fltr;
     tick();
-    EXPECT_EQ(mp->acc1fltr, f);
+    EXPECT_EQ(mp->acc1fltr, f + 1) << "Stay At alone counts on";
+    Form4->st.stayslice = true;
+    f = mp->acc1fltr;
+    tick();
+    EXPECT_EQ(mp->acc1fltr, f) << "slicing holds the count";
+    Form4->st.stayslice = false;
 
     mp->repeatbool = true;
     mainloop = 3;

@@ -133,7 +133,8 @@ TEST_F(Triggers, PlayerSyncopLetsOnlyMultiplesOfItsPeriodSound)
         p->pld = false;
     sounded = 0;
     for (const auto &t : perTick(28))
-        sounded += int(t.size());
+        for (const Bytes &b : t)
+            sounded += (b[0] & 0xF0) == 0x90;
     EXPECT_EQ(sounded, 12);
 }
 

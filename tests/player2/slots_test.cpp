@@ -271,7 +271,8 @@ TEST_F(P2Slots, ASlotChangeEndsEveryNoteTheOldLoopSounds)
         ADD_FAILURE() << "note " << n << " on channel " << c << " rings on after the change";
 }
 
-TEST_F(P2Slots, FinishoffsReleasesNotes20To100)
+// Every mark it clears is a note it ends: below 20 and above 100 too.
+TEST_F(P2Slots, FinishoffsReleasesEveryNoteItClears)
 {
     startRecording();
     chanon[1].add(19);
@@ -280,14 +281,17 @@ TEST_F(P2Slots, FinishoffsReleasesNotes20To100)
     chanon[4].add(100);
     mem->clearSent();
     zp->finishoffs();
-    EXPECT_EQ(sent(), (std::vector<Bytes>{off(1, 60), off(4, 100)}));
+    EXPECT_EQ(sent(), (std::vector<Bytes>{off(1, 19), off(1, 60), off(1, 101), off(4, 100)}));
     EXPECT_TRUE(chanon[1].empty());
     EXPECT_TRUE(chanon[4].empty());
-    // The rows name the note's own pitch class (60 is C = 11, 100 is E = 3).
+    // The rows name the note's own pitch class (19 is G = 6, 60 is C = 11, 101 is F = 4,
+    // 100 is E = 3).
     const std::vector<Row> r = rows();
-    ASSERT_EQ(r.size(), 2u);
-    EXPECT_EQ(r[0].letter, 11);
-    EXPECT_EQ(r[1].letter, 3);
+    ASSERT_EQ(r.size(), 4u);
+    EXPECT_EQ(r[0].letter, 6);
+    EXPECT_EQ(r[1].letter, 11);
+    EXPECT_EQ(r[2].letter, 4);
+    EXPECT_EQ(r[3].letter, 3);
     EXPECT_EQ(r[0].vol, 0);
 }
 

@@ -251,7 +251,10 @@ TEST_F(P2Tick, ArpeggiatorPhaseFollowsTheMergeSpin)
         std::vector<int> steps;
         for (size_t i = 0; i < got.size(); ++i)
             if (!got[i].empty()) {
-                EXPECT_EQ(got[i], std::vector<Bytes>{on(1, 60, 60)}) << "tick " << i + 1;
+                // The note still sounds from the step before (Note L. 20): it ends first.
+                const std::vector<Bytes> want = steps.empty() ? std::vector<Bytes>{on(1, 60, 60)}
+                                                              : std::vector<Bytes>{off(1, 60), on(1, 60, 60)};
+                EXPECT_EQ(got[i], want) << "tick " << i + 1;
                 steps.push_back(int(i) + 1);
             }
         EXPECT_EQ(steps, c.steps) << "rst2Spin " << c.rst2 << " arptempoval " << c.tempo << " phase " << c.phase;

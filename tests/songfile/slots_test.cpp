@@ -3,6 +3,8 @@
 
 #include "files.h"
 
+#include "../controls/Helpers.h"
+
 #include "mainwindow/Instrument.h"
 #include "songfile/SongFile.h"
 
@@ -259,6 +261,64 @@ TEST_F(SongSlots, DuplicateNoteOnsDroppedPerSection)
         got.push_back({n.time, n.chan, n.vol});
     EXPECT_EQ(got, (std::vector<std::array<int, 3>>{{6, 2, 100}, {6, 3, 90}, {9, 2, 0}}));
     EXPECT_EQ(slot(false, 3).nodes.size(), 1u);
+}
+
+// A note released and struck again at one tick is a strike of its own: the take comes back
+// from Save As and Open whole and plays on, off, on at that tick. A note-on while its note
+// still sounds is the repeat that is dropped.
+TEST_F(SongSlots, ReStrikeAtOneTickKeptThroughSaveAsAndOpen)
+{
+    const std::vector<FileNode> take = {{1, 1, 0, 4, 65, 34, 1, true, 80},
+                                        {1, 1, 0, 4, 65, 34, 1, false, 0},
+                                        {1, 1, 0, 4, 65, 34, 1, true, 90},
+                                        {1, 1, 0, 4, 65, 39, 1, false, 0}};
+    struct Case {
+        const char *what;
+        std::vector<FileNode> stored, back;
+    } cases[] = {
+        {"re-strike", take, take},
+        {"repeat while it sounds",
+         {take[0], {1, 1, 0, 4, 65, 34, 1, true, 90}, take[3]},
+         {take[0], take[3]}},
+        {"repeat after the release of another note",
+         {take[0], {1, 1, 0, 4, 66, 34, 1, false, 0}, {1, 1, 0, 4, 65, 34, 1, true, 90}, take[3]},
+         {take[0], {1, 1, 0, 4, 66, 34, 1, false, 0}, take[3]}},
+    };
+    for (const Case &c : cases) {
+        fillSlot(false, 1, c.stored, 48);
+        const std::string p = path("restrike.sng");
+        dlg->files.push_back(p);
+        midiplayer->saveasp->Click();
+        fillSlot(false, 1, {}, 48);
+        open(false, p);
+        EXPECT_EQ(slot(false, 1), (Slot{true, 48, c.back})) << c.what;
+    }
+
+    // The re-strike plays: on, off and on again in one tick, the release at a later one.
+    fillSlot(false, 1, take, 48);
+    const std::string p = path("play.sng");
+    dlg->files.push_back(p);
+    midiplayer->saveasp->Click();
+    fillSlot(false, 1, {}, 48);
+    open(false, p);
+    mem->clearSent();
+    qvtest::click(midiplayer->playbuts[1]->widget());
+    ASSERT_TRUE(storeplay);
+    std::vector<std::pair<int, Bytes>> got;
+    const std::vector<std::vector<Bytes>> ticks = perTick(120);  // more than one pass of the loop
+    for (size_t i = 0; i < ticks.size(); ++i)
+        for (const Bytes &b : ticks[i])
+            if (b.size() == 3 && b[1] == 65 && (b[0] & 0xE0) == 0x80 && got.size() < 4)
+                got.push_back({int(i), b});
+    ASSERT_EQ(got.size(), 4u);
+    const int at = got[0].first;
+    EXPECT_EQ(got[1].first, at);
+    EXPECT_EQ(got[2].first, at);
+    EXPECT_GT(got[3].first, at);
+    std::vector<Bytes> bytes;
+    for (const auto &g : got)
+        bytes.push_back(g.second);
+    EXPECT_EQ(bytes, (std::vector<Bytes>{on(1, 65, 80), off(1, 65), on(1, 65, 90), off(1, 65)}));
 }
 
 // A section that replaces the slot the Main list plays from moves the Main list onto the new

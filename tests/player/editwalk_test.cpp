@@ -1,0 +1,479 @@
+// A seeded random walk over Player 1's edit controls while Main, Acc and Acc2 play, each on
+// channels of its own: the handlers are fired in random order at random ticks, forwards and
+// backwards, then the loops play two untouched passes. Judged from the bytes sent, by the test's
+// own model of the wire: no key sounds longer than a pass since its strike, no key is struck
+// while it sounds, and every part that nothing silenced strikes in the last passes.
+// A few fixed seeds run here; QV_WALK_SEEDS=n runs seeds 1..n (from QV_WALK_FIRST when set;
+// QV_WALK_REDUCE=1 also reduces each failing walk to a shorter one that still fails;
+// QV_WALK_TRACE=1 prints the notes and the actions tick by tick).
+#include "PlayerFixture.h"
+
+#include "common/EditWalk.h"
+#include "editors/Session.h"
+#include "editors/Slicers.h"
+#include "editors/pianorollUnit.h"
+#include "editors/voiceinfoUnit.h"
+#include "player/PlayerLinkControls.h"
+#include "player/PlayerReplace.h"
+#include "player/RepeatCountUnit.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int MainLoop = 32, AccLoop = 16, Acc2Loop = 24;  // steps; a step is two ticks
+constexpr long PassTicks = 2 * MainLoop + 4;  // the longest pass, and a step's slack
+const std::set<int> MainChans{1, 3, 10}, AccChans{2, 4}, Acc2Chans{5, 6};
+
+const std::set<int> &chans(int part) { return part == 0 ? MainChans : part == 1 ? AccChans : Acc2Chans; }
+int partof(int chan)
+{
+    for (int p : {0, 1, 2})
+        if (chans(p).count(chan))
+            return p;
+    return 3;
+}
+
+struct N {
+    int on, off, chan, note;
+};
+// Chords, drums, notes below 20 and above 100, and a note whose note-off lies past the loop end.
+const std::vector<N> mainnotes{{0, 6, 1, 60},   {0, 6, 1, 64},   {0, 6, 1, 67},   {8, 14, 1, 62},
+                               {8, 14, 1, 65},  {8, 14, 1, 69},  {16, 22, 1, 12}, {16, 22, 1, 110},
+                               {28, 34, 3, 48}, {0, 1, 10, 36},  {8, 9, 10, 36},  {16, 17, 10, 36},
+                               {24, 25, 10, 36}, {4, 5, 10, 42}, {12, 13, 10, 42}, {20, 21, 10, 42},
+                               {28, 29, 10, 42}};
+// The second slot: the same channels, other notes.
+const std::vector<N> slot2notes{{0, 10, 1, 57},  {0, 10, 1, 61}, {12, 20, 3, 17}, {20, 36, 3, 104},
+                                {0, 1, 10, 38},  {8, 9, 10, 38}, {16, 17, 10, 38}, {24, 25, 10, 38}};
+const std::vector<N> accnotes{{0, 6, 2, 48},  {0, 6, 2, 52},  {0, 6, 2, 55}, {8, 14, 2, 50},
+                              {8, 14, 2, 53}, {8, 14, 2, 57}, {4, 10, 4, 15}, {12, 18, 4, 105}};
+const std::vector<N> acc2notes{{0, 10, 5, 72},  {0, 10, 5, 76},  {0, 10, 5, 79}, {12, 20, 5, 71},
+                               {12, 20, 5, 74}, {12, 20, 5, 77}, {6, 9, 6, 18},  {20, 26, 6, 101}};
+
+// The list of the notes, note-ons and note-offs in time order; a note-off past the loop end
+// wraps to the next pass, before the note-on it ends.
+midifpointer makelist(const std::vector<N> &notes, int loop)
+{
+    struct Ev {
+        int t;
+        bool on;
+        const N *n;
+    };
+    std::vector<Ev> ev;
+    for (const N &n : notes) {
+        ev.push_back({n.on, true, &n});
+        ev.push_back({n.off > loop ? n.off - loop : n.off, false, &n});
+    }
+    std::stable_sort(ev.begin(), ev.end(), [](const Ev &a, const Ev &b) { return a.t < b.t; });
+    midifpointer l = newlist();
+    for (const Ev &e : ev) {
+        midiftype v;
+        v.miditime = e.t;
+        v.midinum = static_cast<int16_t>(e.n->note);
+        v.midion = e.on;
+        v.midichan = static_cast<uint8_t>(e.n->chan);
+        v.vol = e.on ? 90 : 0;
+        v.midinote = static_cast<uint8_t>(e.n->note % 12 + 1);
+        v.midioct = static_cast<uint8_t>(e.n->note / 12);
+        appendnode(l, v);
+    }
+    return l;
+}
+
+// A user's click: the press, the click itself for the left button, the release.
+void click(TControl *c, TMouseButton b = mbLeft)
+{
+    if (c->OnMouseDown)
+        c->OnMouseDown(c, b, {}, 2, 2);
+    if (b == mbLeft)
+        c->Click();
+    if (c->OnMouseUp)
+        c->OnMouseUp(c, b, {}, 2, 2);
+}
+
+TSliceForm &slicer(bool acc2) { return acc2 ? static_cast<TSliceForm &>(*Form5) : static_cast<TSliceForm &>(*Form4); }
+
+// What the walk did that may rightly silence a part (the test's own record, not the program's).
+struct Silencers {
+    bool chronly = false;  // "Ch/Range Only" ticked
+    int chanspin = 0;
+    bool vconly = false, vctm = false;
+    std::set<int> muted;  // channels switched in a Mix row
+    bool rowmuted[3] = {}, rowpaused[3] = {};
+    bool paused = false;  // the count arrows' release pauses Player 1
+    bool assembly = false;  // a channel switched in the Assembly
+    std::set<int> deleted;  // Main channels "Delete Chn" took out of the list
+    bool stopped[3] = {};  // a play button stops the Acc and Acc2
+    // Channels two parts play ("Add" copies a Main channel into the Acc): a strike of one part
+    // over a key the other holds is no fault of either.
+    std::set<int> shared;
+    std::vector<std::string> silenced(int part) const
+    {
+        std::vector<std::string> why;
+        if (rowmuted[part])
+            why.push_back("its Mix row muted");
+        if (rowpaused[part])
+            why.push_back("its Mix row paused");
+        if (stopped[part])
+            why.push_back("a play button stopped it");
+        bool any = false;
+        for (int c : chans(part))
+            any = any || muted.count(c);
+        if (any)
+            why.push_back("a channel switched in the Mix");
+        if (paused)
+            why.push_back("the count arrows paused");
+        if (part == 0) {
+            if (chronly && chanspin != 0)
+                why.push_back("Ch/Range Only");
+            if (vconly || vctm)
+                why.push_back("a keyboard filter");
+            if (assembly)
+                why.push_back("the Assembly");
+            if (deleted.size() >= MainChans.size())
+                why.push_back("its channels deleted");
+        }
+        return why;
+    }
+};
+
+using walk::Outcome;
+using WalkStep = walk::Step;
+
+class EditWalk : public PlayerTest {
+protected:
+    void TearDown() override
+    {
+        tidy();
+        PlayerTest::TearDown();
+    }
+    void tidy()
+    {
+        pianoroll->O1Click(nullptr);
+        pianoroll->marks.clear();
+        SessionForm->Hide();
+        for (bool acc2 : {false, true}) {
+            slicer(acc2).slicenl->setValue(0);
+            slicer(acc2).Close();
+        }
+        voiceinfo->Hide();
+        mp->stopstoreplayClick(nullptr);
+        mp->loopnums[17] = 0;
+        acc2loop = 0;
+        mp->msustain = mp->ntrlon = mp->storesavedntrl = false;
+        mp->playsust->setCaption("Off");
+        mp->ntrlplay->setCaption("Off");
+        voiceinfo->mixchns2 = voiceinfo->mixchns3 = 0;
+        mp->stepping = false;
+        playpause = storeplay = false;
+        for (int s : {1, 2})
+            if (mp->slothead(s) && mp->slothead(s) != mainst) {
+                freelist(mp->slothead(s));
+                mp->slothead(s) = nullptr;
+            }
+        mainst = nullptr;
+    }
+    // From the start state: both slots stored, slot 1 playing, the Acc and Acc2 switched on.
+    void start()
+    {
+        tidy();
+        reset();
+        mem->clearSent();
+        for (int s : {1, 2}) {
+            midifpointer l = makelist(s == 1 ? mainnotes : slot2notes, MainLoop);
+            mp->slothead(s) = l;
+            mp->slotcursor(s) = lastnode(l);
+            mp->slotsaved(s) = true;
+            mp->loopnums[s] = MainLoop;
+        }
+        rcunit(*mp).UpDnplaycntClick(rcunit(*mp).UpDnplaycnt, btNext);  // forwards, as at start
+        click(mp->playbuts[1]);
+        mp->Timer1->setEnabled(false);  // the test's ticks are the clock
+        freelist(mp->mfsustst);
+        mp->mfsustst = makelist(accnotes, AccLoop);
+        mp->loopnums[17] = AccLoop;
+        voiceinfo->mixchns2 = chanset32{1} << 2 | chanset32{1} << 4;
+        mp->msustinit = true;
+        mp->playsustClick();
+        freelist(mp->ntrlst);
+        mp->ntrlst = makelist(acc2notes, Acc2Loop);
+        acc2loop = Acc2Loop;
+        mp->storesavedntrl = true;
+        voiceinfo->mixchns3 = chanset32{1} << 5 | chanset32{1} << 6;
+        mp->ntrlon = false;
+        mp->ntrlplayClick(nullptr);
+        mp->Timer1->setEnabled(false);
+    }
+
+    struct Action {
+        const char *name;
+        int args;  // the argument is drawn from 0..args-1
+        std::function<void(EditWalk &, int, Silencers &)> fire;
+    };
+    static const std::vector<Action> &actions();
+    std::function<void(int)> advance;  // ticks the clock inside an action
+
+    // Plays the walk from the start state and judges it.
+    Outcome run(const std::vector<WalkStep> &walk)
+    {
+        start();
+        WireModel wire;
+        Silencers s;
+        long t = 0;
+        const bool trace = std::getenv("QV_WALK_TRACE") != nullptr;
+        auto take = [&] {
+            for (const Bytes &b : sent()) {
+                if (trace && b.size() == 3 && (b[0] & 0xE0) == 0x80)
+                    std::printf("%ld %s ch%d %d\n", t, (b[0] & 0xF0) == 0x90 && b[2] ? "on " : "off", (b[0] & 15) + 1,
+                                b[1]);
+                wire.feed(b, t);
+            }
+            mem->clearSent();
+        };
+        take();
+        auto ticks = [&](int n) {
+            for (int i = 0; i < n; ++i) {
+                ++t;
+                tick();
+                take();
+            }
+        };
+        advance = ticks;
+        ticks(6);
+        for (const WalkStep &st : walk) {
+            ticks(st.wait);
+            if (trace)
+                std::printf("%ld -- %s(%d)\n", t, actions()[size_t(st.action)].name, st.arg);
+            actions()[size_t(st.action)].fire(*this, st.arg, s);
+            mp->Timer1->setEnabled(false);
+            take();
+        }
+        // Two untouched passes: every key that sounds (also from the walk) is held to a pass.
+        wire.countfromhere();
+        for (int i = 0; i < 2 * PassTicks; ++i) {
+            ticks(1);
+            wire.checklength(t, PassTicks);
+        }
+        Outcome o;
+        for (const auto &f : wire.faults)
+            if (f.kind != WireModel::Restruck || !s.shared.count(f.chan))
+                o.faults.push_back(f);
+        const char *names[] = {"Main", "Acc", "Acc2"};
+        for (int part = 0; part < 3; ++part) {
+            if (!s.silenced(part).empty())
+                continue;
+            int n = 0;
+            for (int c : chans(part))
+                n += wire.strikes(c);
+            if (n == 0)
+                o.faults.push_back({t, std::string(names[part]) + " struck nothing in the two passes after the walk",
+                                    WireModel::Silent, *chans(part).begin()});
+        }
+        tidy();
+        return o;
+    }
+
+    static std::vector<walk::Named> named()
+    {
+        std::vector<walk::Named> v;
+        for (const Action &a : actions())
+            v.push_back({a.name, a.args});
+        return v;
+    }
+    void walkseed(unsigned seed)
+    {
+        const std::string failed =
+            walk::walkseed(seed, 40, named(), [this](const std::vector<WalkStep> &w) { return run(w); }, partof);
+        if (!failed.empty())
+            ADD_FAILURE() << failed;
+    }
+};
+
+const std::vector<EditWalk::Action> &EditWalk::actions()
+{
+    static const std::vector<Action> a{
+        {"Ch/Range Only", 1,
+         [](EditWalk &w, int, Silencers &s) {
+             click(w.mp->mutechan2);
+             s.chronly = w.mp->mutechan2->Checked();
+         }},
+        {"channel spin", 5,
+         [](EditWalk &w, int arg, Silencers &s) {
+             const int v[] = {0, 1, 2, 3, 10};
+             w.mp->playchanspin->setValue(v[arg]);
+             s.chanspin = v[arg];
+         }},
+        {"Mix", 1, [](EditWalk &w, int, Silencers &) { w.mp->ChansClick(nullptr); }},
+        {"Mix channel", 9,
+         [](EditWalk &, int arg, Silencers &s) {
+             // Main 1, 3, 10; Acc 2, 4; Acc2 5, 6; and two channels no part plays
+             const int row[] = {0, 0, 0, 1, 1, 2, 2, 0, 1}, chan[] = {1, 3, 10, 2, 4, 5, 6, 7, 8};
+             if (row[arg] == 0)
+                 voiceinfo->mainClick(chan[arg]);
+             else if (row[arg] == 1)
+                 voiceinfo->accClick(chan[arg]);
+             else
+                 voiceinfo->acc2Click(chan[arg]);
+             if (!s.muted.erase(chan[arg]))
+                 s.muted.insert(chan[arg]);
+         }},
+        {"Mix Reset/Mute/Pause", 9,
+         [](EditWalk &, int arg, Silencers &s) {
+             TButton *b[] = {voiceinfo->voiceinfook, voiceinfo->reset2, voiceinfo->reset3};
+             const int row = arg / 3, how = arg % 3;
+             TButton *r = b[row];
+             if (how == 0) {  // left: reset
+                 click(r, mbLeft);
+                 s.rowmuted[row] = s.rowpaused[row] = false;
+             } else if (how == 1) {  // right: mute all
+                 click(r, mbRight);
+                 s.rowmuted[row] = true;
+             } else {  // middle held down pauses, the release lets go
+                 if (!s.rowpaused[row]) {
+                     if (r->OnMouseDown)
+                         r->OnMouseDown(r, mbMiddle, {}, 2, 2);
+                 } else if (r->OnMouseUp) {
+                     r->OnMouseUp(r, mbMiddle, {}, 2, 2);
+                 }
+                 s.rowpaused[row] = !s.rowpaused[row];
+             }
+         }},
+        {"Mix close", 1, [](EditWalk &, int, Silencers &) { voiceinfo->Close(); }},
+        {"section spin", 5, [](EditWalk &w, int arg, Silencers &) { w.mp->atloopSpin->setValue(arg); }},
+        {"section count", 4, [](EditWalk &w, int arg, Silencers &) { w.mp->samSpin->setValue(arg + 1); }},
+        {"Stay At", 1, [](EditWalk &w, int, Silencers &) { click(w.mp->StayAtLp); }},
+        {"slicer open", 2, [](EditWalk &, int arg, Silencers &) { slicer(arg == 1).Show(); }},
+        {"slicer Stay At / Slice", 4,
+         [](EditWalk &, int arg, Silencers &) { click(slicer(arg / 2 == 1).StayAtLp, arg % 2 ? mbRight : mbLeft); }},
+        {"slicer section", 8,
+         [](EditWalk &, int arg, Silencers &) {
+             TSliceForm &f = slicer(arg / 4 == 1);
+             f.lMouseUp(f.llabs[arg % 4 + 1], mbLeft, {}, 0, 0);
+         }},
+        {"slicer count", 8, [](EditWalk &, int arg, Silencers &) { slicer(arg / 4 == 1).samSpin->setValue(arg % 4 + 1); }},
+        {"slicer Note Length", 8,
+         [](EditWalk &, int arg, Silencers &) { slicer(arg / 4 == 1).slicenl->setValue(arg % 4); }},
+        {"slicer close", 2, [](EditWalk &, int arg, Silencers &) { slicer(arg == 1).Close(); }},
+        {"Grid Chop", 3,
+         [](EditWalk &, int arg, Silencers &) {
+             pianoroll->marks.resize(40);
+             pianoroll->marks.set(size_t(4 + 8 * arg), true);
+             pianoroll->marks.rebuild();
+             pianoroll->countskipClick(true);
+         }},
+        {"Grid Chop Off", 1, [](EditWalk &, int, Silencers &) { pianoroll->O1Click(nullptr); }},
+        {"Mute Marked", 3,
+         [](EditWalk &, int arg, Silencers &) {
+             pianoroll->marks.resize(40);
+             pianoroll->marks.set(size_t(8 * arg), true);
+             pianoroll->marks.rebuild();
+             pianoroll->Mute1->setChecked(!pianoroll->Mute1->Checked());
+         }},
+        {"Vc Only", 1,
+         [](EditWalk &, int, Silencers &s) {
+             click(PianoGraph->playvconly);
+             s.vconly = PianoGraph->playvconly->Checked();
+         }},
+        {"Vc(Tm)", 1,
+         [](EditWalk &, int, Silencers &s) {
+             click(PianoGraph->playtmonly);
+             s.vctm = PianoGraph->playtmonly->Checked();
+         }},
+        {"Time Shift", 4,
+         [](EditWalk &w, int arg, Silencers &) {
+             const int v[] = {-1, 1, 3, 0};
+             w.mp->timesftSpin->setValue(v[arg]);
+         }},
+        {"Note Shift", 3,
+         [](EditWalk &w, int arg, Silencers &) { w.mp->notesftSpin->setValue(arg - 1); }},
+        {"Chromatic Up", 1, [](EditWalk &w, int, Silencers &) { w.mp->replacegroup->distributeClick(nullptr); }},
+        {"Chromatic Down", 1, [](EditWalk &w, int, Silencers &) { w.mp->replacegroup->Distribut2Click(nullptr); }},
+        // The count arrows held: the loops step that way while the button is down; its release
+        // pauses them.
+        {"arrow held", 8,
+         [](EditWalk &w, int arg, Silencers &s) {
+             RcUnit &rc = rcunit(*w.mp);
+             rc.UpDnplaycntMouseDown(rc.UpDnplaycnt, mbLeft, {}, 5, 5);
+             rc.UpDnplaycntClick(rc.UpDnplaycnt, arg % 2 ? btNext : btPrev);
+             w.advance(2 + 3 * (arg / 2));
+             rc.UpDnplaycntMouseUp(rc.UpDnplaycnt, mbLeft, {}, 5, 5);
+             s.paused = true;
+         }},
+        // "UP" goes on forwards from the pause (and switches the Acc2 off).
+        {"UP", 1,
+         [](EditWalk &w, int, Silencers &s) {
+             click(w.mp->pressoff);
+             s.paused = false;
+             s.stopped[2] = true;
+         }},
+        {"slot", 2,
+         [](EditWalk &w, int arg, Silencers &s) {
+             click(w.mp->playbuts[arg + 1]);
+             s.paused = false;
+             s.stopped[1] = s.stopped[2] = true;
+         }},
+        {"Acc Add", 1,
+         [](EditWalk &w, int, Silencers &s) {
+             // Main's channel 3 joins the Acc list.
+             w.mp->chanset = chanset32{1} << 3;
+             w.mp->AddChnnClick(nullptr);
+             s.shared.insert(3);
+         }},
+        // List edits: "Delete Chn" takes the spin's channel out of the Main list; "Undo".
+        {"Delete Chn", 1,
+         [](EditWalk &w, int, Silencers &s) {
+             click(playerlinks(*w.mp).del);
+             if (MainChans.count(s.chanspin))
+                 s.deleted.insert(s.chanspin);
+         }},
+        {"Undo", 1, [](EditWalk &w, int, Silencers &) { click(w.mp->undoBut); }},
+        {"Grid", 1, [](EditWalk &, int, Silencers &) { pianoroll->Show(); }},
+        {"Grid close", 1, [](EditWalk &, int, Silencers &) { pianoroll->Close(); }},
+        {"Assembly", 1, [](EditWalk &, int, Silencers &) { Form1->AssemblyButton->Click(); }},
+        {"Assembly right-drag", 4,
+         [](EditWalk &, int arg, Silencers &s) {
+             const int c1[] = {5, 1, 2, 1}, c2[] = {5, 3, 2, 1};
+             auto pt = [](int c, int r) {
+                 const TRect rc = SessionForm->SG[1]->CellRect(c, r);
+                 return TPoint{rc.Left + 3, rc.Top + 3};
+             };
+             const TPoint a = pt(c1[arg], 1), b = pt(c2[arg], 1);
+             SessionForm->SGMouseDown(1, mbRight, {}, a.x, a.y);
+             SessionForm->SGMouseUp(1, mbRight, {}, b.x, b.y);
+             s.assembly = true;
+         }},
+        {"Assembly close", 1, [](EditWalk &, int, Silencers &) { SessionForm->Close(); }},
+    };
+    return a;
+}
+
+// A few walks, forwards and backwards over every control: seeds whose walks met, among others,
+// a pause, the slicers' Stay At alone and with Note Length, Chromatic over a note-off past the
+// loop end, the Acc's Add with an Assembly drag, a Mix row's pause, Chop, and the keyboard
+// filters.
+TEST_F(EditWalk, NoKeyStuckNoneStruckTwiceEveryPartPlays)
+{
+    // Untouched, the loops play clean: what the walks find comes of the edits.
+    const Outcome still = run({});
+    EXPECT_FALSE(still.failed()) << "without edits:\n" << walk::text(still);
+    for (unsigned seed : {1u, 10u, 25u, 35u, 61u, 76u, 117u, 190u, 200u, 238u, 245u, 296u})
+        walkseed(seed);
+}
+
+// The longer run beside the fuzz targets: QV_WALK_SEEDS=n walks seeds 1..n.
+TEST_F(EditWalk, ManySeeds)
+{
+    const std::vector<unsigned> seeds = walk::seedsfromenv();
+    if (seeds.empty())
+        GTEST_SKIP() << "QV_WALK_SEEDS is not set";
+    for (unsigned seed : seeds)
+        walkseed(seed);
+}
+
+}  // namespace

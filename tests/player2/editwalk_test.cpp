@@ -1,0 +1,284 @@
+// A seeded random walk over Player 2 and the six arpeggiators: Player 2 plays a loop (channels 7,
+// 8 and drums on 10) while Arp1..Arp3 play the keyboard's chord (channels 1..3; the Alt. windows
+// 4..6), and the walk fires the handlers of Player 2's slots, "Stay At Lp" and channel spin, the
+// Mix's Main row, the arpeggiator buttons of the keyboard view (left, right, middle), the
+// hand-over modes, "Mute", "Note L.", "Off/On", chord changes and closing the windows, at random
+// ticks. Then two untouched passes, judged from the bytes sent by the test's own model: no key
+// sounds longer than a pass since its strike, none is struck while it sounds, and Player 2
+// strikes unless the walk silenced it. QV_WALK_SEEDS and the other variables as in Player 1's walk.
+#include "P2Fixture.h"
+
+#include "common/EditWalk.h"
+#include "editors/voiceinfoUnit.h"
+#include "keyboard/piangraph.h"
+
+#include <cstdio>
+#include <set>
+
+namespace {
+
+constexpr int P2Loop = 16;
+constexpr long PassTicks = 2 * (P2Loop + 1) + 6;  // Player 2's pass (positions 0..loop), and slack
+const std::set<int> P2Chans{7, 8, 10};
+
+int partof2(int chan) { return P2Chans.count(chan) ? 0 : chan; }
+
+// What the walk did that may rightly silence Player 2 (the test's own record).
+struct P2Silencers {
+    int chanspin = 0;
+    std::set<int> muted;
+    bool rowmuted = false, rowpaused = false;
+    bool silenced() const
+    {
+        bool all = true;
+        for (int c : P2Chans)
+            all = all && muted.count(c);
+        return chanspin != 0 || all || rowmuted || rowpaused;
+    }
+};
+
+void click(TControl *c, TMouseButton b = mbLeft)
+{
+    if (c->OnMouseDown)
+        c->OnMouseDown(c, b, {}, 2, 2);
+    if (b == mbLeft)
+        c->Click();
+    if (c->OnMouseUp)
+        c->OnMouseUp(c, b, {}, 2, 2);
+}
+
+class P2EditWalk : public P2Test {
+protected:
+    void TearDown() override
+    {
+        tidy();
+        P2Test::TearDown();
+    }
+    void tidy()
+    {
+        for (int i = 1; i <= 6; ++i) {
+            arpwin::resetWindow(arpwindow(i));
+            arpwindow(i)->Hide();
+        }
+        arp1run = arp2run = arp3run = arp1altrun = arp2altrun = arp3altrun = false;
+        for (TButton *b : {PianoGraph->arp1play, PianoGraph->arp2play, PianoGraph->playarp2})
+            b->Font().setStyle(TFontStyles{});
+        voiceinfo->Hide();
+        graphset = 0;
+        PianoGraph->pkeepposition->setChecked(false);
+        PianoGraph->keydis = 180;
+        PianoGraph->lastneckpos = 180;
+        PianoGraph->neckpos = 360;
+    }
+    void chord(int which)
+    {
+        // C E G, D F# A, A C# E (pitch classes counted from D = 1)
+        static const int chords[3][3] = {{11, 3, 6}, {1, 5, 8}, {8, 12, 3}};
+        pcset s = 0;
+        for (int pc : chords[which])
+            pcAdd(s, pc);
+        graphset = s;
+        PianoGraph->loaddriv(0);
+        PianoGraph->arp1notplayeddn();
+        PianoGraph->arp3notplayeddn();
+        PianoGraph->arp2notplayeddn();
+    }
+    // Player 2 playing slot 1, Arp1..Arp3 running on the keyboard's chord.
+    void start()
+    {
+        tidy();
+        reset();
+        reset2();
+        PianoGraph->pkeepposition->setChecked(true);
+        PianoGraph->lastneckpos = 0;
+        PianoGraph->keydis = 360;
+        PianoGraph->neckpos = 360;
+        chord(0);
+        // Chords, drums, notes below 20 and above 100, a note-off past the loop end (wrapped).
+        fill(1,
+             {{1, 15, false, 8},   {2, 60, true, 7},   {2, 64, true, 7},   {2, 36, true, 10}, {3, 36, false, 10},
+              {6, 60, false, 7},   {6, 64, false, 7},  {8, 62, true, 7},   {8, 110, true, 8}, {10, 36, true, 10},
+              {11, 36, false, 10}, {12, 62, false, 7}, {12, 110, false, 8}, {13, 15, true, 8}},
+             P2Loop);
+        fill(2, {{2, 57, true, 7}, {2, 16, true, 8}, {7, 57, false, 7}, {7, 16, false, 8}, {9, 38, true, 10},
+                 {10, 38, false, 10}, {12, 103, true, 7}, {15, 103, false, 7}},
+             P2Loop);
+        play(1);
+        // The first click shows a window, the second runs it.
+        PianoGraph->arp1playMouseUp(PianoGraph->arp1play, mbLeft, {}, 0, 0);
+        PianoGraph->arp1playMouseUp(PianoGraph->arp1play, mbLeft, {}, 0, 0);
+        PianoGraph->arp2playMouseUp(PianoGraph->arp2play, mbLeft, {}, 0, 0);
+        PianoGraph->arp2playMouseUp(PianoGraph->arp2play, mbLeft, {}, 0, 0);
+        PianoGraph->playarp2MouseUp(PianoGraph->playarp2, mbLeft, {}, 0, 0);
+        PianoGraph->playarp2MouseUp(PianoGraph->playarp2, mbLeft, {}, 0, 0);
+        mp->Timer1->setEnabled(false);
+        mem->clearSent();
+    }
+
+    struct Action {
+        const char *name;
+        int args;
+        std::function<void(P2EditWalk &, int, P2Silencers &)> fire;
+    };
+    static const std::vector<Action> &actions();
+    static std::vector<walk::Named> named()
+    {
+        std::vector<walk::Named> v;
+        for (const Action &a : actions())
+            v.push_back({a.name, a.args});
+        return v;
+    }
+
+    walk::Outcome run(const std::vector<walk::Step> &w)
+    {
+        start();
+        WireModel wire;
+        P2Silencers s;
+        long t = 0;
+        const bool trace = std::getenv("QV_WALK_TRACE") != nullptr;
+        auto take = [&] {
+            for (const Bytes &b : sent()) {
+                if (trace && b.size() == 3 && (b[0] & 0xE0) == 0x80)
+                    std::printf("%ld %s ch%d %d\n", t, (b[0] & 0xF0) == 0x90 && b[2] ? "on " : "off", (b[0] & 15) + 1,
+                                b[1]);
+                wire.feed(b, t);
+            }
+            mem->clearSent();
+        };
+        auto ticks = [&](int n) {
+            for (int i = 0; i < n; ++i) {
+                ++t;
+                tick();
+                take();
+            }
+        };
+        ticks(4);
+        for (const walk::Step &st : w) {
+            ticks(st.wait);
+            if (trace)
+                std::printf("%ld -- %s(%d)\n", t, actions()[size_t(st.action)].name, st.arg);
+            actions()[size_t(st.action)].fire(*this, st.arg, s);
+            mp->Timer1->setEnabled(false);
+            take();
+        }
+        wire.countfromhere();
+        for (int i = 0; i < 2 * PassTicks; ++i) {
+            ticks(1);
+            wire.checklength(t, PassTicks);
+        }
+        walk::Outcome o{wire.faults};
+        if (!s.silenced()) {
+            int n = 0;
+            for (int c : P2Chans)
+                n += wire.strikes(c);
+            if (n == 0)
+                o.faults.push_back({t, "Player 2 struck nothing in the two passes after the walk", WireModel::Silent, 7});
+        }
+        tidy();
+        return o;
+    }
+    void walkseed(unsigned seed)
+    {
+        const std::string failed = walk::walkseed(
+            seed, 40, named(), [this](const std::vector<walk::Step> &w) { return run(w); }, partof2);
+        if (!failed.empty())
+            ADD_FAILURE() << failed;
+    }
+};
+
+const std::vector<P2EditWalk::Action> &P2EditWalk::actions()
+{
+    static const std::vector<Action> a{
+        {"P2 slot", 2, [](P2EditWalk &w, int arg, P2Silencers &) { w.play(arg + 1); }},
+        {"P2 Stay At Lp", 1, [](P2EditWalk &w, int, P2Silencers &) { click(w.zp->StayAtLp); }},
+        {"P2 channel spin", 4,
+         [](P2EditWalk &w, int arg, P2Silencers &s) {
+             const int v[] = {0, 7, 8, 10};
+             w.zp->playchanSpin->setValue(v[arg]);
+             s.chanspin = v[arg];
+         }},
+        {"Mix", 1, [](P2EditWalk &w, int, P2Silencers &) { w.mp->ChansClick(nullptr); }},
+        {"Mix Main channel", 3,
+         [](P2EditWalk &, int arg, P2Silencers &s) {
+             const int c[] = {7, 8, 10};
+             voiceinfo->mainClick(c[arg]);
+             if (!s.muted.erase(c[arg]))
+                 s.muted.insert(c[arg]);
+         }},
+        {"Mix Main Reset/Mute/Pause", 3,
+         [](P2EditWalk &, int arg, P2Silencers &s) {
+             TButton *r = voiceinfo->voiceinfook;
+             if (arg == 0) {
+                 click(r, mbLeft);
+                 s.rowmuted = s.rowpaused = false;
+             } else if (arg == 1) {
+                 click(r, mbRight);
+                 s.rowmuted = true;
+             } else {
+                 if (!s.rowpaused) {
+                     if (r->OnMouseDown)
+                         r->OnMouseDown(r, mbMiddle, {}, 2, 2);
+                 } else if (r->OnMouseUp) {
+                     r->OnMouseUp(r, mbMiddle, {}, 2, 2);
+                 }
+                 s.rowpaused = !s.rowpaused;
+             }
+         }},
+        {"Mix close", 1, [](P2EditWalk &, int, P2Silencers &) { voiceinfo->Close(); }},
+        // "Arp1", "Arp2", "Arp3" on the keyboard view: left, right, middle.
+        {"arp button", 9,
+         [](P2EditWalk &, int arg, P2Silencers &) {
+             const TMouseButton b[] = {mbLeft, mbRight, mbMiddle};
+             TPianoGraph *g = PianoGraph;
+             if (arg / 3 == 0)
+                 g->arp1playMouseUp(g->arp1play, b[arg % 3], {}, 0, 0);
+             else if (arg / 3 == 1)
+                 g->arp2playMouseUp(g->arp2play, b[arg % 3], {}, 0, 0);
+             else
+                 g->playarp2MouseUp(g->playarp2, b[arg % 3], {}, 0, 0);
+         }},
+        // The hand-over modes of Arp1 and Arp1 Alt.: "Arp1->Arp2->Arp3", "Arp1->Arp2",
+        // "Arp1UArp2", "Arp1<->Arp2<->Arp3".
+        {"hand-over", 8,
+         [](P2EditWalk &, int arg, P2Silencers &) {
+             const int num[] = {1, 2, 6, 8};
+             if (TCheckBox *b = arpwindow(arg / 4 ? 4 : 1)->swbox(num[arg % 4]))
+                 b->Click();
+         }},
+        {"arp Mute", 6, [](P2EditWalk &, int arg, P2Silencers &) { click(arpwindow(arg + 1)->Cycleonce); }},
+        {"arp Note L.", 18,
+         [](P2EditWalk &, int arg, P2Silencers &) {
+             const int v[] = {1, 3, 6};
+             arpwindow(arg / 3 + 1)->nlSpin1->setValue(v[arg % 3]);
+         }},
+        {"arp Off/On", 6,
+         [](P2EditWalk &, int arg, P2Silencers &) {
+             if (TButton *b = arpwindow(arg + 1)->allonoff)  // not every window has one
+                 click(b);
+         }},
+        {"arp close", 6, [](P2EditWalk &, int arg, P2Silencers &) { arpwindow(arg + 1)->Close(); }},
+        {"keyboard chord", 3, [](P2EditWalk &w, int arg, P2Silencers &) { w.chord(arg); }},
+    };
+    return a;
+}
+
+// Walks that met, among others, a long "Note L." over the arpeggiators' bounce and a slot change
+// over a note-off past the loop end.
+TEST_F(P2EditWalk, NoKeyStuckNoneStruckTwicePlayer2Plays)
+{
+    const walk::Outcome still = run({});
+    EXPECT_FALSE(still.failed()) << "without edits:\n" << walk::text(still);
+    for (unsigned seed : {1u, 2u, 31u, 37u, 64u})
+        walkseed(seed);
+}
+
+TEST_F(P2EditWalk, ManySeeds)
+{
+    const std::vector<unsigned> seeds = walk::seedsfromenv();
+    if (seeds.empty())
+        GTEST_SKIP() << "QV_WALK_SEEDS is not set";
+    for (unsigned seed : seeds)
+        walkseed(seed);
+}
+
+}  // namespace
