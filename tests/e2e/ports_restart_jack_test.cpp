@@ -180,10 +180,17 @@ TEST(PortsRestart, AfterAServerRestartTheDevicesChosenAgainWorkAndTheProgramEnds
     EnvVar serverName("JACK_DEFAULT_SERVER", server), noReservation("JACK_NO_AUDIO_RESERVATION", "1");
     pid_t jackd = -1, keysPid = -1;
     const std::string keys = unique("qv-restart-keys");
+    // SIGTERM first: a server ended so takes itself out of JACK's table of running servers,
+    // which has room for a few only (one killed keeps its place until a server of its name
+    // starts). SIGKILL only for one that does not end (a keyboard left with clients of a gone
+    // server may not).
     const auto stop = [](pid_t &pid) {
         if (pid > 0) {
-            kill(pid, SIGKILL);  // a server or keyboard left with clients of a gone server may not end on SIGTERM
-            waitpid(pid, nullptr, 0);
+            kill(pid, SIGTERM);
+            if (!waitFor([&] { return waitpid(pid, nullptr, WNOHANG) == pid; })) {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+            }
             pid = -1;
         }
     };
@@ -239,6 +246,8 @@ TEST(PortsRestart, AfterAServerRestartTheDevicesChosenAgainWorkAndTheProgramEnds
     stop(keysPid);
     stop(jackd);
     ASSERT_TRUE(startServer());
+    // The old listener first: it removes its dump file, which has the same name as the new one's.
+    listener.reset();
     listener = std::make_unique<Listener>(dumpName);
     ASSERT_TRUE(listener->waitUntilReady());
     std::ofstream(go) << "go\n";
