@@ -71,6 +71,9 @@ struct OutputLink {
     std::timed_mutex mutex;
     ErrorLog log;
     std::unique_ptr<RtMidiOut> out;
+    // Its JACK server went away: the output object is never touched again, since the JACK
+    // library frees what belonged to the old server once a client opens on the new one.
+    bool dead = false;
 };
 
 // Our output as the sender's sink: a message RtMidi reported an error for was not sent.
@@ -81,6 +84,8 @@ public:
     size_t write(const uint32_t *messages, size_t count) override
     {
         std::lock_guard lock(link_->mutex);
+        if (link_->dead)
+            return count; // nowhere to go: dropped
         size_t taken = 0;
         for (; taken < count; ++taken) {
             uint8_t bytes[3];
@@ -240,7 +245,13 @@ protected:
         ensureLinks();
         ErrorLog &log = link_->log;
         log.clear();
-        if (device < 0) {
+        if (api_ == RtMidi::UNIX_JACK) {
+            // Our port, connected by name to the device through JackLinks.
+            if (int e = openJackOutput(*out, log, wanted)) {
+                dropOutput();
+                return e;
+            }
+        } else if (device < 0) {
             out->openVirtualPort(portName());
         } else if (!openByName(*out, log, wanted)) {
             dropOutput();
@@ -379,12 +390,19 @@ private:
         inPortName_.clear();
         inDevice_.clear();
         inMadeConnection_ = false;
-        // An output that is open is given up when it closes (its sender may be using it).
-        if (!sender_) {
-            std::unique_lock lock(link_->mutex, LockWait);
-            if (lock.owns_lock())
-                dropOutput();
+        // An open output is given up when it closes; its sender writes nothing more meanwhile.
+        std::unique_lock lock(link_->mutex, LockWait);
+        if (!lock.owns_lock()) {
+            // The sender is stuck inside RtMidi: left behind with its output object.
+            if (sender_)
+                (void)sender_.release();
+            link_ = std::make_shared<OutputLink>();
+            return;
         }
+        if (link_->out)
+            link_->dead = true;
+        if (!sender_)
+            dropOutput();
     }
 
     // The output object was made on a server that is gone.
@@ -423,6 +441,52 @@ private:
 #endif
     }
 
+    // Our port among the ports of `flags` that were not there `before`, by its full name.
+    std::string newOwnPort(const std::vector<std::string> &before, unsigned long flags) const
+    {
+        std::string found;
+#if defined(__UNIX_JACK__)
+        const std::string suffix = ":" + portName();
+        if (jackLinks_)
+            for (const std::string &name : jackLinks_->ports(flags))
+                if (std::find(before.begin(), before.end(), name) == before.end() && isOwnPort(name) &&
+                    name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+                    found = jackLinks_->fullName(name);
+#else
+        (void)before;
+        (void)flags;
+#endif
+        return found;
+    }
+
+    // Registers our output port on JACK and connects it to `wanted` ("" for none) by name.
+    int openJackOutput(RtMidiOut &out, ErrorLog &log, const std::string &wanted)
+    {
+#if defined(__UNIX_JACK__)
+        if (!jackLinks_ || !jackLinks_->ready())
+            return driverError("The JACK server is not running.");
+        const std::vector<std::string> before = jackLinks_->ports(JackPortIsOutput);
+        out.openVirtualPort(portName());
+        if (log.failed)
+            return driverError(log.text);
+        if (wanted.empty())
+            return midierr::Ok;
+        const std::string ours = newOwnPort(before, JackPortIsOutput);
+        if (ours.empty())
+            return driverError("JACK does not list our output port.");
+        const int r = jackLinks_->connect(ours, wanted);
+        if (r == 0 || r == EEXIST)
+            return midierr::Ok;
+        if (!jackLinks_->exists(wanted))
+            return goneError(wanted);
+        return driverError("JACK could not connect " + ours + " to " + wanted + ".");
+#else
+        (void)out;
+        (void)log;
+        return driverError("JACK could not connect " + wanted + ".");
+#endif
+    }
+
     // Registers our input port the first time on a server. On JACK its full name is looked up
     // (the server may have renamed our client when another program holds the name): the one
     // port of ours that the registration added.
@@ -445,13 +509,8 @@ private:
         inPortOpen_ = true;
         inPortName_.clear();
 #if defined(__UNIX_JACK__)
-        if (api_ == RtMidi::UNIX_JACK && jackLinks_) {
-            const std::string suffix = ":" + portName();
-            for (const std::string &name : jackLinks_->ports(JackPortIsInput))
-                if (std::find(before.begin(), before.end(), name) == before.end() && isOwnPort(name) &&
-                    name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
-                    inPortName_ = jackLinks_->fullName(name);
-        }
+        if (api_ == RtMidi::UNIX_JACK)
+            inPortName_ = newOwnPort(before, JackPortIsInput);
 #endif
         return midierr::Ok;
     }
@@ -647,6 +706,7 @@ private:
             return nullptr;
         }
         outEpoch_ = serverEpoch_;
+        link_->dead = false;
         out->setErrorCallback(onRtMidiError, &link_->log);
         return out.get();
     }

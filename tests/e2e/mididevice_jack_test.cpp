@@ -2,6 +2,7 @@
 // and sets QUORVANTIX_E2E), at the device layer: our output heard by an outside listener
 // (jack_midi_dump), and an outside sender heard by our input.
 #include "e2e/jack_support.h"
+#include "e2e/ports_jack.h"
 #include "mididevice/RtMidiBackend.h"
 
 #include <gtest/gtest.h>
@@ -276,4 +277,146 @@ TEST_F(JackEndToEnd, ServerGoingAwayNeverHangsUs)
     // clean-up of what the lost server left behind.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(::_exit(serverGoingAway()), ::testing::ExitedWithCode(0), "");
+}
+
+// JACK refuses to connect a port whose client is not running yet: the choice fails and says so,
+// naming the device, instead of calling the listed device's number out of range. Once the
+// client runs, the same choice connects.
+TEST_F(JackEndToEnd, AConnectionJackRefusesIsToldAsSuch)
+{
+    const std::string name = unique("qv-idle");
+    JackClient idle(name, true);
+    ASSERT_TRUE(idle.client);
+    int device = -2;
+    ASSERT_TRUE(waitFor([&] { return (device = findInput(*backend, name + ":out")) >= 0; }));
+    Inbox inbox;
+    MidiHandle h = 0;
+    const int err = backend->openInput(device, &Inbox::callback, &inbox, h);
+    EXPECT_NE(err, midierr::Ok);
+    EXPECT_NE(err, midierr::BadDeviceId) << backend->errorText(err);
+    EXPECT_NE(backend->errorText(err).find(name + ":out"), std::string::npos) << backend->errorText(err);
+    if (h)
+        backend->closeInput(h);
+
+    ASSERT_EQ(jack_activate(idle.client), 0);
+    ASSERT_TRUE(waitFor([&] { return (device = findInput(*backend, name + ":out")) >= 0; }));
+    const int again = backend->openInput(device, &Inbox::callback, &inbox, h);
+    EXPECT_EQ(again, midierr::Ok) << backend->errorText(again);
+    JackClient look(name + "-look");
+    EXPECT_TRUE(look.sees(name + ":out", client + " In:Quorvantix", true));
+    if (h)
+        backend->closeInput(h);
+    EXPECT_TRUE(look.sees(name + ":out", client + " In:Quorvantix", false));
+}
+
+// A connection a patchbay made to our input port stays when the same device is chosen and then
+// given up: only a connection we made is undone.
+TEST_F(JackEndToEnd, ChoosingADeviceThePatchbayConnectedLeavesItsConnection)
+{
+    const std::string keys = unique("qv-patched");
+    JackClient sender(keys, true);
+    ASSERT_TRUE(sender.client);
+    ASSERT_EQ(jack_activate(sender.client), 0);
+    Inbox inbox;
+    MidiHandle h = 0;
+    ASSERT_EQ(backend->openInput(-1, &Inbox::callback, &inbox, h), midierr::Ok); // our port exists
+    ASSERT_EQ(backend->closeInput(h), midierr::Ok);
+    const std::string ours = client + " In:Quorvantix";
+    ASSERT_TRUE(connect(keys + ":out", ours));
+    int device = -2;
+    ASSERT_TRUE(waitFor([&] { return (device = findInput(*backend, keys + ":out")) >= 0; }));
+    ASSERT_EQ(backend->openInput(device, &Inbox::callback, &inbox, h), midierr::Ok);
+    ASSERT_EQ(backend->closeInput(h), midierr::Ok);
+    ASSERT_TRUE(settle(sender, keys, ours));
+    EXPECT_TRUE(sender.connected(keys + ":out", ours));
+}
+
+// A JACK server restarted under us (a patchbay changing the buffer size, a sound server
+// restart): the next choices work again in both directions on the new server, and the backend
+// ends cleanly. In a process of its own, as above.
+namespace {
+
+int serverRestart()
+{
+    auto fail = [](const std::string &why) {
+        std::fprintf(stderr, "%s\n", why.c_str());
+        return 1;
+    };
+    const std::string server = unique("qv-restart");
+    EnvVar serverName("JACK_DEFAULT_SERVER", server);
+    EnvVar noReservation("JACK_NO_AUDIO_RESERVATION", "1");
+    pid_t jackd = -1;
+    const auto startServer = [&] {
+        jackd = start({"jackd", "-n", server, "-r", "-d", "dummy", "-r", "48000", "-p", "256"});
+        return jackd > 0 && waitFor([] { return run({"jack_lsp"}) == 0; });
+    };
+    const auto stopServer = [&] {
+        if (jackd > 0) {
+            kill(jackd, SIGTERM);
+            waitpid(jackd, nullptr, 0);
+            jackd = -1;
+        }
+    };
+    struct Ending {
+        std::function<void()> stop;
+        ~Ending() { stop(); }
+    } ending{stopServer};
+    if (!startServer())
+        return fail("the private JACK server did not start");
+    const std::string ours = unique("qv-restart-client");
+    auto backend = makeRtMidiBackend(MidiApiChoice::Jack, ours);
+    Inbox inbox;
+    MidiHandle in = 0, out = 0;
+    if (backend->openInput(-1, &Inbox::callback, &inbox, in) || backend->startInput(in) ||
+        backend->openOutput(-1, out) || backend->sendShort(out, 0x00643C90))
+        return fail("nothing opened on the first server");
+    stopServer();
+    if (!startServer())
+        return fail("the private JACK server did not start again");
+
+    backend->resetOutput(out);
+    backend->closeInput(in);
+    backend->closeOutput(out);
+    int result = 0;
+    {
+        const std::string keys = unique("qv-restart-keys");
+        OutsideSender sender(keys);
+        int device = -2;
+        if (!waitFor([&] { return (device = findInput(*backend, keys + ":out")) >= 0; }))
+            return fail("the keyboard on the new server is not listed");
+        const int err = backend->openInput(device, &Inbox::callback, &inbox, in);
+        if (err)
+            return fail("choosing the keyboard again: " + backend->errorText(err));
+        backend->startInput(in);
+        const uint8_t note[] = {0x90, 0x40, 0x50};
+        sender.out.sendMessage(note, 3);
+        if (!waitFor([&] { return inbox.shortCount() >= 1; }, std::chrono::milliseconds(3000)))
+            result = fail("no note arrived from the keyboard on the new server");
+        backend->closeInput(in);
+    }
+    Listener listener(unique("qv-restart-dump"));
+    if (!listener.waitUntilReady())
+        return fail("the listener never took a connection");
+    int device = -2;
+    if (!waitFor([&] { return (device = findOutput(*backend, listener.port())) >= 0; }))
+        return fail("the listener is not listed");
+    const int err = backend->openOutput(device, out);
+    if (err)
+        return fail("choosing the listener: " + backend->errorText(err));
+    backend->sendShort(out, 0x00643C90);
+    backend->closeOutput(out);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::vector<Bytes> heard = listener.stopAndRead();
+    if (std::find(heard.begin(), heard.end(), Bytes{0x90, 0x3C, 0x64}) == heard.end())
+        result = fail("the listener on the new server heard nothing");
+    backend.reset(); // ends cleanly, the first server's clients never closed
+    return result;
+}
+
+} // namespace
+
+TEST_F(JackEndToEnd, AServerRestartLeavesBothDirectionsWorking)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(::_exit(serverRestart()), ::testing::ExitedWithCode(0), "");
 }

@@ -127,6 +127,28 @@ protected:
         }
         return ok;
     }
+    // Whether the program itself sent `expected` (note-ons and note-offs, as the wire carries
+    // them) since `forget`: then a listener that heard otherwise lost messages, and the take may
+    // be tried again; a program that sent wrong is not given another try.
+    static void forget()
+    {
+        if (sendLog)
+            sendLog->sent.clear();
+    }
+    static bool listenerLost(const std::vector<Bytes> &expected)
+    {
+        if (!sendLog)
+            return true;  // the program's own record is not at hand: as before
+        std::vector<Bytes> sent;
+        for (const SendLog::Sent &m : sendLog->sent) {
+            const uint8_t status = uint8_t(m.message);
+            if ((status & 0xF0) == 0x90 || (status & 0xF0) == 0x80)
+                sent.push_back({status, uint8_t(m.message >> 8), uint8_t(m.message >> 16)});
+        }
+        if (sent != expected)
+            std::fprintf(stderr, "the program itself sent %zu note messages, not as expected\n", sent.size());
+        return sent == expected;
+    }
     // Store Real Time from MIDI input into slot n.
     void startTake(int n)
     {
@@ -304,6 +326,7 @@ TEST_F(MidiInOnJack, MidiInTrigFiresOnTheTimer)
         std::unique_ptr<OutsideSender> keys;
         ASSERT_TRUE(rig("qv-trig", false, listener, keys));
         ASSERT_FALSE(Form1->Defain->Checked());
+        forget();
 
         mp->miset = 1u << 1;
         armChordTrig(mp);
@@ -314,11 +337,14 @@ TEST_F(MidiInOnJack, MidiInTrigFiresOnTheTimer)
             if ((t.bytes[0] & 0xF0) == 0x90 || (t.bytes[0] & 0xF0) == 0x80)
                 got.push_back(t.bytes);
         report(attempt, got, expected);
+        const bool lost = got != expected && listenerLost(expected);
         mp->miacc->setChecked(false);
         PianoGraph->onptchan->setChecked(false);
         PianoGraph->onpointing = false;
         Form1->MidiInput1->Stop();
         Form1->MidiInput1->Close();
+        if (got != expected && !lost)
+            break;
     }
     EXPECT_EQ(got, expected);
 }
@@ -412,6 +438,7 @@ TEST_F(MidiInOnJack, MidiStopReleasesAndHoldsTheLoopUntilContinue)
         ASSERT_TRUE(rig("qv-stop", false, listener, keys));
         Form1->DefainClick(nullptr);
         ASSERT_TRUE(Form1->Defain->Checked());
+        forget();
         // Slot 2: note 60 struck at step 0, held until step 6 of an 8-step loop.
         midifpointer l = newlist();
         for (auto [t, on] : {std::pair{0, true}, std::pair{6, false}}) {
@@ -443,9 +470,12 @@ TEST_F(MidiInOnJack, MidiStopReleasesAndHoldsTheLoopUntilContinue)
             if (t.bytes.size() == 3 && ((t.bytes[0] & 0xF0) == 0x90 || (t.bytes[0] & 0xF0) == 0x80))
                 got.push_back(t.bytes);
         report(attempt, got, expected);
+        const bool lost = got != expected && listenerLost(expected);
         tidy();
         Form1->MidiInput1->Stop();
         Form1->MidiInput1->Close();
+        if (got != expected && !lost)
+            break;
     }
     EXPECT_EQ(got, expected);
 }

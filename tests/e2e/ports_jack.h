@@ -1,0 +1,52 @@
+// A JACK client of a test's own, for what RtMidi cannot do: a port that is listed while its
+// client does not run yet, and looking at who is connected to whom.
+#pragma once
+
+#include "e2e/jack_support.h"
+
+#include <jack/jack.h>
+
+#include <string>
+
+namespace e2e {
+
+struct JackClient {
+    jack_client_t *client = nullptr;
+    explicit JackClient(const std::string &name, bool withOutput = false)
+    {
+        client = jack_client_open(name.c_str(), JackNoStartServer, nullptr);
+        if (client && withOutput)
+            jack_port_register(client, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+    }
+    ~JackClient()
+    {
+        if (client)
+            jack_client_close(client);
+    }
+    JackClient(const JackClient &) = delete;
+    JackClient &operator=(const JackClient &) = delete;
+    bool connected(const std::string &from, const std::string &to) const
+    {
+        const jack_port_t *port = client ? jack_port_by_name(client, from.c_str()) : nullptr;
+        return port && jack_port_connected_to(port, to.c_str());
+    }
+    // A client sees a change of connections only from the server's next period on: this waits
+    // (within a bound) until it sees `from` connected to `to` or not, as wanted.
+    bool sees(const std::string &from, const std::string &to, bool wanted) const
+    {
+        return waitFor([&] { return connected(from, to) == wanted; }, std::chrono::milliseconds(3000));
+    }
+};
+
+// Connects a port of its own to `to` and waits until `look` sees it: every change of
+// connections made before is then seen too.
+inline bool settle(const JackClient &look, const std::string &stem, const std::string &to)
+{
+    static int made = 0;
+    const std::string name = stem + "-mark" + std::to_string(++made);
+    JackClient mark(name, true);
+    return mark.client && jack_activate(mark.client) == 0 && connect(name + ":out", to) &&
+           look.sees(name + ":out", to, true);
+}
+
+}  // namespace e2e
