@@ -266,6 +266,12 @@ TEST_F(MidiInOnJack, AClockConnectedFromOutsideTimesTheFirstTakeAfterADeviceChoi
         const std::string keysName = unique("qv-first-keys") + tag, clockName = unique("qv-first-clock") + tag;
         auto keys = std::make_unique<OutsideSender>(keysName);
         OutsideSender clock(clockName);
+        // A witness hears the keyboard and the clock beside the program: a take is tried again
+        // only when JACK itself lost what was sent, never for what the program made of it.
+        Listener witness(unique("qv-first-witness") + tag);
+        ASSERT_TRUE(witness.waitUntilReady());
+        ASSERT_TRUE(connect(keysName + ":out", witness.port()));
+        ASSERT_TRUE(connect(clockName + ":out", witness.port()));
         ASSERT_TRUE(takeInputFrom(keysName, false));
         ASSERT_TRUE(connect(clockName + ":out", client + " In:Quorvantix"));
         Form1->DefainClick(nullptr);
@@ -304,12 +310,22 @@ TEST_F(MidiInOnJack, AClockConnectedFromOutsideTimesTheFirstTakeAfterADeviceChoi
         for (midifpointer c = mp->slothead(2); c && c->link; c = c->link)
             got.push_back({int(c->miditime), c->midinum, c->midion ? 1 : 0});
         listener.stopAndReadTimed();
+        size_t notesheard = 0, clocksheard = 0;
+        for (const Bytes &b : witness.stopAndRead()) {
+            notesheard += !b.empty() && (b[0] & 0xE0) == 0x80;
+            clocksheard += !b.empty() && b[0] == 0xF8;
+        }
+        const bool lostbefore = notesheard != want.size() || clocksheard != 36;
         tidy();
         Form1->MidiInput1->Stop();
         Form1->MidiInput1->Close();
-        if (got != want)
+        if (got != want) {
             for (const Ev &e : got)
                 std::fprintf(stderr, "attempt %d: step %d note %d %s\n", attempt, e[0], e[1], e[2] ? "on" : "off");
+            std::fprintf(stderr, "attempt %d: the witness heard %zu notes and %zu clocks\n", attempt, notesheard, clocksheard);
+            if (!lostbefore)
+                break;
+        }
     }
     EXPECT_EQ(got, want);
 }
