@@ -133,10 +133,12 @@ void scriptTheRestart(CountingInput *counting, ScriptedDialogs *dlg)
                                      std::to_string(dlg->messages.size());
             for (const std::string &m : dlg->messages)
                 restartSay("message: " + m);
-            QTimer::singleShot(300, [line] { restartSay(line); });  // once the note had time to arrive
+            // Once the note had time to reach the listener, which the test stops on this line: on
+            // a busy two-core machine 300 ms were too short.
+            QTimer::singleShot(1000, [line] { restartSay(line); });
             if (*step == 3) {
                 poll->stop();
-                QTimer::singleShot(600, [] {
+                QTimer::singleShot(1300, [] {  // after the line above
                     QTimer::singleShot(50, [] {
                         if (SaveForm->Showing())
                             SaveForm->yes->Click();
