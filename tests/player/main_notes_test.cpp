@@ -211,8 +211,9 @@ TEST_F(MainNotes, BackwardsKeepsTheForwardGates)
         std::function<void(Tmidiplayer &)> gate;
         bool struck;  // backwards: is the note struck at its note-off?
     };
-    auto markmute = [](std::initializer_list<int> cols) {
-        return [cols](Tmidiplayer &m) {
+    // The columns are copied: an initializer_list's array ends with the expression that made it.
+    auto markmute = [](std::initializer_list<int> list) {
+        return [cols = std::vector<int>(list)](Tmidiplayer &m) {
             m.numinloop = 16;
             pianoroll->marks.resize(40);
             for (int c : cols)
