@@ -730,6 +730,7 @@ void Tmidiplayer::playstored1MouseUp(TObject *Sender, TMouseButton Button, TShif
     if (ntrlon && !keepntrlon) {
         ntrlon = false;
         ntrlplay->setCaption("Off");
+        endnotes(acc2notes);  // the Acc2 stops here: none of its releases will come
     }
     // A new start shifts and stretches nothing until asked: the remembered shifts first, so
     // that the spins going back to 0 move no note.
