@@ -7,6 +7,7 @@
 #include "arps/Arp.h"
 #include "arps/SyncUnit.h"
 #include "arps/ArpWindow.h"
+#include "common/WireModel.h"
 
 #include <map>
 #include <utility>
@@ -16,18 +17,10 @@ inline Bytes on(int chan, int note, int vel = 60) { return {uint8_t(0x90 + chan 
 inline Bytes off(int chan, int note) { return {uint8_t(0x80 + chan - 1), uint8_t(note), 0}; }
 
 // The notes a message stream leaves sounding, as (channel, note) in rising order: note-ons
-// without a later note-off.
-inline std::vector<std::pair<int, int>> leftSounding(const std::vector<Bytes> &msgs)
+// without a later note-off (an all-notes-off ends none: each window ends its own notes).
+inline std::vector<WireModel::Key> leftSounding(const std::vector<Bytes> &msgs)
 {
-    std::map<std::pair<int, int>, bool> on;
-    for (const Bytes &b : msgs)
-        if ((b[0] & 0xE0) == 0x80)
-            on[{(b[0] & 0x0F) + 1, b[1]}] = (b[0] & 0xF0) == 0x90 && b[2] > 0;
-    std::vector<std::pair<int, int>> v;
-    for (const auto &[k, sounding] : on)
-        if (sounding)
-            v.push_back(k);
-    return v;
+    return WireModel(msgs, WireModel::EndsNothing).soundingkeys();
 }
 
 class ArpTest : public KeyboardTest {

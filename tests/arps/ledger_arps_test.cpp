@@ -3,7 +3,7 @@
 // file's own. Faults: a note sounding longer than its Note L. since its strike, and a note
 // struck again while it sounds.
 #include "ArpFixture.h"
-#include "arps/WireNotes.h"
+#include "common/WireModel.h"
 
 
 class ArpLedgerTest : public ArpTest {
@@ -21,15 +21,15 @@ protected:
         }
     }
     // Plays ticks 1..n on Player 1's clock and judges every tick.
-    WireNotes play(int n, int limit)
+    WireModel play(int n, int limit)
     {
-        WireNotes wire;
+        WireModel wire;
         for (int t = 1; t <= n; ++t) {
             mem->clearSent();
             mp->mainsftim = t;
             mp->arpclockstage();
-            wire.read(t, sent());
-            wire.check(t, limit);
+            wire.feed(sent(), t);
+            wire.checklength(t, limit - 1);  // struck `limit` ticks ago: ended
         }
         return wire;
     }
@@ -57,9 +57,9 @@ TEST_F(ArpLedgerTest, TurnsHandedOnEndTheirNotesAtTheirNoteLength)
         if (c.alt)
             arp1altrun = true;  // the Alt. windows step only while one of them runs
         boxes->swbox(c.box)->setChecked(true);
-        const WireNotes wire = play(36, c.nl);
-        EXPECT_GT(wire.strikes, 12) << (c.alt ? "Alt. " : "") << "mode " << c.box;
-        EXPECT_EQ(wire.faults, "") << (c.alt ? "Alt. " : "") << "mode " << c.box << ", Note L. " << c.nl;
+        const WireModel wire = play(36, c.nl);
+        EXPECT_GT(wire.strikes(), 12) << (c.alt ? "Alt. " : "") << "mode " << c.box;
+        EXPECT_EQ(wire.told(), "") << (c.alt ? "Alt. " : "") << "mode " << c.box << ", Note L. " << c.nl;
         boxes->swbox(c.box)->setChecked(false);
     }
 }
@@ -77,8 +77,8 @@ TEST_F(ArpLedgerTest, ArpOneFromTheKeyboardNeverStrikesItsHeldNoteAgain)
         ArpForm->arptempoval = 1;
         pg->arp1playMouseUp(pg->arp1play, mbLeft, {}, 0, 0);
         ASSERT_TRUE(arp1run);
-        const WireNotes wire = play(12, nl);
-        EXPECT_GE(wire.strikes, 12) << "Note L. " << nl;
-        EXPECT_EQ(wire.faults, "") << "Note L. " << nl;
+        const WireModel wire = play(12, nl);
+        EXPECT_GE(wire.strikes(), 12) << "Note L. " << nl;
+        EXPECT_EQ(wire.told(), "") << "Note L. " << nl;
     }
 }

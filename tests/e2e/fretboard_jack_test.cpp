@@ -5,6 +5,7 @@
 #include "common/FretTrigReset.h"
 #include "e2e/jack_support.h"
 #include "e2e/program_output.h"
+#include "common/WireModel.h"
 
 #include "fretboard/Guitgraph.h"
 #include "keyboard/piangraph.h"
@@ -94,19 +95,15 @@ TEST_F(FretboardOnJack, TrigAnswersEveryPlayedMainNoteAndEndsItsNotes)
         LayoutForm->closePort();
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         const std::vector<Bytes> got = listener.stopAndRead();
-        int ons = 0, open = 0;
-        bool ended = true;
-        for (const Bytes &b : got) {
-            if (b.size() != 3 || (b[0] & 0x0F) != 3 || b[1] != 64)
-                continue;
-            if ((b[0] & 0xF0) == 0x90 && b[2] > 0) {
-                ++ons;
-                ended = ended && open == 0;  // never struck again while sounding
-                open = 1;
-            } else {
-                open = 0;
-            }
-        }
+        // Channel 4's note 64: an all-notes-off does not end it.
+        const WireModel wire(got, WireModel::EndsNothing);
+        int ons = 0;
+        for (const WireModel::Strike &s : wire.strikelog)
+            ons += s.chan == 4 && s.note == 64;
+        const int open = wire.sounds(4, 64);
+        bool ended = true;  // never struck again while sounding
+        for (const WireModel::Fault &f : wire.faults)
+            ended = ended && !(f.chan == 4 && f.note == 64);
         // Two a pass over about five passes; four are enough on a loaded machine.
         ok = ons >= 4 && open == 0 && ended;
         if (!ok)

@@ -5,6 +5,7 @@
 #include "common/ProgramFixture.h"
 #include "e2e/jack_support.h"
 #include "e2e/program_output.h"
+#include "common/WireModel.h"
 
 #include "keyboard/piangraph.h"
 #include "midi/layout.h"
@@ -112,21 +113,10 @@ std::vector<int> ons(const std::vector<Bytes> &got)
 // other channel sounds.
 bool allended(const std::vector<Bytes> &got)
 {
-    std::map<int, int> open;
-    for (const Bytes &b : got) {
-        if (b.size() != 3 || (b[0] & 0xF0) < 0x80 || (b[0] & 0xF0) > 0x90)
-            continue;
-        if ((b[0] & 0x0F) != 0)
+    for (const Bytes &b : got)
+        if (b.size() == 3 && (b[0] & 0xE0) == 0x80 && (b[0] & 0x0F) != 0)
             return false;
-        if ((b[0] & 0xF0) == 0x90 && b[2] > 0)
-            ++open[b[1]];
-        else
-            open[b[1]] = 0;
-    }
-    for (const auto &[n, c] : open)
-        if (c > 0)
-            return false;
-    return true;
+    return WireModel(got, WireModel::EndsNothing).sounding().empty();
 }
 
 std::string show(const std::vector<int> &v)

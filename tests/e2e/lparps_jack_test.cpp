@@ -6,6 +6,7 @@
 #include "arps/ArpWindow.h"
 #include "e2e/jack_support.h"
 #include "e2e/program_output.h"
+#include "common/WireModel.h"
 
 #include "arps/Arp.h"
 #include "mainwindow/MainInputs.h"
@@ -78,28 +79,18 @@ protected:
 
 // Every note-on is followed by a note-off of the same note and channel before that key sounds
 // again or the recording ends.
+// (An all-notes-off ends none.)
 bool everyNoteEnded(const std::vector<Listener::Timed> &got, int attempt)
 {
-    for (size_t i = 0; i < got.size(); ++i) {
-        const Bytes &b = got[i].bytes;
-        if (b.size() != 3 || (b[0] & 0xF0) != 0x90 || b[2] == 0)
-            continue;
-        bool ended = false;
-        for (size_t j = i + 1; j < got.size() && !ended; ++j) {
-            const Bytes &c = got[j].bytes;
-            if (c.size() != 3 || (c[0] & 0x0F) != (b[0] & 0x0F) || c[1] != b[1])
-                continue;
-            if ((c[0] & 0xF0) == 0x80 || ((c[0] & 0xF0) == 0x90 && c[2] == 0))
-                ended = true;
-            else if ((c[0] & 0xF0) == 0x90)
-                break;  // sounded again first
-        }
-        if (!ended) {
-            std::fprintf(stderr, "attempt %d: note %d on channel %d never ended\n", attempt, b[1], (b[0] & 0x0F) + 1);
-            return false;
-        }
-    }
-    return true;
+    WireModel wire(WireModel::EndsNothing);
+    for (const Listener::Timed &t : got)
+        wire.feed(t.bytes, 0);
+    std::string faults = wire.told();
+    for (const auto &[key, at] : wire.sounding())
+        faults += "ch" + std::to_string(key.first) + " note " + std::to_string(key.second) + " never ended\n";
+    if (!faults.empty())
+        std::fprintf(stderr, "attempt %d:\n%s", attempt, faults.c_str());
+    return faults.empty();
 }
 }  // namespace
 

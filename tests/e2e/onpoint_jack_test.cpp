@@ -4,6 +4,7 @@
 #include "common/ProgramFixture.h"
 #include "e2e/jack_support.h"
 #include "e2e/program_output.h"
+#include "common/WireModel.h"
 
 #include "keyboard/piangraph.h"
 #include "midi/layout.h"
@@ -31,20 +32,12 @@ protected:
     midifpointer list = nullptr;
 };
 
-// Every note-on of the channel is followed by its note-off (or a note-on of velocity 0).
+// Every note-on of the channel is followed by its note-off (or a note-on of velocity 0); an
+// all-notes-off ends none.
 bool allended(const std::vector<Bytes> &got, int ch)
 {
-    std::map<int, int> open;
-    for (const Bytes &b : got) {
-        if (b.size() != 3 || (b[0] & 0x0F) != ch - 1)
-            continue;
-        if ((b[0] & 0xF0) == 0x90 && b[2] > 0)
-            ++open[b[1]];
-        else if (((b[0] & 0xF0) == 0x80 || (b[0] & 0xF0) == 0x90) && open[b[1]] > 0)
-            open[b[1]] = 0;
-    }
-    for (const auto &[n, c] : open)
-        if (c > 0)
+    for (const auto &[chan, note] : WireModel(got, WireModel::EndsNothing).soundingkeys())
+        if (chan == ch)
             return false;
     return true;
 }

@@ -5,7 +5,7 @@
 // a new keyboard and listener under the same names; the musician chooses the keyboard and the
 // listener again: the keyboard's notes arrive, the program's notes reach the listener, and the
 // program ends with exit status 0 when its main window closes.
-#include "e2e/jack_support.h"
+#include "e2e/program_output.h"
 #include "mainwindow/MainInputs.h"
 #include "mainwindow/SmallForms.h"
 #include "mainwindow/Startup.h"
@@ -37,34 +37,17 @@ long long restartNowMs()
 }
 
 // The program's JACK backend with the note-ons that reach its input counted.
-class CountingInput : public MidiBackend {
+class CountingInput : public PassingBackend {
 public:
-    explicit CountingInput(std::unique_ptr<MidiBackend> inner) : in(std::move(inner)) {}
+    using PassingBackend::PassingBackend;
     std::atomic<int> noteOns{0};
 
-    std::string apiName() const override { return in->apiName(); }
-    int outputCount() override { return in->outputCount(); }
-    int outputCaps(int d, MidiCaps &c) override { return in->outputCaps(d, c); }
-    int openOutput(int d, MidiHandle &h) override { return in->openOutput(d, h); }
-    int sendShort(MidiHandle h, uint32_t m) override { return in->sendShort(h, m); }
-    int resetOutput(MidiHandle h) override { return in->resetOutput(h); }
-    int closeOutput(MidiHandle h) override { return in->closeOutput(h); }
-    int inputCount() override { return in->inputCount(); }
-    int inputCaps(int d, MidiCaps &c) override { return in->inputCaps(d, c); }
     int openInput(int d, MidiInCallback cb, void *u, MidiHandle &h) override
     {
         callback = cb;
         user = u;
         return in->openInput(d, &CountingInput::counted, this, h);
     }
-    int startInput(MidiHandle h) override { return in->startInput(h); }
-    int stopInput(MidiHandle h) override { return in->stopInput(h); }
-    int resetInput(MidiHandle h) override { return in->resetInput(h); }
-    int closeInput(MidiHandle h) override { return in->closeInput(h); }
-    int prepareSysexBuffer(MidiHandle h, MidiHdr *b) override { return in->prepareSysexBuffer(h, b); }
-    int unprepareSysexBuffer(MidiHandle h, MidiHdr *b) override { return in->unprepareSysexBuffer(h, b); }
-    int addSysexBuffer(MidiHandle h, MidiHdr *b) override { return in->addSysexBuffer(h, b); }
-    std::string errorText(int e) const override { return in->errorText(e); }
 
 private:
     static void counted(MidiHandle h, MidiInKind kind, void *self, uintptr_t p1, uint32_t p2)
@@ -74,7 +57,6 @@ private:
             ++me->noteOns;
         me->callback(h, kind, me->user, p1, p2);
     }
-    std::unique_ptr<MidiBackend> in;
     MidiInCallback callback = nullptr;
     void *user = nullptr;
 };

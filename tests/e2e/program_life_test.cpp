@@ -14,6 +14,7 @@
 #include "mainwindow/Startup.h"
 #include "midi/layout.h"
 #include "player/PlayerUnit.h"
+#include "common/WireModel.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -172,30 +173,6 @@ ChildRun runChild(const std::string &script, const std::string &tag)
     return run;
 }
 
-// Notes still sounding after the messages, and note-offs that silenced nothing.
-struct Sounding {
-    std::set<std::pair<int, int>> left;
-    int needless = 0, noteOns = 0;
-};
-
-Sounding replay(const std::vector<Bytes> &heard)
-{
-    Sounding s;
-    for (const Bytes &m : heard) {
-        if (m.size() != 3)
-            continue;
-        const int kind = m[0] & 0xF0, chan = m[0] & 0x0F;
-        if (kind == 0x90 && m[2] > 0) {
-            s.left.insert({chan, m[1]});
-            ++s.noteOns;
-        } else if (kind == 0x80 || kind == 0x90) {
-            if (!s.left.erase({chan, m[1]}))
-                ++s.needless;
-        }
-    }
-    return s;
-}
-
 }  // namespace
 
 TEST(ProgramLife, ClosingTheMainWindowEndsTheProgram)
@@ -227,9 +204,10 @@ TEST(ProgramLife, NothingIsLeftSoundingAfterChordsAndResets)
         GTEST_SKIP() << "QUORVANTIX_E2E is not set (scripts/test starts a JACK server)";
     const ChildRun run = runChild("chords", "chords");
     ASSERT_GE(run.endedAt, 0) << "the program did not end";
-    const Sounding s = replay(run.heard);
-    EXPECT_GE(s.noteOns, 6) << "the chords were heard";
-    EXPECT_TRUE(s.left.empty()) << s.left.size() << " notes left sounding";
+    // Every note ends with its own release: an all-notes-off ends none.
+    const WireModel s(run.heard, WireModel::EndsNothing);
+    EXPECT_GE(s.strikes(), 6) << "the chords were heard";
+    EXPECT_TRUE(s.sounding().empty()) << s.sounding().size() << " notes left sounding";
     // The port sends no note-off for a note it is not sounding, so the sweeps of "Midi Off"
     // and of the all-notes-off cost only what silences something.
     EXPECT_EQ(s.needless, 0);

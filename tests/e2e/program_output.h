@@ -75,21 +75,46 @@ private:
     std::array<std::array<bool, 128>, 16> sounds{};
 };
 
+// A backend that hands every call on to the JACK backend it wraps; a test's wrapper overrides
+// only the calls it watches.
+class PassingBackend : public MidiBackend {
+public:
+    explicit PassingBackend(std::unique_ptr<MidiBackend> inner) : in(std::move(inner)) {}
+
+    std::string apiName() const override { return in->apiName(); }
+    int outputCount() override { return in->outputCount(); }
+    int outputCaps(int d, MidiCaps &c) override { return in->outputCaps(d, c); }
+    int openOutput(int d, MidiHandle &h) override { return in->openOutput(d, h); }
+    int sendShort(MidiHandle h, uint32_t m) override { return in->sendShort(h, m); }
+    int resetOutput(MidiHandle h) override { return in->resetOutput(h); }
+    int closeOutput(MidiHandle h) override { return in->closeOutput(h); }
+    int inputCount() override { return in->inputCount(); }
+    int inputCaps(int d, MidiCaps &c) override { return in->inputCaps(d, c); }
+    int openInput(int d, MidiInCallback cb, void *u, MidiHandle &h) override { return in->openInput(d, cb, u, h); }
+    int startInput(MidiHandle h) override { return in->startInput(h); }
+    int stopInput(MidiHandle h) override { return in->stopInput(h); }
+    int resetInput(MidiHandle h) override { return in->resetInput(h); }
+    int closeInput(MidiHandle h) override { return in->closeInput(h); }
+    int prepareSysexBuffer(MidiHandle h, MidiHdr *b) override { return in->prepareSysexBuffer(h, b); }
+    int unprepareSysexBuffer(MidiHandle h, MidiHdr *b) override { return in->unprepareSysexBuffer(h, b); }
+    int addSysexBuffer(MidiHandle h, MidiHdr *b) override { return in->addSysexBuffer(h, b); }
+    std::string errorText(int e) const override { return in->errorText(e); }
+
+protected:
+    std::unique_ptr<MidiBackend> in;
+};
+
 // The program's own record of what it sent and when: the JACK backend with every short message
 // noted on the steady clock as the program hands it over, as the wire carries it.
-class SendLog : public MidiBackend {
+class SendLog : public PassingBackend {
 public:
-    explicit SendLog(std::unique_ptr<MidiBackend> inner) : in(std::move(inner)) {}
+    using PassingBackend::PassingBackend;
     struct Sent {
         Clock::time_point at;
         uint32_t message;
     };
     std::vector<Sent> sent;  // GUI thread only
 
-    std::string apiName() const override { return in->apiName(); }
-    int outputCount() override { return in->outputCount(); }
-    int outputCaps(int d, MidiCaps &c) override { return in->outputCaps(d, c); }
-    int openOutput(int d, MidiHandle &h) override { return in->openOutput(d, h); }
     int sendShort(MidiHandle h, uint32_t m) override
     {
         const int err = in->sendShort(h, m);
@@ -106,18 +131,6 @@ public:
                 note(m);
         return err;
     }
-    int closeOutput(MidiHandle h) override { return in->closeOutput(h); }
-    int inputCount() override { return in->inputCount(); }
-    int inputCaps(int d, MidiCaps &c) override { return in->inputCaps(d, c); }
-    int openInput(int d, MidiInCallback cb, void *u, MidiHandle &h) override { return in->openInput(d, cb, u, h); }
-    int startInput(MidiHandle h) override { return in->startInput(h); }
-    int stopInput(MidiHandle h) override { return in->stopInput(h); }
-    int resetInput(MidiHandle h) override { return in->resetInput(h); }
-    int closeInput(MidiHandle h) override { return in->closeInput(h); }
-    int prepareSysexBuffer(MidiHandle h, MidiHdr *b) override { return in->prepareSysexBuffer(h, b); }
-    int unprepareSysexBuffer(MidiHandle h, MidiHdr *b) override { return in->unprepareSysexBuffer(h, b); }
-    int addSysexBuffer(MidiHandle h, MidiHdr *b) override { return in->addSysexBuffer(h, b); }
-    std::string errorText(int e) const override { return in->errorText(e); }
 
 private:
     // The bytes of a short message the wire can carry, or none (a bad status or data byte).
@@ -147,7 +160,6 @@ private:
         if (!b.empty() && wire.carries(b.data(), int(b.size())))
             sent.push_back({Clock::now(), m});
     }
-    std::unique_ptr<MidiBackend> in;
     WireRecord wire;
 };
 

@@ -3,49 +3,18 @@
 // window, as a mouse delivers them; judged from the bytes handed to the port.
 #include "FbFixture.h"
 
+#include "common/WireModel.h"
+
 #include <QApplication>
 #include <QMouseEvent>
 
 #include <functional>
-#include <map>
-#include <string>
-#include <utility>
 
 namespace {
 
-// The wire as the test reads it: per channel and note whether it sounds, and every note-on
-// that found its note already sounding (a strike without a release between).
-struct Wire {
-    std::map<std::pair<int, int>, bool> on;
-    std::vector<std::string> restruck;
-    explicit Wire(const std::vector<Bytes> &sent)
-    {
-        for (const Bytes &b : sent) {
-            if (b.size() < 3 || (b[0] & 0xE0) != 0x80)
-                continue;
-            const std::pair<int, int> k{(b[0] & 15) + 1, b[1]};
-            const bool strike = (b[0] & 0xF0) == 0x90 && b[2] > 0;
-            if (strike && on[k])
-                restruck.push_back(std::to_string(k.first) + "/" + std::to_string(k.second));
-            on[k] = strike;
-        }
-    }
-    std::vector<std::string> sounding() const
-    {
-        std::vector<std::string> v;
-        for (const auto &[k, s] : on)
-            if (s)
-                v.push_back(std::to_string(k.first) + "/" + std::to_string(k.second));
-        return v;
-    }
-    int struck() const
-    {
-        int n = 0;
-        for (const auto &[k, s] : on)
-            n += s ? 1 : 0;
-        return n;
-    }
-};
+// The wire as the test reads it: an all-notes-off ends nothing, so every note the pointers
+// struck must have its own release.
+WireModel heard(const std::vector<Bytes> &sent) { return WireModel(sent, WireModel::EndsNothing); }
 
 }  // namespace
 
@@ -128,12 +97,11 @@ TEST_F(FretPointerTest, WhatThePointersSoundEndsWhenWhatTheyPlayChanges)
         gg->playonmouse->setChecked(true);
         mem->clearSent();
         c.point();
-        const Wire playing(sent());
-        EXPECT_GT(playing.struck(), 0) << "the pointers sound the cells they pass";
-        EXPECT_EQ(playing.restruck, std::vector<std::string>{})
-            << "a note the pointers sound is released before it is struck again";
+        const WireModel playing = heard(sent());
+        EXPECT_GT(playing.sounding().size(), 0u) << "the pointers sound the cells they pass";
+        EXPECT_EQ(playing.told(), "") << "a note the pointers sound is released before it is struck again";
         c.stop();
-        EXPECT_EQ(Wire(sent()).sounding(), std::vector<std::string>{}) << "nothing is left on";
+        EXPECT_EQ(heard(sent()).soundingkeys(), std::vector<WireModel::Key>{}) << "nothing is left on";
     }
 }
 
@@ -143,12 +111,12 @@ TEST_F(FretPointerTest, ACellThePointerDoesNotSoundEndsItsNote)
 {
     PianoGraph->Distarp1->setChecked(true);  // string pointer 1 alone on channel 11
     enter(480, 25);
-    ASSERT_TRUE((Wire(sent()).on[{11, 86}]));
+    ASSERT_TRUE(heard(sent()).sounds(11, 86));
     // str2 (string pointer 1's box) off, without its click's all-notes-off.
     const auto click = gg->strs[2]->OnClick;
     gg->strs[2]->OnClick = nullptr;
     gg->strs[2]->setChecked(false);
     gg->strs[2]->OnClick = click;
     moveto(250, 25);
-    EXPECT_FALSE((Wire(sent()).on[{11, 86}]));
+    EXPECT_FALSE(heard(sent()).sounds(11, 86));
 }

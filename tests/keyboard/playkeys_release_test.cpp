@@ -3,11 +3,10 @@
 // Judged from the bytes handed to the port.
 #include "KbFixture.h"
 
-#include "editors/sounding.h"
+#include "common/WireModel.h"
 #include "keyboard/OnPointControls.h"
 #include "mainwindow/MainInputs.h"
 
-#include <algorithm>
 #include <functional>
 
 class PlayKeysTest : public KeyboardTest {
@@ -81,18 +80,10 @@ TEST_F(PlayKeysTest, EveryNoteTheKeysStruckEndsWithTheirReleases)
         Form1->P1->setChecked(true);
         mem->clearSent();
         c.play();
-        const std::vector<Bytes> log = sent();
-        EXPECT_TRUE(std::any_of(log.begin(), log.end(),
-                                [](const Bytes &b) { return (b[0] & 0xF0) == 0x90 && b[2] > 0; }))
-            << "the keys play";
-        EXPECT_EQ(soundingafter(log), Sounding{});
-        // Nothing was struck twice without a release between.
-        Sounding on;
-        for (const Bytes &b : log) {
-            if ((b[0] & 0xF0) == 0x90 && b[2] > 0) {
-                EXPECT_FALSE(on.count({(b[0] & 15) + 1, b[1]})) << int(b[1]);
-            }
-            on = soundingafter({b}, on);
-        }
+        // An all-notes-off ends nothing here: every note the keys struck has its own release.
+        const WireModel wire(sent(), WireModel::EndsNothing);
+        EXPECT_GT(wire.strikes(), 0) << "the keys play";
+        EXPECT_EQ(wire.soundingkeys(), std::vector<WireModel::Key>{});
+        EXPECT_EQ(wire.told(), "") << "nothing is struck twice without a release between";
     }
 }

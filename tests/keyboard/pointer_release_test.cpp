@@ -3,7 +3,7 @@
 // shown window, as a mouse delivers them; the port's log tells what is left sounding.
 #include "KbFixture.h"
 
-#include "editors/sounding.h"
+#include "common/WireModel.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -79,11 +79,14 @@ protected:
         send(QEvent::MouseMove, cx + 1, cy, Qt::NoButton, Qt::MiddleButton);
         send(QEvent::MouseButtonRelease, cx, cy, Qt::MiddleButton, Qt::NoButton);
     }
+    // What the port's log leaves sounding: an all-notes-off ends nothing, so every note the
+    // pointers struck must have its own release.
+    WireModel heard() { return WireModel(sent(), WireModel::EndsNothing); }
     // The keyboard channel's notes the port's log leaves sounding.
     std::vector<int> sounding()
     {
         std::vector<int> v;
-        for (auto [ch, n] : soundingafter(sent()))
+        for (auto [ch, n] : heard().soundingkeys())
             if (ch == pg->pianochan)
                 v.push_back(n);
         return v;
@@ -244,8 +247,8 @@ TEST_F(PointerReleaseTest, PointedNotesEndWithOnPointAndWithTheWindow)
         mem->clearSent();
         glide(c.x - 20, c.y + 10);
         glide(c.x + 5, c.y + 10);
-        ASSERT_FALSE(soundingafter(sent()).empty()) << "the pointers sound";
+        ASSERT_FALSE(heard().sounding().empty()) << "the pointers sound";
         k.stop();
-        EXPECT_EQ(soundingafter(sent()), Sounding{});
+        EXPECT_EQ(heard().soundingkeys(), std::vector<WireModel::Key>{});
     }
 }

@@ -6,6 +6,7 @@
 #include "player/RepeatCountUnit.h"
 #include "editors/pianorollUnit.h"
 #include "PartBesideMain.h"
+#include "common/WireModel.h"
 
 #include <array>
 #include <map>
@@ -744,77 +745,8 @@ TEST_F(Acc, Acc2StoreAndStoreWhileAcc2IsTheMainList)
 
 namespace {
 
-// The test's own model of the wire: per channel and note, sounding or not and the tick of its
-// last strike.
-struct Wire {
-    std::map<std::pair<int, int>, int> on;  // (chan, note) -> tick struck
-    std::vector<std::string> faults;
-    std::vector<std::tuple<int, int, int>> strikes;          // tick, chan, note
-    std::vector<std::tuple<int, int, int, int>> releases;    // tick, chan, note, tick struck
-
-    void feed(int tick, const Bytes &b)
-    {
-        if (b.size() != 3 || (b[0] & 0xE0) != 0x80)
-            return;
-        const std::pair<int, int> key{(b[0] & 15) + 1, b[1]};
-        if ((b[0] & 0xF0) == 0x90 && b[2] > 0) {
-            if (on.count(key))
-                faults.push_back("tick " + std::to_string(tick) + ": note " + std::to_string(key.second) +
-                                 " struck while it sounds");
-            on[key] = tick;
-            strikes.emplace_back(tick, key.first, key.second);
-        } else if (auto it = on.find(key); it != on.end()) {
-            releases.emplace_back(tick, key.first, key.second, it->second);
-            on.erase(it);
-        }
-    }
-    void feed(int tick, const std::vector<Bytes> &v)
-    {
-        for (const Bytes &b : v)
-            feed(tick, b);
-    }
-    // Faults of notes still sounding at `now` that were struck more than `limit` ticks before.
-    void overdue(int now, int limit)
-    {
-        for (const auto &[key, t] : on)
-            if (now - t > limit)
-                faults.push_back("note " + std::to_string(key.second) + " on since tick " + std::to_string(t));
-    }
-    std::set<int> struckbetween(int from, int to) const
-    {
-        std::set<int> s;
-        for (const auto &[t, c, n] : strikes)
-            if (t >= from && t <= to)
-                s.insert(n);
-        return s;
-    }
-};
-
-class AccNotes : public PlayerTest {
+class AccNotes : public AccBesideMain {
 protected:
-    void TearDown() override
-    {
-        for (TSliceForm *f : {static_cast<TSliceForm *>(Form4), static_cast<TSliceForm *>(Form5)}) {
-            f->st.stayslice = false;
-            f->StayAtLp->setChecked(false);
-            f->slicenl->setValue(0);
-        }
-        pianoroll->Mute1->setChecked(false);
-        pianoroll->Mute2->setChecked(false);
-        pianoroll->marks2.clear();
-        mp->tadd2 = 1;
-        mp->loopnums[17] = 0;
-        acc2loop = 0;
-        mp->msustain = mp->ntrlon = mp->storesavedntrl = false;
-        mp->playsust->setCaption("Off");
-        mp->ntrlplay->setCaption("Off");
-        mp->stopstoreplayClick(nullptr);
-        PlayerTest::TearDown();
-    }
-    static TSliceForm &slicer(bool acc2)
-    {
-        return acc2 ? static_cast<TSliceForm &>(*Form5) : static_cast<TSliceForm &>(*Form4);
-    }
     // Notes of the part's list on channel 2: {time on, time off, note}.
     void notes(bool acc2, std::initializer_list<std::array<int, 3>> v)
     {
@@ -824,29 +756,31 @@ protected:
             add(l, n[1], n[2], false, 2);
         }
     }
-    void startpart(bool acc2, int len)
+    // The part's bytes of a tick, heard by the wire at the tick's number. The bytes a handler
+    // sent since the last tick count with the next tick's.
+    void hear(WireModel &w, int &t)
     {
-        playbesidemain(mp, acc2, len, chanset32{1} << 2);
+        w.feed(sent(), ++t);
         mem->clearSent();
     }
-    int position(bool acc2) const { return acc2 ? mp->mtimercntntrl : mp->mtimercnt2; }
-    // Ticks until the part's position reads `at` (at most 200), fed to the wire.
-    bool playto(bool acc2, int at, Wire &w, int &t)
+    bool playto(bool acc2, int at, WireModel &w, int &t)
     {
-        // The bytes a handler sent since the last tick count with the next tick's.
-        for (int i = 0; i < 200 && position(acc2) != at; ++i) {
-            tick();
-            w.feed(++t, sent());
-            mem->clearSent();
-        }
-        return position(acc2) == at;
+        return AccBesideMain::playto(acc2, at, [&] { hear(w, t); });
     }
-    void play(int n, Wire &w, int &t)
+    // The notes struck from tick `from` to tick `to`.
+    static std::set<int> struckbetween(const WireModel &w, int from, int to)
+    {
+        std::set<int> s;
+        for (const auto &[tick, chan, note] : w.strikelog)
+            if (tick >= from && tick <= to)
+                s.insert(note);
+        return s;
+    }
+    void play(int n, WireModel &w, int &t)
     {
         for (int i = 0; i < n; ++i) {
             tick();
-            w.feed(++t, sent());
-            mem->clearSent();
+            hear(w, t);
         }
     }
 };
@@ -871,18 +805,18 @@ TEST_F(AccNotes, NoteLengthPilesTheNotesUpAndReleasesThemTogether)
             f.StayAtLp->Click();
             ASSERT_TRUE(f.stayat());
             f.slicenl->setValue(nl);
-            Wire w;
+            WireModel w{WireModel::EndsNothing};
             int t = 0;
             play(4 * 24, w, t);
-            w.overdue(t, nl);
-            EXPECT_EQ(w.faults, std::vector<std::string>{});
-            ASSERT_GE(w.strikes.size(), 18u) << "the part plays pass after pass";
+            w.checklength(t, nl);
+            EXPECT_EQ(w.told(), "");
+            ASSERT_GE(w.strikelog.size(), 18u) << "the part plays pass after pass";
             // Released together: every release falls on ticks a whole length apart, and none
             // later than the length after its strike.
             std::set<int> phases;
             size_t most = 0;
             std::map<int, int> sounding;  // tick -> notes sounding at its end
-            for (const auto &[rt, c, n, st] : w.releases) {
+            for (const auto &[rt, c, n, st] : w.releaselog) {
                 if (rt > 26)  // from the first wrap of the window on
                     phases.insert(rt % nl);
                 EXPECT_GE(rt - st, 1) << "note " << n << " released on its strike's tick " << rt;
@@ -894,7 +828,7 @@ TEST_F(AccNotes, NoteLengthPilesTheNotesUpAndReleasesThemTogether)
             EXPECT_GE(most, size_t(std::min(nl, 3))) << "the notes pile up";
             // A chord's notes are struck together and released together.
             std::map<int, std::set<int>> chordoff;  // tick struck -> ticks released
-            for (const auto &[rt, c, n, st] : w.releases)
+            for (const auto &[rt, c, n, st] : w.releaselog)
                 if (n == 72 || n == 76 || n == 79)
                     chordoff[st].insert(rt);
             ASSERT_FALSE(chordoff.empty());
@@ -917,15 +851,15 @@ TEST_F(AccNotes, NoteLengthSetWhileANoteHeldPastTheWindowSounds)
             f.samSpin->setValue(2);
             f.StayAtLp->Click();
             ASSERT_TRUE(f.stayat());
-            Wire w;
+            WireModel w{WireModel::EndsNothing};
             int t = 0;
             ASSERT_TRUE(playto(acc2, 4, w, t));
-            ASSERT_TRUE(w.on.count({2, 60})) << "60 sounds when the length is set";
+            ASSERT_TRUE(w.sounds(2, 60)) << "60 sounds when the length is set";
             f.slicenl->setValue(nl);
             play(40, w, t);
-            w.overdue(t, 9);
-            EXPECT_EQ(w.faults, std::vector<std::string>{});
-            EXPECT_GE(w.strikes.size(), 6u);
+            w.checklength(t, 9);
+            EXPECT_EQ(w.told(), "");
+            EXPECT_GE(w.strikelog.size(), 6u);
         }
 }
 
@@ -960,19 +894,19 @@ TEST_F(AccNotes, StayAtOffPlaysTheRestOfThePassAndLeavesNothingOn)
             ASSERT_TRUE(f.stayat());
             if (c.slicing)
                 f.StayAtLpMouseUp(f.StayAtLp, mbRight, {}, 0, 0);
-            Wire w;
+            WireModel w{WireModel::EndsNothing};
             int t = 0;
             // Twice through the window, then into it up to step 4 (62 sounding).
             play(20, w, t);
             ASSERT_TRUE(playto(acc2, 4, w, t));
-            ASSERT_TRUE(w.on.count({2, 62}));
+            ASSERT_TRUE(w.sounds(2, 62));
             c.off(f);
             const int from = t + 1;
             play(c.rest, w, t);
-            EXPECT_EQ(w.struckbetween(from, t), c.struck) << "the rest of the pass plays";
+            EXPECT_EQ(struckbetween(w, from, t), c.struck) << "the rest of the pass plays";
             play(2 * 17, w, t);
-            w.overdue(t, 17);
-            EXPECT_EQ(w.faults, std::vector<std::string>{});
+            w.checklength(t, 17);
+            EXPECT_EQ(w.told(), "");
         }
 }
 
@@ -1003,16 +937,16 @@ TEST_F(AccNotes, ACounterRestartPlaysStepZero)
         reset();
         notes(false, {{0, 3, 60}, {0, 3, 64}, {8, 10, 67}});
         startpart(false, 16);
-        Wire w;
+        WireModel w{WireModel::EndsNothing};
         int t = 0;
         ASSERT_TRUE(playto(false, 9, w, t));
         c.restart(*mp);
         const int from = t + 1;
         play(4, w, t);
-        EXPECT_EQ(w.struckbetween(from, t), (std::set<int>{60, 64})) << "the chord at step 0";
+        EXPECT_EQ(struckbetween(w, from, t), (std::set<int>{60, 64})) << "the chord at step 0";
         play(40, w, t);
-        w.overdue(t, 17);
-        EXPECT_EQ(w.faults, std::vector<std::string>{});
+        w.checklength(t, 17);
+        EXPECT_EQ(w.told(), "");
     }
 }
 
@@ -1032,13 +966,13 @@ TEST_F(AccNotes, BackwardsStrikesPassTheGridMute)
         pianoroll->Mute2->setChecked(true);
         startpart(false, 16);
         mp->tadd2 = static_cast<int16_t>(dir);
-        Wire w;
+        WireModel w{WireModel::EndsNothing};
         int t = 0;
         play(40, w, t);
-        EXPECT_EQ(w.strikes.size(), 0u);
+        EXPECT_EQ(w.strikelog.size(), 0u);
         pianoroll->Mute2->setChecked(false);
         play(20, w, t);
-        EXPECT_GE(w.strikes.size(), 2u) << "the part plays once the mute is off";
+        EXPECT_GE(w.strikelog.size(), 2u) << "the part plays once the mute is off";
     }
 }
 
@@ -1079,16 +1013,16 @@ TEST_F(AccNotes, OneLeftClickOnAddAppendsOnce)
             p->midichan = 4;
         playbesidemain(mp, false, 11, chanset32{1} << 3);
         mem->clearSent();
-        Wire w;
+        WireModel w{WireModel::EndsNothing};
         int t = 0;
         play(3 * 12, w, t);
         int sixty = 0;
-        for (const auto &[tt, ch, n] : w.strikes)
+        for (const auto &[tt, ch, n] : w.strikelog)
             sixty += ch == 3 && n == 60;
         EXPECT_EQ(sixty, 3 * c.copies) << "note 60 struck once a pass for each copy";
-        w.overdue(t, 12);
+        w.checklength(t, 12);
         if (c.copies == 1)
-            EXPECT_EQ(w.faults, std::vector<std::string>{});
+            EXPECT_EQ(w.told(), "");
     }
 }
 
@@ -1101,10 +1035,10 @@ TEST_F(AccNotes, AddThenAssemblyRightDragLeavesNothingOn)
     add(mp->mf12st, 3, 50, true, 3);
     add(mp->mf12st, 5, 50, false, 3);
     startpart(false, 16);
-    Wire w;
+    WireModel w{WireModel::EndsNothing};
     int t = 0;
     ASSERT_TRUE(playto(false, 4, w, t));
-    ASSERT_EQ(w.on.size(), 3u) << "the chord sounds";
+    ASSERT_EQ(w.sounding().size(), 3u) << "the chord sounds";
     mp->chanset = chanset32{1} << 3;
     mp->AddChnn->Click();
     mp->AddChnn->doMouseUp(mbLeft, {}, 2, 2);
@@ -1112,8 +1046,8 @@ TEST_F(AccNotes, AddThenAssemblyRightDragLeavesNothingOn)
     SessionForm->SGMouseDown(1, mbRight, {}, rc.Left + 3, rc.Top + 3);
     SessionForm->SGMouseUp(1, mbRight, {}, rc.Left + 3, rc.Top + 3);
     play(3 * 17, w, t);
-    w.overdue(t, 17);
-    EXPECT_EQ(w.faults, std::vector<std::string>{});
+    w.checklength(t, 17);
+    EXPECT_EQ(w.told(), "");
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Every note the Main loop strikes ends, whatever a musician changes while it plays: judged from
-// the bytes handed to the port, by a model of the wire kept here.
+// the bytes handed to the port, by the tests' model of the wire.
 #include "PlayerFixture.h"
+
+#include "common/WireModel.h"
 
 #include "editors/pianorollUnit.h"
 #include "player/PlayerReplace.h"
@@ -8,77 +10,16 @@
 
 #include <functional>
 #include <map>
-#include <sstream>
 #include <string>
 
 namespace {
 
-// The wire as a listener hears it: per channel and note, sounding or not and the tick of its
-// last strike; a strike of a note that sounds (no release between) is a fault.
-class Wire {
-public:
-    struct Note {
-        bool on = false;
-        int struck = 0;
-    };
-    int now = 0;
-    std::map<std::pair<int, int>, Note> notes;  // (channel, note)
-    std::vector<std::string> restrikes;
-
-    void take(const std::vector<Bytes> &msgs)
-    {
-        for (const Bytes &b : msgs) {
-            if (b.size() < 3)
-                continue;
-            const int kind = b[0] & 0xF0, chan = (b[0] & 0x0F) + 1;
-            if (kind == 0x90 && b[2] > 0) {
-                Note &n = notes[{chan, b[1]}];
-                if (n.on) {
-                    std::ostringstream o;
-                    o << "ch" << chan << " n" << int(b[1]) << " struck again at tick " << now;
-                    restrikes.push_back(o.str());
-                }
-                n.on = true;
-                n.struck = now;
-            } else if (kind == 0x80 || kind == 0x90) {
-                notes[{chan, b[1]}].on = false;
-            } else if (kind == 0xB0 && (b[1] == 123 || b[1] == 120)) {
-                for (auto &[k, n] : notes)
-                    if (k.first == chan)
-                        n.on = false;
-            }
-        }
-    }
-    // The notes sounding longer than `ticks` since their last strike.
-    std::vector<std::pair<int, int>> stale(int ticks) const
-    {
-        std::vector<std::pair<int, int>> v;
-        for (const auto &[k, n] : notes)
-            if (n.on && now - n.struck > ticks)
-                v.push_back(k);
-        return v;
-    }
-    std::vector<std::pair<int, int>> sounding() const
-    {
-        std::vector<std::pair<int, int>> v;
-        for (const auto &[k, n] : notes)
-            if (n.on)
-                v.push_back(k);
-        return v;
-    }
-    bool sounds(int chan, int note) const
-    {
-        const auto it = notes.find({chan, note});
-        return it != notes.end() && it->second.on;
-    }
-};
-
-using Keys = std::vector<std::pair<int, int>>;
+using Keys = std::vector<WireModel::Key>;
 
 class MainNotes : public PlayerTest {
 protected:
-    Wire wire;
-    int strikes = 0;  // note-ons heard by play()
+    WireModel wire;
+    long now = 0;  // ticks played
 
     // n ticks, each heard by the wire.
     void play(int n)
@@ -86,10 +27,7 @@ protected:
         for (int i = 0; i < n; ++i) {
             mem->clearSent();
             tick();
-            ++wire.now;
-            for (const Bytes &b : sent())
-                strikes += (b[0] & 0xF0) == 0x90 && b.size() == 3 && b[2] > 0;
-            wire.take(sent());
+            wire.feed(sent(), ++now);
         }
     }
     // A musician's action, heard by the wire.
@@ -97,8 +35,9 @@ protected:
     {
         mem->clearSent();
         f();
-        wire.take(sent());
+        wire.feed(sent(), now);
     }
+    Keys stale(long limit) const { return wire.stale(now, limit); }
     // A list of {time, note, on, chan} nodes playing as the Main loop of length `loop`.
     void mainof(std::initializer_list<std::array<int, 4>> nodes, int loop)
     {
@@ -158,17 +97,17 @@ TEST_F(MainNotes, ChannelChoicesNeverHoldBackAnEnd)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         reset();
-        wire = Wire{};
+        wire = WireModel{};
         voiceinfo->Show();
         mainof(kFour, 7);
         voiceinfo->voiceinfookClick(nullptr);
         play(pass(7) + 3);  // the chord sounds
         act([&] { c.change(*mp); });
-        strikes = 0;
+        wire.countfromhere();
         play(3 * pass(7));
-        EXPECT_EQ(wire.stale(pass(7)), Keys{});
-        EXPECT_EQ(wire.restrikes, std::vector<std::string>{});
-        EXPECT_GT(strikes, 0) << "the Main still plays";
+        EXPECT_EQ(stale(pass(7)), Keys{});
+        EXPECT_EQ(wire.told(), "");
+        EXPECT_GT(wire.strikes(), 0) << "the Main still plays";
         voiceinfo->Hide();
     }
 }
@@ -188,7 +127,7 @@ TEST_F(MainNotes, StayAtSectionChangeEndsEveryPitch)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         reset();
-        wire = Wire{};
+        wire = WireModel{};
         // Four sections of 8; the first holds the chord, the others are silent.
         mainof({{1, 15, 1, 1}, {1, 60, 1, 1}, {1, 110, 1, 2}, {7, 15, 0, 1}, {7, 60, 0, 1}, {7, 110, 0, 2}}, 31);
         mp->StayAtLp->setChecked(true);
@@ -197,8 +136,8 @@ TEST_F(MainNotes, StayAtSectionChangeEndsEveryPitch)
         ASSERT_TRUE(wire.sounds(1, 15) && wire.sounds(1, 60) && wire.sounds(2, 110));
         act([&] { c.change(*mp); });
         play(4 * pass(8));
-        EXPECT_EQ(wire.stale(pass(8)), Keys{});
-        EXPECT_EQ(wire.restrikes, std::vector<std::string>{});
+        EXPECT_EQ(stale(pass(8)), Keys{});
+        EXPECT_EQ(wire.told(), "");
     }
 }
 
@@ -236,21 +175,21 @@ TEST_F(MainNotes, BackwardsKeepsTheForwardGates)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         reset();
-        wire = Wire{};
+        wire = WireModel{};
         mainof({{2, 60, 1, 1}, {5, 60, 0, 1}}, 7);
         c.gate(*mp);
         act([&] { rcunit(*mp).UpDnplaycnt->OnClick(nullptr, btPrev); });
-        strikes = 0;
+        wire.countfromhere();
         // Each strike ends three steps later, when the walk down passes its note-on.
-        int longest = 0;
+        long longest = 0;
         for (int t = 0; t < 3 * pass(7); ++t) {
             play(1);
             if (wire.sounds(1, 60))
-                longest = std::max(longest, wire.now - wire.notes[{1, 60}].struck);
+                longest = std::max(longest, now - wire.sounding().at({1, 60}));
         }
         EXPECT_LE(longest, 2 * 3 + 1);
-        EXPECT_EQ(strikes > 0, c.struck);
-        EXPECT_EQ(wire.restrikes, std::vector<std::string>{});
+        EXPECT_EQ(wire.strikes() > 0, c.struck);
+        EXPECT_EQ(wire.told(), "");
         act([&] { rcunit(*mp).UpDnplaycnt->OnClick(nullptr, btNext); });
         pianoroll->Mute1->setChecked(false);
         PianoGraph->playtmonly->setChecked(false);
@@ -269,17 +208,17 @@ TEST_F(MainNotes, DirectionChangeEndsWhatTheOldDirectionStruck)
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "down at step " << c.downat << ", up " << c.upafter << " steps later");
         reset();
-        wire = Wire{};
+        wire = WireModel{};
         mainof({{1, 60, 1, 1}, {1, 40, 1, 2}, {4, 60, 0, 1}, {6, 40, 0, 2}, {4, 64, 1, 1}, {6, 64, 0, 1}}, 7);
         play(2 * c.downat + 1);
         act([&] { rcunit(*mp).UpDnplaycnt->OnClick(nullptr, btPrev); });
         play(2 * c.upafter);
         act([&] { rcunit(*mp).UpDnplaycnt->OnClick(nullptr, btNext); });
-        strikes = 0;
+        wire.countfromhere();
         play(3 * pass(7));
-        EXPECT_EQ(wire.stale(pass(7)), Keys{});
-        EXPECT_EQ(wire.restrikes, std::vector<std::string>{});
-        EXPECT_GT(strikes, 0);
+        EXPECT_EQ(stale(pass(7)), Keys{});
+        EXPECT_EQ(wire.told(), "");
+        EXPECT_GT(wire.strikes(), 0);
     }
 }
 
@@ -305,13 +244,13 @@ TEST_F(MainNotes, PauseEndsWhatTheLoopHolds)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.how);
         reset();
-        wire = Wire{};
+        wire = WireModel{};
         mainof({{1, 60, 1, 1}, {1, 15, 1, 2}, {1, 110, 1, 3}, {6, 60, 0, 1}, {6, 15, 0, 2}, {6, 110, 0, 3}}, 7);
         play(5);
         ASSERT_TRUE(wire.sounds(1, 60) && wire.sounds(2, 15) && wire.sounds(3, 110));
         act(c.pause);
         play(3 * pass(7));
-        EXPECT_EQ(wire.sounding(), Keys{});
+        EXPECT_EQ(wire.soundingkeys(), Keys{});
         act([&] { voiceinfo->voiceinfook->OnMouseUp(voiceinfo->voiceinfook, mbLeft, {}, 2, 2); });
     }
 }
@@ -324,13 +263,13 @@ TEST_F(MainNotes, ChromaticFollowsANoteOffOverTheLoopEnd)
     play(2);
     act([&] { mp->timesftSpin->setValue(3); });
     act([&] { mp->replacegroup->distribute->Click(); });
-    strikes = 0;
+    wire.countfromhere();
     play(4 * pass(7));
-    EXPECT_EQ(wire.stale(pass(7)), Keys{});
-    EXPECT_EQ(wire.restrikes, std::vector<std::string>{});
-    EXPECT_GT(strikes, 0);
+    EXPECT_EQ(stale(pass(7)), Keys{});
+    EXPECT_EQ(wire.told(), "");
+    EXPECT_GT(wire.strikes(), 0);
     // The note sounds its own length, not until it is struck again.
-    EXPECT_TRUE(wire.sounding().empty() || wire.stale(2 * 4 + 1).empty());
+    EXPECT_TRUE(wire.sounding().empty() || stale(2 * 4 + 1).empty());
 }
 
 // Player 1's "Open" while a loop plays silences the port once: Stop's own reset.
@@ -358,7 +297,7 @@ TEST_F(MainNotes, ChopOffEndsWhatTheChopStruck)
     for (bool top : {true, false}) {
         SCOPED_TRACE(top ? "the menu's Off" : "the Chop item's Off");
         reset();
-        wire = Wire{};
+        wire = WireModel{};
         mainof({{12, 36, 1, 10}, {12, 15, 1, 1}, {12, 64, 1, 2}, {30, 36, 0, 10}, {30, 15, 0, 1}, {30, 64, 0, 2}}, 40);
         mp->numinloop = 41;
         pianoroll->marks.resize(48);
@@ -370,9 +309,9 @@ TEST_F(MainNotes, ChopOffEndsWhatTheChopStruck)
             play(1);
         ASSERT_TRUE(wire.sounds(10, 36) && wire.sounds(1, 15) && wire.sounds(2, 64));
         act([&] { (top ? pianoroll->O1 : pianoroll->Off1)->Click(); });
-        EXPECT_EQ(wire.sounding(), Keys{});
+        EXPECT_EQ(wire.soundingkeys(), Keys{});
         play(2 * pass(40));
-        EXPECT_EQ(wire.stale(pass(40)), Keys{});
-        EXPECT_EQ(wire.restrikes, std::vector<std::string>{});
+        EXPECT_EQ(stale(pass(40)), Keys{});
+        EXPECT_EQ(wire.told(), "");
     }
 }

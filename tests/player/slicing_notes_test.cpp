@@ -13,20 +13,8 @@ namespace {
 
 const std::set<int> chordA{60, 64, 67};  // struck at step 2, stored note-offs at 6
 
-class SlicingNotes : public PlayerTest {
+class SlicingNotes : public AccBesideMain {
 protected:
-    void TearDown() override
-    {
-        for (TSliceForm *f : {static_cast<TSliceForm *>(Form4), static_cast<TSliceForm *>(Form5)})
-            f->slicenl->setValue(0);
-        mp->loopnums[17] = 0;
-        acc2loop = 0;
-        mp->msustain = mp->ntrlon = mp->storesavedntrl = false;
-        mp->playsust->setCaption("Off");
-        mp->ntrlplay->setCaption("Off");
-        mp->stopstoreplayClick(nullptr);
-        PlayerTest::TearDown();
-    }
     // The part's list with a chord at `at` on channel 2, released by its note-offs at `off`.
     void chord(bool acc2, const std::set<int> &notes, int at, int off)
     {
@@ -36,13 +24,6 @@ protected:
         for (int n : notes)
             add(l, off, n, false, 2);
     }
-    // The Acc or Acc2 playing one step a tick beside a silent Main loop, heard on channel 2.
-    void startpart(bool acc2, int len)
-    {
-        playbesidemain(mp, acc2, len, chanset32{1} << 2);
-        mem->clearSent();
-    }
-    int position(bool acc2) const { return acc2 ? mp->mtimercntntrl : mp->mtimercnt2; }
     // The Acc's pass from step 0 after its counter started again: chord A (at 2, note-offs at 12)
     // struck at its step and ended by its note-offs.
     void freshpass()
@@ -56,13 +37,6 @@ protected:
         EXPECT_EQ(struck, (Sounding{{2, 60}, {2, 64}, {2, 67}})) << "the chord at step 2 of the new pass";
         ASSERT_TRUE(playto(false, 14));
         EXPECT_EQ(soundingafter(sent()), Sounding{}) << "its note-offs at step 12 end it";
-    }
-    // Ticks until the part's position reads `at`; false when it never does.
-    bool playto(bool acc2, int at)
-    {
-        for (int i = 0; i < 200 && position(acc2) != at; ++i)
-            tick();
-        return position(acc2) == at;
     }
 };
 

@@ -1,7 +1,7 @@
 // What Player 2's loop leaves sounding, judged from the bytes sent by a model of the tests' own:
 // no note struck again while it sounds, none sounding longer than a pass since its strike.
 #include "P2Fixture.h"
-#include "arps/WireNotes.h"
+#include "common/WireModel.h"
 #include "editors/pianorollUnit.h"
 
 #include <functional>
@@ -11,14 +11,14 @@ namespace {
 class P2Ledger : public P2Test {
 protected:
     // Plays slot 1 for n ticks and judges each; `limit` is a pass in ticks.
-    WireNotes run(int n, int limit)
+    WireModel run(int n, int limit)
     {
-        WireNotes wire;
+        WireModel wire;
         mem->clearSent();
         int t = 0;
         for (const auto &msgs : p2ticks(n)) {
-            wire.read(++t, msgs);
-            wire.check(t, limit);
+            wire.feed(msgs, ++t);
+            wire.checklength(t, limit - 1);  // struck `limit` ticks ago: ended
         }
         return wire;
     }
@@ -63,9 +63,9 @@ TEST_F(P2Ledger, EveryPassEndsWhatItStruckBeforeStrikingAgain)
             zp->looptovar = c.to;
         }
         // Two ticks a position; a pass is at most loop + 2 positions.
-        const WireNotes wire = run(8 * (c.loop + 2), 2 * (c.loop + 2));
-        EXPECT_GE(wire.strikes, 4) << c.what;
-        EXPECT_EQ(wire.faults, "") << c.what;
+        const WireModel wire = run(8 * (c.loop + 2), 2 * (c.loop + 2));
+        EXPECT_GE(wire.strikes(), 4) << c.what;
+        EXPECT_EQ(wire.told(), "") << c.what;
     }
 }
 
@@ -107,21 +107,21 @@ TEST_F(P2Ledger, AChangeOfWhatTheLoopPlaysEndsWhatItHolds)
              loop);
         fill(2, {{2, 57, true, 7}, {7, 57, false, 7}}, loop);
         play(1);
-        WireNotes wire;
+        WireModel wire;
         mem->clearSent();
         int t = 0;
         // Up to position 14: the notes struck at 13 sound.
         for (const auto &msgs : p2ticks(29))
-            wire.read(++t, msgs);
-        ASSERT_GE(wire.strikes, 4) << c.what;
+            wire.feed(msgs, ++t);
+        ASSERT_GE(wire.strikes(), 4) << c.what;
         c.change();
-        wire.read(++t, sent());
+        wire.feed(sent(), ++t);
         mem->clearSent();
         for (const auto &msgs : p2ticks(3 * pass)) {
-            wire.read(++t, msgs);
-            wire.check(t, pass);
+            wire.feed(msgs, ++t);
+            wire.checklength(t, pass - 1);  // struck a pass ago: ended
         }
-        EXPECT_EQ(wire.faults, "") << c.what;
+        EXPECT_EQ(wire.told(), "") << c.what;
     }
 }
 

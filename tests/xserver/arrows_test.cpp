@@ -3,7 +3,7 @@
 // arrow as one with its point at the bottom, in a dark and a light skin and without a skin.
 // Needs an X display named by QV_TEST_DISPLAY (scripts/test starts a private Xvfb); skipped
 // without one.
-#include "common/ProgramFixture.h"
+#include "OnDisplay.h"
 
 #include "controls/Spin.h"
 #include "editors/voiceinfoUnit.h"
@@ -12,7 +12,6 @@
 #include "player/PlayerUnit.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QHash>
@@ -28,15 +27,6 @@
 #include <vector>
 
 namespace {
-
-const bool onDisplay = [] {
-    const char *d = std::getenv("QV_TEST_DISPLAY");
-    if (!d || !*d)
-        return false;
-    setenv("DISPLAY", d, 1);
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
-    return true;
-}();
 
 // What an arrow button shows inside its frame: the pixels that differ from the button's face,
 // row by row. Blank when the face is all one colour.
@@ -135,21 +125,13 @@ std::string arrowFaults(const std::vector<TControl *> &controls)
     return faults;
 }
 
-class Arrows : public ProgramTest {
+class Arrows : public OnDisplayTest {
 protected:
-    void SetUp() override
-    {
-        if (!onDisplay || QGuiApplication::platformName() != "xcb")
-            GTEST_SKIP() << "no X display (QV_TEST_DISPLAY)";
-        ProgramTest::SetUp();
-        Form1->sSkinManager1->setSkinDirectory(QV_SOURCE_DIR "/Skins/");
-    }
     void TearDown() override
     {
-        if (!dlg)
-            return;
-        Form1->skinItemClick(skinIndex("Fluent Night"));
-        ProgramTest::TearDown();
+        if (dlg)
+            Form1->skinItemClick(skinIndex("Fluent Night"));
+        OnDisplayTest::TearDown();
     }
 };
 
@@ -172,15 +154,7 @@ TEST_F(Arrows, SpinAndUpDownArrowsPointApartInEverySkinTried)
             spinEdit |= dynamic_cast<TSpinEdit *>(c) != nullptr;
         }
         EXPECT_TRUE(upDown && spinEdit);
-        // Until the screen shows the window drawn (a bound, not a measure).
-        std::string faults;
-        QElapsedTimer t;
-        t.start();
-        do {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-            faults = arrowFaults(spins);
-        } while (!faults.empty() && t.elapsed() < 4000);
-        EXPECT_EQ(faults, "");
+        EXPECT_EQ(onceShown([&] { return arrowFaults(spins); }), "");
     }
 }
 
@@ -218,14 +192,7 @@ TEST_F(Arrows, FileDialogToolButtonsShowTheirIcons)
             }
             return f;
         };
-        std::string f;
-        QElapsedTimer t;
-        t.start();
-        do {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-            f = faults();
-        } while (!f.empty() && t.elapsed() < 4000);
-        EXPECT_EQ(f, "");
+        EXPECT_EQ(onceShown(faults), "");
         dialog.hide();
     }
 }

@@ -4,7 +4,7 @@
 // through `xwd -root`, the X server's own tool a tester uses (it reads each window that has a
 // colormap of its own separately, and shows a window wrongly when that goes astray). Needs an X display named by
 // QV_TEST_DISPLAY (scripts/test starts a private Xvfb); skipped without one.
-#include "common/ProgramFixture.h"
+#include "OnDisplay.h"
 
 #include "chordlists/RelWindow.h"
 #include "controls/Dialogs.h"
@@ -36,7 +36,6 @@
 #include "songfile/SavingUnit.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHash>
 #include <QMouseEvent>
@@ -57,16 +56,6 @@
 #include <vector>
 
 namespace {
-
-// Before the application is made: the display the test runner named, through Qt's X platform.
-const bool onDisplay = [] {
-    const char *d = std::getenv("QV_TEST_DISPLAY");
-    if (!d || !*d)
-        return false;
-    setenv("DISPLAY", d, 1);
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
-    return true;
-}();
 
 // The order in which the program's windows were last shown: a window shown later lies above.
 class ShowOrder : public QObject {
@@ -303,12 +292,8 @@ double shownAsRendered(const QWidget *w, const ShowOrder &order, const QImage &s
 std::string unpainted(const ShowOrder &order)
 {
     constexpr double enough = 0.9;
-    QElapsedTimer t;
-    t.start();
-    std::string faults;
-    do {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        faults.clear();
+    return onceShown([&order] {
+        std::string faults;
         const QImage screens[2] = {
             QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32),
             xwdScreen()};
@@ -328,24 +313,12 @@ std::string unpainted(const ShowOrder &order)
                               "% (" + reader[i] + ")";
             }
         }
-    } while (!faults.empty() && t.elapsed() < 4000);
-    return faults;
+        return faults;
+    });
 }
 
-class OnScreen : public ProgramTest {
+class OnScreen : public OnDisplayTest {
 protected:
-    void SetUp() override
-    {
-        if (!onDisplay || QGuiApplication::platformName() != "xcb")
-            GTEST_SKIP() << "no X display (QV_TEST_DISPLAY)";
-        ProgramTest::SetUp();
-        Form1->sSkinManager1->setSkinDirectory(QV_SOURCE_DIR "/Skins/");
-    }
-    void TearDown() override
-    {
-        if (dlg)  // skipped before the program started
-            ProgramTest::TearDown();
-    }
     void useSkin(const char *caption)
     {
         const int i = skinIndex(caption);
