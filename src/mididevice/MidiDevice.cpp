@@ -9,8 +9,11 @@ namespace {
 
 std::unique_ptr<MidiBackend> &current()
 {
-    static std::unique_ptr<MidiBackend> backend;
-    return backend;
+    // Never destroyed at exit: closing a JACK client from the exit handlers can wait forever
+    // inside the JACK library (seen on a loaded machine), and the program would not end. The
+    // ports are closed before exit; the server drops the clients of a process that ended.
+    static auto *backend = new std::unique_ptr<MidiBackend>();
+    return *backend;
 }
 
 } // namespace
