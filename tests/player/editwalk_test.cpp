@@ -116,6 +116,9 @@ struct Silencers {
     bool stayat = false;
     int section = 0;
     std::set<int> deleted;  // Main channels "Delete Chn" took out of the list
+    // The Grid's Chop strikes only the Main's note-ons at a marked column of each section: a
+    // slot or a section with none there rightly stays silent.
+    bool chop = false;
     bool stopped[3] = {};  // a play button stops the Acc and Acc2
     // Channels two parts play ("Add" copies a Main channel into the Acc): a strike of one part
     // over a key the other holds is no fault of either.
@@ -143,12 +146,18 @@ struct Silencers {
                 why.push_back("Stay At holds a section");
             if (chronly && chanspin != 0)
                 why.push_back("Ch/Range Only");
+            if (chop)
+                why.push_back("the Grid's Chop");
+            // "Ch/Range Only" at channel 0 plays every chosen channel but the drums' 10.
+            bool left = false;
+            for (int c : MainChans)
+                left = left || (!deleted.count(c) && !(chronly && chanspin == 0 && c == 10));
+            if (!left)
+                why.push_back("its channels deleted or left out by Ch/Range Only");
             if (vconly || vctm)
                 why.push_back("a keyboard filter");
             if (assembly)
                 why.push_back("the Assembly");
-            if (deleted.size() >= MainChans.size())
-                why.push_back("its channels deleted");
         }
         return why;
     }
@@ -382,13 +391,18 @@ const std::vector<EditWalk::Action> &EditWalk::actions()
          [](EditWalk &, int arg, Silencers &) { slicer(arg / 4 == 1).slicenl->setValue(arg % 4); }},
         {"slicer close", 2, [](EditWalk &, int arg, Silencers &) { slicer(arg == 1).Close(); }},
         {"Grid Chop", 3,
-         [](EditWalk &, int arg, Silencers &) {
+         [](EditWalk &, int arg, Silencers &s) {
+             s.chop = true;
              pianoroll->marks.resize(40);
              pianoroll->marks.set(size_t(4 + 8 * arg), true);
              pianoroll->marks.rebuild();
              pianoroll->countskipClick(true);
          }},
-        {"Grid Chop Off", 1, [](EditWalk &, int, Silencers &) { pianoroll->O1Click(nullptr); }},
+        {"Grid Chop Off", 1,
+         [](EditWalk &, int, Silencers &s) {
+             pianoroll->O1Click(nullptr);
+             s.chop = false;
+         }},
         {"Mute Marked", 3,
          [](EditWalk &, int arg, Silencers &) {
              pianoroll->marks.resize(40);
@@ -451,6 +465,11 @@ const std::vector<EditWalk::Action> &EditWalk::actions()
         {"Delete Chn", 1,
          [](EditWalk &w, int, Silencers &s) {
              click(playerlinks(*w.mp).del);
+             // At channel 0 the chosen channels are all but the drums' 10.
+             if (s.chanspin == 0)
+                 for (int c : MainChans)
+                     if (c != 10)
+                         s.deleted.insert(c);
              if (MainChans.count(s.chanspin))
                  s.deleted.insert(s.chanspin);
          }},
@@ -485,7 +504,7 @@ TEST_F(EditWalk, NoKeyStuckNoneStruckTwiceEveryPartPlays)
     // Untouched, the loops play clean: what the walks find comes of the edits.
     const Outcome still = run({});
     EXPECT_FALSE(still.failed()) << "without edits:\n" << walk::text(still);
-    for (unsigned seed : {1u, 10u, 25u, 35u, 61u, 76u, 117u, 190u, 200u, 238u, 245u, 296u})
+    for (unsigned seed : {1u, 10u, 25u, 35u, 61u, 76u, 117u, 190u, 199u, 200u, 238u, 245u, 296u, 720u, 921u})
         walkseed(seed);
 }
 
