@@ -86,16 +86,7 @@ midifpointer makelist(const std::vector<N> &notes, int loop)
     return l;
 }
 
-// A user's click: the press, the click itself for the left button, the release.
-void click(TControl *c, TMouseButton b = mbLeft)
-{
-    if (c->OnMouseDown)
-        c->OnMouseDown(c, b, {}, 2, 2);
-    if (b == mbLeft)
-        c->Click();
-    if (c->OnMouseUp)
-        c->OnMouseUp(c, b, {}, 2, 2);
-}
+using walk::click;
 
 TSliceForm &slicer(bool acc2) { return acc2 ? static_cast<TSliceForm &>(*Form5) : static_cast<TSliceForm &>(*Form4); }
 
@@ -243,43 +234,26 @@ protected:
     Outcome run(const std::vector<WalkStep> &walk)
     {
         start();
-        WireModel wire;
         Silencers s;
-        long t = 0;
-        const bool trace = std::getenv("QV_WALK_TRACE") != nullptr;
-        auto take = [&] {
-            for (const Bytes &b : sent()) {
-                if (trace && b.size() == 3 && (b[0] & 0xE0) == 0x80)
-                    std::printf("%ld %s ch%d %d\n", t, (b[0] & 0xF0) == 0x90 && b[2] ? "on " : "off", (b[0] & 15) + 1,
-                                b[1]);
-                wire.feed(b, t);
-            }
+        walk::Stage stage;
+        stage.tick = [this] { tick(); };
+        stage.take = [this] {
+            std::vector<Bytes> b = sent();
             mem->clearSent();
+            return b;
         };
-        take();
-        auto ticks = [&](int n) {
-            for (int i = 0; i < n; ++i) {
-                ++t;
-                tick();
-                take();
-            }
-        };
-        advance = ticks;
-        ticks(6);
-        for (const WalkStep &st : walk) {
-            ticks(st.wait);
-            if (trace)
-                std::printf("%ld -- %s(%d)\n", t, actions()[size_t(st.action)].name, st.arg);
+        stage.fire = [&](const WalkStep &st) {
             actions()[size_t(st.action)].fire(*this, st.arg, s);
             mp->Timer1->setEnabled(false);
-            take();
-        }
+        };
+        stage.name = [](int a) { return actions()[size_t(a)].name; };
+        stage.lead = 6;
         // Two untouched passes: every key that sounds (also from the walk) is held to a pass.
-        wire.countfromhere();
-        for (int i = 0; i < 2 * PassTicks; ++i) {
-            ticks(1);
-            wire.checklength(t, PassTicks);
-        }
+        stage.passes = 2 * PassTicks;
+        stage.hear = [](WireModel &wire, long t) { wire.checklength(t, PassTicks); };
+        const walk::Heard h = walk::play(walk, stage, &advance);
+        const WireModel &wire = h.wire;
+        const long t = h.end;
         Outcome o;
         for (const auto &f : wire.faults)
             if (f.kind != WireModel::Restruck || !s.shared.count(f.chan))
@@ -299,13 +273,7 @@ protected:
         return o;
     }
 
-    static std::vector<walk::Named> named()
-    {
-        std::vector<walk::Named> v;
-        for (const Action &a : actions())
-            v.push_back({a.name, a.args});
-        return v;
-    }
+    static std::vector<walk::Named> named() { return walk::names(actions()); }
     void walkseed(unsigned seed)
     {
         const std::string failed =
@@ -508,14 +476,18 @@ TEST_F(EditWalk, NoKeyStuckNoneStruckTwiceEveryPartPlays)
         walkseed(seed);
 }
 
-// The longer run beside the fuzz targets: QV_WALK_SEEDS=n walks seeds 1..n.
+// The longer run beside the fuzz targets: QV_WALK_SEEDS=n walks seeds 1..n; QV_WALK_LIST plays
+// one walk as printed (the actions by their number in the list above).
 TEST_F(EditWalk, ManySeeds)
 {
-    const std::vector<unsigned> seeds = walk::seedsfromenv();
-    if (seeds.empty())
+    const bool ran = walk::longrun([this](unsigned seed) { walkseed(seed); },
+                                   [this](const std::vector<WalkStep> &w) {
+                                       const std::string r = walk::report(w, run(w), named());
+                                       if (!r.empty())
+                                           ADD_FAILURE() << r;
+                                   });
+    if (!ran)
         GTEST_SKIP() << "QV_WALK_SEEDS is not set";
-    for (unsigned seed : seeds)
-        walkseed(seed);
 }
 
 }  // namespace
