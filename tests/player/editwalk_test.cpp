@@ -345,6 +345,8 @@ const std::vector<EditWalk::Action> &EditWalk::actions()
          [](EditWalk &w, int, Silencers &s) {
              click(w.mp->StayAtLp);
              s.stayat = w.mp->StayAtLp->Checked();
+             // Switched on with no section chosen, it holds the section playing (the spin shows it).
+             s.section = w.mp->atloopSpin->Value();
          }},
         {"slicer open", 2, [](EditWalk &, int arg, Silencers &) { slicer(arg == 1).Show(); }},
         {"slicer Stay At / Slice", 4,
@@ -472,7 +474,7 @@ TEST_F(EditWalk, NoKeyStuckNoneStruckTwiceEveryPartPlays)
     // Untouched, the loops play clean: what the walks find comes of the edits.
     const Outcome still = run({});
     EXPECT_FALSE(still.failed()) << "without edits:\n" << walk::text(still);
-    for (unsigned seed : {1u, 10u, 25u, 35u, 61u, 76u, 117u, 190u, 199u, 200u, 238u, 245u, 296u, 720u, 921u})
+    for (unsigned seed : {1u, 10u, 25u, 35u, 61u, 76u, 117u, 190u, 199u, 200u, 238u, 245u, 296u, 451u, 720u, 921u})
         walkseed(seed);
 }
 

@@ -1,12 +1,16 @@
-// What the edit walks found in the Acc slicer, shown through its handlers: slicing started
-// while the Acc plays backwards, or with the Acc's position outside the slicer's section, keeps
-// the Acc's position inside its loop, so the Acc goes on striking and leaves no note on.
-// Judged from the bytes sent, by the test's own model of the wire.
+// What the edit walks found, shown through the handlers: slicing started while the Acc plays
+// backwards, or with the Acc's position outside the slicer's section, keeps the Acc's position
+// inside its loop, so the Acc goes on striking and leaves no note on; "Delete Chn" over a
+// section leaves every note it keeps its end. Judged from the bytes sent, by the test's own
+// model of the wire.
 #include "PartBesideMain.h"
 #include "PlayerFixture.h"
 
+#include "common/EditWalk.h"
 #include "common/WireModel.h"
 #include "editors/Slicers.h"
+#include "keyboard/piangraph.h"
+#include "player/PlayerLinkControls.h"
 #include "player/RepeatCountUnit.h"
 
 #include <string>
@@ -99,6 +103,63 @@ TEST_F(WalkItems, SlicingStartKeepsTheAccInsideItsLoop)
         for (const auto &f : wire.faults)
             ADD_FAILURE() << "tick " << f.tick << ": " << f.what;
     }
+}
+
+// "Delete Chn" over a section takes the chosen channel's notes of the section out of the list.
+// A note struck before the section and ending inside it stays, and keeps its end: once a filter
+// holds back its next strike it must not sound on.
+TEST_F(WalkItems, DeleteChnOverASectionLeavesNoKeptNoteWithoutItsEnd)
+{
+    reset();
+    midifpointer l = newlist();
+    add(l, 0, 57, true, 1);   // struck before the section, ends inside it
+    add(l, 12, 64, true, 1);  // inside the section
+    add(l, 14, 64, false, 1);
+    add(l, 15, 57, false, 1);
+    add(l, 20, 36, true, 10);
+    add(l, 21, 36, false, 10);
+    mp->slothead(1) = l;
+    mp->slotcursor(1) = lastnode(l);
+    mp->slotsaved(1) = true;
+    mp->loopnums[1] = 32;
+    PlayerLinkControls &links = playerlinks(*mp);
+    walk::click(mp->playbuts[1]);
+    mp->Timer1->setEnabled(false);
+    WireModel wire;
+    long t = 0;
+    auto play = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            tick();
+            ++t;
+            for (const Bytes &b : sent())
+                wire.feed(b, t);
+            mem->clearSent();
+            wire.checklength(t, 2 * 32 + 4);
+        }
+    };
+    mp->playchanspin->setValue(1);
+    mp->atloopSpin->setValue(2);
+    ASSERT_GT(mp->loopfromvar, 0);
+    ASSERT_LT(mp->loopfromvar, 12);
+    ASSERT_GE(mp->looptovar, 15);
+    play(4);
+    ASSERT_EQ(wire.sounding().count({1, 57}), 1u) << "the note struck at step 0 sounds";
+    walk::click(links.del);
+    mp->Timer1->setEnabled(false);
+    // Only channel 1's notes of the section went: the drum beyond it plays on.
+    play(2 * 32 + 4);
+    EXPECT_GT(wire.strikes(10), 0);
+    // A filter holds back every strike of the Main: what sounds must still end.
+    walk::click(PianoGraph->playvconly);
+    play(4 * 32);
+    walk::click(PianoGraph->playvconly);
+    for (const auto &f : wire.faults)
+        ADD_FAILURE() << "tick " << f.tick << ": " << f.what;
+    mp->atloopSpin->setValue(0);
+    mp->playchanspin->setValue(0);
+    mp->stopstoreplayClick(nullptr);
+    mp->slothead(1) = nullptr;
+    freelist(l);
 }
 
 }  // namespace
