@@ -5,7 +5,8 @@
 // while it sounds, and every part that nothing silenced strikes in the last passes.
 // A few fixed seeds run here; QV_WALK_SEEDS=n runs seeds 1..n (from QV_WALK_FIRST when set;
 // QV_WALK_REDUCE=1 also reduces each failing walk to a shorter one that still fails;
-// QV_WALK_TRACE=1 prints the notes and the actions tick by tick).
+// QV_WALK_TRACE=1 prints the notes and the actions tick by tick; QV_WALK_LIST="wait action arg;
+// ..." plays one walk as written, the actions by their number in the list below).
 #include "PlayerFixture.h"
 
 #include "common/EditWalk.h"
@@ -17,8 +18,6 @@
 #include "player/PlayerReplace.h"
 #include "player/RepeatCountUnit.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <set>
 #include <string>

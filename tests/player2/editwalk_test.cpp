@@ -12,7 +12,6 @@
 #include "editors/voiceinfoUnit.h"
 #include "keyboard/piangraph.h"
 
-#include <cstdio>
 #include <map>
 #include <set>
 #include <string>
