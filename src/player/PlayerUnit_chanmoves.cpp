@@ -15,6 +15,10 @@
 #include "shared/NoteList.h"
 
 #include <algorithm>
+#include <map>
+#include <set>
+#include <utility>
+#include <vector>
 
 namespace playerchans {
 namespace {
@@ -102,8 +106,40 @@ void delClick(Tmidiplayer &m)
     int32_t from = 0, to = 0;
     m.sectionwindow(from, to);
     listedited();
+    auto parks = [&](midifpointer n) {
+        return chanHas(set, n->midichan) && n->miditime >= from && n->miditime <= to && (!selfilter || n->proll);
+    };
+    // A note-off whose note-on stays keeps its place: parked alone it would leave that note
+    // without an end, sounding on whenever a filter or mute holds back its next strike. A note
+    // pairs with the next note-off of its key, or, past the loop end, with the key's first one.
+    std::set<midifpointer> keep;
+    {
+        using Key = std::pair<int, int>;
+        std::map<Key, midifpointer> open, laston;
+        std::vector<std::pair<Key, midifpointer>> wrapped;
+        auto pair = [&](midifpointer on, midifpointer off) {
+            if (!parks(on) && parks(off))
+                keep.insert(off);
+        };
+        for (midifpointer n = m.targetlist(); n && n->link; n = n->link) {
+            if (n->miditime > mainloop)
+                continue;
+            const Key k{n->midichan, n->midinum};
+            if (n->midion) {
+                open[k] = laston[k] = n;
+            } else if (auto it = open.find(k); it != open.end()) {
+                pair(it->second, n);
+                open.erase(it);
+            } else {
+                wrapped.emplace_back(k, n);
+            }
+        }
+        for (const auto &[k, off] : wrapped)
+            if (auto it = laston.find(k); it != laston.end() && it->second->miditime > off->miditime)
+                pair(it->second, off);
+    }
     for (midifpointer n = m.targetlist(); n && n->link; n = n->link) {
-        if (!chanHas(set, n->midichan) || n->miditime < from || n->miditime > to || (selfilter && !n->proll))
+        if (!parks(n) || keep.count(n))
             continue;
         // Parked beyond the loop with its time kept, so nothing is freed under the players.
         n->midii = n->miditime;

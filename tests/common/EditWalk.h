@@ -2,9 +2,14 @@
 // The seeded edit walks' engine: a walk is a list of steps (ticks to wait, an action, its
 // argument) drawn from a seed; a walk that fails is printed as its steps and, when asked
 // (QV_WALK_REDUCE=1), reduced by delta reduction to a shorter walk showing the same fault.
+// `play` runs a walk against the program and hears it through the wire model; each test file
+// brings its start state, its actions and its judgement of the untouched passes.
 #include "common/WireModel.h"
+#include "controls/Control.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <random>
@@ -30,6 +35,88 @@ struct Named {
     const char *name;
     int args;
 };
+
+// The names of a test's actions (each has `name` and `args`).
+template <class Action>
+std::vector<Named> names(const std::vector<Action> &actions)
+{
+    std::vector<Named> v;
+    for (const Action &a : actions)
+        v.push_back({a.name, a.args});
+    return v;
+}
+
+// A user's click: the press, the click itself for the left button, the release.
+inline void click(TControl *c, TMouseButton b = mbLeft)
+{
+    if (c->OnMouseDown)
+        c->OnMouseDown(c, b, {}, 2, 2);
+    if (b == mbLeft)
+        c->Click();
+    if (c->OnMouseUp)
+        c->OnMouseUp(c, b, {}, 2, 2);
+}
+
+// What a walk is played with: the program's clock and output, the test's actions, and its
+// judgement of each tick of the untouched passes.
+struct Stage {
+    std::function<void()> tick;                                   // one tick of the program's clock
+    std::function<std::vector<std::vector<uint8_t>>()> take;      // the bytes sent since the last take
+    std::function<void(const Step &)> fire;                       // does a step's action
+    std::function<const char *(int)> name;                        // an action's name
+    int lead = 0;         // ticks played before the first step
+    long passes = 0;      // ticks of the untouched passes after the walk
+    std::function<void(WireModel &, long)> hear;  // judges one tick of the untouched passes
+};
+
+// What a walk's listener heard: every byte sent, and the last tick played.
+struct Heard {
+    WireModel wire;
+    long end = 0;
+};
+
+// Plays a walk on the stage: the steps at their ticks, then the untouched passes, with every
+// byte sent fed to the model (strike counts start again with the untouched passes). `advance`
+// ticks the clock inside an action. QV_WALK_TRACE=1 prints the notes and the actions.
+inline Heard play(const std::vector<Step> &w, const Stage &st, std::function<void(int)> *advance = nullptr)
+{
+    Heard h;
+    WireModel &wire = h.wire;
+    long &t = h.end;
+    const bool trace = std::getenv("QV_WALK_TRACE") != nullptr;
+    auto take = [&] {
+        for (const auto &b : st.take()) {
+            if (trace && b.size() == 3 && (b[0] & 0xE0) == 0x80)
+                std::printf("%ld %s ch%d %d\n", t, (b[0] & 0xF0) == 0x90 && b[2] ? "on " : "off", (b[0] & 15) + 1,
+                            b[1]);
+            wire.feed(b, t);
+        }
+    };
+    auto ticks = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            ++t;
+            st.tick();
+            take();
+        }
+    };
+    if (advance)
+        *advance = ticks;
+    take();
+    ticks(st.lead);
+    for (const Step &s : w) {
+        ticks(s.wait);
+        if (trace)
+            std::printf("%ld -- %s(%d)\n", t, st.name(s.action), s.arg);
+        st.fire(s);
+        take();
+    }
+    wire.countfromhere();
+    for (long i = 0; i < st.passes; ++i) {
+        ticks(1);
+        st.hear(wire, t);
+    }
+    return h;
+}
 
 inline std::vector<Step> draw(unsigned seed, int length, const std::vector<Named> &actions)
 {
@@ -118,6 +205,25 @@ inline std::string walkseed(unsigned seed, int length, const std::vector<Named> 
     return msg;
 }
 
+// A walk written out (QV_WALK_LIST="wait action arg; wait action arg; ..."), to play one walk
+// again as printed, the actions by their number in the test's list; empty when unset.
+inline std::vector<Step> listfromenv()
+{
+    std::vector<Step> w;
+    const char *l = std::getenv("QV_WALK_LIST");
+    if (!l)
+        return w;
+    std::istringstream in(l);
+    std::string one;
+    while (std::getline(in, one, ';')) {
+        std::istringstream f(one);
+        Step s{};
+        if (f >> s.wait >> s.action >> s.arg)
+            w.push_back(s);
+    }
+    return w;
+}
+
 // The seeds of the longer run: QV_WALK_SEEDS=n seeds from QV_WALK_FIRST (1 when unset), but
 // those QV_WALK_SKIP lists (comma-separated: walks that meet a fault still open); none without
 // QV_WALK_SEEDS.
@@ -142,6 +248,26 @@ inline std::vector<unsigned> seedsfromenv()
         if (std::find(skip.begin(), skip.end(), s) == skip.end())
             v.push_back(s);
     return v;
+}
+
+// The longer run beside the fuzz targets: the walk QV_WALK_LIST gives (`list` reports it), else
+// the seeds QV_WALK_SEEDS gives (`seed` walks one); false when neither is set.
+inline bool longrun(const std::function<void(unsigned)> &seed, const std::function<void(const std::vector<Step> &)> &list)
+{
+    if (const std::vector<Step> w = listfromenv(); !w.empty()) {
+        list(w);
+        return true;
+    }
+    const std::vector<unsigned> seeds = seedsfromenv();
+    for (unsigned s : seeds)
+        seed(s);
+    return !seeds.empty();
+}
+
+// The report of one walk: "" when it passes, else its faults and the walk.
+inline std::string report(const std::vector<Step> &w, const Outcome &o, const std::vector<Named> &actions)
+{
+    return o.failed() ? text(o) + "the walk:\n" + text(w, actions) : "";
 }
 
 }  // namespace walk

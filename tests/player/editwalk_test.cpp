@@ -5,7 +5,8 @@
 // while it sounds, and every part that nothing silenced strikes in the last passes.
 // A few fixed seeds run here; QV_WALK_SEEDS=n runs seeds 1..n (from QV_WALK_FIRST when set;
 // QV_WALK_REDUCE=1 also reduces each failing walk to a shorter one that still fails;
-// QV_WALK_TRACE=1 prints the notes and the actions tick by tick).
+// QV_WALK_TRACE=1 prints the notes and the actions tick by tick; QV_WALK_LIST="wait action arg;
+// ..." plays one walk as written, the actions by their number in the list below).
 #include "PlayerFixture.h"
 
 #include "common/EditWalk.h"
@@ -17,8 +18,6 @@
 #include "player/PlayerReplace.h"
 #include "player/RepeatCountUnit.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <set>
 #include <string>
@@ -86,16 +85,7 @@ midifpointer makelist(const std::vector<N> &notes, int loop)
     return l;
 }
 
-// A user's click: the press, the click itself for the left button, the release.
-void click(TControl *c, TMouseButton b = mbLeft)
-{
-    if (c->OnMouseDown)
-        c->OnMouseDown(c, b, {}, 2, 2);
-    if (b == mbLeft)
-        c->Click();
-    if (c->OnMouseUp)
-        c->OnMouseUp(c, b, {}, 2, 2);
-}
+using walk::click;
 
 TSliceForm &slicer(bool acc2) { return acc2 ? static_cast<TSliceForm &>(*Form5) : static_cast<TSliceForm &>(*Form4); }
 
@@ -116,6 +106,9 @@ struct Silencers {
     bool stayat = false;
     int section = 0;
     std::set<int> deleted;  // Main channels "Delete Chn" took out of the list
+    // The Grid's Chop strikes only the Main's note-ons at a marked column of each section: a
+    // slot or a section with none there rightly stays silent.
+    bool chop = false;
     bool stopped[3] = {};  // a play button stops the Acc and Acc2
     // Channels two parts play ("Add" copies a Main channel into the Acc): a strike of one part
     // over a key the other holds is no fault of either.
@@ -143,12 +136,18 @@ struct Silencers {
                 why.push_back("Stay At holds a section");
             if (chronly && chanspin != 0)
                 why.push_back("Ch/Range Only");
+            if (chop)
+                why.push_back("the Grid's Chop");
+            // "Ch/Range Only" at channel 0 plays every chosen channel but the drums' 10.
+            bool left = false;
+            for (int c : MainChans)
+                left = left || (!deleted.count(c) && !(chronly && chanspin == 0 && c == 10));
+            if (!left)
+                why.push_back("its channels deleted or left out by Ch/Range Only");
             if (vconly || vctm)
                 why.push_back("a keyboard filter");
             if (assembly)
                 why.push_back("the Assembly");
-            if (deleted.size() >= MainChans.size())
-                why.push_back("its channels deleted");
         }
         return why;
     }
@@ -234,43 +233,26 @@ protected:
     Outcome run(const std::vector<WalkStep> &walk)
     {
         start();
-        WireModel wire;
         Silencers s;
-        long t = 0;
-        const bool trace = std::getenv("QV_WALK_TRACE") != nullptr;
-        auto take = [&] {
-            for (const Bytes &b : sent()) {
-                if (trace && b.size() == 3 && (b[0] & 0xE0) == 0x80)
-                    std::printf("%ld %s ch%d %d\n", t, (b[0] & 0xF0) == 0x90 && b[2] ? "on " : "off", (b[0] & 15) + 1,
-                                b[1]);
-                wire.feed(b, t);
-            }
+        walk::Stage stage;
+        stage.tick = [this] { tick(); };
+        stage.take = [this] {
+            std::vector<Bytes> b = sent();
             mem->clearSent();
+            return b;
         };
-        take();
-        auto ticks = [&](int n) {
-            for (int i = 0; i < n; ++i) {
-                ++t;
-                tick();
-                take();
-            }
-        };
-        advance = ticks;
-        ticks(6);
-        for (const WalkStep &st : walk) {
-            ticks(st.wait);
-            if (trace)
-                std::printf("%ld -- %s(%d)\n", t, actions()[size_t(st.action)].name, st.arg);
+        stage.fire = [&](const WalkStep &st) {
             actions()[size_t(st.action)].fire(*this, st.arg, s);
             mp->Timer1->setEnabled(false);
-            take();
-        }
+        };
+        stage.name = [](int a) { return actions()[size_t(a)].name; };
+        stage.lead = 6;
         // Two untouched passes: every key that sounds (also from the walk) is held to a pass.
-        wire.countfromhere();
-        for (int i = 0; i < 2 * PassTicks; ++i) {
-            ticks(1);
-            wire.checklength(t, PassTicks);
-        }
+        stage.passes = 2 * PassTicks;
+        stage.hear = [](WireModel &wire, long t) { wire.checklength(t, PassTicks); };
+        const walk::Heard h = walk::play(walk, stage, &advance);
+        const WireModel &wire = h.wire;
+        const long t = h.end;
         Outcome o;
         for (const auto &f : wire.faults)
             if (f.kind != WireModel::Restruck || !s.shared.count(f.chan))
@@ -290,13 +272,7 @@ protected:
         return o;
     }
 
-    static std::vector<walk::Named> named()
-    {
-        std::vector<walk::Named> v;
-        for (const Action &a : actions())
-            v.push_back({a.name, a.args});
-        return v;
-    }
+    static std::vector<walk::Named> named() { return walk::names(actions()); }
     void walkseed(unsigned seed)
     {
         const std::string failed =
@@ -368,6 +344,8 @@ const std::vector<EditWalk::Action> &EditWalk::actions()
          [](EditWalk &w, int, Silencers &s) {
              click(w.mp->StayAtLp);
              s.stayat = w.mp->StayAtLp->Checked();
+             // Switched on with no section chosen, it holds the section playing (the spin shows it).
+             s.section = w.mp->atloopSpin->Value();
          }},
         {"slicer open", 2, [](EditWalk &, int arg, Silencers &) { slicer(arg == 1).Show(); }},
         {"slicer Stay At / Slice", 4,
@@ -382,13 +360,18 @@ const std::vector<EditWalk::Action> &EditWalk::actions()
          [](EditWalk &, int arg, Silencers &) { slicer(arg / 4 == 1).slicenl->setValue(arg % 4); }},
         {"slicer close", 2, [](EditWalk &, int arg, Silencers &) { slicer(arg == 1).Close(); }},
         {"Grid Chop", 3,
-         [](EditWalk &, int arg, Silencers &) {
+         [](EditWalk &, int arg, Silencers &s) {
+             s.chop = true;
              pianoroll->marks.resize(40);
              pianoroll->marks.set(size_t(4 + 8 * arg), true);
              pianoroll->marks.rebuild();
              pianoroll->countskipClick(true);
          }},
-        {"Grid Chop Off", 1, [](EditWalk &, int, Silencers &) { pianoroll->O1Click(nullptr); }},
+        {"Grid Chop Off", 1,
+         [](EditWalk &, int, Silencers &s) {
+             pianoroll->O1Click(nullptr);
+             s.chop = false;
+         }},
         {"Mute Marked", 3,
          [](EditWalk &, int arg, Silencers &) {
              pianoroll->marks.resize(40);
@@ -451,6 +434,11 @@ const std::vector<EditWalk::Action> &EditWalk::actions()
         {"Delete Chn", 1,
          [](EditWalk &w, int, Silencers &s) {
              click(playerlinks(*w.mp).del);
+             // At channel 0 the chosen channels are all but the drums' 10.
+             if (s.chanspin == 0)
+                 for (int c : MainChans)
+                     if (c != 10)
+                         s.deleted.insert(c);
              if (MainChans.count(s.chanspin))
                  s.deleted.insert(s.chanspin);
          }},
@@ -485,18 +473,22 @@ TEST_F(EditWalk, NoKeyStuckNoneStruckTwiceEveryPartPlays)
     // Untouched, the loops play clean: what the walks find comes of the edits.
     const Outcome still = run({});
     EXPECT_FALSE(still.failed()) << "without edits:\n" << walk::text(still);
-    for (unsigned seed : {1u, 10u, 25u, 35u, 61u, 76u, 117u, 190u, 200u, 238u, 245u, 296u})
+    for (unsigned seed : {1u, 10u, 25u, 35u, 61u, 76u, 117u, 190u, 199u, 200u, 238u, 245u, 296u, 451u, 720u, 921u})
         walkseed(seed);
 }
 
-// The longer run beside the fuzz targets: QV_WALK_SEEDS=n walks seeds 1..n.
+// The longer run beside the fuzz targets: QV_WALK_SEEDS=n walks seeds 1..n; QV_WALK_LIST plays
+// one walk as printed (the actions by their number in the list above).
 TEST_F(EditWalk, ManySeeds)
 {
-    const std::vector<unsigned> seeds = walk::seedsfromenv();
-    if (seeds.empty())
+    const bool ran = walk::longrun([this](unsigned seed) { walkseed(seed); },
+                                   [this](const std::vector<WalkStep> &w) {
+                                       const std::string r = walk::report(w, run(w), named());
+                                       if (!r.empty())
+                                           ADD_FAILURE() << r;
+                                   });
+    if (!ran)
         GTEST_SKIP() << "QV_WALK_SEEDS is not set";
-    for (unsigned seed : seeds)
-        walkseed(seed);
 }
 
 }  // namespace

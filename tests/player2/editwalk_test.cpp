@@ -12,7 +12,6 @@
 #include "editors/voiceinfoUnit.h"
 #include "keyboard/piangraph.h"
 
-#include <cstdio>
 #include <map>
 #include <set>
 #include <string>
@@ -43,15 +42,7 @@ struct P2Silencers {
     }
 };
 
-void click(TControl *c, TMouseButton b = mbLeft)
-{
-    if (c->OnMouseDown)
-        c->OnMouseDown(c, b, {}, 2, 2);
-    if (b == mbLeft)
-        c->Click();
-    if (c->OnMouseUp)
-        c->OnMouseUp(c, b, {}, 2, 2);
-}
+using walk::click;
 
 class P2EditWalk : public P2Test {
 protected:
@@ -127,60 +118,41 @@ protected:
         std::function<void(P2EditWalk &, int, P2Silencers &)> fire;
     };
     static const std::vector<Action> &actions();
-    static std::vector<walk::Named> named()
-    {
-        std::vector<walk::Named> v;
-        for (const Action &a : actions())
-            v.push_back({a.name, a.args});
-        return v;
-    }
+    static std::vector<walk::Named> named() { return walk::names(actions()); }
 
     walk::Outcome run(const std::vector<walk::Step> &w)
     {
         start();
-        WireModel wire;
         P2Silencers s;
-        long t = 0;
-        const bool trace = std::getenv("QV_WALK_TRACE") != nullptr;
-        auto take = [&] {
-            for (const Bytes &b : sent()) {
-                if (trace && b.size() == 3 && (b[0] & 0xE0) == 0x80)
-                    std::printf("%ld %s ch%d %d\n", t, (b[0] & 0xF0) == 0x90 && b[2] ? "on " : "off", (b[0] & 15) + 1,
-                                b[1]);
-                wire.feed(b, t);
-            }
+        walk::Stage stage;
+        stage.tick = [this] { tick(); };
+        stage.take = [this] {
+            std::vector<Bytes> b = sent();
             mem->clearSent();
+            return b;
         };
-        auto ticks = [&](int n) {
-            for (int i = 0; i < n; ++i) {
-                ++t;
-                tick();
-                take();
-            }
-        };
-        ticks(4);
-        for (const walk::Step &st : w) {
-            ticks(st.wait);
-            if (trace)
-                std::printf("%ld -- %s(%d)\n", t, actions()[size_t(st.action)].name, st.arg);
+        stage.fire = [&](const walk::Step &st) {
             actions()[size_t(st.action)].fire(*this, st.arg, s);
             mp->Timer1->setEnabled(false);
-            take();
-        }
-        wire.countfromhere();
+        };
+        stage.name = [](int a) { return actions()[size_t(a)].name; };
+        stage.lead = 4;
+        stage.passes = 2 * ArpHoldTicks;
         std::map<std::pair<int, int>, long> told;
-        for (int i = 0; i < 2 * ArpHoldTicks; ++i) {
-            ticks(1);
+        stage.hear = [&](WireModel &wire, long t) {
             for (const auto &[k, at] : wire.sounding()) {
                 const long limit = P2Chans.count(k.first) ? PassTicks : ArpHoldTicks;
-                if (t - at <= limit || told.count(k) && told[k] == at)
+                if (t - at <= limit || (told.count(k) && told[k] == at))
                     continue;
                 told[k] = at;
                 wire.faults.push_back({t, "ch" + std::to_string(k.first) + " note " + std::to_string(k.second) +
                                               " sounds since tick " + std::to_string(at) + ", longer than it may",
                                        WireModel::TooLong, k.first});
             }
-        }
+        };
+        const walk::Heard h = walk::play(w, stage);
+        const WireModel &wire = h.wire;
+        const long t = h.end;
         walk::Outcome o{wire.faults};
         if (!s.silenced()) {
             int n = 0;
@@ -289,11 +261,14 @@ TEST_F(P2EditWalk, NoKeyStuckNoneStruckTwicePlayer2Plays)
 
 TEST_F(P2EditWalk, ManySeeds)
 {
-    const std::vector<unsigned> seeds = walk::seedsfromenv();
-    if (seeds.empty())
+    const bool ran = walk::longrun([this](unsigned seed) { walkseed(seed); },
+                                   [this](const std::vector<walk::Step> &w) {
+                                       const std::string r = walk::report(w, run(w), named());
+                                       if (!r.empty())
+                                           ADD_FAILURE() << r;
+                                   });
+    if (!ran)
         GTEST_SKIP() << "QV_WALK_SEEDS is not set";
-    for (unsigned seed : seeds)
-        walkseed(seed);
 }
 
 }  // namespace
