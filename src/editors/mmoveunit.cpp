@@ -1,5 +1,6 @@
 #include "editors/mmoveunit.h"
 
+#include "midi/ListParts.h"
 #include "midi/layout.h"
 #include "player/PlayerUnit.h"
 #include "player/RecordUnit.h"
@@ -31,15 +32,23 @@ int playwindow(midifpointer list, int32_t from, int32_t to, chanset32 midiinchan
 }  // namespace onmove
 
 namespace {
+// What the boxes' moves struck. A step that wraps skips the note-offs between the old position
+// and the loop end, and the clock a hand-back gives the loop to plays only its own notes' ends:
+// both end these first.
+ListNotes onmovenotes;
+
 void sound(const midiftype &e)
 {
     // recordrow keeps the row only while the Export Record window records.
     recordrow(e.vol, e.midinote, e.midioct, e.midinum, e.midion, e.midichan);
     if (e.midion)
-        LayoutForm->NoteOn(e.midinum, e.vol, e.midichan);
+        onmovenotes.strike(e.midinum, e.vol, e.midichan);
     else
-        LayoutForm->NoteOff(e.midinum, 0, e.midichan);
+        onmovenotes.release(e.midinum, e.midichan);
 }
+
+// One box step from `start` (the position the step takes over): true when it wrapped.
+bool wrapped(const onmove::Pos &p, uint16_t start) { return p.numinl <= start; }
 }  // namespace
 
 Tmmoves::Tmmoves()
@@ -73,6 +82,8 @@ Tmmoves::Tmmoves()
     G2->OnMouseMove = [this](TObject *, TShiftState, int, int) { G2MouseMove(); };
     OnMouseMove = [this](TObject *, TShiftState, int, int) { FormMouseMove(); };
     G1->OnEnter = [this](TObject *) { G1Enter(); };
+    // Closing hides the window: nothing a box struck goes on sounding.
+    OnClose = [](TObject *) { onmovenotes.endall(); };
     IncludeSpin->OnChange = [this](TObject *s) { IncludeSpinChange(s); };
 }
 
@@ -86,7 +97,10 @@ void Tmmoves::G1MouseMove()
         p->Timer1Timer(nullptr);
     } else if (!p2active) {
         storeplay = false;
+        const uint16_t start = pos.win ? pos.numinl : p->mtimercnt;
         onmove::advance(pos, p->mtimercnt, IncludeSpin->Value(), mainloop);
+        if (wrapped(pos, start))
+            onmovenotes.endall();
         onmove::playwindow(mainst, pos.numinllast, pos.numinl, p->midiinchans, sound);
     }
     pos.numinllast = pos.numinl;
@@ -101,6 +115,8 @@ void Tmmoves::G2MouseMove()
         pos.numinl = p->mtimercnt;
     pos.numinllast = pos.numinl;
     onmove::advance(pos, p->mtimercnt, IncludeSpin->Value(), mainloop);
+    if (wrapped(pos, pos.numinllast))
+        onmovenotes.endall();
     onmove::playwindow(p->mfsustst, pos.numinllast, pos.numinl, p->midiinchans, sound);
 }
 
@@ -108,10 +124,15 @@ void Tmmoves::FormMouseMove()
 {
     if (pos.win)
         midiplayer->mtimercnt = pos.numinl;
+    onmovenotes.endall();
     pos.win = false;
     storeplay = true;
 }
 
-void Tmmoves::G1Enter() { LayoutForm->midiOutReset(); }
+void Tmmoves::G1Enter()
+{
+    LayoutForm->midiOutReset();
+    endlistparts();
+}
 
 void Tmmoves::IncludeSpinChange(TObject *) { midiplayer->incl = int16_t(IncludeSpin->Value()); }

@@ -10,6 +10,7 @@
 #include "generator/Unit2.h"
 #include "keyboard/piangraph.h"
 #include "mainwindow/MainInputs.h"
+#include "midi/ListParts.h"
 #include "midi/layout.h"
 #include "player/ClockHold.h"
 #include "player/PlayerUnit.h"
@@ -150,6 +151,10 @@ int auditionchan()
 {
     return pianoroll->addchn->Value() > 0 ? pianoroll->addchn->Value() : PianoGraph->pianochan;
 }
+
+// The notes the pitch column's presses sound; the mouse-up ends them wherever the pointer was
+// let go and whatever the channel spin says by then.
+ListNotes auditionnotes;
 }  // namespace
 
 gridparts::Expand gridparts::expandmemory(const Tpianoroll &g)
@@ -209,7 +214,7 @@ void Tpianoroll::StringGrid1MouseDown(TMouseButton Button, TShiftState Shift, in
             playnum = n;
         const int ch = auditionchan();
         if (playnum > 0 && !chanHas(midiplayer->midiinchans, ch))
-            LayoutForm->NoteOn(playnum, 97, ch);
+            auditionnotes.strike(playnum, 97, ch);
     }
     if (X >= namew() && ARow > 10 && ACol > 0 && (Add->Checked() || shape->Checked() || vol->Checked())) {
         const int b = midiplayer->buttnon;
@@ -488,7 +493,7 @@ void Tpianoroll::StringGrid1MouseUp(TMouseButton Button, TShiftState Shift, int 
         if (ACol == 0) {
             if (int n = grid::noteatrow(ARow))
                 playnum = n;
-            LayoutForm->NoteOff(playnum, 0, auditionchan());
+            auditionnotes.release(playnum, auditionchan());
         }
         // 6.
         if (Button == mbLeft) {
@@ -629,7 +634,7 @@ void Tpianoroll::StringGrid1MouseUp(TMouseButton Button, TShiftState Shift, int 
         }
         // 10.
         if (!selfilter && X < namew()) {
-            LayoutForm->NoteOff(playnum, 0, PianoGraph->pianochan);
+            auditionnotes.release(playnum, PianoGraph->pianochan);
             ACol = AColtmp;
             ARow = ARowtmp;
         }
@@ -670,6 +675,7 @@ void Tpianoroll::StringGrid1MouseUp(TMouseButton Button, TShiftState Shift, int 
     }
     // 15.
     lastcol = ACol;
+    auditionnotes.endall();
 }
 
 // ------------------------------------------------------------------ Acc chop row

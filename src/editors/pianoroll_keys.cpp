@@ -8,6 +8,7 @@
 #include "keyboard/piangraph.h"
 #include "mainwindow/MainInputs.h"
 #include "midi/layout.h"
+#include "player/PlayerOptions.h"
 #include "player/PlayerUnit.h"
 #include "player/RecordUnit.h"
 #include "player2/ZPlayerUnit.h"
@@ -45,7 +46,7 @@ void keypress(Tpianoroll &, char key)
             const int note = p->nm + p->oc;
             if (!chanHas(p->midiinchans, PianoGraph->pianochan))
                 recordrow(p->vo, p->mnote, 1, note, true, p->ch);
-            LayoutForm->NoteOn(note, p->vo, p->ch);
+            playerkeys::playkeynotes.strike(note, p->vo, p->ch);
             p->sentnm = int16_t(note);
             p->lastnm = p->nm2;
         }
@@ -73,9 +74,12 @@ void keyup(Tpianoroll &, uint16_t key)
             const int note = p->sentnm;
             if (!chanHas(p->midiinchans, PianoGraph->pianochan))
                 recordrow(0, p->mnote, 1, note, false, p->ch);
-            LayoutForm->NoteOff(note, 0, p->ch);
+            playerkeys::playkeynotes.release(note, p->ch);
             p->lastnm = 0;
         }
+        // An earlier key's note, or one a channel or octave key left without its key note,
+        // ends with this release too.
+        playerkeys::playkeynotes.endall();
         return;
     }
     if (key == VK_ESCAPE || key == VK_SPACE || key == VK_END) {

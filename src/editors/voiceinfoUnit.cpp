@@ -1692,7 +1692,7 @@ void Tvoiceinfo::FormKeyPress(char Key)
             const int note = p->nm + p->oc;
             if (!chanHas(p->midiinchans, PianoGraph->pianochan))
                 recordrow(p->vo, noteClass(note), 1, note, true, p->ch);
-            LayoutForm->NoteOn(note, p->vo, p->ch);
+            playerkeys::playkeynotes.strike(note, p->vo, p->ch);
             p->sentnm = int16_t(note);
             p->lastnm = p->nm2;
         }
@@ -1728,13 +1728,15 @@ void Tvoiceinfo::FormKeyUp(uint16_t Key)
         if (!chanHas(p->midiinchans, PianoGraph->pianochan))
             recordrow(0, noteClass(sent), 1, sent, false, p->ch);
         for (int n = 60; n <= 76; ++n)
-            LayoutForm->NoteOff(n + p->oc, 0, p->ch);
+            playerkeys::playkeynotes.release(n + p->oc, p->ch);
         // The note the harmonizing sent may lie outside the band.
         if (sent > 0 && (sent < 60 + p->oc || sent > 76 + p->oc))
-            LayoutForm->NoteOff(sent, 0, p->ch);
+            playerkeys::playkeynotes.release(sent, p->ch);
         p->sentnm = 0;
         p->lastnm = 0;
     }
+    // What the keys struck on another channel or octave, or before a settings key left nm at 0.
+    playerkeys::playkeynotes.endall();
 }
 
 void Tvoiceinfo::FormMouseWheel(bool down, TShiftState Shift)

@@ -410,6 +410,7 @@ void TGenerate::FormClose(TObject *)
 {
     inscale = ALLCLASSES;
     uncheckLastRun();
+    endlabelnotes();
     // A closed window strums no more: its click releases what sounds and hides the speed row.
     Strum->setChecked(false);
     if (Form1) {

@@ -5,9 +5,12 @@
 #include "controls/Controls.h"
 #include "generator/GenEngine.h"
 #include "generator/GenFit.h"
+#include "midi/ListParts.h"
 #include "shared/Shared.h"
 
+#include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TArpBase;
@@ -109,7 +112,12 @@ public:
     pcset tmpsixset = 0;
     std::string lastlab;
     int edaction = 0;
-    Array1<chanset32, 128> labelchans{};  // per note, the channels a label press sounded it on
+    // What the label presses hold on the wire, and for each note the key (pitch class, octave
+    // entry) it was struck from, which its recorded release names. The release, the next press,
+    // closing the window and "MIDI OFF" end it through `endlabelnotes`.
+    ListNotes labelnotes;
+    std::array<std::pair<uint8_t, uint8_t>, 128> labelkeys{};
+    void endlabelnotes();
 
     TCheckBox *PlayonClick = nullptr;  // "Play"
     TCheckBox *rec = nullptr;          // "Rec"

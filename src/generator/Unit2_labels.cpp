@@ -246,6 +246,8 @@ void TGenerate::LabMouseDown(TObject *Sender, TMouseButton Button, TShiftState S
         switching = false;
         switchtag = tag;
         tmpsixset = curpage.chordsets[tag];
+        // A new press plays a new chord: whatever an earlier press left on ends.
+        endlabelnotes();
         if (tmpsixset != 0 && PlayonClick->Checked()) {
             if (keepplay) {
                 for (int i = 1; i <= 3; ++i)
@@ -297,9 +299,8 @@ void TGenerate::LabMouseDown(TObject *Sender, TMouseButton Button, TShiftState S
                         }
                     }
                     recordLabelNote(mp->vollast, p, j, N, C, true);
-                    LayoutForm->NoteOnNorva(N, LABELVELOCITY, C);
-                    if (C >= 1 && C <= 16)
-                        labelchans[N] |= chanset32{1} << C;
+                    labelnotes.strike(N, LABELVELOCITY, C);
+                    labelkeys[size_t(N)] = {uint8_t(p), uint8_t(j)};
                     sent = true;
                 }
             if (!sent)
@@ -343,27 +344,34 @@ void TGenerate::Label1MouseUp(TObject *, TMouseButton Button, TShiftState, int, 
         return;
     if (PlayonClick->Checked() && !keepplay) {
         golabmousedown = true;
-        for (int p = 1; p <= 12; ++p)
-            for (int j = 3; j <= 6; ++j) {
-                if (!keypos[p]->marked[j])
-                    continue;
-                const int N = keyboardNote(p, j);
-                if (playkp || N < 26 || N > 98)
-                    continue;
-                // The note ends on the channels its press sounded it on.
-                for (int ch = 1; ch <= 16; ++ch)
-                    if (chanHas(labelchans[N], ch)) {
-                        recordLabelNote(0, p, j, N, ch, false);
-                        LayoutForm->NoteOff(N, LABELVELOCITY, ch);
-                    }
-                labelchans[N] = 0;
-            }
+        endlabelnotes();
         if (doguitar)
             GuitarGraph->notplayedup(outputchan);
         else
             PianoGraph->notplayedup(outputchan);
+    } else {
+        // "Play" unticked or a right press since: what the left press struck still ends.
+        endlabelnotes();
     }
     PianoGraph->setformname(1);
+}
+
+// Each note ends on the channel its press sounded it on, whatever the keys, the octave or the
+// channel boxes say by now, in the order of the keys it was struck from (the press's order);
+// the recording names that key.
+void TGenerate::endlabelnotes()
+{
+    std::vector<std::array<int, 4>> ends;  // class, octave entry, channel, note
+    for (int c = 1; c <= 16; ++c)
+        labelnotes.held(c).each([&](int n) {
+            const auto [p, j] = labelkeys[size_t(n)];
+            ends.push_back({p, j, c, n});
+        });
+    std::sort(ends.begin(), ends.end());
+    for (const auto &[p, j, c, n] : ends) {
+        recordLabelNote(0, p, j, n, c, false);
+        labelnotes.release(n, c);
+    }
 }
 
 void TGenerate::Label1Click(TObject *Sender)

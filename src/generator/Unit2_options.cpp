@@ -106,7 +106,7 @@ void TGenerate::playDefaults()
     switching = keepplay = false;
     edaction = 0;
     lastlab.clear();
-    labelchans = {};
+    endlabelnotes();
 }
 
 void TGenerate::placePlayControls()
@@ -350,6 +350,8 @@ void TGenerate::midioffClick(TObject *)
 {
     midiplayer->onarpall = false;
     PianoGraph->newmidioutreset();
+    // The sweep leaves channel 10 alone; what the list players struck there ends too.
+    endlistparts();
 }
 
 void TGenerate::helpEnter(TObject *Sender) { midiplayer->globhelpobj = dynamic_cast<TControl *>(Sender); }

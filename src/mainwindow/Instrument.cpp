@@ -1,6 +1,7 @@
 #include "mainwindow/Instrument.h"
 
 #include "mainwindow/ShellLinks.h"
+#include "midi/ListParts.h"
 #include "midi/layout.h"
 
 #include <optional>
@@ -221,7 +222,13 @@ void TInstrumentform::setundoClick(TObject *) { send(undoPrograms(ar, arundo, ar
 
 void TInstrumentform::undo2Click(TObject *) { send(undoPrograms(ar, arundo2, artemp)); }
 
-void TInstrumentform::mdioffbutClick(TObject *) { LayoutForm->midiOutReset(); }
+void TInstrumentform::mdioffbutClick(TObject *)
+{
+    LayoutForm->midiOutReset();
+    // The players that hold notes while a pointer or key holds them forget none of them: what
+    // they struck ends through their own records.
+    endlistparts();
+}
 
 // ---------------------------------------------------------------- component stream
 

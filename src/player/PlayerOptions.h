@@ -6,6 +6,7 @@
 // rests, "Insert Rest at  Paused", the dice modifiers and the clip length. The controls sit on
 // Player 1's window; their state and the few new controls are kept here.
 #include "controls/Controls.h"
+#include "midi/ListParts.h"
 #include "shared/Shared.h"
 
 #include <cstdint>
@@ -32,6 +33,9 @@ struct PlayerOptionState {
 };
 
 namespace playerkeys {
+// The notes the "Play" keys hold on the wire, whichever window took the keys (Player 1, the
+// Grid, the Mix window): a key's release in any of them ends all of them.
+extern ListNotes playkeynotes;
 void storekeypress(Tmidiplayer &m, char key);                // "Store to Button"
 void playkeypress(Tmidiplayer &m, char key, bool fitalways);  // "Play": fitalways for Player 1's own keys
 void playkeyrelease(Tmidiplayer &m);

@@ -70,11 +70,11 @@ bool recordskeys(const Tmidiplayer &m)
 }
 
 bool sendable(int note) { return note >= 0 && note <= 127; }
-
-// The notes the "Play" keys hold on the wire: a key's release ends all of them, also a note an
-// earlier key struck under another channel or octave while it was held.
-PartNotes playkeynotes;
 }  // namespace
+
+// A key's release ends all of them, also a note an earlier key struck under another channel or
+// octave while it was held.
+ListNotes playerkeys::playkeynotes;
 
 // The store keys name a button by its place (1..16 the first row, 21..36 the second row as its
 // start captions read), not by the slot it stores into: with the banks switched the same key
