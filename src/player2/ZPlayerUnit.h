@@ -182,6 +182,15 @@ public:
         notes.endwhere(due, [this](int c, int n) { endednote(c, n); });
     }
     void endednote(int chan, int note);
+    // Ends the held notes whose release the list lost since the last step (see the tick).
+    void endunreleased(const ArrayR<noteset, 1, 16> &offs, const ArrayR<noteset, 1, 16> &struck);
+    // The list as the last step found it: its releases and what tells an edit.
+    struct heardlist {
+        ArrayR<noteset, 1, 16> offs{};
+        uint64_t gen = 0, pitchgen = 0;
+        midifpointer head = nullptr;
+        int32_t loop = 0;
+    } heard;
     void StayAtLpClick(TObject *Sender);
     // The store body on slot `tag` once its prologue ran (takes, copies).
     void storebody(int tag, TObject *Sender);
