@@ -74,9 +74,7 @@ void Tzmidiplayer::Timer2Timer(TObject *Sender)
                 r.midichan = n->midichan;
                 miditextform->appendrow(r);
             }
-            notes.release(n->midinum, n->midichan);
-            if (n->midichan >= 1 && n->midichan <= 16)
-                chanon[n->midichan].remove(n->midinum);
+            loopoff(n->midinum, n->midichan);
         }
         if (!miplyr)
             playstored();
@@ -188,10 +186,8 @@ void Tzmidiplayer::playstored()
             continue;
         if (goz && n.midion) {
             if (pianoroll->popused) {
-                notes.release(n.midinum, ch);
+                loopoff(n.midinum, ch);
                 recordrow(0, n.midinote, n.midioct, n.midinum, false, ch);
-                if (ch >= 1 && ch <= 16)
-                    chanon[ch].remove(n.midinum);
             }
             if (ch >= 1 && ch <= 16 && (ch != 10 || playchanSpin->Value() == 10))
                 chansused |= chanset32{1} << ch;
@@ -211,7 +207,7 @@ void Tzmidiplayer::playstored()
                     if (onwire)
                         struck[ch].add(n.midinum);
                 }
-                if (ch >= 1 && ch <= 16)
+                if (onwire)
                     chanon[ch].add(n.midinum);
                 if (PianoGraph->addnearest && chanHas(chanset, ch))
                     PianoGraph->addnearestm = n.miditime;
@@ -220,10 +216,7 @@ void Tzmidiplayer::playstored()
             }
         } else if (!n.midion && newpos && n.miditime == mtimercnt) {
             recordrow(n.vol, n.midinote, n.midioct, n.midinum, false, ch);
-            notes.release(n.midinum, ch);
-            // Ended: a Mix mute or a Stay-At wrap sends it no second note-off.
-            if (ch >= 1 && ch <= 16)
-                chanon[ch].remove(n.midinum);
+            loopoff(n.midinum, ch);
         }
     }
     endunreleased(offs, struck);
@@ -266,4 +259,11 @@ void Tzmidiplayer::endunreleased(const ArrayR<noteset, 1, 16> &offs, const Array
         return !offs[c].has(n) && !struck[c].has(n) && (edited || heard.offs[c].has(n));
     });
     heard = {offs, listgeneration, pitchgeneration, mainst, mainloop};
+}
+
+void Tzmidiplayer::loopoff(int note, int chan)
+{
+    notes.release(note, chan);
+    if (chan >= 1 && chan <= 16)
+        chanon[chan].remove(note);
 }

@@ -100,6 +100,29 @@ TEST_F(P2ListEdits, ARewriteEndsTheHeldNotesItTakesTheReleaseFrom)
     }
 }
 
+// Player 1's sweep (a replace from the keyboard or the generator runs it while Player 2 plays)
+// ends what Player 2's loop sounds, and the notes the loop plays on a MIDI-in channel, which the
+// keyboard strikes.
+TEST_F(P2ListEdits, PlayerOnesSweepEndsWhatTheLoopSounds)
+{
+    fill(1, {{2, 60, true}, {2, 64, true, 3}, {10, 60, false}, {10, 64, false, 3}}, Loop);
+    play(1);
+    mp->midiinchans = chanset32{1} << 3;
+    tick(8);
+    mem->clearSent();
+    mp->finishoffs();
+    const std::vector<Bytes> got = sent();
+    mp->midiinchans = 0;
+    for (const Bytes &b : {off(1, 60), off(3, 64)})
+        EXPECT_EQ(std::count(got.begin(), got.end(), b), 1) << int(b[0]) << " " << int(b[1]);
+    for (int c = 1; c <= 16; ++c)
+        EXPECT_TRUE(chanon[c].empty()) << c;
+    // Nothing is left to end a second time.
+    mem->clearSent();
+    mp->finishoffs();
+    EXPECT_EQ(sent(), std::vector<Bytes>{});
+}
+
 // A note whose release the list never held (its note-off lies past the loop end) is struck
 // again each pass as before: it is not cut short on the steps after its strike.
 TEST_F(P2ListEdits, AnUneditedListKeepsItsNotesWithoutRelease)
@@ -108,12 +131,15 @@ TEST_F(P2ListEdits, AnUneditedListKeepsItsNotesWithoutRelease)
     play(1);
     std::vector<long> ons, offs;
     long t = 0;
-    for (const auto &msgs : p2ticks(2 * int(PassTicks)))
-        for (const Bytes &b : (++t, msgs))
-            if ((b[0] & 0xF0) == 0x90 && b[2] > 0 && b[1] == 60)
-                ons.push_back(t);
-            else if (((b[0] & 0xF0) == 0x80 || (b[0] & 0xF0) == 0x90) && b[1] == 60)
-                offs.push_back(t);
+    for (const auto &msgs : p2ticks(2 * int(PassTicks))) {
+        ++t;
+        for (const Bytes &b : msgs) {
+            const int kind = b[0] & 0xF0;
+            if (b[1] != 60 || (kind != 0x80 && kind != 0x90))
+                continue;
+            (kind == 0x90 && b[2] > 0 ? ons : offs).push_back(t);
+        }
+    }
     ASSERT_GE(ons.size(), 2u);
     // Each release comes with the next strike of the note, never in between.
     for (long off : offs)
