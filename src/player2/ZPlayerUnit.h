@@ -169,7 +169,13 @@ public:
     void finishoffs() { endnotes(); }
 
     // ---- What Player 2 sounds, and the one way a change ends it
-    PartNotes notes;  // every strike and release of the loop goes through here
+    // Every strike and release of the loop goes through here. The shared sounding sets
+    // (`chanon`) are not a copy of it: they also mark the notes the loop plays on a MIDI-in
+    // channel (struck by the keyboard, not by the loop), and Player 1's sweep and the Mix
+    // window end Player 2's notes through them.
+    PartNotes notes;
+    // A release from the loop's own list: the note ends and its sounding mark goes.
+    void loopoff(int note, int chan);
     // Ends every note the loop holds, or those `due(chan, note)` names, recording the releases
     // while a take records. Every change of what Player 2 plays goes through here.
     void endnotes()
@@ -182,6 +188,15 @@ public:
         notes.endwhere(due, [this](int c, int n) { endednote(c, n); });
     }
     void endednote(int chan, int note);
+    // Ends the held notes whose release the list lost since the last step (see the tick).
+    void endunreleased(const ArrayR<noteset, 1, 16> &offs, const ArrayR<noteset, 1, 16> &struck);
+    // The list as the last step found it: its releases and what tells an edit.
+    struct heardlist {
+        ArrayR<noteset, 1, 16> offs{};
+        uint64_t gen = 0, pitchgen = 0;
+        midifpointer head = nullptr;
+        int32_t loop = 0;
+    } heard;
     void StayAtLpClick(TObject *Sender);
     // The store body on slot `tag` once its prologue ran (takes, copies).
     void storebody(int tag, TObject *Sender);

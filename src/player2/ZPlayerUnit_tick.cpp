@@ -11,6 +11,8 @@
 #include "player/PlayerReplace.h"
 #include "player/PlayerUnit.h"
 #include "player/TakeTempo.h"
+#include "player/StepIndex.h"
+#include "shared/NoteList.h"
 #include "player/RecordUnit.h"
 
 namespace {
@@ -72,9 +74,7 @@ void Tzmidiplayer::Timer2Timer(TObject *Sender)
                 r.midichan = n->midichan;
                 miditextform->appendrow(r);
             }
-            notes.release(n->midinum, n->midichan);
-            if (n->midichan >= 1 && n->midichan <= 16)
-                chanon[n->midichan].remove(n->midinum);
+            loopoff(n->midinum, n->midichan);
         }
         if (!miplyr)
             playstored();
@@ -147,9 +147,15 @@ void Tzmidiplayer::playstored()
     const bool vconly = PianoGraph->playvconly->Checked() && PianoGraph->playvconlyflg;
     const bool chop = pianoroll->StayAt1->Checked();
     const bool marked = pianoroll->marks.cell(mtimercnt % nil);  // the Grid's "X" row
+    // The walk also gathers which releases the list holds now, to find the held notes an edit
+    // left without one.
+    ArrayR<noteset, 1, 16> offs{}, struck{};
     for (mainc = mainst; mainc && mainc->link; mainc = mainc->link) {
         midiftype &n = *mainc;
         const int ch = n.midichan;
+        const bool onwire = ch >= 1 && ch <= 16;
+        if (onwire && !n.midion && n.miditime >= 0 && n.miditime <= mainloop)
+            offs[ch].add(n.midinum);
         bool nomute = true;
         if (mixmute)
             nomute = chanHas(voiceinfo->mixchns, ch) || (chanHas(ALLBUT10, ch) && !chanHas(chansused2, ch));
@@ -180,10 +186,8 @@ void Tzmidiplayer::playstored()
             continue;
         if (goz && n.midion) {
             if (pianoroll->popused) {
-                notes.release(n.midinum, ch);
+                loopoff(n.midinum, ch);
                 recordrow(0, n.midinote, n.midioct, n.midinum, false, ch);
-                if (ch >= 1 && ch <= 16)
-                    chanon[ch].remove(n.midinum);
             }
             if (ch >= 1 && ch <= 16 && (ch != 10 || playchanSpin->Value() == 10))
                 chansused |= chanset32{1} << ch;
@@ -198,9 +202,12 @@ void Tzmidiplayer::playstored()
                 if (notes.holds(n.midinum, ch))
                     recordrow(0, n.midinote, n.midioct, n.midinum, false, ch);
                 recordrow(n.vol, n.midinote, n.midioct, n.midinum, true, ch);
-                if (!chanHas(midiplayer->midiinchans, ch))
+                if (!chanHas(midiplayer->midiinchans, ch)) {
                     notes.strike(n.midinum, n.vol, ch);
-                if (ch >= 1 && ch <= 16)
+                    if (onwire)
+                        struck[ch].add(n.midinum);
+                }
+                if (onwire)
                     chanon[ch].add(n.midinum);
                 if (PianoGraph->addnearest && chanHas(chanset, ch))
                     PianoGraph->addnearestm = n.miditime;
@@ -209,12 +216,10 @@ void Tzmidiplayer::playstored()
             }
         } else if (!n.midion && newpos && n.miditime == mtimercnt) {
             recordrow(n.vol, n.midinote, n.midioct, n.midinum, false, ch);
-            notes.release(n.midinum, ch);
-            // Ended: a Mix mute or a Stay-At wrap sends it no second note-off.
-            if (ch >= 1 && ch <= 16)
-                chanon[ch].remove(n.midinum);
+            loopoff(n.midinum, ch);
         }
     }
+    endunreleased(offs, struck);
     // 5. Wrap at the loop end.
     if (!stay && mtimercnt >= mainloop)
         mtimercnt = -1;
@@ -240,4 +245,25 @@ void Tzmidiplayer::playstored()
     const int sfv = mainsfv();
     if (sfv <= 1 || mainsftim % sfv == 0)
         ++mtimercnt;
+}
+
+void Tzmidiplayer::endunreleased(const ArrayR<noteset, 1, 16> &offs, const ArrayR<noteset, 1, 16> &struck)
+{
+    // Any window may rewrite the Main list under the loop (the Grid, transforms, replaces, Player
+    // 1's list edits): a held note whose release the list no longer has ends now. A note the list
+    // never released (it is struck again each pass) ends only once the list was edited, so an
+    // unedited list plays as it always did; a note struck on this step came from the new list.
+    const bool edited = listgeneration != heard.gen || pitchgeneration != heard.pitchgen ||
+                        mainst != heard.head || mainloop != heard.loop;
+    endnotes([&](int c, int n) {
+        return !offs[c].has(n) && !struck[c].has(n) && (edited || heard.offs[c].has(n));
+    });
+    heard = {offs, listgeneration, pitchgeneration, mainst, mainloop};
+}
+
+void Tzmidiplayer::loopoff(int note, int chan)
+{
+    notes.release(note, chan);
+    if (chan >= 1 && chan <= 16)
+        chanon[chan].remove(note);
 }
