@@ -167,6 +167,7 @@ void TGuitarGraph::FormCreate()
 void TGuitarGraph::FormClose(TObject *)
 {
     pointersletgo();
+    PianoGraph->endchord();
     pcset shown = 0;
     for (int pc = 1; pc <= 12; ++pc)
         for (int s = 1; s <= 6; ++s)

@@ -7,6 +7,7 @@
 #include "chordlists/RelPlay.h"
 #include "chordlists/VarUnit.h"
 #include "generator/Unit2.h"
+#include "keyboard/piangraph.h"
 #include "mainwindow/MainInputs.h"
 #include "midi/layout.h"
 #include "player/PlayerUnit.h"
@@ -60,7 +61,7 @@ void TGuitarGraph::soundnow(int pc, int s, int note, int chn)
 {
     appendRecEvent(fbVelocity(), pc, s, note, true, chn);
     if (!chanHas(midiplayer->midiinchans, chn))
-        LayoutForm->NoteOnNorva(note, fbVelocity(), chn);
+        PianoGraph->chordnotes.strike(note, fbVelocity(), chn);
 }
 
 void TGuitarGraph::windowload(TArpBase *w, bool arp3, int chn)
@@ -194,9 +195,23 @@ void TGuitarGraph::playarp2MouseDown(TObject *, TMouseButton Button, TShiftState
 {
     arpbuttondown(3, Button, Shift);
 }
-void TGuitarGraph::Arp1playMouseUp(TObject *, TMouseButton, TShiftState, int, int) { showRestored(ArpForm); }
-void TGuitarGraph::arp2playMouseUp(TObject *, TMouseButton, TShiftState, int, int) { showRestored(ArpF3); }
-void TGuitarGraph::playarp2MouseUp(TObject *, TMouseButton, TShiftState, int, int) { showRestored(ArpF2); }
+// What a press sounded itself (the chord with no cell marked, "3"'s notes played at once) ends
+// when the button is let go.
+void TGuitarGraph::Arp1playMouseUp(TObject *, TMouseButton, TShiftState, int, int)
+{
+    PianoGraph->endchord();
+    showRestored(ArpForm);
+}
+void TGuitarGraph::arp2playMouseUp(TObject *, TMouseButton, TShiftState, int, int)
+{
+    PianoGraph->endchord();
+    showRestored(ArpF3);
+}
+void TGuitarGraph::playarp2MouseUp(TObject *, TMouseButton, TShiftState, int, int)
+{
+    PianoGraph->endchord();
+    showRestored(ArpF2);
+}
 
 void TGuitarGraph::showarp(TArpBase *w)
 {

@@ -104,6 +104,7 @@ void TGuitarGraph::gchanSpinChange(TObject *)
 {
     for (int note = 30; note <= 120; ++note)
         LayoutForm->NoteOff(note, 0, guitarchan);
+    PianoGraph->endchord();
     guitarchan = int16_t(gchanSpin->Value());
     if (Form1->Fretboard1->Checked())
         Generate->outputchan = guitarchan;
@@ -132,7 +133,7 @@ void TGuitarGraph::gplayButMouseDown(TObject *, TMouseButton Button, TShiftState
                 continue;
             appendRecEvent(vel, i, j, note, true, guitarchan);
             if (!chanHas(midiplayer->midiinchans, guitarchan))
-                LayoutForm->NoteOnNorva(note, vel, guitarchan);
+                PianoGraph->chordnotes.strike(note, vel, guitarchan);
         }
     if (!any)
         notplayeddn(guitarchan);
@@ -149,10 +150,12 @@ void TGuitarGraph::gplayButMouseUp(TObject *, TMouseButton, TShiftState, int, in
             if (note < 26 || note > 98)
                 continue;
             appendRecEvent(0, i, j, note, false, guitarchan);
-            LayoutForm->NoteOff(note, 0, guitarchan);
+            PianoGraph->chordnotes.release(note, guitarchan);
         }
     if (!graphplay)
         notplayedup(guitarchan);
+    // The button sounds only while it is held.
+    PianoGraph->endchord();
 }
 
 void TGuitarGraph::ShowChanMouseDown(TObject *, TMouseButton, TShiftState, int, int)

@@ -119,7 +119,7 @@ void TGuitarGraph::gplayonclikocmdown(int x, int y, int)
                 continue;
             appendRecEvent(fbVelocity(), pc, s, note, true, guitarchan);
             if (!midiIn(guitarchan))
-                LayoutForm->NoteOnNorva(note, fbVelocity(), guitarchan);
+                PianoGraph->chordnotes.strike(note, fbVelocity(), guitarchan);
             clicknotes.push_back({static_cast<int16_t>(note), static_cast<int16_t>(pc), static_cast<int16_t>(s)});
         }
     // The open strings left of the board.
@@ -127,7 +127,7 @@ void TGuitarGraph::gplayonclikocmdown(int x, int y, int)
     if (open >= 40 && open < 85) {
         appendRecEvent(fbVelocity(), p.zglob, p.pglob, open, true, guitarchan);
         if (!midiIn(guitarchan))
-            LayoutForm->NoteOnNorva(open, fbVelocity(), guitarchan);
+            PianoGraph->chordnotes.strike(open, fbVelocity(), guitarchan);
         clicknotes.push_back({static_cast<int16_t>(open), p.zglob, p.pglob});
     }
 }
@@ -152,7 +152,7 @@ void TGuitarGraph::FormMouseUp(TObject *, TMouseButton Button, TShiftState, int 
     if (Button != mbMiddle) {
         for (const ClickNote &n : clicknotes) {
             appendRecEvent(0, n.pc, n.s, n.note, false, guitarchan);
-            LayoutForm->NoteOff(n.note, 97, guitarchan);
+            PianoGraph->chordnotes.release(n.note, guitarchan);
         }
         clicknotes.clear();
     }

@@ -210,7 +210,7 @@ void TGuitarGraph::notplayeddn(int chn)
         if (!p2active)
             recordRec(pc, note, chn);
         if (sounding && chn >= 1 && chn <= 16 && !midiIn(chn)) {
-            LayoutForm->NoteOnNorva(note, fbVelocity(), chn);
+            PianoGraph->chordnotes.strike(note, fbVelocity(), chn);
             appendRecEvent(fbVelocity(), pc, s, note, true, chn);
         }
         globnum = static_cast<int16_t>(note);
@@ -296,7 +296,7 @@ void TGuitarGraph::notplayedup(int chn)
             for (int note = 20; note <= 120; ++note) {
                 if (!kept.has(note))
                     continue;
-                LayoutForm->NoteOff(note, 0, c);
+                PianoGraph->chordnotes.release(note, c);
                 appendRecEvent(0, 1, 1, note, false, c);
                 if (rotate && toList) {
                     midiftype node = listNode(note, c);
@@ -337,7 +337,7 @@ void TGuitarGraph::notplayedup(int chn)
                     for (int n = 31; n <= 120; ++n) {
                         if (!nmset.has(n))
                             continue;
-                        LayoutForm->NoteOff(n, 0, chn);
+                        PianoGraph->chordnotes.release(n, chn);
                         int k = 0;
                         for (int q = 1; q <= 12; ++q)
                             for (int col = 1; col <= 6; ++col)
@@ -373,10 +373,14 @@ void TGuitarGraph::notplayedup(int chn)
                 // Released above already; while recording the cell's own release is written.
                 if (miditextform->recording()) {
                     appendRecEvent(0, pc, s, note, false, chn);
-                    LayoutForm->NoteOff(note, 0, chn);
+                    PianoGraph->chordnotes.release(note, chn);
                 }
             }
     }
+    // What the board's players still hold there ends too: notes played at once by "3", notes
+    // outside the kept range, a release the rotation took to other channels.
+    if (!mp->RepClick->Checked())
+        PianoGraph->endchord(rotate ? 0 : chn);
     // 4.
     loaddriv(0);
 }

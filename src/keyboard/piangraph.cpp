@@ -405,6 +405,7 @@ void TPianoGraph::KbdChanSpinChange(TObject *)
         return;  // a half-typed channel
     for (int n = 30; n <= 120; ++n)
         LayoutForm->NoteOff(n, 0, pianochan);
+    endchord();
     pianochan = static_cast<uint8_t>(value);
     if (onptLp->Checked() && !holdonptlp) {
         if (!(midiplayer->miplyr->Checked() && chanHas(midiplayer->midiinchans, pianochan)))

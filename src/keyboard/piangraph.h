@@ -283,6 +283,14 @@ public:
     void notplayeddn(int chn);
     // Releases what notplayeddn sounded on chan (every channel with "R.C./List").
     void notplayedup(int chan);
+    // The notes the chord players hold on the wire: the shown chord, the Play buttons, "On Clk"
+    // and the fretboard's "3" playing at once, of this view and of the fretboard. One record
+    // for both, as they share `distoff`: either view's release ends what the other sounded.
+    // Every strike and release of theirs goes through it.
+    PartNotes chordnotes;
+    // Ends what those players hold, on chan or (0) on every channel, with its recording row:
+    // a release, a channel or "R.C./List" change, all notes off, closing the window.
+    void endchord(int chan = 0);
     void pplayButtMouseDown(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void pplayButtMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     // A note-off for every note 20..120 on channels 1..16 but 10, note by note.

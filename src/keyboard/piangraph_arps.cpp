@@ -191,6 +191,7 @@ void TPianoGraph::sButton2MouseUp(TObject *, TMouseButton Button, TShiftState, i
         syncarps->Close();
     }
     LayoutForm->midiOutReset();
+    endchord();
 }
 
 void TPianoGraph::Distarp1Click(TObject *)

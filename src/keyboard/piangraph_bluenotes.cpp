@@ -18,6 +18,7 @@
 #include "player2/ZPlayerUnit.h"
 #include "shared/NoteList.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <random>
@@ -637,11 +638,14 @@ void MoveVoicedupdnChangingEx(TPianoGraph &pg, bool up)
         mp->stpmove = true;
         mp->piangraph();
         const int chan = mp->chanplay > 0 ? mp->chanplay : 1;
+        // The moved chord takes the place of the one the last step sounded.
+        pg.endchord();
         if (!chanHas(mp->midiinchans, chan))
             for (int p = 1; p <= 12; ++p)
                 for (int r = 3; r <= 6; ++r)
                     if (keypos[p]->shown[r])
-                        LayoutForm->NoteOnNorva(TPianoGraph::rownote(p, r) + pg.moct, mp->vollast, chan);
+                        pg.chordnotes.strike(TPianoGraph::rownote(p, r) + pg.moct,
+                                             std::clamp<int>(mp->vollast, 0, 127), chan);
     } else {
         pg.loaddriv(1);
     }

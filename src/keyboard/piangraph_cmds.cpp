@@ -203,6 +203,7 @@ void TPianoGraph::FormKeyDown(TObject *, uint16_t &Key, TShiftState)
 void TPianoGraph::FormClose(TObject *)
 {
     pointersletgo(false);
+    endchord();
     if (PitchBend->Checked()) {
         bending = false;
         LayoutForm->undopitchbend();

@@ -9,6 +9,8 @@
 #include "player2/ZPlayerUnit.h"
 #include "shared/NoteList.h"
 
+#include <algorithm>
+
 void TPianoGraph::pplayonclickClick(TObject *)
 {
     addnearest = false;
@@ -273,6 +275,6 @@ void TPianoGraph::pplayonclikocmdown(int x, int y)
                     clickadd(pc, s, note);
             }
             if (!inchan)
-                LayoutForm->NoteOnNorva(note, m->vollast, pianochan);
+                chordnotes.strike(note, std::clamp<int>(m->vollast, 0, 127), pianochan);
         }
 }

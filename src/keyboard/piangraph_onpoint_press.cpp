@@ -313,7 +313,9 @@ void TPianoGraph::FormMouseUp(TObject *, TMouseButton Button, TShiftState, int X
     const int clicked = tablenote(zglob, pglob) + moct;
     if (onclk && clicked > 25 && clicked < 99) {
         recordrow(0, zglob, pglob, clicked, false, pianochan);
-        LayoutForm->NoteOff(clicked, 0, pianochan);
+        chordnotes.release(clicked, pianochan);
+        // What the press struck under another octave or channel than the release reads now.
+        endchord();
     }
 
     if (Button == mbLeft && playeredit())

@@ -141,7 +141,7 @@ void TPianoGraph::soundkey(int pc, int s, int note, int chan)
         return;
     if (midiIn(chan))
         return;
-    LayoutForm->NoteOnNorva(note, velocity(), chan);
+    chordnotes.strike(note, velocity(), chan);
     recordrow(velocity(), pc, s, note, true, chan);
 }
 
@@ -258,7 +258,7 @@ void TPianoGraph::releasekeptnotes(int chan)
     for (int note = 20; note <= 120; ++note) {
         if (!distoff[chan].has(note))
             continue;
-        LayoutForm->NoteOff(note, 0, chan);
+        chordnotes.release(note, chan);
         recordrow(0, 1, 1, note, false, chan);
         if (recording) {
             midiftype node;
@@ -460,13 +460,16 @@ void TPianoGraph::notplayedup(int chan)
                 if (miditextform->recording() && !midiIn(chan)) {
                     if (!logged.has(note))
                         recordrow(0, pc, s, note, false, chan);
-                    LayoutForm->NoteOff(note, 0, chan);
+                    chordnotes.release(note, chan);
                 }
             } else if (ArpForm->Cycleonce->Checked()) {
                 for (int c = 1; c <= 16; ++c)
-                    LayoutForm->NoteOff(note, 0, c);
+                    chordnotes.release(note, c);
             }
         }
+    // What the chord still holds there (struck outside the kept range, or on a channel the
+    // release no longer visits) ends too.
+    endchord(rotate ? 0 : chan);
     // 4.
     if (keepshow->Checked())
         graphset = static_cast<pcset>(graphset | addshow);
@@ -507,7 +510,7 @@ void TPianoGraph::pplayButtMouseDown(TObject *, TMouseButton Button, TShiftState
                 recordsections(pc, note, chan, true);
             recordrow(velocity(), pc, s, note, true, chan);
             if (!midiIn(chan))
-                LayoutForm->NoteOnNorva(note, velocity(), chan);
+                chordnotes.strike(note, velocity(), chan);
         }
     if (!anymarked && running)
         notplayeddn(pianochan);
@@ -530,10 +533,22 @@ void TPianoGraph::pplayButtMouseUp(TObject *, TMouseButton, TShiftState, int, in
             if (kblink::mixRec() && !mp->repeatbool && (storeplay || playpause))
                 recordsections(pc, note, chan, false);
             recordrow(97, pc, s, note, false, chan);
-            LayoutForm->NoteOff(note, 97, chan);
+            chordnotes.release(note, chan);
         }
     if (!(playpause && !mp->repeatbool) && !graphplay)
         notplayedup(pianochan);
+    // The button sounds only while it is held: what the press struck ends here, also where
+    // the "R.C./List" rotation took the release to other channels than the press.
+    endchord();
+}
+
+void TPianoGraph::endchord(int chan)
+{
+    chordnotes.endwhere([chan](int c, int) { return chan == 0 || c == chan; },
+                        [this](int c, int note) {
+                            recordrow(0, 1, 1, note, false, c);
+                            distoff[c].remove(note);
+                        });
 }
 
 // ------------------------------------------------------------------ all notes off and buttons
@@ -555,6 +570,8 @@ void TPianoGraph::newmidioutreset()
     for (int i = 1; i <= 6; ++i)
         if (TArpBase *w = arpwindow(i))
             w->forgetsilenced(20, 120, 10);
+    // The chord players end what the sweep left out (channel 10, notes outside it).
+    endchord();
 }
 
 void TPianoGraph::Button1Click(TObject *)

@@ -1183,6 +1183,8 @@ void TPianoGraph::distlistClick(TObject *)
         distar3 = distacc() ? ptaccdistar : ptdistar;
     for (int i = 1; i <= 5; ++i)
         pbendchans |= chanset32{1} << distar3[i];
+    // The release of a chord sounded before the change would visit other channels.
+    endchord();
     for (noteset &s : distoff)
         s.clear();
 }

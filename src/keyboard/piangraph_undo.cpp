@@ -86,6 +86,7 @@ void TPianoGraph::Undo1chnClick(TObject *)
 void TPianoGraph::pundoClick(TObject *)
 {
     LayoutForm->midiOutReset();
+    endchord();
     copymf();
     const bool undone = undointo({});
     if (undone && running() && midiplayer && midiplayer->redo->Checked())

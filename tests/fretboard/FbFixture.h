@@ -134,6 +134,7 @@ protected:
         gg->chndx = 0;
         gg->ptr = {};
         gg->pointernotes = PartNotes{};  // each test starts with nothing of theirs sounding
+        PianoGraph->chordnotes = PartNotes{};
         gg->onpt.fill(30);
         gg->trigacc2.clear();
         gg->onpointing = false;

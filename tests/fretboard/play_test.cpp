@@ -449,7 +449,8 @@ TEST_F(ChordPlayTest, EveryDataByteStaysWithin0To127)
         showAtL(classes({D}));
         mem->clearSent();
         gg->notplayeddn(4);
-        EXPECT_EQ(sent(), (Sent{on(4, 74, c.sentVelocity)})) << c.vollast;
+        // A strike at velocity 0 is a release.
+        EXPECT_EQ(sent(), (Sent{c.sentVelocity ? on(4, 74, c.sentVelocity) : off(4, 74)})) << c.vollast;
         gg->notplayedup(4);
     }
     // A retuned table note above the port's range is not sent.

@@ -111,6 +111,7 @@ protected:
         pg->KbdChanSpin->setValue(4);
         pg->FormCreate();
         pg->pointernotes = PartNotes{};  // each test starts with nothing of theirs sounding
+        pg->chordnotes = PartNotes{};
         pg->setCaption("-");  // until a chord is named
         // The Grid's harmonize set, which fits the keys the computer keyboard plays.
         pianoroll->orig.clear();

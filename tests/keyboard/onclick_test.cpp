@@ -4,6 +4,7 @@
 
 namespace {
 Bytes on(int chan, int note, int vel) { return {uint8_t(0x90 + chan - 1), uint8_t(note), uint8_t(vel)}; }
+Bytes off(int chan, int note) { return {uint8_t(0x80 + chan - 1), uint8_t(note), 0}; }
 
 // (time, note, on) of the list's nodes up to its end.
 std::vector<std::array<int, 3>> nodes(midifpointer head)
@@ -79,7 +80,10 @@ TEST_F(OnClickTest, AddRmvOnAnEmptyLoopChangesNothingButTheKeySounds)
         mem->clearSent();
         click(*p);
         EXPECT_EQ(nodes(mainst), (std::vector<std::array<int, 3>>{{0, 40, 1}})) << "remove " << remove;
-        EXPECT_EQ(sent(), (std::vector<Bytes>{on(4, e5, 80)})) << "remove " << remove;
+        // The second click strikes the key the first one still holds: off first, then on.
+        const std::vector<Bytes> want = remove ? std::vector<Bytes>{off(4, e5), on(4, e5, 80)}
+                                               : std::vector<Bytes>{on(4, e5, 80)};
+        EXPECT_EQ(sent(), want) << "remove " << remove;
         freelist(ownedMain);
         ownedMain = mainst = nullptr;
     }

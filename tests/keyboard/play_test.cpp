@@ -59,7 +59,9 @@ TEST_F(SoundingTest, EveryDataByteStaysWithin0To127)
         mp->vollast = static_cast<int16_t>(c.vollast);
         show(classes({D}));
         pg->notplayeddn(4);
-        EXPECT_EQ(sent(), (std::vector<Bytes>{on(4, 62, c.sentVelocity)})) << c.vollast;
+        // A strike at velocity 0 is a release.
+        EXPECT_EQ(sent(), (std::vector<Bytes>{c.sentVelocity ? on(4, 62, c.sentVelocity) : off(4, 62)}))
+            << c.vollast;
         pg->notplayedup(4);
     }
 }
