@@ -205,7 +205,7 @@ void Tpianoroll::countskipClick(bool count)
     counteron();
     // While the chop runs no stored note-off is sent: every note the loop sounds ends here,
     // drums and the lowest notes too, which the output sweep misses.
-    midiplayer->finishoffs(true);
+    midiplayer->finishoffs();
     PianoGraph->newmidioutreset();
     if (midiplayer->stayslice)
         midiplayer->atloopSpin->setValue(midiplayer->atloopSpin->Value() - 1);

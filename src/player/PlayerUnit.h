@@ -17,7 +17,9 @@ struct Chop;
 }
 
 #include <algorithm>
+#include <array>
 #include <bitset>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -337,6 +339,15 @@ public:
     static bool queueoff(offqueue<N> &q, int last, int chan, int note);
     // Appends a note-off row of a queue flush.
     void recordqueueoff(int chan, int note);
+    // The release of a note a queue took over, through the part that holds it: the Main's queue
+    // for the Main, the Acc's for the Acc and its trigger pulses, the trigger queues for the
+    // triggers. A note no part holds is released all the same.
+    void queuedoff(const void *queue, int chan, int note);
+    // The release of a loop note an edit of its list silences, through the loop that holds it.
+    void sendoff(int note, int chan);
+    // Releases through the first of `by` that holds the note; a note none holds is released all
+    // the same.
+    void releaseby(std::initializer_list<PartNotes *> by, int note, int chan);
     // The song position one step on (bar, beat, tick and timerinc).
     void songstep();
     // Stage 9 for one window.
@@ -765,9 +776,8 @@ public:
     void playstored41(TObject *Sender);
     void playstored61(TObject *Sender);
     void playbank(TObject *Sender, int page);
-    // The note-off sweep: every note the loops left sounding ends, whatever its pitch (the
-    // argument is kept for the callers that asked for every note before the sweep took them all).
-    void finishoffs(bool everynote = false);
+    // The note-off sweep: every note the loops left sounding ends, whatever its pitch.
+    void finishoffs();
     void stopstoreplayClick(TObject *Sender);
     void stopkeyboardedits();
     void slotstartkeyboardedits(bool same);
@@ -952,7 +962,6 @@ private:
     void delayedrepeats();
     void mitrigstep();
     static void micounter(bool mode2, bool mode3, int16_t &var, bool &gate, int spin);
-    void resetoutput();
 
 public:
     // ---- list edits and undo
@@ -1003,7 +1012,6 @@ public:
     // Main loop length, its slot entry and the section length together; refused (false,
     // nothing changed) when the length is outside 1..65535.
     bool setloop(int64_t len);
-    void sendoff(int note, int chan);
     // Swaps the loop length with one saved with a copy (0: none saved).
     void swaploop(uint16_t &saved);
     // After nodes were cut off a list: the cursors that pointed at them forget them.
@@ -1168,6 +1176,15 @@ public:
 
     // ---- What Player 1's parts sound, and the one way an edit ends it
     PartNotes mainnotes;  // the Main loop's notes on the wire
+    // The parts that strike notes beside the loops: the keyboard and fretboard triggers (Trig,
+    // Acc pulses, Lp, also when MIDI input fires them), the strum, the file player, and the
+    // previews of edits (a section's notes, a picked replace).
+    PartNotes trignotes, strumnotes, filenotes, previewnotes;
+    // Every part's record, the Main's first.
+    std::array<PartNotes *, 7> parts()
+    {
+        return {&mainnotes, &accnotes, &acc2notes, &trignotes, &strumnotes, &filenotes, &previewnotes};
+    }
     // Ends every note `part` holds (recording the releases while Export Record records), or
     // only those `due(chan, note)` names. Every change of what a part plays goes through here.
     void endnotes(PartNotes &part);
@@ -1177,9 +1194,14 @@ public:
         part.endwhere(due, [this](int c, int n) { endednote(c, n); });
     }
     void endednote(int chan, int note);
-    // Ends what the Main, the Acc and the Acc2 hold: a pause or a turn of direction leaves no
+    // Ends what every part holds: a pause, a turn of direction, Stop or a close leaves no
     // part's release to come.
     void endparts();
+    // A port reset that goes out ends every note on the wire: every part forgets what it held.
+    // Every reset of Player 1 goes through here.
+    void resetport();
+    // The port reset, then the keyboard view's sweep: the output reset of the player's controls.
+    void resetoutput();
 
     // ---- Main loop notes (Main's own declarations go here)
     // Whether the Main strikes `n` at this step, forwards or backwards: every gate of its strike.

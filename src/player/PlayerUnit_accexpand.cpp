@@ -89,7 +89,7 @@ void Tmidiplayer::accexpandnote(midifpointer n)
     // The note-off of the Acc list follows its note (both walks).
     if (note != accmidnumtp)
         edits::findoff(mfsustst, accmidnumtp, note, ch, n->miditime, loopnums[17],
-                       [](int off, int chan) { LayoutForm->NoteOff(off, 0, chan); });
+                       [this](int off, int chan) { accnotes.release(off, chan); });
     // 4.
     accchanxnum[ch] = static_cast<uint8_t>(note);
 }
@@ -112,7 +112,7 @@ void Tmidiplayer::accexpandMouseDown(TObject *, TMouseButton Button, TShiftState
     midifpointer a = mfsustst, s = accmfcop2st;
     for (; a && a->link && s && s->link; a = a->link, s = s->link) {
         if (a->midion)
-            LayoutForm->NoteOff(a->midinum, 0, a->midichan);
+            accnotes.release(a->midinum, a->midichan);
         edits::copyfields(*a, *s, edits::Fields::Full);
         a->midimoveud = true;
     }

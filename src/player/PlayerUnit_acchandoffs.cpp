@@ -91,7 +91,7 @@ void Tmidiplayer::accsectiondance(midifpointer n, const AccReads &r)
                     accnegoff.add(n->midinum);
                 recordrow(n->vol, n->midinote, n->midioct, n->midinum, true, ch);
                 if (!chanHas(midiinchans, ch))
-                    LayoutForm->NoteOn(n->midinum, n->vol, ch);
+                    accnotes.strike(n->midinum, n->vol, ch);
                 if (taddspin2->Value() > 1 || timein)
                     queueoff(accofs, 60, ch, n->midinum);
             }

@@ -77,7 +77,7 @@ void Tmidiplayer::triggerreset()
     TPianoGraph &kb = *PianoGraph;
     ++kb.resetcnt;
     if (kb.resetcnt % 50 == 0)
-        LayoutForm->midiOutReset();
+        resetport();
     if (intick && resettickdone == tickcount)
         return;
     resettickdone = tickcount;
@@ -202,9 +202,9 @@ void Tmidiplayer::trigsend(midifpointer n, int32_t counter, int32_t &lastsent, b
     TPianoGraph &kb = *PianoGraph;
     const int prev = xlasttrignum;
     if (!pulse && !kb.uselength && prev > 0) {
-        LayoutForm->NoteOff(prev, 0, kb.lasttrigchan);
+        trignotes.release(prev, kb.lasttrigchan);
         if (kb.chanonlyplus)
-            LayoutForm->NoteOff(prev, 0, kb.pianochan);
+            trignotes.release(prev, kb.pianochan);
     }
     const int e = kb.onpt[kb.trigaccfi];
     const int hc = kb.holdchn;
@@ -221,12 +221,12 @@ void Tmidiplayer::trigsend(midifpointer n, int32_t counter, int32_t &lastsent, b
             }
         }
         if (!kbtrig::skipnow(xtskip)) {
-            LayoutForm->NoteOn(e, volvartrig, hc);
+            trignotes.strike(e, volvartrig, hc);
             if (kb.mr2setcnt > 7)
                 kb.replfortrig.add(e);
             const bool plus = kb.chanonlyplus && !chanHas(midiinchans, kb.pianochan);
             if (plus)
-                LayoutForm->NoteOn(e, volvartrig, kb.pianochan);
+                trignotes.strike(e, volvartrig, kb.pianochan);
             if (kb.uselength) {
                 const int i = freeslot(trigofs, 90);
                 if (i > 0) {
@@ -382,12 +382,12 @@ bool Tmidiplayer::accfire(midifpointer n, int32_t counter, bool inl)
             kb.trigslowacct = kb.trigslowacct == 0 ? kb.tslowaccadd : 0;
         if (chanonly) {
             if (!chanHas(midiinchans, kb.accholdchn))
-                LayoutForm->NoteOn(note, volvar, kb.accholdchn);
+                trignotes.strike(note, volvar, kb.accholdchn);
         } else {
             if (!chanHas(midiinchans, c))
-                LayoutForm->NoteOn(note, volvar, c);
+                trignotes.strike(note, volvar, c);
             if (kb.accchanonlyplus && !chanHas(midiinchans, kb.accholdchn))
-                LayoutForm->NoteOn(note, volvar, kb.accholdchn);
+                trignotes.strike(note, volvar, kb.accholdchn);
         }
         if (kb.mr2setcnt > 7)
             kb.replfortrig.add(note);
@@ -417,14 +417,14 @@ bool Tmidiplayer::accfire(midifpointer n, int32_t counter, bool inl)
     lstsusbool = !chanonly || lstsustime != static_cast<uint16_t>(n->miditime);
     if (lstsusbool && kb.accoffs) {
         if (lastaccnum > 0) {
-            LayoutForm->NoteOff(lastaccnum, n->vol, chanonly ? kb.accholdchn : c);
+            trignotes.release(lastaccnum, chanonly ? kb.accholdchn : c);
             if (kb.accchanonlyplus && !chanonly)
-                LayoutForm->NoteOff(lastaccnum, n->vol, kb.pianochan);
+                trignotes.release(lastaccnum, kb.pianochan);
         }
     } else if (!inl && !kb.uselengthacc && lastaccnum > 0) {
-        LayoutForm->NoteOff(lastaccnum, 0, kb.accholdchn);
+        trignotes.release(lastaccnum, kb.accholdchn);
         if (kb.accchanonlyplus)
-            LayoutForm->NoteOff(lastaccnum, 0, kb.pianochan);
+            trignotes.release(lastaccnum, kb.pianochan);
     }
     if (usevolacc)
         volvar = n->vol;
@@ -448,10 +448,10 @@ bool Tmidiplayer::accfire(midifpointer n, int32_t counter, bool inl)
             kb.trigslowacct = kb.trigslowacct == 0 ? kb.tslowaccadd : 0;
         lastsftimaccrep = counter;
         if (!kbtrig::skipnow(xtskip2) && !accfltr) {
-            LayoutForm->NoteOn(note, volvar, outch);
+            trignotes.strike(note, volvar, outch);
             const bool plus = kb.accchanonlyplus && !chanonly;
             if (plus)
-                LayoutForm->NoteOn(note, volvar, kb.pianochan);
+                trignotes.strike(note, volvar, kb.pianochan);
             const int slot = accslotof(note);
             recordrow(vollast, slot, 0, note, true, outch);
             if (plus)
@@ -504,9 +504,9 @@ void Tmidiplayer::repeatchanrepeat()
         // The previous pulse note is released before the gate.
         // The release names the note this pulse sent, not what its slot holds now.
         if (!kb.uselength && chanpulsenum > 0) {
-            LayoutForm->NoteOff(chanpulsenum, 0, kb.lasttrigchan);
+            trignotes.release(chanpulsenum, kb.lasttrigchan);
             if (kb.chanonlyplus)
-                LayoutForm->NoteOff(chanpulsenum, 0, kb.pianochan);
+                trignotes.release(chanpulsenum, kb.pianochan);
             if (!chanHas(midiinchans, kb.holdchn))
                 recordrow(0, kb.lasttrigaccfi, 0, chanpulsenum, false, kb.lasttrigchan);
             chanpulsenum = 0;
@@ -601,7 +601,7 @@ bool Tmidiplayer::accpulsefire(midifpointer n, int32_t counter)
 {
     TPianoGraph &kb = *PianoGraph;
     if (!kb.uselengthacc && lastaccnum > 0) {
-        LayoutForm->NoteOff(lastaccnum, 0, kb.qlasttrigchan);
+        trignotes.release(lastaccnum, kb.qlasttrigchan);
         recordrow(0, kb.trA.lastfi, 0, lastaccnum, false, kb.qlasttrigchan);
     }
     if (!accpulseslot(n, counter, false, kbtrig::walkbound(kbtrig::Acc), true))
@@ -635,10 +635,10 @@ void Tmidiplayer::accpulsesend(midifpointer n, int32_t counter, bool inl)
         if (!inl)
             lastsftimaccrep = counter;
         if (!chanHas(midiinchans, hc))
-            LayoutForm->NoteOn(e, volvar, hc);
+            trignotes.strike(e, volvar, hc);
         const bool plus = kb.accchanonlyplus && !chanHas(midiinchans, kb.pianochan);
         if (plus)
-            LayoutForm->NoteOn(e, volvar, kb.pianochan);
+            trignotes.strike(e, volvar, kb.pianochan);
         if (kb.uselengthacc) {
             const int i = freeslot(accofs, 60);
             if (i > 0) {
@@ -729,9 +729,9 @@ int Tmidiplayer::accnodepulse(midifpointer n, const AccReads &r)
         if (!accpulseslot(n, tcnttmp, false, 100, false))
             return 0;
         if (!kb.uselengthacc && lastaccnum > 0) {
-            LayoutForm->NoteOff(lastaccnum, 0, kb.qlasttrigchan);
+            trignotes.release(lastaccnum, kb.qlasttrigchan);
             if (kb.accchanonlyplus)
-                LayoutForm->NoteOff(lastaccnum, 0, kb.pianochan);
+                trignotes.release(lastaccnum, kb.pianochan);
         }
         if (!inrange(kb.onptacc[kb.qtrigaccfi], 31, 119))
             return 0;
@@ -747,7 +747,7 @@ int Tmidiplayer::accnodepulse(midifpointer n, const AccReads &r)
             if (chanHas(kb.acctrigchans, c))
                 qrepeatoffset[c] = qrepeatoffset[c] ? 0 : 1;
     if (!chanHas(midiinchans, ch))
-        LayoutForm->NoteOn(n->midinum, n->vol, ch);
+        accnotes.strike(n->midinum, n->vol, ch);
     lastacctime = tcnttmp;
     lasttmacc[ch] = tcnttmp;
     if (kb.mr2setcnt > 7)

@@ -109,8 +109,7 @@ void Tmidiplayer::chanPauseRepeat()
         }
         grdseltrig = selfilter;
         repeatvcr = pulseperiod(nlyset, 5, 2, true);
-        LayoutForm->midiOutReset();
-        PianoGraph->newmidioutreset();
+        resetoutput();
     } else if (repeatvcr > 1) {
         repeatvcr = pulseperiod(nlyset, repeatvcr + 1, repeatvcr, false);
     }
@@ -148,7 +147,7 @@ void Tmidiplayer::ChanRepeatMouseUp(TObject *, TMouseButton Button, TShiftState,
             kb.uselength = false;
             combnt = !combnt;
             if (!combnt)
-                LayoutForm->midiOutReset();
+                resetport();
             kb.newmidioutreset();
             for (int c = 1; c <= 16; ++c)
                 if (chanHas(chanset, c))
@@ -235,7 +234,7 @@ void Tmidiplayer::chanrepeat2Click(TObject *)
             kb.acctrig->setChecked(false);
         } else {
             combn = ChanRepeatbool2 = false;
-            LayoutForm->midiOutReset();
+            resetport();
             kb.newmidioutreset();
         }
     }
@@ -270,7 +269,7 @@ void Tmidiplayer::chanrepeat2MouseUp(TObject *, TMouseButton Button, TShiftState
         if (Button == mbMiddle) {
             combn = !combn;
             if (!combn)
-                LayoutForm->midiOutReset();
+                resetport();
             kb.newmidioutreset();
             for (int c = 1; c <= 16; ++c)
                 if (chanHas(voiceinfo->mixchns2, c))

@@ -210,7 +210,7 @@ void Tmidiplayer::lpsectionfire(bool second)
     // 6.
     const int old = std::clamp(lastnum + kb.moctlp, 0, 127);
     if (lastnum > 0) {
-        LayoutForm->NoteOff(old, 0, chan);
+        trignotes.release(old, chan);
         recordrow(0, v.lastfi, 0, old, false, chan);
         if (second && !kb.uselengthlp)
             recordrow(0, v.lastfi, 0, old, false, chan);
@@ -226,7 +226,7 @@ void Tmidiplayer::lpsectionfire(bool second)
             lpvalues[size_t(t)] = static_cast<uint8_t>(note);
         }
         if (!kbtrig::skipnow(xtskip3) && !chanHas(midiinchans, chan)) {
-            LayoutForm->NoteOn(note, volvarlp, chan);
+            trignotes.strike(note, volvarlp, chan);
             if (kb.uselengthlp)
                 queueoff(lpofs, 60, chan, note);
             recordrow(volvarlp, v.fi, 0, note, true, chan);

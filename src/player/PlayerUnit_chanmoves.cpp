@@ -22,11 +22,7 @@
 
 namespace playerchans {
 namespace {
-void outputreset()
-{
-    LayoutForm->midiOutReset();
-    PianoGraph->newmidioutreset();
-}
+void outputreset() { midiplayer->resetoutput(); }
 
 // The list's open end: the empty end node, or a new one after a closing node that carries values.
 midifpointer openend(midifpointer head)
@@ -193,7 +189,7 @@ void mutechan2MouseUp(Tmidiplayer &m, TMouseButton Button)
         for (midifpointer n = mainst; n && n->link; n = n->link) {
             if (!n->midion || chanHas(m.chanset, n->midichan))
                 continue;
-            LayoutForm->NoteOff(n->midinum, n->vol, n->midichan);
+            m.mainnotes.release(n->midinum, n->midichan);
             recordrow(0, n->midinote, n->midioct, n->midinum, false, n->midichan);
         }
     } else if (Button == mbRight) {
@@ -282,7 +278,7 @@ void ReplaceAllWithCopied1Click(Tmidiplayer &m)
     midifpointer s = m.mfcopst;
     for (; s && s->link && d && d->link; s = s->link, d = d->link) {
         if (d->midion)
-            LayoutForm->NoteOff(d->midinum, 0, d->midichan);
+            m.mainnotes.release(d->midinum, d->midichan);
         midiftype v = *s;
         v.mmf1coff = nullptr;
         edits::copyfields(*d, v, edits::Fields::Full);

@@ -242,8 +242,7 @@ void ChanSpin2Change(Tmidiplayer &m)
 {
     PlayerLinkControls &l = playerlinks(m);
     if (m.mutechan2->Checked()) {
-        LayoutForm->midiOutReset();
-        PianoGraph->newmidioutreset();
+        m.resetoutput();
     }
     // Each assignment runs that spin's own handler.
     if (l.chanspin2->Value() != 0 && m.playchanspin->Value() == 0)
@@ -290,8 +289,7 @@ void playchanSpinChange(Tmidiplayer &m)
         PianoGraph->frststrch = true;
         m.firstmv = m.nfirstmv = true;
         if (m.mutechan2->Checked()) {
-            LayoutForm->midiOutReset();
-            PianoGraph->newmidioutreset();
+            m.resetoutput();
         }
         // Spin 2 follows (its own handler runs); a single channel then wins over its range.
         if (l.chanspin2)

@@ -88,7 +88,7 @@ void DurSpinChange(Tmidiplayer &m)
             if (!on)
                 return;
             if (!mode) {
-                LayoutForm->midiOutReset();
+                m.resetport();
                 pg->newmidioutreset();
             }
             if (allowed)

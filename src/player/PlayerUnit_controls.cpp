@@ -15,11 +15,18 @@ static unsigned clampInterval(int ms) { return unsigned(ms < 1 ? 1 : ms); }
 
 void Tmidiplayer::resetoutput()
 {
-    // A reset that goes out ends every note on the port: the Main holds none after it.
-    if (LayoutForm->FMIDIPortOk && LayoutForm->resetHolds == 0)
-        mainnotes = PartNotes{};
-    LayoutForm->midiOutReset();
+    resetport();
     PianoGraph->newmidioutreset();
+}
+
+void Tmidiplayer::resetport()
+{
+    // A reset that goes out ends every note on the port: no part holds one after it. A held
+    // reset ends nothing, so the parts keep what they hold.
+    if (LayoutForm->FMIDIPortOk && LayoutForm->FMIDIPort != 0 && LayoutForm->resetHolds == 0)
+        for (PartNotes *p : parts())
+            *p = PartNotes{};
+    LayoutForm->midiOutReset();
 }
 
 void Tmidiplayer::timeintSpinChange(TObject *)

@@ -322,8 +322,7 @@ void fretplayingMouseUp(Tmidiplayer &m, TMouseButton Button)
 
 void undostoreClick(Tmidiplayer &m)
 {
-    LayoutForm->midiOutReset();
-    PianoGraph->newmidioutreset();
+    m.resetoutput();
     m.scopymf();
     m.sUndo1Click();
     // The copy just saved becomes the next undo, so a second press swaps the two back.

@@ -151,7 +151,7 @@ void Tmidiplayer::playstored()
     if (mainbackwrap && mtimercnt != lastsftim) {
         mainbackwrap = false;
         if (tadd < 0)
-            finishoffs(true);
+            finishoffs();
     }
     // 11. The fretboard's copy-list trigger at its counter (advanced in stage 6).
     if (fretboardtrig::copylistruns(*this))

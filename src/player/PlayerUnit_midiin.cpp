@@ -62,7 +62,7 @@ void clockrelease(Tmidiplayer &p)
         zmidiplayer->finishoffs();
     else
         p.finishoffs();
-    LayoutForm->midiOutReset();
+    p.resetport();
 }
 
 namespace {
@@ -424,7 +424,7 @@ void Tmidiplayer::trigformidiin(bool midon, int16_t midchn, int midnum)
     const int vol = volsetting;
     auto sendtrig = [&](int n, int ch) {
         if (!chanHas(midiinchans, ch))
-            LayoutForm->NoteOn(n, volvartrig, ch);
+            trignotes.strike(n, volvartrig, ch);
         if (pg->uselength)
             queueoff(trigofs, 90, ch, n);
     };
@@ -453,7 +453,7 @@ void Tmidiplayer::trigformidiin(bool midon, int16_t midchn, int midnum)
         if (pg->holdchn == midchn)
             return;
         if (!pg->uselength)
-            LayoutForm->NoteOff(xlasttrignum, 0, lasttrigchan);
+            trignotes.release(xlasttrignum, lasttrigchan);
         const int n = pg->onpt[pg->trigaccfi];
         if (n > 30 && n < 120) {
             volvartrig = static_cast<int16_t>(vol);
@@ -493,7 +493,7 @@ void Tmidiplayer::trigformidiin(bool midon, int16_t midchn, int midnum)
         const int n = pg->onpt[i];
         if (n <= 30)
             continue;
-        LayoutForm->NoteOff(lastchordnote, 0, lasttrigchan);
+        trignotes.release(lastchordnote, lasttrigchan);
         sendtrig(n, pg->holdchn);
         if (!chanHas(midiinchans, pg->holdchn)) {
             recordrow(0, i, 0, lastchordnote, false, lasttrigchan);

@@ -30,11 +30,7 @@ void mouseup(TControl *c, std::function<void(TMouseButton, TShiftState)> f)
     c->OnMouseUp = [f](TObject *, TMouseButton b, TShiftState s, int, int) { f(b, s); };
 }
 
-void outputreset()
-{
-    LayoutForm->midiOutReset();
-    PianoGraph->newmidioutreset();
-}
+void outputreset() { midiplayer->resetoutput(); }
 
 // Player 2 plays at its own speed: a Syncop change there must not leave notes hanging.
 void player2speedreset()

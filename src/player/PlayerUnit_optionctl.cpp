@@ -162,8 +162,7 @@ void SelectFilteredClick(Tmidiplayer &m)
         selfilter = false;
         m.grdseltrig = false;
     }
-    LayoutForm->midiOutReset();
-    PianoGraph->newmidioutreset();
+    m.resetoutput();
 }
 
 void SelectFilteredMouseUp(Tmidiplayer &m, TMouseButton Button)

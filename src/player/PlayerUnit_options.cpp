@@ -306,8 +306,7 @@ namespace {
 // move.
 void shiftafterposition(Tmidiplayer &m, int by, bool perchannel)
 {
-    LayoutForm->midiOutReset();
-    PianoGraph->newmidioutreset();
+    m.resetoutput();
     m.Cop2chan();
     m.Undo1->setEnabled(true);
     edits::rewrites();
@@ -477,8 +476,7 @@ void Tmidiplayer::FormMouseUp(TObject *, TMouseButton Button, TShiftState, int X
             playpause = true;
             mtimercnt = static_cast<uint16_t>(mtimercntrs);
             arpseqtim = arpseqtimrs;
-            LayoutForm->midiOutReset();
-            PianoGraph->newmidioutreset();
+            resetoutput();
         };
         if (repeatbool) {
             if (allowed)
@@ -491,8 +489,7 @@ void Tmidiplayer::FormMouseUp(TObject *, TMouseButton Button, TShiftState, int X
                 if (allowed)
                     start(0);
             } else {
-                LayoutForm->midiOutReset();
-                PianoGraph->newmidioutreset();
+                resetoutput();
                 start(b);
             }
         }

@@ -126,11 +126,7 @@ RcUnit &rcunit(Tmidiplayer &p)
     return *p.rcunitof;
 }
 
-void RcUnit::resetoutput()
-{
-    LayoutForm->midiOutReset();
-    PianoGraph->newmidioutreset();
-}
+void RcUnit::resetoutput() { p.resetoutput(); }
 
 RcWalker RcUnit::rcwalker(RcList which)
 {
@@ -521,7 +517,7 @@ void RcUnit::mainrcnote(midifpointer n, int32_t lo, int32_t hi, bool run)
         }
         const int vol = std::clamp<int>(n->vol * (p.repeatfadebool ? p.velocityfade : 100) / 100, 0, 127);
         if (send) {
-            LayoutForm->NoteOn(n->midinum, vol, sent);
+            p.mainnotes.strike(n->midinum, vol, sent);
             // l. Recording.
             if (miditextform->recording())
                 recordrow(vol, n->midinote, n->midioct, n->midinum, true, sent);
@@ -943,7 +939,7 @@ void RcUnit::rcaccnote(midifpointer n, RcList which)
     }
     if (sent < 1 || sent > 16 || n->midinum > 127)
         return;
-    LayoutForm->NoteOn(n->midinum, std::clamp<int>(n->vol, 0, 127), sent);
+    (acc ? p.accnotes : p.acc2notes).strike(n->midinum, std::clamp<int>(n->vol, 0, 127), sent);
     if (miditextform->recording())
         recordrow(n->vol, n->midinote, n->midioct, n->midinum, true, sent);
     p.queueoff(p.repaccofs, 60, sent, n->midinum);
@@ -1109,7 +1105,7 @@ void RcUnit::rctickduties()
             p.lpvalues[size_t(a)] != 0 && p.mainlpchn >= 1 && p.mainlpchn <= 16) {
             const int note = std::min<int>(p.lpvalues[size_t(a)], 127);
             if (!chanHas(p.midiinchans, p.mainlpchn))
-                LayoutForm->NoteOn(note, std::clamp<int>(p.volvarlp, 0, 127), p.mainlpchn);
+                p.trignotes.strike(note, std::clamp<int>(p.volvarlp, 0, 127), p.mainlpchn);
             p.queueoff(p.lpofs, 60, p.mainlpchn, note);
             if (miditextform->recording())
                 recordrow(p.volvarlp, 0, 0, note, true, p.mainlpchn);
@@ -1181,7 +1177,7 @@ void RcUnit::rcflush(offqueue<N> &q, uint8_t &chn, int16_t &num, int last)
         num = static_cast<int16_t>(q[i] % 1000);
         if (!chanHas(p.midiinchans, chn))
             p.recordqueueoff(chn, num);
-        LayoutForm->NoteOff(num, 0, chn);
+        p.queuedoff(&q, chn, num);
         q[i] = 0;
     }
 }

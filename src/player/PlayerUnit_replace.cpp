@@ -28,11 +28,7 @@
 
 namespace {
 // All notes off at the port, then the keyboard view's sweep (the player's output reset).
-void resetout()
-{
-    LayoutForm->midiOutReset();
-    PianoGraph->newmidioutreset();
-}
+void resetout() { midiplayer->resetoutput(); }
 
 midifpointer terminal(midifpointer head)
 {
@@ -61,7 +57,7 @@ Front front()
 }
 }  // namespace
 
-void TReplaceGroup::transformoff(int note, int chan) { LayoutForm->NoteOff(note, 0, chan); }
+void TReplaceGroup::transformoff(int note, int chan) { midiplayer->sendoff(note, chan); }
 
 // ------------------------------------------------------------------ controls
 
@@ -878,8 +874,11 @@ void TReplaceGroup::changemmf1c()
             return;  // a pick beyond every section names none
     }
     transforms::PickSound snd;
-    snd.noteoff = [](int note, int vol, int chan) { LayoutForm->NoteOff(note, vol, chan); };
-    snd.noteon = [](int note, int vol, int chan) { LayoutForm->NoteOn(note, vol, chan); };
+    snd.noteoff = [](int note, int, int chan) {
+        Tmidiplayer &m = *midiplayer;
+        m.releaseby({&m.previewnotes, &m.mainnotes, &m.accnotes, &m.acc2notes}, note, chan);
+    };
+    snd.noteon = [](int note, int vol, int chan) { midiplayer->previewnotes.strike(note, vol, chan); };
     snd.findoff = [](int from, int to, int chan, int32_t tim) {
         PianoGraph->findoff(int16_t(from), int16_t(to), int16_t(chan), tim);
     };

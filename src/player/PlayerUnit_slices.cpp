@@ -314,7 +314,7 @@ void Tmidiplayer::stayatstage(const MainReads &)
         if (back)
             mainbackwrap = true;
         else
-            finishoffs(true);
+            finishoffs();
         if (!stayslice) {
             mtimercnt = static_cast<uint16_t>(pianoroll->loopselecting() ? pianoroll->gfromvarls - 2
                                                                     : loopfromvar + splr - 1);

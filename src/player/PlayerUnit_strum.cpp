@@ -151,7 +151,7 @@ void Tmidiplayer::strumstrike(int n, bool fret, bool mainloopstep)
             strumheld.emplace_back(bbb, jjj);
             for (const auto &[note, chan] : strumheld) {
                 recordrow(0, 1, 1, note, false, chan);
-                LayoutForm->NoteOff(note, vollast, chan);
+                strumnotes.release(note, chan);
             }
             strumheld.clear();
         } else if (kbrelease) {
@@ -161,7 +161,7 @@ void Tmidiplayer::strumstrike(int n, bool fret, bool mainloopstep)
     bbb = int16_t(n);
     jjj = aaa;
     if (!chanHas(midiinchans, aaa)) {
-        LayoutForm->NoteOnNorva(n, vollast, aaa);
+        strumnotes.strike(n, vollast, aaa);
         recordrow(vollast, 1, 1, n, true, aaa);
     }
 }

@@ -258,7 +258,7 @@ void Tmidiplayer::flushqueue(offqueue<N> &q, int last, uint8_t &chn, int16_t &nu
         chn = static_cast<uint8_t>(q[i] / 1000);
         num = static_cast<int16_t>(q[i] % 1000);
         recordqueueoff(chn, num);
-        LayoutForm->NoteOff(num, 0, chn);
+        queuedoff(&q, chn, num);
         if (underlineacc && voiceinfo->f2)
             voiceinfo->markactive(1, chn, false);
         q[i] = 0;

@@ -93,7 +93,7 @@ void Tmidiplayer::playslot(int n, TButton *button)
         return;
     }
     if (storeplay || playpause)
-        finishoffs(true);
+        finishoffs();
     tadd = static_cast<int16_t>(time2->Checked() ? 1 : taddspin->Value());
     arpseqtim = wwtmp;
     ww = wwtmp;
@@ -162,7 +162,7 @@ void Tmidiplayer::playbank(TObject *Sender, int page)
     if (page == 41 && !(seqplay && seqset.none() && !plydn) && b)
         lasTsButton = b;
     if (storeplay || playpause)
-        finishoffs(true);
+        finishoffs();
     // 4. The slot: the pressed button's, or the one playing when no play button was pressed.
     int n = 0;
     TButton *button = nullptr;
@@ -229,7 +229,7 @@ void Tmidiplayer::playbank(TObject *Sender, int page)
 
 // ------------------------------------------------------------------ note-off sweep and Stop
 
-void Tmidiplayer::finishoffs(bool)
+void Tmidiplayer::finishoffs()
 {
     // Every note the loops left sounding ends, whatever its pitch: a mark never goes without its
     // note-off (bass notes below 20 and notes above 100 would ring on otherwise).
@@ -267,9 +267,8 @@ void Tmidiplayer::endnotes(PartNotes &part)
 
 void Tmidiplayer::endparts()
 {
-    endnotes(mainnotes);
-    endnotes(accnotes);
-    endnotes(acc2notes);
+    for (PartNotes *p : parts())
+        endnotes(*p);
 }
 
 // Stop's keyboard row: the edit boxes, "Use Replace", every Syncop back to its first step and the

@@ -97,8 +97,8 @@ void Tmidiplayer::restrikeonpt()
             continue;  // shifted off the note range: nothing can sound or be recorded
         recordrow(0, i, 0, n, false, chan);
         recordrow(vollast, i, 0, n, true, chan);
-        LayoutForm->NoteOff(n, 87, chan);
-        LayoutForm->NoteOn(n, vollast, chan);
+        trignotes.release(n, chan);
+        trignotes.strike(n, vollast, chan);
     }
     onptrepeat = false;
 }
@@ -133,7 +133,7 @@ void Tmidiplayer::playfileat(bool fromtick)
                 restrikeonpt();
             if (capture)
                 storerow(*n);
-            LayoutForm->NoteOn(n->midinum, n->vol, n->midichan);
+            filenotes.strike(n->midinum, n->vol, n->midichan);
             playingbar = posbar;
             playingbeat = posbeat;
             playingtick = postick;
@@ -147,7 +147,7 @@ void Tmidiplayer::playfileat(bool fromtick)
                 continue;
             if (capture)
                 storerow(*n);
-            LayoutForm->NoteOff(n->midinum, n->vol, n->midichan);
+            filenotes.release(n->midinum, n->midichan);
         }
     }
     if (sounded)

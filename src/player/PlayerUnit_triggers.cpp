@@ -21,15 +21,31 @@
 
 #include <algorithm>
 
-namespace {
-void sendon(int note, int vel, int chan)
+void Tmidiplayer::queuedoff(const void *queue, int chan, int note)
 {
-    if (chan == 10)
-        LayoutForm->NoteOn10(note, vel, chan);
+    if (queue == &mainofs)
+        releaseby({&mainnotes}, note, chan);
+    else if (queue == &repaccofs)
+        releaseby({&accnotes, &acc2notes}, note, chan);
+    else if (queue == &accofs)
+        releaseby({&accnotes, &trignotes}, note, chan);
+    else if (queue == &lpofs || queue == &trigofs || queue == &guitofs)
+        releaseby({&trignotes}, note, chan);
     else
-        LayoutForm->NoteOnMain(note, vel, chan);
+        releaseby({}, note, chan);
 }
-}  // namespace
+
+void Tmidiplayer::sendoff(int note, int chan) { releaseby({&mainnotes, &accnotes, &acc2notes}, note, chan); }
+
+void Tmidiplayer::releaseby(std::initializer_list<PartNotes *> by, int note, int chan)
+{
+    for (PartNotes *part : by)
+        if (part->holds(note, chan)) {
+            part->release(note, chan);
+            return;
+        }
+    LayoutForm->NoteOff(note, 0, chan);
+}
 
 // ---- trigger scheduling
 
@@ -249,7 +265,7 @@ void Tmidiplayer::lppattern(const MainReads &r)
         return;
     const int note = lpvalues[size_t(ttmp2)];
     if (!chanHas(midiinchans, mainlpchn)) {
-        sendon(note, volvarlp, mainlpchn);
+        trignotes.strike(note, volvarlp, mainlpchn);
         queueoff(lpofs, 60, mainlpchn, note);
         recordrow(volvarlp, 0, 0, note, true, mainlpchn);
     }
@@ -288,10 +304,10 @@ void Tmidiplayer::kblptrigger(const MainReads &r, bool atstart)
             const int e = pat[k];
             if (e <= 30)
                 continue;
-            LayoutForm->NoteOff(e, 0, chan);
+            trignotes.release(e, chan);
             recordrow(0, k, 0, e, false, chan);
             if (live) {
-                LayoutForm->NoteOn(e, volvarlp, chan);
+                trignotes.strike(e, volvarlp, chan);
                 recordrow(volvarlp, k, 0, e, true, chan);
             }
         }
@@ -304,7 +320,7 @@ void Tmidiplayer::kblptrigger(const MainReads &r, bool atstart)
     kb.nmsetlp.add(e);
     if (lastlpnum > 30) {
         const int old = std::clamp(lastlpnum + kb.moctlp, 0, 127);
-        LayoutForm->NoteOff(old, 0, chan);
+        trignotes.release(old, chan);
         // The off-row of a section boundary belongs to the step before it.
         const bool back = !atstart && miditextform && miditextform->timercnt > 0;
         if (back)
@@ -324,7 +340,7 @@ void Tmidiplayer::kblptrigger(const MainReads &r, bool atstart)
         if (atstart)
             kb.kplpf = false;
         if (!kbtrig::skipnow(xtskip3) && live) {
-            LayoutForm->NoteOn(note, volvarlp, chan);
+            trignotes.strike(note, volvarlp, chan);
             recordrow(volvarlp, kb.trigaccfilp, 0, note, true, chan);
         }
     }
@@ -380,11 +396,11 @@ void Tmidiplayer::chanpulse(midifpointer n, const MainReads &r)
                 repeatoffset[c] = repeatoffset[c] ? 0 : 1;
     if (!chanHas(midiinchans, chan)) {
         if (chan == 10) {
-            LayoutForm->NoteOn10(n->midinum, n->vol, chan);
+            mainnotes.strike(n->midinum, n->vol, chan);
         } else {
             if (r.expand && !pianoroll->orig.empty())
                 expandnote(n, true);
-            LayoutForm->NoteOnMain(n->midinum, n->vol, chan);
+            mainnotes.strike(n->midinum, n->vol, chan);
         }
     }
     queueoff(mainofs, 90, chan, n->midinum);
@@ -442,10 +458,10 @@ void Tmidiplayer::kbtrigplay(midifpointer n, const MainReads &, bool pulse)
     // 5. The note this member sent last is released unless note lengths come from the queue.
     int16_t &last = pulse ? pulsetrignum : lasttrignum;
     if (!kb.uselength && last > 30) {
-        LayoutForm->NoteOff(last, 0, kb.lasttrigchan);
+        trignotes.release(last, kb.lasttrigchan);
         recordrow(0, kb.lasttrigaccfi, 0, last, false, kb.lasttrigchan);
         if (kb.chanonlyplus && kb.pianochan != kb.lasttrigchan)
-            LayoutForm->NoteOff(last, 0, kb.pianochan);
+            trignotes.release(last, kb.pianochan);
     }
     // 6. Sound.
     const int e = kb.onpt[kb.trigaccfi];
@@ -464,7 +480,7 @@ void Tmidiplayer::kbtrigplay(midifpointer n, const MainReads &, bool pulse)
         }
         if (!kbtrig::skipnow(xtskip) && !chanHas(midiinchans, hc)) {
             auto sound = [&](int ch) {
-                LayoutForm->NoteOn(e, volvartrig, ch);
+                trignotes.strike(e, volvartrig, ch);
                 recordrow(volvartrig, kb.trigaccfi, 0, e, true, ch);
                 if (kb.uselength)
                     queueoff(accofs, 60, ch, e);
@@ -626,13 +642,13 @@ void Tmidiplayer::sustainlist2()
         if (n.midion) {
             if (live)
                 recordrow(n.vol, n.midinote, n.midioct, n.midinum, true, n.midichan);
-            LayoutForm->NoteOff(n.midinum, n.vol, n.midichan);
+            acc2notes.release(n.midinum, n.midichan);
             if (live)
-                LayoutForm->NoteOn(n.midinum, n.vol, n.midichan);
+                acc2notes.strike(n.midinum, n.vol, n.midichan);
         } else {
             if (live)
                 recordrow(0, n.midinote, n.midioct, n.midinum, false, n.midichan);
-            LayoutForm->NoteOff(n.midinum, n.vol, n.midichan);
+            acc2notes.release(n.midinum, n.midichan);
         }
     }
 }

@@ -56,7 +56,7 @@ bool singlenote(const TGuitarGraph &g) { return g.trigaccf && !g.trigacc2.empty(
 void releaselast(TGuitarGraph &g)
 {
     if (g.lastsent > 0)
-        LayoutForm->NoteOff(g.lastsent, 0, g.lastsentchan);
+        midiplayer->trignotes.release(g.lastsent, g.lastsentchan);
     g.lastsent = 0;
 }
 }  // namespace
@@ -81,7 +81,7 @@ void copylist(Tmidiplayer &p)
         if (!midinote(note))
             return;
         if (!chanHas(p.midiinchans, chan))
-            LayoutForm->NoteOn(note, vol, chan);
+            p.trignotes.strike(note, vol, chan);
         Tmidiplayer::queueoff(p.guitofs, 90, chan, note);
     };
     auto visit = [&](midifpointer n) {
@@ -89,7 +89,7 @@ void copylist(Tmidiplayer &p)
             return;
         if (!n->midion) {
             if (!g.trigacc2.empty() && g.trigacc2.has(n->midinum)) {
-                LayoutForm->NoteOff(n->midinum, 0, n->midichan);
+                p.trignotes.release(n->midinum, n->midichan);
                 recordrow(0, n->midinote, 0, n->midinum, false, n->midichan);
             }
             return;
@@ -172,7 +172,7 @@ void playednote(Tmidiplayer &p, midifpointer n)
             p.xtskip = false;
         } else {
             if (!chanHas(p.midiinchans, g.guitarchan))
-                LayoutForm->NoteOn(e, p.vollast, g.guitarchan);
+                p.trignotes.strike(e, p.vollast, g.guitarchan);
             g.lastsent = static_cast<int16_t>(e);
             g.lastsentchan = g.guitarchan;
             g.trigplayed.add(n->midinum);

@@ -55,8 +55,6 @@ bool Tmidiplayer::setloop(int64_t len)
     return true;
 }
 
-void Tmidiplayer::sendoff(int note, int chan) { LayoutForm->NoteOff(note, 0, chan); }
-
 void Tmidiplayer::swaploop(uint16_t &saved)
 {
     if (saved == 0)
@@ -450,9 +448,9 @@ void Tmidiplayer::playmiddle(bool on)
         if (!chanHas(chanset, n->midichan) || n->miditime < loopfromvar || n->miditime > looptovar)
             continue;
         if (on)
-            LayoutForm->NoteOn(n->midinum, n->vol, n->midichan);
+            previewnotes.strike(n->midinum, n->vol, n->midichan);
         else
-            LayoutForm->NoteOff(n->midinum, n->vol, n->midichan);
+            previewnotes.release(n->midinum, n->midichan);
         recordrow(n->vol, n->midinote, n->midioct, n->midinum, on, n->midichan);
     }
 }

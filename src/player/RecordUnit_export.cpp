@@ -361,8 +361,7 @@ void Tmiditextform::StoprecordClick(TObject *)
     std::vector<int> chans;
     const std::vector<rectype> rows = exportrows(chans);
     // 6.
-    LayoutForm->midiOutReset();
-    PianoGraph->newmidioutreset();
+    midiplayer->resetoutput();
     // 7. Never write over the file the tracks are copied from.
     std::vector<std::string> opened;
     const bool multi = multit->Checked();

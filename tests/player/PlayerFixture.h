@@ -144,7 +144,8 @@ protected:
         resetmix();
         mainst = nullptr;
         mp->FormCreate();  // start values and the lists made at start
-        mp->accnotes = mp->acc2notes = PartNotes{};  // a test starts with nothing sounding
+        for (PartNotes *p : mp->parts())
+            *p = PartNotes{};  // a test starts with nothing sounding
         mp->Timer1->setInterval(22);
         mp->interv = 22;
         mp->lasttSpin = 55;
@@ -196,7 +197,6 @@ protected:
         miditextform->timercnt = 0;
         for (auto &s : chanon)
             s.clear();
-        mp->mainnotes = PartNotes{};
         posbar = posbeat = postick = 0;
         storeplay = playpause = p2active = false;
     }

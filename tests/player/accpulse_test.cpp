@@ -142,10 +142,11 @@ TEST_F(AccPulse, OnPointAccPlainAndWalkModes)
     mp->mtimercntaccrep = 1;
     kb.chnopt[3] = 64;
     accList({{2, 50, 3}, {2, 51, 4}}, 4);
-    // Plain mode: the channel's own Acc note, queued for release; nothing released by the call.
+    // Plain mode: the channel's own Acc note, queued for release; the call releases nothing
+    // but the note itself when it strikes it again while it sounds.
     // The counter runs 2, 3, 1 (wraps on reaching the Acc length), 2.
     const Calls plain = calls(4, [&](int) { mp->Acctrigforrepeat(); });
-    EXPECT_EQ(plain, (Calls{{on(3, 64, 80)}, {}, {}, {on(3, 64, 80)}}));
+    EXPECT_EQ(plain, (Calls{{on(3, 64, 80)}, {}, {}, {off(3, 64), on(3, 64, 80)}}));
     EXPECT_EQ(mp->accofs[1], 3064);
     EXPECT_EQ(mp->accofs[2], 3064);
 
@@ -157,7 +158,8 @@ TEST_F(AccPulse, OnPointAccPlainAndWalkModes)
     pattern(kb.trA, {{1, 64}});
     add(mp->mfsustst, 3, 52, true, 3);
     const Calls walk = calls(4, [&](int) { mp->Acctrigforrepeat(); });
-    EXPECT_EQ(walk, (Calls{{on(3, 64, 80)}, {off(3, 64), on(3, 64, 80)}, {}, {off(3, 64), on(3, 64, 80)}}));
+    // (The plain mode's note still sounds: the first strike ends it first.)
+    EXPECT_EQ(walk, (Calls{{off(3, 64), on(3, 64, 80)}, {off(3, 64), on(3, 64, 80)}, {}, {off(3, 64), on(3, 64, 80)}}));
     // Channel 4 has no Acc note (chnopt 0): it never fires.
     EXPECT_EQ(mp->lastaccnum, 64);
 }

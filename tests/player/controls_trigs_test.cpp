@@ -38,6 +38,7 @@ protected:
         g.trigacc2.clear();
         g.nmset.clear();
         g.trigaccf = g.gotrigaccf = g.main10 = false;
+        midiplayer->trignotes = PartNotes{};  // nothing of an earlier case sounds
         g.trigslow = 1;
         g.trigslowrem = 0;
         g.gtmoffset = 0;

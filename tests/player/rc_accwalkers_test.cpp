@@ -166,7 +166,9 @@ TEST_F(RcAcc, CountPositionRepeatsAndTheMixRowMutesWithTheWindowClosed)
             step(w, 10, 2);      // phase 2: not a new Acc pass either
             got.push_back(sent());
         }
-        EXPECT_EQ(got, std::vector<std::vector<Bytes>>(3, {on(chan, 60, 90)}));
+        // A count that strikes the note again while it sounds ends it first.
+        EXPECT_EQ(got, (std::vector<std::vector<Bytes>>{
+                           {on(chan, 60, 90)}, {off(chan, 60), on(chan, 60, 90)}, {off(chan, 60), on(chan, 60, 90)}}));
         ASSERT_FALSE(voiceinfo->Showing());
         ASSERT_TRUE(voiceinfo->mutev->Checked());
         row = 0x1FFFE & ~(chanset32{1} << chan);

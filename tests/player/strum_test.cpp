@@ -48,6 +48,7 @@ protected:
         mp->strm1 = mp->strm2 = 0;
         mp->contstrum = mp->newstrum = false;
         mp->strumheld.clear();
+        mp->strumnotes = PartNotes{};
         mp->ch = 4;
         mp->vollast = 80;
         mp->jazzstrum = true;
@@ -473,8 +474,9 @@ TEST_F(Strum, MainLoopStrumHasNoGateNoSilentStepsAndFollowsTheViewDirection)
     const Case cases[] = {
         // upward, wrapping at once although strm1 asks for silent steps
         {0, 1, false, true, {{on(k, 64, 80)}, {off(k, 64), on(k, 60, 80)}, {off(k, 60), on(k, 64, 80)}}, false},
-        // keyboard without "Play": nothing released
-        {0, 1, false, false, {{on(k, 64, 80)}, {on(k, 60, 80)}, {on(k, 64, 80)}}, false},
+        // keyboard without "Play": the strum releases nothing, but a note struck again while it
+        // sounds is ended first
+        {0, 1, false, false, {{on(k, 64, 80)}, {on(k, 60, 80)}, {off(k, 64), on(k, 64, 80)}}, false},
         // the view walks down
         {0, -1, false, true, {{on(k, 60, 80)}, {off(k, 60), on(k, 64, 80)}, {off(k, 64), on(k, 60, 80)}}, false},
         // updn with updn3 clear: downward; keyboard steps down do not flip updn3
