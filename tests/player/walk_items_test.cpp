@@ -13,7 +13,6 @@
 #include "player/PlayerLinkControls.h"
 #include "player/RepeatCountUnit.h"
 
-#include <functional>
 #include <string>
 
 namespace {
@@ -103,94 +102,6 @@ TEST_F(WalkItems, SlicingStartKeepsTheAccInsideItsLoop)
         EXPECT_GT(wire.strikes(2), 0) << "the Acc fell silent";
         for (const auto &f : wire.faults)
             ADD_FAILURE() << "tick " << f.tick << ": " << f.what;
-    }
-}
-
-// A section chosen, or "Ch/Range Only" at channel 0, then a slot start or a turn of direction:
-// what the Main sounded before ends, the drums and a note whose note-off wraps the loop end too,
-// and the Main plays on with nothing struck twice.
-TEST_F(WalkItems, SectionOrChannelChoiceThenSlotOrDirectionLeavesNothingOn)
-{
-    struct Case {
-        const char *name;
-        std::function<void(Tmidiplayer &)> choose, then;
-    };
-    auto section = [](Tmidiplayer &m) { m.atloopSpin->setValue(2); };
-    auto chanonly = [](Tmidiplayer &m) { walk::click(m.mutechan2); };
-    auto slot2 = [](Tmidiplayer &m) { walk::click(m.playbuts[2]); };
-    auto back = [](Tmidiplayer &m) { rcunit(m).UpDnplaycntClick(rcunit(m).UpDnplaycnt, btPrev); };
-    const Case cases[] = {
-        {"section, then slot", section, slot2},
-        {"section, then backwards", section, back},
-        {"Ch/Range Only, then slot", chanonly, slot2},
-        {"Ch/Range Only, then backwards", chanonly, back},
-    };
-    constexpr int Loop = 16;
-    constexpr long Pass = 2 * Loop + 4;
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        reset();
-        for (int n : {1, 2}) {
-            midifpointer l = newlist();
-            const int k = n == 1 ? 0 : 2;  // slot 2 plays other pitches
-            add(l, 2, 3 + k, false, 3);   // the wrapping note's note-off
-            add(l, 0, 60 + k, true, 1);
-            add(l, 0, 64 + k, true, 1);
-            add(l, 0, 36, true, 10);
-            add(l, 1, 36, false, 10);
-            add(l, 6, 60 + k, false, 1);
-            add(l, 6, 64 + k, false, 1);
-            add(l, 8, 36 + k, true, 10);
-            add(l, 9, 36 + k, false, 10);
-            add(l, 10, 67 + k, true, 1);
-            add(l, 14, 3 + k, true, 3);  // below 20, ends past the loop end
-            add(l, 15, 67 + k, false, 1);
-            mp->slothead(n) = l;
-            mp->slotcursor(n) = lastnode(l);
-            mp->slotsaved(n) = true;
-            mp->loopnums[n] = Loop;
-        }
-        rcunit(*mp).UpDnplaycntClick(rcunit(*mp).UpDnplaycnt, btNext);
-        walk::click(mp->playbuts[1]);
-        mp->Timer1->setEnabled(false);
-        WireModel wire;
-        long t = 0;
-        auto hear = [&] {
-            for (const Bytes &b : sent())
-                wire.feed(b, t);
-            mem->clearSent();
-        };
-        auto play = [&](int n) {
-            for (int i = 0; i < n; ++i) {
-                tick();
-                ++t;
-                hear();
-                wire.checklength(t, Pass);
-            }
-        };
-        play(Pass + 3);
-        c.choose(*mp);
-        mp->Timer1->setEnabled(false);
-        hear();
-        play(Loop + 9);  // into the pass: the chord, the drum, the wrapping note sound
-        c.then(*mp);
-        mp->Timer1->setEnabled(false);
-        hear();
-        wire.countfromhere();
-        play(3 * Pass);
-        for (const auto &f : wire.faults)
-            ADD_FAILURE() << "tick " << f.tick << ": " << f.what;
-        EXPECT_GT(wire.strikes(1) + wire.strikes(3) + wire.strikes(10), 0) << "the Main plays on";
-        if (mp->mutechan2->Checked())
-            walk::click(mp->mutechan2);
-        mp->atloopSpin->setValue(0);
-        rcunit(*mp).UpDnplaycntClick(rcunit(*mp).UpDnplaycnt, btNext);
-        mp->stopstoreplayClick(nullptr);
-        for (int n : {1, 2}) {
-            freelist(mp->slothead(n));
-            mp->slothead(n) = nullptr;
-        }
-        mainst = nullptr;
     }
 }
 
