@@ -638,8 +638,6 @@ void MoveVoicedupdnChangingEx(TPianoGraph &pg, bool up)
         mp->stpmove = true;
         mp->piangraph();
         const int chan = mp->chanplay > 0 ? mp->chanplay : 1;
-        // The moved chord takes the place of the one the last step sounded.
-        pg.endchord();
         if (!chanHas(mp->midiinchans, chan))
             for (int p = 1; p <= 12; ++p)
                 for (int r = 3; r <= 6; ++r)
