@@ -2,6 +2,46 @@
 
 #include "midi/layout.h"
 
+#include <algorithm>
+#include <vector>
+
+namespace {
+// Never destroyed: records that live as long as the program may outlast it at exit.
+std::vector<PartNotes *> &records()
+{
+    static auto *all = new std::vector<PartNotes *>();
+    return *all;
+}
+}  // namespace
+
+PartNotes::PartNotes() { records().push_back(this); }
+
+PartNotes::PartNotes(const PartNotes &other) : PartNotes() { *this = other; }
+
+PartNotes &PartNotes::operator=(const PartNotes &other)
+{
+    std::copy(std::begin(other.on_), std::end(other.on_), std::begin(on_));
+    return *this;
+}
+
+PartNotes::~PartNotes()
+{
+    auto &all = records();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
+}
+
+void PartNotes::forget()
+{
+    for (noteset &s : on_)
+        s = noteset{};
+}
+
+void PartNotes::forgetall()
+{
+    for (PartNotes *p : records())
+        p->forget();
+}
+
 bool PartNotes::empty() const
 {
     for (int c = 1; c <= 16; ++c)

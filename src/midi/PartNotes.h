@@ -15,6 +15,13 @@
 
 class PartNotes {
 public:
+    // Every record is known, so that a port reset, which silences every note on the wire, can
+    // make every part forget what it held (`forgetall`).
+    PartNotes();
+    PartNotes(const PartNotes &other);
+    PartNotes &operator=(const PartNotes &other);
+    ~PartNotes();
+
     static bool valid(int chan, int note) { return chan >= 1 && chan <= 16 && note >= 0 && note <= 127; }
 
     bool holds(int note, int chan) const { return valid(chan, note) && on_[chan].has(note); }
@@ -33,6 +40,10 @@ public:
         if (valid(chan, note))
             on_[chan].add(note);
     }
+
+    // The port was reset: nothing sounds any more, so the marks go without a release.
+    void forget();
+    static void forgetall();
 
     // Ends every held note; `each(chan, note)` runs after each release (recording rows,
     // displays).

@@ -3,6 +3,7 @@
 #include "keyboard/piangraph.h"
 #include "mainwindow/MainInputs.h"
 #include "midi/MidiIn.h"
+#include "midi/PartNotes.h"
 #include "mididevice/MidiMessage.h"
 #include "player/PlayerUnit.h"
 #include "player2/ZPlayerUnit.h"
@@ -151,7 +152,8 @@ void TLayoutForm::closePort()
 {
     if (FMIDIPort != 0) {
         MidiBackend &be = midiBackend();
-        be.resetOutput(FMIDIPort);
+        if (be.resetOutput(FMIDIPort) == midierr::Ok)
+            PartNotes::forgetall();
         be.closeOutput(FMIDIPort);
     }
     FMIDIPort = 0;
@@ -223,6 +225,7 @@ void TLayoutForm::undopitchbend()
 
 void TLayoutForm::midiOutReset()
 {
-    if (FMIDIPortOk && FMIDIPort != 0 && resetHolds == 0)
-        midiBackend().resetOutput(FMIDIPort);
+    // The reset ends every note on the wire: no part holds one after it.
+    if (FMIDIPortOk && FMIDIPort != 0 && resetHolds == 0 && midiBackend().resetOutput(FMIDIPort) == midierr::Ok)
+        PartNotes::forgetall();
 }
