@@ -1,6 +1,7 @@
 #include "common/ProgramFixture.h"
 
 #include "midi/PartNotes.h"
+#include "midi/layout.h"
 #include "mididevice/MemoryBackend.h"
 
 using Bytes = std::vector<uint8_t>;
@@ -42,4 +43,25 @@ TEST_F(PartNotesTest, EndWhereEndsOnlyTheDueNotesOnEveryChannel)
     p.endall();
     EXPECT_TRUE(p.empty());
     EXPECT_EQ(sent().back(), (Bytes{0x81, 60, 0}));
+}
+
+// A reset that goes out silences the wire, so every record forgets what it held (the next
+// strike needs no release first); a reset held back silences nothing, so the marks stay.
+TEST_F(PartNotesTest, APortResetThatGoesOutClearsEveryRecordAHeldOneNone)
+{
+    PartNotes a, b;
+    PartNotes copy = a;  // a copy is a record of its own
+    a.strike(60, 100, 1);
+    b.strike(36, 100, 10);
+    copy.strike(70, 100, 3);
+    {
+        PortResetHold hold;
+        LayoutForm->midiOutReset();
+    }
+    EXPECT_TRUE(a.holds(60, 1) && b.holds(36, 10) && copy.holds(70, 3));
+    LayoutForm->midiOutReset();
+    EXPECT_TRUE(a.empty() && b.empty() && copy.empty());
+    mem->clearSent();
+    a.strike(60, 90, 1);
+    EXPECT_EQ(sent(), (std::vector<Bytes>{{0x90, 60, 90}}));
 }
