@@ -42,6 +42,17 @@ public:
     // The keys `msgs` leave sounding, heard from silence, as a test reads one handler's bytes.
     explicit WireModel(const Msgs &msgs, AllOff alloff = EndsKeys) : alloff_(alloff) { feed(msgs, 0); }
 
+    // The keys `msgs` leave sounding and the faults heard on the way, each message a tick after
+    // the one before, as a test reads a send log.
+    static WireModel inturn(const Msgs &msgs, AllOff alloff = EndsKeys)
+    {
+        WireModel w(alloff);
+        long t = 0;
+        for (const auto &b : msgs)
+            w.feed(b, ++t);
+        return w;
+    }
+
     // Takes one message as it went out at `tick`.
     void feed(const std::vector<uint8_t> &b, long tick)
     {
@@ -108,6 +119,19 @@ public:
         std::string s;
         for (const Fault &f : faults)
             s += "tick " + std::to_string(f.tick) + ": " + f.what + "\n";
+        return s;
+    }
+
+    // Nothing sounds and no fault was heard.
+    bool clean() const { return on_.empty() && faults.empty(); }
+    // What still sounds and the faults, for a failure message.
+    std::string summary() const
+    {
+        std::string s;
+        for (const auto &[k, at] : on_)
+            s += " ch" + std::to_string(k.first) + ":" + std::to_string(k.second);
+        for (const Fault &f : faults)
+            s += "; " + f.what;
         return s;
     }
 

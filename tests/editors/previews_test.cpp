@@ -15,28 +15,12 @@
 
 class PreviewsTest : public PlayerTest {
 public:
-    WireModel wire()
-    {
-        WireModel w;
-        long t = 0;
-        for (const Bytes &b : sent())
-            w.feed(b, ++t);
-        return w;
-    }
-    static std::string describe(const WireModel &w)
-    {
-        std::string s;
-        for (const auto &[k, at] : w.sounding())
-            s += " ch" + std::to_string(k.first) + "/" + std::to_string(k.second);
-        for (const auto &f : w.faults)
-            s += "; " + f.what;
-        return s;
-    }
+    WireModel wire() { return WireModel::inturn(sent()); }
     void expectclean(const std::string &what, int chan)
     {
         const WireModel w = wire();
         EXPECT_GT(w.strikes(chan), 0) << what << ": nothing was struck";
-        EXPECT_TRUE(w.sounding().empty() && w.faults.empty()) << what << ":" << describe(w);
+        EXPECT_TRUE(w.clean()) << what << ":" << w.summary();
     }
 
     // ---- the Grid's pitch column

@@ -19,24 +19,7 @@ protected:
         genswitch::play(true);
     }
 
-    WireModel heard()
-    {
-        WireModel w;
-        long t = 0;
-        for (const Bytes &b : sent())
-            w.feed(b, t++);
-        return w;
-    }
-
-    static std::string describe(const WireModel &w)
-    {
-        std::string s;
-        for (const auto &[k, at] : w.sounding())
-            s += " ch" + std::to_string(k.first) + ":" + std::to_string(k.second);
-        for (const auto &f : w.faults)
-            s += " [" + f.what + "]";
-        return s;
-    }
+    WireModel heard() { return WireModel::inturn(sent()); }
 
     void markthree()
     {
@@ -92,7 +75,7 @@ TEST_F(FbListPlayersTest, WhatTheChordPlayersStrikeEndsWithTheChangeThatEndsIt)
         ASSERT_FALSE(heard().sounding().empty()) << "the strike sounds";
         c.change();
         const WireModel after = heard();
-        EXPECT_TRUE(after.sounding().empty()) << "left sounding:" << describe(after);
-        EXPECT_TRUE(after.faults.empty()) << describe(after);
+        EXPECT_TRUE(after.sounding().empty()) << "left sounding:" << after.summary();
+        EXPECT_TRUE(after.faults.empty()) << after.summary();
     }
 }

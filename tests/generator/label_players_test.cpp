@@ -52,28 +52,9 @@ public:
     void release(int input) { g->Label1MouseUp(g->Label[input], mbLeft, {}, 1, 1); }
 
     // The wire as a listener hears it: every message the port was handed, in order.
-    WireModel wire()
-    {
-        WireModel w;
-        long t = 0;
-        for (const Bytes &b : mem->sentBytes())
-            w.feed(b, ++t);
-        return w;
-    }
+    WireModel wire() { return WireModel::inturn(mem->sentBytes()); }
 };
 
-namespace {
-std::string describe(const WireModel &w)
-{
-    std::string s;
-    for (const auto &[k, at] : w.sounding())
-        s += " ch" + std::to_string(k.first) + "/" + std::to_string(k.second);
-    for (const auto &f : w.faults)
-        s += "; " + f.what;
-    return s;
-}
-
-}  // namespace
 
 // A press, something that changes what the label plays or silences it, then the end of the
 // gesture: nothing the press struck may still sound, nothing is struck twice.
@@ -129,7 +110,7 @@ TEST_F(LabelPlayersTest, EveryWayAPressEndsLeavesNothingSounding)
         c.run(*this);
         const WireModel w = wire();
         EXPECT_GT(w.strikes(pg->pianochan), 0) << c.what << ": the press sounded nothing";
-        EXPECT_TRUE(w.sounding().empty() && w.faults.empty()) << c.what << ":" << describe(w);
+        EXPECT_TRUE(w.clean()) << c.what << ":" << w.summary();
         g->endlabelnotes();
     }
 }

@@ -20,24 +20,7 @@ protected:
     }
 
     // The listener's view of everything sent since the log was last cleared.
-    WireModel heard()
-    {
-        WireModel w;
-        long t = 0;
-        for (const Bytes &b : sent())
-            w.feed(b, t++);
-        return w;
-    }
-
-    static std::string describe(const WireModel &w)
-    {
-        std::string s;
-        for (const auto &[k, at] : w.sounding())
-            s += " ch" + std::to_string(k.first) + ":" + std::to_string(k.second);
-        for (const auto &f : w.faults)
-            s += " [" + f.what + "]";
-        return s;
-    }
+    WireModel heard() { return WireModel::inturn(sent()); }
 
     void press(TPointS p) { pg->FormMouseDown(nullptr, mbLeft, {}, p.x, p.y); }
     void letgo(TPointS p) { pg->FormMouseUp(nullptr, mbLeft, {}, p.x, p.y); }
@@ -106,8 +89,8 @@ TEST_F(ListPlayersTest, WhatTheChordPlayersStrikeEndsWithTheChangeThatEndsIt)
         ASSERT_FALSE(struck.sounding().empty()) << "the strike sounds";
         c.change();
         const WireModel after = heard();
-        EXPECT_TRUE(after.sounding().empty()) << "left sounding:" << describe(after);
-        EXPECT_TRUE(after.faults.empty()) << describe(after);
+        EXPECT_TRUE(after.sounding().empty()) << "left sounding:" << after.summary();
+        EXPECT_TRUE(after.faults.empty()) << after.summary();
     }
 }
 
@@ -122,8 +105,8 @@ TEST_F(ListPlayersTest, AChordStruckAgainIsReleasedFirst)
     keypos[D]->marked[5] = true;
     pg->keepplay = true;
     pg->pplayButt->doMouseDown(mbLeft, {}, 5, 5);
-    EXPECT_TRUE(heard().faults.empty()) << describe(heard());
+    EXPECT_TRUE(heard().faults.empty()) << heard().summary();
     pg->pplayButt->doMouseUp(mbLeft, {}, 5, 5);
     pg->notplayedup(4);
-    EXPECT_TRUE(heard().sounding().empty()) << describe(heard());
+    EXPECT_TRUE(heard().sounding().empty()) << heard().summary();
 }
