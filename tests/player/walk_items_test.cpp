@@ -48,6 +48,20 @@ protected:
         add(l, 11, 55, false, 2);
         add(l, 13, 14, true, 2);
     }
+    // Plays `n` ticks, the wire hearing each tick's bytes and noting what sounds past `limit`.
+    WireModel wire;
+    long t = 0;
+    void play(int n, long limit)
+    {
+        for (int i = 0; i < n; ++i) {
+            tick();
+            ++t;
+            for (const Bytes &b : sent())
+                wire.feed(b, t);
+            mem->clearSent();
+            wire.checklength(t, limit);
+        }
+    }
 };
 
 TEST_F(WalkItems, SlicingStartKeepsTheAccInsideItsLoop)
@@ -72,18 +86,9 @@ TEST_F(WalkItems, SlicingStartKeepsTheAccInsideItsLoop)
         mem->clearSent();
         if (c.backwards)
             rcunit(*mp).UpDnplaycnt->OnClick(nullptr, btPrev);
-        WireModel wire;
-        long t = 0;
-        auto play = [&](int n) {
-            for (int i = 0; i < n; ++i) {
-                tick();
-                ++t;
-                for (const Bytes &b : sent())
-                    wire.feed(b, t);
-                mem->clearSent();
-                wire.checklength(t, PassTicks);
-            }
-        };
+        wire = WireModel();
+        t = 0;
+        auto play = [&](int n) { this->play(n, PassTicks); };
         play(c.ticks);
         Form4->Show();
         if (c.section)
@@ -125,18 +130,7 @@ TEST_F(WalkItems, DeleteChnOverASectionLeavesNoKeptNoteWithoutItsEnd)
     PlayerLinkControls &links = playerlinks(*mp);
     walk::click(mp->playbuts[1]);
     mp->Timer1->setEnabled(false);
-    WireModel wire;
-    long t = 0;
-    auto play = [&](int n) {
-        for (int i = 0; i < n; ++i) {
-            tick();
-            ++t;
-            for (const Bytes &b : sent())
-                wire.feed(b, t);
-            mem->clearSent();
-            wire.checklength(t, 2 * 32 + 4);
-        }
-    };
+    auto play = [&](int n) { this->play(n, 2 * 32 + 4); };
     mp->playchanspin->setValue(1);
     mp->atloopSpin->setValue(2);
     ASSERT_GT(mp->loopfromvar, 0);
