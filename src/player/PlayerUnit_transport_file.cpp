@@ -133,7 +133,7 @@ void Tmidiplayer::playfileat(bool fromtick)
                 restrikeonpt();
             if (capture)
                 storerow(*n);
-            filenotes.strike(n->midinum, n->vol, n->midichan);
+            LayoutForm->NoteOn(n->midinum, n->vol, n->midichan);
             playingbar = posbar;
             playingbeat = posbeat;
             playingtick = postick;
@@ -147,7 +147,7 @@ void Tmidiplayer::playfileat(bool fromtick)
                 continue;
             if (capture)
                 storerow(*n);
-            filenotes.release(n->midinum, n->midichan);
+            LayoutForm->NoteOff(n->midinum, n->vol, n->midichan);
         }
     }
     if (sounded)
