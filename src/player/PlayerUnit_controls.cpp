@@ -21,11 +21,7 @@ void Tmidiplayer::resetoutput()
 
 void Tmidiplayer::resetport()
 {
-    // A reset that goes out ends every note on the port: no part holds one after it. A held
-    // reset ends nothing, so the parts keep what they hold.
-    if (LayoutForm->FMIDIPortOk && LayoutForm->FMIDIPort != 0 && LayoutForm->resetHolds == 0)
-        for (PartNotes *p : parts())
-            *p = PartNotes{};
+    // A reset that goes out makes every part forget what it held; a held one ends nothing.
     LayoutForm->midiOutReset();
 }
 

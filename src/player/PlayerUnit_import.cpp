@@ -13,7 +13,8 @@
 
 void Tmidiplayer::OpenfileClick(TObject *)
 {
-    // The old list goes whatever it held; nothing may still play from it.
+    // The old list goes whatever it held; nothing may still play from it, nor sound on.
+    endnotes(filenotes);
     if (mainst == mf1st)
         mainst = mainc = nullptr;
     freelist(mf1st);
@@ -59,6 +60,7 @@ bool Tmidiplayer::Openmiditextfile(const std::string &path)
         bpm = r.bpm;
         fvar = 24;
         fvardiv2 = 12;
+        endnotes(filenotes);
         freelist(mf1st);
         mf1st = newlist();
         for (const miditext::ImportNote &n : r.notes) {

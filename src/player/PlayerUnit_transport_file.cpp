@@ -133,7 +133,7 @@ void Tmidiplayer::playfileat(bool fromtick)
                 restrikeonpt();
             if (capture)
                 storerow(*n);
-            LayoutForm->NoteOn(n->midinum, n->vol, n->midichan);
+            filenotes.strike(n->midinum, n->vol, n->midichan);
             playingbar = posbar;
             playingbeat = posbeat;
             playingtick = postick;
@@ -147,7 +147,7 @@ void Tmidiplayer::playfileat(bool fromtick)
                 continue;
             if (capture)
                 storerow(*n);
-            LayoutForm->NoteOff(n->midinum, n->vol, n->midichan);
+            filenotes.release(n->midinum, n->midichan);
         }
     }
     if (sounded)

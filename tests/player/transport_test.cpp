@@ -241,7 +241,8 @@ TEST_F(Transport, DraggingOverAPausedFileSteps)
         {{1, 2, 24}, 90, left, {1, 1, 192}, {}},  // tick 0 counts as the previous beat's end
         {{1, 1, 168}, 110, left, {1, 2, 0}, {{0x91, 67, 70}}},
         {{1, 4, 168}, 110, left, {2, 1, 0}, {}},
-        {{1, 2, 0}, 100, left, {1, 2, 0}, {{0x91, 67, 70}}},  // no step, the position sounds again
+        // No step: the position sounds again, its note (still sounding) ended first.
+        {{1, 2, 0}, 100, left, {1, 2, 0}, {{0x81, 67, 0}, {0x91, 67, 70}}},
         {{1, 1, 168}, 110, ssLeft | ssShift, {1, 1, 168}, {}},
         {{1, 1, 168}, 110, TShiftState(ssRight), {1, 1, 168}, {}},
         {{1, 1, 168}, 110, TShiftState{}, {1, 1, 168}, {}},

@@ -327,16 +327,18 @@ TEST_F(FileShow, OnPointNotesReStruckOncePerStep)
         c.change();
         EXPECT_EQ(step(1, 1, 0), c.sent);
     }
-    // Once more on the next step, and once per call when stepped by hand.
+    // Once more on the next step, and once per call when stepped by hand. The file's second
+    // C 3 comes while its first still sounds: the player ends it before striking it again.
     import(noteOn(" 1", "C 3") + noteOn(" 1", "C 3", "   1: 1: 24"));
     arm();
     step(1, 1, 0);
-    EXPECT_EQ(step(1, 1, 24), with(restrike, {c60}));
+    const Bytes c60off = {0x80, 60, 0};
+    EXPECT_EQ(step(1, 1, 24), with(restrike, {c60off, c60}));
     mp->playbool = false;
     mp->timerinc = 11024;
     mem->clearSent();
     mp->stepplaybool();
-    EXPECT_EQ(mem->sentBytes(), with(restrike, {c60}));
+    EXPECT_EQ(mem->sentBytes(), with(restrike, {c60off, c60}));
 }
 
 TEST_F(FileShow, ReStrikesAreRecordedUnlessTheKeyboardChannelIsMidiIn)
@@ -373,10 +375,26 @@ TEST_F(FileShow, ReStrikesAreRecordedUnlessTheKeyboardChannelIsMidiIn)
 
     mp->midiinchans = 1u << 5;
     first = miditextform->mr1c;
-    EXPECT_EQ(step(1, 1, 0), (std::vector<Bytes>{{0x84, 50, 0}, {0x94, 50, 90}, {0x90, 60, 100}}));
+    // The file's note still sounds from the step before: ended, then struck again.
+    EXPECT_EQ(step(1, 1, 0), (std::vector<Bytes>{{0x84, 50, 0}, {0x94, 50, 90}, {0x80, 60, 0}, {0x90, 60, 100}}));
     ASSERT_NE(first, miditextform->mr1c);
     EXPECT_EQ(first->midinum, 60) << "only the file's note: the re-strike is on a MIDI-input channel";
     EXPECT_EQ(first->link, miditextform->mr1c);
+}
+
+// A file whose note is still sounding gives way to another: opening the new one ends the old
+// one's notes (their note-offs went with the old list).
+TEST_F(FileShow, OpeningAnotherFileEndsTheNotesTheOldOneSounds)
+{
+    import(noteOn(" 1", "C 3") + noteOn("10", "C 1"));
+    const std::vector<Bytes> struck = step(1, 1, 0);
+    ASSERT_EQ(struck, (std::vector<Bytes>{{0x90, 60, 100}, {0x99, 36, 100}}));
+    mem->clearSent();
+    import(noteOn(" 2", "E 3"));
+    const std::vector<Bytes> sent = mem->sentBytes();
+    for (const Bytes &off : {Bytes{0x80, 60, 0}, Bytes{0x89, 36, 0}})
+        EXPECT_NE(std::find(sent.begin(), sent.end(), off), sent.end()) << int(off[0]) << " " << int(off[1]);
+    EXPECT_EQ(step(1, 1, 0), (std::vector<Bytes>{{0x91, 64, 100}})) << "the new file plays from silence";
 }
 
 TEST_F(FileShow, TheViewIsRedrawnAfterTheWalkWhenSomethingWasShown)
