@@ -1197,9 +1197,6 @@ public:
     // Ends what every part holds: a pause, a turn of direction, Stop or a close leaves no
     // part's release to come.
     void endparts();
-    // A port reset that goes out ends every note on the wire: every part forgets what it held.
-    // Every reset of Player 1 goes through here.
-    void resetport();
     // The port reset, then the keyboard view's sweep: the output reset of the player's controls.
     void resetoutput();
 

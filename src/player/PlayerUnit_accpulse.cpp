@@ -77,7 +77,7 @@ void Tmidiplayer::triggerreset()
     TPianoGraph &kb = *PianoGraph;
     ++kb.resetcnt;
     if (kb.resetcnt % 50 == 0)
-        resetport();
+        LayoutForm->midiOutReset();
     if (intick && resettickdone == tickcount)
         return;
     resettickdone = tickcount;

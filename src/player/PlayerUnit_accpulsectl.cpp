@@ -147,7 +147,7 @@ void Tmidiplayer::ChanRepeatMouseUp(TObject *, TMouseButton Button, TShiftState,
             kb.uselength = false;
             combnt = !combnt;
             if (!combnt)
-                resetport();
+                LayoutForm->midiOutReset();
             kb.newmidioutreset();
             for (int c = 1; c <= 16; ++c)
                 if (chanHas(chanset, c))
@@ -234,7 +234,7 @@ void Tmidiplayer::chanrepeat2Click(TObject *)
             kb.acctrig->setChecked(false);
         } else {
             combn = ChanRepeatbool2 = false;
-            resetport();
+            LayoutForm->midiOutReset();
             kb.newmidioutreset();
         }
     }
@@ -269,7 +269,7 @@ void Tmidiplayer::chanrepeat2MouseUp(TObject *, TMouseButton Button, TShiftState
         if (Button == mbMiddle) {
             combn = !combn;
             if (!combn)
-                resetport();
+                LayoutForm->midiOutReset();
             kb.newmidioutreset();
             for (int c = 1; c <= 16; ++c)
                 if (chanHas(voiceinfo->mixchns2, c))

@@ -88,7 +88,7 @@ void DurSpinChange(Tmidiplayer &m)
             if (!on)
                 return;
             if (!mode) {
-                m.resetport();
+                LayoutForm->midiOutReset();
                 pg->newmidioutreset();
             }
             if (allowed)

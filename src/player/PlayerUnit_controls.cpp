@@ -15,14 +15,8 @@ static unsigned clampInterval(int ms) { return unsigned(ms < 1 ? 1 : ms); }
 
 void Tmidiplayer::resetoutput()
 {
-    resetport();
-    PianoGraph->newmidioutreset();
-}
-
-void Tmidiplayer::resetport()
-{
-    // A reset that goes out makes every part forget what it held; a held one ends nothing.
     LayoutForm->midiOutReset();
+    PianoGraph->newmidioutreset();
 }
 
 void Tmidiplayer::timeintSpinChange(TObject *)

@@ -42,7 +42,7 @@ void sncrepMouseUp(Tmidiplayer &p, TMouseButton Button, TShiftState Shift)
     kb.Cop2chan();
     kbblue::AnalyseClick(kb);
     kb.syncnotes = false;
-    p.resetport();
+    LayoutForm->midiOutReset();
 }
 }  // namespace
 

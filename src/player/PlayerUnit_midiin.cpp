@@ -62,7 +62,7 @@ void clockrelease(Tmidiplayer &p)
         zmidiplayer->finishoffs();
     else
         p.finishoffs();
-    p.resetport();
+    LayoutForm->midiOutReset();
 }
 
 namespace {
