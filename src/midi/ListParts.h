@@ -8,7 +8,6 @@
 class ListNotes : public PartNotes {
 public:
     ListNotes();
-    ~ListNotes();
     ListNotes(const ListNotes &) = delete;
     ListNotes &operator=(const ListNotes &) = delete;
 };

@@ -42,6 +42,13 @@ void PartNotes::forgetall()
         p->forget();
 }
 
+void PartNotes::endlistplayers()
+{
+    for (PartNotes *p : records())
+        if (p->listplayer_)
+            p->endall();
+}
+
 bool PartNotes::empty() const
 {
     for (int c = 1; c <= 16; ++c)

@@ -44,6 +44,8 @@ public:
     // The port was reset: nothing sounds any more, so the marks go without a release.
     void forget();
     static void forgetall();
+    // Ends every note of every list player's record (`ListNotes`).
+    static void endlistplayers();
 
     // Ends every held note; `each(chan, note)` runs after each release (recording rows,
     // displays).
@@ -74,6 +76,9 @@ public:
             });
         }
     }
+
+protected:
+    bool listplayer_ = false;  // a list player's record: the "Midi Off" commands end it
 
 private:
     // Index 0 stays empty: `held` of a bad channel reads it.
