@@ -92,6 +92,10 @@ TSliceForm &slicer(bool acc2) { return acc2 ? static_cast<TSliceForm &>(*Form5) 
 // What the walk did that may rightly silence a part (the test's own record, not the program's).
 struct Silencers {
     bool chronly = false;  // "Ch/Range Only" ticked
+    // Opening the Mix with "Ch/Range Only" ticked unticks it and mutes the Main channels
+    // outside the chosen ones ("Mute Blue Channels"): the channels it left playing.
+    bool muteblue = false;
+    chanset32 mixmain = 0;
     int chanspin = 0;
     bool vconly = false, vctm = false;
     std::set<int> muted;  // channels switched in a Mix row
@@ -141,7 +145,8 @@ struct Silencers {
             // "Ch/Range Only" at channel 0 plays every chosen channel but the drums' 10.
             bool left = false;
             for (int c : MainChans)
-                left = left || (!deleted.count(c) && !(chronly && chanspin == 0 && c == 10));
+                left = left || (!deleted.count(c) && !(chronly && chanspin == 0 && c == 10) &&
+                                !(muteblue && !chanHas(mixmain, c)));
             if (!left)
                 why.push_back("its channels deleted or left out by Ch/Range Only");
             if (vconly || vctm)
@@ -296,7 +301,15 @@ const std::vector<EditWalk::Action> &EditWalk::actions()
              w.mp->playchanspin->setValue(v[arg]);
              s.chanspin = v[arg];
          }},
-        {"Mix", 1, [](EditWalk &w, int, Silencers &) { w.mp->ChansClick(nullptr); }},
+        {"Mix", 1,
+         [](EditWalk &w, int, Silencers &s) {
+             w.mp->ChansClick(nullptr);
+             s.chronly = w.mp->mutechan2->Checked();
+             if (voiceinfo->mutev->Checked()) {
+                 s.muteblue = true;
+                 s.mixmain = voiceinfo->mixchns;
+             }
+         }},
         {"Mix channel", 9,
          [](EditWalk &, int arg, Silencers &s) {
              // Main 1, 3, 10; Acc 2, 4; Acc2 5, 6; and two channels no part plays
