@@ -1,6 +1,7 @@
 #include "controls/Forms.h"
 
 #include "controls/Dialogs.h"
+#include "controls/HeldKeys.h"
 #include "controls/Internal.h"
 #include "controls/Menus.h"
 #include "controls/Skins.h"
@@ -129,6 +130,7 @@ protected:
 TForm::TForm(TControl *, const std::string &name) : TControl(nullptr, name)
 {
     useScreenColormaps();
+    repeatHeldKeysAsPresses();
     form_ = new FormWidget(this);
     client_ = new FormClient(this, form_);
     client_->setObjectName("client");
