@@ -597,6 +597,12 @@ private:
             current_ = nullptr;
             return true;
         }
+        // A window seen before takes a new skin when it is shown again: restyling its polished
+        // controls here would be one step as long as restyling the whole window.
+        if (takesSkinWhenShown(w)) {
+            current_ = nullptr;
+            return true;
+        }
         if (!carriesSkinInForce(w)) {
             dressWindowOf(w);
             // Taken from the back, innermost first: polishing a control polishes all inside it.

@@ -59,6 +59,14 @@ void givePendingLook(QWidget *w)
         w->setStyleSheet(look);
 }
 
+// The widgets that carry a skin (windows, and the rare widget that did as a window and was put
+// inside another since): a new skin looks at these, not at every widget of the program.
+std::vector<QPointer<QWidget>> &dressedWidgets()
+{
+    static std::vector<QPointer<QWidget>> dressed;
+    return dressed;
+}
+
 // Puts the skin in force and the window's own look rules on `w`, an outermost window. Its own
 // look comes after the skin and its selector names the window, so it wins as it did over a skin
 // held by the application.
@@ -66,6 +74,8 @@ void dressWindow(QWidget *w)
 {
     if (w->property(kRestyleQueued).isValid())
         w->setProperty(kRestyleQueued, QVariant());
+    if (!w->property(kSkinRound).isValid())
+        dressedWidgets().emplace_back(w);
     QString sheet = skinSheet;
     const QString own = w->property(kOwnLook).toString();
     if (!own.isEmpty())
@@ -218,34 +228,45 @@ void watchPolish()
 // again. A program window never shown (skinned ahead by the idle work) takes it as before its first
 // show: when shown, measured or painted, or when the idle work reaches it again; restyling them
 // all here would hold the clock for as long as restyling every control of the program takes.
-// Stepwise, the windows go to the restyle queue instead, those on screen first.
+// Stepwise, the windows on screen go to the restyle queue instead, and a hidden one takes the new
+// skin when it is shown, measured or painted again: restyling a window seen before costs as much
+// hidden as on screen.
 void redressAll(bool stepwise)
 {
     ++skinRound;
     RestyleQueue &queue = restyleQueue();
     queue.clear();
     std::vector<QWidget *> now, later;
-    for (QWidget *w : QApplication::allWidgets()) {
-        if (!w->property(kSkinRound).isValid())
+    auto &dressed = dressedWidgets();
+    std::vector<QPointer<QWidget>> still;
+    still.reserve(dressed.size());
+    for (const QPointer<QWidget> &p : dressed) {
+        QWidget *w = p;
+        if (!w || !w->property(kSkinRound).isValid())
             continue;
-        if (w->parentWidget())
+        if (w->parentWidget()) {
             undressWidget(w);
-        else if (w->isVisible())
+            continue;
+        }
+        still.push_back(p);
+        if (w->isVisible())
             now.push_back(w);
         else if (w->property(kShown).toBool() || !w->property(kDressOnShow).toBool())
             later.push_back(w);
     }
+    dressed.swap(still);
     // A polished window that never carried a skin (the watch came after it) takes one too,
     // unless it waits for its first show.
     for (QWidget *w : QApplication::topLevelWidgets())
         if (!w->parentWidget() && w->testAttribute(Qt::WA_WState_Polished) && !w->property(kSkinRound).isValid() &&
             (w->isVisible() || !w->property(kDressOnShow).toBool()))
-            later.push_back(w);
-    now.insert(now.end(), later.begin(), later.end());
-    for (QWidget *w : now) {
-        if (stepwise)
+            (w->isVisible() ? now : later).push_back(w);
+    if (stepwise) {
+        for (QWidget *w : now)
             queue.add(w);
-        else
+    } else {
+        now.insert(now.end(), later.begin(), later.end());
+        for (QWidget *w : now)
             dressWindow(w);
     }
     queue.start();
@@ -291,6 +312,11 @@ void dressOnFirstShow(QWidget *window)
 bool carriesSkinInForce(const QWidget *window)
 {
     return window->property(kSkinRound).toInt() == skinRound;
+}
+
+bool takesSkinWhenShown(const QWidget *window)
+{
+    return !carriesSkinInForce(window) && window->property(kShown).toBool();
 }
 
 void dressWindowOf(QWidget *w)

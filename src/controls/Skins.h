@@ -18,6 +18,9 @@ void dressOnFirstShow(QWidget *window);
 void dressWindowOf(QWidget *w);
 // True when the outermost window `window` carries the skin in force.
 bool carriesSkinInForce(const QWidget *window);
+// True when the outermost window `window`, seen before, waits to take the skin in force until it
+// is shown, measured or painted again.
+bool takesSkinWhenShown(const QWidget *window);
 // The skin sheet every window takes, empty for the default look.
 QString skinSheetInForce();
 // A new skin put in force stepwise reaches the windows on screen and those seen before one window
