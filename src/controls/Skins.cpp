@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
+#include <utility>
 #include <vector>
 
 // The skin sits on each outermost window rather than on the application: a sheet on the
@@ -113,12 +115,24 @@ class RestyleQueue : public QObject {
 public:
     RestyleQueue()
     {
-        timer_.setInterval(0);
+        timer_.setTimerType(Qt::PreciseTimer);
+        timer_.setSingleShot(true);
         QObject::connect(&timer_, &QTimer::timeout, this, [this] {
-            if (!step())
-                timer_.stop();
+            // A step waits for its moment (just after a clock tick), so the tick after it is
+            // held only by what a step costs beyond the gap between ticks.
+            // A clock that does not come for long does not stop the restyle.
+            if (const int ms = stepWait ? stepWait() : 0; ms > 0 && waited_ < 50) {
+                waited_ += ms;
+                timer_.start(ms);
+                return;
+            }
+            waited_ = 0;
+            if (step())
+                timer_.start(0);
         });
     }
+    std::function<int()> stepWait;
+    int waited_ = 0;  // ms waited for the current step
     void clear()
     {
         for (const QPointer<QWidget> &w : windows_)
@@ -135,7 +149,7 @@ public:
     void start()
     {
         if (left())
-            timer_.start();
+            timer_.start(0);
         else
             timer_.stop();
     }
@@ -339,6 +353,11 @@ bool restyleStep()
 int windowsAwaitingRestyle()
 {
     return restyleQueue().left();
+}
+
+void setRestyleStepWait(std::function<int()> wait)
+{
+    restyleQueue().stepWait = std::move(wait);
 }
 
 TsSkinManager::TsSkinManager(TControl *, const std::string &name) : TComponent(name)

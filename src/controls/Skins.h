@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 class TControl;
 
@@ -29,6 +31,9 @@ QString skinSheetInForce();
 bool restyleStep();
 // How many windows still wait for the skin in force.
 int windowsAwaitingRestyle();
+// Before each step the event loop runs, `wait` says how many milliseconds it must wait first
+// (0 or less: none); a running clock puts the steps just after its ticks.
+void setRestyleStepWait(std::function<int()> wait);
 
 class TsSkinManager : public TComponent {
 public:
