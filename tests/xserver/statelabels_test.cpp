@@ -178,12 +178,12 @@ TEST_F(StateLabels, VarianceNoteNamesReadAfterASkinChange)
             for (int row = 0; row < std::min(v.list->Count(), 6); ++row) {
                 if (row == v.list->ItemIndex())  // drawn on the selection colour
                     continue;
-                // The note cells of a row: the text left of its " - ", a cell per 10 pixels.
+                // The note cells of a row: the text left of its "-", character c drawn at 10 c.
                 const std::string text = v.list->Items().Strings(row);
                 const size_t dash = text.find('-');
                 const int cells = int(dash == std::string::npos ? text.size() : dash);
                 const TRect ir = v.list->ItemRect(row);
-                const QRect r(rows->mapToGlobal(QPoint(ir.Left + 8, ir.Top)), QSize(10 * cells + 4, ir.Height()));
+                const QRect r(rows->mapToGlobal(QPoint(ir.Left + 9, ir.Top)), QSize(10 * cells, ir.Height()));
                 if (const double c = textContrast(screen, r); c < readable)
                     f += "row " + std::to_string(row + 1) + " \"" + text.substr(0, size_t(cells)) + "\" contrast " + std::to_string(c) + "\n";
             }
