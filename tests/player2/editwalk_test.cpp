@@ -4,7 +4,8 @@
 // Mix's Main row, the arpeggiator buttons of the keyboard view (left, right, middle), the
 // hand-over modes, "Mute", "Note L.", "Off/On", chord changes and closing the windows, at random
 // ticks. Then two untouched passes, judged from the bytes sent by the test's own model: no key
-// sounds longer than a pass (an arpeggiator's: its longest Note L.) since its strike, none is struck while it sounds, and Player 2
+// sounds longer than a pass (an arpeggiator's: its longest Note L., from its strike or from a slot
+// press that started their clock again) since its strike, none is struck while it sounds, and Player 2
 // strikes unless the walk silenced it. QV_WALK_SEEDS and the other variables as in Player 1's walk.
 #include "P2Fixture.h"
 
@@ -12,6 +13,7 @@
 #include "editors/voiceinfoUnit.h"
 #include "keyboard/piangraph.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -133,13 +135,21 @@ protected:
         start();
         P2Silencers s;
         walk::Stage stage;
-        stage.tick = [this] { tick(); };
+        // A Player 2 slot pressed starts the arpeggiators' clock again, and with it the
+        // count to their next note-off sweep: a note they sound may last its hold from there.
+        long now = 0, arpclock = 0;
+        stage.tick = [this, &now] {
+            ++now;
+            tick();
+        };
         stage.take = [this] {
             std::vector<Bytes> b = sent();
             mem->clearSent();
             return b;
         };
         stage.fire = [&](const walk::Step &st) {
+            if (std::string(actions()[size_t(st.action)].name) == "P2 slot")
+                arpclock = now;
             actions()[size_t(st.action)].fire(*this, st.arg, s);
             mp->Timer1->setEnabled(false);
         };
@@ -149,8 +159,9 @@ protected:
         std::map<std::pair<int, int>, long> told;
         stage.hear = [&](WireModel &wire, long t) {
             for (const auto &[k, at] : wire.sounding()) {
-                const long limit = P2Chans.count(k.first) ? PassTicks : ArpHoldTicks;
-                if (t - at <= limit || (told.count(k) && told[k] == at))
+                const bool p2 = P2Chans.count(k.first) != 0;
+                const long limit = p2 ? PassTicks : ArpHoldTicks;
+                if (t - (p2 ? at : std::max(at, arpclock)) <= limit || (told.count(k) && told[k] == at))
                     continue;
                 told[k] = at;
                 wire.faults.push_back({t, "ch" + std::to_string(k.first) + " note " + std::to_string(k.second) +
@@ -280,13 +291,14 @@ const std::vector<P2EditWalk::Action> &P2EditWalk::actions()
 }
 
 // Walks that met, among others, a long "Note L." over the arpeggiators' bounce, a slot change
-// over a note-off past the loop end, and every channel of the Mix's Main row turned blue after a
-// slot played while the Mix shows.
+// over a note-off past the loop end, every channel of the Mix's Main row turned blue after a
+// slot played while the Mix shows, and slot presses closer together than an arpeggiator's
+// note-off sweep.
 TEST_F(P2EditWalk, NoKeyStuckNoneStruckTwicePlayer2Plays)
 {
     const walk::Outcome still = run({});
     EXPECT_FALSE(still.failed()) << "without edits:\n" << walk::text(still);
-    for (unsigned seed : {1u, 2u, 31u, 37u, 64u, 4655u})
+    for (unsigned seed : {1u, 2u, 31u, 37u, 64u, 4655u, 10767u})
         walkseed(seed);
 }
 
