@@ -1201,10 +1201,11 @@ public:
     void resetoutput();
 
     // ---- Main loop notes (Main's own declarations go here)
-    // Whether the Main strikes `n` at this step, forwards or backwards: every gate of its strike.
-    bool mainstrikes(const midiftype &n, const struct MainReads &r) const;
+    // Whether the Main strikes the note of note-on `on`, forwards or backwards: every gate of its
+    // strike, asked at the note-on's step.
+    bool mainstrikes(const midiftype &on, const struct MainReads &r) const;
     bool maintmgate(const midiftype &n, const struct MainReads &r) const;  // "Vc(Tm)" by step time
-    bool maingridplays(const struct MainReads &r) const;                   // the Grid's chop and "Mute"
+    bool maingridplays(const struct MainReads &r, int64_t step) const;     // the Grid's chop and "Mute" at a step
     bool mainpulsed(int chan, const struct MainReads &r) const;            // "Chan Pulse" plays it
     bool mainplayfilter(int note, int chan, const struct MainReads &r) const;  // mutes, "VC only"
     bool mainrevaccholds(const struct MainReads &r) const;                 // the reversed Acc's hold
