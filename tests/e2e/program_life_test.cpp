@@ -167,8 +167,8 @@ ChildRun runChild(const std::string &script, const std::string &tag)
         kill(child, SIGKILL);
         waitpid(child, &status, 0);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    run.heard = listener.stopAndRead();
+    // The program's port, closed as it ends, resets: its last message ends what it sent.
+    run.heard = listener.readThrough(PortResetEnd, std::chrono::milliseconds(5000));
     std::remove(out.c_str());
     return run;
 }
