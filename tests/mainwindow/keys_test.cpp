@@ -39,7 +39,13 @@ protected:
         MainWindowTest::TearDown();
     }
     void press(char c) { f().FormKeyPress(&f(), c); }
-    void release(uint16_t k) { f().FormKeyUp(&f(), k, {}); }
+    // A key goes down in the window and comes up again there.
+    void release(uint16_t k)
+    {
+        uint16_t down = k;
+        f().OnKeyDown(&f(), down, {});
+        f().FormKeyUp(&f(), k, {});
+    }
 };
 
 TEST(KeyModeTables, StorePlayAndChannelKeys)
