@@ -43,7 +43,8 @@ protected:
     void release(uint16_t k)
     {
         uint16_t down = k;
-        f().OnKeyDown(&f(), down, {});
+        if (f().OnKeyDown)
+            f().OnKeyDown(&f(), down, {});
         f().FormKeyUp(&f(), k, {});
     }
 };
