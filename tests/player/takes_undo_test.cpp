@@ -24,10 +24,12 @@ protected:
         mp->Timer1->setEnabled(false);
         SlotTest::TearDown();
     }
-    // A left press of a button as the control layer delivers it: press, click, release.
+    // A left press of a button as the control layer delivers it: press, the widget's click,
+    // release.
     static void leftpress(TButton *b)
     {
         b->doMouseDown(mbLeft, {}, 5, 5);
+        b->Click();
         b->doMouseUp(mbLeft, {}, 5, 5);
     }
     void startslot(int n)

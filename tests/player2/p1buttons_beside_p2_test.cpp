@@ -11,13 +11,15 @@
 
 namespace {
 
-constexpr int Loop = 16;
+constexpr int SlotLoop = 16;
 
 class P1ButtonsBesideP2 : public P2Test {
 protected:
     void press(TButton *b, TMouseButton which)
     {
         b->doMouseDown(which, {}, 5, 5);
+        if (which == mbLeft)
+            b->Click();  // the widget's own click comes between press and release
         b->doMouseUp(which, {}, 5, 5);
     }
 };
@@ -61,12 +63,12 @@ TEST_F(P1ButtonsBesideP2, ListButtonsThatChangeNothingCutNothing)
         SCOPED_TRACE(s.what);
         reset2();
         // A chord of two notes on channel 1, held from step 2 to 10.
-        fill(1, {{2, 60, true}, {2, 64, true}, {10, 60, false}, {10, 64, false}}, Loop);
+        fill(1, {{2, 60, true}, {2, 64, true}, {10, 60, false}, {10, 64, false}}, SlotLoop);
         play(1);
         ASSERT_TRUE(p2active);
         s.set(*mp);
         mp->loopfromvar = 0;
-        mp->looptovar = Loop;
+        mp->looptovar = SlotLoop;
         const std::vector<P2Node> list = nodes(mainst);
         WireModel wire(WireModel::EndsKeys);
         long t = 0;

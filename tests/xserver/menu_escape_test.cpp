@@ -54,6 +54,9 @@ TEST_F(MenuEscape, EscapeThatClosesAMenuLeavesTheTakeRunning)
     w->raise();
     w->activateWindow();
     ASSERT_TRUE(waitfor([&] { return QApplication::activeWindow() == w; })) << "the main window has the keys";
+    // A button of the window holds the focus, as after a click on it.
+    Form1->StepTranspose->SetFocus();
+    ASSERT_TRUE(waitfor([] { return QApplication::focusWidget() == Form1->StepTranspose->widget(); }));
 
     // A take: "Store Real Time" and a store button, as the "Store to Button" keys start one.
     m.LinearStore->setChecked(true);
@@ -73,14 +76,20 @@ TEST_F(MenuEscape, EscapeThatClosesAMenuLeavesTheTakeRunning)
     xtest::key(xtest::Escape);
     ASSERT_TRUE(waitfor([] { return QApplication::activePopupWidget() == nullptr; })) << "Escape closed the menu";
     ASSERT_TRUE(waitfor([&] { return QApplication::activeWindow() == w; }));
+    // The menu bar keeps the keys after its menu closed (Qt's menu-bar navigation): the window's
+    // button takes them back, as a click on it would.
+    Form1->StepTranspose->SetFocus();
+    ASSERT_TRUE(waitfor([] { return QApplication::focusWidget() == Form1->StepTranspose->widget(); }));
 
     // Escape on the window itself is the command: its release ends the take. The first
     // Escape's release came before it, so the take must still run until this one.
-    bool endedbefore = false;
+    bool endedbefore = false, sawdown = false;
     std::function<void(TObject *, uint16_t &, TShiftState)> was = Form1->OnKeyDown;
     Form1->OnKeyDown = [&](TObject *s, uint16_t &k, TShiftState sh) {
-        if (k == 27)
+        if (k == 27) {
             endedbefore = !m.realing;
+            sawdown = true;
+        }
         if (was)
             was(s, k, sh);
     };
@@ -88,5 +97,6 @@ TEST_F(MenuEscape, EscapeThatClosesAMenuLeavesTheTakeRunning)
     const bool ended = waitfor([&] { return !m.realing; });
     Form1->OnKeyDown = was;
     EXPECT_FALSE(endedbefore) << "the Escape that closed the menu ended the take";
-    EXPECT_TRUE(ended) << "Escape pressed on the window ends the take";
+    EXPECT_TRUE(ended) << "Escape pressed on the window ends the take; its press reached the window: " << sawdown
+                       << ", focus " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
 }
