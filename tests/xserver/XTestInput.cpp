@@ -27,6 +27,20 @@ void xtest::key(unsigned long keysym)
     XFlush(d);
 }
 
+void xtest::keydown(unsigned long keysym)
+{
+    Display *d = display();
+    XTestFakeKeyEvent(d, XKeysymToKeycode(d, KeySym(keysym)), True, CurrentTime);
+    XFlush(d);
+}
+
+void xtest::keyup(unsigned long keysym)
+{
+    Display *d = display();
+    XTestFakeKeyEvent(d, XKeysymToKeycode(d, KeySym(keysym)), False, CurrentTime);
+    XFlush(d);
+}
+
 void xtest::click(int x, int y)
 {
     Display *d = display();
@@ -38,5 +52,7 @@ void xtest::click(int x, int y)
 #else
 bool xtest::available() { return false; }
 void xtest::key(unsigned long) {}
+void xtest::keydown(unsigned long) {}
+void xtest::keyup(unsigned long) {}
 void xtest::click(int, int) {}
 #endif

@@ -1,8 +1,8 @@
 // A key that closes a menu is the menu's, not a command to the window behind it: Escape pressed
 // on the X server to close the main window's "Midi In" menu while a "Store to Button" take runs
-// leaves the take running; the next Escape, pressed on the window itself, ends it. The menu is
-// opened by a click on the menu bar and the keys are pressed through the X server's test
-// extension, as a musician's hands would.
+// leaves the take running; the next Escape, pressed on the window itself, ends it. The keys are
+// pressed through the X server's test extension, the release coming after the menu closed, as a
+// musician's hand lets the key go.
 #include "xserver/OnDisplay.h"
 
 #include "controls/Menus.h"
@@ -63,40 +63,40 @@ TEST_F(MenuEscape, EscapeThatClosesAMenuLeavesTheTakeRunning)
     m.storebuts[2]->Click();
     ASSERT_TRUE(m.realing) << "the take runs";
 
-    // The "Midi In" menu opened by a click on its title, closed by Escape.
+    // The "Midi In" menu opened under its title, closed by Escape.
     QMenuBar *bar = w->findChild<QMenuBar *>();
     ASSERT_NE(bar, nullptr);
     QAction *title = Form1->MidiIn1->action();
     ASSERT_NE(title, nullptr);
     const QRect r = bar->actionGeometry(title);
     ASSERT_FALSE(r.isEmpty());
-    const QPoint at = bar->mapToGlobal(r.center());
-    xtest::click(at.x(), at.y());
+    Form1->MidiIn1->menu()->popup(bar->mapToGlobal(r.bottomLeft()));
     ASSERT_TRUE(waitfor([] { return QApplication::activePopupWidget() != nullptr; })) << "the menu opened";
-    xtest::key(xtest::Escape);
-    ASSERT_TRUE(waitfor([] { return QApplication::activePopupWidget() == nullptr; })) << "Escape closed the menu";
-    ASSERT_TRUE(waitfor([&] { return QApplication::activeWindow() == w; }));
-    // The menu bar keeps the keys after its menu closed (Qt's menu-bar navigation): the window's
-    // button takes them back, as a click on it would.
-    Form1->StepTranspose->SetFocus();
-    ASSERT_TRUE(waitfor([] { return QApplication::focusWidget() == Form1->StepTranspose->widget(); }));
-
-    // Escape on the window itself is the command: its release ends the take. The first
-    // Escape's release came before it, so the take must still run until this one.
-    bool endedbefore = false, sawdown = false;
-    std::function<void(TObject *, uint16_t &, TShiftState)> was = Form1->OnKeyDown;
-    Form1->OnKeyDown = [&](TObject *s, uint16_t &k, TShiftState sh) {
-        if (k == 27) {
-            endedbefore = !m.realing;
-            sawdown = true;
-        }
-        if (was)
-            was(s, k, sh);
+    // Every Escape release that reaches the window, seen before the window's own handler.
+    int ups = 0;
+    const auto handler = Form1->OnKeyUp;
+    Form1->OnKeyUp = [&](TObject *s, uint16_t &k, TShiftState sh) {
+        if (k == 27)
+            ++ups;
+        handler(s, k, sh);
     };
-    xtest::key(xtest::Escape);
-    const bool ended = waitfor([&] { return !m.realing; });
-    Form1->OnKeyDown = was;
-    EXPECT_FALSE(endedbefore) << "the Escape that closed the menu ended the take";
-    EXPECT_TRUE(ended) << "Escape pressed on the window ends the take; its press reached the window: " << sawdown
-                       << ", focus " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+    // The key goes down, the menu closes, and the key comes up after, as a hand lets it go.
+    xtest::keydown(xtest::Escape);
+    const bool closed = waitfor([] { return QApplication::activePopupWidget() == nullptr; });
+    xtest::keyup(xtest::Escape);
+    const bool released = waitfor([&] { return ups == 1; });
+    const bool kept = m.realing;
+    // Escape on the window itself is the command: its release ends the take.
+    if (closed && released) {
+        Form1->StepTranspose->SetFocus();
+        waitfor([] { return QApplication::focusWidget() == Form1->StepTranspose->widget(); });
+        xtest::key(xtest::Escape);
+        waitfor([&] { return ups == 2; });
+    }
+    const bool ended = !m.realing;
+    Form1->OnKeyUp = handler;
+    ASSERT_TRUE(closed) << "Escape closed the menu";
+    ASSERT_TRUE(released) << "the release of that Escape reached the window";
+    EXPECT_TRUE(kept) << "the Escape that closed the menu ended the take";
+    EXPECT_TRUE(ended) << "Escape pressed on the window ends the take";
 }
