@@ -214,7 +214,7 @@ void Tmidiplayer::buildSlotControls()
     };
     takewait = new TLabel(this, "takewait");
     takewait->setCaption("Waits for clock");
-    takewait->setBounds(cx + 160, 441, 108, 16);
+    takewait->setBounds(cx + 168, 416, 100, 16);
     takewait->setHint("The take counts the outside clock's steps: what is played before its first clock "
                       "message is stored at the take's start.");
     takewait->setVisible(false);
