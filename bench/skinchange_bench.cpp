@@ -1,16 +1,30 @@
-// The longest gap between two of Player 1's clock ticks while a loop plays through skin changes
-// from the Display menu, the main window, Player 1, the Mix and the keyboard on screen, run by
-// hand:
-//   skinchange_bench [changes=8] [--at-once]
+// How late Player 1's clock ticks while a loop plays through skin changes from the Display menu,
+// run by hand:
+//   skinchange_bench [changes=8] [--at-once] [--many]
+// The main window, Player 1, the Mix and the keyboard are on screen; --many opens 16 windows.
 // --at-once changes the skin in one go (every window restyled in the menu command) for the
-// comparison. Prints, per change, the longest tick gap from the click until every window carries
-// the new skin, and the longest gap of the ticks before the first change.
+// comparison. Prints, per change, the latest tick (how long after its deadline it ran) and the
+// longest gap between two ticks, from the click until every window on screen carries the new
+// skin and 200 ms beyond; the changes go between skins and, every fourth, from No Skin.
 #include "player_common.h"
 
+#include "arps/Arp.h"
+#include "arps/SyncUnit.h"
 #include "controls/Skins.h"
+#include "editors/Session.h"
+#include "editors/Slicers.h"
+#include "editors/pianorollUnit.h"
+#include "editors/voiceinfoUnit.h"
+#include "fretboard/Guitgraph.h"
+#include "generator/KeyPick.h"
+#include "generator/Unit2.h"
+#include "keyboard/piangraph.h"
 #include "mainwindow/MainCommands.h"
 #include "mainwindow/MainInputs.h"
 #include "player/PlayerClock.h"
+#include "player/PlayerUnit.h"
+#include "player2/ZPlayerUnit.h"
+#include "midi/layout.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -27,6 +41,7 @@ using namespace std::chrono;
 namespace {
 TPlayerClock::clock::time_point lastTick{};
 double longestGap = 0;  // ms, since reset
+double latest = 0;      // ms after its deadline, since reset
 
 void runFor(int ms)
 {
@@ -40,10 +55,12 @@ void runFor(int ms)
 int main(int argc, char **argv)
 {
     int changes = 8;
-    bool atOnce = false;
+    bool atOnce = false, many = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--at-once") == 0)
             atOnce = true;
+        else if (std::strcmp(argv[i], "--many") == 0)
+            many = true;
         else
             changes = std::max(1, std::atoi(argv[i]));
     }
@@ -56,13 +73,24 @@ int main(int argc, char **argv)
     Form1->Show();
     Form1->Player1Button->Click();
     PianoGraph->Show();
+    if (many)
+        for (TForm *f : std::initializer_list<TForm *>{voiceinfo, pianoroll, zmidiplayer, Generate, LayoutForm,
+                                                       GuitarGraph, ArpForm, ArpF2, ArpF3, syncarps, KeyPickForm,
+                                                       SessionForm, Form4})
+            f->Show();
+    else
+        voiceinfo->Show();
     runFor(500);
+    int onScreen = 0;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        onScreen += w->isVisible();
 
     TPlayerClock *clk = midiplayer->Timer1;
     clk->OnTimer = [clk](TObject *s) {
         const auto now = TPlayerClock::clock::now();
         if (lastTick != TPlayerClock::clock::time_point{})
             longestGap = std::max(longestGap, duration<double, std::milli>(now - lastTick).count());
+        latest = std::max(latest, duration<double, std::milli>(now - clk->deadline()).count());
         lastTick = now;
         midiplayer->Timer1Timer(s);
         (void)clk;
@@ -70,18 +98,29 @@ int main(int argc, char **argv)
     playerbench::playBigLoop(200, 96);
     clk->setInterval(22);
     clk->setEnabled(true);
+    runFor(300);
+    latest = longestGap = 0;  // the first tick starts the schedule
     runFor(1000);
-    std::printf("before any change: longest tick gap %.1f ms\n", longestGap);
+    std::printf("%d windows on screen\n", onScreen);
+    std::printf("before any change: latest tick %.1f ms, longest tick gap %.1f ms\n", latest, longestGap);
 
-    const char *skins[] = {"Air", "Fluent Night", "iOS4", "Material Dark"};
-    double worst = 0;
+    const char *skins[] = {"Air", "Fluent Night", "No Skin", "iOS4", "Material Dark"};
+    double worst = 0, worstLate = 0, worstFromNone = 0;
+    bool fromNone = false;
     for (int i = 0; i < changes; ++i) {
-        const char *skin = skins[i % 4];
+        const char *skin = skins[i % 5];
+        const int index = std::strcmp(skin, "No Skin") == 0 ? 0 : skinIndex(skin);
+        // "No Skin" closes Player 1, which stops the loop: it plays again before the next change.
+        if (!clk->Enabled() || !storeplay) {
+            playerbench::playBigLoop(200, 96);
+            clk->setEnabled(true);
+        }
         runFor(300);
         longestGap = 0;
+        latest = 0;
         QElapsedTimer whole;
         whole.start();
-        Form1->skinItemClick(skinIndex(skin));
+        Form1->skinItemClick(index);
         const double click = double(whole.nsecsElapsed()) / 1e6;
         if (atOnce)
             while (restyleStep()) {
@@ -91,12 +130,17 @@ int main(int argc, char **argv)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         const double spread = double(whole.nsecsElapsed()) / 1e6;
         runFor(200);
-        std::printf("change to %-14s: longest tick gap %6.1f ms (menu command %.1f ms, restyle spread over %.1f ms)%s\n",
-                    skin, longestGap, click, spread, clk->Enabled() && storeplay ? "" : " (the loop stopped)");
+        std::printf("change to %-14s%s: latest tick %6.1f ms, longest tick gap %6.1f ms (menu command %.1f ms, "
+                    "restyle spread over %.1f ms)%s\n",
+                    skin, fromNone ? " from No Skin" : "", latest, longestGap, click, spread,
+                    clk->Enabled() && storeplay ? "" : " (the loop stopped)");
+        (fromNone ? worstFromNone : worstLate) = std::max(fromNone ? worstFromNone : worstLate, latest);
         worst = std::max(worst, longestGap);
+        fromNone = index == 0;
     }
-    std::printf("%s: worst tick gap over %d changes %.1f ms (interval %u ms)\n",
-                atOnce ? "at once" : "one window per step", changes, worst, clk->Interval());
+    std::printf("%s: latest tick between skins %.1f ms, from No Skin %.1f ms; worst tick gap %.1f ms over %d changes "
+                "(interval %u ms)\n",
+                atOnce ? "at once" : "stepwise", worstLate, worstFromNone, worst, changes, clk->Interval());
     clk->setEnabled(false);
     storeplay = false;
     shutdownProgram();

@@ -13,8 +13,9 @@
 #include <QMenuBar>
 #include <QWindow>
 
-#include "xserver/XTestInput.h"
+#include "xserver/XKeyboard.h"
 
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -45,8 +46,9 @@ protected:
 
 TEST_F(MenuEscape, EscapeThatClosesAMenuLeavesTheTakeRunning)
 {
-    if (!xtest::available())
-        GTEST_SKIP() << "no X test extension (on the server or in the build)";
+    XKeyboard keys(std::getenv("DISPLAY"));
+    if (!keys.open())
+        GTEST_SKIP() << keys.why();
     Tmidiplayer &m = *midiplayer;
     ASSERT_TRUE(Form1->S2->Checked()) << "\"Store to Button\" is the keys' mode at start";
     Form1->Show();
@@ -81,16 +83,17 @@ TEST_F(MenuEscape, EscapeThatClosesAMenuLeavesTheTakeRunning)
         handler(s, k, sh);
     };
     // The key goes down, the menu closes, and the key comes up after, as a hand lets it go.
-    xtest::keydown(xtest::Escape);
+    keys.keysym(XKeyboard::Escape, true);
     const bool closed = waitfor([] { return QApplication::activePopupWidget() == nullptr; });
-    xtest::keyup(xtest::Escape);
+    keys.keysym(XKeyboard::Escape, false);
     const bool released = waitfor([&] { return ups == 1; });
     const bool kept = m.realing;
     // Escape on the window itself is the command: its release ends the take.
     if (closed && released) {
         Form1->StepTranspose->SetFocus();
         waitfor([] { return QApplication::focusWidget() == Form1->StepTranspose->widget(); });
-        xtest::key(xtest::Escape);
+        keys.keysym(XKeyboard::Escape, true);
+        keys.keysym(XKeyboard::Escape, false);
         waitfor([&] { return ups == 2; });
     }
     const bool ended = !m.realing;
