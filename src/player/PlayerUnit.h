@@ -63,6 +63,11 @@ public:
     int16_t secdance = 0, sect = 0, sectadd = 1, sect2 = 0, sectadd2 = 1, asect = 0;
     int16_t interv = 22, lasttSpin = 55;
     uint16_t ctime = 0, lastctime = 0;
+    // The clock a MIDI-in take counts ctime on (the outside clock's messages, or the player's
+    // steps) and the clocks to a step it counted with: a switch of the clock during the take
+    // carries what was played before it into the new count.
+    bool takeonclock = false;
+    int16_t takeper = 1;
     uint8_t lastData1 = 0;
     int32_t timerinc = 0;
     uint16_t divsn = 192, sngdivsn = 192, fvar = 24, sngfvar = 24, bpm = 4, sngbpm = 4;
@@ -734,6 +739,7 @@ public:
     TCheckBox *time2 = nullptr;           // hidden speed box
     TButton *butturn = nullptr, *butturn2 = nullptr;  // page switches of the two rows
     TLabel *Label3 = nullptr, *Label4 = nullptr, *Label14 = nullptr, *Label15 = nullptr;
+    TLabel *takewait = nullptr;  // shown while a MIDI-in take waits for the outside clock's first message
     TButton *Playfile = nullptr;          // the file player's "Play"
     TButton *Stop = nullptr;              // the file player's "Stop"
     TLabel *Playing = nullptr;
@@ -973,6 +979,13 @@ public:
     // undoing that edit plays the loop again.
     bool cop2taken = false;
     int32_t editstopped = -1;
+    // The slot (buttnon) and list the snapshot was taken from: "Undo" writes it back there only,
+    // never over another slot's list that plays since.
+    int16_t undoslot = -1;
+    midifpointer undolist = nullptr;
+    bool undobelongs() const;
+    bool undochanges() const;  // it belongs here and restoring it changes the list or the length
+    void undohint();
     TButton *undoBut = nullptr;        // "Undo"
     TCheckBox *redo = nullptr;         // "Redo"
     TButton *sncrep = nullptr;         // "Repl Tm/Vc"

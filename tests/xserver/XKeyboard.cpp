@@ -53,14 +53,16 @@ void XKeyboard::setAutoRepeat(bool on)
 #endif
 }
 
-void XKeyboard::key(char c, bool down)
+void XKeyboard::key(char c, bool down) { keysym(static_cast<unsigned char>(c), down); }
+
+void XKeyboard::keysym(unsigned long sym, bool down)
 {
 #ifdef QV_WITH_XTEST
-    const KeyCode code = XKeysymToKeycode(dpy_, KeySym(static_cast<unsigned char>(c)));
+    const KeyCode code = XKeysymToKeycode(dpy_, KeySym(sym));
     XTestFakeKeyEvent(dpy_, code, down ? True : False, CurrentTime);
     XSync(dpy_, False);
 #else
-    (void)c;
+    (void)sym;
     (void)down;
 #endif
 }

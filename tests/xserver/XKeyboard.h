@@ -19,6 +19,9 @@ public:
     void setAutoRepeat(bool on);
     // The key of a Latin-1 character goes down or comes up.
     void key(char c, bool down);
+    // The key of an X keysym (Escape is 0xff1b) goes down or comes up.
+    void keysym(unsigned long sym, bool down);
+    static constexpr unsigned long Escape = 0xff1b;
     // The X window that has the keyboard focus.
     uint64_t focus() const;
 
