@@ -1,9 +1,10 @@
 // How late Player 1's clock ticks while a loop plays through skin changes from the Display menu,
 // run by hand:
-//   skinchange_bench [changes=8] [--at-once] [--many]
+//   skinchange_bench [changes=8] [--at-once] [--many] [--trace]
 // The main window, Player 1, the Mix and the keyboard are on screen; --many opens 16 windows.
 // --at-once changes the skin in one go (every window restyled in the menu command) for the
-// comparison. Prints, per change, the latest tick (how long after its deadline it ran) and the
+// comparison. --trace prints, for each tick more than 40 ms late, the slower events (over 1.5 ms)
+// the event loop handed out just before it. Prints, per change, the latest tick (how long after its deadline it ran) and the
 // longest gap between two ticks, from the click until every window on screen carries the new
 // skin and 200 ms beyond; the changes go between skins and, every fourth, from No Skin.
 #include "player_common.h"
@@ -34,6 +35,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 using namespace std::chrono;
@@ -42,6 +44,37 @@ namespace {
 TPlayerClock::clock::time_point lastTick{};
 double longestGap = 0;  // ms, since reset
 double latest = 0;      // ms after its deadline, since reset
+
+// With --trace, every event the loop hands out that takes longer than 8 ms is printed.
+bool tracing = false;
+struct Mark {
+    steady_clock::time_point at;
+    std::string what;
+};
+std::vector<Mark> timeline;  // the slower events lately, with when they ended
+int depth = 0;
+struct TracingApp : QApplication {
+    using QApplication::QApplication;
+    bool notify(QObject *o, QEvent *e) override
+    {
+        if (!tracing || depth > 0)
+            return QApplication::notify(o, e);
+        ++depth;
+        QElapsedTimer t;
+        t.start();
+        const bool r = QApplication::notify(o, e);
+        --depth;
+        if (const double ms = double(t.nsecsElapsed()) / 1e6; ms > 1.5) {
+            char buf[160];
+            std::snprintf(buf, sizeof buf, "ev %d to %s (%s): %.1f ms", int(e->type()), o->metaObject()->className(),
+                          qPrintable(o->objectName()), ms);
+            timeline.push_back({steady_clock::now(), buf});
+            if (timeline.size() > 400)
+                timeline.erase(timeline.begin(), timeline.begin() + 200);
+        }
+        return r;
+    }
+};
 
 void runFor(int ms)
 {
@@ -61,12 +94,14 @@ int main(int argc, char **argv)
             atOnce = true;
         else if (std::strcmp(argv[i], "--many") == 0)
             many = true;
+        else if (std::strcmp(argv[i], "--trace") == 0)
+            tracing = true;
         else
             changes = std::max(1, std::atoi(argv[i]));
     }
     if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
+    TracingApp app(argc, argv);
     playerbench::startProgram();
     Form1->sSkinManager1->setSkinDirectory(QV_SOURCE_DIR "/Skins/");
     Form1->skinItemClick(skinIndex("Fluent Night"));
@@ -90,7 +125,15 @@ int main(int argc, char **argv)
         const auto now = TPlayerClock::clock::now();
         if (lastTick != TPlayerClock::clock::time_point{})
             longestGap = std::max(longestGap, duration<double, std::milli>(now - lastTick).count());
-        latest = std::max(latest, duration<double, std::milli>(now - clk->deadline()).count());
+        const double late = duration<double, std::milli>(now - clk->deadline()).count();
+        if (tracing && late > 40) {
+            std::printf("  tick %.1f ms late; before it:\n", late);
+            for (const Mark &m : timeline)
+                if (duration<double, std::milli>(steady_clock::now() - m.at).count() < late + 30)
+                    std::printf("    -%.1f ms %s\n", duration<double, std::milli>(steady_clock::now() - m.at).count(),
+                                m.what.c_str());
+        }
+        latest = std::max(latest, late);
         lastTick = now;
         midiplayer->Timer1Timer(s);
         (void)clk;

@@ -396,6 +396,10 @@ void TsSkinManager::setActive(bool b)
 void TsSkinManager::UpdateSkin()
 {
     apply();
+    // Stepwise, each window is repainted as it takes the skin: repainting them all here would
+    // hold the clock for as long as drawing every window on screen takes.
+    if (stepwise_)
+        return;
     for (QWidget *w : QApplication::topLevelWidgets())
         w->update();
 }
