@@ -101,6 +101,7 @@ public:
     offqueue<60> repaccofs{};
     uint8_t mainoffchn = 0, guitoffchn = 0;
     int16_t mainoffnum = 0, guitoffnum = 0;
+    int32_t chopwait = 0;  // ticks since the Grid chop's last flush of `mainofs`
 
     // ---- transport, Repeat Count and recording flags read by the tick
     bool repeatbool = false;  // Repeat Count runs for the Main list
