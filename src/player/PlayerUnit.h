@@ -106,6 +106,7 @@ public:
     offqueue<60> repaccofs{};
     uint8_t mainoffchn = 0, guitoffchn = 0;
     int16_t mainoffnum = 0, guitoffnum = 0;
+    int32_t chopwait = 0;  // ticks since the Grid chop's last flush of `mainofs`
 
     // ---- transport, Repeat Count and recording flags read by the tick
     bool repeatbool = false;  // Repeat Count runs for the Main list
@@ -1217,6 +1218,9 @@ public:
     // Whether the Main strikes the note of note-on `on`, forwards or backwards: every gate of its
     // strike, asked at the note-on's step.
     bool mainstrikes(const midiftype &on, const struct MainReads &r) const;
+    // The note-on a note-off of list `head` ends: the last one before it with its channel and
+    // pitch (the note-off itself when none is). A backward strike asks its gates about it.
+    static const midiftype &noteonof(midifpointer head, const midiftype &off);
     bool maintmgate(const midiftype &n, const struct MainReads &r) const;  // "Vc(Tm)" by step time
     bool maingridplays(const struct MainReads &r, int64_t step) const;     // the Grid's chop and "Mute" at a step
     bool mainpulsed(int chan, const struct MainReads &r) const;            // "Chan Pulse" plays it

@@ -495,18 +495,22 @@ int Tmidiplayer::accwalknode(midifpointer n, const AccReads &r)
     // gates below decide strikes only: a release due at this step is sent for a note the Acc
     // holds whatever they say.
     const bool strikes = (tadd2 < 0) != n->midion;
+    // Backwards a note is struck at its note-off's step, but whether it plays is asked about its
+    // note-on's, as forwards: the positions the gates read move back by the note's length.
+    const int32_t back = strikes && !n->midion ? noteonof(mfsustst, *n).miditime - n->miditime : 0;
+    const int32_t at = tcnttmp + back, at2 = mtimercnt2 + back;
     // 9.6 No-advance guard: a step time that did not move plays nothing twice.
     if (gotz && uselesacc && lastsftimacc == tcnttmp && tadd2 > 0)
         gotz = false;
     const bool matched = gotz;
     // 9.5 The Acc slicer's Syncop gate at the part's position, for Mix-set channels.
-    if (gotz && n->midinum > 10 && chanHas(voiceinfo->mixchns2, chan) && !slice::passes(Form4->st.sync, tcnttmp))
+    if (gotz && n->midinum > 10 && chanHas(voiceinfo->mixchns2, chan) && !slice::passes(Form4->st.sync, at))
         gotz = false;
     // 9.7 Grid cells of the Acc chop row. The layers decide only for a note at this step: a
     // layer's mark never lets a note of another time sound.
-    if (gotz && strikes && mtimercnt2 + stacc > 0 && mtimercnt2 + st2acc > 0 && mtimercnt2 + st3acc > 0) {
+    if (gotz && strikes && at2 + stacc > 0 && at2 + st2acc > 0 && at2 + st3acc > 0) {
         const int nl = std::max<int>(1, numinloop);
-        auto isx = [&](int16_t m) { return pianoroll->marks2.cell(int((mtimercnt2 + m) % nl)); };
+        auto isx = [&](int16_t m) { return pianoroll->marks2.cell(int((at2 + m) % nl)); };
         const bool chopping = pianoroll->StayAt2->Checked() && pianoroll->gostat;
         const bool base = isx(stacc);
         if (chopping && !base)
@@ -537,7 +541,7 @@ int Tmidiplayer::accwalknode(midifpointer n, const AccReads &r)
     if (gotz && (accneg || accharm) && strikes && nomute2) {
         if (accharm)
             gotz = false;
-        if (stepflag(accnegar, tcnttmp)) {
+        if (stepflag(accnegar, at)) {
             if (accneg)
                 gotz = false;
             else if (accharm)
@@ -918,6 +922,10 @@ void Tmidiplayer::acc2walknode(midifpointer n, bool setacc2, bool fretbd, bool k
     // Forwards a note-on strikes and its note-off releases; backwards the other way round. A
     // release at its step is sent for a note the Acc2 holds whatever the gates below say.
     const bool strikes = (tadd2 < 0) != n->midion;
+    // Backwards a note is struck at its note-off's step, but whether it plays is asked about its
+    // note-on's, as forwards: the positions the gates read move back by the note's length.
+    const int32_t back = strikes && !n->midion ? noteonof(mfsustst, *n).miditime - n->miditime : 0;
+    const int32_t at = tcnttmp + back, at2 = mtimercnt2 + back;
     auto releaseheld = [&] {
         if (!strikes && !Acc2TrigArp1 && !snap && n->miditime == mtimercntntrl && acc2notes.holds(note, chan) &&
             !slicequeueholds(true, chan, note))

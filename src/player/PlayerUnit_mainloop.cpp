@@ -414,10 +414,7 @@ bool Tmidiplayer::mainstrikes(const midiftype &on, const MainReads &r) const
            !mainrevaccholds(r);
 }
 
-namespace {
-// The note-on a note-off ends: the last one before it in the list with its channel and pitch
-// (the note-off itself when none is).
-const midiftype &mainnoteonof(midifpointer head, const midiftype &off)
+const midiftype &Tmidiplayer::noteonof(midifpointer head, const midiftype &off)
 {
     const midiftype *on = &off;
     for (midifpointer n = head; n && n->link && n != &off; n = n->link)
@@ -425,7 +422,6 @@ const midiftype &mainnoteonof(midifpointer head, const midiftype &off)
             on = n;
     return *on;
 }
-}  // namespace
 
 void Tmidiplayer::griddraw(midifpointer n)
 {
@@ -666,7 +662,7 @@ void Tmidiplayer::mainbackstrike(midifpointer n, const MainReads &r)
     // The gates of the forward strike, asked about the note's own note-on (its step, its time),
     // so a note is silent backwards exactly when it is silent forwards; a note that sounds is
     // not struck again.
-    if (!mainstrikes(mainnoteonof(mainst, *n), r) || mainnotes.holds(note, chan))
+    if (!mainstrikes(noteonof(mainst, *n), r) || mainnotes.holds(note, chan))
         return;
     const int vel = backvel.strike(chan, note, n->vol);
     noderow(*n, vel, true);

@@ -364,3 +364,34 @@ TEST_F(GridPlay, ChopOffRightAfterAStrikeStrikesNothingTwice)
         EXPECT_EQ(w.told(), "");
     }
 }
+
+// The chop started on the loop's first step, its only marked column near the loop's end,
+// counted: after each strike the chop jumps past the loop's end, and every wrap starts the
+// arpeggiators' phase again, so the phase the chop's flush waits for may never come on a Main
+// step (with a Main step of two ticks it never does). What the chop struck at the start still ends
+// within a pass.
+TEST_F(GridPlay, ChopWrappingEveryPassEndsWhatItStruck)
+{
+    for (int sfv : {1, 2}) {
+        SCOPED_TRACE("Main step of " + std::to_string(sfv) + " ticks");
+        reset();
+        playMain({{0, 60, 1}, {0, 64, 1}, {4, 60, 0}, {4, 64, 0}}, 32);
+        mp->numinloop = 33;
+        mp->mtimercnt = 0;
+        mp->lastsftim = 0xFFFF;  // as just after a wrap
+        mp->mainsfv = sfv;
+        mark({20});
+        pianoroll->countskipClick(true);
+        ASSERT_TRUE(pianoroll->chopruns());
+        WireModel w;
+        for (long t = 1; t <= 120; ++t) {
+            mem->clearSent();
+            tick();
+            w.feed(sent(), t);
+            w.checklength(t, 40);
+        }
+        EXPECT_GT(w.strikes(1), 0) << "the chop strikes the step it starts on";
+        EXPECT_EQ(w.told(), "");
+        pianoroll->O1Click(nullptr);
+    }
+}
