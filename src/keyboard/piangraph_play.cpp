@@ -3,6 +3,7 @@
 
 #include "arps/Arp.h"
 #include "keyboard/KbLinks.h"
+#include "midi/PartNotes.h"
 #include "midi/layout.h"
 #include "player/PlayerUnit.h"
 #include "player/RecordUnit.h"
@@ -563,13 +564,12 @@ void TPianoGraph::newmidioutreset()
         resettick = midiplayer->tickcount;
         resetnoteons = LayoutForm->noteOnsSent;
     }
-    for (int note = 20; note <= 120; ++note)
-        for (int chan = 1; chan <= 16; ++chan)
-            if (chan != 10)
-                LayoutForm->NoteOff(note, 0, chan);
+    // Every part ends what it holds in the sweep's window through its own record; nothing
+    // sounds that no record holds, so no note-off goes out for a silent key.
+    PartNotes::endswept();
     for (int i = 1; i <= 6; ++i)
         if (TArpBase *w = arpwindow(i))
-            w->forgetsilenced(20, 120, 10);
+            w->forgetsilenced(SweepWindow::low, SweepWindow::high, SweepWindow::drums);
     // The chord players end what the sweep left out (channel 10, notes outside it).
     endchord();
 }
@@ -578,6 +578,12 @@ void TPianoGraph::Button1Click(TObject *)
 {
     LayoutForm->midiOutReset();
     newmidioutreset();
+    // The button's own sweep reaches the synth whatever the program holds: a note-off for
+    // every key of the window that no part holds (a note a record holds has just ended).
+    for (int note = SweepWindow::low; note <= SweepWindow::high; ++note)
+        for (int chan = 1; chan <= 16; ++chan)
+            if (SweepWindow::covers(chan, note) && !PartNotes::anyholds(note, chan))
+                LayoutForm->NoteOff(note, 0, chan);
 }
 
 void TPianoGraph::Button2Click(TObject *) { kblink::showKeyboardInstrument(pianochan); }

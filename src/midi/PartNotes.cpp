@@ -49,6 +49,22 @@ void PartNotes::endlistplayers()
             p->endall();
 }
 
+void PartNotes::endswept()
+{
+    // A copy: a release may run code that makes or drops a record.
+    const std::vector<PartNotes *> all = records();
+    for (PartNotes *p : all)
+        p->endwhere([](int c, int n) { return SweepWindow::covers(c, n); });
+}
+
+bool PartNotes::anyholds(int note, int chan)
+{
+    for (const PartNotes *p : records())
+        if (p->holds(note, chan))
+            return true;
+    return false;
+}
+
 bool PartNotes::empty() const
 {
     for (int c = 1; c <= 16; ++c)
@@ -73,7 +89,7 @@ void PartNotes::strike(int note, int vel, int chan)
 
 void PartNotes::release(int note, int chan)
 {
-    if (!valid(chan, note))
+    if (!holds(note, chan))
         return;
     LayoutForm->NoteOff(note, 0, chan);
     on_[chan].remove(note);

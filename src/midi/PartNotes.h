@@ -13,6 +13,13 @@
 // - A part never strikes a note it already holds: `strike` ends the held one first.
 #include "shared/Shared.h"
 
+// The notes an output sweep covers: 20..120 on every channel but the drums' 10. Every sweep
+// and every part that leaves its notes to one reads it here.
+struct SweepWindow {
+    static constexpr int low = 20, high = 120, drums = 10;
+    static constexpr bool covers(int chan, int note) { return chan != drums && note >= low && note <= high; }
+};
+
 class PartNotes {
 public:
     // Every record is known, so that a port reset, which silences every note on the wire, can
@@ -31,8 +38,9 @@ public:
 
     // A note-on (velocity 0 is a release). A note the part holds is released first.
     void strike(int note, int vel, int chan);
-    // A note-off. Sent even when the part does not hold the note (the port drops a release
-    // of a silent note); its mark goes.
+    // A note-off of a note the part holds, and its mark goes; nothing is sent for one it does
+    // not hold (every strike goes through a record, so that note sounds for no part or for
+    // another, which ends it itself).
     void release(int note, int chan);
     // Marks a note struck by a path that sent it itself (a queue, a repeat). Prefer `strike`.
     void mark(int note, int chan)
@@ -46,6 +54,10 @@ public:
     static void forgetall();
     // Ends every note of every list player's record (`ListNotes`).
     static void endlistplayers();
+    // The output sweep: every record ends what it holds in the sweep's window.
+    static void endswept();
+    // True when some record holds the note.
+    static bool anyholds(int note, int chan);
 
     // Ends every held note; `each(chan, note)` runs after each release (recording rows,
     // displays).

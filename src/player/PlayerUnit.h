@@ -341,12 +341,12 @@ public:
     void recordqueueoff(int chan, int note);
     // The release of a note a queue took over, through the part that holds it: the Main's queue
     // for the Main, the Acc's for the Acc and its trigger pulses, the trigger queues for the
-    // triggers. A note no part holds is released all the same.
+    // triggers. A note none of them holds sounds for none of them: nothing is sent.
     void queuedoff(const void *queue, int chan, int note);
     // The release of a loop note an edit of its list silences, through the loop that holds it.
     void sendoff(int note, int chan);
-    // Releases through the first of `by` that holds the note; a note none holds is released all
-    // the same.
+    // Releases through the first of `by` that holds the note; a note none holds is left alone
+    // (every strike goes through a record, so it either sounds for another part or not at all).
     void releaseby(std::initializer_list<PartNotes *> by, int note, int chan);
     // The song position one step on (bar, beat, tick and timerinc).
     void songstep();
@@ -1219,6 +1219,9 @@ public:
     void sliceflush(bool acc);
     bool accoutputopen(int chan, int note) const;
     void acc2release(midifpointer n);
+    // Ends a note the Acc (`acc2`: the Acc2) holds at a note-on of it whose strike a gate holds
+    // back, with its off row one recording tick before the step.
+    void endheldnote(midifpointer n, bool acc2);
     // A change of what the Acc (`acc2`: the Acc2) plays: its pass starts afresh (no played marks)
     // and every note it holds ends.
     void accpartchanged(bool acc2);

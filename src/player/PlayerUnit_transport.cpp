@@ -237,9 +237,14 @@ void Tmidiplayer::finishoffs()
         const noteset due{{chanon[c].w[0] | mainnotes.held(c).w[0], chanon[c].w[1] | mainnotes.held(c).w[1]}};
         due.each([&](int n) {
             endednote(c, n);
+            // Each note ends through the record of the loop that struck it (Player 2's notes
+            // share the sounding marks). A mark on a MIDI-in channel is a note the player
+            // heard there and struck nowhere: it ends on the wire as it always did.
             if (mainnotes.holds(n, c))
                 mainnotes.release(n, c);
-            else
+            else if (zmidiplayer && zmidiplayer->notes.holds(n, c))
+                zmidiplayer->notes.release(n, c);
+            else if (chanHas(midiinchans, c))
                 LayoutForm->NoteOff(n, 0, c);
         });
         chanon[c].clear();
