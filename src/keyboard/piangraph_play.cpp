@@ -564,9 +564,12 @@ void TPianoGraph::newmidioutreset()
         resettick = midiplayer->tickcount;
         resetnoteons = LayoutForm->noteOnsSent;
     }
-    // Every part ends what it holds in the sweep's window through its own record; nothing
-    // sounds that no record holds, so no note-off goes out for a silent key.
-    PartNotes::endswept();
+    // Every key of the window ends through the records that hold it, so none of them goes on
+    // claiming a note the sweep ended; a key no record holds gets its note-off by hand.
+    for (int note = SweepWindow::low; note <= SweepWindow::high; ++note)
+        for (int chan = 1; chan <= 16; ++chan)
+            if (SweepWindow::covers(chan, note) && !PartNotes::endheld(note, chan))
+                LayoutForm->NoteOff(note, 0, chan);
     for (int i = 1; i <= 6; ++i)
         if (TArpBase *w = arpwindow(i))
             w->forgetsilenced(SweepWindow::low, SweepWindow::high, SweepWindow::drums);
@@ -578,12 +581,6 @@ void TPianoGraph::Button1Click(TObject *)
 {
     LayoutForm->midiOutReset();
     newmidioutreset();
-    // The button's own sweep reaches the synth whatever the program holds: a note-off for
-    // every key of the window that no part holds (a note a record holds has just ended).
-    for (int note = SweepWindow::low; note <= SweepWindow::high; ++note)
-        for (int chan = 1; chan <= 16; ++chan)
-            if (SweepWindow::covers(chan, note) && !PartNotes::anyholds(note, chan))
-                LayoutForm->NoteOff(note, 0, chan);
 }
 
 void TPianoGraph::Button2Click(TObject *) { kblink::showKeyboardInstrument(pianochan); }

@@ -49,20 +49,17 @@ void PartNotes::endlistplayers()
             p->endall();
 }
 
-void PartNotes::endswept()
+bool PartNotes::endheld(int note, int chan)
 {
-    // A copy: a release may run code that makes or drops a record.
-    const std::vector<PartNotes *> all = records();
-    for (PartNotes *p : all)
-        p->endwhere([](int c, int n) { return SweepWindow::covers(c, n); });
-}
-
-bool PartNotes::anyholds(int note, int chan)
-{
-    for (const PartNotes *p : records())
-        if (p->holds(note, chan))
-            return true;
-    return false;
+    bool held = false;
+    for (PartNotes *p : records())
+        if (p->holds(note, chan)) {
+            if (!held)
+                LayoutForm->NoteOff(note, 0, chan);
+            held = true;
+            p->on_[chan].remove(note);
+        }
+    return held;
 }
 
 bool PartNotes::empty() const
@@ -89,7 +86,7 @@ void PartNotes::strike(int note, int vel, int chan)
 
 void PartNotes::release(int note, int chan)
 {
-    if (!holds(note, chan))
+    if (!valid(chan, note))
         return;
     LayoutForm->NoteOff(note, 0, chan);
     on_[chan].remove(note);

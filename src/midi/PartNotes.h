@@ -38,9 +38,8 @@ public:
 
     // A note-on (velocity 0 is a release). A note the part holds is released first.
     void strike(int note, int vel, int chan);
-    // A note-off of a note the part holds, and its mark goes; nothing is sent for one it does
-    // not hold (every strike goes through a record, so that note sounds for no part or for
-    // another, which ends it itself).
+    // A note-off. Sent even when the part does not hold the note (the port drops a release
+    // of a silent note); its mark goes.
     void release(int note, int chan);
     // Marks a note struck by a path that sent it itself (a queue, a repeat). Prefer `strike`.
     void mark(int note, int chan)
@@ -54,10 +53,9 @@ public:
     static void forgetall();
     // Ends every note of every list player's record (`ListNotes`).
     static void endlistplayers();
-    // The output sweep: every record ends what it holds in the sweep's window.
-    static void endswept();
-    // True when some record holds the note.
-    static bool anyholds(int note, int chan);
+    // The output sweep's end of one key: one note-off when some record holds it, and every
+    // record's mark of it goes; false (nothing sent) when none holds it.
+    static bool endheld(int note, int chan);
 
     // Ends every held note; `each(chan, note)` runs after each release (recording rows,
     // displays).

@@ -341,12 +341,12 @@ public:
     void recordqueueoff(int chan, int note);
     // The release of a note a queue took over, through the part that holds it: the Main's queue
     // for the Main, the Acc's for the Acc and its trigger pulses, the trigger queues for the
-    // triggers. A note none of them holds sounds for none of them: nothing is sent.
+    // triggers. A note no part holds is released all the same.
     void queuedoff(const void *queue, int chan, int note);
     // The release of a loop note an edit of its list silences, through the loop that holds it.
     void sendoff(int note, int chan);
-    // Releases through the first of `by` that holds the note; a note none holds is left alone
-    // (every strike goes through a record, so it either sounds for another part or not at all).
+    // Releases through the first of `by` that holds the note; a note none holds is released all
+    // the same.
     void releaseby(std::initializer_list<PartNotes *> by, int note, int chan);
     // The song position one step on (bar, beat, tick and timerinc).
     void songstep();

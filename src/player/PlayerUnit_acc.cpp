@@ -718,16 +718,21 @@ bool Tmidiplayer::accnoteon(midifpointer n, const AccReads &r)
 void Tmidiplayer::accnoteoff(midifpointer n)
 {
     const int chan = n->midichan, note = n->midinum;
-    // A slice jump's mark is used up here. It never holds back the release: a note the Acc
-    // holds now was struck again since the jump and ends at this note-off.
-    accheld.wascut(chan, note);
+    // A slice jump's mark is used up here. It holds back only the release of a note the jump
+    // ended: a note the Acc holds now was struck again since and ends at this note-off.
+    const bool cut = accheld.wascut(chan, note);
     // A queue that will certainly end the note has taken it over: the "accofs" queue while the
     // notes are timed, the slice queue under a note length.
     if (timein ? queueholds(accofs, chan, note) : slicequeueholds(false, chan, note))
         return;
-    // A note the Acc holds ends whatever mutes or filters came since its strike; one it does
-    // not hold sounds for no one here.
-    if (!accnotes.holds(note, chan))
+    const bool holds = accnotes.holds(note, chan);
+    // The gates of the release as the Acc sends it; a note the Acc holds ends whatever they say.
+    const bool passes = !(accneg && !accnegoff.has(note)) && note > 10 &&
+                        !(voiceinfo->mutev->Checked() && !chanHas(voiceinfo->mixchns2, chan)) &&
+                        !chanHas(midiinchans, chan);
+    const bool gate = (msustain || accreptrigplyr) && !timein;
+    const bool melodic = note >= 31 && (accmelodic() || PianoGraph->holdacc) && accmelodicnode(*n);
+    if (!holds && (cut || !(passes && (gate || melodic))))
         return;
     accheld.released(chan, note);
     accnotes.release(note, chan);
@@ -1015,10 +1020,10 @@ void Tmidiplayer::acc2walknode(midifpointer n, bool setacc2, bool fretbd, bool k
         accbackstrike(n, true);
     } else if (!Acc2TrigArp1) {
         // 5.6 A note the slice queue will end is left to it. A slice jump's mark is used up
-        // and never holds back the release of a note the Acc2 holds (`release` sends nothing
-        // for one it does not).
-        acc2held.wascut(chan, note);
-        if (!slicequeueholds(true, chan, note) && acc2notes.holds(note, chan))
+        // and holds back only the release of a note the jump ended: one the Acc2 holds now was
+        // struck again since.
+        const bool cut = acc2held.wascut(chan, note);
+        if (!slicequeueholds(true, chan, note) && (!cut || acc2notes.holds(note, chan)))
             acc2release(n);
     }
     // 7.

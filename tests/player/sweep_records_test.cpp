@@ -135,15 +135,14 @@ TEST_F(SweepRecords, AGateHoldingBackTheRestrikeEndsTheHeldNote)
 }
 
 // Player 1 ending every note the loops left sounding (the Grid's Chop) ends Player 2's notes
-// through Player 2's own record: its next strike of the note is a plain strike, with no release
-// of a key that no longer sounds.
+// through Player 2's own record. The loop's note has no note-off, so it ends only by its next
+// strike: that strike is a plain one, with no release of a key that no longer sounds.
 TEST_F(SweepRecords, PlayerOneEndsPlayerTwosNotesThroughItsRecord)
 {
     reset();
     Tzmidiplayer *z = zmidiplayer;
     midifpointer l = newlist();
     add(l, 0, 60, true, 1);
-    add(l, 6, 60, false, 1);
     z->slotrecs[1] = {l, lastnode(l), true};
     z->loopnums[1] = 16;
     TButton *b = z->playbut[1];
