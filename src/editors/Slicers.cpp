@@ -577,8 +577,13 @@ void TSliceForm::samSpinChange(TObject *)
     if (st.stayslice) {
         showsections();
     } else {
+        const uint16_t from = loopfromvar, to = looptovar;
         stayrange();
         writerange();
+        // "Stay At" plays the moved window now: what the part holds may have its note-off
+        // outside it and ends here (below 20 too, which no sweep reaches).
+        if (StayAtLp->Checked() && midiplayer && (from != loopfromvar || to != looptovar))
+            midiplayer->accpartchanged(traits.acc2);
     }
     StayAtLp->SetFocus();
 }
