@@ -2,18 +2,22 @@
 // run by hand:
 //   skinchange_bench [changes=8] [--at-once] [--many] [--trace] [--jack]
 // The main window, Player 1, the Mix and the keyboard are on screen; --many opens 16 windows.
+// --at-once changes the skin in one go (every window restyled in the menu command) for the
+// comparison. --trace prints, for each tick more than 40 ms late, the slower events (over 1.5 ms)
+// the event loop handed out just before it. Prints, per change, the latest tick (how long after
+// its deadline it ran) and the longest gap between two ticks, from the click until every window
+// on screen shows the new skin and 200 ms beyond; the changes go between skins and, every fifth,
+// to and then from No Skin.
 // --jack plays the loop through the program's JACK port (server from JACK_DEFAULT_SERVER) into a
 // listening JACK client and reports, per change, how late the loop's notes came there: each note
 // is timed by the wall clock as the listener's period handles it (a loaded dummy server drops
-// periods, and its own frame clock then runs behind the wall), its step is known from its note number and channel, so the gaps between the
-// notes heard give how far each tick ran behind its place on the clock's grid. The loop runs as handed over by
-// Player 2, so it plays on through a change from No Skin (which closes Player 1); a change to No
-// Skin closes Player 2 too and so stops it.
-// --at-once changes the skin in one go (every window restyled in the menu command) for the
-// comparison. --trace prints, for each tick more than 40 ms late, the slower events (over 1.5 ms)
-// the event loop handed out just before it. Prints, per change, the latest tick (how long after its deadline it ran) and the
-// longest gap between two ticks, from the click until every window on screen carries the new
-// skin and 200 ms beyond; the changes go between skins and, every fourth, from No Skin.
+// periods, and its own frame clock then runs behind the wall), its step is known from its note
+// number and channel, so the gaps between the notes heard give how far each tick ran behind its
+// place on the clock's grid. The loop steps on every tick and runs as handed over by Player 2, so
+// it plays on through a change from No Skin (which closes Player 1); a change to No Skin closes
+// Player 2 too when it is open, and so stops it. QV_SKIN_DUMP=1 prints every note heard.
+// Run with QV_SKIN_TREE=1 it prints instead Player 1's and Arp 1's widget trees and what
+// restyling Player 1 block by block (each control or group under its client area) would cost.
 #include "player_common.h"
 
 #include "arps/Arp.h"
@@ -43,10 +47,12 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -299,6 +305,54 @@ int main(int argc, char **argv)
     else
         voiceinfo->Show();
     runFor(500);
+    if (std::getenv("QV_SKIN_TREE")) {
+        std::function<int(QWidget *)> count = [&](QWidget *w) {
+            int n = 1;
+            for (QObject *o : w->children())
+                if (o->isWidgetType())
+                    n += count(static_cast<QWidget *>(o));
+            return n;
+        };
+        std::function<void(QWidget *, int)> show = [&](QWidget *w, int depth) {
+            const int n = count(w);
+            if (n < 8 && depth > 0)
+                return;
+            std::fprintf(stderr, "%*s%s %s: %d\n", depth * 2, "", w->metaObject()->className(), qPrintable(w->objectName()), n);
+            for (QObject *o : w->children())
+                if (o->isWidgetType())
+                    show(static_cast<QWidget *>(o), depth + 1);
+        };
+        show(midiplayer->widget(), 0);
+        show(ArpForm->widget(), 0);
+        // What restyling Player 1 block by block would cost: each control or group straight
+        // under the client area takes the other skin as its own sheet.
+        QFile f(QV_SOURCE_DIR "/Skins/Air.qss");
+        f.open(QIODevice::ReadOnly);
+        const QString air = QString::fromUtf8(f.readAll());
+        QWidget *client = midiplayer->widget()->findChild<QWidget *>("client", Qt::FindDirectChildrenOnly);
+        std::vector<double> costs;
+        QElapsedTimer all;
+        all.start();
+        for (QObject *o : client->children())
+            if (o->isWidgetType()) {
+                QElapsedTimer t;
+                t.start();
+                static_cast<QWidget *>(o)->setStyleSheet(air);
+                costs.push_back(t.nsecsElapsed() / 1e6);
+            }
+        const double total = all.nsecsElapsed() / 1e6;
+        std::sort(costs.begin(), costs.end());
+        double acc = 0;
+        for (double c : costs)
+            acc += c;
+        std::fprintf(stderr, "blocks %zu: total %.1f ms (sum %.1f), largest %.1f %.1f %.1f, median %.2f\n", costs.size(), total,
+                     acc, costs.back(), costs[costs.size() - 2], costs[costs.size() - 3], costs[costs.size() / 2]);
+        QElapsedTimer t;
+        t.start();
+        midiplayer->widget()->setStyleSheet(air);
+        std::fprintf(stderr, "whole window: %.1f ms\n", t.nsecsElapsed() / 1e6);
+        return 0;
+    }
     int onScreen = 0;
     for (QWidget *w : QApplication::topLevelWidgets())
         onScreen += w->isVisible();
@@ -382,20 +436,22 @@ int main(int argc, char **argv)
         const std::vector<ChangeDelay> d = delaysOverJack(ear->heard(), changes);
         std::printf("over JACK, before any change: latest note %.1f ms behind the grid (%d notes heard)\n",
                     d[changes].largest, d[changes].notes);
-        std::vector<double> between, fromNone2;
+        std::vector<double> between, toNone, fromNone2;
         bool none = false;
         for (int i = 0; i < changes; ++i) {
             const char *skin = skins[i % 5];
+            const bool toNoSkin = std::strcmp(skin, "No Skin") == 0;
             std::printf("over JACK: change to %-14s%s: latest note %6.1f ms behind the grid (%d notes heard)\n", skin,
                         none ? " from No Skin" : "", d[i].largest, d[i].notes);
             if (d[i].notes > 0)
-                (none ? fromNone2 : between).push_back(d[i].largest);
-            none = std::strcmp(skin, "No Skin") == 0;
+                (none ? fromNone2 : toNoSkin ? toNone : between).push_back(d[i].largest);
+            none = toNoSkin;
         }
         auto mx = [](const std::vector<double> &v) { return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()); };
         std::printf("over JACK: largest tick delay between skins %.1f ms (median %.1f over %zu changes), from No Skin "
-                    "%.1f ms (median %.1f over %zu)\n",
-                    mx(between), median(between), between.size(), mx(fromNone2), median(fromNone2), fromNone2.size());
+                    "%.1f ms (median %.1f over %zu), to No Skin %.1f ms (median %.1f over %zu)\n",
+                    mx(between), median(between), between.size(), mx(fromNone2), median(fromNone2), fromNone2.size(),
+                    mx(toNone), median(toNone), toNone.size());
     }
 #endif
     shutdownProgram();
