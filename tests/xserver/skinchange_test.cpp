@@ -7,6 +7,8 @@
 #include "mainwindow/MainCommands.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QWidget>
 
 #include <algorithm>
 #include <map>
