@@ -353,6 +353,7 @@ def check(item):
 
 work = []
 failed = []
+unused = []  # a precompiled header the compiler would not take (still correct, only slower)
 with ThreadPoolExecutor(max_workers=jobs) as pool:
     made = list(pool.map(make_group_pch, enumerate(groups)))
     for ((gkey, members), (header, r)) in zip(groups.items(), made):
@@ -367,6 +368,8 @@ with ThreadPoolExecutor(max_workers=jobs) as pool:
         if rc != 0:
             failed.append(file)
             sys.stdout.write(err)
+        elif "not used because" in err:
+            unused.append(file)
 shared = sum(len(m) for m in groups.values())
 if unity_build:
     print(f"{compiled_alone} files compiled on their own in {os.path.relpath(unity_build, root)}/")
@@ -374,4 +377,6 @@ print(f"{len(work)} files parsed on their own ({shared} of them after one of {le
       f" starts made once) in {time.monotonic() - started:.0f} s; {len(failed)} do not compile alone")
 for file in failed:
     print("  " + os.path.relpath(file, root))
+if unused:
+    print(f"{len(unused)} files parsed their headers anew: the precompiled header did not suit them")
 sys.exit(1 if failed else 0)
