@@ -10,6 +10,7 @@
 #include "PlayerFixture.h"
 
 #include "common/EditWalk.h"
+#include "editors/MixModel.h"
 #include "editors/Session.h"
 #include "editors/Slicers.h"
 #include "editors/pianorollUnit.h"
@@ -327,14 +328,21 @@ const std::vector<EditWalk::Action> &EditWalk::actions()
          [](EditWalk &, int arg, Silencers &s) {
              // Main 1, 3, 10; Acc 2, 4; Acc2 5, 6; and two channels no part plays
              const int row[] = {0, 0, 0, 1, 1, 2, 2, 0, 1}, chan[] = {1, 3, 10, 2, 4, 5, 6, 7, 8};
+             // A label switches its channel off only when it shows yellow; a gray one (the row
+             // not taken since the Mix was last opened, or never opened) or a blue one turns
+             // yellow and leaves its channel sounding.
+             const mix::RowId rows[] = {mix::mainrow, mix::accrow, mix::acc2row};
+             const bool wasyellow = voiceinfo->m.row(rows[row[arg]]).colour[chan[arg]] == mix::Colour::yellow;
              if (row[arg] == 0)
                  voiceinfo->mainClick(chan[arg]);
              else if (row[arg] == 1)
                  voiceinfo->accClick(chan[arg]);
              else
                  voiceinfo->acc2Click(chan[arg]);
-             if (!s.muted.erase(chan[arg]))
+             if (wasyellow)
                  s.muted.insert(chan[arg]);
+             else
+                 s.muted.erase(chan[arg]);
          }},
         {"Mix Reset/Mute/Pause", 9,
          [](EditWalk &, int arg, Silencers &s) {
