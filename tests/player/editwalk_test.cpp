@@ -296,9 +296,13 @@ const std::vector<EditWalk::Action> &EditWalk::actions()
     static const std::vector<Action> a{
         {"Ch/Range Only", 1,
          [](EditWalk &w, int, Silencers &s) {
+             const bool ticked = !w.mp->mutechan2->Checked();
              click(w.mp->mutechan2);
              s.chronly = w.mp->mutechan2->Checked();
-             if (s.chronly && s.chanspin != 0 && s.mixshown) {
+             // Ticked at a channel while the Mix shows, it mutes the Main row outside the
+             // channel and ticks "Mute Blue Channels", which unticks it again when it was off
+             // (the Mix closed once): the row goes on muting.
+             if (ticked && s.chanspin != 0 && s.mixshown) {
                  s.muteblue = true;
                  s.mixmain = chanset32{1} << s.chanspin;
              }
