@@ -89,8 +89,15 @@ void Tzmidiplayer::Timer2Timer(TObject *Sender)
     const Phase steps[3] = {{ArpF3, &f3mod}, {ArpF2, &f2md}, {ArpForm, &f1md}};
     for (const Phase &p : steps) {
         const int32_t a = p.w->arptempoval;
-        if (*p.w->tr.run && a >= 1 && arpseqtim % a == *p.phase)
+        if (a < 1 || arpseqtim % a != *p.phase)
+            continue;
+        const int32_t was = p.w->arp1tim;
+        if (*p.w->tr.run)
             p.w->ArpTimer1Timer(Sender);
+        // Under a switching mode a window waits for its turn unstepped: its notes still end at
+        // their Note L., as under Player 1.
+        if (midiplayer->*(p.w->tr.fam.flag) && p.w->arp1tim == was)
+            p.w->idlestep();
     }
     // 10. Song position.
     if (mainsftim % sfv == 0) {
