@@ -86,7 +86,7 @@ void PartNotes::strike(int note, int vel, int chan)
 
 void PartNotes::release(int note, int chan)
 {
-    if (!valid(chan, note))
+    if (!holds(note, chan))
         return;
     LayoutForm->NoteOff(note, 0, chan);
     on_[chan].remove(note);

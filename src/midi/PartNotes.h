@@ -38,8 +38,9 @@ public:
 
     // A note-on (velocity 0 is a release). A note the part holds is released first.
     void strike(int note, int vel, int chan);
-    // A note-off. Sent even when the part does not hold the note (the port drops a release
-    // of a silent note); its mark goes.
+    // A note-off of a note the part holds, and its mark goes. Nothing is sent for a note it
+    // does not hold: every strike goes through a record, so that note sounds for another part,
+    // which ends it itself, or for none.
     void release(int note, int chan);
     // Marks a note struck by a path that sent it itself (a queue, a repeat). Prefer `strike`.
     void mark(int note, int chan)

@@ -44,7 +44,6 @@ void Tmidiplayer::releaseby(std::initializer_list<PartNotes *> by, int note, int
             part->release(note, chan);
             return;
         }
-    LayoutForm->NoteOff(note, 0, chan);
 }
 
 // ---- trigger scheduling
