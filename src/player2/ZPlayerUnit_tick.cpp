@@ -227,7 +227,7 @@ void Tzmidiplayer::playstored()
     if (stay) {
         if (mtimercnt > looptovar) {
             clearpld();
-            finishoffs();
+            endnotes();
             mtimercnt = loopfromvar - 1;
             arpseqtim = 0;
             if (pianoroll->Showing()) {
