@@ -234,7 +234,7 @@ void Tzmidiplayer::playstored()
     if (stay) {
         if (mtimercnt > looptovar) {
             clearpld();
-            finishoffs();
+            endnotes();
             mtimercnt = loopfromvar - 1;
             arpseqtim = 0;
             if (pianoroll->Showing()) {
@@ -270,7 +270,14 @@ void Tzmidiplayer::endunreleased(const ArrayR<noteset, 1, 16> &offs, const Array
 
 void Tzmidiplayer::loopoff(int note, int chan)
 {
+    if (chan < 1 || chan > 16) {
+        notes.release(note, chan);
+        return;
+    }
+    // On a channel MIDI input plays, the loop marks its notes sounding without striking them:
+    // the stored note-off ends such a note on the wire as it always did.
+    if (!notes.holds(note, chan) && chanon[chan].has(note) && chanHas(midiplayer->midiinchans, chan))
+        LayoutForm->NoteOff(note, 0, chan);
     notes.release(note, chan);
-    if (chan >= 1 && chan <= 16)
-        chanon[chan].remove(note);
+    chanon[chan].remove(note);
 }
