@@ -4,6 +4,7 @@
 #include "player/PlayerFixture.h"
 
 #include "editors/Session.h"
+#include "editors/pianorollUnit.h"
 #include "editors/sounding.h"
 #include "keyboard/piangraph.h"
 #include "midi/layout.h"
@@ -968,7 +969,7 @@ TEST_F(AssemblyTest, ChannelMoveWhileTheChordSoundsLeavesNoNoteHanging)
 
 // An edit of the playing list cuts notes whose own note-offs will not come: drums and notes below
 // the output sweep's window too. Each ends through the Main loop's record, so the loop forgets
-// it: Stop, which ends what the loop holds, sends no note-off for a key the edit had ended.
+// it: ending what the loop holds afterwards sends no note-off for a key the edit had ended.
 TEST_F(AssemblyTest, CutNotesEndThroughTheLoopsRecord)
 {
     struct Case {
@@ -1015,11 +1016,12 @@ TEST_F(AssemblyTest, CutNotesEndThroughTheLoopsRecord)
         for (const auto &k : c.cut)
             ASSERT_TRUE(r.before.count(k)) << k.first << ":" << k.second << " sounds before the edit";
         EXPECT_TRUE(r.later.empty()) << "a pass later, between the notes";
+        // The Grid's chop "Off" ends every note the Main loop holds, with no port reset before it.
         mem->clearSent();
-        mp->stopstoreplayClick(nullptr);
+        pianoroll->Off1Click(nullptr);
         EXPECT_TRUE(soundingafter(sent(), r.later).empty());
         for (auto [ch, n] : staleoffs(sent(), r.later))
-            ADD_FAILURE() << "Stop releases ch" << ch << " note " << n << ", which the edit had ended";
+            ADD_FAILURE() << "the loop releases ch" << ch << " note " << n << " again, which the edit had ended";
     }
 }
 

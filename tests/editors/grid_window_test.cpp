@@ -395,11 +395,12 @@ TEST_F(GridWindow, UndoWhilePlayingLeavesNoNoteHanging)
         for (const Bytes &b : r.sent)
             EXPECT_GE(b[1], 11) << "a note-off for a note never played";
         EXPECT_TRUE(r.later.empty()) << "a pass later, between the notes";
-        // What the undo cut ended through the loop's record: Stop releases none of it again.
+        // What the undo cut ended through the loop's record: the chop "Off", which ends every
+        // note the Main loop holds, releases none of it again.
         mem->clearSent();
-        mp->stopstoreplayClick(nullptr);
+        pianoroll->Off1Click(nullptr);
         for (auto [ch, n] : staleoffs(sent(), r.later))
-            ADD_FAILURE() << "Stop releases ch" << ch << " note " << n << ", which the undo had ended";
+            ADD_FAILURE() << "the loop releases ch" << ch << " note " << n << " again, which the undo had ended";
     }
     ::selfilter = false;
 }

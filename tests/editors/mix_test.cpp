@@ -256,7 +256,7 @@ TEST_F(MixTest, MovingASoundingChannelLeavesNoNoteHanging)
 }
 
 // What a move or a mute of a sounding channel cuts ends through the Main loop's record, drums
-// and notes below the output sweep's window too: Stop, which ends what the loop holds, sends no
+// and notes below the output sweep's window too: ending what the loop holds afterwards sends no
 // note-off for a key the Mix had ended.
 TEST_F(MixTest, CutNotesEndThroughTheLoopsRecord)
 {
@@ -292,11 +292,12 @@ TEST_F(MixTest, CutNotesEndThroughTheLoopsRecord)
         ASSERT_TRUE(r.reached);
         ASSERT_TRUE(r.before.count({c.source, c.source == 10 ? 36 : 15}));
         EXPECT_TRUE(r.later.empty()) << "a pass later, between the notes";
+        // The Grid's chop "Off" ends every note the Main loop holds, with no port reset before it.
         mem->clearSent();
-        mp->stopstoreplayClick(nullptr);
+        pianoroll->Off1Click(nullptr);
         EXPECT_TRUE(soundingafter(sent(), r.later).empty());
         for (auto [ch, n] : staleoffs(sent(), r.later))
-            ADD_FAILURE() << "Stop releases ch" << ch << " note " << n << ", which the Mix had ended";
+            ADD_FAILURE() << "the loop releases ch" << ch << " note " << n << " again, which the Mix had ended";
     }
 }
 
