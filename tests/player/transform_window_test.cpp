@@ -509,6 +509,7 @@ TEST_F(Replace, ChordNamePressOpensAMenuOrSelectsTheNamedRow)
 TEST_F(Replace, TimedClickReplaceSoundsTheNewNoteAtOnce)
 {
     playpause = true;
+    mp->mainnotes.mark(60, 1);  // the Main sounds the picked note
     mem->clearSent();
     mp->replacegroup->pick = PickFields{60, 10, 6, 67};  // picked at tick 10, G in its place
     mp->mtimercntbu = 10;
