@@ -279,7 +279,7 @@ void Tpianoroll::O1Click(TObject *)
     O1->setChecked(true);
     if (!StayAt2->Checked())
         popused = false;
-    endchop();
+    chopended();
     PianoGraph->newmidioutreset();
 }
 
@@ -288,11 +288,11 @@ void Tpianoroll::Off1Click(TObject *)
     gostat = false;
     offall();
     popused = false;
-    endchop();
+    chopended();
     PianoGraph->newmidioutreset();
 }
 
-void Tpianoroll::endchop()
+void Tpianoroll::chopended()
 {
     // The chop's note-offs wait in its queue, flushed only while it runs: they go now, and every
     // note the Main sounds ends (drums and low notes too, which the output sweep misses).

@@ -102,9 +102,8 @@ void TGuitarGraph::ShowChanMouseEnter(TObject *) { midiplayer->globhelpobj = Sho
 
 void TGuitarGraph::gchanSpinChange(TObject *)
 {
-    // What the fretboard sounds on its old channel ends through the records that struck it: the
-    // pointers' notes there and every chord note.
-    pointernotes.endwhere([old = int(guitarchan)](int c, int) { return c == old; });
+    for (int note = 30; note <= 120; ++note)
+        LayoutForm->NoteOff(note, 0, guitarchan);
     PianoGraph->endchord();
     guitarchan = int16_t(gchanSpin->Value());
     if (Form1->Fretboard1->Checked())

@@ -1,7 +1,6 @@
 // The Scale List as a playing surface: row drawing, press, drag, release, double click and the
 // store keys of its list.
 #include "generator/KeyPick.h"
-#include "editors/LoopNotes.h"
 
 #include "arps/Arp.h"
 #include "chordlists/RelLinks.h"
@@ -104,8 +103,22 @@ void TKeyPickForm::KeyPickListMouseDown(TObject *, TMouseButton Button, TShiftSt
 void TKeyPickForm::releaseSounding(bool fret)
 {
     TPianoGraph *kb = PianoGraph;
-    genlink::endDragChord(kb->distlist->Checked(), fret ? GuitarGraph->midnumset : kb->midnumset,
-                          fret ? GuitarGraph->guitarchan : Generate->outputchan);
+    if (kb->distlist->Checked()) {
+        for (int c = 1; c <= 16; ++c)
+            for (int n = 20; n <= 120; ++n)
+                if (kb->distoff[c].has(n)) {
+                    LayoutForm->NoteOff(n, 0, c);
+                    genlink::recordRelease(n, c);
+                }
+        return;
+    }
+    const noteset &sounding = fret ? GuitarGraph->midnumset : kb->midnumset;
+    const int chan = fret ? GuitarGraph->guitarchan : Generate->outputchan;
+    for (int n = 20; n <= 120; ++n)
+        if (sounding.has(n)) {
+            LayoutForm->NoteOff(n, 0, chan);
+            genlink::recordRelease(n, chan);
+        }
 }
 
 void TKeyPickForm::dragStoredNotes(TMouseButton button)
@@ -162,7 +175,7 @@ void TKeyPickForm::dragStoredNotes(TMouseButton button)
             continue;
         if (main && genlink::repclickstay() && target.has(n->midinum))
             continue;
-        loopnotes::end(n->midinum, n->midichan);
+        LayoutForm->NoteOff(n->midinum, 0, n->midichan);
         const int16_t numtmp = n->midinum;
         bool foun = false;
         if (filtered) {
