@@ -77,12 +77,24 @@ void copylist(Tmidiplayer &p)
     const auto atcounter = [&](int32_t t) {
         return ((c % mainloop) + mainloop) % mainloop == t || (((c + g.gt2) % mainloop) + mainloop) % mainloop == t;
     };
-    auto sendon = [&](int note, int vol, int chan) {
-        if (!midinote(note))
-            return;
+    // One call is one instant: every note-on node at the counter strikes the same on-point
+    // chord, on its own channel and, with "main10", on the fretboard's. A key already struck in
+    // this call at the same velocity is not struck again: a second attack at the same instant
+    // is nothing a listener hears but it cost a release and a strike on the wire, and a slot in
+    // the queue. At another velocity it is struck again, so the last velocity sounds.
+    noteset struck[17];
+    uint8_t struckvel[17][128];
+    auto sendon = [&](int note, int vol, int chan) -> bool {
+        if (!midinote(note) || chan < 1 || chan > 16)
+            return false;
+        if (struck[chan].has(note) && struckvel[chan][note] == vol)
+            return false;
+        struck[chan].add(note);
+        struckvel[chan][note] = static_cast<uint8_t>(vol);
         if (!chanHas(p.midiinchans, chan))
             p.trignotes.strike(note, vol, chan);
         Tmidiplayer::queueoff(p.guitofs, 90, chan, note);
+        return true;
     };
     auto visit = [&](midifpointer n) {
         if (!atcounter(n->miditime) || n->midinum <= 20)
@@ -90,6 +102,8 @@ void copylist(Tmidiplayer &p)
         if (!n->midion) {
             if (!g.trigacc2.empty() && g.trigacc2.has(n->midinum)) {
                 p.trignotes.release(n->midinum, n->midichan);
+                if (n->midichan >= 1 && n->midichan <= 16)
+                    struck[n->midichan].remove(n->midinum);
                 recordrow(0, n->midinote, 0, n->midinum, false, n->midichan);
             }
             return;
@@ -104,9 +118,9 @@ void copylist(Tmidiplayer &p)
                 if (p.xtskip) {
                     p.xtskip = false;
                 } else if (!g.main10 && g.trigacc2.has(n->midinum)) {
-                    sendon(n->midinum, p.vollast, n->midichan);
+                    if (sendon(n->midinum, p.vollast, n->midichan))
+                        recordrow(n->vol, n->midinote, 0, n->midinum, true, n->midichan);
                     g.trigplayed.add(n->midinum);
-                    recordrow(n->vol, n->midinote, 0, n->midinum, true, n->midichan);
                 }
                 g.lasttrigaccfi = g.trigaccfi;
             }
@@ -118,13 +132,13 @@ void copylist(Tmidiplayer &p)
             if (note <= 30 || !midinote(note))
                 continue;
             if (g.main10) {
-                sendon(note, p.vollast, g.guitarchan);
+                if (sendon(note, p.vollast, g.guitarchan))
+                    recordrow(n->vol, i, 0, note, true, g.guitarchan);
                 g.trigplayed.add(n->midinum);
-                recordrow(n->vol, i, 0, note, true, g.guitarchan);
             }
-            sendon(note, n->vol, n->midichan);
+            if (sendon(note, n->vol, n->midichan))
+                recordrow(n->vol, i, 0, note, true, n->midichan);
             g.trigplayed.add(n->midinum);
-            recordrow(n->vol, i, 0, note, true, n->midichan);
         }
     };
     // Only the nodes at the two counter times act: the index of the copy list names them.

@@ -4,6 +4,7 @@
 #include "common/GridReset.h"
 #include "common/GenSwitches.h"
 #include "common/FretTrigReset.h"
+#include "common/WireModel.h"
 
 #include "arps/Arp.h"
 #include "editors/Session.h"
@@ -254,6 +255,23 @@ protected:
             mp->Timer1Timer(mp->Timer1);
     }
     std::vector<Bytes> sent() { return mem->sentBytes(); }
+    // Plays `n` ticks with a listener on the wire, `t` counting them: the wire hears each tick's
+    // bytes, and a key sounding longer than `limit` ticks since its strike is a fault it notes.
+    void listen(WireModel &wire, long &t, int n, long limit)
+    {
+        for (int i = 0; i < n; ++i) {
+            tick();
+            wire.feed(sent(), ++t);
+            mem->clearSent();
+            wire.checklength(t, limit);
+        }
+    }
+    // What a handler sent, heard by the wire at tick `t`.
+    void hear(WireModel &wire, long t)
+    {
+        wire.feed(sent(), t);
+        mem->clearSent();
+    }
     // Messages of n ticks, keyed by tick number (from 1); silent ticks are left out.
     std::map<int, std::vector<Bytes>> tickbytes(int n)
     {

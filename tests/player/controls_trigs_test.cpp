@@ -104,6 +104,45 @@ TEST_F(StoredTrigs, FretboardChordModeSoundsEveryOnPointNoteAtTheCounter)
     }
 }
 
+// Several note-ons at the counter strike the board's chord once: one attack per key at one
+// instant, heard once, with one release waiting in the queue. A second strike of a key at
+// another velocity still goes out (off, then on), so the last velocity sounds, as it did.
+TEST_F(StoredTrigs, FretboardChordModeStrikesEachKeyOnceAtOneInstant)
+{
+    struct Case {
+        const char *what;
+        bool main10;
+        int secondvol;  // the velocity of the second and third note-ons at the counter (channel 2)
+        std::vector<Bytes> expect;
+        std::vector<int> queued;  // the fretboard queue, channel x 1000 + note
+    };
+    const Case cases[] = {
+        {"two note-ons, one velocity", false, 100, {on(2, 64, 100), on(2, 67, 100)}, {2064, 2067}},
+        {"main10: the board's channel struck once too", true, 100,
+         {on(4, 64, 80), on(2, 64, 100), on(4, 67, 80), on(2, 67, 100)},
+         {4064, 2064, 4067, 2067}},
+        {"another velocity strikes again", false, 70,
+         {on(2, 64, 100), on(2, 67, 100), off(2, 64), on(2, 64, 70), off(2, 67), on(2, 67, 70)},
+         {2064, 2067, 2064, 2067}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        fretreset();
+        source({{1, 60, 1, 2, 100}, {1, 62, 1, 2, c.secondvol}, {1, 65, 1, 2, c.secondvol}, {3, 62, 1, 2, 100}}, 8);
+        GuitarGraph->onpt[1] = 64;
+        GuitarGraph->onpt[2] = 67;
+        GuitarGraph->main10 = c.main10;
+        mp->vollast = 80;
+        mp->mtimercntguit = 0;
+        mp->guitofs.fill(0);
+        EXPECT_EQ(guitarcall(), c.expect);
+        std::vector<int> queued;
+        for (int i = 1; i <= 90 && mp->guitofs[i] > 0; ++i)
+            queued.push_back(mp->guitofs[i]);
+        EXPECT_EQ(queued, c.queued);
+    }
+}
+
 TEST_F(StoredTrigs, FretboardCounterStepsAndWrapsAtTheLoop)
 {
     source({{2, 60, 1, 2, 90}}, 4);

@@ -24,17 +24,7 @@ protected:
     WireModel wire;
     long t = 0;
     // Plays `n` ticks, the wire hearing each tick's bytes and noting what sounds past a pass.
-    void play(int n)
-    {
-        for (int i = 0; i < n; ++i) {
-            tick();
-            ++t;
-            for (const Bytes &b : sent())
-                wire.feed(b, t);
-            mem->clearSent();
-            wire.checklength(t, PassTicks);
-        }
-    }
+    void play(int n) { listen(wire, t, n, PassTicks); }
     void start(bool acc2)
     {
         reset();
@@ -147,9 +137,7 @@ TEST_F(SweepRecords, PlayerOneEndsPlayerTwosNotesThroughItsRecord)
     play(2);
     ASSERT_EQ(wire.sounding().count({1, 60}), 1u) << "Player 2 did not strike its note";
     midiplayer->finishoffs();
-    for (const Bytes &m : sent())
-        wire.feed(m, t);
-    mem->clearSent();
+    hear(wire, t);
     EXPECT_TRUE(wire.soundingkeys().empty()) << "Player 2's note rings on";
     const int before = wire.needless;
     play(40);

@@ -52,25 +52,13 @@ protected:
         mainst = nullptr;
     }
     // Plays `n` ticks, the wire hearing each tick's bytes and noting what sounds past a pass.
-    void play(int n)
-    {
-        for (int i = 0; i < n; ++i) {
-            tick();
-            ++t;
-            for (const Bytes &b : sent())
-                wire.feed(b, t);
-            mem->clearSent();
-            wire.checklength(t, PassTicks);
-        }
-    }
+    void play(int n) { listen(wire, t, n, PassTicks); }
     // What a handler sends, heard at this tick.
     void act(const std::function<void()> &f)
     {
         f();
         mp->Timer1->setEnabled(false);  // the test's ticks are the clock
-        for (const Bytes &b : sent())
-            wire.feed(b, t);
-        mem->clearSent();
+        hear(wire, t);
     }
     // Slot 1 (a chord on channel 1, a note on 3, drums on 10) and slot 2 stored; slot 1 plays.
     void start()

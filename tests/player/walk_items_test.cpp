@@ -51,17 +51,7 @@ protected:
     // Plays `n` ticks, the wire hearing each tick's bytes and noting what sounds past `limit`.
     WireModel wire;
     long t = 0;
-    void play(int n, long limit)
-    {
-        for (int i = 0; i < n; ++i) {
-            tick();
-            ++t;
-            for (const Bytes &b : sent())
-                wire.feed(b, t);
-            mem->clearSent();
-            wire.checklength(t, limit);
-        }
-    }
+    void play(int n, long limit) { listen(wire, t, n, limit); }
 };
 
 TEST_F(WalkItems, SlicingStartKeepsTheAccInsideItsLoop)
