@@ -1,6 +1,7 @@
 // "Expand": each chosen Main note-on that sounds walks its stored note towards the Grid's pitch
 // set, in a direction a logistic map chooses; the note-off follows the note.
 #include "player/PlayerUnit.h"
+#include "player/ListEdits.h"
 #include "player/StepIndex.h"
 #include "shared/NoteList.h"
 #include "editors/pianorollUnit.h"
@@ -122,6 +123,9 @@ void Tmidiplayer::expandnote(midifpointer n, bool pulsed)
         extused = false;
         expand->setChecked(false);
     }
+    // The note-off follows the new pitch. A note-on of the old pitch the follow passes over may
+    // sound: it ends through the loop that holds it, and nothing goes out for one none holds.
     if (midnumtp != note)
-        PianoGraph->findoff(midnumtp, static_cast<int16_t>(note), static_cast<int16_t>(chan), midnumtim);
+        edits::findoff(PianoGraph->chosenlist(), midnumtp, note, chan, midnumtim, mainloop,
+                       [this](int num, int ch) { loopnoteoff(num, ch); });
 }

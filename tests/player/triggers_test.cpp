@@ -6,6 +6,8 @@
 #include "arps/SyncUnit.h"
 #include "fretboard/Guitgraph.h"
 
+#include <algorithm>
+
 namespace {
 
 class Triggers : public PlayerTest {
@@ -281,6 +283,37 @@ TEST_F(Triggers, ExpandWalks)
     mp->trigonegg = 1;
     EXPECT_LE(mp->expandwalk(126, true), 127);
     mp->highnset = 87;
+}
+
+// The Expand's follow of the note-off passes over a later note-on of the old pitch: a key no
+// loop holds gets no release (it does not sound); one the Main holds is ended before the moved
+// note sounds.
+TEST_F(Triggers, ExpandEndsOnlyAHeldNoteOfTheOldPitch)
+{
+    for (const bool held : {false, true}) {
+        SCOPED_TRACE(held ? "the old pitch sounds" : "the old pitch is silent");
+        reset();
+        playMain({{2, 60, 1}, {3, 60, 1}, {4, 60, 0}, {5, 60, 0}}, 8);
+        mp->expand->setChecked(true);
+        mp->chanset = 1u << 1;
+        PianoGraph->numssetbool = true;
+        pianoroll->orig.add(64);
+        mp->xxt = 0.59;
+        mp->exc = 2.7;
+        mp->trigonegg = 1;
+        if (held)
+            mp->mainnotes.strike(60, 90, 1);
+        mem->clearSent();
+        std::vector<Bytes> got;
+        for (int i = 0; i < 10 && std::count(got.begin(), got.end(), on(1, 64, 90)) == 0; ++i) {
+            tick();
+            got = sent();  // up to the tick that strikes the moved note
+        }
+        EXPECT_EQ(std::count(got.begin(), got.end(), off(1, 60)), held ? 1 : 0);
+        EXPECT_EQ(std::count(got.begin(), got.end(), on(1, 64, 90)), 1);
+        mp->expand->setChecked(false);
+        pianoroll->orig.clear();
+    }
 }
 
 TEST_F(Triggers, ExpandMovesThePlayedNoteAndItsNoteOff)
