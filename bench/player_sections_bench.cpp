@@ -2,6 +2,11 @@
 // eight of them (1, 3, .. 15: the slice order takes sections 1..16 only), with Chan Pulse on
 // four channels, the on-point Trig series and Expand on.
 // Aim: under 0.1 ms a tick.
+// Messages a tick (QV_TICK_CLASSIFY=1): 129.9 before the records, 128.0 with them (72 of them
+// releases of a silent key: Expand's follow of a moved note-off released every note-on of the
+// old pitch it passed over), 48.9 once those go through the loop that holds them. About 810k-850k
+// instructions a tick throughout (callgrind; Expand rewrites the list each pass, so the figure
+// drifts with the ticks run), some 13.5 Main ticks (62k).
 #include "player_common.h"
 
 #include "editors/Slicers.h"

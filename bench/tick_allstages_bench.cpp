@@ -4,6 +4,19 @@
 // strum. Each list holds 10,000 or 100,000 notes (range(0)); the 100,000-note loops have ten
 // times the steps, so a tick has as much to send. `per_message` must stay flat (within 20%)
 // from 10,000 to 100,000: a tick costs what it sends, not what the lists hold.
+//
+// What a tick sends, 10,000 notes (QV_TICK_CLASSIFY=1 sorts it, see WireCount; instructions per
+// tick by callgrind over the classifier's untimed ticks):
+//                         messages  strikes  again in  of a      releases  offs before  offs of a
+//                                            the tick  sounding            a re-strike  silent key  instructions
+//   before the records     414.5     82.5    117.2     61.3      64.6      34.5         54.4        615k
+//   records (Dec 17)       521.9    126.1    117.1     17.7     163.9      78.3         18.7        674k
+//   one strike an instant  340.0    126.0     26.2     17.9      73.5      77.6         18.9        549k
+// The fretboard's copy-list trigger struck its chord again for every note-on at its counter
+// (117 strikes a tick of keys struck at that instant); the records made each of those a release
+// and a strike, now it strikes a key once an instant. The offs before a re-strike are the
+// records' rule (the arpeggiators strike the chord they hold again each tick), the releases of a
+// silent key those of a key another part (the strum) ended since.
 #include "arps_common.h"
 #include "player_common.h"
 
