@@ -401,13 +401,16 @@ private:
                     blocks_.emplace_back(b);
             }
             QRegion drawn;
-            while (next_ < blocks_.size() && (!did || t.nsecsElapsed() < budgetNs / 2)) {
-                QWidget *b = blocks_[next_++];
-                if (!b)
+            while (next_ < blocks_.size()) {
+                QWidget *b = blocks_[next_];
+                const bool held = b && b->property(kPaintHeld).toBool();
+                if (!b || (b->property(kSkinRound).toInt() == skinRound && !held)) {
+                    ++next_;  // took it already (measured, or made meanwhile)
                     continue;
-                const bool held = b->property(kPaintHeld).toBool();
-                if (b->property(kSkinRound).toInt() == skinRound && !held)
-                    continue;
+                }
+                if (did && t.nsecsElapsed() >= budgetNs / 2)
+                    break;
+                ++next_;
                 if (b->property(kSkinRound).toInt() != skinRound)
                     dressBlock(b);
                 if (held) {
@@ -496,6 +499,11 @@ void blockOrNot(QWidget *w)
     if (w->isWindow())
         return;
     const bool block = isBlock(w), was = w->property(kBlockMark).toBool();
+    // A window put inside another keeps only its own look and inherits the skin there.
+    if (!block && !was && w->property(kSkinRound).isValid()) {
+        undressWidget(w);
+        return;
+    }
     if (block == was)
         return;
     if (was) {
@@ -613,7 +621,8 @@ void redressAll(bool stepwise)
             continue;
         }
         still.push_back(p);
-        if (w->isVisible())
+        // A window inside a window on screen (a list's drop-down) is small: it goes with them.
+        if (w->isVisible() || (w->parentWidget() && w->parentWidget()->window()->isVisible()))
             now.push_back(w);
         else if (w->property(kShown).toBool() || !w->property(kDressOnShow).toBool())
             later.push_back(w);
@@ -772,9 +781,9 @@ long long longestRestyleSliceNs()
     return std::exchange(q.longestNs, 0);
 }
 
-void setRestyleBudget(long long ns)
+long long setRestyleBudget(long long ns)
 {
-    restyleQueue().budgetNs = ns;
+    return std::exchange(restyleQueue().budgetNs, ns);
 }
 
 bool restyleStep()

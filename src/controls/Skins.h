@@ -41,8 +41,9 @@ bool restyleStep();
 void dressByBlocks(QWidget *window, QWidget *client);
 // Draws the ground of the skin a program window carries, if any, over the whole window.
 void paintSkinGround(QWidget *window, QPainter &p);
-// A restyle step restyles and draws blocks for about `ns` nanoseconds (at least one block).
-void setRestyleBudget(long long ns);
+// A restyle step restyles and draws blocks for about `ns` nanoseconds (at least one block); returns
+// the budget before.
+long long setRestyleBudget(long long ns);
 // The longest restyle step since the last call, in nanoseconds.
 long long longestRestyleSliceNs();
 // How many windows still wait to take the skin in force or to be drawn in it.
