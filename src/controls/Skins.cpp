@@ -632,6 +632,7 @@ void redressAll(bool stepwise)
     // unless it waits for its first show.
     for (QWidget *w : QApplication::topLevelWidgets())
         if (!w->parentWidget() && w->testAttribute(Qt::WA_WState_Polished) && !w->property(kSkinRound).isValid() &&
+            !w->property(kProbe).isValid() &&
             (w->isVisible() || !w->property(kDressOnShow).toBool()))
             (w->isVisible() ? now : later).push_back(w);
     if (stepwise) {
