@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QPainter>
+#include <QPalette>
 #include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOption>
@@ -207,13 +208,49 @@ QRegion groundOf(QWidget *window)
     return ground;
 }
 
-// A program window's ground takes the skin in force (drawn anew when it changes).
+// A plain widget under `sheet`, never shown, named as `as` (a window) is: it draws a skin's ground
+// and holds the palette the sheet gives that window. The last few sheets keep theirs.
+QWidget *probeFor(const QString &sheet, const QWidget *as = nullptr)
+{
+    static std::vector<std::pair<QString, QWidget *>> probes;
+    const QString key = as ? sheet + QStringLiteral("\n/*") + as->property("qvid").toString() + "*/" : sheet;
+    auto it = std::find_if(probes.begin(), probes.end(), [&](const auto &e) { return e.first == key; });
+    if (it != probes.end())
+        return it->second;
+    if (probes.size() >= 6) {
+        delete probes.front().second;
+        probes.erase(probes.begin());
+    }
+    auto *probe = new QWidget();
+    probe->setProperty(kProbe, true);
+    if (as)
+        probe->setProperty("qvid", as->property("qvid"));
+    probe->setAttribute(Qt::WA_DontShowOnScreen);
+    probe->setStyleSheet(sheet);
+    probe->ensurePolished();
+    probes.emplace_back(key, probe);
+    return probe;
+}
+
+// The palette the skin a program window's ground carries and its own look give the window.
+void givePalette(QWidget *window)
+{
+    const QString skin = window->property(kBlockSkin).toString(), own = window->property(kOwnLook).toString();
+    if (skin.isEmpty() && own.isEmpty())
+        window->setPalette(QPalette());
+    else
+        window->setPalette(probeFor(skin.isEmpty() ? own : own.isEmpty() ? skin : skin + '\n' + own, window)->palette());
+}
+
+// A program window's ground takes the skin in force (drawn anew when it changes), and the window
+// the palette the skin and its own look give it: what is drawn on it and in it reads it.
 void dressGround(QWidget *window)
 {
     const QVariant ground = skinSheet.isEmpty() ? QVariant() : QVariant(skinSheet);
     if (window->property(kBlockSkin) == ground)
         return;
     window->setProperty(kBlockSkin, ground);
+    givePalette(window);
     window->update(groundOf(window));
 }
 
@@ -647,6 +684,14 @@ void redressAll(bool stepwise)
     queue.start();
 }
 
+// A look given to `w` now replaces one waiting for its block.
+void forgetLookWithBlock(QWidget *w)
+{
+    auto &looks = looksWithBlock();
+    if (!looks.empty())
+        looks.erase(std::remove_if(looks.begin(), looks.end(), [w](const auto &e) { return e.first == w; }), looks.end());
+}
+
 }  // namespace
 
 void setWidgetLook(QWidget *w, const QString &look, bool now)
@@ -663,6 +708,7 @@ void setWidgetLook(QWidget *w, const QString &look, bool now)
             if (!pending.contains(w))
                 QObject::connect(w, &QObject::destroyed, QCoreApplication::instance(), [w] { pendingLooks().remove(w); });
             pending.insert(w, look);
+            forgetLookWithBlock(w);
             return;
         }
         if (!pending.isEmpty())
@@ -677,6 +723,7 @@ void setWidgetLook(QWidget *w, const QString &look, bool now)
                 looks.emplace_back(w, look);
             return;
         }
+        forgetLookWithBlock(w);
         if (isBlock(w)) {
             w->setProperty(kOwnLook, look.isEmpty() ? QVariant() : QVariant(look));
             giveBlockSheet(w);
@@ -688,8 +735,10 @@ void setWidgetLook(QWidget *w, const QString &look, bool now)
     watchPolish();
     w->setProperty(kOwnLook, look.isEmpty() ? QVariant() : QVariant(look));
     if (hostsBlocks(w)) {
-        if (w->property(kSkinRound).isValid() || w->testAttribute(Qt::WA_WState_Polished))
+        if (w->property(kSkinRound).isValid() || w->testAttribute(Qt::WA_WState_Polished)) {
             giveOwnSheet(w);
+            givePalette(w);
+        }
         return;
     }
     // A window not yet polished takes its look with the skin when it is.
@@ -751,24 +800,8 @@ void paintSkinGround(QWidget *window, QPainter &p)
     const QString sheet = window->property(kBlockSkin).toString();
     if (sheet.isEmpty())
         return;
-    // A plain widget under the skin, never shown, draws the ground: the skin's rule for a plain
-    // widget is what a window under it would draw. The last few skins keep theirs.
-    static std::vector<std::pair<QString, QWidget *>> probes;
-    auto it = std::find_if(probes.begin(), probes.end(), [&](const auto &e) { return e.first == sheet; });
-    if (it == probes.end()) {
-        if (probes.size() >= 3) {
-            delete probes.front().second;
-            probes.erase(probes.begin());
-        }
-        auto *probe = new QWidget();
-        probe->setProperty(kProbe, true);
-        probe->setAttribute(Qt::WA_DontShowOnScreen);
-        probe->setStyleSheet(sheet);
-        probe->ensurePolished();
-        probes.emplace_back(sheet, probe);
-        it = probes.end() - 1;
-    }
-    QWidget *probe = it->second;
+    // The skin's rule for a plain widget is what a window under it would draw.
+    QWidget *probe = probeFor(sheet);
     probe->resize(window->size());
     QStyleOption opt;
     opt.initFrom(probe);
