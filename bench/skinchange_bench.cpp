@@ -16,6 +16,7 @@
 // place on the clock's grid. The loop steps on every tick and runs as handed over by Player 2, so
 // it plays on through a change from No Skin (which closes Player 1); a change to No Skin closes
 // Player 2 too when it is open, and so stops it. QV_SKIN_DUMP=1 prints every note heard.
+// QV_SKIN_BUDGET_MS sets how long a restyle step may run (at least one block).
 // Run with QV_SKIN_TREE=1 it prints instead Player 1's and Arp 1's widget trees and what
 // restyling Player 1 block by block (each control or group under its client area) would cost.
 #include "player_common.h"
@@ -385,7 +386,9 @@ int main(int argc, char **argv)
     std::printf("before any change: latest tick %.1f ms, longest tick gap %.1f ms\n", latest, longestGap);
 
     const char *skins[] = {"Air", "Fluent Night", "No Skin", "iOS4", "Material Dark"};
-    double worst = 0, worstLate = 0, worstFromNone = 0;
+    double worst = 0, worstLate = 0, worstFromNone = 0, worstSlice = 0;
+    if (const char *b = std::getenv("QV_SKIN_BUDGET_MS"))
+        setRestyleBudget(static_cast<long long>(std::atof(b) * 1e6));
     bool fromNone = false;
     for (int i = 0; i < changes; ++i) {
         const char *skin = skins[i % 5];
@@ -400,6 +403,7 @@ int main(int argc, char **argv)
             LayoutForm->NoteOn(kMarkOn, 1, 16);
         longestGap = 0;
         latest = 0;
+        longestRestyleSliceNs();
         QElapsedTimer whole;
         whole.start();
         Form1->skinItemClick(index);
@@ -417,17 +421,19 @@ int main(int argc, char **argv)
             LayoutForm->NoteOn(kMarkOff, 1, 16);
             LayoutForm->NoteOn(kMarkOff, 0, 16);
         }
+        const double slice = double(longestRestyleSliceNs()) / 1e6;
+        worstSlice = std::max(worstSlice, slice);
         std::printf("change to %-14s%s: latest tick %6.1f ms, longest tick gap %6.1f ms (menu command %.1f ms, "
-                    "restyle spread over %.1f ms)%s\n",
-                    skin, fromNone ? " from No Skin" : "", latest, longestGap, click, spread,
+                    "longest restyle step %.1f ms, restyle spread over %.1f ms)%s\n",
+                    skin, fromNone ? " from No Skin" : "", latest, longestGap, click, slice, spread,
                     clk->Enabled() && storeplay ? "" : " (the loop stopped)");
         (fromNone ? worstFromNone : worstLate) = std::max(fromNone ? worstFromNone : worstLate, latest);
         worst = std::max(worst, longestGap);
         fromNone = index == 0;
     }
     std::printf("%s: latest tick between skins %.1f ms, from No Skin %.1f ms; worst tick gap %.1f ms over %d changes "
-                "(interval %u ms)\n",
-                atOnce ? "at once" : "stepwise", worstLate, worstFromNone, worst, changes, clk->Interval());
+                "(interval %u ms); longest restyle step %.1f ms\n",
+                atOnce ? "at once" : "stepwise", worstLate, worstFromNone, worst, changes, clk->Interval(), worstSlice);
     clk->setEnabled(false);
     storeplay = false;
 #ifdef QV_BENCH_JACK

@@ -1073,7 +1073,7 @@ void TControl::settleWindowNow() const
     // The layout measures under the skin: the window takes it first, while the layout still
     // counts as pending, so taking it defers nothing again.
     if (QWidget *w = t->widget())
-        dressWindowOf(w);
+        dressWindowSoon(w);
     t->layoutPending_ = false;
     --layoutsPending_;
     t->settleLayout();

@@ -108,6 +108,8 @@ protected:
         opt.initFrom(this);
         QPainter p(this);
         style()->drawPrimitive(QStyle::PE_Widget, &opt, &p, this);
+        // The skin's ground covers the window's own colour, as the client area under the skin did.
+        paintSkinGround(this, p);
     }
 };
 
@@ -135,6 +137,7 @@ TForm::TForm(TControl *, const std::string &name) : TControl(nullptr, name)
     client_ = new FormClient(this, form_);
     client_->setObjectName("client");
     dressOnFirstShow(form_);
+    dressByBlocks(form_, client_);
     setWidget(form_, 0, 0);
     bridge_->watch(client_, true);
     form_->setFocusPolicy(Qt::StrongFocus);
@@ -191,7 +194,7 @@ int TForm::menuHeight() const
 {
     if (!menu_ || !menu_->bar() || menu_->bar()->parentWidget() != form_ || menu_->bar()->isHidden())
         return 0;
-    dressWindowOf(form_);
+    dressWindowOf(menu_->bar());
     return menu_->bar()->sizeHint().height();
 }
 
@@ -241,7 +244,7 @@ void TForm::setVisible(bool b)
         return;
     // Polished once, in the skin, rather than plain first and again when the skin arrives.
     if (b)
-        dressWindowOf(form_);
+        dressWindowSoon(form_);
     form_->setVisible(b);
 }
 

@@ -4,14 +4,21 @@
 #include "controls/Internal.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
+#include <QPainter>
+#include <QPalette>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOption>
 #include <QFont>
 #include <QHash>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -32,12 +39,68 @@ const char *const kOwnLook = "qvOwnLook";
 const char *const kDressOnShow = "qvDressOnShow";
 const char *const kShown = "qvShown";  // a program window shown (or grabbed) at least once
 const char *const kRestyleQueued = "qvRestyleQueued";  // waits in the restyle queue for a new skin
+// A program window and its client area host blocks: each widget right inside them takes the skin
+// as a sheet of its own, and the window itself carries only its own look. Restyling a sheet
+// restyles every widget under it at once, so a window of hundreds of controls can take a new skin
+// block by block, each block a fraction of a clock's tick gap.
+const char *const kBlockHost = "qvBlockHost";
+const char *const kBlockSkin = "qvBlockSkin";  // the skin a block's sheet holds, or a program window's ground
+const char *const kProbe = "qvProbe";          // draws a skin's ground; never dressed itself
+const char *const kBlockMark = "qvBlock";      // its sheet is a block's (skin and own look)
 
-QWidget *outermost(QWidget *w)
+bool hostsBlocks(const QWidget *w)
 {
-    while (QWidget *p = w->parentWidget())
-        w = p;
-    return w;
+    return w && w->property(kBlockHost).toBool();
+}
+
+// A program window's block: a widget right inside the window or its client area.
+bool isBlock(const QWidget *w)
+{
+    return !w->isWindow() && !hostsBlocks(w) && hostsBlocks(w->parentWidget());
+}
+
+// The block `w` belongs to (itself, or the one it lies in), or null outside a program window's blocks.
+QWidget *blockOf(QWidget *w)
+{
+    for (; w && !w->isWindow(); w = w->parentWidget())
+        if (isBlock(w))
+            return w;
+    return nullptr;
+}
+
+// The widget that carries the skin for `w`: its window, or the program window its block is in.
+QWidget *dressRoot(QWidget *w)
+{
+    return w->window();
+}
+
+// A program window's blocks, in the order they lie: the window's own (the menu bar) first.
+std::vector<QWidget *> blocksOf(QWidget *window)
+{
+    std::vector<QWidget *> blocks;
+    auto add = [&](QWidget *host) {
+        for (QObject *o : host->children())
+            if (o->isWidgetType() && isBlock(static_cast<QWidget *>(o)))
+                blocks.push_back(static_cast<QWidget *>(o));
+    };
+    add(window);
+    for (QObject *o : window->children())
+        if (o->isWidgetType() && hostsBlocks(static_cast<QWidget *>(o)))
+            add(static_cast<QWidget *>(o));
+    return blocks;
+}
+
+// A block's own look goes after the skin in the block's sheet. A widget's own sheet wins over
+// the sheets of the widgets around it whatever its selectors; in one sheet the more specific
+// rule wins, so each of its selectors names the control thrice and so outweighs any skin rule.
+QString ownAfterSkin(const QString &skin, const QString &own)
+{
+    if (own.isEmpty())
+        return skin;
+    static const QRegularExpression id(QStringLiteral("(\\[qvid=\"\\d+\"\\])"));
+    QString strong = own;
+    strong.replace(id, QStringLiteral("\\1\\1\\1"));
+    return skin.isEmpty() ? strong : skin + '\n' + strong;
 }
 
 // The own look rules of controls not yet polished. Setting a sheet makes Qt restyle the widget
@@ -49,6 +112,15 @@ QHash<const QWidget *, QString> &pendingLooks()
     return looks;
 }
 
+// The sheet a block carries: the skin it took, then its own look.
+void giveBlockSheet(QWidget *b)
+{
+    b->setProperty(kBlockMark, true);
+    const QString sheet = ownAfterSkin(b->property(kBlockSkin).toString(), b->property(kOwnLook).toString());
+    if (b->styleSheet() != sheet)
+        b->setStyleSheet(sheet);
+}
+
 void givePendingLook(QWidget *w)
 {
     auto &pending = pendingLooks();
@@ -57,8 +129,12 @@ void givePendingLook(QWidget *w)
         return;
     const QString look = *it;
     pending.erase(it);
-    if (w->styleSheet() != look)
+    if (isBlock(w)) {
+        w->setProperty(kOwnLook, look.isEmpty() ? QVariant() : QVariant(look));
+        giveBlockSheet(w);
+    } else if (w->styleSheet() != look) {
         w->setStyleSheet(look);
+    }
 }
 
 // The widgets that carry a skin (windows, and the rare widget that did as a window and was put
@@ -69,27 +145,11 @@ std::vector<QPointer<QWidget>> &dressedWidgets()
     return dressed;
 }
 
-// Puts the skin in force and the window's own look rules on `w`, an outermost window. Its own
-// look comes after the skin and its selector names the window, so it wins as it did over a skin
-// held by the application.
-void dressWindow(QWidget *w)
+// Under a style sheet Qt passes no font down to widgets without one of their own; one that took
+// its parent's font before the sheet came keeps it until its font is resolved again. Resolve them
+// now, so a window looks the same whether it was made under the skin or took it later.
+void resolveFonts(QWidget *w)
 {
-    if (w->property(kRestyleQueued).isValid())
-        w->setProperty(kRestyleQueued, QVariant());
-    if (!w->property(kSkinRound).isValid())
-        dressedWidgets().emplace_back(w);
-    QString sheet = skinSheet;
-    const QString own = w->property(kOwnLook).toString();
-    if (!own.isEmpty())
-        sheet = sheet.isEmpty() ? own : sheet + '\n' + own;
-    w->setProperty(kSkinRound, skinRound);
-    if (w->styleSheet() == sheet)
-        return;
-    w->setStyleSheet(sheet);
-    // Under a style sheet Qt passes no font down to widgets without one of their own; one that
-    // took its parent's font before the sheet came keeps it until its font is resolved again.
-    // Resolve them now, so a window looks the same whether it was made under the skin or took
-    // it later.
     if (!w->testAttribute(Qt::WA_SetFont))
         w->setFont(QFont());
     for (QWidget *c : w->findChildren<QWidget *>())
@@ -97,20 +157,166 @@ void dressWindow(QWidget *w)
             c->setFont(QFont());
 }
 
+// Own looks given while a skin spreads to controls whose block still waits for it: the block's
+// restyle restyles them anyway, so they take their look with it rather than each on its own now.
+std::vector<std::pair<QPointer<QWidget>, QString>> &looksWithBlock()
+{
+    static std::vector<std::pair<QPointer<QWidget>, QString>> looks;
+    return looks;
+}
+
+void giveLooksWithBlock(QWidget *b)
+{
+    auto &looks = looksWithBlock();
+    if (looks.empty())
+        return;
+    std::vector<std::pair<QPointer<QWidget>, QString>> keep;
+    for (auto &[w, look] : looks) {
+        if (!w)
+            continue;
+        if (w != b && !b->isAncestorOf(w)) {
+            keep.emplace_back(w, look);
+            continue;
+        }
+        if (w == b)
+            w->setProperty(kOwnLook, look.isEmpty() ? QVariant() : QVariant(look));
+        else if (w->styleSheet() != look)
+            w->setStyleSheet(look);
+    }
+    looks.swap(keep);
+}
+
+// A block of a program window takes the skin in force, after which its own look.
+void dressBlock(QWidget *b)
+{
+    giveLooksWithBlock(b);
+    b->setProperty(kSkinRound, skinRound);
+    b->setProperty(kBlockSkin, skinSheet.isEmpty() ? QVariant() : QVariant(skinSheet));
+    const QString before = b->styleSheet();
+    giveBlockSheet(b);
+    if (b->styleSheet() != before)
+        resolveFonts(b);
+}
+
+// The part of a program window its blocks do not cover: its ground.
+QRegion groundOf(QWidget *window)
+{
+    QRegion ground(window->rect());
+    for (QWidget *b : blocksOf(window))
+        if (b->isVisible())
+            ground -= QRect(b->mapTo(window, QPoint(0, 0)), b->size());
+    return ground;
+}
+
+// A plain widget under `sheet`, never shown, named as `as` (a window) is: it draws a skin's ground
+// and holds the palette the sheet gives that window. The last few sheets keep theirs.
+QWidget *probeFor(const QString &sheet, const QWidget *as = nullptr)
+{
+    static std::vector<std::pair<QString, QWidget *>> probes;
+    const QString key = as ? sheet + QStringLiteral("\n/*") + as->property("qvid").toString() + "*/" : sheet;
+    auto it = std::find_if(probes.begin(), probes.end(), [&](const auto &e) { return e.first == key; });
+    if (it != probes.end())
+        return it->second;
+    if (probes.size() >= 6) {
+        delete probes.front().second;
+        probes.erase(probes.begin());
+    }
+    auto *probe = new QWidget();
+    probe->setProperty(kProbe, true);
+    if (as)
+        probe->setProperty("qvid", as->property("qvid"));
+    probe->setAttribute(Qt::WA_DontShowOnScreen);
+    probe->setStyleSheet(sheet);
+    probe->ensurePolished();
+    probes.emplace_back(key, probe);
+    return probe;
+}
+
+// The palette the skin a program window's ground carries and its own look give the window.
+void givePalette(QWidget *window)
+{
+    const QString skin = window->property(kBlockSkin).toString(), own = window->property(kOwnLook).toString();
+    if (skin.isEmpty() && own.isEmpty())
+        window->setPalette(QPalette());
+    else
+        window->setPalette(probeFor(skin.isEmpty() ? own : own.isEmpty() ? skin : skin + '\n' + own, window)->palette());
+}
+
+// A program window's ground takes the skin in force (drawn anew when it changes), and the window
+// the palette the skin and its own look give it: what is drawn on it and in it reads it.
+void dressGround(QWidget *window)
+{
+    const QVariant ground = skinSheet.isEmpty() ? QVariant() : QVariant(skinSheet);
+    if (window->property(kBlockSkin) == ground)
+        return;
+    window->setProperty(kBlockSkin, ground);
+    givePalette(window);
+    window->update(groundOf(window));
+}
+
+// The window's own look, without a skin: what a program window's own sheet holds.
+void giveOwnSheet(QWidget *w)
+{
+    const QString own = w->property(kOwnLook).toString();
+    if (w->styleSheet() != own) {
+        w->setStyleSheet(own);
+        resolveFonts(w);
+    }
+}
+
+void finishQueued(QWidget *w);
+
+// Puts the skin in force and the window's own look rules on `w`, a window. Its own look comes
+// after the skin and its selector names the window, so it wins as it did over a skin held by the
+// application. A program window takes it block by block, here all at once.
+void dressWindow(QWidget *w)
+{
+    finishQueued(w);
+    if (w->property(kRestyleQueued).isValid())
+        w->setProperty(kRestyleQueued, QVariant());
+    if (!w->property(kSkinRound).isValid())
+        dressedWidgets().emplace_back(w);
+    w->setProperty(kSkinRound, skinRound);
+    if (hostsBlocks(w)) {
+        giveOwnSheet(w);
+        dressGround(w);
+        for (QWidget *b : blocksOf(w))
+            if (b->property(kSkinRound).toInt() != skinRound)
+                dressBlock(b);
+        return;
+    }
+    QString sheet = skinSheet;
+    const QString own = w->property(kOwnLook).toString();
+    if (!own.isEmpty())
+        sheet = sheet.isEmpty() ? own : sheet + '\n' + own;
+    if (w->styleSheet() == sheet)
+        return;
+    w->setStyleSheet(sheet);
+    resolveFonts(w);
+}
+
 // A widget that carried a skin as a window and now sits inside another keeps only its own look:
-// it inherits the skin from its new window.
+// it inherits the skin from its new window, or takes it as a block.
 void undressWidget(QWidget *w)
 {
     w->setProperty(kSkinRound, QVariant());
     const QString own = w->property(kOwnLook).toString();
+    if (isBlock(w)) {
+        QWidget *top = w->window();
+        if (top->property(kSkinRound).isValid())
+            dressBlock(w);
+        return;
+    }
     if (w->styleSheet() != own)
         w->setStyleSheet(own);
 }
 
-// The windows a new skin reaches at once (on screen, or seen before), restyled one per step
-// while the event loop is free: restyling a window costs milliseconds per window, and all of them
-// in one go would hold the clock's tick for as long. A step dresses one window; between steps the
-// clock runs.
+const char *const kPaintHeld = "qvPaintHeld";  // a block of a window shown mid-restyle, drawn once restyled
+
+// The windows a new skin reaches at once (on screen, or shown while it spreads), restyled in
+// slices while the event loop is free: restyling a large window costs tens of milliseconds, and
+// all of them in one go would hold the clock's tick for as long. A slice restyles blocks of the
+// windows in turn and draws them, within a budget; between slices the clock runs.
 class RestyleQueue : public QObject {
 public:
     RestyleQueue()
@@ -118,8 +324,8 @@ public:
         timer_.setTimerType(Qt::PreciseTimer);
         timer_.setSingleShot(true);
         QObject::connect(&timer_, &QTimer::timeout, this, [this] {
-            // A step waits for its moment (just after a clock tick), so the tick after it is
-            // held only by what a step costs beyond the gap between ticks.
+            // A slice waits for its moment (just after a clock tick), so the tick after it is
+            // held only by what a slice costs beyond the gap between ticks.
             // A clock that does not come for long does not stop the restyle.
             if (const int ms = stepWait ? stepWait() : 0; ms > 0 && waited_ < 50) {
                 waited_ += ms;
@@ -132,20 +338,40 @@ public:
         });
     }
     std::function<int()> stepWait;
-    int waited_ = 0;  // ms waited for the current step
+    int waited_ = 0;      // ms waited for the current slice
+    qint64 budgetNs = 6'000'000;
+    qint64 longestNs = 0;  // the longest slice since the last look
+    bool spreading = false;  // a skin put in force stepwise is still spreading
     void clear()
     {
-        releasePaint();
         for (const QPointer<QWidget> &w : windows_)
             if (w)
-                w->setProperty(kRestyleQueued, QVariant());
+                release(w);
+        if (current_)
+            release(current_);
         windows_.clear();
-        next_ = 0;
+        current_ = nullptr;
+        blocks_.clear();
+        spreading = false;
     }
     void add(QWidget *w)
     {
+        if (w->property(kRestyleQueued).toBool())
+            return;
         w->setProperty(kRestyleQueued, true);
         windows_.emplace_back(w);
+    }
+    // A program window shown while a skin spreads: it shows its ground at once and each block
+    // as the block takes the skin.
+    void addShown(QWidget *w)
+    {
+        for (QWidget *b : blocksOf(w))
+            if (b->updatesEnabled() && b->property(kSkinRound).toInt() != skinRound) {
+                b->setProperty(kPaintHeld, true);
+                b->setUpdatesEnabled(false);
+            }
+        add(w);
+        start();
     }
     void start()
     {
@@ -154,63 +380,186 @@ public:
         else
             timer_.stop();
     }
-    // Dresses the next window that still waits, or repaints the one dressed in the step before;
-    // false when nothing is left. Restyling a window and drawing it anew each cost about as much
-    // (Player 1: some 45 and 20 ms on a loaded machine), so they go in steps of their own, each
-    // after a tick: the window keeps showing its old look in between.
+    // One slice: blocks take the skin in force and are drawn, until the budget is spent (at least
+    // one block); false when nothing is left.
     bool step()
     {
-        if (releasePaint())
-            return true;
-        while (next_ < windows_.size()) {
-            QWidget *w = windows_[next_++];
-            if (w && w->property(kSkinRound).toInt() != skinRound) {
-                if (w->isVisible() && w->updatesEnabled()) {
-                    w->setUpdatesEnabled(false);
-                    unpainted_ = w;
-                }
-                dressWindow(w);
-                return true;
-            }
-        }
-        windows_.clear();
-        next_ = 0;
-        return false;
+        QElapsedTimer t;
+        t.start();
+        const bool more = slice(t);
+        longestNs = std::max(longestNs, t.nsecsElapsed());
+        if (!more)
+            spreading = false;
+        return more;
     }
-    // The window dressed but not yet drawn anew, if any.
-    QWidget *unpainted() const { return unpainted_; }
-    // The windows still waiting to take the new skin or to be drawn in it.
     int left() const
     {
-        int n = unpainted_ ? 1 : 0;
-        for (size_t i = next_; i < windows_.size(); ++i)
-            if (windows_[i] && windows_[i]->property(kSkinRound).toInt() != skinRound)
+        int n = current_ ? 1 : 0;
+        for (const QPointer<QWidget> &w : windows_)
+            if (w && w != current_ && w->property(kSkinRound).toInt() != skinRound)
                 ++n;
         return n;
     }
-    // Lets the window dressed last draw itself again (the whole window, in its new look).
-    bool releasePaint()
+    // `w` takes the skin at once elsewhere: it leaves the queue, its blocks drawn again.
+    void take(QWidget *w)
     {
-        if (!unpainted_)
-            return false;
-        QPointer<QWidget> w = unpainted_;
-        unpainted_ = nullptr;
-        if (w)
-            w->setUpdatesEnabled(true);
-        return true;
+        if (!w->property(kRestyleQueued).toBool() && current_ != w)
+            return;
+        release(w);
+        windows_.erase(std::remove(windows_.begin(), windows_.end(), QPointer<QWidget>(w)), windows_.end());
+        if (current_ == w) {
+            current_ = nullptr;
+            blocks_.clear();
+        }
     }
 
 private:
+    // Restyling a block and drawing it again cost about as much.
+    bool slice(const QElapsedTimer &t)
+    {
+        bool did = false;
+        while (!did || t.nsecsElapsed() < budgetNs / 2) {
+            if (!current_ && !nextWindow())
+                return did;
+            QWidget *w = current_;
+            if (!hostsBlocks(w)) {
+                current_ = nullptr;
+                if (w->property(kSkinRound).toInt() != skinRound) {
+                    dressWindow(w);
+                    w->repaint();
+                    did = true;
+                }
+                continue;
+            }
+            if (blocks_.empty() && next_ == 0) {
+                giveOwnSheet(w);
+                dressGround(w);
+                for (QWidget *b : blocksOf(w))
+                    blocks_.emplace_back(b);
+            }
+            QRegion drawn;
+            while (next_ < blocks_.size()) {
+                QWidget *b = blocks_[next_];
+                const bool held = b && b->property(kPaintHeld).toBool();
+                if (!b || (b->property(kSkinRound).toInt() == skinRound && !held)) {
+                    ++next_;  // took it already (measured, or made meanwhile)
+                    continue;
+                }
+                if (did && t.nsecsElapsed() >= budgetNs / 2)
+                    break;
+                ++next_;
+                if (b->property(kSkinRound).toInt() != skinRound)
+                    dressBlock(b);
+                if (held) {
+                    b->setProperty(kPaintHeld, QVariant());
+                    b->setUpdatesEnabled(true);
+                }
+                if (b->isVisible())
+                    drawn += QRect(b->mapTo(w, QPoint(0, 0)), b->size());
+                did = true;
+            }
+            if (!drawn.isEmpty() && w->isVisible())
+                w->repaint(drawn);
+            if (next_ < blocks_.size())
+                return true;
+            // Every block took it: so does the window.
+            w->setProperty(kRestyleQueued, QVariant());
+            if (!w->property(kSkinRound).isValid())
+                dressedWidgets().emplace_back(w);
+            w->setProperty(kSkinRound, skinRound);
+            current_ = nullptr;
+            blocks_.clear();
+            next_ = 0;
+        }
+        return true;
+    }
+    bool nextWindow()
+    {
+        while (!windows_.empty()) {
+            QPointer<QWidget> w = windows_.front();
+            windows_.erase(windows_.begin());
+            if (w && (w->property(kSkinRound).toInt() != skinRound || hasHeld(w))) {
+                current_ = w;
+                blocks_.clear();
+                next_ = 0;
+                return true;
+            }
+            if (w)
+                w->setProperty(kRestyleQueued, QVariant());
+        }
+        return false;
+    }
+    static bool hasHeld(QWidget *w)
+    {
+        if (!hostsBlocks(w))
+            return false;
+        for (QWidget *b : blocksOf(w))
+            if (b->property(kPaintHeld).toBool())
+                return true;
+        return false;
+    }
+    // Lets the held blocks of `w` draw themselves again.
+    static void release(QWidget *w)
+    {
+        w->setProperty(kRestyleQueued, QVariant());
+        if (!hostsBlocks(w))
+            return;
+        for (QWidget *b : blocksOf(w))
+            if (b->property(kPaintHeld).toBool()) {
+                b->setProperty(kPaintHeld, QVariant());
+                b->setUpdatesEnabled(true);
+            }
+    }
+
     QTimer timer_;
     std::vector<QPointer<QWidget>> windows_;
-    size_t next_ = 0;
-    QPointer<QWidget> unpainted_;  // dressed in the last step, drawn in the next
+    QPointer<QWidget> current_;                // the window whose blocks are being restyled
+    std::vector<QPointer<QWidget>> blocks_;    // its blocks
+    size_t next_ = 0;                          // the next of them
 };
 
 RestyleQueue &restyleQueue()
 {
     static RestyleQueue *q = new RestyleQueue();
     return *q;
+}
+
+void finishQueued(QWidget *w)
+{
+    restyleQueue().take(w);
+}
+
+// A widget put inside another becomes a block of a program window, or stops being one: its sheet
+// follows.
+void blockOrNot(QWidget *w)
+{
+    if (w->isWindow())
+        return;
+    const bool block = isBlock(w), was = w->property(kBlockMark).toBool();
+    // A window put inside another keeps only its own look and inherits the skin there.
+    if (!block && !was && w->property(kSkinRound).isValid()) {
+        undressWidget(w);
+        return;
+    }
+    if (block == was)
+        return;
+    if (was) {
+        const QString own = w->property(kOwnLook).toString();
+        for (const char *p : {kBlockMark, kSkinRound, kBlockSkin, kOwnLook})
+            w->setProperty(p, QVariant());
+        if (w->styleSheet() != own)
+            w->setStyleSheet(own);
+        return;
+    }
+    // A window put inside another kept its own look apart from the skin.
+    const QString own = w->property(kSkinRound).isValid() ? w->property(kOwnLook).toString() : w->styleSheet();
+    if (own.isEmpty() && !w->window()->property(kSkinRound).isValid())
+        return;
+    w->setProperty(kOwnLook, own.isEmpty() ? QVariant() : QVariant(own));
+    if (w->window()->property(kSkinRound).isValid())
+        dressBlock(w);
+    else
+        giveBlockSheet(w);
 }
 
 class WindowDresser : public QObject {
@@ -224,20 +573,38 @@ protected:
         if (t == QEvent::Show && o->isWidgetType() && !static_cast<QWidget *>(o)->parentWidget() &&
             !o->property(kShown).toBool())
             o->setProperty(kShown, true);
+        if (t == QEvent::ParentChange && o->isWidgetType())
+            blockOrNot(static_cast<QWidget *>(o));
         if ((t != QEvent::Polish && t != QEvent::PolishRequest && t != QEvent::Show && t != QEvent::Paint) ||
             !o->isWidgetType())
             return false;
+        if (o->property(kProbe).isValid())
+            return false;
         if (t == QEvent::Polish && !pendingLooks().isEmpty())
             givePendingLook(static_cast<QWidget *>(o));
-        QWidget *top = outermost(static_cast<QWidget *>(o));
-        // A window dressed by the restyle and shown anew before its repaint step draws at once.
-        if (t == QEvent::Show && o == top && top == restyleQueue().unpainted())
-            restyleQueue().releasePaint();
+        QWidget *top = dressRoot(static_cast<QWidget *>(o));
+        RestyleQueue &queue = restyleQueue();
+        const bool queued = top->property(kRestyleQueued).toBool();
+        // A control made later in a program window that took (or is taking) the skin: its block
+        // takes it too.
+        if (t == QEvent::Polish && hostsBlocks(top) && (queued || top->property(kSkinRound).toInt() == skinRound))
+            if (QWidget *b = blockOf(static_cast<QWidget *>(o)); b && b->property(kSkinRound).toInt() != skinRound)
+                dressBlock(b);
         if (top->property(kSkinRound).toInt() == skinRound)
             return false;
+        // A program window shown while a skin spreads takes it block by block as the others.
+        // (Qt shows the controls inside before the window itself.)
+        if (t == QEvent::Show && hostsBlocks(top) && queue.spreading && top->testAttribute(Qt::WA_WState_Polished)) {
+            if (!queued) {
+                giveOwnSheet(top);
+                dressGround(top);
+                queue.addShown(top);
+            }
+            return false;
+        }
         // A window on screen waiting in the restyle queue keeps drawing in the skin it carries
-        // until its turn; shown anew, it takes the new one at once.
-        if (top->isVisible() && top->property(kRestyleQueued).toBool() && !(t == QEvent::Show && o == top))
+        // until its turn; a window other than a program window shown anew takes it at once.
+        if (top->isVisible() && queued && !(t == QEvent::Show && o == top))
             return false;
         // Qt polishes every new widget once the event loop runs, shown or not: a program window
         // not on screen takes the skin only when it is shown, measured or painted (grabbed while
@@ -286,12 +653,13 @@ void redressAll(bool stepwise)
         QWidget *w = p;
         if (!w || !w->property(kSkinRound).isValid())
             continue;
-        if (w->parentWidget()) {
+        if (!w->isWindow()) {
             undressWidget(w);
             continue;
         }
         still.push_back(p);
-        if (w->isVisible())
+        // A window inside a window on screen (a list's drop-down) is small: it goes with them.
+        if (w->isVisible() || (w->parentWidget() && w->parentWidget()->window()->isVisible()))
             now.push_back(w);
         else if (w->property(kShown).toBool() || !w->property(kDressOnShow).toBool())
             later.push_back(w);
@@ -301,9 +669,11 @@ void redressAll(bool stepwise)
     // unless it waits for its first show.
     for (QWidget *w : QApplication::topLevelWidgets())
         if (!w->parentWidget() && w->testAttribute(Qt::WA_WState_Polished) && !w->property(kSkinRound).isValid() &&
+            !w->property(kProbe).isValid() &&
             (w->isVisible() || !w->property(kDressOnShow).toBool()))
             (w->isVisible() ? now : later).push_back(w);
     if (stepwise) {
+        queue.spreading = true;
         for (QWidget *w : now)
             queue.add(w);
     } else {
@@ -312,6 +682,14 @@ void redressAll(bool stepwise)
             dressWindow(w);
     }
     queue.start();
+}
+
+// A look given to `w` now replaces one waiting for its block.
+void forgetLookWithBlock(QWidget *w)
+{
+    auto &looks = looksWithBlock();
+    if (!looks.empty())
+        looks.erase(std::remove_if(looks.begin(), looks.end(), [w](const auto &e) { return e.first == w; }), looks.end());
 }
 
 }  // namespace
@@ -323,23 +701,46 @@ void setWidgetLook(QWidget *w, const QString &look, bool now)
         if (!now && !w->testAttribute(Qt::WA_WState_Polished) &&
             qobject_cast<QApplication *>(QCoreApplication::instance())) {
             watchPolish();
-            if (look == w->styleSheet()) {
+            if (look == (isBlock(w) ? w->property(kOwnLook).toString() : w->styleSheet())) {
                 pending.remove(w);
                 return;
             }
             if (!pending.contains(w))
                 QObject::connect(w, &QObject::destroyed, QCoreApplication::instance(), [w] { pendingLooks().remove(w); });
             pending.insert(w, look);
+            forgetLookWithBlock(w);
             return;
         }
         if (!pending.isEmpty())
             pending.remove(w);
-        if (w->styleSheet() != look)
+        if (QWidget *b = blockOf(w); b && restyleQueue().spreading && b->property(kSkinRound).toInt() != skinRound &&
+                                     b->window()->property(kRestyleQueued).toBool()) {
+            auto &looks = looksWithBlock();
+            auto it = std::find_if(looks.begin(), looks.end(), [w](const auto &e) { return e.first == w; });
+            if (it != looks.end())
+                it->second = look;
+            else
+                looks.emplace_back(w, look);
+            return;
+        }
+        forgetLookWithBlock(w);
+        if (isBlock(w)) {
+            w->setProperty(kOwnLook, look.isEmpty() ? QVariant() : QVariant(look));
+            giveBlockSheet(w);
+        } else if (w->styleSheet() != look) {
             w->setStyleSheet(look);
+        }
         return;
     }
     watchPolish();
     w->setProperty(kOwnLook, look.isEmpty() ? QVariant() : QVariant(look));
+    if (hostsBlocks(w)) {
+        if (w->property(kSkinRound).isValid() || w->testAttribute(Qt::WA_WState_Polished)) {
+            giveOwnSheet(w);
+            givePalette(w);
+        }
+        return;
+    }
     // A window not yet polished takes its look with the skin when it is.
     if (w->property(kSkinRound).isValid() || w->testAttribute(Qt::WA_WState_Polished))
         dressWindow(w);
@@ -363,14 +764,60 @@ bool takesSkinWhenShown(const QWidget *window)
 
 void dressWindowOf(QWidget *w)
 {
-    QWidget *top = outermost(w);
-    if (top->property(kSkinRound).toInt() != skinRound)
-        dressWindow(top);
+    QWidget *top = dressRoot(w);
+    if (top->property(kSkinRound).toInt() == skinRound)
+        return;
+    // Measuring a control of a program window needs the skin on its block only.
+    if (QWidget *b = hostsBlocks(top) ? blockOf(w) : nullptr) {
+        if (b->property(kSkinRound).toInt() != skinRound)
+            dressBlock(b);
+        return;
+    }
+    dressWindow(top);
+}
+
+void dressWindowSoon(QWidget *window)
+{
+    QWidget *top = dressRoot(window);
+    if (restyleQueue().spreading && hostsBlocks(top) && top->testAttribute(Qt::WA_WState_Polished))
+        return;
+    dressWindowOf(top);
 }
 
 QString skinSheetInForce()
 {
     return skinSheet;
+}
+
+void dressByBlocks(QWidget *window, QWidget *client)
+{
+    window->setProperty(kBlockHost, true);
+    client->setProperty(kBlockHost, true);
+}
+
+void paintSkinGround(QWidget *window, QPainter &p)
+{
+    const QString sheet = window->property(kBlockSkin).toString();
+    if (sheet.isEmpty())
+        return;
+    // The skin's rule for a plain widget is what a window under it would draw.
+    QWidget *probe = probeFor(sheet);
+    probe->resize(window->size());
+    QStyleOption opt;
+    opt.initFrom(probe);
+    opt.rect = window->rect();
+    probe->style()->drawPrimitive(QStyle::PE_Widget, &opt, &p, probe);
+}
+
+long long longestRestyleSliceNs()
+{
+    RestyleQueue &q = restyleQueue();
+    return std::exchange(q.longestNs, 0);
+}
+
+long long setRestyleBudget(long long ns)
+{
+    return std::exchange(restyleQueue().budgetNs, ns);
 }
 
 bool restyleStep()

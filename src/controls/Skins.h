@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class QPainter;
 class QWidget;
 class TControl;
 
@@ -16,8 +17,13 @@ class TControl;
 void setWidgetLook(QWidget *w, const QString &look, bool now = false);
 // A program window takes the skin when it is first shown or measured, not when Qt polishes it.
 void dressOnFirstShow(QWidget *window);
-// Puts the skin in force on the window holding `w` now: measuring a control needs it.
+// Puts the skin in force on the window holding `w` now (on its block, for a control of a program
+// window): measuring a control needs it.
 void dressWindowOf(QWidget *w);
+// Before a window is shown or laid out: it takes the skin in force now, unless a new skin spreads
+// stepwise and the window was shown before; it then takes it a few blocks at a time once shown
+// (and a control measured meanwhile on its block at once).
+void dressWindowSoon(QWidget *window);
 // True when the outermost window `window` carries the skin in force.
 bool carriesSkinInForce(const QWidget *window);
 // True when the outermost window `window`, seen before, waits to take the skin in force until it
@@ -25,10 +31,21 @@ bool carriesSkinInForce(const QWidget *window);
 bool takesSkinWhenShown(const QWidget *window);
 // The skin sheet every window takes, empty for the default look.
 QString skinSheetInForce();
-// A new skin put in force stepwise reaches the windows on screen and those seen before one window
-// at a time, while the event loop is free. One step: the next waiting window takes the skin, or
-// the window that took it in the step before is drawn anew; false when neither is left.
+// A new skin put in force stepwise reaches the windows on screen (and those shown while it spreads)
+// a few blocks at a time, while the event loop is free. One step: blocks take the skin and are
+// drawn anew until the step's budget is spent; false when nothing is left.
 bool restyleStep();
+// A program window and its client area: each widget right inside them takes the skin as a sheet
+// of its own (its block), so a large window takes a new skin a few blocks at a time. The window
+// draws the skin's ground itself (paintSkinGround).
+void dressByBlocks(QWidget *window, QWidget *client);
+// Draws the ground of the skin a program window carries, if any, over the whole window.
+void paintSkinGround(QWidget *window, QPainter &p);
+// A restyle step restyles and draws blocks for about `ns` nanoseconds (at least one block); returns
+// the budget before.
+long long setRestyleBudget(long long ns);
+// The longest restyle step since the last call, in nanoseconds.
+long long longestRestyleSliceNs();
 // How many windows still wait to take the skin in force or to be drawn in it.
 int windowsAwaitingRestyle();
 // Before each step the event loop runs, `wait` says how many milliseconds it must wait first

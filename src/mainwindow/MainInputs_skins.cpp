@@ -46,7 +46,8 @@ void TForm1::skinItemClick(int index)
         using namespace std::chrono;
         // Between ticks the clock's deadline is the next tick's.
         const auto left = duration_cast<milliseconds>(clk->deadline() - TPlayerClock::clock::now()).count();
-        if (left >= int(clk->Interval()) * 3 / 4)
+        // Just after a tick; or a clock far behind its deadline, which ticks no more.
+        if (left >= int(clk->Interval()) * 3 / 4 || left < -2 * int(clk->Interval()) - 20)
             return 0;
         return int(std::max<long long>(left, 0)) + 1;  // an overdue tick first
     });

@@ -6,14 +6,19 @@
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
+#include <QPalette>
+#include <QRegularExpression>
 #include <QToolTip>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 TEST(Dialogs, ScriptedAnswersAndRecordsAndDefaults)
 {
@@ -337,11 +342,11 @@ TEST(Skins, AHiddenWindowIsMeasuredInItsSkin)
     EXPECT_FALSE(hidden.form.Showing());
 }
 
-// A skin put in force stepwise (the clock runs) reaches the windows on screen one per step; a
-// window seen before and hidden takes it when it is shown or measured again, not in a step (its
+// A skin put in force stepwise (the clock runs) reaches the windows on screen a few blocks per
+// step; a window seen before and hidden takes it when it is shown or measured again, not in a step (its
 // restyle would hold the clock as long as one on screen). A paint or a new control meanwhile does
 // not pull a window ahead of its turn; every window ends in the new skin.
-TEST(Skins, StepwiseChangeRestylesOneWindowPerStep)
+TEST(Skins, StepwiseChangeRestylesAFewBlocksPerStep)
 {
     const QColor air(0x10, 0x14, 0x18), night(0xe6, 0xe6, 0xe6);
     SkinInForce skin;
@@ -371,20 +376,18 @@ TEST(Skins, StepwiseChangeRestylesOneWindowPerStep)
     added.widget()->ensurePolished();
     EXPECT_EQ(count(all), 0) << "a paint or a new control pulled its window ahead";
 
-    // A step restyles one window, or draws anew the one restyled in the step before: only then
-    // is the window done.
+    // A step restyles blocks of the waiting windows and draws them, within its budget: at the
+    // least budget one block, here one window (a label each; the new label took it already).
+    const long long budget = setRestyleBudget(0);
     int steps = 0;
     while (count(shown) < 3 && steps < 100) {
-        const int before = count(shown), waiting = windowsAwaitingRestyle();
+        const int before = count(shown);
         ASSERT_TRUE(restyleStep());
         ++steps;
-        const int taken = count(shown) - before, drawn = waiting - windowsAwaitingRestyle();
-        EXPECT_EQ(taken + drawn, 1) << "step " << steps;
-        EXPECT_EQ(taken, steps % 2) << "step " << steps;
+        EXPECT_EQ(count(shown) - before, 1) << "step " << steps;
     }
-    EXPECT_EQ(steps, 5);
-    EXPECT_EQ(windowsAwaitingRestyle(), 1);
-    EXPECT_TRUE(restyleStep()) << "the last window restyled is drawn in a step of its own";
+    setRestyleBudget(budget);
+    EXPECT_EQ(steps, 3);
     EXPECT_EQ(windowsAwaitingRestyle(), 0);
     EXPECT_FALSE(restyleStep());
     EXPECT_FALSE(dressed(&hidden)) << "a hidden window restyled in a step";
@@ -413,6 +416,93 @@ TEST(Skins, StepwiseChangeRestylesOneWindowPerStep)
     skin.use("Fluent Night");
     EXPECT_EQ(count(all), 4);
     EXPECT_EQ(windowsAwaitingRestyle(), 0);
+}
+
+namespace {
+// Every widget of a window on screen, in the order they were made (a hidden drop-down is laid
+// out and restyled anew when it opens).
+std::vector<QWidget *> widgetsOf(TForm &f)
+{
+    std::vector<QWidget *> all{f.widget()};
+    for (QWidget *w : f.widget()->findChildren<QWidget *>())
+        if (w->isVisible())
+            all.push_back(w);
+    return all;
+}
+}  // namespace
+
+// A skin spread over a window on screen block by block, at the least budget one block per step,
+// leaves the window as one shown fresh in that skin: the same sheets, palettes, fonts and pixels.
+// Between two skins, from the default look and back to it.
+TEST(Skins, AWindowRestyledBlockByBlockLooksLikeOneShownFreshInTheSkin)
+{
+    const struct {
+        const char *from, *to;
+    } cases[] = {{"Fluent Night", "Air"}, {"", "Fluent Night"}, {"Air", ""}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " to " + c.to);
+        SkinInForce skin;
+        if (*c.from)
+            skin.use(c.from);
+        SampleWindow changed(false);
+        changed.form.Show();
+        QCoreApplication::processEvents();
+        changed.label->Font().setColor(clRed);  // an own look on a block
+        changed.inner->Font().setColor(clBlue); // and on a control inside one
+
+        skin.sm.setStepwise(true);
+        const long long budget = setRestyleBudget(0);
+        if (*c.to)
+            skin.use(c.to);
+        else
+            skin.sm.setActive(false);
+        QWidget *client = changed.label->widget()->parentWidget();
+        auto sheets = [&] {
+            std::vector<QString> v;
+            for (QObject *o : client->children())
+                if (o->isWidgetType())
+                    v.push_back(static_cast<QWidget *>(o)->styleSheet());
+            return v;
+        };
+        int steps = 0;
+        for (std::vector<QString> before = sheets(); windowsAwaitingRestyle() > 0 && steps < 100; ++steps) {
+            ASSERT_TRUE(restyleStep());
+            const std::vector<QString> after = sheets();
+            int restyled = 0;
+            for (size_t i = 0; i < after.size(); ++i)
+                restyled += after[i] != before[i];
+            EXPECT_LE(restyled, 1) << "blocks restyled in step " << steps;
+            before = after;
+        }
+        setRestyleBudget(budget);
+        skin.sm.setStepwise(false);
+        EXPECT_GE(steps, 5) << "the window took the skin in fewer steps than it has blocks";
+        EXPECT_EQ(windowsAwaitingRestyle(), 0);
+
+        SampleWindow fresh(false);
+        fresh.label->Font().setColor(clRed);
+        fresh.inner->Font().setColor(clBlue);
+        fresh.form.Show();
+        QCoreApplication::processEvents();
+        if (QWidget *f = QApplication::focusWidget())
+            f->clearFocus();
+        const std::vector<QWidget *> got = widgetsOf(changed.form), want = widgetsOf(fresh.form);
+        ASSERT_EQ(got.size(), want.size());
+        for (size_t i = 0; i < got.size(); ++i) {
+            SCOPED_TRACE(std::string(got[i]->metaObject()->className()) + " " + got[i]->objectName().toStdString());
+            static const QRegularExpression id(QStringLiteral("qvid=\"\\d+\""));
+            EXPECT_EQ(QString(got[i]->styleSheet()).replace(id, "qvid").toStdString(),
+                      QString(want[i]->styleSheet()).replace(id, "qvid").toStdString());
+            EXPECT_TRUE(got[i]->palette() == want[i]->palette());
+            EXPECT_EQ(got[i]->font().toString().toStdString(), want[i]->font().toString().toStdString());
+            EXPECT_EQ(got[i]->geometry(), want[i]->geometry());
+        }
+        const QImage a = changed.form.widget()->grab().toImage(), b = fresh.form.widget()->grab().toImage();
+        ASSERT_EQ(a.size(), b.size());
+        EXPECT_TRUE(a == b) << "the window differs from one shown fresh in the skin";
+        EXPECT_EQ(textColourOf(*changed.label), QColor(255, 0, 0)) << "an own colour lost to the skin";
+        EXPECT_EQ(textColourOf(*changed.inner), QColor(0, 0, 255));
+    }
 }
 
 // A tool tip over a control takes the skin of the control's window.

@@ -3,11 +3,14 @@
 // all, has no polish or restyle left to do, also after a new skin.
 #include "ui/ui_support.h"
 
+#include "controls/Skins.h"
 #include "mainwindow/MainCommands.h"
 
 #include <QApplication>
 #include <QHash>
+#include <QPalette>
 #include <QSet>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -126,11 +129,17 @@ TEST_F(IdleWork, TakesANewSkinToTheWindowsNotOnScreen)
     ASSERT_TRUE(Form1->sSkinManager1->SkinLoaded());
     EXPECT_TRUE(deferredWorkLeft());
     runIdleWork();
-    EXPECT_TRUE(KeyPickForm->widget()->styleSheet().startsWith(skinSheetInForce()));
+    EXPECT_TRUE(carriesSkinInForce(KeyPickForm->widget()));
     const Opened scales = open(*KeyPickForm, [] { Form1->Key->Click(); });
     EXPECT_EQ(scales.polishes, 0);
     EXPECT_EQ(scales.restyles, 0);
-    EXPECT_EQ(KeyPickForm->widget()->palette().color(QPalette::Window), QColor("#f4f7fa"));
+    // The skin sits on the controls right inside the window (its blocks).
+    QWidget *client = KeyPickForm->widget()->findChild<QWidget *>("client", Qt::FindDirectChildrenOnly);
+    ASSERT_NE(client, nullptr);
+    QWidget *block = client->findChild<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(block, nullptr);
+    EXPECT_TRUE(block->styleSheet().startsWith(skinSheetInForce()));
+    EXPECT_EQ(block->palette().color(QPalette::Window), QColor("#f4f7fa"));
 }
 
 }  // namespace

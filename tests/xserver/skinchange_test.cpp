@@ -1,17 +1,23 @@
-// A skin chosen from the Display menu while a loop plays reaches the windows on screen one window
-// per step of the event loop, so the clock's ticks run between them; with nothing playing every
-// window takes it at once. Runs on any display (offscreen too).
+// A skin chosen from the Display menu while a loop plays reaches the windows on screen a few
+// blocks of a window per step of the event loop, so the clock's ticks run between them; with
+// nothing playing every window takes it at once. Runs on any display (offscreen too); the
+// pictures only on an X display.
 #include "player/PlayerFixture.h"
+
+#include "OnDisplay.h"
 
 #include "controls/Skins.h"
 #include "mainwindow/MainCommands.h"
 
 #include <QApplication>
-#include <QEvent>
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
 #include <QWidget>
 
 #include <algorithm>
-#include <map>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace {
@@ -95,76 +101,86 @@ TEST_F(SkinWhilePlaying, WindowsOnScreenTakeTheSkinOnePerStepWhileALoopPlays)
 }
 
 namespace {
-// Counts the paint events of the widgets of each window.
-class PaintCount : public QObject {
-public:
-    PaintCount() { qApp->installEventFilter(this); }
-    ~PaintCount() override { qApp->removeEventFilter(this); }
-    std::map<QWidget *, int> paints;
-
-protected:
-    bool eventFilter(QObject *o, QEvent *e) override
-    {
-        if (e->type() == QEvent::Paint && o->isWidgetType())
-            ++paints[static_cast<QWidget *>(o)->window()];
-        return false;
-    }
-};
-
-// Draws what waits to be drawn, and nothing else (no timer runs, so no restyle step either).
-void drawPending()
+// What the screen shows of window `w`, read back from the root window.
+QImage shownOnRoot(QWidget *w)
 {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    QCoreApplication::processEvents();
+    QApplication::sync();
+    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+    return screen.copy(QRect(w->mapToGlobal(QPoint(0, 0)), w->size()));
 }
 }  // namespace
 
-// Restyling a window and drawing it anew are each as long as a tick's gap for the larger
-// windows: the step that restyles a window on screen draws nothing, the next step draws it, and
-// a window shown again before its turn is drawn at once.
-TEST_F(SkinWhilePlaying, AWindowRestyledInOneStepIsDrawnInTheNext)
+// A skin chosen while a loop plays reaches Player 1 (hundreds of controls) in many steps, a few
+// of its blocks each; when done, the screen shows the window as it shows it opened fresh in that
+// skin (shown again after the skin came while it was closed). Between two skins and from No Skin.
+TEST_F(SkinWhilePlaying, AWindowRestyledInStepsShowsAsOneOpenedFreshInTheSkin)
 {
-    const std::vector<QWidget *> shown = onScreen();
+    if (QGuiApplication::platformName() != "xcb")
+        GTEST_SKIP() << "no X display (QV_TEST_DISPLAY)";
+    QWidget *p1 = mp->widget();
+    for (QWidget *w : onScreen())
+        if (w != p1)
+            w->hide();
+    const struct {
+        const char *from, *to;
+    } cases[] = {{"Fluent Night", "Air"}, {"No Skin", "Fluent Night"}};
+    auto index = [](const char *skin) { return std::string(skin) == "No Skin" ? 0 : skinIndex(skin); };
     playMain({{0, 60, 1}, {6, 60, 0}}, 24);
-    storeplay = true;
-    mp->Timer1->setEnabled(true);
-    Form1->skinItemClick(skinIndex("Air"));
-    drawPending();
-    PaintCount count;
-    int restyledAlone = 0;
-    for (int steps = 0; restyled(shown) < int(shown.size()) && steps < 200; ++steps) {
-        const std::vector<QWidget *> waiting = [&] {
-            std::vector<QWidget *> v;
-            for (QWidget *w : shown)
-                if (!carriesSkinInForce(w))
-                    v.push_back(w);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " to " + c.to);
+        Form1->skinItemClick(index(c.from));
+        while (restyleStep()) {
+        }
+        mp->Show();
+        mp->setBounds(20, 20, mp->Width(), mp->Height());
+        processEvents();
+        storeplay = true;
+        mp->Timer1->setEnabled(true);
+        Form1->skinItemClick(index(c.to));
+        // The steps that restyle some of Player 1's controls (its client area's blocks).
+        QWidget *client = p1->findChild<QWidget *>("client", Qt::FindDirectChildrenOnly);
+        ASSERT_NE(client, nullptr);
+        auto sheets = [client] {
+            std::vector<QString> v;
+            for (QObject *o : client->children())
+                if (o->isWidgetType())
+                    v.push_back(static_cast<QWidget *>(o)->styleSheet());
             return v;
-        }();
-        count.paints.clear();
-        ASSERT_TRUE(restyleStep());
-        drawPending();
-        for (QWidget *w : waiting) {
-            if (!carriesSkinInForce(w))
-                continue;
-            SCOPED_TRACE(w->objectName().toStdString());
-            ++restyledAlone;
-            EXPECT_EQ(count.paints[w], 0) << "drawn in the step that restyled it";
-            count.paints.clear();
+        };
+        int steps = 0, p1Steps = 0;
+        for (std::vector<QString> before = sheets(); windowsAwaitingRestyle() > 0 && steps < 10000; ++steps) {
+            tick();
             ASSERT_TRUE(restyleStep());
-            drawPending();
-            EXPECT_GT(count.paints[w], 0) << "not drawn in the step after";
+            const std::vector<QString> after = sheets();
+            p1Steps += after != before;
+            before = after;
+        }
+        EXPECT_GT(p1Steps, 2) << "Player 1 took the skin in a few steps only";
+        EXPECT_TRUE(carriesSkinInForce(p1));
+        mp->Timer1->setEnabled(false);
+        storeplay = false;
+        // The change showed the keyboard and the Mix again: out of the way.
+        for (QWidget *w : onScreen())
+            if (w != p1)
+                w->hide();
+        const QImage changed = shownOnRoot(p1);
+
+        // Opened fresh: closed, the skin comes (at once, nothing plays), shown again.
+        mp->Hide();
+        Form1->skinItemClick(index(c.from));
+        Form1->skinItemClick(index(c.to));
+        mp->Show();
+        for (QWidget *w : onScreen())
+            if (w != p1)
+                w->hide();
+        if (QWidget *f = QApplication::focusWidget())
+            f->clearFocus();
+        EXPECT_EQ(onceShown([&] { return shownOnRoot(p1) == changed ? std::string() : std::string("differs"); }), "")
+            << "Player 1 after a change in steps differs from Player 1 opened in the skin";
+        if (const char *dir = std::getenv("QV_SHOT_DIR"); dir && shownOnRoot(p1) != changed) {
+            changed.save(QString::fromUtf8(dir) + "/p1-changed.png");
+            shownOnRoot(p1).save(QString::fromUtf8(dir) + "/p1-fresh.png");
         }
     }
-    EXPECT_EQ(restyledAlone, int(shown.size()));
-
-    // Shown anew between its two steps, a window draws at once.
-    Form1->skinItemClick(skinIndex("Fluent Night"));
-    processEvents();
-    while (restyled(shown) == 0 && restyleStep()) {
-    }
-    QWidget *w = *std::find_if(shown.begin(), shown.end(), [](QWidget *x) { return carriesSkinInForce(x); });
-    w->hide();
-    count.paints.clear();
-    w->show();
-    processEvents();
-    EXPECT_GT(count.paints[w], 0) << w->objectName().toStdString() << " shown again undrawn";
 }
