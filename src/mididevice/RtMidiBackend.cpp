@@ -1,5 +1,6 @@
 #include "mididevice/RtMidiBackend.h"
 
+#include "mididevice/JackBackend.h"
 #include "mididevice/OutputSender.h"
 #include "mididevice/PortBackend.h"
 
@@ -765,5 +766,19 @@ private:
 
 std::unique_ptr<MidiBackend> makeRtMidiBackend(MidiApiChoice api, const std::string &clientName)
 {
+    // JACK has a backend of its own: RtMidi's JACK output waits without end once its server is gone.
+    if (api == MidiApiChoice::Jack)
+        if (std::unique_ptr<MidiBackend> jack = makeJackBackend(clientName))
+            return jack;
+    if (api == MidiApiChoice::Default) {
+        // The ALSA sequencer when there is one, else JACK.
+        try {
+            RtMidiOut probe(RtMidi::LINUX_ALSA, clientName);
+            return std::make_unique<RtMidiBackend>(MidiApiChoice::Alsa, clientName);
+        } catch (const RtMidiError &) {
+        }
+        if (std::unique_ptr<MidiBackend> jack = makeJackBackend(clientName))
+            return jack;
+    }
     return std::make_unique<RtMidiBackend>(api, clientName);
 }

@@ -25,11 +25,11 @@ protected:
     }
 
     // Our port as the user wires it (device -1), or connected by us to the chosen device.
+    // Returns what the listener heard once it heard `expected` messages (or gave up waiting).
     std::vector<Bytes> exchangeWithListener(bool chooseDevice, const std::vector<uint32_t> &messages, bool reset,
-                                            int attempt)
+                                            int attempt, size_t expected)
     {
-        Listener listener(unique("qv-dump") + "-" + std::to_string(attempt));
-        EXPECT_TRUE(listener.running());
+        LiveListener listener(unique("qv-dump") + "-" + std::to_string(attempt));
         EXPECT_TRUE(listener.waitUntilReady());
         int device = -2;
         EXPECT_TRUE(waitFor([&] { return (device = findOutput(*backend, listener.port())) >= 0; }));
@@ -47,8 +47,8 @@ protected:
             EXPECT_EQ(backend->resetOutput(h), midierr::Ok);
         }
         EXPECT_EQ(backend->closeOutput(h), midierr::Ok); // what was queued before close still goes out
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        return listener.stopAndRead();
+        waitFor([&] { return listener.heard().size() >= expected; }, std::chrono::milliseconds(3000));
+        return listener.heard();
     }
 
     std::string client;
@@ -63,7 +63,7 @@ TEST_F(JackEndToEnd, OurPortReachesAnOutsideListener)
     const std::vector<Bytes> expected{{0x90, 0x3C, 0x64}, {0x80, 0x3C, 0x00}, {0xC3, 0x05}};
     std::vector<Bytes> got;
     for (int attempt = 1; attempt <= Attempts && got != expected; ++attempt) {
-        got = exchangeWithListener(false, {0x00643C90, 0x00003C80, 0x00003D80, 0x000005C3}, false, attempt);
+        got = exchangeWithListener(false, {0x00643C90, 0x00003C80, 0x00003D80, 0x000005C3}, false, attempt, expected.size());
         report(attempt, got, expected);
     }
     EXPECT_EQ(got, expected);
@@ -80,7 +80,7 @@ TEST_F(JackEndToEnd, ChosenDeviceGetsNotesAndTheReset)
     }
     std::vector<Bytes> got;
     for (int attempt = 1; attempt <= Attempts && got != expected; ++attempt) {
-        got = exchangeWithListener(true, {0x00503C91}, true, attempt);
+        got = exchangeWithListener(true, {0x00503C91}, true, attempt, expected.size());
         report(attempt, got, expected);
     }
     EXPECT_EQ(got, expected);
@@ -394,7 +394,7 @@ int serverRestart()
             result = fail("no note arrived from the keyboard on the new server");
         backend->closeInput(in);
     }
-    Listener listener(unique("qv-restart-dump"));
+    LiveListener listener(unique("qv-restart-dump"));
     if (!listener.waitUntilReady())
         return fail("the listener never took a connection");
     int device = -2;
@@ -403,11 +403,10 @@ int serverRestart()
     const int err = backend->openOutput(device, out);
     if (err)
         return fail("choosing the listener: " + backend->errorText(err));
+    // Closing right after the send: what was handed over still reaches the listener.
     backend->sendShort(out, 0x00643C90);
     backend->closeOutput(out);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const std::vector<Bytes> heard = listener.stopAndRead();
-    if (std::find(heard.begin(), heard.end(), Bytes{0x90, 0x3C, 0x64}) == heard.end())
+    if (!waitFor([&] { return listener.heardMessage({0x90, 0x3C, 0x64}); }, std::chrono::milliseconds(3000)))
         result = fail("the listener on the new server heard nothing");
     backend.reset(); // ends cleanly, the first server's clients never closed
     return result;

@@ -1,0 +1,565 @@
+#include "mididevice/JackBackend.h"
+
+#if defined(__UNIX_JACK__)
+
+#include "mididevice/MidiMessage.h"
+#include "mididevice/OutputSender.h"
+#include "mididevice/PortBackend.h"
+
+#include <jack/jack.h>
+#include <jack/midiport.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How often our thread looks for a server that went away.
+constexpr auto PollEvery = std::chrono::milliseconds(250);
+// How long closing an output waits for what was handed to it to reach the wire.
+constexpr auto DeliverWithin = std::chrono::milliseconds(90);
+
+// Packed short messages from one producer (the sender thread) to one consumer (our process
+// callback), neither ever waiting.
+class MessageRing {
+public:
+    explicit MessageRing(uint32_t capacity) : mask_(capacity - 1), items_(new uint32_t[capacity]) {}
+
+    // Takes as many as fit, from the first; returns how many.
+    size_t push(const uint32_t *messages, size_t count)
+    {
+        const uint32_t head = head_.load(std::memory_order_relaxed);
+        const uint32_t tail = tail_.load(std::memory_order_acquire);
+        const size_t room = size_t(mask_ + 1) - size_t(head - tail);
+        const size_t n = count < room ? count : room;
+        for (size_t i = 0; i < n; ++i)
+            items_[(head + uint32_t(i)) & mask_] = messages[i];
+        head_.store(head + uint32_t(n), std::memory_order_release);
+        return n;
+    }
+    bool peek(uint32_t &message) const
+    {
+        const uint32_t tail = tail_.load(std::memory_order_relaxed);
+        if (tail == head_.load(std::memory_order_acquire))
+            return false;
+        message = items_[tail & mask_];
+        return true;
+    }
+    void pop() { tail_.store(tail_.load(std::memory_order_relaxed) + 1, std::memory_order_release); }
+    bool empty() const { return tail_.load(std::memory_order_acquire) == head_.load(std::memory_order_acquire); }
+    // The consumer's side only: forgets what waits.
+    void clear() { tail_.store(head_.load(std::memory_order_acquire), std::memory_order_release); }
+
+private:
+    const uint32_t mask_;
+    std::unique_ptr<uint32_t[]> items_;
+    alignas(64) std::atomic<uint32_t> head_{0};
+    alignas(64) std::atomic<uint32_t> tail_{0};
+};
+
+class JackBackend;
+
+// Our clients and ports on one server.
+struct JackSession {
+    JackBackend *owner = nullptr;
+    jack_client_t *out = nullptr;
+    jack_client_t *in = nullptr;
+    jack_port_t *outPort = nullptr;
+    jack_port_t *inPort = nullptr;
+    std::string outName; // full port names, as JACK keeps them
+    std::string inName;
+    std::string outClient; // client names (JACK may have numbered them)
+    std::string inClient;
+    std::atomic<bool> gone{false};
+};
+
+class JackBackend final : public PortBackend {
+public:
+    explicit JackBackend(std::string clientName)
+        : clientName_(std::move(clientName)), inClientName_(clientName_ + " In"), ring_(1u << 14)
+    {
+    }
+
+    ~JackBackend() override
+    {
+        closeAll();
+        {
+            std::lock_guard lock(wakeMutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        if (worker_.joinable())
+            worker_.join();
+        std::unique_ptr<JackSession> session;
+        {
+            std::lock_guard lock(mutex_);
+            session = std::move(session_);
+        }
+        retire(std::move(session));
+    }
+
+    std::string apiName() const override { return "jack"; }
+
+    std::string systemProblem() override
+    {
+        ensureStarted();
+        std::lock_guard lock(mutex_);
+        return live() ? std::string() : std::string(JackNotRunning);
+    }
+
+    void setChangeListener(std::function<void()> changed) override
+    {
+        std::lock_guard lock(listenerMutex_);
+        listener_ = std::move(changed);
+    }
+
+    void awaitInput(const std::string &name) override
+    {
+        ensureStarted();
+        std::lock_guard lock(mutex_);
+        wantIn_ = name;
+        madeIn_ = false;
+        if (live())
+            connectWanted();
+    }
+
+    // For the sender: what it hands over while there is no server is dropped.
+    size_t take(const uint32_t *messages, size_t count)
+    {
+        if (!running_.load(std::memory_order_acquire))
+            return count;
+        return ring_.push(messages, count);
+    }
+
+protected:
+    int deviceOutputCount() override { return int(devices(JackPortIsInput).size()); }
+
+    int deviceOutputCaps(int device, MidiCaps &caps) override
+    {
+        caps.productName = nameAt(devices(JackPortIsInput), device);
+        return caps.productName.empty() ? midierr::BadDeviceId : midierr::Ok;
+    }
+
+    int deviceOpenOutput(int device) override
+    {
+        ensureStarted();
+        std::string wanted;
+        if (device >= 0 && (wanted = nameAt(devices(JackPortIsInput), device)).empty())
+            return midierr::BadDeviceId;
+        {
+            std::lock_guard lock(mutex_);
+            if (!live())
+                return driverError(JackNotRunning);
+            wantOut_ = wanted;
+            madeOut_ = false;
+            if (!wanted.empty()) {
+                const int r = jack_connect(session_->out, session_->outName.c_str(), wanted.c_str());
+                if (r == 0)
+                    madeOut_ = true;
+                else if (r != EEXIST) {
+                    wantOut_.clear();
+                    if (!jack_port_by_name(session_->out, wanted.c_str()))
+                        return goneError(wanted);
+                    return driverError("JACK could not connect " + session_->outName + " to " + wanted + ".");
+                }
+                holdNewConnection();
+            }
+        }
+        sender_ = std::make_unique<OutputSender>(std::make_shared<Sink>(*this));
+        return midierr::Ok;
+    }
+
+    int deviceSend(const uint32_t *messages, size_t count, bool reset) override
+    {
+        return sender_ && sender_->push(messages, count, reset) ? midierr::Ok : midierr::NotReady;
+    }
+
+    void deviceCloseOutput() override
+    {
+        // What was handed over reaches the device before it is disconnected: a device change
+        // ends the old synth's notes. Bounded, and nothing is waited for without a server.
+        const auto deadline = Clock::now() + DeliverWithin;
+        if (sender_) {
+            while (!sender_->empty() && running_.load() && Clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            sender_->discard();
+            sender_->stopWithin(std::chrono::milliseconds(1000)); // its sink never waits
+            sender_.reset();
+        }
+        if (running_.load()) {
+            while (!ring_.empty() && running_.load() && Clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            // The period that carried the last message is over once the next one began.
+            const uint64_t carried = cycles_.load() + 1;
+            while (cycles_.load() <= carried && running_.load() && Clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        std::lock_guard lock(mutex_);
+        if (madeOut_ && live())
+            jack_disconnect(session_->out, session_->outName.c_str(), wantOut_.c_str());
+        wantOut_.clear();
+        madeOut_ = false;
+    }
+
+    int deviceInputCount() override { return int(devices(JackPortIsOutput).size()); }
+
+    int deviceInputCaps(int device, MidiCaps &caps) override
+    {
+        caps.productName = nameAt(devices(JackPortIsOutput), device);
+        return caps.productName.empty() ? midierr::BadDeviceId : midierr::Ok;
+    }
+
+    // Our port alone (-1) opens also while there is no server: it is made again with the
+    // server, and what is connected to it then is read.
+    int deviceOpenInput(int device) override
+    {
+        ensureStarted();
+        std::string wanted;
+        if (device >= 0 && (wanted = nameAt(devices(JackPortIsOutput), device)).empty())
+            return midierr::BadDeviceId;
+        std::lock_guard lock(mutex_);
+        wantIn_.clear();
+        madeIn_ = false;
+        if (wanted.empty())
+            return midierr::Ok;
+        if (!live())
+            return driverError(JackNotRunning);
+        const int r = jack_connect(session_->in, wanted.c_str(), session_->inName.c_str());
+        if (r != 0 && r != EEXIST) {
+            if (!jack_port_by_name(session_->in, wanted.c_str()))
+                return goneError(wanted);
+            return driverError("JACK could not connect " + wanted + " to " + session_->inName + ".");
+        }
+        wantIn_ = wanted;
+        madeIn_ = r == 0; // one made by someone else stays theirs
+        return midierr::Ok;
+    }
+
+    void deviceCloseInput() override
+    {
+        std::lock_guard lock(mutex_);
+        if (madeIn_ && live())
+            jack_disconnect(session_->in, wantIn_.c_str(), session_->inName.c_str());
+        wantIn_.clear();
+        madeIn_ = false;
+    }
+
+private:
+    class Sink final : public MidiSink {
+    public:
+        explicit Sink(JackBackend &owner) : owner_(owner) {}
+        size_t write(const uint32_t *messages, size_t count) override { return owner_.take(messages, count); }
+
+    private:
+        JackBackend &owner_;
+    };
+
+    int goneError(const std::string &name) { return driverError("The MIDI device " + name + " is gone."); }
+
+    // A session on a server that still runs. Holds mutex_.
+    bool live() const { return session_ && !session_->gone.load(); }
+
+    // The first use opens our ports (so the menus list the devices at once) and starts the
+    // thread that keeps them.
+    void ensureStarted()
+    {
+        if (started_)
+            return;
+        started_ = true;
+        if (std::unique_ptr<JackSession> session = openSession()) {
+            std::lock_guard lock(mutex_);
+            install(std::move(session));
+        }
+        worker_ = std::thread(&JackBackend::run, this);
+    }
+
+    // The other programs' MIDI ports: JACK's inputs are the devices we send to.
+    std::vector<std::string> devices(unsigned long flags)
+    {
+        ensureStarted();
+        std::vector<std::string> names;
+        std::lock_guard lock(mutex_);
+        if (!live())
+            return names;
+        if (const char **list = jack_get_ports(session_->out, nullptr, JACK_DEFAULT_MIDI_TYPE, flags)) {
+            for (const char **p = list; *p; ++p)
+                if (**p && !isOwnPort(*p))
+                    names.emplace_back(*p);
+            jack_free(list);
+        }
+        return names;
+    }
+
+    static std::string nameAt(std::vector<std::string> ports, int device)
+    {
+        return size_t(device) < ports.size() ? std::move(ports[size_t(device)]) : std::string();
+    }
+
+    // Our own clients, also when JACK numbered them ("Quorvantix-01"). Holds mutex_.
+    bool isOwnPort(const std::string &name) const
+    {
+        const std::string client = name.substr(0, name.find(':'));
+        if (session_ && (client == session_->outClient || client == session_->inClient))
+            return true;
+        for (const std::string &own : {clientName_, inClientName_}) {
+            if (client == own)
+                return true;
+            if (client.size() > own.size() + 1 && client.compare(0, own.size(), own) == 0 &&
+                client[own.size()] == '-' &&
+                client.find_first_not_of("0123456789", own.size() + 1) == std::string::npos)
+                return true;
+        }
+        return false;
+    }
+
+    // Nothing goes out in the period a new connection is made in: it would be lost.
+    void holdNewConnection() { holdUntil_.store(cycles_.load() + 2, std::memory_order_release); }
+
+    // Connects the chosen devices that are there and not connected. True when one was. Holds
+    // mutex_, on a live session.
+    bool connectWanted()
+    {
+        bool made = false;
+        if (!wantOut_.empty() && jack_port_by_name(session_->out, wantOut_.c_str())) {
+            const int r = jack_connect(session_->out, session_->outName.c_str(), wantOut_.c_str());
+            if (r == 0) {
+                madeOut_ = made = true;
+                holdNewConnection();
+            }
+        }
+        if (!wantIn_.empty() && jack_port_by_name(session_->in, wantIn_.c_str())) {
+            const int r = jack_connect(session_->in, wantIn_.c_str(), session_->inName.c_str());
+            if (r == 0)
+                madeIn_ = made = true;
+        }
+        return made;
+    }
+
+    // Our two clients with their ports, running; nullptr when there is no server.
+    std::unique_ptr<JackSession> openSession()
+    {
+        auto s = std::make_unique<JackSession>();
+        s->owner = this;
+        s->out = jack_client_open(clientName_.c_str(), JackNoStartServer, nullptr);
+        if (s->out)
+            s->in = jack_client_open(inClientName_.c_str(), JackNoStartServer, nullptr);
+        if (!s->out || !s->in) {
+            retire(std::move(s));
+            return nullptr;
+        }
+        s->outPort = jack_port_register(s->out, portName().c_str(), JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+        s->inPort = jack_port_register(s->in, portName().c_str(), JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+        if (!s->outPort || !s->inPort) {
+            retire(std::move(s));
+            return nullptr;
+        }
+        s->outName = jack_port_name(s->outPort);
+        s->inName = jack_port_name(s->inPort);
+        s->outClient = jack_get_client_name(s->out);
+        s->inClient = jack_get_client_name(s->in);
+        jack_set_process_callback(s->out, &JackBackend::processOut, s.get());
+        jack_set_process_callback(s->in, &JackBackend::processIn, s.get());
+        jack_on_info_shutdown(s->out, &JackBackend::onShutdown, s.get());
+        jack_on_info_shutdown(s->in, &JackBackend::onShutdown, s.get());
+        jack_set_port_registration_callback(s->out, &JackBackend::onPortRegistration, s.get());
+        if (jack_activate(s->out) != 0 || jack_activate(s->in) != 0) {
+            retire(std::move(s));
+            return nullptr;
+        }
+        return s;
+    }
+
+    // Holds mutex_.
+    void install(std::unique_ptr<JackSession> session)
+    {
+        ring_.clear(); // what waited was meant for the old server's period; no consumer runs now
+        session_ = std::move(session);
+        madeOut_ = madeIn_ = false;
+        running_.store(!session_->gone.load(), std::memory_order_release);
+        connectWanted();
+    }
+
+    // Closes the clients of a session that is no longer used (its server may be gone).
+    static void retire(std::unique_ptr<JackSession> s)
+    {
+        if (!s)
+            return;
+        if (s->out)
+            jack_client_close(s->out);
+        if (s->in)
+            jack_client_close(s->in);
+    }
+
+    void wakeWorker()
+    {
+        {
+            std::lock_guard lock(wakeMutex_);
+            wakeFlag_ = true;
+        }
+        wake_.notify_all();
+    }
+
+    void tell()
+    {
+        std::function<void()> listener;
+        {
+            std::lock_guard lock(listenerMutex_);
+            listener = listener_;
+        }
+        if (listener)
+            listener();
+    }
+
+    // Our thread: gives up a session whose server went away, looks for the server until it is
+    // back, and connects the chosen devices when their ports appear.
+    void run()
+    {
+        std::unique_lock wakeLock(wakeMutex_);
+        for (;;) {
+            wake_.wait_for(wakeLock, PollEvery, [this] { return stopping_ || wakeFlag_; });
+            if (stopping_)
+                return;
+            wakeFlag_ = false;
+            wakeLock.unlock();
+            if (service())
+                tell();
+            wakeLock.lock();
+        }
+    }
+
+    bool service()
+    {
+        bool changed = false;
+        std::unique_ptr<JackSession> dead;
+        bool have = false;
+        {
+            std::lock_guard lock(mutex_);
+            if (session_ && session_->gone.load())
+                dead = std::move(session_);
+            have = session_ != nullptr;
+        }
+        if (dead) {
+            retire(std::move(dead));
+            changed = true;
+        }
+        if (!have) {
+            if (std::unique_ptr<JackSession> session = openSession()) {
+                std::lock_guard lock(mutex_);
+                install(std::move(session));
+                changed = true;
+            }
+            portsAppeared_.store(false);
+        } else if (portsAppeared_.exchange(false)) {
+            std::lock_guard lock(mutex_);
+            if (live() && connectWanted())
+                changed = true;
+        }
+        return changed;
+    }
+
+    // ---- JACK's threads ----
+
+    static int processOut(jack_nframes_t frames, void *arg)
+    {
+        auto *s = static_cast<JackSession *>(arg);
+        JackBackend &b = *s->owner;
+        void *buffer = jack_port_get_buffer(s->outPort, frames);
+        jack_midi_clear_buffer(buffer);
+        const uint64_t cycle = b.cycles_.load(std::memory_order_relaxed);
+        if (cycle >= b.holdUntil_.load(std::memory_order_acquire)) {
+            uint32_t message = 0;
+            while (b.ring_.peek(message)) {
+                uint8_t bytes[3];
+                const int length = unpackShortMessage(message, bytes);
+                if (length > 0 && jack_midi_event_write(buffer, 0, bytes, size_t(length)) != 0)
+                    break; // the period's buffer is full: the rest goes in the next one
+                b.ring_.pop();
+            }
+        }
+        b.cycles_.store(cycle + 1, std::memory_order_release);
+        return 0;
+    }
+
+    static int processIn(jack_nframes_t frames, void *arg)
+    {
+        auto *s = static_cast<JackSession *>(arg);
+        void *buffer = jack_port_get_buffer(s->inPort, frames);
+        const uint32_t count = jack_midi_get_event_count(buffer);
+        for (uint32_t i = 0; i < count; ++i) {
+            jack_midi_event_t event;
+            if (jack_midi_event_get(&event, buffer, i) == 0 && event.size > 0)
+                s->owner->inputPort().receive(event.buffer, event.size);
+        }
+        return 0;
+    }
+
+    static void onShutdown(jack_status_t, const char *, void *arg)
+    {
+        auto *s = static_cast<JackSession *>(arg);
+        s->gone.store(true);
+        s->owner->running_.store(false, std::memory_order_release); // the sender drops from now on
+        s->owner->wakeWorker();
+    }
+
+    // JACK's notification thread: no JACK call may be made here, so our thread is woken.
+    static void onPortRegistration(jack_port_id_t, int registered, void *arg)
+    {
+        auto *s = static_cast<JackSession *>(arg);
+        if (registered) {
+            s->owner->portsAppeared_.store(true);
+            s->owner->wakeWorker();
+        }
+    }
+
+    const std::string clientName_;
+    const std::string inClientName_;
+    bool started_ = false; // the caller's thread only
+
+    std::mutex mutex_; // the session and the chosen devices, between the caller and our thread
+    std::unique_ptr<JackSession> session_;
+    std::string wantOut_;   // the device connected from our output ("" none)
+    bool madeOut_ = false;  // we made that connection
+    std::string wantIn_;    // the device connected to our input ("" none)
+    bool madeIn_ = false;
+
+    MessageRing ring_;
+    std::unique_ptr<OutputSender> sender_;
+    std::atomic<bool> running_{false}; // a session runs on a live server
+    std::atomic<uint64_t> cycles_{0};  // periods our output has run
+    std::atomic<uint64_t> holdUntil_{0};
+    std::atomic<bool> portsAppeared_{false};
+
+    std::mutex wakeMutex_;
+    std::condition_variable wake_;
+    bool wakeFlag_ = false;
+    bool stopping_ = false;
+    std::thread worker_;
+
+    std::mutex listenerMutex_;
+    std::function<void()> listener_;
+};
+
+} // namespace
+
+std::unique_ptr<MidiBackend> makeJackBackend(const std::string &clientName)
+{
+    return std::make_unique<JackBackend>(clientName);
+}
+
+#else
+
+std::unique_ptr<MidiBackend> makeJackBackend(const std::string &)
+{
+    return nullptr;
+}
+
+#endif
