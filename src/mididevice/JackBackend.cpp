@@ -9,6 +9,7 @@
 #include <jack/jack.h>
 #include <jack/midiport.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -25,8 +26,10 @@ using Clock = std::chrono::steady_clock;
 
 // How often our thread looks for a server that went away.
 constexpr auto PollEvery = std::chrono::milliseconds(250);
+// How long a server may run none of our periods before it is taken as gone.
+constexpr auto StallLimit = std::chrono::milliseconds(1500);
 // How long closing an output waits for what was handed to it to reach the wire.
-constexpr auto DeliverWithin = std::chrono::milliseconds(90);
+constexpr auto DeliverWithin = std::chrono::milliseconds(250);
 
 // Packed short messages from one producer (the sender thread) to one consumer (our process
 // callback), neither ever waiting.
@@ -125,11 +128,14 @@ public:
     void awaitInput(const std::string &name) override
     {
         ensureStarted();
-        std::lock_guard lock(mutex_);
-        wantIn_ = name;
-        madeIn_ = false;
-        if (live())
-            connectWanted();
+        {
+            std::lock_guard lock(mutex_);
+            wantIn_ = name;
+            madeIn_ = false;
+        }
+        portsAppeared_.store(true); // our thread connects it if it is there
+        portsChanged_.store(true);
+        wakeWorker();
     }
 
     // For the sender: what it hands over while there is no server is dropped.
@@ -276,27 +282,47 @@ private:
             return;
         started_ = true;
         if (std::unique_ptr<JackSession> session = openSession()) {
+            listDevices(*session); // the menus list the devices at once
             std::lock_guard lock(mutex_);
             install(std::move(session));
         }
         worker_ = std::thread(&JackBackend::run, this);
+        portsChanged_.store(true);
+        portsAppeared_.store(true);
+        wakeWorker();
     }
 
-    // The other programs' MIDI ports: JACK's inputs are the devices we send to.
+    // The other programs' MIDI ports, as our thread listed them last: JACK's inputs are the
+    // devices we send to. Listing asks JACK, which can take long while the server changes its
+    // graph (a port coming, a restart): never on the caller's thread after the first listing.
     std::vector<std::string> devices(unsigned long flags)
     {
         ensureStarted();
-        std::vector<std::string> names;
         std::lock_guard lock(mutex_);
         if (!live())
+            return {};
+        return flags == JackPortIsInput ? sendTo_ : receiveFrom_;
+    }
+
+    // Lists the other programs' MIDI ports anew; true when a list changed.
+    bool listDevices(JackSession &s)
+    {
+        const auto list = [&](unsigned long flags) {
+            std::vector<std::string> names;
+            if (const char **ports = jack_get_ports(s.out, nullptr, JACK_DEFAULT_MIDI_TYPE, flags)) {
+                for (const char **p = ports; *p; ++p)
+                    if (**p && !isOwnPort(s, *p))
+                        names.emplace_back(*p);
+                jack_free(ports);
+            }
             return names;
-        if (const char **list = jack_get_ports(session_->out, nullptr, JACK_DEFAULT_MIDI_TYPE, flags)) {
-            for (const char **p = list; *p; ++p)
-                if (**p && !isOwnPort(*p))
-                    names.emplace_back(*p);
-            jack_free(list);
-        }
-        return names;
+        };
+        std::vector<std::string> sendTo = list(JackPortIsInput), receiveFrom = list(JackPortIsOutput);
+        std::lock_guard lock(mutex_);
+        const bool changed = sendTo != sendTo_ || receiveFrom != receiveFrom_;
+        sendTo_ = std::move(sendTo);
+        receiveFrom_ = std::move(receiveFrom);
+        return changed;
     }
 
     static std::string nameAt(std::vector<std::string> ports, int device)
@@ -304,11 +330,11 @@ private:
         return size_t(device) < ports.size() ? std::move(ports[size_t(device)]) : std::string();
     }
 
-    // Our own clients, also when JACK numbered them ("Quorvantix-01"). Holds mutex_.
-    bool isOwnPort(const std::string &name) const
+    // Our own clients, also when JACK numbered them ("Quorvantix-01").
+    bool isOwnPort(const JackSession &s, const std::string &name) const
     {
         const std::string client = name.substr(0, name.find(':'));
-        if (session_ && (client == session_->outClient || client == session_->inClient))
+        if (client == s.outClient || client == s.inClient)
             return true;
         for (const std::string &own : {clientName_, inClientName_}) {
             if (client == own)
@@ -324,22 +350,34 @@ private:
     // Nothing goes out in the period a new connection is made in: it would be lost.
     void holdNewConnection() { holdUntil_.store(cycles_.load() + 2, std::memory_order_release); }
 
-    // Connects the chosen devices that are there and not connected. True when one was. Holds
-    // mutex_, on a live session.
-    bool connectWanted()
+    // Connects the chosen devices that are there and not connected; true when one was. On our
+    // thread, without mutex_ (JACK answers a connection only after the server has made it, and
+    // on a loaded machine that takes long): the session is ours to retire, so it stays.
+    bool connectWanted(JackSession &s)
     {
-        bool made = false;
-        if (!wantOut_.empty() && jack_port_by_name(session_->out, wantOut_.c_str())) {
-            const int r = jack_connect(session_->out, session_->outName.c_str(), wantOut_.c_str());
-            if (r == 0) {
-                madeOut_ = made = true;
-                holdNewConnection();
-            }
+        std::string out, in;
+        {
+            std::lock_guard lock(mutex_);
+            out = wantOut_;
+            in = wantIn_;
         }
-        if (!wantIn_.empty() && jack_port_by_name(session_->in, wantIn_.c_str())) {
-            const int r = jack_connect(session_->in, wantIn_.c_str(), session_->inName.c_str());
-            if (r == 0)
+        bool made = false;
+        if (!out.empty() && jack_port_by_name(s.out, out.c_str()) && !jack_port_connected_to(s.outPort, out.c_str()) &&
+            jack_connect(s.out, s.outName.c_str(), out.c_str()) == 0) {
+            holdNewConnection();
+            std::lock_guard lock(mutex_);
+            if (wantOut_ == out)
+                madeOut_ = made = true;
+            else // chosen otherwise meanwhile
+                jack_disconnect(s.out, s.outName.c_str(), out.c_str());
+        }
+        if (!in.empty() && jack_port_by_name(s.in, in.c_str()) && !jack_port_connected_to(s.inPort, in.c_str()) &&
+            jack_connect(s.in, in.c_str(), s.inName.c_str()) == 0) {
+            std::lock_guard lock(mutex_);
+            if (wantIn_ == in)
                 madeIn_ = made = true;
+            else
+                jack_disconnect(s.in, in.c_str(), s.inName.c_str());
         }
         return made;
     }
@@ -378,14 +416,13 @@ private:
         return s;
     }
 
-    // Holds mutex_.
+    // Holds mutex_; our thread then connects the chosen devices.
     void install(std::unique_ptr<JackSession> session)
     {
         ring_.clear(); // what waited was meant for the old server's period; no consumer runs now
         session_ = std::move(session);
         madeOut_ = madeIn_ = false;
         running_.store(!session_->gone.load(), std::memory_order_release);
-        connectWanted();
     }
 
     // Closes the clients of a session that is no longer used (its server may be gone).
@@ -451,19 +488,63 @@ private:
             retire(std::move(dead));
             changed = true;
         }
+        JackSession *session = nullptr;
         if (!have) {
-            if (std::unique_ptr<JackSession> session = openSession()) {
+            if (std::unique_ptr<JackSession> made = openSession()) {
+                session = made.get();
+                listDevices(*session);
                 std::lock_guard lock(mutex_);
-                install(std::move(session));
+                install(std::move(made));
                 changed = true;
             }
+            portsChanged_.store(false);
             portsAppeared_.store(false);
-        } else if (portsAppeared_.exchange(false)) {
-            std::lock_guard lock(mutex_);
-            if (live() && connectWanted())
+            if (session)
+                connectWanted(*session);
+        } else {
+            {
+                std::lock_guard lock(mutex_);
+                if (live())
+                    session = session_.get();
+            }
+            if (session && stalled(*session))
+                return changed; // given up at the next round
+            if (session && portsChanged_.exchange(false) && listDevices(*session))
+                changed = true;
+            // Also at every round: a port is listed before its program runs, and JACK refuses
+            // a connection to it until then.
+            portsAppeared_.store(false);
+            if (session && connectWanted(*session))
                 changed = true;
         }
         return changed;
+    }
+
+    // A session whose server stopped running one of our clients for a while, or stopped
+    // answering, is taken as gone: JACK does not always tell a client that its server ended.
+    // Our thread only.
+    bool stalled(JackSession &s)
+    {
+        const uint64_t out = cycles_.load(), in = inCycles_.load();
+        const auto now = Clock::now();
+        if (seenSession_ != &s) {
+            seenSession_ = &s;
+            seenAt_ = seenInAt_ = now;
+        }
+        if (out != seenCycles_)
+            seenAt_ = now;
+        if (in != seenInCycles_)
+            seenInAt_ = now;
+        seenCycles_ = out;
+        seenInCycles_ = in;
+        // A request the server itself must answer.
+        const bool answers = jack_recompute_total_latencies(s.out) == 0;
+        if (answers && now - std::min(seenAt_, seenInAt_) < StallLimit)
+            return false;
+        s.gone.store(true);
+        running_.store(false, std::memory_order_release);
+        wakeWorker();
+        return true;
     }
 
     // ---- JACK's threads ----
@@ -492,6 +573,7 @@ private:
     static int processIn(jack_nframes_t frames, void *arg)
     {
         auto *s = static_cast<JackSession *>(arg);
+        s->owner->inCycles_.fetch_add(1, std::memory_order_relaxed);
         void *buffer = jack_port_get_buffer(s->inPort, frames);
         const uint32_t count = jack_midi_get_event_count(buffer);
         for (uint32_t i = 0; i < count; ++i) {
@@ -514,10 +596,10 @@ private:
     static void onPortRegistration(jack_port_id_t, int registered, void *arg)
     {
         auto *s = static_cast<JackSession *>(arg);
-        if (registered) {
+        if (registered)
             s->owner->portsAppeared_.store(true);
-            s->owner->wakeWorker();
-        }
+        s->owner->portsChanged_.store(true);
+        s->owner->wakeWorker();
     }
 
     const std::string clientName_;
@@ -535,8 +617,18 @@ private:
     std::unique_ptr<OutputSender> sender_;
     std::atomic<bool> running_{false}; // a session runs on a live server
     std::atomic<uint64_t> cycles_{0};  // periods our output has run
+    std::atomic<uint64_t> inCycles_{0}; // periods our input has run
     std::atomic<uint64_t> holdUntil_{0};
-    std::atomic<bool> portsAppeared_{false};
+    std::atomic<bool> portsAppeared_{false}; // a port came: connect the chosen devices
+    std::atomic<bool> portsChanged_{false};  // a port came or went: list them anew
+    std::vector<std::string> sendTo_;        // the devices, as listed last (mutex_)
+    std::vector<std::string> receiveFrom_;
+
+    uint64_t seenCycles_ = 0; // stalled(): what our thread saw last
+    uint64_t seenInCycles_ = 0;
+    const JackSession *seenSession_ = nullptr;
+    Clock::time_point seenAt_{};
+    Clock::time_point seenInAt_{};
 
     std::mutex wakeMutex_;
     std::condition_variable wake_;

@@ -161,9 +161,10 @@ TEST_F(PortsByName, AMidiOutChoiceMovesOnlyTheChosenDevicesConnection)
     Form1->PortMenuPopup();
     Form1->MidiOutItemClick(findOutput(midiBackend(), second->port()));
     ASSERT_TRUE(LayoutForm->FMIDIPortOk);
-    EXPECT_TRUE(dlg->messages.empty());
+    EXPECT_TRUE(dlg->messages.empty()) << dlg->messages.front();
     LayoutForm->NoteOnNorva(67, 100, 1);
-    EXPECT_TRUE(waitFor([&] { return first.heardMessage({0x80, 64, 0}); })) << "the old synth's note ends";
+    EXPECT_TRUE(waitFor([&] { return first.heardMessage({0x80, 64, 0}); })) << "the old synth's note ends; it heard "
+                                                                            << testing::PrintToString(first.heard());
     EXPECT_TRUE(waitFor([&] { return second->heardMessage({0x90, 67, 100}); }));
     EXPECT_TRUE(waitFor([&] { return patched.heardMessage({0x90, 67, 100}); })) << "the patchbay's synth still hears";
     JackClient look(unique("qv-names-look"));

@@ -21,6 +21,7 @@
 #include "midi/layout.h"
 #include "mididevice/JackBackend.h"
 #include "mididevice/RtMidiBackend.h"
+#include "player/PlayerClock.h"
 #include "player/PlayerUnit.h"
 
 #include <QTimer>
@@ -53,36 +54,44 @@ public:
     std::atomic<int> noteOns{0};
     double longestCallMs = 0;  // GUI thread only
 
-    int outputCount() override { return timed([&] { return in->outputCount(); }); }
-    int outputCaps(int d, MidiCaps &c) override { return timed([&] { return in->outputCaps(d, c); }); }
-    int openOutput(int d, MidiHandle &h) override { return timed([&] { return in->openOutput(d, h); }); }
-    int sendShort(MidiHandle h, uint32_t m) override { return timed([&] { return in->sendShort(h, m); }); }
-    int resetOutput(MidiHandle h) override { return timed([&] { return in->resetOutput(h); }); }
-    int closeOutput(MidiHandle h) override { return timed([&] { return in->closeOutput(h); }); }
-    int inputCount() override { return timed([&] { return in->inputCount(); }); }
-    int inputCaps(int d, MidiCaps &c) override { return timed([&] { return in->inputCaps(d, c); }); }
-    int closeInput(MidiHandle h) override { return timed([&] { return in->closeInput(h); }); }
+    int outputCount() override { return timed("outputCount", [&] { return in->outputCount(); }); }
+    int outputCaps(int d, MidiCaps &c) override { return timed("outputCaps", [&] { return in->outputCaps(d, c); }); }
+    int openOutput(int d, MidiHandle &h) override { return timed("openOutput", [&] { return in->openOutput(d, h); }); }
+    int sendShort(MidiHandle h, uint32_t m) override { return timed("sendShort", [&] { return in->sendShort(h, m); }); }
+    int resetOutput(MidiHandle h) override { return timed("resetOutput", [&] { return in->resetOutput(h); }); }
+    int closeOutput(MidiHandle h) override { return timed("closeOutput", [&] { return in->closeOutput(h); }); }
+    int inputCount() override { return timed("inputCount", [&] { return in->inputCount(); }); }
+    int inputCaps(int d, MidiCaps &c) override { return timed("inputCaps", [&] { return in->inputCaps(d, c); }); }
+    int closeInput(MidiHandle h) override { return timed("closeInput", [&] { return in->closeInput(h); }); }
     std::string systemProblem() override
     {
         const auto t = Clock::now();
         std::string s = in->systemProblem();
-        longestCallMs = std::max(longestCallMs, msSince(t));
+        held("systemProblem", msSince(t));
         return s;
     }
+    void held(const char *name, double ms)
+    {
+        if (ms > longestCallMs) {
+            longestCallMs = ms;
+            longestCall = name;
+        }
+    }
+    std::string longestCall;
     int openInput(int d, MidiInCallback cb, void *u, MidiHandle &h) override
     {
         callback = cb;
         user = u;
-        return timed([&] { return in->openInput(d, &WatchedBackend::counted, this, h); });
+        return timed("openInput", [&] { return in->openInput(d, &WatchedBackend::counted, this, h); });
     }
 
 private:
     template <class F>
-    int timed(F f)
+    int timed(const char *name, F f)
     {
         const auto t = Clock::now();
         const int r = f();
-        longestCallMs = std::max(longestCallMs, msSince(t));
+        held(name, msSince(t));
         return r;
     }
     static void counted(MidiHandle h, MidiInKind kind, void *self, uintptr_t p1, uint32_t p2)
@@ -140,6 +149,9 @@ void playThroughTheRestarts(WatchedBackend *watched, ScriptedDialogs *dlg)
     Form1->MidiOutItemClick(-1);
     Form1->DefainClick(nullptr);
     say("chosen " + menuState());
+    watched->longestCallMs = 0;  // from here on the program plays
+    // The loop stands in for the Player's clock, which asks for real-time scheduling as it starts.
+    requestRealtimeClock();
     auto *timer = new QTimer();
     timer->setInterval(25);
     auto last = std::make_shared<Clock::time_point>(Clock::now());
@@ -150,8 +162,11 @@ void playThroughTheRestarts(WatchedBackend *watched, ScriptedDialogs *dlg)
     auto pressed = std::make_shared<bool>(false);
     auto ending = std::make_shared<bool>(false);
     QObject::connect(timer, &QTimer::timeout, [=] {
-        *longestGap = std::max(*longestGap, msSince(*last) - 25);
+        const double gap = msSince(*last) - 25;
+        *longestGap = std::max(*longestGap, gap);
         const int r = ++*round;
+        if (gap > 60)
+            say("late " + std::to_string(int(gap)) + " at " + std::to_string(r));
         if (r % 4 == 0)
             LayoutForm->NoteOnNorva(60 + (r / 4) % 12, 100, 1);
         else if (r % 4 == 2)
@@ -177,7 +192,8 @@ void playThroughTheRestarts(WatchedBackend *watched, ScriptedDialogs *dlg)
         }
         if (!*ending && std::ifstream(end).good()) {
             *ending = true;
-            say("held call " + std::to_string(int(watched->longestCallMs)) + " tick " + std::to_string(int(*longestGap)));
+            say("held call " + std::to_string(int(watched->longestCallMs)) + " tick " + std::to_string(int(*longestGap)) +
+                " " + watched->longestCall);
             timer->stop();
             QTimer::singleShot(50, [] {
                 if (SaveForm->Showing())
@@ -301,6 +317,11 @@ TEST(PortsRestart, TenServerRestartsWhileTheProgramPlaysNeedNoMenu)
         }
         stop(keysPid);
         stop(jackd);
+        if (::testing::Test::HasFailure()) {
+            std::ifstream in(out);
+            for (std::string line; std::getline(in, line);)
+                std::fprintf(stderr, "child: %s\n", line.c_str());
+        }
         std::remove(out.c_str());
         std::remove(end.c_str());
     }};
@@ -314,16 +335,12 @@ TEST(PortsRestart, TenServerRestartsWhileTheProgramPlaysNeedNoMenu)
     }
     ASSERT_GT(child, 0);
     ChildLines lines(out);
-    const auto dumpChild = [&] {
-        for (const std::string &l : lines.all())
-            std::fprintf(stderr, "child: %s\n", l.c_str());
-    };
     const std::string ourOut = ours + ":Quorvantix";
     const std::string chosen = "menus ok | in:" + keys + ":out out:Default";
     // The patchbay: connects our output to the listener, again and again until it takes.
     const auto patchbay = [&] { return waitFor([&] { return connect(ourOut, listener->port()); }, std::chrono::milliseconds(5000)); };
     ASSERT_TRUE(waitFor([&] { return lines.last("menus ") == chosen; }, std::chrono::milliseconds(30000)))
-        << (dumpChild(), "the keyboard and our own port were not chosen");
+        << "the keyboard and our own port were not chosen";
     ASSERT_TRUE(patchbay());
     ASSERT_TRUE(waitFor([&] { return listener->noteOns() >= 2 && lines.keysHeard() >= 2; }))
         << "the listener heard " << listener->noteOns() << ", the program " << lines.keysHeard();
@@ -340,13 +357,24 @@ TEST(PortsRestart, TenServerRestartsWhileTheProgramPlaysNeedNoMenu)
         ASSERT_TRUE(startServer());
         const auto up = Clock::now();
         listener = std::make_unique<LiveListener>(dumpName);
-        ASSERT_TRUE(patchbay()) << "our output port is not back";
+        JackClient look(unique("qv-restart-look"));  // closed before the server stops
+        ASSERT_TRUE(look.client);
+        EXPECT_TRUE(waitFor([&] {
+            return jack_port_by_name(look.client, ourOut.c_str()) &&
+                   jack_port_by_name(look.client, (ours + " In:Quorvantix").c_str());
+        })) << "our ports are not back";
         const double backMs = msSince(up);
-        EXPECT_LT(backMs, 4000) << "our output port came back after " << backMs << " ms";
+        EXPECT_LT(backMs, 3000) << "our ports came back after " << backMs << " ms";
+        ASSERT_TRUE(patchbay()) << "the patchbay cannot connect our output port";
         const int keysBefore = lines.keysHeard();
         EXPECT_TRUE(waitFor([&] { return listener->noteOns() >= 2; })) << "the listener hears the program again";
         EXPECT_TRUE(waitFor([&] { return lines.keysHeard() >= keysBefore + 2; }))
-            << "the keyboard's notes arrive again without a menu";
+            << "the keyboard's notes arrive again without a menu; the keyboard plays: "
+            << (connect(keys + ":out", listener->port()) &&
+                waitFor([&] { return listener->heardMessage({0x90, 60, 64}); }, std::chrono::milliseconds(2000)))
+            << ", connected: "
+            << look.connected(keys + ":out", ours + " In:Quorvantix") << ", keyboard listed: "
+            << (jack_port_by_name(look.client, (keys + ":out").c_str()) != nullptr);
         EXPECT_TRUE(waitFor([&] { return lines.last("menus ") == chosen; })) << lines.last("menus ");
         if (restart == 1) {
             first = loadOf(child);
@@ -368,8 +396,6 @@ TEST(PortsRestart, TenServerRestartsWhileTheProgramPlaysNeedNoMenu)
     if (ended)
         child = -1;
     const std::string held = lines.last("held ");
-    if (HasFailure() || !ended)
-        dumpChild();
     ASSERT_TRUE(ended) << "the program did not end";
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     EXPECT_EQ(WEXITSTATUS(status), 0);
