@@ -27,7 +27,7 @@ using Clock = std::chrono::steady_clock;
 // How often our thread looks for a server that went away.
 constexpr auto PollEvery = std::chrono::milliseconds(250);
 // How long a server may run none of our periods before it is taken as gone.
-constexpr auto StallLimit = std::chrono::milliseconds(1500);
+constexpr auto StallLimit = std::chrono::milliseconds(2500);
 // How long closing an output waits for what was handed to it to reach the wire.
 constexpr auto DeliverWithin = std::chrono::milliseconds(250);
 
@@ -537,10 +537,11 @@ private:
             seenInAt_ = now;
         seenCycles_ = out;
         seenInCycles_ = in;
-        // A request the server itself must answer.
-        const bool answers = jack_recompute_total_latencies(s.out) == 0;
-        if (answers && now - std::min(seenAt_, seenInAt_) < StallLimit)
+        // A request the server itself must answer, failing a few rounds in a row.
+        unanswered_ = jack_recompute_total_latencies(s.out) == 0 ? 0 : unanswered_ + 1;
+        if (unanswered_ < 3 && now - std::min(seenAt_, seenInAt_) < StallLimit)
             return false;
+        unanswered_ = 0;
         s.gone.store(true);
         running_.store(false, std::memory_order_release);
         wakeWorker();
@@ -626,6 +627,7 @@ private:
 
     uint64_t seenCycles_ = 0; // stalled(): what our thread saw last
     uint64_t seenInCycles_ = 0;
+    int unanswered_ = 0;
     const JackSession *seenSession_ = nullptr;
     Clock::time_point seenAt_{};
     Clock::time_point seenInAt_{};

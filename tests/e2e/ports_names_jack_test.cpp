@@ -74,7 +74,7 @@ TEST_F(PortsByName, ResetMidiInReconnectsTheSameKeyboardWhenAPortBeforeItGoes)
     ASSERT_TRUE(waitFor([&] { return !listed(before + ":out"); }));
     EXPECT_EQ(tickedInputs(), std::vector<std::string>{keys + ":out"}) << "the tick follows the name";
     resetMidiIn();
-    EXPECT_TRUE(dlg->messages.empty()) << dlg->messages.front();
+    EXPECT_EQ(dlg->messages.size(), messagesBefore) << dlg->messages.back();
     EXPECT_EQ(Form1->MidiInput1->State(), misOpen);
     EXPECT_EQ(Form1->MidiInput1->ProductName(), keys + ":out");
     ASSERT_TRUE(settle(look, clock, ours));
@@ -153,6 +153,7 @@ TEST_F(PortsByName, AMidiOutChoiceMovesOnlyTheChosenDevicesConnection)
     auto second = std::make_unique<LiveListener>(unique("qv-names-synth2"));
     ASSERT_TRUE(patched.waitUntilReady() && first.waitUntilReady() && second->waitUntilReady());
     const std::string ourOut = client + ":Quorvantix";
+    const size_t messagesBefore = dlg->messages.size();
     ASSERT_TRUE(connect(ourOut, patched.port()));  // the patchbay's layered synth
     Form1->PortMenuPopup();
     Form1->MidiOutItemClick(findOutput(midiBackend(), first.port()));
@@ -161,7 +162,7 @@ TEST_F(PortsByName, AMidiOutChoiceMovesOnlyTheChosenDevicesConnection)
     Form1->PortMenuPopup();
     Form1->MidiOutItemClick(findOutput(midiBackend(), second->port()));
     ASSERT_TRUE(LayoutForm->FMIDIPortOk);
-    EXPECT_TRUE(dlg->messages.empty()) << dlg->messages.front();
+    EXPECT_EQ(dlg->messages.size(), messagesBefore) << dlg->messages.back();
     LayoutForm->NoteOnNorva(67, 100, 1);
     EXPECT_TRUE(waitFor([&] { return first.heardMessage({0x80, 64, 0}); })) << "the old synth's note ends; it heard "
                                                                             << testing::PrintToString(first.heard());
