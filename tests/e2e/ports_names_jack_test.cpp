@@ -74,7 +74,7 @@ TEST_F(PortsByName, ResetMidiInReconnectsTheSameKeyboardWhenAPortBeforeItGoes)
     ASSERT_TRUE(waitFor([&] { return !listed(before + ":out"); }));
     EXPECT_EQ(tickedInputs(), std::vector<std::string>{keys + ":out"}) << "the tick follows the name";
     resetMidiIn();
-    EXPECT_EQ(dlg->messages.size(), messagesBefore) << dlg->messages.back();
+    EXPECT_TRUE(dlg->messages.empty()) << dlg->messages.front();
     EXPECT_EQ(Form1->MidiInput1->State(), misOpen);
     EXPECT_EQ(Form1->MidiInput1->ProductName(), keys + ":out");
     ASSERT_TRUE(settle(look, clock, ours));
@@ -162,7 +162,7 @@ TEST_F(PortsByName, AMidiOutChoiceMovesOnlyTheChosenDevicesConnection)
     Form1->PortMenuPopup();
     Form1->MidiOutItemClick(findOutput(midiBackend(), second->port()));
     ASSERT_TRUE(LayoutForm->FMIDIPortOk);
-    EXPECT_EQ(dlg->messages.size(), messagesBefore) << dlg->messages.back();
+    EXPECT_EQ(dlg->messages.size(), messagesBefore) << (dlg->messages.empty() ? "" : dlg->messages.back());
     LayoutForm->NoteOnNorva(67, 100, 1);
     EXPECT_TRUE(waitFor([&] { return first.heardMessage({0x80, 64, 0}); })) << "the old synth's note ends; it heard "
                                                                             << testing::PrintToString(first.heard());
