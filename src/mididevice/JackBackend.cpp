@@ -520,26 +520,25 @@ private:
         return changed;
     }
 
-    // A session whose server stopped running one of our clients for a while, or stopped
+    // A session whose server stopped running our output client for a while, or stopped
     // answering, is taken as gone: JACK does not always tell a client that its server ended.
-    // Our thread only.
+    // Only the output client is watched: it has no input port, so nothing runs before it, while
+    // JACK skips our input client in every period in which a client connected to it does not
+    // run (a keyboard program that hangs, or one that never started its thread). Our thread only.
     bool stalled(JackSession &s)
     {
-        const uint64_t out = cycles_.load(), in = inCycles_.load();
+        const uint64_t out = cycles_.load();
         const auto now = Clock::now();
         if (seenSession_ != &s) {
             seenSession_ = &s;
-            seenAt_ = seenInAt_ = now;
+            seenAt_ = now;
         }
         if (out != seenCycles_)
             seenAt_ = now;
-        if (in != seenInCycles_)
-            seenInAt_ = now;
         seenCycles_ = out;
-        seenInCycles_ = in;
         // A request the server itself must answer, failing a few rounds in a row.
         unanswered_ = jack_recompute_total_latencies(s.out) == 0 ? 0 : unanswered_ + 1;
-        if (unanswered_ < 3 && now - std::min(seenAt_, seenInAt_) < StallLimit)
+        if (unanswered_ < 3 && now - seenAt_ < StallLimit)
             return false;
         unanswered_ = 0;
         s.gone.store(true);
@@ -574,7 +573,6 @@ private:
     static int processIn(jack_nframes_t frames, void *arg)
     {
         auto *s = static_cast<JackSession *>(arg);
-        s->owner->inCycles_.fetch_add(1, std::memory_order_relaxed);
         void *buffer = jack_port_get_buffer(s->inPort, frames);
         const uint32_t count = jack_midi_get_event_count(buffer);
         for (uint32_t i = 0; i < count; ++i) {
@@ -618,7 +616,6 @@ private:
     std::unique_ptr<OutputSender> sender_;
     std::atomic<bool> running_{false}; // a session runs on a live server
     std::atomic<uint64_t> cycles_{0};  // periods our output has run
-    std::atomic<uint64_t> inCycles_{0}; // periods our input has run
     std::atomic<uint64_t> holdUntil_{0};
     std::atomic<bool> portsAppeared_{false}; // a port came: connect the chosen devices
     std::atomic<bool> portsChanged_{false};  // a port came or went: list them anew
@@ -626,11 +623,9 @@ private:
     std::vector<std::string> receiveFrom_;
 
     uint64_t seenCycles_ = 0; // stalled(): what our thread saw last
-    uint64_t seenInCycles_ = 0;
     int unanswered_ = 0;
     const JackSession *seenSession_ = nullptr;
     Clock::time_point seenAt_{};
-    Clock::time_point seenInAt_{};
 
     std::mutex wakeMutex_;
     std::condition_variable wake_;
