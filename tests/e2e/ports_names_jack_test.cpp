@@ -177,6 +177,9 @@ TEST_F(PortsByName, AMidiOutChoiceMovesOnlyTheChosenDevicesConnection)
     // The chosen synth's program restarts: connected again without a menu.
     const std::string name = unique("qv-names-synth2");
     second.reset();
+    // The server drops the ended program's port (and our connection to it) a little later:
+    // until then the old connection would pass for the new one.
+    ASSERT_TRUE(look.sees(ourOut, name + ":input", false));
     second = std::make_unique<LiveListener>(name);
     EXPECT_TRUE(look.sees(ourOut, name + ":input", true)) << "the synth is connected again by itself";
     LayoutForm->NoteOff(67, 0, 1);
