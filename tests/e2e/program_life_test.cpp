@@ -5,6 +5,7 @@
 // The program runs in a child process: this test executable started again with one test
 // selected (ProgramLifeChild), which runs the program's own start-up and main loop.
 #include "e2e/jack_support.h"
+#include "e2e/ports_jack.h"
 #include "common/GenSwitches.h"
 #include "generator/Unit2.h"
 #include "keyboard/KbLinks.h"
@@ -23,6 +24,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sys/wait.h>
 
@@ -122,12 +124,14 @@ struct ChildRun {
 };
 
 // Starts the program with the script, waits for it to close its main window and end, and
-// returns what the listener heard.
-ChildRun runChild(const std::string &script, const std::string &tag)
+// returns what the listener heard once it heard all it should (`complete`), or gave up waiting:
+// what the program sent last may still be on its way to the listener's file when it ends.
+ChildRun runChild(const std::string &script, const std::string &tag,
+                  const std::function<bool(const std::vector<Bytes> &)> &complete)
 {
     ChildRun run;
-    Listener listener(unique("qv-life-dump-" + tag));
-    if (!listener.running() || !listener.waitUntilReady())
+    LiveListener listener(unique("qv-life-dump-" + tag));
+    if (!listener.waitUntilReady())
         return run;
     const std::string out = "/tmp/" + unique("qv-life-" + tag) + ".out";
     pid_t child = -1;
@@ -168,8 +172,8 @@ ChildRun runChild(const std::string &script, const std::string &tag)
         kill(child, SIGKILL);
         waitpid(child, &status, 0);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    run.heard = listener.stopAndRead();
+    waitFor([&] { return complete(listener.heard()); }, std::chrono::milliseconds(3000));
+    run.heard = listener.heard();
     std::remove(out.c_str());
     return run;
 }
@@ -180,7 +184,13 @@ TEST(ProgramLife, ClosingTheMainWindowEndsTheProgram)
 {
     if (!std::getenv("QUORVANTIX_E2E"))
         GTEST_SKIP() << "QUORVANTIX_E2E is not set (scripts/test starts a JACK server)";
-    const ChildRun run = runChild("close", "close");
+    const auto released = [](const std::vector<Bytes> &heard) {
+        for (uint8_t note : {60, 64, 67})
+            if (std::find(heard.begin(), heard.end(), Bytes{0x80, note, 0}) == heard.end())
+                return false;
+        return true;
+    };
+    const ChildRun run = runChild("close", "close", released);
     const long long closedAt = run.closedAt, endedAt = run.endedAt;
     const int status = run.status;
     const std::string &views = run.views;
@@ -203,7 +213,16 @@ TEST(ProgramLife, NothingIsLeftSoundingAfterChordsAndResets)
 {
     if (!std::getenv("QUORVANTIX_E2E"))
         GTEST_SKIP() << "QUORVANTIX_E2E is not set (scripts/test starts a JACK server)";
-    const ChildRun run = runChild("chords", "chords");
+    const auto resetsOf = [](const std::vector<Bytes> &heard) {
+        int resets = 0;
+        for (const Bytes &m : heard)
+            if (m.size() == 3 && (m[0] & 0xF0) == 0xB0 && m[1] == 123 && m[2] == 0)
+                ++resets;
+        return resets;
+    };
+    const ChildRun run = runChild("chords", "chords", [&](const std::vector<Bytes> &heard) {
+        return resetsOf(heard) >= 16 && WireModel(heard, WireModel::EndsNothing).sounding().empty();
+    });
     ASSERT_GE(run.endedAt, 0) << "the program did not end";
     // Every note ends with its own release: an all-notes-off ends none.
     const WireModel s(run.heard, WireModel::EndsNothing);
@@ -212,10 +231,6 @@ TEST(ProgramLife, NothingIsLeftSoundingAfterChordsAndResets)
     // The port sends no note-off for a note it is not sounding, so the sweeps of "Midi Off"
     // and of the all-notes-off cost only what silences something.
     EXPECT_EQ(s.needless, 0);
-    int resets = 0;
-    for (const Bytes &m : run.heard)
-        if (m.size() == 3 && (m[0] & 0xF0) == 0xB0 && m[1] == 123 && m[2] == 0)
-            ++resets;
-    EXPECT_GE(resets, 16) << "the controller resets of the all-notes-off";
+    EXPECT_GE(resetsOf(run.heard), 16) << "the controller resets of the all-notes-off";
 }
 
