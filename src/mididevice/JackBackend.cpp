@@ -30,6 +30,8 @@ constexpr auto PollEvery = std::chrono::milliseconds(250);
 constexpr auto StallLimit = std::chrono::milliseconds(2500);
 // How long closing an output waits for what was handed to it to reach the wire.
 constexpr auto DeliverWithin = std::chrono::milliseconds(250);
+// How long giving up a session waits for JACK to close its clients.
+constexpr auto CloseWithin = std::chrono::milliseconds(1000);
 
 // Packed short messages from one producer (the sender thread) to one consumer (our process
 // callback), neither ever waiting.
@@ -83,6 +85,8 @@ struct JackSession {
     std::string outClient; // client names (JACK may have numbered them)
     std::string inClient;
     std::atomic<bool> gone{false};
+    // Given up: JACK's callbacks touch nothing of the owner any more (it may be gone).
+    std::atomic<bool> retired{false};
 };
 
 class JackBackend final : public PortBackend {
@@ -425,15 +429,35 @@ private:
         running_.store(!session_->gone.load(), std::memory_order_release);
     }
 
-    // Closes the clients of a session that is no longer used (its server may be gone).
+    // Closes the clients of a session that is no longer used (its server may be gone). Closing
+    // can wait without end inside the JACK library (a server that no longer answers, a loaded
+    // machine): it runs on a thread of its own, waited for within a bound, and one that does
+    // not end keeps the session (never freed) to itself; the process end takes it.
     static void retire(std::unique_ptr<JackSession> s)
     {
         if (!s)
             return;
-        if (s->out)
-            jack_client_close(s->out);
-        if (s->in)
-            jack_client_close(s->in);
+        s->retired.store(true, std::memory_order_release);
+        struct Closing {
+            std::mutex mutex;
+            std::condition_variable closed;
+            bool done = false;
+        };
+        auto closing = std::make_shared<Closing>();
+        std::thread([s = std::move(s), closing]() mutable {
+            if (s->out)
+                jack_client_close(s->out);
+            if (s->in)
+                jack_client_close(s->in);
+            s.reset();
+            {
+                std::lock_guard lock(closing->mutex);
+                closing->done = true;
+            }
+            closing->closed.notify_all();
+        }).detach();
+        std::unique_lock lock(closing->mutex);
+        closing->closed.wait_for(lock, CloseWithin, [&] { return closing->done; });
     }
 
     void wakeWorker()
@@ -552,9 +576,11 @@ private:
     static int processOut(jack_nframes_t frames, void *arg)
     {
         auto *s = static_cast<JackSession *>(arg);
-        JackBackend &b = *s->owner;
         void *buffer = jack_port_get_buffer(s->outPort, frames);
         jack_midi_clear_buffer(buffer);
+        if (s->retired.load(std::memory_order_acquire))
+            return 0;
+        JackBackend &b = *s->owner;
         const uint64_t cycle = b.cycles_.load(std::memory_order_relaxed);
         if (cycle >= b.holdUntil_.load(std::memory_order_acquire)) {
             uint32_t message = 0;
@@ -573,6 +599,8 @@ private:
     static int processIn(jack_nframes_t frames, void *arg)
     {
         auto *s = static_cast<JackSession *>(arg);
+        if (s->retired.load(std::memory_order_acquire))
+            return 0;
         void *buffer = jack_port_get_buffer(s->inPort, frames);
         const uint32_t count = jack_midi_get_event_count(buffer);
         for (uint32_t i = 0; i < count; ++i) {
@@ -587,6 +615,8 @@ private:
     {
         auto *s = static_cast<JackSession *>(arg);
         s->gone.store(true);
+        if (s->retired.load(std::memory_order_acquire))
+            return;
         s->owner->running_.store(false, std::memory_order_release); // the sender drops from now on
         s->owner->wakeWorker();
     }
@@ -595,6 +625,8 @@ private:
     static void onPortRegistration(jack_port_id_t, int registered, void *arg)
     {
         auto *s = static_cast<JackSession *>(arg);
+        if (s->retired.load(std::memory_order_acquire))
+            return;
         if (registered)
             s->owner->portsAppeared_.store(true);
         s->owner->portsChanged_.store(true);
