@@ -1,5 +1,7 @@
 #include "chordlists/RelList.h"
 
+#include "chordlists/NoteColours.h"
+
 #include "mainwindow/Spelling.h"
 
 #include <algorithm>
@@ -172,6 +174,15 @@ void defextcolorar(RelList &w, const RelEnv &e, pcset set, int row) { colourRow(
 void defextcolormod(RelList &w, const RelEnv &e, pcset accent, pcset set, int row)
 {
     colourRow(w, e, &accent, set, row);
+}
+
+TColor noteColourOn(TColor c, bool dark)
+{
+    if (c == clWhite || c == clBlack)
+        return dark ? clWhite : clBlack;
+    if (c == clAqua || c == clRed)
+        return dark ? clAqua : clRed;
+    return c;
 }
 
 void write_set(RelList &w, const RelEnv &e, pcset set, int row)

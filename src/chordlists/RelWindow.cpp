@@ -1,6 +1,7 @@
 #include "chordlists/RelWindow.h"
 
 #include "chordlists/Extensions.h"
+#include "chordlists/NoteColours.h"
 #include "chordlists/RelLinks.h"
 #include "chordlists/VarUnit.h"
 #include "generator/Unit2.h"
@@ -9,6 +10,9 @@
 #include "mainwindow/MainInputs.h"
 #include "player/PlayerUnit.h"
 #include "player2/ZPlayerUnit.h"
+
+#include <QTimer>
+#include <QWidget>
 
 #include <algorithm>
 
@@ -401,6 +405,10 @@ void TRelForm::listDrawItem(TControl *, int Index, TRect Rect, TCanvas &Canvas)
     if (text.empty())
         return;
     const bool dark = Form1 && Form1->drkskn;
+    // A skin changed since the list was filled: the rest of the list's ground follows the rows',
+    // once this paint is over.
+    if (list->Color() != relListBackground(dark))
+        QTimer::singleShot(0, list->widget(), [this] { list->setColor(relListBackground(Form1 && Form1->drkskn)); });
     // The row's own background keeps the note colours readable whatever the skin.
     if (!(list->ItemIndex() == Index))
         Canvas.Brush().setColor(relListBackground(dark));
@@ -418,7 +426,8 @@ void TRelForm::listDrawItem(TControl *, int Index, TRect Rect, TCanvas &Canvas)
             Canvas.Font().setColor(dark ? clWhite : clBlack);
         } else if (!names && c % 3 == 1) {
             ++cell;
-            Canvas.Font().setColor(cell <= 61 ? rl.extcolorar[row][cell] : (dark ? clWhite : clBlack));
+            // A row built under another skin shows its notes in this one's pair of colours.
+            Canvas.Font().setColor(cell <= 61 ? noteColourOn(rl.extcolorar[row][cell], dark) : (dark ? clWhite : clBlack));
         }
         if (ch != ' ')
             Canvas.TextOut(Rect.Left + 10 * c, Rect.Top + 1, std::string(1, ch));

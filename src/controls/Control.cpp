@@ -1,6 +1,7 @@
 #include "controls/Control.h"
 
 #include "controls/Forms.h"
+#include "controls/HeldKeys.h"
 #include "controls/Internal.h"
 #include "controls/Menus.h"
 #include "controls/Skins.h"
@@ -285,9 +286,9 @@ bool ControlBridge::keyEvent(QObject *obj, QKeyEvent *e, bool down)
         }
         return false;
     }
-    // A held key stays down: the window system's auto-repeat sends a release before each
-    // repeated press, which no key-up handler may take for the key coming up.
-    if (!key || e->isAutoRepeat())
+    // A held key stays down: a window system whose auto-repeat sends a release before each
+    // repeated press has no key-up handler take it for the key coming up.
+    if (!key || releaseOfHeldKey(e))
         return false;
     bool go = form ? form->dispatchKeyUp(c, key, s) : c->doKeyUp(key, s);
     return !go;

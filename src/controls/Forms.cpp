@@ -1,6 +1,7 @@
 #include "controls/Forms.h"
 
 #include "controls/Dialogs.h"
+#include "controls/HeldKeys.h"
 #include "controls/Internal.h"
 #include "controls/Menus.h"
 #include "controls/Skins.h"
@@ -129,6 +130,7 @@ protected:
 TForm::TForm(TControl *, const std::string &name) : TControl(nullptr, name)
 {
     useScreenColormaps();
+    repeatHeldKeysAsPresses();
     form_ = new FormWidget(this);
     client_ = new FormClient(this, form_);
     client_->setObjectName("client");
@@ -592,6 +594,12 @@ private:
             return false;
         FormWidget *w = current_;
         if (w->isVisible()) {  // shown meanwhile: Qt did the rest
+            current_ = nullptr;
+            return true;
+        }
+        // A window seen before takes a new skin when it is shown again: restyling its polished
+        // controls here would be one step as long as restyling the whole window.
+        if (takesSkinWhenShown(w)) {
             current_ = nullptr;
             return true;
         }

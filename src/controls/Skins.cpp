@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
+#include <utility>
 #include <vector>
 
 // The skin sits on each outermost window rather than on the application: a sheet on the
@@ -59,6 +61,14 @@ void givePendingLook(QWidget *w)
         w->setStyleSheet(look);
 }
 
+// The widgets that carry a skin (windows, and the rare widget that did as a window and was put
+// inside another since): a new skin looks at these, not at every widget of the program.
+std::vector<QPointer<QWidget>> &dressedWidgets()
+{
+    static std::vector<QPointer<QWidget>> dressed;
+    return dressed;
+}
+
 // Puts the skin in force and the window's own look rules on `w`, an outermost window. Its own
 // look comes after the skin and its selector names the window, so it wins as it did over a skin
 // held by the application.
@@ -66,6 +76,8 @@ void dressWindow(QWidget *w)
 {
     if (w->property(kRestyleQueued).isValid())
         w->setProperty(kRestyleQueued, QVariant());
+    if (!w->property(kSkinRound).isValid())
+        dressedWidgets().emplace_back(w);
     QString sheet = skinSheet;
     const QString own = w->property(kOwnLook).toString();
     if (!own.isEmpty())
@@ -103,12 +115,24 @@ class RestyleQueue : public QObject {
 public:
     RestyleQueue()
     {
-        timer_.setInterval(0);
+        timer_.setTimerType(Qt::PreciseTimer);
+        timer_.setSingleShot(true);
         QObject::connect(&timer_, &QTimer::timeout, this, [this] {
-            if (!step())
-                timer_.stop();
+            // A step waits for its moment (just after a clock tick), so the tick after it is
+            // held only by what a step costs beyond the gap between ticks.
+            // A clock that does not come for long does not stop the restyle.
+            if (const int ms = stepWait ? stepWait() : 0; ms > 0 && waited_ < 50) {
+                waited_ += ms;
+                timer_.start(ms);
+                return;
+            }
+            waited_ = 0;
+            if (step())
+                timer_.start(0);
         });
     }
+    std::function<int()> stepWait;
+    int waited_ = 0;  // ms waited for the current step
     void clear()
     {
         for (const QPointer<QWidget> &w : windows_)
@@ -125,7 +149,7 @@ public:
     void start()
     {
         if (left())
-            timer_.start();
+            timer_.start(0);
         else
             timer_.stop();
     }
@@ -218,34 +242,45 @@ void watchPolish()
 // again. A program window never shown (skinned ahead by the idle work) takes it as before its first
 // show: when shown, measured or painted, or when the idle work reaches it again; restyling them
 // all here would hold the clock for as long as restyling every control of the program takes.
-// Stepwise, the windows go to the restyle queue instead, those on screen first.
+// Stepwise, the windows on screen go to the restyle queue instead, and a hidden one takes the new
+// skin when it is shown, measured or painted again: restyling a window seen before costs as much
+// hidden as on screen.
 void redressAll(bool stepwise)
 {
     ++skinRound;
     RestyleQueue &queue = restyleQueue();
     queue.clear();
     std::vector<QWidget *> now, later;
-    for (QWidget *w : QApplication::allWidgets()) {
-        if (!w->property(kSkinRound).isValid())
+    auto &dressed = dressedWidgets();
+    std::vector<QPointer<QWidget>> still;
+    still.reserve(dressed.size());
+    for (const QPointer<QWidget> &p : dressed) {
+        QWidget *w = p;
+        if (!w || !w->property(kSkinRound).isValid())
             continue;
-        if (w->parentWidget())
+        if (w->parentWidget()) {
             undressWidget(w);
-        else if (w->isVisible())
+            continue;
+        }
+        still.push_back(p);
+        if (w->isVisible())
             now.push_back(w);
         else if (w->property(kShown).toBool() || !w->property(kDressOnShow).toBool())
             later.push_back(w);
     }
+    dressed.swap(still);
     // A polished window that never carried a skin (the watch came after it) takes one too,
     // unless it waits for its first show.
     for (QWidget *w : QApplication::topLevelWidgets())
         if (!w->parentWidget() && w->testAttribute(Qt::WA_WState_Polished) && !w->property(kSkinRound).isValid() &&
             (w->isVisible() || !w->property(kDressOnShow).toBool()))
-            later.push_back(w);
-    now.insert(now.end(), later.begin(), later.end());
-    for (QWidget *w : now) {
-        if (stepwise)
+            (w->isVisible() ? now : later).push_back(w);
+    if (stepwise) {
+        for (QWidget *w : now)
             queue.add(w);
-        else
+    } else {
+        now.insert(now.end(), later.begin(), later.end());
+        for (QWidget *w : now)
             dressWindow(w);
     }
     queue.start();
@@ -293,6 +328,11 @@ bool carriesSkinInForce(const QWidget *window)
     return window->property(kSkinRound).toInt() == skinRound;
 }
 
+bool takesSkinWhenShown(const QWidget *window)
+{
+    return !carriesSkinInForce(window) && window->property(kShown).toBool();
+}
+
 void dressWindowOf(QWidget *w)
 {
     QWidget *top = outermost(w);
@@ -313,6 +353,11 @@ bool restyleStep()
 int windowsAwaitingRestyle()
 {
     return restyleQueue().left();
+}
+
+void setRestyleStepWait(std::function<int()> wait)
+{
+    restyleQueue().stepWait = std::move(wait);
 }
 
 TsSkinManager::TsSkinManager(TControl *, const std::string &name) : TComponent(name)
@@ -351,6 +396,10 @@ void TsSkinManager::setActive(bool b)
 void TsSkinManager::UpdateSkin()
 {
     apply();
+    // Stepwise, each window is repainted as it takes the skin: repainting them all here would
+    // hold the clock for as long as drawing every window on screen takes.
+    if (stepwise_)
+        return;
     for (QWidget *w : QApplication::topLevelWidgets())
         w->update();
 }

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 class TControl;
 
@@ -18,6 +20,9 @@ void dressOnFirstShow(QWidget *window);
 void dressWindowOf(QWidget *w);
 // True when the outermost window `window` carries the skin in force.
 bool carriesSkinInForce(const QWidget *window);
+// True when the outermost window `window`, seen before, waits to take the skin in force until it
+// is shown, measured or painted again.
+bool takesSkinWhenShown(const QWidget *window);
 // The skin sheet every window takes, empty for the default look.
 QString skinSheetInForce();
 // A new skin put in force stepwise reaches the windows on screen and those seen before one window
@@ -26,6 +31,9 @@ QString skinSheetInForce();
 bool restyleStep();
 // How many windows still wait for the skin in force.
 int windowsAwaitingRestyle();
+// Before each step the event loop runs, `wait` says how many milliseconds it must wait first
+// (0 or less: none); a running clock puts the steps just after its ticks.
+void setRestyleStepWait(std::function<int()> wait);
 
 class TsSkinManager : public TComponent {
 public:

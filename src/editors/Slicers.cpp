@@ -5,8 +5,18 @@
 #include "mainwindow/MainInputs.h"
 #include "player/PlayerUnit.h"
 
+#include "controls/Graphics.h"
+
+#include <QEvent>
+#include <QObject>
+#include <QPalette>
+#include <QWidget>
+
 #include <algorithm>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 TForm4 *Form4 = nullptr;
 TForm5 *Form5 = nullptr;
@@ -14,9 +24,41 @@ TForm5 *Form5 = nullptr;
 namespace {
 const SliceTraits acctraits{false, "Acc Section Slice", "Acc2 Slice"};
 const SliceTraits acc2traits{true, "Acc2 Section Slice", "Sync"};
-// The section, length and direction labels sit on a dark chip of their own, so their state
-// colours read the same under every skin.
-constexpr TColor chip = 0x202020;
+// Below this a label's text is hard to read on what lies under it.
+constexpr double readableContrast = 4.5;
+
+// What a section, length or direction label is drawn on: the window's ground when its state
+// colour reads there, else a chip behind it in the skin's text colour (or black or white, when
+// that reads better), so the fixed state colours (lime on a light skin) read under every skin.
+TColor chipFor(TColor text, const QWidget *window)
+{
+    const QPalette &p = window->palette();
+    const QColor ink = toQColor(text);
+    if (contrastRatio(ink, p.color(QPalette::Window)) >= readableContrast)
+        return clBtnFace;  // no chip: the skin's ground
+    QColor chip = p.color(QPalette::WindowText);
+    for (const QColor c : {QColor(Qt::black), QColor(Qt::white)})
+        if (contrastRatio(ink, c) > contrastRatio(ink, chip) && contrastRatio(ink, chip) < readableContrast)
+            chip = c;
+    return fromQColor(chip);
+}
+
+// Runs `restyled` when the window takes a skin: its chips follow the new ground.
+class SkinWatch : public QObject {
+public:
+    SkinWatch(QObject *window, std::function<void()> restyled) : QObject(window), restyled_(std::move(restyled)) {}
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (o == parent() && (e->type() == QEvent::StyleChange || e->type() == QEvent::PaletteChange))
+            restyled_();
+        return false;
+    }
+
+private:
+    std::function<void()> restyled_;
+};
 const char *lengthcaps[6] = {"1", "1/2", "1/3", "1/4", "2/3", "3/4"};
 const char *dircaps[4] = {"--->", "<---", "<--->", "<Z>"};
 const char *dirnames[4] = {"upp", "dnn", "swch", "z"};
@@ -79,7 +121,6 @@ void TSliceForm::buildControls()
     loopLabe = new TLabel(this, "loopLabe");
     loopLabe->setCaption("Section");
     loopLabe->setBounds(8, 42, 50, 18);
-    loopLabe->setColor(chip);
     for (int s = 1; s <= 16; ++s) {
         auto *l = new TLabel(this, "l" + std::to_string(s));
         l->setAutoSize(false);
@@ -87,7 +128,6 @@ void TSliceForm::buildControls()
         l->setCaption(std::to_string(s));
         l->setTag(s);
         l->setBounds(62 + 24 * (s - 1), 42, 22, 18);
-        l->setColor(chip);
         l->OnMouseUp = [this](TObject *o, TMouseButton b, TShiftState sh, int x, int y) { lMouseUp(o, b, sh, x, y); };
         l->OnMouseDown = [this](TObject *o, TMouseButton b, TShiftState sh, int x, int y) { lMouseDown(o, b, sh, x, y); };
         l->OnMouseMove = [this, l](TObject *, TShiftState, int x, int y) {
@@ -108,7 +148,6 @@ void TSliceForm::buildControls()
         l->setAlignment(taCenter);
         l->setCaption(lengthcaps[c]);
         l->setBounds(62 + 34 * c, 70, 30, 18);
-        l->setColor(chip);
         l->setVisible(false);
         l->OnClick = [this, c](TObject *) { lengthClick(c); };
         lengths[c] = l;
@@ -119,7 +158,6 @@ void TSliceForm::buildControls()
         l->setAlignment(taCenter);
         l->setCaption(dircaps[d - 1]);
         l->setBounds(272 + 44 * (d - 1), 70, 40, 18);
-        l->setColor(chip);
         l->setVisible(false);
         l->OnClick = [this, d](TObject *) { directionClick(slice::Dir(d - 1)); };
         dirs[d] = l;
@@ -178,18 +216,32 @@ void TSliceForm::buildControls()
         if (d != updNone)
             slice::snapstep(st, d == updUp);
     };
+    // A new skin: each label's chip follows the new ground.
+    widget()->installEventFilter(new SkinWatch(widget(), [this] {
+        std::vector<TLabel *> labels{loopLabe};
+        for (int s = 1; s <= 16; ++s)
+            labels.push_back(llabs[s]);
+        for (int c = 0; c <= 5; ++c)
+            labels.push_back(lengths[c]);
+        for (int d = 1; d <= 4; ++d)
+            labels.push_back(dirs[d]);
+        for (TLabel *l : labels)
+            l->setColor(chipFor(l->Font().Color(), widget()));
+    }));
     for (TControl *c : {static_cast<TControl *>(samSpin), static_cast<TControl *>(atloopSpin), static_cast<TControl *>(slicenl)}) {
         c->OnMouseEnter = [this](TObject *) { spinused = true; };
         c->OnMouseLeave = [this](TObject *) { spinused = false; };
     }
 }
 
-TColor TSliceForm::blacktext() const { return cl3DLight; }
+TColor TSliceForm::blacktext() const { return Form1 && Form1->drkskn ? cl3DLight : clBlack; }
 
 void TSliceForm::colorlabel(TLabel *l, TColor c)
 {
     l->Font().setColor(c);
+    l->setColor(chipFor(c, widget()));
 }
+
 
 int32_t TSliceForm::partloop() const
 {
@@ -525,8 +577,13 @@ void TSliceForm::samSpinChange(TObject *)
     if (st.stayslice) {
         showsections();
     } else {
+        const uint16_t from = loopfromvar, to = looptovar;
         stayrange();
         writerange();
+        // "Stay At" plays the moved window now: what the part holds may have its note-off
+        // outside it and ends here (below 20 too, which no sweep reaches).
+        if (StayAtLp->Checked() && midiplayer && (from != loopfromvar || to != looptovar))
+            midiplayer->accpartchanged(traits.acc2);
     }
     StayAtLp->SetFocus();
 }

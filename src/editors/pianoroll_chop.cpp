@@ -299,6 +299,12 @@ void Tpianoroll::chopended()
     Tmidiplayer *p = midiplayer;
     p->flushqueue(p->mainofs, 90, p->mainoffchn, p->mainoffnum);
     p->endnotes(p->mainnotes);
+    // The chop does not mark its step as taken: a step it already struck and stands on would be
+    // struck again by the plain walk at the next tick, a second attack of the chord just ended.
+    if (chopstruck) {
+        p->lastsftim = p->mtimercnt;
+        chopstruck = false;
+    }
 }
 
 // ------------------------------------------------------------------ Acc row

@@ -10,6 +10,7 @@
 #include "keyboard/piangraph.h"
 #include "mainwindow/Help.h"
 #include "mainwindow/MainInputs.h"
+#include "midi/PartNotes.h"
 #include "midi/layout.h"
 #include "player/ChanMerge.h"
 #include "player/ClockHold.h"
@@ -562,10 +563,10 @@ void Tvoiceinfo::releasesounding(RowId row, int ch, bool swept, bool keepswept)
     Tmidiplayer *p = midiplayer;
     noteset &sounding = row == mix::mainrow ? chanon[ch] : row == mix::accrow ? p->accheld.on[ch] : p->acc2held.on[ch];
     // A muted channel's stored note-offs are skipped, so whatever it sounds ends now; the
-    // output sweep covers notes 20..120 of every channel but 10.
+    // output sweep covers its window (SweepWindow).
     noteset left;
     sounding.each([&](int note) {
-        if (swept && ch != 10 && note >= 20 && note <= 120) {
+        if (swept && SweepWindow::covers(ch, note)) {
             left.add(note);
             return;
         }

@@ -5,6 +5,7 @@
 #include "arps/Arp.h"
 #include "chordlists/Extensions.h"
 #include "chordlists/RelLinks.h"
+#include "chordlists/NoteColours.h"
 #include "controls/Dialogs.h"
 #include "fretboard/Guitgraph.h"
 #include "generator/GenEngine.h"
@@ -179,16 +180,9 @@ void TKeyPickForm::skinChanged()
     KeyPickList->setColor(d ? TColor(0x202020) : clWhite);
     // The rows keep what they mark (in the scale shown or not, overridden); only the scheme the
     // marks are drawn in changes with the ground.
-    auto recolour = [d](TColor c) {
-        if (c == clWhite || c == clBlack)
-            return d ? clWhite : clBlack;
-        if (c == clAqua || c == clRed)
-            return d ? clAqua : clRed;
-        return c;
-    };
     for (int r = 1; r <= keypick::COLOURROWS; ++r)
         for (int c = 1; c <= keypick::CELLS; ++c)
-            extcolorar[r][c] = recolour(extcolorar[r][c]);
+            extcolorar[r][c] = noteColourOn(extcolorar[r][c], d);
     KeyPickList->Invalidate();
 }
 

@@ -55,9 +55,13 @@ void TGenerate::buildPlayControls()
 
     contstrumcb = place(new TCheckBox(this, "contstrumcb"), "", 742, 6, 16, 17);
     contstrumcb->OnClick = [this](TObject *s) { contstrumcbClick(s); };
+    // The three strum arrows share the thin band between the option row and the list: lying
+    // side by side (the right arrow steps up) each arrow gets the band's full height, room to
+    // draw its point and to be hit, where stacked halves of the band came out as two dashes.
     auto updown = [this](const char *name, int l, int lo, int hi, int pos) {
         TUpDown *u = new TUpDown(this, name);
-        u->setBounds(l, 84, 16, 9);
+        u->setOrientation(udHorizontal);
+        u->setBounds(l, 81, 36, 12);
         u->setMin(lo);
         u->setMax(hi);
         u->setPosition(pos);
@@ -68,10 +72,10 @@ void TGenerate::buildPlayControls()
     strumspd->setHint("Strum speed.");
     strumspd->OnChangingEx = [this](TObject *s, bool &a, int v, TUpDownDirection d) { strumspdChangingEx(s, a, v, d); };
     strumspd->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) { strumspdMouseUp(s, b, sh, x, y); };
-    Poffset = updown("Poffset", 454, 0, 30, 0);
+    Poffset = updown("Poffset", 478, 0, 30, 0);
     Poffset->OnChangingEx = [this](TObject *s, bool &a, int v, TUpDownDirection d) { PoffsetChangingEx(s, a, v, d); };
     Poffset->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) { PoffsetMouseUp(s, b, sh, x, y); };
-    spd = updown("spd", 472, 1, 100, 1);
+    spd = updown("spd", 520, 1, 100, 1);
     spd->OnMouseUp = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) { spdMouseUp(s, b, sh, x, y); };
 
     midioff = place(new TButton(this, "midioff"), "MIDI OFF", 822, 62, 72, 25);

@@ -134,9 +134,10 @@ Pairs chordreplace(midifpointer head, pcset l, const ChordOpts &o, const Rows &r
     return p;
 }
 
-void markedreplace(midifpointer head, const std::vector<int> &marks, const Select &sel)
+std::vector<std::pair<int, int>> markedreplace(midifpointer head, const std::vector<int> &marks, const Select &sel)
 {
     edits::rewrites();
+    std::vector<std::pair<int, int>> moved;
     std::vector<int> all = marks;
     std::sort(all.begin(), all.end());
     all.erase(std::unique(all.begin(), all.end()), all.end());
@@ -151,6 +152,9 @@ void markedreplace(midifpointer head, const std::vector<int> &marks, const Selec
                 const auto it = std::find_if(m.begin(), m.end(), [](int v) { return v >= 20 && v <= 120; });
                 if (it == m.end())
                     continue;
+                const std::pair<int, int> was{c, n->midinum};
+                if (!on && n->midinum != *it && std::find(moved.begin(), moved.end(), was) == moved.end())
+                    moved.push_back(was);
                 n->midinum = static_cast<int16_t>(*it);
                 m.erase(it);
                 if (m.empty())
@@ -158,6 +162,7 @@ void markedreplace(midifpointer head, const std::vector<int> &marks, const Selec
             }
         }
     }
+    return moved;
 }
 
 namespace {

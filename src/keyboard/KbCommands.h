@@ -9,6 +9,7 @@
 #include <array>
 #include <bitset>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace kbcmd {
@@ -63,8 +64,10 @@ struct ChordOpts {
 Pairs chordreplace(midifpointer head, pcset l, const ChordOpts &o, const Rows &rows);
 
 // The marked path: per channel of the selection, the note-ons in list order take the notes of
-// marks (ascending) lowest first, over and over; then the note-offs alike.
-void markedreplace(midifpointer head, const std::vector<int> &marks, const Select &sel);
+// marks (ascending) lowest first, over and over; then the note-offs alike. Returns the
+// {channel, note} a note-off ended before it took another note, each once: a note that sounds
+// with that pitch now waits for a release that will not come.
+std::vector<std::pair<int, int>> markedreplace(midifpointer head, const std::vector<int> &marks, const Select &sel);
 
 // The section form (Main list only): notes of the changed classes inside the window take the
 // nearest row note of their channel's target class; each note-on's note-off follows through

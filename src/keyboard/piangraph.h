@@ -222,6 +222,14 @@ public:
     bool trigrepeat(kbtrig::Kind k);
     void trigrepeatnew(kbtrig::Kind k);
     bool &trigskippending(kbtrig::Kind k);
+    // Ends what trigger k sounds through Player 1's trigger record: the note it struck last
+    // (the release its next fire would send) and the notes whose releases wait in its queue.
+    // For a trigger switched off, the view closed or the pointer gone, whose next fire may
+    // never come.
+    void trigend(kbtrig::Kind k);
+    // Ends every held note whose release waits in the triggers' note-off queue (the Lp's or the
+    // one Trig and Acc share), then empties it.
+    void trigqueueend(bool lp);
 
     // Fields shared by all triggers
     Array1<uint8_t, 5> ptdistar{}, ptdistar2{}, ptaccdistar{}, ptaccdistar2{};

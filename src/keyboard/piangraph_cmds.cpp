@@ -203,6 +203,9 @@ void TPianoGraph::FormKeyDown(TObject *, uint16_t &Key, TShiftState)
 void TPianoGraph::FormClose(TObject *)
 {
     pointersletgo(false);
+    // The Acc trigger's note is released only by its next fire, which a closed view may never
+    // see.
+    trigend(kbtrig::Acc);
     endchord();
     if (PitchBend->Checked()) {
         bending = false;

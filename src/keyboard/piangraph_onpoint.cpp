@@ -603,7 +603,10 @@ void TPianoGraph::buildOnPointControls()
         kbboxMouseMove(s, sh, x, yy);
     };
     // Out of the drawn keys, however fast the pointer went: its notes end.
-    kbbox->OnMouseLeave = [this](TObject *) { pointersletgo(false); };
+    kbbox->OnMouseLeave = [this](TObject *) {
+        pointersletgo(false);
+        trigend(kbtrig::Acc);  // its next fire, which would release its note, may never come
+    };
     OnMouseMove = [this](TObject *s, TShiftState sh, int x, int yy) {
         FormMouseMove(s, sh, x, yy);
     };

@@ -3,6 +3,7 @@
 
 #include "arps/Arp.h"
 #include "keyboard/KbLinks.h"
+#include "midi/PartNotes.h"
 #include "midi/layout.h"
 #include "player/PlayerUnit.h"
 #include "player/RecordUnit.h"
@@ -563,13 +564,15 @@ void TPianoGraph::newmidioutreset()
         resettick = midiplayer->tickcount;
         resetnoteons = LayoutForm->noteOnsSent;
     }
-    for (int note = 20; note <= 120; ++note)
+    // Every key of the window ends through the records that hold it, so none of them goes on
+    // claiming a note the sweep ended; a key no record holds gets its note-off by hand.
+    for (int note = SweepWindow::low; note <= SweepWindow::high; ++note)
         for (int chan = 1; chan <= 16; ++chan)
-            if (chan != 10)
+            if (SweepWindow::covers(chan, note) && !PartNotes::endheld(note, chan))
                 LayoutForm->NoteOff(note, 0, chan);
     for (int i = 1; i <= 6; ++i)
         if (TArpBase *w = arpwindow(i))
-            w->forgetsilenced(20, 120, 10);
+            w->forgetsilenced(SweepWindow::low, SweepWindow::high, SweepWindow::drums);
     // The chord players end what the sweep left out (channel 10, notes outside it).
     endchord();
 }

@@ -96,7 +96,18 @@ void TPianoGraph::AllChannel(bool usegiven, pcset newset)
     sel.selfilter = selfilter;
     sel.from = midiplayer->loopfromvar;
     sel.to = midiplayer->looptovar;
-    kbcmd::markedreplace(list, markednotes(moct), sel);
+    // A note the list's loop sounds whose note-off now reads another note is ended here, through
+    // the loop's record: nothing else would release it.
+    Tmidiplayer &m = *midiplayer;
+    PartNotes &part = list == mainst ? m.mainnotes : list == m.mfsustst ? m.accnotes : m.acc2notes;
+    for (const auto &[chan, note] : kbcmd::markedreplace(list, markednotes(moct), sel))
+        if (part.holds(note, chan)) {
+            part.release(note, chan);
+            if (&part == &m.mainnotes)
+                chanon[chan].remove(note);
+            else
+                (&part == &m.accnotes ? m.accheld : m.acc2held).released(chan, note);
+        }
 }
 
 void TPianoGraph::AllChannelsTime(int32_t)

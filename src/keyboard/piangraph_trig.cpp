@@ -3,6 +3,10 @@
 #include "keyboard/piangraph.h"
 
 #include "player/PlayerUnit.h"
+#include "player/RecordUnit.h"
+
+#include <algorithm>
+#include <initializer_list>
 
 using namespace kbtrig;
 
@@ -109,4 +113,86 @@ bool &TPianoGraph::trigskippending(Kind k)
     if (k == Lp || k == Lp2)
         return m->xtskip3;
     return m->xtskip;
+}
+
+namespace {
+// Releases `note` on each of `chans` the record holds it on (a channel once), with its
+// recording row; the trigger then holds no last note.
+void endlast(PartNotes &part, int16_t &note, std::initializer_list<int> chans)
+{
+    chanset32 done = 0;
+    for (int c : chans) {
+        if (!PartNotes::valid(c, note) || chanHas(done, c) || !part.holds(note, c))
+            continue;
+        done |= chanset32{1} << c;
+        part.release(note, c);
+        recordrow(0, 0, 0, note, false, c);
+    }
+    note = 0;
+}
+
+// Ends each held note whose release waits in queue q (the Acc loop's share of the Acc queue
+// too: its releases go with the queue), then empties q.
+void endqueue(Tmidiplayer &m, offqueue<90> &q)
+{
+    for (int i = 1; i <= 90; ++i) {
+        const int v = q[i];
+        if (v <= 0)
+            break;
+        const int chan = v / 1000, note = v % 1000;
+        if (m.trignotes.holds(note, chan) || (&q == &m.accofs && m.accnotes.holds(note, chan))) {
+            m.recordqueueoff(chan, note);
+            m.queuedoff(&q, chan, note);
+        }
+    }
+    q = {};
+}
+}  // namespace
+
+void TPianoGraph::trigqueueend(bool lp)
+{
+    if (midiplayer)
+        endqueue(*midiplayer, lp ? midiplayer->lpofs : midiplayer->accofs);
+}
+
+void TPianoGraph::trigend(Kind k)
+{
+    Tmidiplayer *m = midiplayer;
+    if (!m)
+        return;
+    PartNotes &part = m->trignotes;
+    switch (k) {
+    case Trig:
+        // On-Point Trig, the Trig on played notes, its pulse form and Chan Pulse's Trig note.
+        for (int16_t *last : {&m->xlasttrignum, &m->lasttrignum, &m->pulsetrignum, &m->chanpulsenum})
+            endlast(part, *last, {lasttrigchan, holdchn, pianochan});
+        // Its queued releases are sent only while it is on.
+        if (uselength) {
+            endqueue(*m, m->trigofs);
+            endqueue(*m, m->accofs);
+        }
+        break;
+    case Acc:
+        endlast(part, m->lastaccnum, {qlasttrigchan, accholdchn, pianochan});
+        m->qlasttrigaccnum2 = 0;
+        break;
+    case Lp:
+    case Lp2: {
+        int16_t &last = k == Lp ? m->lastlpnum : m->lastlpnum2;
+        if (last > 30) {
+            int16_t note = static_cast<int16_t>(std::clamp(last + moctlp, 0, 127));
+            endlast(part, note, {holdchnlp, holdchnlp2, pianochan, m->mainlpchn});
+        }
+        last = 0;
+        // Chord mode strikes the pattern's notes themselves.
+        for (const pattern *pat : {&onptloop, &onptloophold})
+            for (int i = 1; i <= 12; ++i) {
+                int16_t note = (*pat)[i];
+                if (note > EMPTY)
+                    endlast(part, note, {holdchnlp});
+            }
+        trigqueueend(true);
+        break;
+    }
+    }
 }

@@ -152,7 +152,7 @@ void TPianoGraph::onptchanClick(TObject *)
         acclab3->setCaption(rcaption(1));
         xt = lnxt = 0.59;
         trigonly = true;
-        m->accofs = {};
+        trigqueueend(false);
         mutetrig = true;
         if (!(acctrig->Checked() && uselength))
             uselength = false;
@@ -179,6 +179,7 @@ void TPianoGraph::onptchanClick(TObject *)
             }
         }
     } else {
+        trigend(Trig);
         inverttrig = useaccdistr = trigonly = distron = false;
         acclab3->Font().setColor(clWindowText);
         if (!acctrig->Checked() && !onptLp->Checked()) {
@@ -216,6 +217,8 @@ void TPianoGraph::acctrigClick(TObject *)
     Tmidiplayer *m = midiplayer;
     m->srpt3 = false;
     m->accexgo = true;
+    if (!acctrig->Checked())
+        trigend(Acc);
     newmidioutreset();
     accchanonlyplus = qtrigaccf = stoptrig = qgotrigaccf = holdacc = qtrigsectionset =
         qtrigexact = markedpattern = false;
@@ -233,7 +236,7 @@ void TPianoGraph::acctrigClick(TObject *)
         trigslowsetacc.clear();
         offset->setCaption("Offset");
     }
-    m->accofs = {};
+    trigqueueend(false);
     if (!acctrig->Checked()) {
         if (!onptLp->Checked() && !onptchan->Checked()) {
             invert1->setChecked(false);
@@ -335,6 +338,7 @@ void TPianoGraph::acctrigMouseUp(TObject *, TMouseButton, TShiftState Shift, int
         n->pld2 = false;
     m->srpt3 = false;
     m->accformidiinplyd = true;
+    trigend(Acc);
     newmidioutreset();
     accchanonlyplus = shiftstorerid = qtrigaccf = stoptrig = qgotrigaccf = holdacc =
         qtrigsectionset = qtrigexact = playonpt = qonpointing = invertacc = accdistron =
@@ -357,6 +361,10 @@ void TPianoGraph::acctrigMouseUp(TObject *, TMouseButton, TShiftState Shift, int
 void TPianoGraph::onptLpClick(TObject *)
 {
     Tmidiplayer *m = midiplayer;
+    if (!onptLp->Checked()) {
+        trigend(Lp);
+        trigend(Lp2);
+    }
     newmidioutreset();
     midiplayer->trigrstp = 0;
     lprepttrigvar = 1;
@@ -393,7 +401,7 @@ void TPianoGraph::onptLpClick(TObject *)
         m->sizelppattern();
         m->keeplp = midiplayer->secdancebool = false;
         uselengthlp = false;
-        m->lpofs = {};
+        trigqueueend(true);
         playonpt = false;
         trigaccflp = true;
         accintlp = 1;

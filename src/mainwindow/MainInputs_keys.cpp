@@ -16,7 +16,14 @@
 #include "player/RecordUnit.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cstring>
+
+namespace {
+// The keys whose press reached this window and that are still down. A release whose press went
+// elsewhere (the Escape that closed a menu, a key pressed in another window) is no command here.
+std::bitset<256> downhere;
+}  // namespace
 
 void TForm1::P1Click(TObject *)
 {
@@ -40,9 +47,14 @@ void TForm1::FormKeyPress(TObject *, char &Key)
 void TForm1::FormKeyUp(TObject *, uint16_t &Key, TShiftState)
 {
     Tmidiplayer *m = midiplayer;
+    const bool pressedhere = Key < downhere.size() && downhere.test(Key);
+    if (Key < downhere.size())
+        downhere.reset(Key);
     // A "Play" note struck before the keys changed mode ends at this release.
     if (!P1->Checked() && m->sentnm > 0)
         playerkeys::playkeyrelease(*m);
+    if ((S1->Checked() || S2->Checked()) && !pressedhere)
+        return;
     if (S1->Checked()) {
         playerkeys::chankeyrelease(*m);
         return;
@@ -145,6 +157,10 @@ void keymodes::wire(TForm1 &f)
     f.P1->OnClick = [&f](TObject *s) { f.P1Click(s); };
     f.setKeyPreview(true);
     f.OnKeyPress = [&f](TObject *s, char &k) { f.FormKeyPress(s, k); };
+    f.OnKeyDown = [](TObject *, uint16_t &k, TShiftState) {
+        if (k < downhere.size())
+            downhere.set(k);
+    };
     f.OnKeyUp = [&f](TObject *s, uint16_t &k, TShiftState sh) { f.FormKeyUp(s, k, sh); };
     f.OnMouseWheelDown = [&f](TObject *s, TShiftState sh, int x, int y, bool &h) {
         f.FormMouseWheelDown(s, sh, x, y, h);

@@ -6,6 +6,7 @@
 #include "fretboard/Guitgraph.h"
 #include "midi/MidiIn.h"
 #include "midi/layout.h"
+#include "player/MidiInTake.h"
 #include "player/OutsideClock.h"
 #include "player/PlayerUnit.h"
 
@@ -198,6 +199,7 @@ void TForm1::DefainClick(TObject *)
         midiplayer->acc2sfv = lowered(midiplayer->acc2sfv);
         midiplayer->Timer1->setEnabled(true);
     }
+    midiintakeswitch(*midiplayer);  // a take in progress keeps what was played before the switch
 }
 
 void TForm1::shutdownPorts()

@@ -4,6 +4,7 @@
 
 #include "arps/Arp.h"
 #include "arps/SyncUnit.h"
+#include "controls/Skins.h"
 #include "editors/pianorollUnit.h"
 #include "editors/voiceinfoUnit.h"
 #include "fretboard/Guitgraph.h"
@@ -13,8 +14,12 @@
 #include "mainwindow/MainCommands.h"
 #include "mainwindow/ShellLinks.h"
 #include "midi/layout.h"
+#include "player/PlayerClock.h"
 #include "player/PlayerUnit.h"
 #include "player2/ZPlayerUnit.h"
+
+#include <algorithm>
+#include <chrono>
 
 namespace {
 void closeShowing(std::initializer_list<TForm *> windows)
@@ -32,7 +37,19 @@ void TForm1::skinItemClick(int index)
     const SkinItem &skin = skinItems()[static_cast<size_t>(index)];
     // While the clock runs (a loop or an arpeggiator plays), the windows take the new look
     // one at a time between ticks: restyling them all at once holds the tick for as long.
+    // A window's turn comes just after a tick, so it has the whole gap to the next one.
     sSkinManager1->setStepwise(midiplayer->Timer1->Enabled() || storeplay);
+    setRestyleStepWait([] {
+        const TPlayerClock *clk = midiplayer ? midiplayer->Timer1 : nullptr;
+        if (!clk || !clk->Enabled())
+            return 0;
+        using namespace std::chrono;
+        // Between ticks the clock's deadline is the next tick's.
+        const auto left = duration_cast<milliseconds>(clk->deadline() - TPlayerClock::clock::now()).count();
+        if (left >= int(clk->Interval()) * 3 / 4)
+            return 0;
+        return int(std::max<long long>(left, 0)) + 1;  // an overdue tick first
+    });
     // Windows closed and shown again are drawn anew under the new look.
     if (index == 0) {
         closeShowing({midiplayer, zmidiplayer, PianoGraph, Generate, LayoutForm, GuitarGraph, pianoroll, voiceinfo});

@@ -49,6 +49,19 @@ void PartNotes::endlistplayers()
             p->endall();
 }
 
+bool PartNotes::endheld(int note, int chan)
+{
+    bool held = false;
+    for (PartNotes *p : records())
+        if (p->holds(note, chan)) {
+            if (!held)
+                LayoutForm->NoteOff(note, 0, chan);
+            held = true;
+            p->on_[chan].remove(note);
+        }
+    return held;
+}
+
 bool PartNotes::empty() const
 {
     for (int c = 1; c <= 16; ++c)

@@ -13,6 +13,13 @@
 // - A part never strikes a note it already holds: `strike` ends the held one first.
 #include "shared/Shared.h"
 
+// The notes an output sweep covers: 20..120 on every channel but the drums' 10. Every sweep
+// and every part that leaves its notes to one reads it here.
+struct SweepWindow {
+    static constexpr int low = 20, high = 120, drums = 10;
+    static constexpr bool covers(int chan, int note) { return chan != drums && note >= low && note <= high; }
+};
+
 class PartNotes {
 public:
     // Every record is known, so that a port reset, which silences every note on the wire, can
@@ -46,6 +53,9 @@ public:
     static void forgetall();
     // Ends every note of every list player's record (`ListNotes`).
     static void endlistplayers();
+    // The output sweep's end of one key: one note-off when some record holds it, and every
+    // record's mark of it goes; false (nothing sent) when none holds it.
+    static bool endheld(int note, int chan);
 
     // Ends every held note; `each(chan, note)` runs after each release (recording rows,
     // displays).

@@ -5,3 +5,7 @@ class Tmidiplayer;
 
 void midiintakestart(Tmidiplayer &p);
 void midiintakeend(Tmidiplayer &p);
+// A clock message counted by the take (on the outside clock).
+void midiintakeclock(Tmidiplayer &p);
+// "Receive Midi Clock " was switched: a take in progress carries what it holds into the new count.
+void midiintakeswitch(Tmidiplayer &p);

@@ -63,6 +63,8 @@ public:
     chanset32 chansetbu = 0;
     int idd = 0;                        // key index of neglist2
     bool invertused = false;
+    // The press of a list button changed the list: its mouse-up resets the output only then.
+    bool pressmoved = false;
     pcset globrepset = 0;               // chord of the last replace, or the lit keys' classes
     std::array<pcset, 17> lpsets{};     // per section: its classes before the last mode step
     noteset origtmp, origtmp2;          // the keyboard view's chord-difference sets
@@ -120,8 +122,9 @@ public:
     static void Invertlist(int which);
 
 private:
-    void spread(bool up);
+    // Each returns the notes it moved.
+    int spread(bool up);
     void stepmode(bool withreplace);
-    void negflip(bool partial);
-    void mirror(bool keep);
+    int negflip(bool partial);
+    int mirror(bool keep);
 };

@@ -63,6 +63,11 @@ public:
     int16_t secdance = 0, sect = 0, sectadd = 1, sect2 = 0, sectadd2 = 1, asect = 0;
     int16_t interv = 22, lasttSpin = 55;
     uint16_t ctime = 0, lastctime = 0;
+    // The clock a MIDI-in take counts ctime on (the outside clock's messages, or the player's
+    // steps) and the clocks to a step it counted with: a switch of the clock during the take
+    // carries what was played before it into the new count.
+    bool takeonclock = false;
+    int16_t takeper = 1;
     uint8_t lastData1 = 0;
     int32_t timerinc = 0;
     uint16_t divsn = 192, sngdivsn = 192, fvar = 24, sngfvar = 24, bpm = 4, sngbpm = 4;
@@ -101,6 +106,7 @@ public:
     offqueue<60> repaccofs{};
     uint8_t mainoffchn = 0, guitoffchn = 0;
     int16_t mainoffnum = 0, guitoffnum = 0;
+    int32_t chopwait = 0;  // ticks since the Grid chop's last flush of `mainofs`
 
     // ---- transport, Repeat Count and recording flags read by the tick
     bool repeatbool = false;  // Repeat Count runs for the Main list
@@ -734,6 +740,7 @@ public:
     TCheckBox *time2 = nullptr;           // hidden speed box
     TButton *butturn = nullptr, *butturn2 = nullptr;  // page switches of the two rows
     TLabel *Label3 = nullptr, *Label4 = nullptr, *Label14 = nullptr, *Label15 = nullptr;
+    TLabel *takewait = nullptr;  // shown while a MIDI-in take waits for the outside clock's first message
     TButton *Playfile = nullptr;          // the file player's "Play"
     TButton *Stop = nullptr;              // the file player's "Stop"
     TLabel *Playing = nullptr;
@@ -973,6 +980,13 @@ public:
     // undoing that edit plays the loop again.
     bool cop2taken = false;
     int32_t editstopped = -1;
+    // The slot (buttnon) and list the snapshot was taken from: "Undo" writes it back there only,
+    // never over another slot's list that plays since.
+    int16_t undoslot = -1;
+    midifpointer undolist = nullptr;
+    bool undobelongs() const;
+    bool undochanges() const;  // it belongs here and restoring it changes the list or the length
+    void undohint();
     TButton *undoBut = nullptr;        // "Undo"
     TCheckBox *redo = nullptr;         // "Redo"
     TButton *sncrep = nullptr;         // "Repl Tm/Vc"
@@ -1201,10 +1215,14 @@ public:
     void resetoutput();
 
     // ---- Main loop notes (Main's own declarations go here)
-    // Whether the Main strikes `n` at this step, forwards or backwards: every gate of its strike.
-    bool mainstrikes(const midiftype &n, const struct MainReads &r) const;
+    // Whether the Main strikes the note of note-on `on`, forwards or backwards: every gate of its
+    // strike, asked at the note-on's step.
+    bool mainstrikes(const midiftype &on, const struct MainReads &r) const;
+    // The note-on a note-off of list `head` ends: the last one before it with its channel and
+    // pitch (the note-off itself when none is). A backward strike asks its gates about it.
+    static const midiftype &noteonof(midifpointer head, const midiftype &off);
     bool maintmgate(const midiftype &n, const struct MainReads &r) const;  // "Vc(Tm)" by step time
-    bool maingridplays(const struct MainReads &r) const;                   // the Grid's chop and "Mute"
+    bool maingridplays(const struct MainReads &r, int64_t step) const;     // the Grid's chop and "Mute" at a step
     bool mainpulsed(int chan, const struct MainReads &r) const;            // "Chan Pulse" plays it
     bool mainplayfilter(int note, int chan, const struct MainReads &r) const;  // mutes, "VC only"
     bool mainrevaccholds(const struct MainReads &r) const;                 // the reversed Acc's hold
@@ -1219,6 +1237,9 @@ public:
     void sliceflush(bool acc);
     bool accoutputopen(int chan, int note) const;
     void acc2release(midifpointer n);
+    // Ends a note the Acc (`acc2`: the Acc2) holds at a note-on of it whose strike a gate holds
+    // back, with its off row one recording tick before the step.
+    void endheldnote(midifpointer n, bool acc2);
     // A change of what the Acc (`acc2`: the Acc2) plays: its pass starts afresh (no played marks)
     // and every note it holds ends.
     void accpartchanged(bool acc2);

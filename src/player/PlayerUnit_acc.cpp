@@ -495,18 +495,22 @@ int Tmidiplayer::accwalknode(midifpointer n, const AccReads &r)
     // gates below decide strikes only: a release due at this step is sent for a note the Acc
     // holds whatever they say.
     const bool strikes = (tadd2 < 0) != n->midion;
+    // Backwards a note is struck at its note-off's step, but whether it plays is asked about its
+    // note-on's, as forwards: the positions the gates read move back by the note's length.
+    const int32_t back = strikes && !n->midion ? noteonof(mfsustst, *n).miditime - n->miditime : 0;
+    const int32_t at = tcnttmp + back, at2 = mtimercnt2 + back;
     // 9.6 No-advance guard: a step time that did not move plays nothing twice.
     if (gotz && uselesacc && lastsftimacc == tcnttmp && tadd2 > 0)
         gotz = false;
     const bool matched = gotz;
     // 9.5 The Acc slicer's Syncop gate at the part's position, for Mix-set channels.
-    if (gotz && n->midinum > 10 && chanHas(voiceinfo->mixchns2, chan) && !slice::passes(Form4->st.sync, tcnttmp))
+    if (gotz && n->midinum > 10 && chanHas(voiceinfo->mixchns2, chan) && !slice::passes(Form4->st.sync, at))
         gotz = false;
     // 9.7 Grid cells of the Acc chop row. The layers decide only for a note at this step: a
     // layer's mark never lets a note of another time sound.
-    if (gotz && strikes && mtimercnt2 + stacc > 0 && mtimercnt2 + st2acc > 0 && mtimercnt2 + st3acc > 0) {
+    if (gotz && strikes && at2 + stacc > 0 && at2 + st2acc > 0 && at2 + st3acc > 0) {
         const int nl = std::max<int>(1, numinloop);
-        auto isx = [&](int16_t m) { return pianoroll->marks2.cell(int((mtimercnt2 + m) % nl)); };
+        auto isx = [&](int16_t m) { return pianoroll->marks2.cell(int((at2 + m) % nl)); };
         const bool chopping = pianoroll->StayAt2->Checked() && pianoroll->gostat;
         const bool base = isx(stacc);
         if (chopping && !base)
@@ -537,7 +541,7 @@ int Tmidiplayer::accwalknode(midifpointer n, const AccReads &r)
     if (gotz && (accneg || accharm) && strikes && nomute2) {
         if (accharm)
             gotz = false;
-        if (stepflag(accnegar, tcnttmp)) {
+        if (stepflag(accnegar, at)) {
             if (accneg)
                 gotz = false;
             else if (accharm)
@@ -639,6 +643,14 @@ bool Tmidiplayer::accnoteon(midifpointer n, const AccReads &r)
     // What the output sent and queued for the note: the on-point groups add nothing twice.
     bool sounded = false, queued = false;
     bool held = false;  // its release is the stored note-off
+    // A note the Acc still holds when its note-on comes round (under "Stay At" its note-off
+    // may lie outside the window) ends here when the gates below hold back the strike that
+    // would have ended it first: no gate holds back the release of a held note.
+    const bool strikes = (msustain || accreptrigplyr) && !sectionacc->Checked() && note > 10 &&
+                         !(voiceinfo->mutev->Checked() && !chanHas(voiceinfo->mixchns2, chan)) &&
+                         !chanHas(midiinchans, chan);
+    if (!strikes && accnotes.holds(note, chan))
+        endheldnote(n, false);
     // 1. The output gate.
     if ((msustain || accreptrigplyr) && !sectionacc->Checked()) {
         // 2. Acc2 from the Acc notes.
@@ -710,9 +722,9 @@ bool Tmidiplayer::accnoteon(midifpointer n, const AccReads &r)
 void Tmidiplayer::accnoteoff(midifpointer n)
 {
     const int chan = n->midichan, note = n->midinum;
-    // A slice jump has ended the note already.
-    if (accheld.wascut(chan, note))
-        return;
+    // A slice jump's mark is used up here. It holds back only the release of a note the jump
+    // ended: a note the Acc holds now was struck again since and ends at this note-off.
+    const bool cut = accheld.wascut(chan, note);
     // A queue that will certainly end the note has taken it over: the "accofs" queue while the
     // notes are timed, the slice queue under a note length.
     if (timein ? queueholds(accofs, chan, note) : slicequeueholds(false, chan, note))
@@ -724,7 +736,7 @@ void Tmidiplayer::accnoteoff(midifpointer n)
                         !chanHas(midiinchans, chan);
     const bool gate = (msustain || accreptrigplyr) && !timein;
     const bool melodic = note >= 31 && (accmelodic() || PianoGraph->holdacc) && accmelodicnode(*n);
-    if (!holds && !(passes && (gate || melodic)))
+    if (!holds && (cut || !(passes && (gate || melodic))))
         return;
     accheld.released(chan, note);
     accnotes.release(note, chan);
@@ -890,6 +902,16 @@ void Tmidiplayer::midi_in_ntrlon()
 }
 
 // An Acc2 note ended by its own note-off.
+void Tmidiplayer::endheldnote(midifpointer n, bool acc2)
+{
+    const int chan = n->midichan, note = n->midinum;
+    (acc2 ? acc2held : accheld).released(chan, note);
+    (acc2 ? acc2notes : accnotes).release(note, chan);
+    if (acc2 ? voiceinfo->f3 : voiceinfo->f2)
+        voiceinfo->markactive(acc2 ? 2 : 1, chan, false);
+    earlierrow(*n, 0);
+}
+
 void Tmidiplayer::acc2release(midifpointer n)
 {
     const int chan = n->midichan, note = n->midinum;
@@ -918,15 +940,27 @@ void Tmidiplayer::acc2walknode(midifpointer n, bool setacc2, bool fretbd, bool k
     // Forwards a note-on strikes and its note-off releases; backwards the other way round. A
     // release at its step is sent for a note the Acc2 holds whatever the gates below say.
     const bool strikes = (tadd2 < 0) != n->midion;
+    // Backwards a note is struck at its note-off's step, but whether it plays is asked about its
+    // note-on's, as forwards: the positions the gates read move back by the note's length.
+    const int32_t back = strikes && !n->midion ? noteonof(mfsustst, *n).miditime - n->miditime : 0;
+    const int32_t at = tcnttmp + back, at2 = mtimercnt2 + back;
     auto releaseheld = [&] {
         if (!strikes && !Acc2TrigArp1 && !snap && n->miditime == mtimercntntrl && acc2notes.holds(note, chan) &&
             !slicequeueholds(true, chan, note))
             acc2release(n);
     };
+    // A note the Acc2 still holds when its note-on comes round at its step (under "Stay At"
+    // its note-off may lie outside the window) ends when a gate holds back the strike that
+    // would have ended it first.
+    auto endgated = [&] {
+        if (n->midion && tadd2 >= 0 && !snap && n->miditime == mtimercntntrl && acc2notes.holds(note, chan))
+            endheldnote(n, true);
+    };
     // 5.2
     if ((n->pld3 && !stepping && !Form5->stayat()) || note < 11 || n->miditime > acc2loop ||
         !chanHas(voiceinfo->mixchns3, chan)) {
         releaseheld();
+        endgated();
         return;
     }
     // 5.3
@@ -947,9 +981,12 @@ void Tmidiplayer::acc2walknode(midifpointer n, bool setacc2, bool fretbd, bool k
     if (gotzacc2 && n->midion)
         slice::played(Form5->st.sync);
     if (!gotzacc2) {
+        endgated();
         acc2sectiondance(n);
         return;
     }
+    if (Acc2TrigArp1 || chanHas(midiinchans, chan))
+        endgated();
     const int slicenl = Form5->slicenl->Value();
     if (n->midion) {
         // 5.5 The Grid shows the note while it shows the Acc2.
@@ -990,9 +1027,11 @@ void Tmidiplayer::acc2walknode(midifpointer n, bool setacc2, bool fretbd, bool k
     } else if (!Acc2TrigArp1 && tadd2 < 0) {
         accbackstrike(n, true);
     } else if (!Acc2TrigArp1) {
-        // 5.6 A note a slice jump has ended is not released again, nor one the slice queue
-        // will end.
-        if (!acc2held.wascut(chan, note) && !slicequeueholds(true, chan, note))
+        // 5.6 A note the slice queue will end is left to it. A slice jump's mark is used up
+        // and holds back only the release of a note the jump ended: one the Acc2 holds now was
+        // struck again since.
+        const bool cut = acc2held.wascut(chan, note);
+        if (!slicequeueholds(true, chan, note) && (!cut || acc2notes.holds(note, chan)))
             acc2release(n);
     }
     // 7.

@@ -338,7 +338,7 @@ void Tmidiplayer::gridplaytests(midifpointer n, const MainReads &r)
             goz = false;
         return;
     }
-    if (maingridplays(r))
+    if (maingridplays(r, mtimercnt))
         return;
     goz = false;
     if (r.chopRuns && r.selectFiltered && !grid::chopplays(mtimercnt, c)) {
@@ -371,16 +371,16 @@ bool Tmidiplayer::maintmgate(const midiftype &n, const MainReads &r) const
     return plays;
 }
 
-bool Tmidiplayer::maingridplays(const MainReads &r) const
+bool Tmidiplayer::maingridplays(const MainReads &r, int64_t step) const
 {
     if (!r.chopRuns && !r.markMute)
         return true;
     const grid::Chop c = gridchop();
-    if (!grid::shiftspositive(mtimercnt, c))
+    if (!grid::shiftspositive(step, c))
         return true;
-    if (r.chopRuns && !grid::chopplays(mtimercnt, c))
+    if (r.chopRuns && !grid::chopplays(step, c))
         return false;
-    return !(r.markMute && grid::markmuted(mtimercnt, c));
+    return !(r.markMute && grid::markmuted(step, c));
 }
 
 bool Tmidiplayer::mainpulsed(int chan, const MainReads &r) const
@@ -406,11 +406,21 @@ bool Tmidiplayer::mainrevaccholds(const MainReads &r) const
     return !r.trigArps && revacc && nomute2 && stepflag(revaccnegar, tcnttmp) && (accneg || accharm);
 }
 
-bool Tmidiplayer::mainstrikes(const midiftype &n, const MainReads &r) const
+bool Tmidiplayer::mainstrikes(const midiftype &on, const MainReads &r) const
 {
-    const int chan = n.midichan, note = n.midinum;
-    return chan >= 1 && chan <= 16 && note > 10 && note < 120 && !chanHas(midiinchans, chan) && maintmgate(n, r) &&
-           maingridplays(r) && !mainpulsed(chan, r) && mainplayfilter(note, chan, r) && !mainrevaccholds(r);
+    const int chan = on.midichan, note = on.midinum;
+    return chan >= 1 && chan <= 16 && note > 10 && note < 120 && !chanHas(midiinchans, chan) && maintmgate(on, r) &&
+           maingridplays(r, on.miditime) && !mainpulsed(chan, r) && mainplayfilter(note, chan, r) &&
+           !mainrevaccholds(r);
+}
+
+const midiftype &Tmidiplayer::noteonof(midifpointer head, const midiftype &off)
+{
+    const midiftype *on = &off;
+    for (midifpointer n = head; n && n->link && n != &off; n = n->link)
+        if (n->midion && n->midichan == off.midichan && n->midinum == off.midinum)
+            on = n;
+    return *on;
 }
 
 void Tmidiplayer::griddraw(midifpointer n)
@@ -649,9 +659,10 @@ void Tmidiplayer::noteonsection(midifpointer n, const MainReads &r)
 void Tmidiplayer::mainbackstrike(midifpointer n, const MainReads &r)
 {
     const int chan = n->midichan, note = n->midinum;
-    // The gates of the forward strike, read for this node by the walk; a note that sounds is not
-    // struck again.
-    if (!mainstrikes(*n, r) || mainnotes.holds(note, chan))
+    // The gates of the forward strike, asked about the note's own note-on (its step, its time),
+    // so a note is silent backwards exactly when it is silent forwards; a note that sounds is
+    // not struck again.
+    if (!mainstrikes(noteonof(mainst, *n), r) || mainnotes.holds(note, chan))
         return;
     const int vel = backvel.strike(chan, note, n->vol);
     noderow(*n, vel, true);

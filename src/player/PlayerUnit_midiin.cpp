@@ -166,18 +166,79 @@ void outsideclockanew()
         outsideclock.watch->setEnabled(false);
 }
 
-// The start of a take stored from MIDI input: the input clock from 0.
-void midiintakestart(Tmidiplayer &p) { p.ctime = 0; }
+namespace {
+// A take on the outside clock counts nothing until its first clock message: what is played
+// before it lands on step 0. The take says so until the clock comes.
+void showwait(Tmidiplayer &p, bool on)
+{
+    if (p.takewait && p.takewait->Visible() != on)
+        p.takewait->setVisible(on);
+}
+
+// The take's count so far in whole steps: on the timer ctime counts them, on the clock its
+// messages, takeper to a step (the last partial step counts whole, as playback reaches it).
+int takesteps(const Tmidiplayer &p)
+{
+    if (!p.takeonclock)
+        return p.ctime;
+    const int per = std::max<int>(1, p.takeper);
+    return (p.ctime + per - 1) / per;
+}
+}  // namespace
+
+// The start of a take stored from MIDI input: the input clock from 0, counting on the clock the
+// player follows now.
+void midiintakestart(Tmidiplayer &p)
+{
+    p.ctime = 0;
+    p.takeonclock = Form1->Defain->Checked();
+    p.takeper = static_cast<int16_t>(std::max<int>(1, p.mainsfv));
+    showwait(p, p.takeonclock);
+}
+
+// The first clock message of a take on the outside clock, or the next one.
+void midiintakeclock(Tmidiplayer &p)
+{
+    p.takeper = static_cast<int16_t>(std::max<int>(1, p.mainsfv));
+    showwait(p, false);
+}
+
+// "Receive Midi Clock " switched during a take: what was played so far keeps the timing it was
+// played with. Its rows and the count are carried into the unit of the clock that counts from
+// now on (clock messages, takeper to a step, or steps), so the stretch at the take's end treats
+// every row alike.
+void midiintakeswitch(Tmidiplayer &p)
+{
+    const bool onclock = Form1->Defain->Checked();
+    if (!p.startmidiin || onclock == p.takeonclock)
+        return;
+    const int from = p.takeonclock ? std::max<int>(1, p.takeper) : 1;
+    const int to = onclock ? std::max<int>(1, p.mainsfv) : 1;
+    const int steps = takesteps(p);
+    auto carry = [from, to](uint32_t t) {
+        const uint64_t v = (uint64_t(t) * 2 * to + from) / (uint64_t(from) * 2);  // rounded
+        return static_cast<uint32_t>(std::min<uint64_t>(v, 65535));
+    };
+    for (recpointer r = miditextform->mr1st; r && r->link; r = r->link)
+        if (r->match)
+            r->miditime = carry(r->miditime);
+    p.ctime = static_cast<uint16_t>(std::min(steps * to, 65535));
+    miditextform->timercnt = static_cast<uint16_t>(steps);
+    p.takeonclock = onclock;
+    p.takeper = static_cast<int16_t>(to);
+    showwait(p, onclock);
+}
 
 // The end of a take stored from MIDI input on MIDI clock: the input clock is carried to the
 // next whole step, so the stretch from clocks onto steps (timercnt / ctime) is exactly one
 // step per mainsfv clocks, as playback advances.
 void midiintakeend(Tmidiplayer &p)
 {
-    if (!Form1->Defain->Checked())
+    showwait(p, false);
+    if (!p.takeonclock)
         return;  // on the timer both clocks count steps
-    const int per = std::max<int>(1, p.mainsfv);
-    const int steps = (p.ctime + per - 1) / per;
+    const int per = std::max<int>(1, p.takeper);
+    const int steps = takesteps(p);
     miditextform->timercnt = static_cast<uint16_t>(steps);
     p.ctime = static_cast<uint16_t>(std::min(steps * per, 65535));
 }
@@ -259,8 +320,9 @@ void Tmidiplayer::clockmessage()
     // the player's steps (one per mainsfv clocks), whether or not a loop plays and whether or
     // not the tick runs; "Stop SRT" stretches the take from the one onto the other.
     if (startmidiin) {
+        ::midiintakeclock(*this);
         ++ctime;
-        miditextform->timercnt = static_cast<uint16_t>(ctime / std::max<int>(1, mainsfv));
+        miditextform->timercnt = static_cast<uint16_t>(ctime / std::max<int>(1, takeper));
     }
     // 5. Player tick.
     if (miplyr->Checked()) {

@@ -25,6 +25,8 @@
 #include "generator/GenLinks.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 // All notes off at the port, then the keyboard view's sweep (the player's output reset).
@@ -326,10 +328,10 @@ void TReplaceGroup::modeSpinChange(TObject *)
 
 // ------------------------------------------------------------------ chromatic spread
 
-void TReplaceGroup::spread(bool up)
+int TReplaceGroup::spread(bool up)
 {
     if (!storeplay)
-        return;
+        return 0;
     ClockHold hold(p->Timer1, p->dotimer, p->onmidiclock());
     if (KeepVc->Checked())
         Generate->docopchan = false;
@@ -356,17 +358,29 @@ void TReplaceGroup::spread(bool up)
     o.from = p->loopfromvar;
     o.to = p->looptovar;
     o.loop = mainloop;
-    transforms::chromaticspread(head, LayoutForm->plonums, o, transformoff);
+    const int moved = transforms::chromaticspread(head, LayoutForm->plonums, o, transformoff);
     // The moved notes' old pitches end now: their note-offs carry the new ones.
-    p->endnotes(head == mainst ? p->mainnotes : head == p->mfsustst ? p->accnotes : p->acc2notes);
+    if (moved > 0)
+        p->endnotes(head == mainst ? p->mainnotes : head == p->mfsustst ? p->accnotes : p->acc2notes);
     storeplay = true;
     Distrib45 = !Distrib45;
+    return moved;
 }
 
-void TReplaceGroup::distributeClick(TObject *) { spread(true); }
-void TReplaceGroup::Distribut2Click(TObject *) { spread(false); }
-void TReplaceGroup::distributeMouseUp(TObject *, TMouseButton, TShiftState, int, int) { resetout(); }
-void TReplaceGroup::Distribut2MouseUp(TObject *, TMouseButton, TShiftState, int, int) { resetout(); }
+void TReplaceGroup::distributeClick(TObject *) { pressmoved = spread(true) > 0; }
+void TReplaceGroup::Distribut2Click(TObject *) { pressmoved = spread(false) > 0; }
+// A press that moved nothing resets nothing: the reset would cut what Player 2 or the
+// arpeggiators sound and change nothing here.
+void TReplaceGroup::distributeMouseUp(TObject *, TMouseButton, TShiftState, int, int)
+{
+    if (std::exchange(pressmoved, false))
+        resetout();
+}
+void TReplaceGroup::Distribut2MouseUp(TObject *, TMouseButton, TShiftState, int, int)
+{
+    if (std::exchange(pressmoved, false))
+        resetout();
+}
 
 void TReplaceGroup::dnnClick(TObject *)
 {
@@ -677,7 +691,7 @@ void TReplaceGroup::neglist2Change(TObject *)
         Form1->negh[k] = static_cast<uint8_t>(t[k]);
 }
 
-void TReplaceGroup::negflip(bool partial)
+int TReplaceGroup::negflip(bool partial)
 {
     ClockHold hold(p->Timer1, p->dotimer, p->onmidiclock());
     p->Cop2chan();
@@ -691,14 +705,33 @@ void TReplaceGroup::negflip(bool partial)
     transforms::neghtable map{};
     for (int k = 1; k <= 12; ++k)
         map[k] = Form1->negh[k];
+    // The note-offs the flip re-pitches, by their old pitch: the notes they were to end.
+    std::vector<std::pair<midifpointer, int>> offs;
+    for (midifpointer n = head; n && n->link; n = n->link)
+        if (!n->midion && pass(*n))
+            offs.emplace_back(n, n->midinum);
     transforms::flipclasses(head, LayoutForm->plonums, pass);
-    transforms::negflip(head, LayoutForm->plonums, map, partial, pass);
+    const int moved = transforms::negflip(head, LayoutForm->plonums, map, partial, pass);
+    // Without the whole reset (the partial flip has none), the notes sounding at an old pitch
+    // would keep sounding: their part ends exactly those, as their moved note-offs would have.
+    noteset lost[17];
+    bool any = false;
+    for (const auto &[n, was] : offs)
+        if (n->midinum != was && n->midichan >= 1 && n->midichan <= 16) {
+            lost[n->midichan].add(was);
+            any = true;
+        }
+    if (any) {
+        PartNotes &part = head == mainst ? p->mainnotes : head == p->mfsustst ? p->accnotes : p->acc2notes;
+        p->endnotes(part, [&](int c, int note) { return lost[c].has(note); });
+    }
+    return moved;
 }
 
 void TReplaceGroup::negharmClick(TObject *)
 {
-    negflip(false);
-    resetout();
+    if (negflip(false) > 0)
+        resetout();
 }
 
 void TReplaceGroup::negharmMouseUp(TObject *, TMouseButton Button, TShiftState, int, int)
@@ -708,7 +741,7 @@ void TReplaceGroup::negharmMouseUp(TObject *, TMouseButton Button, TShiftState, 
     sectionrefresh(p->samSpin->Value());
 }
 
-void TReplaceGroup::mirror(bool keep)
+int TReplaceGroup::mirror(bool keep)
 {
     ClockHold hold(p->Timer1, p->dotimer, p->onmidiclock());
     p->Cop2chan();
@@ -718,7 +751,7 @@ void TReplaceGroup::mirror(bool keep)
     midifpointer head = targetof(p, chans, main);
     const int axis = transforms::axisnote(LayoutForm->plonums, std::max(0, neglist2->ItemIndex()), PianoGraph->moct);
     const int32_t from = p->loopfromvar, to = p->looptovar;
-    transforms::mirror(head, axis, keep, [&](const midiftype &n) {
+    return transforms::mirror(head, axis, keep, [&](const midiftype &n) {
         return chanHas(chans, n.midichan) && n.miditime >= from && n.miditime <= to && (!selfilter || n.proll) &&
                (!main || n.midinum > 20);
     });
@@ -726,15 +759,17 @@ void TReplaceGroup::mirror(bool keep)
 
 void TReplaceGroup::InvertClick(TObject *)
 {
-    mirror(true);
-    PianoGraph->newmidioutreset();
+    pressmoved = mirror(true) > 0;
+    if (pressmoved)
+        PianoGraph->newmidioutreset();
 }
 
 void TReplaceGroup::invertMouseUp(TObject *, TMouseButton Button, TShiftState, int, int)
 {
     if (Button == mbRight)
-        mirror(false);
-    PianoGraph->newmidioutreset();
+        pressmoved = mirror(false) > 0;
+    if (std::exchange(pressmoved, false))
+        PianoGraph->newmidioutreset();
     sectionrefresh(p->samSpin->Value());
 }
 

@@ -212,6 +212,12 @@ void Tmidiplayer::buildSlotControls()
     stopstoreplay->OnMouseUp = [this](TObject *o, TMouseButton b, TShiftState sh, int x, int y) {
         stopstoreplayMouseUp(o, b, sh, x, y);
     };
+    takewait = new TLabel(this, "takewait");
+    takewait->setCaption("Waits for clock");
+    takewait->setBounds(cx + 168, 416, 100, 16);
+    takewait->setHint("The take counts the outside clock's steps: what is played before its first clock "
+                      "message is stored at the take's start.");
+    takewait->setVisible(false);
     resetplay = new TCheckBox(this, "resetplay");
     resetplay->setCaption("Restart");
     resetplay->setBounds(cx + 66, 414, 80, 20);

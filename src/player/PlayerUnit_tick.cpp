@@ -17,6 +17,7 @@
 #include "player/TakeTempo.h"
 #include "player2/ZPlayerUnit.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -163,9 +164,18 @@ void Tmidiplayer::tickstages(TObject *Sender)
         ++miditextform->timercnt;
     // 11. On-point pulses.
     pulsestages();
-    // 12. Grid "Chop" flush.
-    if (pianoroll->StayAt1->Checked() && !repeatbool && at(arpseqtim, durv2) && at(mainsftim, mainsfv))
-        flushqueue(mainofs, 90, mainoffchn, mainoffnum);
+    // 12. Grid "Chop" flush, on the arpeggiators' phase. A wrap of the loop starts that phase
+    // again, and a phase out of step with the Main steps never meets one: a note the chop struck
+    // waits for its note-off at most that many Main steps.
+    if (pianoroll->StayAt1->Checked() && !repeatbool) {
+        const bool late = durv2 >= 1 && ++chopwait >= durv2 * std::max<int32_t>(mainsfv, 1);
+        if ((at(arpseqtim, durv2) || late) && at(mainsftim, mainsfv)) {
+            flushqueue(mainofs, 90, mainoffchn, mainoffnum);
+            chopwait = 0;
+        }
+    } else {
+        chopwait = 0;
+    }
     // 13. Fretboard slow factor while paused.
     fretslowstage();
     // 14. Acc Repeat Count note-offs.

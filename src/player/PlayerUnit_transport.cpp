@@ -237,8 +237,13 @@ void Tmidiplayer::finishoffs()
         const noteset due{{chanon[c].w[0] | mainnotes.held(c).w[0], chanon[c].w[1] | mainnotes.held(c).w[1]}};
         due.each([&](int n) {
             endednote(c, n);
+            // Each note ends through the record of the loop that struck it (Player 2's notes
+            // share the sounding marks); a mark no record holds (a note heard on a MIDI-in
+            // channel, one another path sounded) ends on the wire as it always did.
             if (mainnotes.holds(n, c))
                 mainnotes.release(n, c);
+            else if (zmidiplayer && zmidiplayer->notes.holds(n, c))
+                zmidiplayer->notes.release(n, c);
             else
                 LayoutForm->NoteOff(n, 0, c);
         });

@@ -32,7 +32,7 @@ void Tmidiplayer::queuedoff(const void *queue, int chan, int note)
     else if (queue == &lpofs || queue == &trigofs || queue == &guitofs)
         releaseby({&trignotes}, note, chan);
     else
-        releaseby({}, note, chan);
+        releaseby({&mainnotes, &accnotes, &acc2notes, &trignotes}, note, chan);
 }
 
 void Tmidiplayer::sendoff(int note, int chan) { releaseby({&mainnotes, &accnotes, &acc2notes}, note, chan); }

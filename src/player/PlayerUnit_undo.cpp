@@ -16,6 +16,7 @@
 #include "shared/NoteList.h"
 
 #include <algorithm>
+#include <string>
 #include <unordered_set>
 
 // ------------------------------------------------------------------ shared steps
@@ -92,9 +93,50 @@ void Tmidiplayer::Cop2chan()
     edits::retake(mfcop2st, targetlist(), edits::Fields::Full);
     mfcop2c = nullptr;  // it walked the copy just freed; ExpandT starts again at the new copy's head
     cop2taken = true;
+    undoslot = buttnon;
+    undolist = targetlist();
     editstopped = -1;
     if (sncrep)
         sncrep->setEnabled(true);
+    undohint();
+}
+
+// The snapshot goes back only over the list it was taken of, in the slot that played it then:
+// another slot started since plays a list of its own, which an undo would overwrite with this
+// one's notes.
+bool Tmidiplayer::undobelongs() const
+{
+    return cop2taken && undolist && undolist == targetlist() && undoslot == buttnon;
+}
+
+void Tmidiplayer::undohint()
+{
+    if (!undoBut)
+        return;
+    if (!cop2taken) {
+        undoBut->setHint("Nothing to undo yet.");
+        return;
+    }
+    const std::string slot = undoslot > 0 ? "slot " + std::to_string(undoslot) : "the loop";
+    undoBut->setHint(undobelongs() ? "Undoes the last edit of " + slot + "."
+                                   : "The last edit was of " + slot + ": play it again to undo it.");
+}
+
+namespace {
+// Two lists with the same notes in the same order.
+bool samenotes(midifpointer a, midifpointer b)
+{
+    for (; a && b && a->link && b->link; a = a->link, b = b->link)
+        if (a->midinum != b->midinum || a->midichan != b->midichan || a->miditime != b->miditime ||
+            a->midion != b->midion || a->vol != b->vol || a->midinote != b->midinote)
+            return false;
+    return (!a || !a->link) && (!b || !b->link);
+}
+}  // namespace
+
+bool Tmidiplayer::undochanges() const
+{
+    return undobelongs() && ((loopnumbu != 0 && loopnumbu != uint16_t(mainloop)) || !samenotes(targetlist(), mfcop2st));
 }
 
 void Tmidiplayer::copymf()
@@ -126,8 +168,12 @@ void Tmidiplayer::Undo1Click()
 {
     // Before any snapshot there is nothing to go back to. A snapshot is restored whether or not
     // the loop plays: an edit may have stopped it ("Delete Chan").
-    if (!cop2taken)
+    // Nothing is reset unless the snapshot is this list's and differs from it: the port's reset
+    // would cut what other players sound (Player 2) and change nothing here.
+    if (!undochanges()) {
+        undohint();
         return;
+    }
     // The loop plays afterwards when it played before, or when the edit undone here stopped it
     // and no Stop came since; a loop stopped or paused by the user stays so.
     const bool plays = storeplay || repeatbool || (editstopped == stpv && !playpause);
@@ -156,7 +202,7 @@ void Tmidiplayer::undoButClick(TObject *)
     Generate->docopchan = true;
     // The redo copy is the state about to be replaced, taken whenever there is an undo to make
     // (also on a stopped loop) and never without one, since it is also the copy list of "Paste".
-    const bool undoing = cop2taken;
+    const bool undoing = undochanges();
     if (undoing)
         edits::retake(mfcopst, targetlist(), edits::Fields::Full);
     Undo1Click();
@@ -199,6 +245,10 @@ void Tmidiplayer::undoButMouseUp(TObject *, TMouseButton Button, TShiftState, in
     }
     if (Button != mbRight)
         return;
+    if (!cop2taken || undolist != mainst || undoslot != buttnon || (!storeplay && !playpause)) {
+        undohint();  // another slot's snapshot is neither restored nor written into
+        return;
+    }
     copymf();
     Undo1forchansClick();
     // Write the replaced nodes back into the snapshot, so a second right click returns them.
@@ -213,6 +263,11 @@ void Tmidiplayer::Undo1forchansClick()
 {
     if (!storeplay && !playpause)
         return;
+    // The snapshot is another slot's (or none was taken): this slot's list stays as it is.
+    if (!cop2taken || undolist != mainst || undoslot != buttnon) {
+        undohint();
+        return;
+    }
     resetoutput();
     ClockHold hold(Timer1, dotimer, onmidiclock());
     storeplay = false;

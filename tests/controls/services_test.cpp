@@ -337,9 +337,10 @@ TEST(Skins, AHiddenWindowIsMeasuredInItsSkin)
     EXPECT_FALSE(hidden.form.Showing());
 }
 
-// A skin put in force stepwise (the clock runs) reaches the windows one per step: those on screen
-// first, then one seen before and hidden; a paint or a new control meanwhile does not pull a
-// window ahead of its turn; every window ends in the new skin, by the steps or by the event loop.
+// A skin put in force stepwise (the clock runs) reaches the windows on screen one per step; a
+// window seen before and hidden takes it when it is shown or measured again, not in a step (its
+// restyle would hold the clock as long as one on screen). A paint or a new control meanwhile does
+// not pull a window ahead of its turn; every window ends in the new skin.
 TEST(Skins, StepwiseChangeRestylesOneWindowPerStep)
 {
     const QColor air(0x10, 0x14, 0x18), night(0xe6, 0xe6, 0xe6);
@@ -363,7 +364,7 @@ TEST(Skins, StepwiseChangeRestylesOneWindowPerStep)
     skin.sm.setStepwise(true);
     skin.use("Fluent Night");
     EXPECT_EQ(count(all), 0);
-    EXPECT_GE(windowsAwaitingRestyle(), 4);
+    EXPECT_EQ(windowsAwaitingRestyle(), 3);
     a.widget()->repaint();
     TLabel added(&b, "added");
     added.widget()->show();
@@ -371,30 +372,35 @@ TEST(Skins, StepwiseChangeRestylesOneWindowPerStep)
     EXPECT_EQ(count(all), 0) << "a paint or a new control pulled its window ahead";
 
     int steps = 0;
-    while (count(all) < 4 && steps < 100) {
-        const int before = count(all), waiting = windowsAwaitingRestyle();
+    while (count(shown) < 3 && steps < 100) {
+        const int before = count(shown), waiting = windowsAwaitingRestyle();
         ASSERT_TRUE(restyleStep());
         ++steps;
-        EXPECT_LE(count(all) - before, 1) << "step " << steps;
+        EXPECT_EQ(count(shown) - before, 1) << "step " << steps;
         EXPECT_EQ(windowsAwaitingRestyle(), waiting - 1) << "step " << steps;
-        if (!dressed(&hidden)) {
-            EXPECT_EQ(count(shown), count(all));
-        }
     }
-    EXPECT_EQ(count(all), 4);
-    EXPECT_GE(steps, 4);
+    EXPECT_EQ(steps, 3);
+    EXPECT_FALSE(restyleStep());
+    EXPECT_FALSE(dressed(&hidden)) << "a hidden window restyled in a step";
+    EXPECT_TRUE(takesSkinWhenShown(hidden.widget()));
+    hidden.Show();
+    EXPECT_TRUE(dressed(&hidden)) << "shown again in the old skin";
     for (auto &l : labels)
         EXPECT_EQ(textColourOf(*l), night);
     EXPECT_EQ(textColourOf(added), night);
 
     // Left to the event loop, the steps run by themselves.
+    hidden.Hide();
     skin.use("Air");
     EXPECT_EQ(count(all), 0);
     for (int i = 0; i < 1000 && windowsAwaitingRestyle() > 0; ++i)
         QCoreApplication::processEvents();
-    EXPECT_EQ(count(all), 4);
+    EXPECT_EQ(count(shown), 3);
     EXPECT_EQ(textColourOf(*labels[0]), air);
     EXPECT_FALSE(restyleStep());
+    hidden.Show();
+    EXPECT_EQ(textColourOf(*labels[3]), air);
+    hidden.Hide();
 
     // Not stepwise: every window at once, as before.
     skin.sm.setStepwise(false);

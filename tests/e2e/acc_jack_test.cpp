@@ -96,8 +96,7 @@ TEST_F(AccOnJack, DiffChansAccSoundsOnItsOwnChannelAtItsStepSpacing)
         mp->Timer1->setEnabled(false);
         storeplay = false;
         LayoutForm->closePort();
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        const std::vector<Bytes> got = listener.stopAndRead();
+        const std::vector<Bytes> got = listener.readThrough(PortResetEnd);
         // The Acc's note-ons in order with their channel.
         std::vector<int> accnotes, mainnotes;
         int accchan = -1;

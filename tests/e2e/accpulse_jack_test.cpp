@@ -99,8 +99,7 @@ TEST_F(AccPulseOnJack, PulsesThePatternNoteAtTheChannelPeriodBetweenTheAccNotes)
         mp->Timer1->setEnabled(false);
         storeplay = false;
         LayoutForm->closePort();
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        const std::vector<Bytes> got = listener.stopAndRead();
+        const std::vector<Bytes> got = listener.readThrough(PortResetEnd);
         int pulses = 0, accnotes = 0;
         bool open = false, restruck = false;
         for (const Bytes &b : got) {

@@ -74,8 +74,7 @@ TEST_F(ArpsOnJack, ChordFromTheKeyboardArrivesArpeggiated)
         arp1run = false;
         w->offmidi();
         LayoutForm->closePort();
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        const auto got = listener.stopAndReadTimed();
+        const auto got = listener.readThroughTimed(PortResetEnd);
         tries.judge(got, [&](const std::vector<Listener::Timed> &got) {
             Heard h = heardInSteps(noteOnsOf(got, 0x90), pattern, StepTicks * TickMs, ToleranceMs, attempt);
             // The first note is released by the next step's sweep, just before the second sounds.
@@ -142,9 +141,8 @@ TEST_F(ArpsOnJack, ArpAltAlternatesArp1AndArp1AltOnTheirChannels)
         ArpForm2->offmidi();
         ArpForm->alttog->setValue(0);
         LayoutForm->closePort();
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         std::string chans;
-        for (const auto &m : listener.stopAndReadTimed())
+        for (const auto &m : listener.readThroughTimed(PortResetEnd))
             if (m.bytes.size() == 3 && (m.bytes[0] & 0xF0) == 0x90 && m.bytes[2] > 0)
                 chans += char('1' + (m.bytes[0] & 0x0F));
         // Every note-on is on channel 1 or 4; after the first "4", each "4" follows two "1"s.
@@ -203,8 +201,7 @@ TEST_F(ArpsOnJack, Arp1Arp2Arp3HandOverInWholeTurns)
                             static_cast<TArpBase *>(ArpF2)})
             w->offmidi();
         LayoutForm->closePort();
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        const HeardNotes heard = noteOnsOf(listener.stopAndReadTimed());
+        const HeardNotes heard = noteOnsOf(listener.readThroughTimed(PortResetEnd));
         const std::vector<int> &chans = heard.chans;
         const std::vector<double> &times = heard.ms;
         // The first cycle sounds the three windows together (nine notes); then turns.

@@ -23,6 +23,7 @@ using namespace e2e;
 namespace {
 
 constexpr uint8_t MarkProgram = 5;
+constexpr uint8_t EndProgram = 6;
 
 class AssemblyOnJack : public ProgramOnJackTest {
 protected:
@@ -108,8 +109,9 @@ TEST_F(AssemblyOnJack, AddedChannelIsHeardAndItsRemovalReleasesIt)
         EXPECT_TRUE(storeplay && mp->Timer1->Enabled()) << "muting leaves the loop running";
         mp->stopstoreplay->Click();
         mp->Timer1->setEnabled(false);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        got = listener.stopAndRead();
+        // A last mark after the stop: once it is heard, all the stop sent is in.
+        LayoutForm->cp(EndProgram, 16);
+        got = listener.readThrough({0xCF, EndProgram});
         const Bytes on2{0x91, 64, 97}, off2{0x81, 64, 0};
         auto firston = std::find(got.begin(), got.end(), on2);
         auto off = std::find(firston, got.end(), off2);

@@ -118,8 +118,7 @@ TEST_F(ChordListDragOnJack, AStepAlongTheRowMovesTheLoopOntoTheNewChord)
         mp->stopstoreplayClick(mp->stopstoreplay);
         runFor(std::chrono::milliseconds(100));
         LayoutForm->closePort();
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        const std::vector<Bytes> got = listener.stopAndRead();
+        const std::vector<Bytes> got = listener.readThrough(PortResetEnd);
 
         // The note-ons on channel 1 in order, and whether each was ended before it struck again.
         std::vector<int> ons;

@@ -264,8 +264,9 @@ TEST_F(EditsOnJack, EveryNoteHeardIsReleasedOnceAndTheDrumsPlayOn)
         pianoroll->O1Click(nullptr);
         mp->stopstoreplay->Click();
         mp->Timer1->setEnabled(false);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        const Stream h{listener.stopAndRead()};
+        // A last mark after the stop (past the steps' marks): once it is heard, all the stop sent is in.
+        LayoutForm->cp(127, 16);
+        const Stream h{listener.readThrough({0xCF, 127})};
         ok = true;
         for (size_t k = 0; k < steps.size(); ++k) {
             const size_t a = h.mark(int(2 * k + 1)), b = h.mark(int(2 * k + 2));

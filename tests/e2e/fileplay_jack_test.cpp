@@ -62,8 +62,7 @@ TEST_F(FilePlayOnJack, PlayedFileReachesAnOutsideListenerInOrder)
         mp->Stop->Click();
         mp->StopMouseUp(mp->Stop, mbLeft, TShiftState{}, 0, 0);
         mp->Timer1->setEnabled(false);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        got = listener.stopAndRead();
+        got = listener.readThrough(PortResetEnd);
         report(attempt, got, expected);
     }
     EXPECT_EQ(got, expected);

@@ -93,8 +93,7 @@ TEST_F(FretboardOnJack, TrigAnswersEveryPlayedMainNoteAndEndsItsNotes)
         mp->Timer1->setEnabled(false);
         storeplay = false;
         LayoutForm->closePort();
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        const std::vector<Bytes> got = listener.stopAndRead();
+        const std::vector<Bytes> got = listener.readThrough(PortResetEnd);
         // Channel 4's note 64: an all-notes-off does not end it.
         const WireModel wire(got, WireModel::EndsNothing);
         int ons = 0;

@@ -78,8 +78,7 @@ TEST_F(GenListOnJack, RowClickSoundsReleasesAndStepsTheListArpeggiator)
         arp1run = false;
         w->offmidi();
         LayoutForm->closePort();
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        const std::vector<Bytes> got = listener.stopAndRead();
+        const std::vector<Bytes> got = listener.readThrough(PortResetEnd);
 
         // The chord on channel 4, its release on channel 4, then Arp1's steps on channel 1.
         std::set<int> ons, offs;

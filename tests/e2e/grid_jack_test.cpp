@@ -87,8 +87,7 @@ TEST_F(GridOnJack, MuteMarkedKeepsTheMarkedColumnsSilent)
         mp->Timer1->setEnabled(false);
         storeplay = false;
         LayoutForm->closePort();
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        const std::vector<int> notes = noteons(listener.stopAndRead());
+        const std::vector<int> notes = noteons(listener.readThrough(PortResetEnd));
         if (notes.size() < 8)
             continue;
         ok = true;
@@ -119,8 +118,7 @@ TEST_F(GridOnJack, OnMoveDeliversTheLoopInOrder)
         mmoves->FormMouseMove();
         storeplay = false;
         LayoutForm->closePort();
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        const std::vector<int> notes = noteons(listener.stopAndRead());
+        const std::vector<int> notes = noteons(listener.readThrough(PortResetEnd));
         ok = notes == std::vector<int>{61, 62, 63, 64, 65, 66, 61, 62, 63, 64, 65, 66};
         if (!ok)
             std::fprintf(stderr, "attempt %d: %zu note-ons\n", attempt, notes.size());

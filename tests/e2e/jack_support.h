@@ -118,6 +118,11 @@ struct OutsideSender {
     }
 };
 
+// The last message of the reset the program's port sends as it closes (sustain off and all
+// notes off, channel by channel): all notes off on channel 16. A listener that heard it heard
+// everything the port sent before.
+inline const Bytes PortResetEnd{0xBF, 123, 0};
+
 // jack_midi_dump as an outside listener; its port is `<name>:input`.
 class Listener {
 public:
@@ -156,10 +161,46 @@ public:
     std::vector<Timed> stopAndReadTimed()
     {
         stop();
+        return read();
+    }
+    // Waits until the listener has printed `message` (it prints each message as it hears it),
+    // at most `limit`; messages on one port arrive in order, so all sent before it are in too.
+    bool waitUntilHeard(const Bytes &message, std::chrono::milliseconds limit = std::chrono::milliseconds(10000))
+    {
+        return waitFor(
+            [&] {
+                const std::vector<Timed> got = read();
+                return std::any_of(got.begin(), got.end(), [&](const Timed &t) { return t.bytes == message; });
+            },
+            limit);
+    }
+    // Waits until the listener has printed at least `count` messages, at most `limit`.
+    bool waitUntilCount(size_t count, std::chrono::milliseconds limit = std::chrono::milliseconds(10000))
+    {
+        return waitFor([&] { return read().size() >= count; }, limit);
+    }
+    // Stops the listener once it has printed `message` (or `limit` passed), and returns the
+    // messages it printed, as bytes, or with their times.
+    std::vector<Bytes> readThrough(const Bytes &message,
+                                   std::chrono::milliseconds limit = std::chrono::milliseconds(10000))
+    {
+        waitUntilHeard(message, limit);
+        return stopAndRead();
+    }
+    std::vector<Timed> readThroughTimed(const Bytes &message,
+                                        std::chrono::milliseconds limit = std::chrono::milliseconds(10000))
+    {
+        waitUntilHeard(message, limit);
+        return stopAndReadTimed();
+    }
+
+    // The complete lines the listener printed so far, as messages; it keeps listening.
+    std::vector<Timed> read() const
+    {
         std::vector<Timed> messages;
         std::ifstream in(file_);
         std::string line;
-        while (std::getline(in, line)) {
+        while (std::getline(in, line) && !in.eof()) {
             const size_t colon = line.find(':');
             if (colon == std::string::npos)
                 continue;
@@ -174,6 +215,8 @@ public:
         }
         return messages;
     }
+
+public:
     // Stops the listener and returns the messages it printed, as bytes.
     std::vector<Bytes> stopAndRead()
     {

@@ -91,8 +91,7 @@ protected:
         storeplay = false;
         PianoGraph->newmidioutreset();
         LayoutForm->closePort();
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        return listener.stopAndRead();
+        return listener.readThrough(PortResetEnd);
     }
     midifpointer list = nullptr;
 };

@@ -123,8 +123,7 @@ TEST_F(LpArpsOnJack, SectionMovesOfAStoredLoopStepArp1)
         mp->stopstoreplay->Click();
         mp->Timer1->setEnabled(false);
         LayoutForm->closePort();
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        const auto got = listener.stopAndReadTimed();
+        const auto got = listener.readThroughTimed(PortResetEnd);
         tries.judge(got, [&](const std::vector<Listener::Timed> &got) {
             const HeardNotes all = noteOnsOf(got);
             HeardNotes arp, marks;

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -328,6 +330,98 @@ TEST_F(MidiInOnJack, AClockConnectedFromOutsideTimesTheFirstTakeAfterADeviceChoi
         }
     }
     EXPECT_EQ(got, want);
+}
+
+// A take begun on the player's timer and switched to an outside clock in its middle: the chord
+// played before the switch keeps the steps it was held on the timer (44 ms each), the chord
+// after it the steps of the clock (three clocks each); neither is stretched by the other clock.
+// The clock comes from an outside client connected to the program's input with jack_connect.
+TEST_F(MidiInOnJack, ATakeSwitchedFromTheTimerToAClockKeepsBothParts)
+{
+    using Ev = std::array<int, 3>;  // step, note, on
+    const std::vector<int> first{60, 64}, second{62, 65};
+    std::vector<Ev> got;
+    bool judged = false;
+    for (int attempt = 1; attempt <= Attempts && !judged; ++attempt) {
+        SCOPED_TRACE("attempt " + std::to_string(attempt));
+        const std::string tag = "-" + std::to_string(attempt);
+        Listener listener(unique("qv-switch-dump") + tag);
+        ASSERT_TRUE(routeOutputTo(listener));
+        const std::string keysName = unique("qv-switch-keys") + tag, clockName = unique("qv-switch-clock") + tag;
+        OutsideSender keys(keysName), clock(clockName);
+        Listener witness(unique("qv-switch-witness") + tag);
+        ASSERT_TRUE(witness.waitUntilReady());
+        ASSERT_TRUE(connect(keysName + ":out", witness.port()));
+        ASSERT_TRUE(connect(clockName + ":out", witness.port()));
+        ASSERT_TRUE(takeInputFrom(keysName, false));
+        ASSERT_TRUE(connect(clockName + ":out", client + " In:Quorvantix"));
+        ASSERT_FALSE(Form1->Defain->Checked());
+        auto send = [&](const std::vector<int> &chord, bool on) {
+            for (int n : chord) {
+                const uint8_t b[] = {uint8_t(on ? 0x90 : 0x80), uint8_t(n), uint8_t(on ? 100 : 0)};
+                keys.out.sendMessage(b, 3);
+            }
+        };
+        // On the timer: held 8 steps of 44 ms, then 2 steps of silence.
+        startTake(2);
+        ASSERT_TRUE(mp->Timer1->Enabled());
+        const int before = mp->ctime;
+        send(first, true);
+        runFor(milliseconds(8 * 44));
+        send(first, false);
+        runFor(milliseconds(2 * 44));
+        const int held = mp->ctime - before;  // the steps the timer counted meanwhile
+        // The switch, then on the clock: struck after 6 clocks, released 24 clocks later.
+        Form1->DefainClick(nullptr);
+        ASSERT_TRUE(Form1->Defain->Checked());
+        ASSERT_EQ(mp->mainsfv, 3);
+        clocksAt120(clock, 36, [&](int i) {
+            if (i == 6)
+                send(second, true);
+            if (i == 30)
+                send(second, false);
+        });
+        runFor(milliseconds(100));
+        mp->StopStoringClick(mp->StopStoring);
+        got.clear();
+        for (midifpointer c = mp->slothead(2); c && c->link; c = c->link)
+            got.push_back({int(c->miditime), c->midinum, c->midion ? 1 : 0});
+        listener.stopAndReadTimed();
+        size_t notesheard = 0, clocksheard = 0;
+        for (const Bytes &b : witness.stopAndRead()) {
+            notesheard += !b.empty() && (b[0] & 0xE0) == 0x80;
+            clocksheard += !b.empty() && b[0] == 0xF8;
+        }
+        tidy();
+        Form1->MidiInput1->Stop();
+        Form1->MidiInput1->Close();
+        if (notesheard != 8 || clocksheard != 36)
+            continue;  // JACK lost what was sent: tried again
+        judged = true;
+        // The chord before the switch: as long as the timer counted it, 8 steps give or take one
+        // late tick; the chord after it: exactly 8 steps of three clocks, two steps after the switch.
+        std::vector<Ev> want;
+        const int switched = std::max(held, 0);
+        for (int n : first)
+            want.push_back({0, n, 1});
+        for (int n : first)
+            want.push_back({-1, n, 0});  // the timer's count, checked below
+        for (int n : second)
+            want.push_back({switched + 2, n, 1});
+        for (int n : second)
+            want.push_back({switched + 10, n, 0});
+        ASSERT_EQ(got.size(), want.size());
+        for (size_t i = 0; i < got.size(); ++i) {
+            SCOPED_TRACE("event " + std::to_string(i));
+            EXPECT_EQ(got[i][1], want[i][1]);
+            EXPECT_EQ(got[i][2], want[i][2]);
+            if (want[i][0] >= 0)
+                EXPECT_NEAR(got[i][0], want[i][0], 1);
+            else
+                EXPECT_NEAR(got[i][0], 8, 1) << "held 8 steps of the timer";
+        }
+    }
+    EXPECT_TRUE(judged) << "JACK lost the keyboard's or the clock's messages on every attempt";
 }
 
 // "Midi In Trig" on the timer: a note from the outside keyboard fires the keyboard view's

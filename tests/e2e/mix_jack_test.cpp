@@ -77,11 +77,10 @@ TEST_F(MixOnJack, BlueClickSilencesAChannelAndYellowBringsItBack)
         mp->Timer1->setEnabled(false);
         storeplay = false;
         LayoutForm->closePort();
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         // Note-ons per phase and channel.
         int phase = 0;
         int ons[3][2] = {{0, 0}, {0, 0}, {0, 0}};
-        for (const Bytes &b : listener.stopAndRead()) {
+        for (const Bytes &b : listener.readThrough(PortResetEnd)) {
             if (b.size() != 3 || (b[0] & 0xF0) != 0x90 || b[2] == 0)
                 continue;
             if (b[0] == 0x9F && b[1] == Marker) {

@@ -93,8 +93,7 @@ TEST_F(OnPointOnJack, PointedNotesSoundAndReplayFromTheLoop)
         storeplay = false;
         pg->newmidioutreset();
         LayoutForm->closePort();
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        const std::vector<Bytes> got = listener.stopAndRead();
+        const std::vector<Bytes> got = listener.readThrough(PortResetEnd);
         int gs = 0, as = 0;
         for (const Bytes &b : got)
             if (b.size() == 3 && b[0] == 0x90 + ch - 1 && b[2] > 0) {

@@ -75,8 +75,7 @@ TEST_F(Player2OnJack, SlotPlaysOnPlayer1sTimer)
             std::chrono::milliseconds(3000));
         midiplayer->Timer1->setEnabled(false);
         storeplay = false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        got = listener.stopAndRead();
+        got = listener.readThrough(expected.back());
         report(attempt, got, expected);
     }
     EXPECT_EQ(got, expected);

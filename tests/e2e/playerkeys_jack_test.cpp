@@ -64,15 +64,16 @@ TEST_F(PlayerKeysOnJack, PlayKeysSendOneNoteOnAndItsNoteOff)
         release('A');
         press('k');
         release('K');
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // The reset that closing the port sends comes after the keys' notes (it adds no note-off:
+        // nothing sounds).
+        LayoutForm->closePort();
         std::vector<Bytes> notes;
-        for (Bytes &b : listener.stopAndRead())
+        for (Bytes &b : listener.readThrough(PortResetEnd))
             if (b.size() == 3 && ((b[0] & 0xF0) == 0x80 || (b[0] & 0xF0) == 0x90))
                 notes.push_back(std::move(b));
         ok = notes == expected;
         if (!ok)
             report(attempt, notes, expected);
-        LayoutForm->closePort();
     }
     EXPECT_TRUE(ok);
 }

@@ -68,8 +68,7 @@ protected:
         LayoutForm->cp(5, 4);
         LayoutForm->NoteOnNorva(67, 80, 10);   // left sounding: the close releases it
         LayoutForm->closePort();
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        return listener.stopAndRead();
+        return listener.readThrough(PortResetEnd);
     }
 };
 

@@ -5,7 +5,6 @@
 // The program runs in a child process: this test executable started again with one test
 // selected (ProgramLifeChild), which runs the program's own start-up and main loop.
 #include "e2e/jack_support.h"
-#include "e2e/ports_jack.h"
 #include "common/GenSwitches.h"
 #include "generator/Unit2.h"
 #include "keyboard/KbLinks.h"
@@ -24,7 +23,6 @@
 
 #include <cstdio>
 #include <fstream>
-#include <functional>
 #include <set>
 #include <sys/wait.h>
 
@@ -124,14 +122,12 @@ struct ChildRun {
 };
 
 // Starts the program with the script, waits for it to close its main window and end, and
-// returns what the listener heard once it heard all it should (`complete`), or gave up waiting:
-// what the program sent last may still be on its way to the listener's file when it ends.
-ChildRun runChild(const std::string &script, const std::string &tag,
-                  const std::function<bool(const std::vector<Bytes> &)> &complete)
+// returns what the listener heard.
+ChildRun runChild(const std::string &script, const std::string &tag)
 {
     ChildRun run;
-    LiveListener listener(unique("qv-life-dump-" + tag));
-    if (!listener.waitUntilReady())
+    Listener listener(unique("qv-life-dump-" + tag));
+    if (!listener.running() || !listener.waitUntilReady())
         return run;
     const std::string out = "/tmp/" + unique("qv-life-" + tag) + ".out";
     pid_t child = -1;
@@ -172,8 +168,8 @@ ChildRun runChild(const std::string &script, const std::string &tag,
         kill(child, SIGKILL);
         waitpid(child, &status, 0);
     }
-    waitFor([&] { return complete(listener.heard()); }, std::chrono::milliseconds(3000));
-    run.heard = listener.heard();
+    // The program's port, closed as it ends, resets: its last message ends what it sent.
+    run.heard = listener.readThrough(PortResetEnd, std::chrono::milliseconds(5000));
     std::remove(out.c_str());
     return run;
 }
@@ -184,13 +180,7 @@ TEST(ProgramLife, ClosingTheMainWindowEndsTheProgram)
 {
     if (!std::getenv("QUORVANTIX_E2E"))
         GTEST_SKIP() << "QUORVANTIX_E2E is not set (scripts/test starts a JACK server)";
-    const auto released = [](const std::vector<Bytes> &heard) {
-        for (uint8_t note : {60, 64, 67})
-            if (std::find(heard.begin(), heard.end(), Bytes{0x80, note, 0}) == heard.end())
-                return false;
-        return true;
-    };
-    const ChildRun run = runChild("close", "close", released);
+    const ChildRun run = runChild("close", "close");
     const long long closedAt = run.closedAt, endedAt = run.endedAt;
     const int status = run.status;
     const std::string &views = run.views;
@@ -213,16 +203,7 @@ TEST(ProgramLife, NothingIsLeftSoundingAfterChordsAndResets)
 {
     if (!std::getenv("QUORVANTIX_E2E"))
         GTEST_SKIP() << "QUORVANTIX_E2E is not set (scripts/test starts a JACK server)";
-    const auto resetsOf = [](const std::vector<Bytes> &heard) {
-        int resets = 0;
-        for (const Bytes &m : heard)
-            if (m.size() == 3 && (m[0] & 0xF0) == 0xB0 && m[1] == 123 && m[2] == 0)
-                ++resets;
-        return resets;
-    };
-    const ChildRun run = runChild("chords", "chords", [&](const std::vector<Bytes> &heard) {
-        return resetsOf(heard) >= 16 && WireModel(heard, WireModel::EndsNothing).sounding().empty();
-    });
+    const ChildRun run = runChild("chords", "chords");
     ASSERT_GE(run.endedAt, 0) << "the program did not end";
     // Every note ends with its own release: an all-notes-off ends none.
     const WireModel s(run.heard, WireModel::EndsNothing);
@@ -231,6 +212,10 @@ TEST(ProgramLife, NothingIsLeftSoundingAfterChordsAndResets)
     // The port sends no note-off for a note it is not sounding, so the sweeps of "Midi Off"
     // and of the all-notes-off cost only what silences something.
     EXPECT_EQ(s.needless, 0);
-    EXPECT_GE(resetsOf(run.heard), 16) << "the controller resets of the all-notes-off";
+    int resets = 0;
+    for (const Bytes &m : run.heard)
+        if (m.size() == 3 && (m[0] & 0xF0) == 0xB0 && m[1] == 123 && m[2] == 0)
+            ++resets;
+    EXPECT_GE(resets, 16) << "the controller resets of the all-notes-off";
 }
 

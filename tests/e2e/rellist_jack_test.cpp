@@ -99,8 +99,7 @@ TEST_F(RelListOnJack, DragOntoTheNextRowMovesArp1ToTheNewChord)
         arp1run = false;
         w->offmidi();
         LayoutForm->closePort();
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        const std::vector<Bytes> got = listener.stopAndRead();
+        const std::vector<Bytes> got = listener.readThrough(PortResetEnd);
 
         // The drag releases row 1 on channel 4; then row 2's chord sounds there, and Arp1 steps
         // on channel 1 over its moved notes.

@@ -96,8 +96,7 @@ TEST_F(RepeatOnJack, MainRepeatCountPlaysThePointsInWalkOrder)
         mp->Timer1->setEnabled(false);
         processEvents();
         LayoutForm->closePort();
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        const auto got = listener.stopAndReadTimed();
+        const auto got = listener.readThroughTimed(PortResetEnd);
         tries.judge(got, [&](const std::vector<Listener::Timed> &got) {
             Heard h = heardInSteps(noteOnsOf(got), walk, Count * TickMs, ToleranceMs, attempt);
             // Every note-on has its note-off by the end ("Off" releases the last one).

@@ -90,8 +90,7 @@ TEST_F(ReplaceOnJack, ReplaceFitsThePlayingLoopIntoTheScaleListsRow)
         mp->Timer1->setEnabled(false);
         storeplay = false;
         LayoutForm->closePort();
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        const std::vector<Bytes> got = listener.stopAndRead();
+        const std::vector<Bytes> got = listener.readThrough(PortResetEnd);
         std::vector<int> ons;
         bool otherchannel = false;
         for (const Bytes &b : got)

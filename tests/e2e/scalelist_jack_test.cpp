@@ -56,8 +56,7 @@ TEST_F(ScaleListOnJack, DragOntoARowSoundsItsScaleAndTheReleaseEndsEveryNote)
         const pcset scale = w->rowScale(2);
         runFor(std::chrono::milliseconds(100));
         LayoutForm->closePort();
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        const std::vector<Bytes> got = listener.stopAndRead();
+        const std::vector<Bytes> got = listener.readThrough(PortResetEnd);
         const int ch = Generate->outputchan - 1;
         std::map<int, int> open;
         int ons = 0;

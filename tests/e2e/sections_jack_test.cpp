@@ -90,8 +90,7 @@ TEST_F(SectionsOnJack, SlicedLoopSendsOnlyItsSectionsInSliceOrder)
         mp->Timer1->setEnabled(false);
         storeplay = false;
         LayoutForm->closePort();
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        const auto got = listener.stopAndReadTimed();
+        const auto got = listener.readThroughTimed(PortResetEnd);
         tries.judge(got, [&](const std::vector<Listener::Timed> &got) {
             const HeardNotes heard = noteOnsOf(got);
             Heard h = heardInSteps(heard, expected, GapMs, ToleranceMs, attempt);

@@ -167,8 +167,7 @@ TEST_F(SlotsOnJack, PlayButtonSoundsTheSlotAndStopReleasesIt)
         }));
         mp->stopstoreplay->Click();
         mp->Timer1->setEnabled(false);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        got = listener.stopAndRead();
+        got = listener.readThrough(PortResetEnd);
         report(attempt, got, expected);
     }
     EXPECT_EQ(got, expected);

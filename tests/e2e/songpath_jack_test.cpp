@@ -298,8 +298,7 @@ TEST_F(SongOnJack, AccStaysWithItsLoopThroughTheClocksTransportSlicingAndReopen)
         transport(0xFC);
         runFor(milliseconds(300));
         LayoutForm->closePort();
-        std::this_thread::sleep_for(milliseconds(300));
-        const auto got = listener.stopAndReadTimed();
+        const auto got = listener.readThroughTimed(PortResetEnd);
         source.reset();
         tidy();
 

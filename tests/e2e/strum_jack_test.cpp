@@ -143,8 +143,7 @@ TEST_F(StrumOnJack, TimerStrumsTheKeyboardChordOneNotePerStep)
         mp->Timer1->setEnabled(false);
         Generate->Strum->setChecked(false);
         LayoutForm->closePort();
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        const auto got = listener.stopAndReadTimed();
+        const auto got = listener.readThroughTimed(PortResetEnd);
         tries.judge(got, [&](const std::vector<Listener::Timed> &got) {
             return asStrummed(heard(got), chord, steps, stepTicks * TickMs, ToleranceMs, attempt);
         });
@@ -182,7 +181,11 @@ TEST_F(StrumOnJack, OutsideMidiClockStrumsTheKeyboardChordOneNotePerStep)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        // The last clocks reach the program and strum the last steps: wait for their notes.
+        waitFor([&] {
+            processEvents();
+            return heard(listener.read()).notes.size() >= steps;
+        });
         processEvents();
         Generate->Strum->setChecked(false);
         Form1->DefainClick(nullptr);
@@ -190,8 +193,7 @@ TEST_F(StrumOnJack, OutsideMidiClockStrumsTheKeyboardChordOneNotePerStep)
         Form1->MidiInput1->Stop();
         Form1->MidiInput1->Close();
         LayoutForm->closePort();
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        const auto got = listener.stopAndReadTimed();
+        const auto got = listener.readThroughTimed(PortResetEnd);
         tries.judge(got, [&](const std::vector<Listener::Timed> &got) {
             return asStrummed(heard(got), chord, steps, stepClocks * ClockMs, ToleranceMs, attempt);
         });

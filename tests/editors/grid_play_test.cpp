@@ -1,6 +1,7 @@
 // What a musician hears of the Grid's marks: Player 1's Main step over runs of ticks, exact
 // bytes, with "Mute Marked", Chop, "Skip Marked" and Sub Loop; and OnMove Play's steps.
 #include "player/PlayerFixture.h"
+#include "common/WireModel.h"
 
 #include "editors/GridChop.h"
 #include "editors/mmoveunit.h"
@@ -317,6 +318,80 @@ TEST_F(GridPlay, ChopStartedMidNoteEndsWhatSounded)
         for (const Bytes &b : sent())
             strikes += b == on(4, 64, 90);
         EXPECT_GT(strikes, 0) << "the marked step sounds";
+        pianoroll->O1Click(nullptr);
+    }
+}
+
+// "Off" in the tick after a chop strike, while the chop still stands on that step: the chord the
+// chop struck, which "Off" ends, is not struck a second time at the same step by the plain walk.
+TEST_F(GridPlay, ChopOffRightAfterAStrikeStrikesNothingTwice)
+{
+    for (bool count : {true, false}) {
+        SCOPED_TRACE(count ? "count" : "skip");
+        reset();
+        playMain({{2, 60, 1}, {2, 36, 10}, {5, 62, 1}, {7, 60, 0}, {7, 36, 0}, {8, 62, 0}}, 10);
+        mainst->link->midichan = 10;
+        mp->numinloop = 11;
+        mp->mtimercnt = 0;
+        mark({2, 5});
+        pianoroll->countskipClick(count);
+        ASSERT_TRUE(pianoroll->chopruns());
+        WireModel w;
+        long t = 0;
+        bool struck = false;
+        for (int i = 0; i < 40 && !struck; ++i) {
+            mem->clearSent();
+            tick();
+            w.feed(sent(), ++t);
+            for (const Bytes &b : sent())
+                struck = struck || b == on(1, 60, 90);
+        }
+        ASSERT_TRUE(struck);
+        ASSERT_TRUE(pianoroll->chopstruck) << "the chop's step lasts another tick";
+        mem->clearSent();
+        pianoroll->Off1Click(nullptr);
+        w.feed(sent(), ++t);
+        const size_t strikes = w.strikelog.size();
+        for (int i = 0; i < 3; ++i) {
+            mem->clearSent();
+            tick();
+            w.feed(sent(), ++t);
+        }
+        for (size_t i = strikes; i < w.strikelog.size(); ++i)
+            EXPECT_FALSE(w.strikelog[i].note == 60 || w.strikelog[i].note == 36)
+                << "ch" << w.strikelog[i].chan << " note " << w.strikelog[i].note << " struck again at tick "
+                << w.strikelog[i].tick;
+        EXPECT_EQ(w.told(), "");
+    }
+}
+
+// The chop started on the loop's first step, its only marked column near the loop's end,
+// counted: after each strike the chop jumps past the loop's end, and every wrap starts the
+// arpeggiators' phase again, so the phase the chop's flush waits for may never come on a Main
+// step (with a Main step of two ticks it never does). What the chop struck at the start still ends
+// within a pass.
+TEST_F(GridPlay, ChopWrappingEveryPassEndsWhatItStruck)
+{
+    for (int sfv : {1, 2}) {
+        SCOPED_TRACE("Main step of " + std::to_string(sfv) + " ticks");
+        reset();
+        playMain({{0, 60, 1}, {0, 64, 1}, {4, 60, 0}, {4, 64, 0}}, 32);
+        mp->numinloop = 33;
+        mp->mtimercnt = 0;
+        mp->lastsftim = 0xFFFF;  // as just after a wrap
+        mp->mainsfv = sfv;
+        mark({20});
+        pianoroll->countskipClick(true);
+        ASSERT_TRUE(pianoroll->chopruns());
+        WireModel w;
+        for (long t = 1; t <= 120; ++t) {
+            mem->clearSent();
+            tick();
+            w.feed(sent(), t);
+            w.checklength(t, 40);
+        }
+        EXPECT_GT(w.strikes(1), 0) << "the chop strikes the step it starts on";
+        EXPECT_EQ(w.told(), "");
         pianoroll->O1Click(nullptr);
     }
 }

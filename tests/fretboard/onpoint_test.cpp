@@ -76,10 +76,11 @@ TEST_F(OnPointTest, SoundBoxesOfThePointers)
     gg->strs[1]->setChecked(true);
     gg->strs[3]->setChecked(false);  // string pointer 2 (and 3) fall silent
     gg->strs[6]->setChecked(false);
-    // String pointer 6 moves on to a cell it does not sound: its note ends there.
+    // String pointer 6 moves on to a cell it does not sound: its note ends there. The boxes'
+    // clicks swept the notes through the pointers' record, so nothing is released twice before
+    // its strike.
     run({{"str3 and str6 off", 250, 25,
-          {off(4, 86), off(4, 81), on(4, 81), off(4, 86), off(4, 81), on(4, 81), off(4, 12), off(4, 62),
-           on(4, 62), off(4, 62)}}});
+          {off(4, 86), on(4, 81), off(4, 86), off(4, 81), on(4, 81), off(4, 12), on(4, 62), off(4, 62)}}});
 }
 
 TEST_F(OnPointTest, ArpOnPointChannelsAndTheReleaseOnTheSoundingChannels)

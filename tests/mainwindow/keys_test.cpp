@@ -39,7 +39,14 @@ protected:
         MainWindowTest::TearDown();
     }
     void press(char c) { f().FormKeyPress(&f(), c); }
-    void release(uint16_t k) { f().FormKeyUp(&f(), k, {}); }
+    // A key goes down in the window and comes up again there.
+    void release(uint16_t k)
+    {
+        uint16_t down = k;
+        if (f().OnKeyDown)
+            f().OnKeyDown(&f(), down, {});
+        f().FormKeyUp(&f(), k, {});
+    }
 };
 
 TEST(KeyModeTables, StorePlayAndChannelKeys)

@@ -123,7 +123,7 @@ TEST_F(InputNames, RareSpellingsAreTheSameChordOnEveryPath)
         mem->clearSent();
         PianoGraph->pplayButt->doMouseDown(mbLeft, {}, 5, 5);
         pcset s = 0;
-        for (const Bytes &b : mem->sentBytes())
+        for (const std::vector<uint8_t> &b : mem->sentBytes())
             if (b.size() == 3 && (b[0] & 0xF0) == 0x90 && b[2] > 0)
                 pcAdd(s, (b[1] % 12 + 11) % 12 == 0 ? 12 : (b[1] % 12 + 11) % 12);
         PianoGraph->pplayButt->doMouseUp(mbLeft, {}, 5, 5);

@@ -950,30 +950,49 @@ TEST_F(AccNotes, ACounterRestartPlaysStepZero)
     }
 }
 
-// The Grid's "Mute" on the Acc chop row with every cell marked silences the Acc forwards and
-// backwards alike: played backwards, a note is struck at its note-off's step, and that strike
-// passes the same gate.
+// The Grid's "Mute" on the Acc chop row silences the Acc forwards and backwards alike: played
+// backwards, a note is struck at its note-off's step, and that strike asks the row about the
+// note's own start, as forwards. Note 60 starts at step 2 and ends at step 5.
 TEST_F(AccNotes, BackwardsStrikesPassTheGridMute)
 {
-    for (int dir : {1, -1}) {
-        SCOPED_TRACE(dir > 0 ? "forwards" : "backwards");
-        reset();
-        notes(false, {{2, 5, 60}, {7, 9, 64}});
-        mp->numinloop = 16;
-        pianoroll->marks2.resize(16);
-        for (int col = 0; col < 16; ++col)
-            pianoroll->marks2.set(col, true);
-        pianoroll->Mute2->setChecked(true);
-        startpart(false, 16);
-        mp->tadd2 = static_cast<int16_t>(dir);
-        WireModel w{WireModel::EndsNothing};
-        int t = 0;
-        play(40, w, t);
-        EXPECT_EQ(w.strikelog.size(), 0u);
-        pianoroll->Mute2->setChecked(false);
-        play(20, w, t);
-        EXPECT_GE(w.strikelog.size(), 2u) << "the part plays once the mute is off";
-    }
+    struct Case {
+        const char *name;
+        std::vector<int> cols;  // marked cells
+        bool struck;            // is note 60 heard?
+    };
+    std::vector<int> every(16);
+    for (int col = 0; col < 16; ++col)
+        every[size_t(col)] = col;
+    const Case cases[] = {
+        {"every cell", every, false},
+        {"its start only", {2}, false},
+        {"its end only", {5}, true},
+    };
+    for (const Case &c : cases)
+        for (int dir : {1, -1}) {
+            SCOPED_TRACE(std::string(c.name) + (dir > 0 ? ", forwards" : ", backwards"));
+            reset();
+            notes(false, {{2, 5, 60}, {7, 9, 64}});
+            mp->numinloop = 16;
+            pianoroll->marks2.clear();
+            pianoroll->marks2.resize(16);
+            for (int col : c.cols)
+                pianoroll->marks2.set(size_t(col), true);
+            pianoroll->Mute2->setChecked(true);
+            startpart(false, 16);
+            mp->tadd2 = static_cast<int16_t>(dir);
+            WireModel w{WireModel::EndsNothing};
+            int t = 0;
+            play(40, w, t);
+            int sixty = 0;
+            for (const auto &[tt, ch, n] : w.strikelog)
+                sixty += n == 60;
+            EXPECT_EQ(sixty > 0, c.struck);
+            pianoroll->Mute2->setChecked(false);
+            pianoroll->marks2.clear();
+            play(20, w, t);
+            EXPECT_GE(w.strikelog.size(), 2u) << "the part plays once the mute is off";
+        }
 }
 
 // One left click on "Add" (its click and its mouse-up) appends the chosen Main channels once:

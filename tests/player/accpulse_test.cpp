@@ -4,6 +4,9 @@
 #include "PlayerFixture.h"
 
 #include "keyboard/KbTrig.h"
+#include "common/WireModel.h"
+
+#include <functional>
 
 #include <QFontMetrics>
 #include <QWidget>
@@ -517,6 +520,85 @@ TEST_F(AccPulse, SectionAccBoxCoversNothingAndShowsItsCaption)
         }
     const QFontMetrics fm(b->widget()->font());
     EXPECT_LE(fm.horizontalAdvance("Acc"), b->Width() - 20);
+}
+
+// ---- what a trigger sounds ends when it can no longer fire
+
+// Unticking "Trig" ends the note it sounds: on channel 10, which the output sweep leaves alone,
+// and elsewhere without leaving the trigger's record a mark that makes its next strike a release
+// first.
+TEST_F(AccPulse, UntickingTrigEndsTheNoteItSounds)
+{
+    TPianoGraph &kb = *PianoGraph;
+    const int kbchan = kb.KbdChanSpin->Value();
+    for (int chan : {10, 2}) {
+        SCOPED_TRACE(testing::Message() << "channel " << chan);
+        reset();
+        clean();
+        kb.KbdChanSpin->setValue(chan);
+        auto arm = [&] {
+            kb.onptchan->setChecked(true);  // output on the keyboard's channel
+            pattern(kb.trT, {{1, 60}});
+            kb.trT.chano = true;
+            mp->mtimercntrep = 1;
+            mp->lastsftimrep = 0;
+        };
+        arm();
+        playMain({{0, 50, 3}, {2, 55, 3}}, 4, 3);
+        mem->clearSent();
+        mp->trigforrepeat();
+        ASSERT_EQ(sent(), (std::vector<Bytes>{on(chan, 60, 80)}));
+        kb.onptchan->setChecked(false);
+        const WireModel w(sent());
+        EXPECT_FALSE(w.sounds(chan, 60)) << w.summary();
+        // Ticked again, its first strike finds nothing of the old one to release.
+        arm();
+        mem->clearSent();
+        mp->trigforrepeat();
+        EXPECT_EQ(sent(), (std::vector<Bytes>{on(chan, 60, 80)}));
+        kb.onptchan->setChecked(false);
+    }
+    kb.KbdChanSpin->setValue(kbchan);
+}
+
+// The Acc trigger's note is released by its next fire only: unticking it, closing the keyboard
+// view and the pointer leaving the keys end it, on channel 10 too.
+TEST_F(AccPulse, AccTriggerNoteEndsWhenItCanNoLongerFire)
+{
+    struct Case {
+        const char *name;
+        std::function<void(TPianoGraph &)> act;
+    };
+    const std::vector<Case> cases{
+        {"unticked", [](TPianoGraph &kb) { kb.acctrig->setChecked(false); }},
+        {"the view closed", [](TPianoGraph &kb) { kb.FormClose(nullptr); }},
+        {"the pointer left the keys", [](TPianoGraph &kb) { kb.kbbox->OnMouseLeave(kb.kbbox); }},
+    };
+    TPianoGraph &kb = *PianoGraph;
+    const int kbchan = kb.KbdChanSpin->Value();
+    for (const Case &c : cases)
+        for (int chan : {10, 5}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", channel " << chan);
+            reset();
+            clean();
+            kb.KbdChanSpin->setValue(chan);
+            kb.acctrig->setChecked(true);  // Chan Only: the keyboard's channel
+            pattern(kb.trA, {{1, 64}});
+            kb.accchano = true;
+            kb.chnopt[3] = 64;
+            mp->mtimercntaccrep = 1;
+            mp->lastsftimaccrep = 0;
+            accList({{2, 50, 3}}, 4);
+            mem->clearSent();
+            mp->Acctrigforrepeat();
+            ASSERT_EQ(sent(), (std::vector<Bytes>{on(chan, 64, 80)}));
+            c.act(kb);
+            const WireModel w(sent());
+            EXPECT_FALSE(w.sounds(chan, 64)) << w.summary();
+            EXPECT_TRUE(mp->trignotes.empty());
+            kb.acctrig->setChecked(false);
+        }
+    kb.KbdChanSpin->setValue(kbchan);
 }
 
 }  // namespace

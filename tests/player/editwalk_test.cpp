@@ -93,9 +93,12 @@ TSliceForm &slicer(bool acc2) { return acc2 ? static_cast<TSliceForm &>(*Form5) 
 struct Silencers {
     bool chronly = false;  // "Ch/Range Only" ticked
     // Opening the Mix with "Ch/Range Only" ticked unticks it and mutes the Main channels
-    // outside the chosen ones ("Mute Blue Channels"): the channels it left playing.
+    // outside the chosen ones ("Mute Blue Channels"); so does a channel spin change while
+    // "Ch/Range Only" is ticked, and ticking it at a channel while the Mix shows. Unticking it
+    // leaves the Mix's mutes as they are: the channels they left playing.
     bool muteblue = false;
     chanset32 mixmain = 0;
+    bool mixshown = false;
     int chanspin = 0;
     bool vconly = false, vctm = false;
     std::set<int> muted;  // channels switched in a Mix row
@@ -294,16 +297,26 @@ const std::vector<EditWalk::Action> &EditWalk::actions()
          [](EditWalk &w, int, Silencers &s) {
              click(w.mp->mutechan2);
              s.chronly = w.mp->mutechan2->Checked();
+             if (s.chronly && s.chanspin != 0 && s.mixshown) {
+                 s.muteblue = true;
+                 s.mixmain = chanset32{1} << s.chanspin;
+             }
          }},
         {"channel spin", 5,
          [](EditWalk &w, int arg, Silencers &s) {
              const int v[] = {0, 1, 2, 3, 10};
              w.mp->playchanspin->setValue(v[arg]);
              s.chanspin = v[arg];
+             // The range from the spin to itself, which leaves out 10.
+             if (s.chronly && s.chanspin != 0) {
+                 s.muteblue = true;
+                 s.mixmain = s.chanspin == 10 ? 0 : chanset32{1} << s.chanspin;
+             }
          }},
         {"Mix", 1,
          [](EditWalk &w, int, Silencers &s) {
              w.mp->ChansClick(nullptr);
+             s.mixshown = true;
              s.chronly = w.mp->mutechan2->Checked();
              if (voiceinfo->mutev->Checked()) {
                  s.muteblue = true;
@@ -346,7 +359,11 @@ const std::vector<EditWalk::Action> &EditWalk::actions()
                  s.rowpaused[row] = !s.rowpaused[row];
              }
          }},
-        {"Mix close", 1, [](EditWalk &, int, Silencers &) { voiceinfo->Close(); }},
+        {"Mix close", 1,
+         [](EditWalk &, int, Silencers &s) {
+             voiceinfo->Close();
+             s.mixshown = false;
+         }},
         {"section spin", 5,
          [](EditWalk &w, int arg, Silencers &s) {
              w.mp->atloopSpin->setValue(arg);
@@ -479,14 +496,14 @@ const std::vector<EditWalk::Action> &EditWalk::actions()
 
 // A few walks, forwards and backwards over every control: seeds whose walks met, among others,
 // a pause, the slicers' Stay At alone and with Note Length, Chromatic over a note-off past the
-// loop end, the Acc's Add with an Assembly drag, a Mix row's pause, Chop, and the keyboard
-// filters.
+// loop end, the Acc's Add with an Assembly drag, a Mix row's pause, Chop, the keyboard
+// filters, and a channel chosen while "Ch/Range Only" is ticked beside the Mix.
 TEST_F(EditWalk, NoKeyStuckNoneStruckTwiceEveryPartPlays)
 {
     // Untouched, the loops play clean: what the walks find comes of the edits.
     const Outcome still = run({});
     EXPECT_FALSE(still.failed()) << "without edits:\n" << walk::text(still);
-    for (unsigned seed : {1u, 10u, 25u, 35u, 61u, 76u, 117u, 190u, 199u, 200u, 238u, 245u, 296u, 451u, 720u, 921u})
+    for (unsigned seed : {1u, 10u, 25u, 35u, 61u, 76u, 117u, 190u, 199u, 200u, 238u, 245u, 296u, 451u, 720u, 921u, 9777u})
         walkseed(seed);
 }
 

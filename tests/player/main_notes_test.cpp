@@ -161,16 +161,25 @@ TEST_F(MainNotes, BackwardsKeepsTheForwardGates)
             pianoroll->Mute1->setChecked(true);
         };
     };
+    // "Vc(Tm)" playing only the notes that start at the given steps.
+    auto tmonly = [](std::initializer_list<int> list) {
+        return [steps = std::vector<int>(list)](Tmidiplayer &) {
+            PianoGraph->playtmonly->setChecked(true);
+            PianoGraph->playtmonlyflg = true;
+            PianoGraph->tmonlyset.reset();
+            for (int s : steps)
+                PianoGraph->tmonlyset.set(size_t(s));
+        };
+    };
+    // Every gate is asked about the note's start, its note-on's step and time, as forwards: the
+    // step of its note-off says nothing about whether the note plays.
     const std::vector<Case> cases{
         {"Mute Marked over both ends", markmute({2, 5}), false},
-        {"Mute Marked over its start only", markmute({2}), true},
-        {"Vc(Tm) without its steps",
-         [](Tmidiplayer &) {
-             PianoGraph->playtmonlyflg = true;
-             PianoGraph->tmonlyset.reset();
-             PianoGraph->playtmonly->setChecked(true);
-         },
-         false},
+        {"Mute Marked over its start only", markmute({2}), false},
+        {"Mute Marked over its end only", markmute({5}), true},
+        {"Vc(Tm) without its steps", tmonly({}), false},
+        {"Vc(Tm) with its start only", tmonly({2}), true},
+        {"Vc(Tm) with its end only", tmonly({5}), false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -314,4 +323,48 @@ TEST_F(MainNotes, ChopOffEndsWhatTheChopStruck)
         EXPECT_EQ(stale(pass(40)), Keys{});
         EXPECT_EQ(wire.told(), "");
     }
+}
+
+// The keyboard view's "Replace" with keys marked while Player 1 plays.
+// A chord on channel 1 and a high note on channel 2 sound when the marked keys take their
+// places: what sounded ends at the replace, and the new notes each end within their pass.
+TEST_F(MainNotes, KbMarkedReplaceWhilePlayingEndsTheNotesItMoves)
+{
+    constexpr int F = 4, A = 8;  // pitch classes counted from D
+    midifpointer l = mp->mf12st;
+    for (int note : {60, 64, 67})
+        add(l, 1, note, true, 1);
+    add(l, 1, 105, true, 2);
+    for (int note : {60, 64, 67})
+        add(l, 9, note, false, 1);
+    add(l, 9, 105, false, 2);
+    mainst = l;
+    mainloop = 12;
+    storeplay = true;
+    mp->chanset = (chanset32{1} << 1) | (chanset32{1} << 2);
+    WireModel w{WireModel::EndsNothing};
+    long t = 0;
+    for (int i = 0; i < 4; ++i) {
+        mem->clearSent();
+        tick();
+        w.feed(sent(), ++t);
+    }
+    ASSERT_TRUE(w.sounds(1, 60) && w.sounds(1, 64) && w.sounds(1, 67) && w.sounds(2, 105)) << w.summary();
+    keypos[F]->marked[5] = true;
+    keypos[A]->marked[5] = true;
+    mem->clearSent();
+    PianoGraph->AllChannelsClick(PianoGraph->replacebut);
+    w.feed(sent(), ++t);
+    for (int pc = 1; pc <= 12; ++pc)
+        keypos[pc]->marked[5] = false;
+    ASSERT_NE(mainst->link->midinum, 60) << "the replace moved the notes";
+    for (auto [chan, note] : std::vector<std::pair<int, int>>{{1, 60}, {1, 64}, {1, 67}, {2, 105}})
+        EXPECT_FALSE(w.sounds(chan, note)) << "ch" << chan << " note " << note << " still sounds";
+    for (int i = 0; i < 3 * 12; ++i) {
+        mem->clearSent();
+        tick();
+        w.feed(sent(), ++t);
+        w.checklength(t, 2 * 12);
+    }
+    EXPECT_EQ(w.told(), "");
 }

@@ -4,7 +4,8 @@
 // Mix's Main row, the arpeggiator buttons of the keyboard view (left, right, middle), the
 // hand-over modes, "Mute", "Note L.", "Off/On", chord changes and closing the windows, at random
 // ticks. Then two untouched passes, judged from the bytes sent by the test's own model: no key
-// sounds longer than a pass (an arpeggiator's: its longest Note L.) since its strike, none is struck while it sounds, and Player 2
+// sounds longer than a pass (an arpeggiator's: its longest Note L., from its strike or from a slot
+// press that started their clock again) since its strike, none is struck while it sounds, and Player 2
 // strikes unless the walk silenced it. QV_WALK_SEEDS and the other variables as in Player 1's walk.
 #include "P2Fixture.h"
 
@@ -12,6 +13,7 @@
 #include "editors/voiceinfoUnit.h"
 #include "keyboard/piangraph.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -31,14 +33,22 @@ int partof2(int chan) { return P2Chans.count(chan) ? 0 : chan; }
 // What the walk did that may rightly silence Player 2 (the test's own record).
 struct P2Silencers {
     int chanspin = 0;
-    std::set<int> muted;
-    bool rowmuted = false, rowpaused = false;
+    // The Mix's Main row mutes Player 2's channels while the Mix shows and "Mute Blue Channels"
+    // is ticked (as the start leaves it; closing the Mix unticks it, opening does not tick it
+    // again). Opening the Mix, and a Player 2 slot or the row's Reset while it shows, turn the
+    // row's channels yellow; a channel's click turns it blue or yellow again.
+    bool shown = false, mutev = true;
+    std::set<int> blue;
+    // The mute reads channels but 10 as the Mix last took the loop's used channels (the row's
+    // Reset, left or right, or a slot played while the Mix shows): until then only 10 is muted.
+    std::set<int> taken;
+    bool middle = false;  // the walk holds the row's middle button down
     bool silenced() const
     {
-        bool all = true;
+        bool all = shown && mutev;
         for (int c : P2Chans)
-            all = all && muted.count(c);
-        return chanspin != 0 || all || rowmuted || rowpaused;
+            all = all && blue.count(c) && (c == 10 || taken.count(c));
+        return chanspin != 0 || all;
     }
 };
 
@@ -125,13 +135,21 @@ protected:
         start();
         P2Silencers s;
         walk::Stage stage;
-        stage.tick = [this] { tick(); };
+        // A Player 2 slot pressed starts the arpeggiators' clock again, and with it the
+        // count to their next note-off sweep: a note they sound may last its hold from there.
+        long now = 0, arpclock = 0;
+        stage.tick = [this, &now] {
+            ++now;
+            tick();
+        };
         stage.take = [this] {
             std::vector<Bytes> b = sent();
             mem->clearSent();
             return b;
         };
         stage.fire = [&](const walk::Step &st) {
+            if (std::string(actions()[size_t(st.action)].name) == "P2 slot")
+                arpclock = now;
             actions()[size_t(st.action)].fire(*this, st.arg, s);
             mp->Timer1->setEnabled(false);
         };
@@ -141,8 +159,9 @@ protected:
         std::map<std::pair<int, int>, long> told;
         stage.hear = [&](WireModel &wire, long t) {
             for (const auto &[k, at] : wire.sounding()) {
-                const long limit = P2Chans.count(k.first) ? PassTicks : ArpHoldTicks;
-                if (t - at <= limit || (told.count(k) && told[k] == at))
+                const bool p2 = P2Chans.count(k.first) != 0;
+                const long limit = p2 ? PassTicks : ArpHoldTicks;
+                if (t - (p2 ? at : std::max(at, arpclock)) <= limit || (told.count(k) && told[k] == at))
                     continue;
                 told[k] = at;
                 wire.faults.push_back({t, "ch" + std::to_string(k.first) + " note " + std::to_string(k.second) +
@@ -176,7 +195,15 @@ protected:
 const std::vector<P2EditWalk::Action> &P2EditWalk::actions()
 {
     static const std::vector<Action> a{
-        {"P2 slot", 2, [](P2EditWalk &w, int arg, P2Silencers &) { w.play(arg + 1); }},
+        {"P2 slot", 2,
+         [](P2EditWalk &w, int arg, P2Silencers &s) {
+             w.play(arg + 1);
+             // The play button resets the Mix row while the Mix shows.
+             if (s.shown) {
+                 s.blue.clear();
+                 s.taken = P2Chans;
+             }
+         }},
         {"P2 Stay At Lp", 1, [](P2EditWalk &w, int, P2Silencers &) { click(w.zp->StayAtLp); }},
         {"P2 channel spin", 4,
          [](P2EditWalk &w, int arg, P2Silencers &s) {
@@ -184,34 +211,48 @@ const std::vector<P2EditWalk::Action> &P2EditWalk::actions()
              w.zp->playchanSpin->setValue(v[arg]);
              s.chanspin = v[arg];
          }},
-        {"Mix", 1, [](P2EditWalk &w, int, P2Silencers &) { w.mp->ChansClick(nullptr); }},
+        {"Mix", 1,
+         [](P2EditWalk &w, int, P2Silencers &s) {
+             if (!s.shown)
+                 s.blue.clear();
+             s.shown = true;
+             w.mp->ChansClick(nullptr);
+         }},
         {"Mix Main channel", 3,
          [](P2EditWalk &, int arg, P2Silencers &s) {
              const int c[] = {7, 8, 10};
              voiceinfo->mainClick(c[arg]);
-             if (!s.muted.erase(c[arg]))
-                 s.muted.insert(c[arg]);
+             if (!s.blue.erase(c[arg]))
+                 s.blue.insert(c[arg]);
          }},
+        // Reset (left), mute all (right), and pause (the middle button held; Player 2 plays on,
+        // the press only ends what it sounds).
         {"Mix Main Reset/Mute/Pause", 3,
          [](P2EditWalk &, int arg, P2Silencers &s) {
              TButton *r = voiceinfo->voiceinfook;
              if (arg == 0) {
                  click(r, mbLeft);
-                 s.rowmuted = s.rowpaused = false;
+                 s.blue.clear();
+                 s.taken = P2Chans;
+                 s.middle = false;
              } else if (arg == 1) {
                  click(r, mbRight);
-                 s.rowmuted = true;
+                 s.blue = s.taken = P2Chans;
              } else {
-                 if (!s.rowpaused) {
+                 if (!s.middle) {
                      if (r->OnMouseDown)
                          r->OnMouseDown(r, mbMiddle, {}, 2, 2);
                  } else if (r->OnMouseUp) {
                      r->OnMouseUp(r, mbMiddle, {}, 2, 2);
                  }
-                 s.rowpaused = !s.rowpaused;
+                 s.middle = !s.middle;
              }
          }},
-        {"Mix close", 1, [](P2EditWalk &, int, P2Silencers &) { voiceinfo->Close(); }},
+        {"Mix close", 1,
+         [](P2EditWalk &, int, P2Silencers &s) {
+             voiceinfo->Close();
+             s.shown = s.mutev = false;
+         }},
         // "Arp1", "Arp2", "Arp3" on the keyboard view: left, right, middle.
         {"arp button", 9,
          [](P2EditWalk &, int arg, P2Silencers &) {
@@ -249,13 +290,15 @@ const std::vector<P2EditWalk::Action> &P2EditWalk::actions()
     return a;
 }
 
-// Walks that met, among others, a long "Note L." over the arpeggiators' bounce and a slot change
-// over a note-off past the loop end.
+// Walks that met, among others, a long "Note L." over the arpeggiators' bounce, a slot change
+// over a note-off past the loop end, every channel of the Mix's Main row turned blue after a
+// slot played while the Mix shows, and slot presses closer together than an arpeggiator's
+// note-off sweep.
 TEST_F(P2EditWalk, NoKeyStuckNoneStruckTwicePlayer2Plays)
 {
     const walk::Outcome still = run({});
     EXPECT_FALSE(still.failed()) << "without edits:\n" << walk::text(still);
-    for (unsigned seed : {1u, 2u, 31u, 37u, 64u})
+    for (unsigned seed : {1u, 2u, 31u, 37u, 64u, 4655u, 10767u})
         walkseed(seed);
 }
 

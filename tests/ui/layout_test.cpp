@@ -270,6 +270,16 @@ TEST_P(Layout, Player2SaysWhyAStoreMadeNoTake)
     EXPECT_TRUE(faults.empty()) << "Tzmidiplayer with its take word under \"" << GetParam() << "\":" << joined(faults);
 }
 
+// Player 1's take telling that it waits for the outside clock: the word fits beside "Clip Mode".
+TEST_P(Layout, PlayerSaysItsTakeWaitsForTheClock)
+{
+    ASSERT_TRUE(ui::useSkinOrNone(GetParam()));
+    midiplayer->takewait->setVisible(true);
+    const std::vector<std::string> faults = layoutFaults({"Tmidiplayer", midiplayer});
+    midiplayer->takewait->setVisible(false);
+    EXPECT_TRUE(faults.empty()) << "Tmidiplayer with its take's wait under \"" << GetParam() << "\":" << joined(faults);
+}
+
 // The generator borrowing the main window's input scale list after a chord Run, with its result
 // labels filled, and the main window once the list is back.
 TEST_P(Layout, InputScaleListDockedInTheGeneratorAndBackKeepsControlsApart)

@@ -7,6 +7,7 @@
 
 #include "controls/Spin.h"
 #include "editors/voiceinfoUnit.h"
+#include "generator/Unit2.h"
 #include "mainwindow/MainCommands.h"
 #include "mainwindow/MainInputs.h"
 #include "player/PlayerUnit.h"
@@ -22,28 +23,34 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 namespace {
 
-// What an arrow button shows inside its frame: the pixels that differ from the button's face,
-// row by row. Blank when the face is all one colour.
-struct Ink {
-    std::vector<int> widths;  // ink pixels of each row that has any, top to bottom
-    std::string picture;      // the ink as text, for the failure message
+// A triangle's extents across its axis: at least three lines, its widest three pixels wider
+// than its narrowest.
+bool triangle(const std::vector<int> &extents)
+{
+    if (extents.size() < 3)
+        return false;
+    const auto [lo, hi] = std::minmax_element(extents.begin(), extents.end());
+    return *hi - *lo >= 3;
+}
 
-    // A triangle: at least three rows, its widest row three pixels wider than its narrowest.
-    bool triangle() const
-    {
-        if (widths.size() < 3)
-            return false;
-        const auto [lo, hi] = std::minmax_element(widths.begin(), widths.end());
-        return *hi - *lo >= 3;
-    }
-    bool pointsUp() const { return triangle() && widths.front() < widths.back(); }
-    bool pointsDown() const { return triangle() && widths.front() > widths.back(); }
+// What an arrow button shows inside its frame: the pixels that differ from the button's face,
+// row by row and column by column. Blank when the face is all one colour.
+struct Ink {
+    std::vector<int> widths;   // ink pixels of each row that has any, top to bottom
+    std::vector<int> heights;  // ink pixels of each column that has any, left to right
+    std::string picture;       // the ink as text, for the failure message
+
+    bool pointsUp() const { return triangle(widths) && widths.front() < widths.back(); }
+    bool pointsDown() const { return triangle(widths) && widths.front() > widths.back(); }
+    bool pointsLeft() const { return triangle(heights) && heights.front() < heights.back(); }
+    bool pointsRight() const { return triangle(heights) && heights.front() > heights.back(); }
 };
 
 Ink inkOf(const QImage &screen, QRect r)
@@ -62,6 +69,7 @@ Ink inkOf(const QImage &screen, QRect r)
             face = it.key();
         }
     Ink ink;
+    std::vector<int> columns(size_t(std::max(0, r.width())), 0);
     for (int y = r.top(); y <= r.bottom(); ++y) {
         int n = 0;
         std::string line;
@@ -70,23 +78,28 @@ Ink inkOf(const QImage &screen, QRect r)
             const bool on = std::max({std::abs(qRed(p) - qRed(face)), std::abs(qGreen(p) - qGreen(face)),
                                       std::abs(qBlue(p) - qBlue(face))}) > 48;
             n += on;
+            columns[size_t(x - r.left())] += on;
             line += on ? '#' : '.';
         }
         if (n)
             ink.widths.push_back(n);
         ink.picture += line + '\n';
     }
+    for (int n : columns)
+        if (n)
+            ink.heights.push_back(n);
     return ink;
 }
 
-// The up and down arrow buttons of a spin edit or a vertical up-down, top first.
+// The two arrow buttons of a spin edit or an up-down: up and down (top first) or, lying side by
+// side, left and right (left first).
 std::vector<QToolButton *> arrowsOf(TControl *c)
 {
     std::vector<QToolButton *> v;
     for (QToolButton *b : c->widget()->findChildren<QToolButton *>())
-        if (b->isVisible() && (b->arrowType() == Qt::UpArrow || b->arrowType() == Qt::DownArrow))
+        if (b->isVisible() && b->arrowType() != Qt::NoArrow)
             v.push_back(b);
-    std::sort(v.begin(), v.end(), [](QToolButton *a, QToolButton *b) { return a->y() < b->y(); });
+    std::sort(v.begin(), v.end(), [](QToolButton *a, QToolButton *b) { return a->y() + a->x() < b->y() + b->x(); });
     return v;
 }
 
@@ -105,7 +118,8 @@ std::vector<TControl *> spinsOf(TControl *parent)
 }
 
 // What is wrong with the arrows of the controls as the screen shows them; empty when nothing.
-std::string arrowFaults(const std::vector<TControl *> &controls)
+// With QV_SHOT_DIR set, the part of the screen `shot` names is kept there as <name>.png.
+std::string arrowFaults(const std::vector<TControl *> &controls, const QRect &shot = {}, const std::string &name = {})
 {
     const QImage screen =
         QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
@@ -113,14 +127,18 @@ std::string arrowFaults(const std::vector<TControl *> &controls)
         return "no picture of the screen";
     if (std::getenv("QV_ARROW_SHOT"))
         screen.save(QString::fromUtf8(std::getenv("QV_ARROW_SHOT")));
+    if (const char *dir = std::getenv("QV_SHOT_DIR"); dir && !shot.isEmpty())
+        screen.copy(shot).save(QString::fromUtf8(dir) + "/" + QString::fromStdString(name) + ".png");
     std::string faults;
     for (TControl *c : controls) {
         const std::vector<QToolButton *> ab = arrowsOf(c);
         const QRect up(ab[0]->mapToGlobal(QPoint(0, 0)), ab[0]->size());
         const QRect down(ab[1]->mapToGlobal(QPoint(0, 0)), ab[1]->size());
         const Ink u = inkOf(screen, up), d = inkOf(screen, down);
-        if (!u.pointsUp() || !d.pointsDown())
-            faults += c->Name() + ": up arrow\n" + u.picture + "down arrow\n" + d.picture;
+        const bool apart = ab[0]->arrowType() == Qt::UpArrow ? u.pointsUp() && d.pointsDown()
+                                                              : u.pointsLeft() && d.pointsRight();
+        if (!apart)
+            faults += c->Name() + ": first arrow\n" + u.picture + "second arrow\n" + d.picture;
     }
     return faults;
 }
@@ -194,5 +212,45 @@ TEST_F(Arrows, FileDialogToolButtonsShowTheirIcons)
         };
         EXPECT_EQ(onceShown(faults), "");
         dialog.hide();
+    }
+}
+
+// The generator's three strum arrows (speed, merge offset, extra delay), shown by ticking "Strum":
+// under every skin of the skin menu each arrow is drawn as a triangle pointing away from its
+// twin, has room for a pointer (at least 12 pixels each way) and covers no other control of the
+// window at its start size.
+TEST_F(Arrows, StrumArrowsPointApartAndLeaveTheOtherControlsFree)
+{
+    for (int i = 0; i < skinItemCount; ++i) {
+        const std::string skin = skinItems()[size_t(i)].caption;
+        SCOPED_TRACE(skin);
+        backToStartState();
+        Form1->skinItemClick(i);
+        TGenerate &g = *Generate;
+        g.Show();
+        if (!g.Strum->Checked())
+            g.Strum->setChecked(true);
+        const std::vector<TControl *> strum{g.strumspd, g.Poffset, g.spd};
+        for (TControl *c : strum) {
+            ASSERT_TRUE(c->Showing()) << c->Name();
+            ASSERT_EQ(arrowsOf(c).size(), 2u) << c->Name();
+            for (QToolButton *b : arrowsOf(c))
+                EXPECT_TRUE(b->width() >= 12 && b->height() >= 12) << c->Name() << " arrow " << b->width() << " x " << b->height();
+            const QRect r(c->Left(), c->Top(), c->Width(), c->Height());
+            for (TControl *o : g.Controls()) {
+                if (o != c && o->Showing()) {
+                    EXPECT_FALSE(r.intersects(QRect(o->Left(), o->Top(), o->Width(), o->Height())))
+                        << c->Name() << " covers " << o->Name();
+                }
+            }
+        }
+        // The option row and the top of the list around the arrows, for a look.
+        const QRect shot(g.strumspd->widget()->mapToGlobal(QPoint(-140, -30)), QSize(340, 70));
+        std::string file = "strum-";
+        for (char ch : skin)
+            file += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '-';
+        EXPECT_EQ(onceShown([&] { return arrowFaults(strum, shot, file); }), "");
+        g.Strum->setChecked(false);
+        g.Hide();
     }
 }
