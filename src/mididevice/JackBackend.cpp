@@ -28,10 +28,41 @@ using Clock = std::chrono::steady_clock;
 constexpr auto PollEvery = std::chrono::milliseconds(250);
 // How long a server may run none of our periods before it is taken as gone.
 constexpr auto StallLimit = std::chrono::milliseconds(2500);
+// How long after our clients are made a server that answers may leave one of them without a
+// single period before the clients are made anew (a server runs about 190 periods a second).
+constexpr auto FirstPeriodWithin = std::chrono::milliseconds(1000);
 // How long closing an output waits for what was handed to it to reach the wire.
 constexpr auto DeliverWithin = std::chrono::milliseconds(250);
 // How long giving up a session waits for JACK to close its clients.
 constexpr auto CloseWithin = std::chrono::milliseconds(1000);
+// How long the backend's end waits for our thread, which may be inside a JACK call that does
+// not return (a server that stopped answering).
+constexpr auto StopWithin = std::chrono::milliseconds(1000);
+
+// The JACK library deadlocks when one thread closes a client while another opens one (each
+// waits for a lock the other holds), so no client is opened while a close runs anywhere in the
+// process: the number of closes under way.
+std::atomic<int> closesUnderWay{0};
+std::atomic<int64_t> lastCloseBegan{0}; // Clock ticks
+// A close that has not ended in this time is taken as stuck for good (it waits on a server
+// that went away): opening is tried again, as nothing else brings our ports back.
+constexpr auto CloseStuckAfter = std::chrono::milliseconds(3000);
+// Closing the clients of a server that went away waits this long after JACK told us: the JACK
+// library is still busy with the news on a thread of its own, and a close meanwhile can wait
+// for it without end.
+constexpr auto CloseAfterShutdown = std::chrono::milliseconds(500);
+
+// Our thread, given up by a backend that ended while the thread was inside a JACK call: once
+// the call returns, the thread leaves without touching the backend. The flag outlives the
+// backend (the thread holds it).
+thread_local std::shared_ptr<std::atomic<bool>> givenUp;
+struct GivenUp {};
+// Called on our thread right after each JACK call that can wait on the server.
+void leaveIfGivenUp()
+{
+    if (givenUp && givenUp->load(std::memory_order_acquire))
+        throw GivenUp{};
+}
 
 // Packed short messages from one producer (the sender thread) to one consumer (our process
 // callback), neither ever waiting.
@@ -72,6 +103,14 @@ private:
 };
 
 class JackBackend;
+struct JackSession;
+
+// A session being made on our thread when the backend gives the thread up (see
+// leaveIfGivenUp): its clients touch nothing of ours from then on and are left to the process end.
+struct KeepIfGivenUp {
+    std::unique_ptr<JackSession> &s;
+    ~KeepIfGivenUp();
+};
 
 // Our clients and ports on one server.
 struct JackSession {
@@ -85,9 +124,22 @@ struct JackSession {
     std::string outClient; // client names (JACK may have numbered them)
     std::string inClient;
     std::atomic<bool> gone{false};
+    std::atomic<int64_t> goneAt{0}; // Clock ticks
+    std::atomic<uint64_t> inCycles{0}; // periods our input client has run
+    std::atomic<uint64_t> outCycles{0};
+    uint64_t number = 0;               // sessions made before this one, by this backend
+    Clock::time_point madeAt{};
     // Given up: JACK's callbacks touch nothing of the owner any more (it may be gone).
     std::atomic<bool> retired{false};
 };
+
+KeepIfGivenUp::~KeepIfGivenUp()
+{
+    if (s && std::uncaught_exceptions() > 0) {
+        s->retired.store(true);
+        (void)s.release();
+    }
+}
 
 class JackBackend final : public PortBackend {
 public:
@@ -104,8 +156,19 @@ public:
             stopping_ = true;
         }
         wake_.notify_all();
-        if (worker_.joinable())
-            worker_.join();
+        if (worker_.joinable()) {
+            // Our thread ends at its next round, unless a JACK call holds it: then it is let go,
+            // and leaves when the call returns (the process end may come first).
+            std::unique_lock lock(wakeMutex_);
+            if (wake_.wait_for(lock, StopWithin, [this] { return workerDone_; })) {
+                lock.unlock();
+                worker_.join();
+            } else {
+                abandoned_->store(true, std::memory_order_release);
+                lock.unlock();
+                worker_.detach();
+            }
+        }
         std::unique_ptr<JackSession> session;
         {
             std::lock_guard lock(mutex_);
@@ -285,6 +348,10 @@ private:
         if (started_)
             return;
         started_ = true;
+        // A close under way elsewhere in the process (a backend before this one) ends first.
+        const auto until = Clock::now() + CloseWithin;
+        while (closesUnderWay.load() > 0 && Clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         if (std::unique_ptr<JackSession> session = openSession()) {
             listDevices(*session); // the menus list the devices at once
             std::lock_guard lock(mutex_);
@@ -322,6 +389,7 @@ private:
             return names;
         };
         std::vector<std::string> sendTo = list(JackPortIsInput), receiveFrom = list(JackPortIsOutput);
+        leaveIfGivenUp();
         std::lock_guard lock(mutex_);
         const bool changed = sendTo != sendTo_ || receiveFrom != receiveFrom_;
         sendTo_ = std::move(sendTo);
@@ -366,8 +434,12 @@ private:
             in = wantIn_;
         }
         bool made = false;
+        const auto connected = [](int r) {
+            leaveIfGivenUp();
+            return r == 0;
+        };
         if (!out.empty() && jack_port_by_name(s.out, out.c_str()) && !jack_port_connected_to(s.outPort, out.c_str()) &&
-            jack_connect(s.out, s.outName.c_str(), out.c_str()) == 0) {
+            connected(jack_connect(s.out, s.outName.c_str(), out.c_str()))) {
             holdNewConnection();
             std::lock_guard lock(mutex_);
             if (wantOut_ == out)
@@ -376,7 +448,7 @@ private:
                 jack_disconnect(s.out, s.outName.c_str(), out.c_str());
         }
         if (!in.empty() && jack_port_by_name(s.in, in.c_str()) && !jack_port_connected_to(s.inPort, in.c_str()) &&
-            jack_connect(s.in, in.c_str(), s.inName.c_str()) == 0) {
+            connected(jack_connect(s.in, in.c_str(), s.inName.c_str()))) {
             std::lock_guard lock(mutex_);
             if (wantIn_ == in)
                 madeIn_ = made = true;
@@ -386,14 +458,24 @@ private:
         return made;
     }
 
-    // Our two clients with their ports, running; nullptr when there is no server.
+    // Our two clients with their ports, running; nullptr when there is no server (or, for
+    // now, while a close runs).
     std::unique_ptr<JackSession> openSession()
     {
+        if (closesUnderWay.load() > 0 &&
+            Clock::now().time_since_epoch().count() - lastCloseBegan.load() <
+                std::chrono::duration_cast<Clock::duration>(CloseStuckAfter).count())
+            return nullptr;
         auto s = std::make_unique<JackSession>();
         s->owner = this;
+        s->number = ++sessionsMade_;
+        KeepIfGivenUp keep{s};
         s->out = jack_client_open(clientName_.c_str(), JackNoStartServer, nullptr);
-        if (s->out)
+        leaveIfGivenUp();
+        if (s->out) {
             s->in = jack_client_open(inClientName_.c_str(), JackNoStartServer, nullptr);
+            leaveIfGivenUp();
+        }
         if (!s->out || !s->in) {
             retire(std::move(s));
             return nullptr;
@@ -413,7 +495,10 @@ private:
         jack_on_info_shutdown(s->out, &JackBackend::onShutdown, s.get());
         jack_on_info_shutdown(s->in, &JackBackend::onShutdown, s.get());
         jack_set_port_registration_callback(s->out, &JackBackend::onPortRegistration, s.get());
-        if (jack_activate(s->out) != 0 || jack_activate(s->in) != 0) {
+        const bool active = jack_activate(s->out) == 0 && jack_activate(s->in) == 0;
+        leaveIfGivenUp();
+        s->madeAt = Clock::now();
+        if (!active) {
             retire(std::move(s));
             return nullptr;
         }
@@ -444,12 +529,15 @@ private:
             bool done = false;
         };
         auto closing = std::make_shared<Closing>();
+        ++closesUnderWay;
+        lastCloseBegan.store(Clock::now().time_since_epoch().count());
         std::thread([s = std::move(s), closing]() mutable {
             if (s->out)
                 jack_client_close(s->out);
             if (s->in)
                 jack_client_close(s->in);
             s.reset();
+            --closesUnderWay;
             {
                 std::lock_guard lock(closing->mutex);
                 closing->done = true;
@@ -484,17 +572,25 @@ private:
     // back, and connects the chosen devices when their ports appear.
     void run()
     {
+        givenUp = abandoned_;
         std::unique_lock wakeLock(wakeMutex_);
-        for (;;) {
-            wake_.wait_for(wakeLock, PollEvery, [this] { return stopping_ || wakeFlag_; });
-            if (stopping_)
-                return;
-            wakeFlag_ = false;
-            wakeLock.unlock();
-            if (service())
-                tell();
-            wakeLock.lock();
+        try {
+            for (;;) {
+                wake_.wait_for(wakeLock, PollEvery, [this] { return stopping_ || wakeFlag_; });
+                if (stopping_)
+                    break;
+                wakeFlag_ = false;
+                wakeLock.unlock();
+                if (service())
+                    tell();
+                wakeLock.lock();
+            }
+        } catch (const GivenUp &) {
+            return; // the backend is gone: nothing of it is touched
         }
+        workerDone_ = true; // wakeLock is held
+        wakeLock.unlock();
+        wake_.notify_all();
     }
 
     bool service()
@@ -504,7 +600,9 @@ private:
         bool have = false;
         {
             std::lock_guard lock(mutex_);
-            if (session_ && session_->gone.load())
+            if (session_ && session_->gone.load() &&
+                Clock::now().time_since_epoch().count() - session_->goneAt.load() >=
+                    std::chrono::duration_cast<Clock::duration>(CloseAfterShutdown).count())
                 dead = std::move(session_);
             have = session_ != nullptr;
         }
@@ -516,6 +614,7 @@ private:
         if (!have) {
             if (std::unique_ptr<JackSession> made = openSession()) {
                 session = made.get();
+                KeepIfGivenUp keep{made};
                 listDevices(*session);
                 std::lock_guard lock(mutex_);
                 install(std::move(made));
@@ -523,8 +622,10 @@ private:
             }
             portsChanged_.store(false);
             portsAppeared_.store(false);
-            if (session)
+            if (session) {
                 connectWanted(*session);
+                restoreConnections(*session);
+            }
         } else {
             {
                 std::lock_guard lock(mutex_);
@@ -553,22 +654,75 @@ private:
     {
         const uint64_t out = cycles_.load();
         const auto now = Clock::now();
-        if (seenSession_ != &s) {
-            seenSession_ = &s;
+        if (seenSession_ != s.number) {
+            seenSession_ = s.number;
             seenAt_ = now;
         }
         if (out != seenCycles_)
             seenAt_ = now;
         seenCycles_ = out;
         // A request the server itself must answer, failing a few rounds in a row.
-        unanswered_ = jack_recompute_total_latencies(s.out) == 0 ? 0 : unanswered_ + 1;
-        if (unanswered_ < 3 && now - seenAt_ < StallLimit)
+        const bool answered = jack_recompute_total_latencies(s.out) == 0;
+        leaveIfGivenUp();
+        unanswered_ = answered ? 0 : unanswered_ + 1;
+        // A server that answers but has not run one of our clients once since it was made: the
+        // client's thread waits for a wake-up that does not come (seen after server restarts,
+        // on a busy machine). Such a session is made anew, a few times in a row at most (a
+        // program connected to our input that never runs holds our input client too), and
+        // what others connected to our ports is made again on the new one.
+        const bool ran = s.inCycles.load() > 0 && s.outCycles.load() > 0;
+        if (ran)
+            remadeUnrun_ = 0;
+        if (!ran && answered && now - s.madeAt > FirstPeriodWithin && remadeUnrun_ < 3) {
+            ++remadeUnrun_;
+            keepConnections(s);
+        } else if (unanswered_ < 3 && now - seenAt_ < StallLimit) {
             return false;
+        } else if (unanswered_ < 3) {
+            keepConnections(s); // the server answers: it runs on
+        }
         unanswered_ = 0;
+        s.goneAt.store(0); // the server answers, or has gone long since: closed at once
         s.gone.store(true);
         running_.store(false, std::memory_order_release);
         wakeWorker();
         return true;
+    }
+
+    // Notes the connections of our ports other than the chosen devices', to be made again on
+    // the session that follows. Our thread.
+    void keepConnections(JackSession &s)
+    {
+        std::string out, in;
+        {
+            std::lock_guard lock(mutex_);
+            out = wantOut_;
+            in = wantIn_;
+        }
+        restore_.clear();
+        const auto note = [&](jack_client_t *client, jack_port_t *port, bool ours_first, const std::string &chosen) {
+            if (const char **others = jack_port_get_all_connections(client, port)) {
+                for (const char **o = others; *o; ++o)
+                    if (*o != chosen)
+                        restore_.emplace_back(ours_first, *o);
+                jack_free(others);
+            }
+        };
+        note(s.out, s.outPort, true, out);
+        note(s.in, s.inPort, false, in);
+        leaveIfGivenUp();
+    }
+
+    void restoreConnections(JackSession &s)
+    {
+        for (const auto &[fromUs, other] : restore_) {
+            if (fromUs)
+                jack_connect(s.out, s.outName.c_str(), other.c_str());
+            else
+                jack_connect(s.in, other.c_str(), s.inName.c_str());
+            leaveIfGivenUp();
+        }
+        restore_.clear();
     }
 
     // ---- JACK's threads ----
@@ -593,6 +747,7 @@ private:
             }
         }
         b.cycles_.store(cycle + 1, std::memory_order_release);
+        s->outCycles.fetch_add(1, std::memory_order_relaxed);
         return 0;
     }
 
@@ -601,6 +756,7 @@ private:
         auto *s = static_cast<JackSession *>(arg);
         if (s->retired.load(std::memory_order_acquire))
             return 0;
+        s->inCycles.fetch_add(1, std::memory_order_relaxed);
         void *buffer = jack_port_get_buffer(s->inPort, frames);
         const uint32_t count = jack_midi_get_event_count(buffer);
         for (uint32_t i = 0; i < count; ++i) {
@@ -614,6 +770,7 @@ private:
     static void onShutdown(jack_status_t, const char *, void *arg)
     {
         auto *s = static_cast<JackSession *>(arg);
+        s->goneAt.store(Clock::now().time_since_epoch().count());
         s->gone.store(true);
         if (s->retired.load(std::memory_order_acquire))
             return;
@@ -656,13 +813,20 @@ private:
 
     uint64_t seenCycles_ = 0; // stalled(): what our thread saw last
     int unanswered_ = 0;
-    const JackSession *seenSession_ = nullptr;
+    uint64_t seenSession_ = 0;  // its number
+    uint64_t sessionsMade_ = 0; // our thread, and the caller's before our thread starts
+    int remadeUnrun_ = 0;
+    // Connections others made to our ports, kept across a session made anew on the same
+    // server: true for ours -> theirs. Our thread.
+    std::vector<std::pair<bool, std::string>> restore_;
     Clock::time_point seenAt_{};
 
     std::mutex wakeMutex_;
     std::condition_variable wake_;
     bool wakeFlag_ = false;
     bool stopping_ = false;
+    bool workerDone_ = false;
+    std::shared_ptr<std::atomic<bool>> abandoned_ = std::make_shared<std::atomic<bool>>(false);
     std::thread worker_;
 
     std::mutex listenerMutex_;
