@@ -20,6 +20,8 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <pthread.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sstream>
 #include <string>
@@ -87,6 +89,61 @@ bool waitFor(Pred pred, std::chrono::milliseconds limit = std::chrono::milliseco
     }
     return true;
 }
+
+// A JACK server of a test's own (dummy driver, as scripts/test starts one). A server started
+// right after another of the same name stopped may fail to come up (the old one's shared
+// memory still about, a machine too busy to answer in time): starting tries again, within a
+// bound. Stopping asks the server to end (so it takes itself out of JACK's table of running
+// servers, which holds a few only) and kills it only when it does not end within a bound.
+class PrivateServer {
+public:
+    explicit PrivateServer(std::string name) : name_(std::move(name)) {}
+    ~PrivateServer() { stop(); }
+    PrivateServer(const PrivateServer &) = delete;
+    PrivateServer &operator=(const PrivateServer &) = delete;
+    const std::string &name() const { return name_; }
+    bool running() const { return pid_ > 0; }
+
+    // Starts the server and waits until it answers; false when no attempt came up in `limit`.
+    bool start(std::chrono::milliseconds limit = std::chrono::milliseconds(30000))
+    {
+        stop();
+        const auto end = Clock::now() + limit;
+        while (Clock::now() < end) {
+            pid_ = e2e::start({"jackd", "-n", name_, "-r", "-d", "dummy", "-r", "48000", "-p", "256"});
+            if (pid_ <= 0)
+                return false;
+            bool ended = false;
+            const bool up = waitFor(
+                [&] { return answers() || (ended = waitpid(pid_, nullptr, WNOHANG) == pid_); },
+                std::min(std::chrono::milliseconds(10000),
+                         std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now())));
+            if (up && !ended)
+                return true;
+            if (ended)
+                pid_ = -1;
+            stop();
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));  // before the next attempt
+        }
+        return false;
+    }
+    void stop()
+    {
+        if (pid_ <= 0)
+            return;
+        kill(pid_, SIGTERM);
+        if (!waitFor([&] { return waitpid(pid_, nullptr, WNOHANG) == pid_; }, std::chrono::milliseconds(10000))) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        pid_ = -1;
+    }
+
+private:
+    bool answers() const { return run({"jack_lsp", "-s", name_}) == 0; }
+    std::string name_;
+    pid_t pid_ = -1;
+};
 
 // The device number under which `backend` lists `name`, or -2.
 inline int findOutput(MidiBackend &backend, const std::string &name)
@@ -297,10 +354,20 @@ inline Heard heardInSteps(const HeardNotes &h, const std::vector<int> &want, dou
 }
 
 // How starved the machine leaves this process: a thread that asks to sleep 1 ms and notes how
-// much later it wakes, for as long as the probe lives.
+// much later it wakes, for as long as the probe lives. With `realtime` it runs at the real-time
+// priority the Player's clock asks for, so it stands for that clock's thread on the machine.
 class LoadProbe {
 public:
-    LoadProbe() : thread_([this] { run(); }) {}
+    explicit LoadProbe(bool realtime = false) : thread_([this, realtime] {
+        if (realtime) {
+            sched_param sp{};
+            sp.sched_priority = 10;
+            pthread_setschedparam(pthread_self(), SCHED_FIFO, &sp);
+        }
+        run();
+    })
+    {
+    }
     ~LoadProbe()
     {
         stop_ = true;
@@ -309,6 +376,8 @@ public:
     LoadProbe(const LoadProbe &) = delete;
     LoadProbe &operator=(const LoadProbe &) = delete;
     double worstLateMs() const { return double(worstUs_.load()) / 1000.0; }
+    // The worst since the last call, and starts anew.
+    double takeWorstLateMs() { return double(worstUs_.exchange(0)) / 1000.0; }
 
 private:
     void run()
@@ -318,13 +387,43 @@ private:
             const auto t = Clock::now();
             std::this_thread::sleep_for(milliseconds(1));
             const long late = long(duration_cast<microseconds>(Clock::now() - t - milliseconds(1)).count());
-            if (late > worstUs_)
-                worstUs_ = late;
+            long worst = worstUs_.load();
+            while (late > worst && !worstUs_.compare_exchange_weak(worst, late)) {
+            }
         }
     }
     std::atomic<bool> stop_{false};
     std::atomic<long> worstUs_{0};
     std::thread thread_;
+};
+
+// A machine busy with other work, for as long as it lives: one thread spinning on each
+// processor this process may run on.
+class MachineLoad {
+public:
+    MachineLoad()
+    {
+        cpu_set_t cpus;
+        const int n = sched_getaffinity(0, sizeof(cpus), &cpus) == 0 ? CPU_COUNT(&cpus) : 2;
+        for (int i = 0; i < n; ++i)
+            threads_.emplace_back([this] {
+                volatile unsigned long spin = 0;
+                while (!stop_.load(std::memory_order_relaxed))
+                    spin = spin + 1;
+            });
+    }
+    ~MachineLoad()
+    {
+        stop_ = true;
+        for (std::thread &t : threads_)
+            t.join();
+    }
+    MachineLoad(const MachineLoad &) = delete;
+    MachineLoad &operator=(const MachineLoad &) = delete;
+
+private:
+    std::atomic<bool> stop_{false};
+    std::vector<std::thread> threads_;
 };
 
 // What a timing attempt saw of the load, from the program's side.

@@ -209,6 +209,35 @@ TEST_F(JackEndToEnd, FloodArrivesWholeAndInOrder)
     EXPECT_TRUE(whole) << "every attempt lost messages";
 }
 
+// A device change on a busy machine: the note-off handed to the old synth right before it is
+// let go reaches it (closing delivers what was handed to it first), and the new synth hears
+// only what follows.
+TEST_F(JackEndToEnd, ADeviceChangeOnABusyMachineEndsTheOldSynthsNote)
+{
+    Listener first(unique("qv-change-first")), second(unique("qv-change-second"));
+    ASSERT_TRUE(first.waitUntilReady() && second.waitUntilReady());
+    int a = -2, b = -2;
+    ASSERT_TRUE(waitFor([&] {
+        return (a = findOutput(*backend, first.port())) >= 0 && (b = findOutput(*backend, second.port())) >= 0;
+    }));
+    MidiHandle h = 0;
+    ASSERT_EQ(backend->openOutput(a, h), midierr::Ok);
+    ASSERT_EQ(backend->sendShort(h, 0x00643C90), midierr::Ok);
+    ASSERT_TRUE(first.waitUntilHeard({0x90, 0x3C, 0x64}));
+    {
+        MachineLoad busy;
+        ASSERT_EQ(backend->sendShort(h, 0x00003C80), midierr::Ok);
+        ASSERT_EQ(backend->closeOutput(h), midierr::Ok);
+        ASSERT_EQ(backend->openOutput(b = findOutput(*backend, second.port()), h), midierr::Ok);
+        ASSERT_EQ(backend->sendShort(h, 0x00643E90), midierr::Ok);
+    }
+    EXPECT_TRUE(first.waitUntilHeard({0x80, 0x3C, 0x00})) << "the old synth's note ends";
+    EXPECT_TRUE(second.waitUntilHeard({0x90, 0x3E, 0x64}));
+    ASSERT_EQ(backend->closeOutput(h), midierr::Ok);
+    const std::vector<Bytes> old = first.readThrough(PortResetEnd, std::chrono::milliseconds(3000));
+    EXPECT_EQ(std::count(old.begin(), old.end(), Bytes{0x90, 0x3E, 0x64}), 0) << "the old synth hears nothing after";
+}
+
 // A JACK server that goes away while we play never hangs the program: RtMidi then waits
 // without end for room in its buffer, but sends still return at once and closing gives
 // up on the stuck output.
@@ -226,23 +255,12 @@ int serverGoingAway()
         std::fprintf(stderr, "%s\n", why.c_str());
         return 1;
     };
-    const std::string server = unique("qv-going");
-    EnvVar serverName("JACK_DEFAULT_SERVER", server);
+    PrivateServer server(unique("qv-going"));
+    EnvVar serverName("JACK_DEFAULT_SERVER", server.name());
     EnvVar noReservation("JACK_NO_AUDIO_RESERVATION", "1");
-    pid_t jackd = start({"jackd", "-n", server, "-r", "-d", "dummy", "-r", "48000", "-p", "256"});
-    if (jackd <= 0)
-        return fail("jackd did not start");
-    const auto stopServer = [&] {
-        if (jackd > 0) {
-            kill(jackd, SIGTERM);
-            waitpid(jackd, nullptr, 0);
-            jackd = -1;
-        }
-    };
-    if (!waitFor([] { return run({"jack_lsp"}) == 0; })) {
-        stopServer();
+    if (!server.start())
         return fail("the private JACK server did not start");
-    }
+    const auto stopServer = [&] { server.stop(); };
     std::shared_ptr<MidiBackend> going = makeRtMidiBackend(MidiApiChoice::Jack, unique("qv-going-client"));
     MidiHandle h = 0;
     const int err = going->openOutput(-1, h);
@@ -342,25 +360,11 @@ int serverRestart()
         std::fprintf(stderr, "%s\n", why.c_str());
         return 1;
     };
-    const std::string server = unique("qv-restart");
-    EnvVar serverName("JACK_DEFAULT_SERVER", server);
+    PrivateServer server(unique("qv-restart"));
+    EnvVar serverName("JACK_DEFAULT_SERVER", server.name());
     EnvVar noReservation("JACK_NO_AUDIO_RESERVATION", "1");
-    pid_t jackd = -1;
-    const auto startServer = [&] {
-        jackd = start({"jackd", "-n", server, "-r", "-d", "dummy", "-r", "48000", "-p", "256"});
-        return jackd > 0 && waitFor([] { return run({"jack_lsp"}) == 0; });
-    };
-    const auto stopServer = [&] {
-        if (jackd > 0) {
-            kill(jackd, SIGTERM);
-            waitpid(jackd, nullptr, 0);
-            jackd = -1;
-        }
-    };
-    struct Ending {
-        std::function<void()> stop;
-        ~Ending() { stop(); }
-    } ending{stopServer};
+    const auto startServer = [&] { return server.start(); };
+    const auto stopServer = [&] { server.stop(); };
     if (!startServer())
         return fail("the private JACK server did not start");
     const std::string ours = unique("qv-restart-client");

@@ -8,9 +8,9 @@
 // back our ports are there again within seconds, under the same names, so the patchbay's
 // jack_connect loop finds them and the listener hears the program again; the program connects
 // the keyboard again by itself and its notes arrive. Over the ten restarts the program's thread
-// count and CPU time stay flat (nothing left spinning on a server that went away), no device
-// call holds its clock longer than 100 ms (nor a tick longer than 500 ms), and the program ends with exit
-// status 0 when its main window closes. In the first gap, "Reset Midi In" says the server is
+// count and CPU time stay flat (nothing left spinning on a server that went away), neither a
+// device call nor the program holds a tick of its clock longer than 100 ms, and the program
+// ends with exit status 0 when its main window closes. In the first gap, "Reset Midi In" says the server is
 // not running and leaves the input port open, so the keyboard comes back after it too.
 #include "e2e/ports_jack.h"
 #include "e2e/program_output.h"
@@ -156,22 +156,31 @@ void playThroughTheRestarts(WatchedBackend *watched, ScriptedDialogs *dlg)
     timer->setInterval(25);
     auto last = std::make_shared<Clock::time_point>(Clock::now());
     auto longestGap = std::make_shared<double>(0);
+    // The machine's part of a late tick: how late a thread of the clock's priority that does
+    // nothing but sleep woke meanwhile. What is left of the tick is the program's.
+    auto machine = std::make_shared<LoadProbe>(true);
+    auto longestOwn = std::make_shared<double>(0);
+    auto quietGap = std::make_shared<double>(-1);  // the longest before the first restart
     auto round = std::make_shared<int>(0);
     auto shown = std::make_shared<std::string>();
     auto counted = std::make_shared<int>(-1);
     auto pressed = std::make_shared<bool>(false);
     auto ending = std::make_shared<bool>(false);
     QObject::connect(timer, &QTimer::timeout, [=] {
-        const double gap = msSince(*last) - 25;
+        const double gap = msSince(*last) - 25, starved = machine->takeWorstLateMs();
         *longestGap = std::max(*longestGap, gap);
+        *longestOwn = std::max(*longestOwn, gap - starved);
         const int r = ++*round;
         if (gap > 60)
-            say("late " + std::to_string(int(gap)) + " at " + std::to_string(r));
+            say("late " + std::to_string(int(gap)) + " at " + std::to_string(r) + ", a sleeping thread " +
+                std::to_string(int(starved)));
         if (r % 4 == 0)
             LayoutForm->NoteOnNorva(60 + (r / 4) % 12, 100, 1);
         else if (r % 4 == 2)
             LayoutForm->NoteOff(60 + (r / 4) % 12, 0, 1);
         const std::string state = menuState();
+        if (*quietGap < 0 && state.rfind("menus ok", 0) != 0)
+            *quietGap = *longestGap;
         if (state != *shown) {
             *shown = state;
             say(state);
@@ -193,7 +202,8 @@ void playThroughTheRestarts(WatchedBackend *watched, ScriptedDialogs *dlg)
         if (!*ending && std::ifstream(end).good()) {
             *ending = true;
             say("held call " + std::to_string(int(watched->longestCallMs)) + " tick " + std::to_string(int(*longestGap)) +
-                " " + watched->longestCall);
+                " own " + std::to_string(int(*longestOwn)) + " quiet " + std::to_string(int(*quietGap)) + " " +
+                watched->longestCall);
             timer->stop();
             QTimer::singleShot(50, [] {
                 if (SaveForm->Showing())
@@ -281,12 +291,10 @@ TEST(PortsRestart, TenServerRestartsWhileTheProgramPlaysNeedNoMenu)
 {
     if (!std::getenv("QUORVANTIX_E2E"))
         GTEST_SKIP() << "QUORVANTIX_E2E is not set (scripts/test starts a JACK server)";
-    const std::string server = unique("qv-ports-restart");
-    EnvVar serverName("JACK_DEFAULT_SERVER", server), noReservation("JACK_NO_AUDIO_RESERVATION", "1");
-    pid_t jackd = -1, keysPid = -1;
+    PrivateServer jackd(unique("qv-ports-restart"));
+    EnvVar serverName("JACK_DEFAULT_SERVER", jackd.name()), noReservation("JACK_NO_AUDIO_RESERVATION", "1");
+    pid_t keysPid = -1;
     const std::string keys = unique("qv-restart-keys"), ours = unique("qv-restart-prog");
-    // SIGTERM first: a server ended so takes itself out of JACK's table of running servers,
-    // which has room for a few only. SIGKILL only for one that does not end.
     const auto stop = [](pid_t &pid) {
         if (pid > 0) {
             kill(pid, SIGTERM);
@@ -298,8 +306,7 @@ TEST(PortsRestart, TenServerRestartsWhileTheProgramPlaysNeedNoMenu)
         }
     };
     const auto startServer = [&] {
-        jackd = start({"jackd", "-n", server, "-r", "-d", "dummy", "-r", "48000", "-p", "256"});
-        if (jackd <= 0 || !waitFor([] { return run({"jack_lsp"}) == 0; }))
+        if (!jackd.start())
             return false;
         keysPid = start({"jack_midiseq", keys, "4800", "0", "60", "2400"});
         return keysPid > 0;
@@ -316,7 +323,7 @@ TEST(PortsRestart, TenServerRestartsWhileTheProgramPlaysNeedNoMenu)
             waitpid(child, nullptr, 0);
         }
         stop(keysPid);
-        stop(jackd);
+        jackd.stop();
         if (::testing::Test::HasFailure()) {
             std::ifstream in(out);
             for (std::string line; std::getline(in, line);)
@@ -350,7 +357,7 @@ TEST(PortsRestart, TenServerRestartsWhileTheProgramPlaysNeedNoMenu)
     for (int restart = 1; restart <= Restarts; ++restart) {
         SCOPED_TRACE("restart " + std::to_string(restart));
         stop(keysPid);
-        stop(jackd);
+        jackd.stop();
         listener.reset();
         EXPECT_TRUE(waitFor([&] { return lines.last("menus ") == "menus The JACK server is not running. |"; }))
             << "while the server is gone the menus tick nothing and say so: " << lines.last("menus ");
@@ -399,13 +406,18 @@ TEST(PortsRestart, TenServerRestartsWhileTheProgramPlaysNeedNoMenu)
     ASSERT_TRUE(ended) << "the program did not end";
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    int callMs = 1000, tickMs = 1000;
-    ASSERT_EQ(std::sscanf(held.c_str(), "held call %d tick %d", &callMs, &tickMs), 2) << held;
+    // The figures, for the record whether the test passes or not.
+    std::fprintf(stderr, "threads %d -> %d, processor %.2f s in %.1f s; %s\n", first.threads, last.threads,
+                 last.cpuSeconds - first.cpuSeconds, wall, held.c_str());
+    for (const std::string &l : lines.all())
+        if (l.rfind("late ", 0) == 0)
+            std::fprintf(stderr, "tick %s\n", l.c_str());
+    int callMs = 1000, tickMs = 1000, ownMs = 1000;
+    ASSERT_EQ(std::sscanf(held.c_str(), "held call %d tick %d own %d", &callMs, &tickMs, &ownMs), 3) << held;
     EXPECT_LE(callMs, 100) << "the longest device call";
-    // What the program holds the loop for is the device calls above. The clock's thread is an
-    // ordinary one here, and a machine busy with other work (the server, the keyboard and the
-    // listener share two cores with it) delays a tick past 100 ms with no call of ours in it;
-    // the bound on the tick itself catches a loop that stands still (a stalled device call
-    // held it 1.6-2.1 s).
-    EXPECT_LE(tickMs, 500) << "the longest tick beyond its 25 ms";
+    // A tick is held by the program (a device call, a lock, work on the clock's thread) or by
+    // a machine busy with other work, which delays a sleeping thread of the clock's priority
+    // as much: the program's part is bounded.
+    EXPECT_LE(ownMs, 100) << "the longest tick beyond its 25 ms and beyond what the machine held a sleeping thread ("
+                          << tickMs << " ms in all)";
 }
