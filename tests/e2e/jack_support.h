@@ -251,6 +251,27 @@ public:
         return stopAndReadTimed();
     }
 
+    // What it heard so far, as bytes; whether `m` is among it; the note-ons (with a velocity).
+    std::vector<Bytes> heard() const
+    {
+        std::vector<Bytes> messages;
+        for (Timed &t : read())
+            messages.push_back(std::move(t.bytes));
+        return messages;
+    }
+    bool heardMessage(const Bytes &m) const
+    {
+        const std::vector<Bytes> h = heard();
+        return std::find(h.begin(), h.end(), m) != h.end();
+    }
+    int noteOns() const
+    {
+        int n = 0;
+        for (const Bytes &b : heard())
+            n += b.size() == 3 && (b[0] & 0xF0) == 0x90 && b[2] > 0;
+        return n;
+    }
+
     // The complete lines the listener printed so far, as messages; it keeps listening.
     std::vector<Timed> read() const
     {

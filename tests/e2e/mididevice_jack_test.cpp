@@ -29,7 +29,7 @@ protected:
     std::vector<Bytes> exchangeWithListener(bool chooseDevice, const std::vector<uint32_t> &messages, bool reset,
                                             int attempt, size_t expected)
     {
-        LiveListener listener(unique("qv-dump") + "-" + std::to_string(attempt));
+        Listener listener(unique("qv-dump") + "-" + std::to_string(attempt));
         EXPECT_TRUE(listener.waitUntilReady());
         int device = -2;
         EXPECT_TRUE(waitFor([&] { return (device = findOutput(*backend, listener.port())) >= 0; }));
@@ -398,7 +398,7 @@ int serverRestart()
             result = fail("no note arrived from the keyboard on the new server");
         backend->closeInput(in);
     }
-    LiveListener listener(unique("qv-restart-dump"));
+    Listener listener(unique("qv-restart-dump"));
     if (!listener.waitUntilReady())
         return fail("the listener never took a connection");
     int device = -2;

@@ -1,14 +1,11 @@
 // A JACK client of a test's own, for what RtMidi cannot do: a port that is listed while its
-// client does not run yet, and looking at who is connected to whom; and a listener read while
-// it listens.
+// client does not run yet, and looking at who is connected to whom.
 #pragma once
 
 #include "e2e/jack_support.h"
 
 #include <jack/jack.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -52,68 +49,5 @@ inline bool settle(const JackClient &look, const std::string &stem, const std::s
     return mark.client && jack_activate(mark.client) == 0 && connect(name + ":out", to) &&
            look.sees(name + ":out", to, true);
 }
-
-// jack_midi_dump with its output line by line, so it can be read while it listens.
-class LiveListener {
-public:
-    explicit LiveListener(const std::string &name)
-        : name_(name), file_("/tmp/" + name + ".live"),
-          pid_(start({"stdbuf", "-oL", "timeout", "120", "jack_midi_dump", name}, file_))
-    {
-    }
-    ~LiveListener()
-    {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            if (!waitFor([&] { return waitpid(pid_, nullptr, WNOHANG) == pid_; }, std::chrono::milliseconds(2000))) {
-                kill(pid_, SIGKILL);
-                waitpid(pid_, nullptr, 0);
-            }
-        }
-        std::remove(file_.c_str());
-    }
-    std::string port() const { return name_ + ":input"; }
-    // The messages heard so far, as bytes.
-    std::vector<Bytes> heard() const
-    {
-        std::vector<Bytes> messages;
-        std::ifstream in(file_);
-        for (std::string line; std::getline(in, line);) {
-            const size_t colon = line.find(':');
-            if (colon == std::string::npos)
-                continue;
-            Bytes b;
-            std::istringstream words(line.substr(colon + 1));
-            for (std::string word; words >> word && word.size() == 2 && isxdigit(word[0]) && isxdigit(word[1]);)
-                b.push_back(uint8_t(std::stoi(word, nullptr, 16)));
-            if (!b.empty())
-                messages.push_back(b);
-        }
-        return messages;
-    }
-    bool heardMessage(const Bytes &m) const
-    {
-        const std::vector<Bytes> h = heard();
-        return std::find(h.begin(), h.end(), m) != h.end();
-    }
-    // Note-ons (with a velocity) heard so far.
-    int noteOns() const
-    {
-        int n = 0;
-        for (const Bytes &b : heard())
-            n += b.size() == 3 && (b[0] & 0xF0) == 0x90 && b[2] > 0;
-        return n;
-    }
-    // Waits until the listener takes connections (see Listener::waitUntilReady).
-    bool waitUntilReady()
-    {
-        OutsideSender probe(name_ + "-probe");
-        return waitFor([&] { return connect(name_ + "-probe:out", port()); }, std::chrono::milliseconds(30000));
-    }
-
-private:
-    std::string name_, file_;
-    pid_t pid_;
-};
 
 }  // namespace e2e

@@ -130,7 +130,7 @@ TEST_F(PortsByName, TheOutputReopensTheChosenListenerByName)
 {
     Listener first(unique("qv-names-first"));
     ASSERT_TRUE(first.waitUntilReady());
-    LiveListener second(unique("qv-names-second"));
+    Listener second(unique("qv-names-second"));
     ASSERT_TRUE(second.waitUntilReady());
     Form1->PortMenuPopup();
     Form1->MidiOutItemClick(findOutput(midiBackend(), second.port()));
@@ -149,8 +149,8 @@ TEST_F(PortsByName, TheOutputReopensTheChosenListenerByName)
 // sounded before it is let go. The chosen synth restarting is connected again by itself.
 TEST_F(PortsByName, AMidiOutChoiceMovesOnlyTheChosenDevicesConnection)
 {
-    LiveListener patched(unique("qv-names-patched")), first(unique("qv-names-synth1"));
-    auto second = std::make_unique<LiveListener>(unique("qv-names-synth2"));
+    Listener patched(unique("qv-names-patched")), first(unique("qv-names-synth1"));
+    auto second = std::make_unique<Listener>(unique("qv-names-synth2"));
     ASSERT_TRUE(patched.waitUntilReady() && first.waitUntilReady() && second->waitUntilReady());
     const std::string ourOut = client + ":Quorvantix";
     const size_t messagesBefore = dlg->messages.size();
@@ -180,7 +180,7 @@ TEST_F(PortsByName, AMidiOutChoiceMovesOnlyTheChosenDevicesConnection)
     // The server drops the ended program's port (and our connection to it) a little later:
     // until then the old connection would pass for the new one.
     ASSERT_TRUE(look.sees(ourOut, name + ":input", false));
-    second = std::make_unique<LiveListener>(name);
+    second = std::make_unique<Listener>(name);
     EXPECT_TRUE(look.sees(ourOut, name + ":input", true)) << "the synth is connected again by itself";
     LayoutForm->NoteOff(67, 0, 1);
     LayoutForm->NoteOnNorva(69, 100, 1);

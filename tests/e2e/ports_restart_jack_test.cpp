@@ -334,7 +334,7 @@ TEST(PortsRestart, TenServerRestartsWhileTheProgramPlaysNeedNoMenu)
     }};
     ASSERT_TRUE(startServer());
     const std::string dumpName = unique("qv-restart-dump");
-    auto listener = std::make_unique<LiveListener>(dumpName);
+    auto listener = std::make_unique<Listener>(dumpName);
     {
         EnvVar flag(RestartChildFlag, "1"), k(RestartKeysVar, keys + ":out"), c(RestartClientVar, ours),
             e(RestartEndVar, end), qpa("QT_QPA_PLATFORM", "offscreen");
@@ -363,7 +363,7 @@ TEST(PortsRestart, TenServerRestartsWhileTheProgramPlaysNeedNoMenu)
             << "while the server is gone the menus tick nothing and say so: " << lines.last("menus ");
         ASSERT_TRUE(startServer());
         const auto up = Clock::now();
-        listener = std::make_unique<LiveListener>(dumpName);
+        listener = std::make_unique<Listener>(dumpName);
         JackClient look(unique("qv-restart-look"));  // closed before the server stops
         ASSERT_TRUE(look.client);
         EXPECT_TRUE(waitFor([&] {

@@ -156,8 +156,13 @@ TEST_F(ProgramOnJack, OutsideClockDrivesThePlayerWhileFollowing)
                 return midiplayer->mainsftim - ticks0 >= Clocks;
             },
             std::chrono::milliseconds(2000));
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        processEvents();
+        // Every clock taken from the input queue (or the bound passed).
+        waitFor(
+            [&] {
+                processEvents();
+                return in().MessageCount() == 0;
+            },
+            std::chrono::milliseconds(2000));
         const int32_t ticks = midiplayer->mainsftim - ticks0;
         whole = ticks == Clocks && in().MessageCount() == 0;
         if (!whole)
