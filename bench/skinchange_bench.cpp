@@ -1,12 +1,23 @@
 // How late Player 1's clock ticks while a loop plays through skin changes from the Display menu,
 // run by hand:
-//   skinchange_bench [changes=8] [--at-once] [--many] [--trace]
+//   skinchange_bench [changes=8] [--at-once] [--many] [--trace] [--jack]
 // The main window, Player 1, the Mix and the keyboard are on screen; --many opens 16 windows.
 // --at-once changes the skin in one go (every window restyled in the menu command) for the
 // comparison. --trace prints, for each tick more than 40 ms late, the slower events (over 1.5 ms)
-// the event loop handed out just before it. Prints, per change, the latest tick (how long after its deadline it ran) and the
-// longest gap between two ticks, from the click until every window on screen carries the new
-// skin and 200 ms beyond; the changes go between skins and, every fourth, from No Skin.
+// the event loop handed out just before it. Prints, per change, the latest tick (how long after
+// its deadline it ran) and the longest gap between two ticks, from the click until every window
+// on screen shows the new skin and 200 ms beyond; the changes go between skins and, every fifth,
+// to and then from No Skin.
+// --jack plays the loop through the program's JACK port (server from JACK_DEFAULT_SERVER) into a
+// listening JACK client and reports, per change, how late the loop's notes came there: each note
+// is timed by the wall clock as the listener's period handles it (a loaded dummy server drops
+// periods, and its own frame clock then runs behind the wall), its step is known from its note
+// number and channel, so the gaps between the notes heard give how far each tick ran behind its
+// place on the clock's grid. The loop steps on every tick and runs as handed over by Player 2, so
+// it plays on through a change from No Skin (which closes Player 1); a change to No Skin closes
+// Player 2 too when it is open, and so stops it. QV_SKIN_DUMP=1 prints every note heard.
+// Run with QV_SKIN_TREE=1 it prints instead Player 1's and Arp 1's widget trees and what
+// restyling Player 1 block by block (each control or group under its client area) would cost.
 #include "player_common.h"
 
 #include "arps/Arp.h"
@@ -26,12 +37,22 @@
 #include "player/PlayerUnit.h"
 #include "player2/ZPlayerUnit.h"
 #include "midi/layout.h"
+#include "mididevice/RtMidiBackend.h"
+#include "shared/Shared.h"
+
+#ifdef QV_BENCH_JACK
+#include <jack/jack.h>
+#include <jack/midiport.h>
+#endif
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -76,6 +97,134 @@ struct TracingApp : QApplication {
     }
 };
 
+// --jack: the listening client and what it heard.
+const char *const kBenchClient = "qv-skinbench";
+constexpr int kLoopSteps = 96, kLoopPairs = 100, kLowest = 30, kInterval = 22;
+constexpr int kTicksPerStep = 1;  // the loop steps on every tick, so every tick is heard
+constexpr int kMarkOn = 120, kMarkOff = 121;  // channel 16: a change starts, its watch ends
+struct Heard {
+    double ms;
+    int status, note, vel;
+};
+
+#ifdef QV_BENCH_JACK
+// A JACK client that keeps what it hears with its time, without allocating in its callback.
+class JackEar {
+public:
+    explicit JackEar(const std::string &name)
+    {
+        heard_.resize(1 << 16);
+        client_ = jack_client_open(name.c_str(), JackNoStartServer, nullptr);
+        if (!client_)
+            return;
+        port_ = jack_port_register(client_, "input", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+        jack_set_process_callback(client_, &JackEar::process, this);
+        if (!port_ || jack_activate(client_) != 0) {
+            jack_client_close(client_);
+            client_ = nullptr;
+        }
+    }
+    ~JackEar()
+    {
+        if (client_)
+            jack_client_close(client_);
+    }
+    bool ok() const { return client_ != nullptr; }
+    // The messages heard so far, in ms on the steady clock.
+    std::vector<Heard> heard() const
+    {
+        return std::vector<Heard>(heard_.begin(), heard_.begin() + long(count_.load(std::memory_order_acquire)));
+    }
+
+private:
+    static int process(jack_nframes_t n, void *arg)
+    {
+        auto *self = static_cast<JackEar *>(arg);
+        void *buf = jack_port_get_buffer(self->port_, n);
+        const jack_nframes_t events = jack_midi_get_event_count(buf);
+        // The wall time this period is handled: a dummy server on a loaded machine drops periods,
+        // and its frame count (and the times JACK derives from it) then runs behind the wall.
+        const double now = duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+        size_t at = self->count_.load(std::memory_order_relaxed);
+        for (jack_nframes_t i = 0; i < events && at < self->heard_.size(); ++i) {
+            jack_midi_event_t ev;
+            if (jack_midi_event_get(&ev, buf, i) != 0 || ev.size != 3)
+                continue;
+            self->heard_[at++] = {now, ev.buffer[0], ev.buffer[1], ev.buffer[2]};
+        }
+        self->count_.store(at, std::memory_order_release);
+        return 0;
+    }
+    jack_client_t *client_ = nullptr;
+    jack_port_t *port_ = nullptr;
+    std::vector<Heard> heard_;
+    std::atomic<size_t> count_{0};
+};
+#endif
+
+// The loop's step of a note-on heard, from its note number and channel; -1 when none fits.
+int stepOf(const Heard &h)
+{
+    for (int i = 0; i < kLoopPairs; ++i)
+        if (kLowest + i % 60 == h.note && i % 9 == (h.status & 0x0F))
+            return int((int64_t(i) * kLoopSteps) / kLoopPairs);
+    return -1;
+}
+
+struct ChangeDelay {
+    double largest = 0;
+    int notes = 0;
+};
+
+// Per change (between its two markers), the latest note heard behind the grid of the notes
+// before it. A tick more than two intervals late starts the clock's grid anew.
+// The last entry is the quiet second before the first change: the floor the machine's load sets.
+std::vector<ChangeDelay> delaysOverJack(const std::vector<Heard> &heard, int changes)
+{
+    std::vector<ChangeDelay> out(changes + 1);
+    int change = -1;  // the change being watched
+    int marks = 0;
+    bool have = false;
+    double lastMs = 0, late = 0;
+    int lastStep = 0;
+    for (const Heard &h : heard) {
+        if ((h.status & 0xF0) != 0x90 || h.vel == 0)
+            continue;
+        if ((h.status & 0x0F) == 15 && (h.note == kMarkOn || h.note == kMarkOff)) {
+            change = h.note == kMarkOn ? marks++ : -1;
+            continue;
+        }
+        const int step = stepOf(h);
+        if (step < 0)
+            continue;
+        if (have && h.ms - lastMs < 500) {
+            const int d = ((step - lastStep) % kLoopSteps + kLoopSteps) % kLoopSteps;
+            late = std::max(0.0, (late > 2 * kInterval ? 0 : late) + (h.ms - lastMs) - d * kInterval * kTicksPerStep);
+        } else {
+            late = 0;  // the loop (re)starts: its first note sets the grid
+        }
+        if (std::getenv("QV_SKIN_DUMP"))
+            std::printf("note %.1f ms step %d late %.1f change %d\n", h.ms, step, late, change);
+        have = true;
+        lastMs = h.ms;
+        lastStep = step;
+        const int at = change < 0 && marks == 0 ? changes : change;
+        if (at >= 0 && at <= changes) {
+            out[at].largest = std::max(out[at].largest, late);
+            ++out[at].notes;
+        }
+    }
+    return out;
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
 void runFor(int ms)
 {
     QElapsedTimer t;
@@ -88,7 +237,7 @@ void runFor(int ms)
 int main(int argc, char **argv)
 {
     int changes = 8;
-    bool atOnce = false, many = false;
+    bool atOnce = false, many = false, jack = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--at-once") == 0)
             atOnce = true;
@@ -96,13 +245,53 @@ int main(int argc, char **argv)
             many = true;
         else if (std::strcmp(argv[i], "--trace") == 0)
             tracing = true;
+        else if (std::strcmp(argv[i], "--jack") == 0)
+            jack = true;
         else
             changes = std::max(1, std::atoi(argv[i]));
     }
     if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     TracingApp app(argc, argv);
-    playerbench::startProgram();
+#ifdef QV_BENCH_JACK
+    std::unique_ptr<JackEar> ear;
+#endif
+    if (jack) {
+#ifdef QV_BENCH_JACK
+        setMidiBackend(makeRtMidiBackend(MidiApiChoice::Jack, kBenchClient));
+        setDialogs(new ScriptedDialogs());
+        setClipboard(new MemoryClipboard());
+        createAllWindows();
+        const std::string name = std::string(kBenchClient) + "-ear";
+        ear = std::make_unique<JackEar>(name);
+        // The listener chosen under "Midi Out", as a user would.
+        int out = -2;
+        for (int i = 0; ear->ok() && i < 200 && out < 0; ++i) {
+            runFor(50);
+            MidiBackend &b = midiBackend();
+            for (int d = 0; d < b.outputCount(); ++d)
+                if (b.outputName(d) == name + ":input")
+                    out = d;
+        }
+        if (out >= 0)
+            Form1->MidiOutItemClick(out);
+        if (out < 0 || !LayoutForm->FMIDIPortOk) {
+            std::fprintf(stderr, "the listener's port did not open (is a JACK server running?)\n");
+            return 1;
+        }
+#else
+        std::fprintf(stderr, "built without JACK\n");
+        return 1;
+#endif
+    } else {
+        playerbench::startProgram();
+    }
+    // Player 2 hands the loop over: it plays on when Player 1 closes.
+    auto play = [jack] {
+        playerbench::playBigLoop(2 * kLoopPairs, kLoopSteps);
+        midiplayer->mainsfv = midiplayer->mainsfvtmp = kTicksPerStep;
+        p2active = jack;
+    };
     Form1->sSkinManager1->setSkinDirectory(QV_SOURCE_DIR "/Skins/");
     Form1->skinItemClick(skinIndex("Fluent Night"));
     Form1->Show();
@@ -116,6 +305,54 @@ int main(int argc, char **argv)
     else
         voiceinfo->Show();
     runFor(500);
+    if (std::getenv("QV_SKIN_TREE")) {
+        std::function<int(QWidget *)> count = [&](QWidget *w) {
+            int n = 1;
+            for (QObject *o : w->children())
+                if (o->isWidgetType())
+                    n += count(static_cast<QWidget *>(o));
+            return n;
+        };
+        std::function<void(QWidget *, int)> show = [&](QWidget *w, int depth) {
+            const int n = count(w);
+            if (n < 8 && depth > 0)
+                return;
+            std::fprintf(stderr, "%*s%s %s: %d\n", depth * 2, "", w->metaObject()->className(), qPrintable(w->objectName()), n);
+            for (QObject *o : w->children())
+                if (o->isWidgetType())
+                    show(static_cast<QWidget *>(o), depth + 1);
+        };
+        show(midiplayer->widget(), 0);
+        show(ArpForm->widget(), 0);
+        // What restyling Player 1 block by block would cost: each control or group straight
+        // under the client area takes the other skin as its own sheet.
+        QFile f(QV_SOURCE_DIR "/Skins/Air.qss");
+        f.open(QIODevice::ReadOnly);
+        const QString air = QString::fromUtf8(f.readAll());
+        QWidget *client = midiplayer->widget()->findChild<QWidget *>("client", Qt::FindDirectChildrenOnly);
+        std::vector<double> costs;
+        QElapsedTimer all;
+        all.start();
+        for (QObject *o : client->children())
+            if (o->isWidgetType()) {
+                QElapsedTimer t;
+                t.start();
+                static_cast<QWidget *>(o)->setStyleSheet(air);
+                costs.push_back(t.nsecsElapsed() / 1e6);
+            }
+        const double total = all.nsecsElapsed() / 1e6;
+        std::sort(costs.begin(), costs.end());
+        double acc = 0;
+        for (double c : costs)
+            acc += c;
+        std::fprintf(stderr, "blocks %zu: total %.1f ms (sum %.1f), largest %.1f %.1f %.1f, median %.2f\n", costs.size(), total,
+                     acc, costs.back(), costs[costs.size() - 2], costs[costs.size() - 3], costs[costs.size() / 2]);
+        QElapsedTimer t;
+        t.start();
+        midiplayer->widget()->setStyleSheet(air);
+        std::fprintf(stderr, "whole window: %.1f ms\n", t.nsecsElapsed() / 1e6);
+        return 0;
+    }
     int onScreen = 0;
     for (QWidget *w : QApplication::topLevelWidgets())
         onScreen += w->isVisible();
@@ -138,8 +375,8 @@ int main(int argc, char **argv)
         midiplayer->Timer1Timer(s);
         (void)clk;
     };
-    playerbench::playBigLoop(200, 96);
-    clk->setInterval(22);
+    play();
+    clk->setInterval(kInterval);
     clk->setEnabled(true);
     runFor(300);
     latest = longestGap = 0;  // the first tick starts the schedule
@@ -155,10 +392,12 @@ int main(int argc, char **argv)
         const int index = std::strcmp(skin, "No Skin") == 0 ? 0 : skinIndex(skin);
         // "No Skin" closes Player 1, which stops the loop: it plays again before the next change.
         if (!clk->Enabled() || !storeplay) {
-            playerbench::playBigLoop(200, 96);
+            play();
             clk->setEnabled(true);
         }
         runFor(300);
+        if (jack)
+            LayoutForm->NoteOn(kMarkOn, 1, 16);
         longestGap = 0;
         latest = 0;
         QElapsedTimer whole;
@@ -173,6 +412,11 @@ int main(int argc, char **argv)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         const double spread = double(whole.nsecsElapsed()) / 1e6;
         runFor(200);
+        if (jack) {
+            LayoutForm->NoteOn(kMarkOn, 0, 16);
+            LayoutForm->NoteOn(kMarkOff, 1, 16);
+            LayoutForm->NoteOn(kMarkOff, 0, 16);
+        }
         std::printf("change to %-14s%s: latest tick %6.1f ms, longest tick gap %6.1f ms (menu command %.1f ms, "
                     "restyle spread over %.1f ms)%s\n",
                     skin, fromNone ? " from No Skin" : "", latest, longestGap, click, spread,
@@ -186,6 +430,30 @@ int main(int argc, char **argv)
                 atOnce ? "at once" : "stepwise", worstLate, worstFromNone, worst, changes, clk->Interval());
     clk->setEnabled(false);
     storeplay = false;
+#ifdef QV_BENCH_JACK
+    if (jack) {
+        runFor(300);
+        const std::vector<ChangeDelay> d = delaysOverJack(ear->heard(), changes);
+        std::printf("over JACK, before any change: latest note %.1f ms behind the grid (%d notes heard)\n",
+                    d[changes].largest, d[changes].notes);
+        std::vector<double> between, toNone, fromNone2;
+        bool none = false;
+        for (int i = 0; i < changes; ++i) {
+            const char *skin = skins[i % 5];
+            const bool toNoSkin = std::strcmp(skin, "No Skin") == 0;
+            std::printf("over JACK: change to %-14s%s: latest note %6.1f ms behind the grid (%d notes heard)\n", skin,
+                        none ? " from No Skin" : "", d[i].largest, d[i].notes);
+            if (d[i].notes > 0)
+                (none ? fromNone2 : toNoSkin ? toNone : between).push_back(d[i].largest);
+            none = toNoSkin;
+        }
+        auto mx = [](const std::vector<double> &v) { return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()); };
+        std::printf("over JACK: largest tick delay between skins %.1f ms (median %.1f over %zu changes), from No Skin "
+                    "%.1f ms (median %.1f over %zu), to No Skin %.1f ms (median %.1f over %zu)\n",
+                    mx(between), median(between), between.size(), mx(fromNone2), median(fromNone2), fromNone2.size(),
+                    mx(toNone), median(toNone), toNone.size());
+    }
+#endif
     shutdownProgram();
     return 0;
 }

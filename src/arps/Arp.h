@@ -343,20 +343,21 @@ public:
                          const noteset &target);
     // The chord's notes within the window's note range.
     noteset chordset() const;
-    // Sends a note-off unless MIDI input plays that channel with "Midi In Plyr" checked; true
-    // when it went out.
-    bool sendoff(int note, int chan, bool midiInRule = true);
-    // sendoff, and the note's entries leave the sounding list once it went out.
+    // The release of one note through the window's record (a note-off only for a note the
+    // window holds), unless MIDI input plays that channel with "Midi In Plyr" checked and the
+    // window does not hold it; false when refused or off the note range.
+    bool releasenote(int note, int chan, bool midiInRule = true);
+    // releasenote, and the note's entries leave the sounding list arp1ofs.
     void releaseoff(int note, int chan);
-    // Releases and empties the sounding list arp1ofs.
+    // Releases every entry of the sounding list arp1ofs and empties it.
     void sweepheld();
-    // Ends every note the window sounds: its sounding list, then whatever else it holds.
+    // Ends every note the window holds: its sounding list, then the rest of its record.
     void endnotes();
     // A tick on the window's phase on which the clock gave the step to another window of a
     // switching mode: what the window still sounds ends at its Note L. all the same.
     void idlestep();
     // What the window holds sounding on the wire; every strike and release goes through it.
-    PartNotes notes;
+    HeldRecord notes;
     // The notes an all-notes-off just ended (notes lownote..highnote on every channel but
     // skipchan) leave the sounding list without a message: a later sweep would cut the same
     // notes struck again from elsewhere.

@@ -60,7 +60,7 @@ void TArpBase::applylabcolours()
             sortlabs[i]->Font().setColor(labcolour[i]);
 }
 
-bool TArpBase::sendoff(int note, int chan, bool midiInRule)
+bool TArpBase::releasenote(int note, int chan, bool midiInRule)
 {
     // A padding record an octave down, or a note an Expand restore carried above 127, is no
     // MIDI note: nothing goes out.
@@ -77,7 +77,7 @@ bool TArpBase::sendoff(int note, int chan, bool midiInRule)
 
 void TArpBase::releaseoff(int note, int chan)
 {
-    if (!sendoff(note, chan))
+    if (!releasenote(note, chan))
         return;
     // The note is released: its entry in the sounding list goes too, or the next sweep would
     // send a second note-off, which cuts the same note struck meanwhile from elsewhere (the
@@ -122,7 +122,7 @@ void TArpBase::sweepheld()
             row.midion = false;
             miditextform->appendrow(row);
         }
-        sendoff(offnum, offchn, tr.policy.sweepSkipsMidiIn);
+        releasenote(offnum, offchn, tr.policy.sweepSkipsMidiIn);
         arp1ofs[r] = 0;
     }
 }
@@ -787,7 +787,7 @@ void TArpBase::noteloop(int i)
                 return s;
         if (!tr.fam.oldestSlotReused)
             return 0;
-        sendoff(list[1] % 1000, list[1] / 1000, pol.sweepSkipsMidiIn);
+        releasenote(list[1] % 1000, list[1] / 1000, pol.sweepSkipsMidiIn);
         for (int s = 1; s < size; ++s)
             list[s] = list[s + 1];
         list[size] = 0;

@@ -135,6 +135,7 @@ public:
     int waited_ = 0;  // ms waited for the current step
     void clear()
     {
+        releasePaint();
         for (const QPointer<QWidget> &w : windows_)
             if (w)
                 w->setProperty(kRestyleQueued, QVariant());
@@ -153,12 +154,21 @@ public:
         else
             timer_.stop();
     }
-    // Dresses the next window that still waits; false when none is left.
+    // Dresses the next window that still waits, or repaints the one dressed in the step before;
+    // false when nothing is left. Restyling a window and drawing it anew each cost about as much
+    // (Player 1: some 45 and 20 ms on a loaded machine), so they go in steps of their own, each
+    // after a tick: the window keeps showing its old look in between.
     bool step()
     {
+        if (releasePaint())
+            return true;
         while (next_ < windows_.size()) {
             QWidget *w = windows_[next_++];
             if (w && w->property(kSkinRound).toInt() != skinRound) {
+                if (w->isVisible() && w->updatesEnabled()) {
+                    w->setUpdatesEnabled(false);
+                    unpainted_ = w;
+                }
                 dressWindow(w);
                 return true;
             }
@@ -167,19 +177,34 @@ public:
         next_ = 0;
         return false;
     }
+    // The window dressed but not yet drawn anew, if any.
+    QWidget *unpainted() const { return unpainted_; }
+    // The windows still waiting to take the new skin or to be drawn in it.
     int left() const
     {
-        int n = 0;
+        int n = unpainted_ ? 1 : 0;
         for (size_t i = next_; i < windows_.size(); ++i)
             if (windows_[i] && windows_[i]->property(kSkinRound).toInt() != skinRound)
                 ++n;
         return n;
+    }
+    // Lets the window dressed last draw itself again (the whole window, in its new look).
+    bool releasePaint()
+    {
+        if (!unpainted_)
+            return false;
+        QPointer<QWidget> w = unpainted_;
+        unpainted_ = nullptr;
+        if (w)
+            w->setUpdatesEnabled(true);
+        return true;
     }
 
 private:
     QTimer timer_;
     std::vector<QPointer<QWidget>> windows_;
     size_t next_ = 0;
+    QPointer<QWidget> unpainted_;  // dressed in the last step, drawn in the next
 };
 
 RestyleQueue &restyleQueue()
@@ -205,6 +230,9 @@ protected:
         if (t == QEvent::Polish && !pendingLooks().isEmpty())
             givePendingLook(static_cast<QWidget *>(o));
         QWidget *top = outermost(static_cast<QWidget *>(o));
+        // A window dressed by the restyle and shown anew before its repaint step draws at once.
+        if (t == QEvent::Show && o == top && top == restyleQueue().unpainted())
+            restyleQueue().releasePaint();
         if (top->property(kSkinRound).toInt() == skinRound)
             return false;
         // A window on screen waiting in the restyle queue keeps drawing in the skin it carries

@@ -26,10 +26,10 @@ bool takesSkinWhenShown(const QWidget *window);
 // The skin sheet every window takes, empty for the default look.
 QString skinSheetInForce();
 // A new skin put in force stepwise reaches the windows on screen and those seen before one window
-// at a time, while the event loop is free. One step: the next waiting window takes the skin;
-// false when none waits.
+// at a time, while the event loop is free. One step: the next waiting window takes the skin, or
+// the window that took it in the step before is drawn anew; false when neither is left.
 bool restyleStep();
-// How many windows still wait for the skin in force.
+// How many windows still wait to take the skin in force or to be drawn in it.
 int windowsAwaitingRestyle();
 // Before each step the event loop runs, `wait` says how many milliseconds it must wait first
 // (0 or less: none); a running clock puts the steps just after its ticks.

@@ -676,7 +676,7 @@ void MoveVoicedupdnMouseUp(TPianoGraph &pg, TMouseButton Button)
                 arp1run = arp3run = arp2run = false;
         }
         if (p2active && zmidiplayer)
-            zmidiplayer->finishoffs();
+            zmidiplayer->endnotes();
         else
             mp->finishoffs();
     }

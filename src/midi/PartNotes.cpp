@@ -16,7 +16,11 @@ std::vector<PartNotes *> &records()
 
 PartNotes::PartNotes() { records().push_back(this); }
 
-PartNotes::PartNotes(const PartNotes &other) : PartNotes() { *this = other; }
+PartNotes::PartNotes(const PartNotes &other) : PartNotes()
+{
+    *this = other;
+    heldonly_ = other.heldonly_;
+}
 
 PartNotes &PartNotes::operator=(const PartNotes &other)
 {
@@ -86,7 +90,7 @@ void PartNotes::strike(int note, int vel, int chan)
 
 void PartNotes::release(int note, int chan)
 {
-    if (!valid(chan, note))
+    if (heldonly_ ? !holds(note, chan) : !valid(chan, note))
         return;
     LayoutForm->NoteOff(note, 0, chan);
     on_[chan].remove(note);

@@ -38,8 +38,10 @@ public:
 
     // A note-on (velocity 0 is a release). A note the part holds is released first.
     void strike(int note, int vel, int chan);
-    // A note-off. Sent even when the part does not hold the note (the port drops a release
-    // of a silent note); its mark goes.
+    // A note-off, and the note's mark goes. A record that keeps to its own notes (`HeldRecord`)
+    // sends it only for a note it holds: every strike of it goes through the record, so any
+    // other note sounds for another part, which ends it itself, or for none. The others still
+    // send it for any note they end (the port drops a release of a silent note).
     void release(int note, int chan);
     // Marks a note struck by a path that sent it itself (a queue, a repeat). Prefer `strike`.
     void mark(int note, int chan)
@@ -89,8 +91,17 @@ public:
 
 protected:
     bool listplayer_ = false;  // a list player's record: the "Midi Off" commands end it
+    bool heldonly_ = false;    // releases only what it holds (`HeldRecord`); kept by copies, not by assignment
 
 private:
     // Index 0 stays empty: `held` of a bad channel reads it.
     noteset on_[17];
+};
+
+// The record of a part whose every strike goes through it: a release is sent for a note it
+// holds and for no other, so ending what it never struck costs nothing on the wire.
+class HeldRecord : public PartNotes {
+public:
+    HeldRecord() { heldonly_ = true; }
+    using PartNotes::operator=;  // takes the marks of any record, keeps its own rule
 };

@@ -347,12 +347,13 @@ public:
     void recordqueueoff(int chan, int note);
     // The release of a note a queue took over, through the part that holds it: the Main's queue
     // for the Main, the Acc's for the Acc and its trigger pulses, the trigger queues for the
-    // triggers. A note no part holds is released all the same.
+    // triggers. A note none of them holds sounds for none of them: nothing is sent.
     void queuedoff(const void *queue, int chan, int note);
-    // The release of a loop note an edit of its list silences, through the loop that holds it.
-    void sendoff(int note, int chan);
-    // Releases through the first of `by` that holds the note; a note none holds is released all
-    // the same.
+    // The release of a loop note an edit of its list silences, through the loop (Main, Acc,
+    // Acc2) that holds it; nothing when none does.
+    void loopnoteoff(int note, int chan);
+    // Releases through the first of `by` that holds the note; a note none holds is left alone
+    // (every strike goes through a record, so it sounds for another part or not at all).
     void releaseby(std::initializer_list<PartNotes *> by, int note, int chan);
     // The song position one step on (bar, beat, tick and timerinc).
     void songstep();
@@ -474,6 +475,8 @@ public:
     // The Acc and Acc2 slice walks at their slice window's end.
     bool slicerwindow(class TSliceForm &f, int32_t &from, int32_t &to);
     void accslicewalk();
+    // A slice jump of the Acc (`acc`) or the Acc2: ends every note the jump's marks `h` hold,
+    // through the part's record, and marks them cut.
     void endheldnotes(HeldNotes &h, bool acc);
     // The slicers' note lengths: one Acc (Acc2) step on, and a held note ended before its
     // next strike (false when it was not held).
@@ -783,7 +786,9 @@ public:
     void playstored41(TObject *Sender);
     void playstored61(TObject *Sender);
     void playbank(TObject *Sender, int page);
-    // The note-off sweep: every note the loops left sounding ends, whatever its pitch.
+    // The note-off sweep: every note the loops left marked sounding (`chanon`, Player 1's and
+    // Player 2's) ends, whatever its pitch, through the record that holds it; a mark no record
+    // holds (a note heard on a MIDI-in channel) ends on the wire by hand.
     void finishoffs();
     void stopstoreplayClick(TObject *Sender);
     void stopkeyboardedits();
@@ -1189,11 +1194,11 @@ public:
     PlayerOptionState ploptions;
 
     // ---- What Player 1's parts sound, and the one way an edit ends it
-    PartNotes mainnotes;  // the Main loop's notes on the wire
+    HeldRecord mainnotes;  // the Main loop's notes on the wire
     // The parts that strike notes beside the loops: the keyboard and fretboard triggers (Trig,
     // Acc pulses, Lp, also when MIDI input fires them), the strum, the file player, and the
     // previews of edits (a section's notes, a picked replace).
-    PartNotes trignotes, strumnotes, filenotes, previewnotes;
+    HeldRecord trignotes, strumnotes, filenotes, previewnotes;
     // Every part's record, the Main's first.
     std::array<PartNotes *, 7> parts()
     {
@@ -1207,6 +1212,7 @@ public:
     {
         part.endwhere(due, [this](int c, int n) { endednote(c, n); });
     }
+    // After a part's release: the note-off row while Export Record records.
     void endednote(int chan, int note);
     // Ends what every part holds: a pause, a turn of direction, Stop or a close leaves no
     // part's release to come.

@@ -187,7 +187,7 @@ void mutechan2MouseUp(Tmidiplayer &m, TMouseButton Button)
             voiceinfo->paintlater();
         }
         for (midifpointer n = mainst; n && n->link; n = n->link) {
-            if (!n->midion || chanHas(m.chanset, n->midichan))
+            if (!n->midion || chanHas(m.chanset, n->midichan) || !m.mainnotes.holds(n->midinum, n->midichan))
                 continue;
             m.mainnotes.release(n->midinum, n->midichan);
             recordrow(0, n->midinote, n->midioct, n->midinum, false, n->midichan);

@@ -137,7 +137,7 @@ void Tmidiplayer::PasteChanClick(TObject *Sender)
     const chanset32 chans = chanset;
     edits::parkwhere(mainst, mainloop, [=](const midiftype &n) {
         return chanHas(chans, n.midichan) && !muted(n.midichan) && (!selfilter || n.proll);
-    }, [this](int n, int c) { sendoff(n, c); });
+    }, [this](int n, int c) { loopnoteoff(n, c); });
     BlendInClick(nullptr);
 }
 
@@ -165,7 +165,7 @@ void Tmidiplayer::BlendInClick(TObject *Sender)
             return map[c];
         return 15;
     };
-    edits::blendin(head, mfcopst, mainloop, chan, [this](int n, int c) { sendoff(n, c); });
+    edits::blendin(head, mfcopst, mainloop, chan, [this](int n, int c) { loopnoteoff(n, c); });
     const int row = PianoGraph->setmain->Checked() ? 0 : PianoGraph->setacc->Checked() ? 1 : 2;
     kblink::mixMark(row, targetchan->Value());
 }
@@ -194,7 +194,7 @@ void Tmidiplayer::PasteFromClick(TObject *)
     edits::parkwhere(mainst, mainloop, [=](const midiftype &n) {
         return n.miditime >= from && n.miditime <= to && chanHas(chans, n.midichan) && !muted(n.midichan) &&
                (!selfilter || n.proll);
-    }, [this](int n, int c) { sendoff(n, c); });
+    }, [this](int n, int c) { loopnoteoff(n, c); });
     edits::pasteat(mainst, mfcopst, from, pastedchan(playchanspin->Value()));
 }
 
@@ -258,7 +258,7 @@ void Tmidiplayer::DeleteChan1Click(TObject *)
     ClockHold hold(Timer1, dotimer, onmidiclock());
     const chanset32 chans = chanset;
     const bool nospin = playchanspin->Value() == 0;
-    auto off = [this](int n, int c) { sendoff(n, c); };
+    auto off = [this](int n, int c) { loopnoteoff(n, c); };
     if (!msustain || buttnon == 17) {
         if (nospin) {
             storeplay = false;
@@ -292,7 +292,7 @@ void Tmidiplayer::DeleteChanatLoop1Click(TObject *)
     const bool sel = playchanspin->Value() == 0 && selfilter;
     edits::parkwhere(mainst, mainloop, [=](const midiftype &n) {
         return n.miditime >= from && n.miditime <= to && chanHas(chans, n.midichan) && (!sel || n.proll);
-    }, [this](int n, int c) { sendoff(n, c); });
+    }, [this](int n, int c) { loopnoteoff(n, c); });
 }
 
 void Tmidiplayer::DeleteCutHoleClick(TObject *)
@@ -307,7 +307,7 @@ void Tmidiplayer::DeleteCutHoleClick(TObject *)
     const int32_t width = numinloop;
     edits::parkwhere(mainst, mainloop, [=](const midiftype &n) {
         return n.miditime >= from && n.miditime <= to && (!selfilter || n.proll);
-    }, [this](int n, int c) { sendoff(n, c); });
+    }, [this](int n, int c) { loopnoteoff(n, c); });
     edits::rewrites();
     for (midifpointer n = mainst; n && n->link; n = n->link)
         if (n->miditime > to && (!selfilter || n->proll))

@@ -253,7 +253,7 @@ void Tmidiplayer::zerodurspin()
     midifpointer head = targetlist();
     // The work list is a scratch list of its own: the slot undo copy stays as it was.
     midifpointer work = edits::zerolist(head, applyopts(*this));
-    edits::writeback(head, work, mainloop, [this](int n, int c) { sendoff(n, c); });
+    edits::writeback(head, work, mainloop, [this](int n, int c) { loopnoteoff(n, c); });
     freelist(work);
     if (!playpause) {
         storeplay = true;
@@ -589,7 +589,7 @@ void Tmidiplayer::reverseby(bool times)
     if (dorvrs && times)
         edits::reversetimes(head, mainst, o);
     else if (dorvrs)
-        edits::reversepitches(head, o, [this](int n, int c) { sendoff(n, c); });
+        edits::reversepitches(head, o, [this](int n, int c) { loopnoteoff(n, c); });
     // A loop that was not playing does not start here.
     if (!playpause)
         storeplay = wasplaying;

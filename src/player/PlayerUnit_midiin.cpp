@@ -59,7 +59,7 @@ OutsideClock outsideclock;
 void clockrelease(Tmidiplayer &p)
 {
     if (p2active)
-        zmidiplayer->finishoffs();
+        zmidiplayer->endnotes();
     else
         p.finishoffs();
     LayoutForm->midiOutReset();

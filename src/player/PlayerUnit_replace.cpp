@@ -59,7 +59,7 @@ Front front()
 }
 }  // namespace
 
-void TReplaceGroup::transformoff(int note, int chan) { midiplayer->sendoff(note, chan); }
+void TReplaceGroup::transformoff(int note, int chan) { midiplayer->loopnoteoff(note, chan); }
 
 // ------------------------------------------------------------------ controls
 

@@ -95,9 +95,10 @@ void Tmidiplayer::restrikeonpt()
         const int n = pg->onpt[i] + pg->mocttr;
         if (n < 0 || n > 127)
             continue;  // shifted off the note range: nothing can sound or be recorded
-        recordrow(0, i, 0, n, false, chan);
+        // Export Record records what is heard: the release only when the note sounds.
+        if (trignotes.holds(n, chan))
+            recordrow(0, i, 0, n, false, chan);
         recordrow(vollast, i, 0, n, true, chan);
-        trignotes.release(n, chan);
         trignotes.strike(n, vollast, chan);
     }
     onptrepeat = false;

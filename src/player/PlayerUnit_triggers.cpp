@@ -35,7 +35,7 @@ void Tmidiplayer::queuedoff(const void *queue, int chan, int note)
         releaseby({&mainnotes, &accnotes, &acc2notes, &trignotes}, note, chan);
 }
 
-void Tmidiplayer::sendoff(int note, int chan) { releaseby({&mainnotes, &accnotes, &acc2notes}, note, chan); }
+void Tmidiplayer::loopnoteoff(int note, int chan) { releaseby({&mainnotes, &accnotes, &acc2notes}, note, chan); }
 
 void Tmidiplayer::releaseby(std::initializer_list<PartNotes *> by, int note, int chan)
 {
@@ -44,7 +44,6 @@ void Tmidiplayer::releaseby(std::initializer_list<PartNotes *> by, int note, int
             part->release(note, chan);
             return;
         }
-    LayoutForm->NoteOff(note, 0, chan);
 }
 
 // ---- trigger scheduling

@@ -184,7 +184,7 @@ void Tmidiplayer::Undo1Click()
     ClockHold hold(Timer1, dotimer, onmidiclock());
     storeplay = false;
     edits::RestoreOpts o;
-    o.off = [this](int n, int c) { sendoff(n, c); };
+    o.off = [this](int n, int c) { loopnoteoff(n, c); };
     forgetfreed(edits::restore(targetlist(), mfcop2st, o).freed);
     swaploop(loopnumbu);
     storeplay = plays;
@@ -276,7 +276,7 @@ void Tmidiplayer::Undo1forchansClick()
     edits::RestoreOpts o;
     o.fields = edits::Fields::Chan;
     o.loop = mainloop;
-    o.off = [this](int n, int c) { sendoff(n, c); };
+    o.off = [this](int n, int c) { loopnoteoff(n, c); };
     const chanset32 chans = chanset;
     o.pass = [=](const midiftype &n) { return chanundopass(n, chans, from, to); };
     edits::restore(mainst, mfcop2st, o);
@@ -311,7 +311,7 @@ void Tmidiplayer::sUndo1Click()
     edits::RestoreOpts o;
     o.fields = edits::Fields::Slot;
     o.setmove = false;
-    o.off = [this](int n, int c) { sendoff(n, c); };
+    o.off = [this](int n, int c) { loopnoteoff(n, c); };
     forgetfreed(edits::restore(mainst, smfcop2st, o).freed);
     swaploop(sloopnumbu);
     storeplay = true;

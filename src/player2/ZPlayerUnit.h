@@ -164,16 +164,13 @@ public:
     void playstored1MouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void stopstoreplayClick(TObject *Sender);
     void stopstoreplayMouseUp(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
-    // Note-offs for every note the loop left sounding (a wrap of the Stay At range, a slot
-    // change, Stop while recording): their own note-offs will not come.
-    void finishoffs() { endnotes(); }
 
     // ---- What Player 2 sounds, and the one way a change ends it
     // Every strike and release of the loop goes through here. The shared sounding sets
     // (`chanon`) are not a copy of it: they also mark the notes the loop plays on a MIDI-in
     // channel (struck by the keyboard, not by the loop), and Player 1's sweep and the Mix
     // window end Player 2's notes through them.
-    PartNotes notes;
+    HeldRecord notes;
     // A release from the loop's own list: the note ends and its sounding mark goes.
     void loopoff(int note, int chan);
     // Ends every note the loop holds, or those `due(chan, note)` names, recording the releases

@@ -89,8 +89,15 @@ void Tzmidiplayer::Timer2Timer(TObject *Sender)
     const Phase steps[3] = {{ArpF3, &f3mod}, {ArpF2, &f2md}, {ArpForm, &f1md}};
     for (const Phase &p : steps) {
         const int32_t a = p.w->arptempoval;
-        if (*p.w->tr.run && a >= 1 && arpseqtim % a == *p.phase)
+        if (a < 1 || arpseqtim % a != *p.phase)
+            continue;
+        const int32_t was = p.w->arp1tim;
+        if (*p.w->tr.run)
             p.w->ArpTimer1Timer(Sender);
+        // Under a switching mode a window waits for its turn unstepped: its notes still end at
+        // their Note L., as under Player 1.
+        if (midiplayer->*(p.w->tr.fam.flag) && p.w->arp1tim == was)
+            p.w->idlestep();
     }
     // 10. Song position.
     if (mainsftim % sfv == 0) {
@@ -227,7 +234,7 @@ void Tzmidiplayer::playstored()
     if (stay) {
         if (mtimercnt > looptovar) {
             clearpld();
-            finishoffs();
+            endnotes();
             mtimercnt = loopfromvar - 1;
             arpseqtim = 0;
             if (pianoroll->Showing()) {
@@ -263,7 +270,14 @@ void Tzmidiplayer::endunreleased(const ArrayR<noteset, 1, 16> &offs, const Array
 
 void Tzmidiplayer::loopoff(int note, int chan)
 {
+    if (chan < 1 || chan > 16) {
+        notes.release(note, chan);
+        return;
+    }
+    // On a channel MIDI input plays, the loop marks its notes sounding without striking them:
+    // the stored note-off ends such a note on the wire as it always did.
+    if (!notes.holds(note, chan) && chanon[chan].has(note) && chanHas(midiplayer->midiinchans, chan))
+        LayoutForm->NoteOff(note, 0, chan);
     notes.release(note, chan);
-    if (chan >= 1 && chan <= 16)
-        chanon[chan].remove(note);
+    chanon[chan].remove(note);
 }

@@ -29,6 +29,7 @@ protected:
     {
         KeyboardTest::SetUp();
         resetArps();
+        PartNotes::forgetall();  // each test starts with nothing sounding, whatever the last one left
         mem->clearSent();
     }
     void TearDown() override

@@ -121,11 +121,11 @@ TEST_F(AltTest, ChordSteppedOnTheClockOnItsChannel)
         EXPECT_NE(std::find(stop.begin(), stop.end(), off(c, 64)), stop.end());
         mem->clearSent();
         w->FormClose(nullptr);
-        // Its own notes first, then the port's all-notes-off.
+        // Stop ended the window's notes: the close sends the port's all-notes-off alone, with
+        // no release of its own ahead of it.
         const auto msgs = sent();
         ASSERT_GE(msgs.size(), 3u);
-        EXPECT_EQ(std::vector<Bytes>(msgs.begin(), msgs.begin() + 3),
-                  (std::vector<Bytes>{off(c, 60), off(c, 64), off(c, 67)}));
+        EXPECT_EQ(msgs.front(), off(1, 20));
         EXPECT_FALSE(*w->tr.run);
     }
 }

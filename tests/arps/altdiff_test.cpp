@@ -162,8 +162,8 @@ TEST_F(AltDiffTest, KeyboardShowsThePositionNumbers)
 }
 
 // "Note L." 0 releases the sounding place just before it plays again. The Alt. windows release
-// nothing while "Mute" has shut the window off, "Arp2 Alt." also nothing while the player's
-// arptrigplyr3 is set; the main "Arp1 " releases in both cases.
+// nothing while "Mute" has shut the window off; "Arp2 Alt." with the player's arptrigplyr3 set
+// releases the held note only as it strikes it again; the main "Arp1 " releases in both cases.
 TEST_F(AltDiffTest, NoteLengthZeroReleaseGates)
 {
     struct Row {
@@ -174,7 +174,8 @@ TEST_F(AltDiffTest, NoteLengthZeroReleaseGates)
     const Row rows[] = {
         {ArpForm, false, false, true},  {ArpForm, true, false, true},   {ArpForm, false, true, true},
         {alt(1), false, false, true},   {alt(1), true, false, false},   {alt(1), false, true, true},
-        {alt(2), false, false, true},   {alt(2), true, false, false},   {alt(2), false, true, false},
+        // A held note is ended before it is struck again whatever gates the legato release.
+        {alt(2), false, false, true},   {alt(2), true, false, false},   {alt(2), false, true, true},
         {alt(3), false, false, true},   {alt(3), true, false, false},   {alt(3), false, true, true},
     };
     for (const Row &r : rows) {
@@ -185,6 +186,7 @@ TEST_F(AltDiffTest, NoteLengthZeroReleaseGates)
         w->nlSpin1->setMinValue(0);
         w->nlSpin1->setValue(0);
         const int c = w->arpgchn;
+        w->notes.mark(60, c);  // the first step's note still sounds
         w->shutoff = r.shut;
         mp->arptrigplyr3 = r.trig3;
         const auto got = steps(w, 1);
@@ -314,6 +316,9 @@ TEST_F(AltDiffTest, StopPassAndItsGate)
         TArpBase *w = r.w;
         start(w, 1);
         w->oct = 12;  // left by an "Oct" cycle that has since been unchecked
+        // What the window sounds: "Arp2 Alt." struck its pitches with the octave offset.
+        for (int n : {60, 64, 67})
+            w->notes.mark(n + (w == alt(2) ? 12 : 0), w->arpgchn);
         mp->arptrigplyr3 = r.trig3;
         mem->clearSent();
         w->offmidi();

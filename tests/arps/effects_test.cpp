@@ -231,6 +231,8 @@ TEST_F(EffectTest, OctCyclesTheChordOverTheMenuList)
     cycles(4, [&] { first.push_back(sent().back()[1]); });
     EXPECT_EQ(first, (std::vector<int>{72, 48, 60, 72}));
     // offmidi releases every octave of the list.
+    for (int n : {48, 52, 55, 60, 64, 67, 72, 76, 79})
+        w->notes.mark(n, w->arpgchn);
     mem->clearSent();
     w->offmidi();
     EXPECT_EQ(sent().size(), 9u);
@@ -247,6 +249,7 @@ TEST_F(EffectTest, Arp2AndArp3StepDifferences)
         w->rests[1]->setChecked(true);
         w->grdo = false;
         w->arp1ofs[1] = int16_t(w->arpgchn * 1000 + 50);
+        w->notes.mark(50, w->arpgchn);
         mem->clearSent();
         w->ArpTimer1Timer(nullptr);
         EXPECT_EQ(sent(), win == ArpF2 ? Msgs{off(3, 50)} : Msgs{}) << win->Name();
@@ -258,13 +261,16 @@ TEST_F(EffectTest, Arp2AndArp3StepDifferences)
         mp->miplyr->setChecked(true);
         mp->midiinchans = chanset32{1} << w->arpgchn;
         w->arp1ofs[1] = int16_t(w->arpgchn * 1000 + 50);
+        if (win == ArpF3)
+            w->notes.mark(50, w->arpgchn);  // Arp2 struck it; Arp1's entry is none of its own
         w->grdo = true;
         mem->clearSent();
         w->ArpTimer1Timer(nullptr);
         EXPECT_EQ(sent(), win == ArpF3 ? Msgs{off(2, 50)} : Msgs{}) << win->Name();
         resetArps();
     }
-    // Legato release: Arp2 not while its "Trig Plyr" flag is set.
+    // Legato release: the first strike needs none (nothing sounds yet), with Arp2's "Trig Plyr"
+    // flag set or not; a held note is always ended before it is struck again.
     for (TArpBase *win : {static_cast<TArpBase *>(ArpForm), static_cast<TArpBase *>(ArpF3)}) {
         start(win);
         w->nlSpin1->setMinValue(0);  // the legato mode, below the spin's designed range
@@ -273,7 +279,7 @@ TEST_F(EffectTest, Arp2AndArp3StepDifferences)
         w->trigplyrspin->setValue(0);
         mem->clearSent();
         w->ArpTimer1Timer(nullptr);
-        EXPECT_EQ(sent().size(), win == ArpF3 ? 1u : 2u) << win->Name();
+        EXPECT_EQ(sent().size(), 1u) << win->Name();
         resetArps();
     }
     // The player's queue, the take flags and Store Real Time's count: Arp1 only.

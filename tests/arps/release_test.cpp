@@ -6,11 +6,21 @@
 
 using Msgs = std::vector<Bytes>;
 
+namespace {
+// The window sounds `notes` on `chan` (struck on earlier steps): only what it holds is released.
+void sounding(TArpBase *w, std::initializer_list<int> notes, int chan = 1)
+{
+    for (int n : notes)
+        w->notes.mark(n, chan);
+}
+}  // namespace
+
 TEST_F(ArpTest, OffmidiOneNoteOffPerNoteOrOnePerOctaveEntry)
 {
     TArpBase *w = ArpForm;
     load(w, {60, 64, 67});
     w->oct = 12;
+    sounding(w, {60, 64, 67});
     mem->clearSent();
     w->offmidi();
     EXPECT_EQ(sent(), (Msgs{off(1, 60), off(1, 64), off(1, 67)})) << "\"Oct\" off: at the note itself";
@@ -19,6 +29,7 @@ TEST_F(ArpTest, OffmidiOneNoteOffPerNoteOrOnePerOctaveEntry)
     w->octs[1] = 0;
     w->octs[2] = -12;
     w->octs[3] = w->octs[4] = -1;
+    sounding(w, {60, 64, 67, 48, 52, 55});
     mem->clearSent();
     w->offmidi();
     EXPECT_EQ(sent(), (Msgs{off(1, 60), off(1, 64), off(1, 67), off(1, 48), off(1, 52), off(1, 55)}));
@@ -73,6 +84,7 @@ TEST_F(ArpTest, PaddingRecordAnOctaveDownSendsNothing)
     w->Octave->setChecked(true);
     w->octs[1] = -12;
     w->octs[2] = -1;
+    sounding(w, {48});
     mem->clearSent();
     w->offmidi();
     EXPECT_EQ(sent(), (Msgs{off(1, 48)})) << "notes below 0 are not sent";
@@ -85,11 +97,13 @@ TEST_F(ArpTest, NloffReleasesThePositionWhileRunningAndAllNotesWhenStopped)
     load(w, {60, 62, 64, 65});  // "1 2": positions 1-2 and 3-4
     w->oct = 12;
     w->arp1oned = true;
+    sounding(w, {72, 74, 76, 77});
     mem->clearSent();
     w->nloff();
     EXPECT_EQ(sent(), (Msgs{off(1, 72), off(1, 74)}));
     EXPECT_FALSE(w->arp1oned);
     arp1run = false;
+    sounding(w, {72, 74});  // struck again since
     mem->clearSent();
     w->nloff();
     EXPECT_EQ(sent(), (Msgs{off(1, 72), off(1, 74), off(1, 76), off(1, 77)}));
@@ -114,6 +128,7 @@ TEST_F(ArpTest, Arp2AndArp3ReleaseNothingWhileTheirTrigPlyrIsSet)
     for (const Case c : {Case{ArpF3, &mp->arptrigplyr3, true}, Case{ArpF2, &mp->arptrigplyr2, false}}) {
         *c.flag = true;
         c.w->arp1oned = true;
+        sounding(c.w, {c.w->arprec[0].arpnotes}, c.w->tr.chan);
         mem->clearSent();
         c.w->offmidi();
         c.w->nloff();
@@ -126,6 +141,7 @@ TEST_F(ArpTest, Arp2AndArp3ReleaseNothingWhileTheirTrigPlyrIsSet)
     // Arp1's own flag does not gate it.
     mp->arptrigplyr = true;
     load(ArpForm, {60});
+    sounding(ArpForm, {60});
     mem->clearSent();
     ArpForm->offmidi();
     EXPECT_EQ(sent(), (Msgs{off(1, 60)}));

@@ -67,8 +67,8 @@ TEST_F(ArpTest, NoteLengthZeroReleasesANoteJustBeforeItSoundsAgain)
     // The spin keeps its designed range 1..20; the step's legato mode needs its range opened to 0.
     w->nlSpin1->setMinValue(0);
     w->nlSpin1->setValue(0);
-    EXPECT_EQ(steps(w, 4), (Msgs{off(1, 60), on(1, 60), off(1, 64), on(1, 64), off(1, 67), on(1, 67),
-                                 off(1, 60), on(1, 60)}));
+    // A note that does not sound yet is struck with no release before it.
+    EXPECT_EQ(steps(w, 4), (Msgs{on(1, 60), on(1, 64), on(1, 67), off(1, 60), on(1, 60)}));
     // No sweep runs; the sounding list holds the notes still sounding, each released note
     // leaving it.
     EXPECT_EQ((std::vector<int>{w->arp1ofs[1], w->arp1ofs[2], w->arp1ofs[3], w->arp1ofs[4]}),
@@ -83,8 +83,8 @@ TEST_F(ArpTest, MidiInChannelTakesASlotButSoundsNothing)
     mp->midiinchans = chanset32{1} << 1;
     EXPECT_TRUE(steps(w, 1).empty());
     EXPECT_EQ(w->arp1ofs[1], 1060);
-    // Without "Midi In Plyr" the sweep sends the note-off anyway.
-    EXPECT_EQ(steps(w, 1), (Msgs{off(1, 60)}));
+    // The window struck nothing on the channel, so its sweep ends nothing there.
+    EXPECT_EQ(steps(w, 1), Msgs{});
     EXPECT_EQ(steps(w, 1), Msgs{});
     // With it, the sweep clears the slots silently: the test reads the window's channel.
     mp->miplyr->setChecked(true);
@@ -368,6 +368,7 @@ TEST_F(ArpTest, SweepMidiInTestReadsTheWindowsChannelAndCounterWraps)
     w->arpgchn = 7;
     w->arp1ofs.fill(0);
     w->arp1ofs[1] = 1060;  // a note pending on channel 1
+    w->notes.mark(60, 1);
     mem->clearSent();
     w->ArpTimer1Timer(nullptr);  // arp1tim 2: sweep
     EXPECT_EQ(sent().front(), off(1, 60));

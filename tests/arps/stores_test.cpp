@@ -171,6 +171,7 @@ TEST_F(ArpTest, PrevSwapsTheChordsAndEmptiesAfterTheFirstLoad)
     w->muteButtClick(nullptr);
     EXPECT_EQ(notesOf(w), (std::vector<int>{60, 64, 67}));
     load(w, {62, 65, 69, 110});
+    w->notes.mark(62, 2);  // the window sounds the chord
     mem->clearSent();
     w->muteButtClick(nullptr);
     EXPECT_EQ(notesOf(w), (std::vector<int>{60, 64, 67}));

@@ -367,6 +367,7 @@ TEST_F(ArpTest, ClosingArp1StopsEverythingClosingArp2OnlyItself)
     ArpForm->alttog->setValue(3);
     ArpForm->ArpOn->setChecked(true);
 
+    ArpF3->notes.mark(62, 2);  // Arp3 sounds its note
     mem->clearSent();
     ArpF3->Close();
     EXPECT_FALSE(arp2run);
@@ -378,6 +379,8 @@ TEST_F(ArpTest, ClosingArp1StopsEverythingClosingArp2OnlyItself)
     ASSERT_EQ(msgs.size(), 1u + 1515u);
     EXPECT_EQ(msgs[0], off(2, 62)) << "its own notes first, then the all-notes-off";
 
+    for (int n : {60, 64})
+        ArpForm->notes.mark(n, 1);  // Arp1 sounds its notes
     mem->clearSent();
     ArpForm->Close();
     for (bool f : {arp1run, arp2run, arp3run, arp1altrun, arp2altrun, arp3altrun})

@@ -6,6 +6,7 @@
 #include "../keyboard/KbFixture.h"
 #include "rel_fixture.h"
 
+#include "arps/Arp.h"
 #include "chordlists/Extensions.h"
 #include "editors/sounding.h"
 #include "chordlists/RelLinks.h"
@@ -618,6 +619,9 @@ TEST_F(RelPlayTest, StartingAFromAListWhileItRunsStopsItFirst)
     TRelForm &v = *Varianceform;
     v.arpItemClick(1);
     arp1run = true;
+    for (const arprectype &r : ArpForm->arprec)  // the running window sounds its chord
+        if (r.arpnotes > 0)
+            ArpForm->notes.mark(r.arpnotes, ArpForm->arpgchn);
     mem->clearSent();
     v.arpItemClick(1);
     bool offsFirst = !sent().empty() && (sent().front()[0] & 0xF0) == 0x80;

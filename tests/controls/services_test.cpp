@@ -371,15 +371,21 @@ TEST(Skins, StepwiseChangeRestylesOneWindowPerStep)
     added.widget()->ensurePolished();
     EXPECT_EQ(count(all), 0) << "a paint or a new control pulled its window ahead";
 
+    // A step restyles one window, or draws anew the one restyled in the step before: only then
+    // is the window done.
     int steps = 0;
     while (count(shown) < 3 && steps < 100) {
         const int before = count(shown), waiting = windowsAwaitingRestyle();
         ASSERT_TRUE(restyleStep());
         ++steps;
-        EXPECT_EQ(count(shown) - before, 1) << "step " << steps;
-        EXPECT_EQ(windowsAwaitingRestyle(), waiting - 1) << "step " << steps;
+        const int taken = count(shown) - before, drawn = waiting - windowsAwaitingRestyle();
+        EXPECT_EQ(taken + drawn, 1) << "step " << steps;
+        EXPECT_EQ(taken, steps % 2) << "step " << steps;
     }
-    EXPECT_EQ(steps, 3);
+    EXPECT_EQ(steps, 5);
+    EXPECT_EQ(windowsAwaitingRestyle(), 1);
+    EXPECT_TRUE(restyleStep()) << "the last window restyled is drawn in a step of its own";
+    EXPECT_EQ(windowsAwaitingRestyle(), 0);
     EXPECT_FALSE(restyleStep());
     EXPECT_FALSE(dressed(&hidden)) << "a hidden window restyled in a step";
     EXPECT_TRUE(takesSkinWhenShown(hidden.widget()));

@@ -65,8 +65,9 @@ TEST_F(GridPlay, ChopSkipStopsAtTheMarksAndStrikesOncePerStep)
     pianoroll->gostat = true;
     pianoroll->Countblank = false;
     const std::vector<Bytes> got = flat(8);
-    // Under Chop every note-on is cut first; the stored note-offs are not sent; 64 never sounds.
-    const std::vector<Bytes> want{off(1, 60), on(1, 60, 90), off(1, 62), on(1, 62, 90)};
+    // Under Chop every note-on is cut first while its note still sounds (neither does here); the
+    // stored note-offs are not sent; 64 never sounds.
+    const std::vector<Bytes> want{on(1, 60, 90), on(1, 62, 90)};
     EXPECT_EQ(got, want);
     // With popused (set from the menu) the notes are queued for the timed release instead, and
     // the chop's flush releases them.
@@ -106,7 +107,8 @@ TEST_F(GridPlay, SkipMarkedJumpsAndReleasesTheSkippedNoteOffs)
     mp->numinloop = 11;
     mark({3, 4});
     pianoroll->Remove->setChecked(true);
-    const std::vector<Bytes> want{on(1, 60, 90), off(1, 60), off(1, 64), on(1, 62, 90)};
+    // 64, skipped, never sounded: its note-off sends nothing.
+    const std::vector<Bytes> want{on(1, 60, 90), off(1, 60), on(1, 62, 90)};
     EXPECT_EQ(flat(14), want);
     EXPECT_EQ(mp->skipfirst, 3);
     EXPECT_EQ(mp->skiplast, 4);
@@ -234,16 +236,18 @@ TEST_F(GridPlay, AccRowChopStandsOnTheMarksAndSoundsOnlyTheirNotes)
         int layer;  // the second marker's shift, 0: off
         std::map<int, std::vector<Bytes>> want;
     };
+    // A note struck again while it sounds is ended first; a first strike is a plain one.
     auto strike = [](int n) { return std::vector<Bytes>{off(2, n), on(2, n, 90)}; };
+    auto first = [](int n) { return std::vector<Bytes>{on(2, n, 90)}; };
     // Acc length 7: after the last stop the search runs past 7, the Acc wraps to -1 (a silent
     // step) and the next search starts from there.
     const std::vector<Case> cases{
         {"skip: the step stands on 2 and 5", false, {2, 5}, 0,
-         {{1, strike(62)}, {2, strike(65)}, {4, strike(62)}, {5, strike(65)}}},
+         {{1, first(62)}, {2, first(65)}, {4, strike(62)}, {5, strike(65)}}},
         {"count: every step from 2 to 5, the blank ones silent", true, {2, 5}, 0,
-         {{1, strike(62)}, {3, {off(2, 62), off(2, 64)}}, {4, strike(65)}, {6, strike(62)}}},
+         {{1, first(62)}, {3, {off(2, 62)}}, {4, first(65)}, {6, first(62)}}},
         {"skip with a layer one on: 2 by the layer, 3 by its own mark, 5 never", false, {3}, 1,
-         {{1, strike(62)}, {2, strike(64)}, {4, strike(62)}, {5, strike(64)}}},
+         {{1, first(62)}, {2, first(64)}, {4, strike(62)}, {5, strike(64)}}},
     };
     for (const Case &c : cases) {
         reset();

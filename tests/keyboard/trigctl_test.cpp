@@ -276,9 +276,9 @@ TEST_F(TrigControlTest, AnIncomingNoteFiresTheTrigPatternOnItsChannel)
     mp->trigformidiin(true, 1, 64);
     mp->trigformidiin(true, 1, 64);
     // r 2.7 from 0.59: the walk goes up to 62, then down to 57. The first fire turns up at an
-    // odd r index with skip on turn on (as checking Trig leaves it): its note is not sent, but
-    // it is the note the next fire releases.
-    EXPECT_EQ(sent(), (std::vector<Bytes>{{0x84, 62, 0}, on(5, 57)}));
+    // odd r index with skip on turn on (as checking Trig leaves it): its note is not sent, so
+    // the next fire's release of it sends nothing.
+    EXPECT_EQ(sent(), (std::vector<Bytes>{on(5, 57)}));
     EXPECT_TRUE(pg->nmset.has(62));
     // A note on the output channel never re-triggers it.
     mem->clearSent();

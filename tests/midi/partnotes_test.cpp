@@ -17,15 +17,40 @@ TEST_F(PartNotesTest, AStrikeOfAHeldNoteEndsItFirstAndOnlyEndingTakesTheMark)
     mem->clearSent();
     p.strike(60, 100, 1);
     p.strike(60, 90, 1);   // held: released, then struck again
+    p.strike(64, 100, 1);
     p.strike(64, 0, 1);    // velocity 0 is a release
     p.strike(200, 90, 1);  // out of range: nothing
     p.strike(60, 90, 0);
-    EXPECT_EQ(sent(), (std::vector<Bytes>{{0x90, 60, 100}, {0x80, 60, 0}, {0x90, 60, 90}, {0x80, 64, 0}}));
+    EXPECT_EQ(sent(), (std::vector<Bytes>{{0x90, 60, 100}, {0x80, 60, 0}, {0x90, 60, 90}, {0x90, 64, 100}, {0x80, 64, 0}}));
     EXPECT_TRUE(p.holds(60, 1));
     EXPECT_FALSE(p.holds(64, 1));
     p.release(60, 1);
     EXPECT_FALSE(p.holds(60, 1));
     EXPECT_TRUE(p.empty());
+}
+
+// A record that keeps to its own notes sends a release for a note it holds, once; a note it
+// does not hold (never struck, already ended, or struck by another part) gets none from it.
+// Copies keep the rule; a plain record still sends a release for any note it ends.
+TEST_F(PartNotesTest, AReleaseGoesOutOnlyForANoteThePartHolds)
+{
+    HeldRecord p, other;
+    PartNotes plain;
+    HeldRecord copy(p);
+    p.strike(60, 100, 1);
+    other.strike(62, 100, 1);
+    mem->clearSent();
+    copy.release(61, 1);
+    plain.release(61, 1);
+    EXPECT_EQ(sent(), (std::vector<Bytes>{{0x80, 61, 0}})) << "the copy keeps the rule, a plain record does not";
+    mem->clearSent();
+    p.release(60, 1);
+    p.release(60, 1);  // already ended
+    p.release(61, 1);  // never struck
+    p.release(62, 1);  // another part's note
+    p.strike(63, 0, 1);
+    EXPECT_EQ(sent(), (std::vector<Bytes>{{0x80, 60, 0}}));
+    EXPECT_TRUE(other.holds(62, 1));
 }
 
 TEST_F(PartNotesTest, EndWhereEndsOnlyTheDueNotesOnEveryChannel)

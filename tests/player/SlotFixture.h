@@ -3,6 +3,8 @@
 #include "editors/voiceinfoUnit.h"
 #include "PlayerFixture.h"
 
+#include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -133,6 +135,19 @@ protected:
         r.vol = static_cast<uint8_t>(on ? vol : 0);
         r.midinote = 0;
         miditextform->appendrow(r);
+    }
+    // MIDI input as the device layer hands it to the program, handled before the call returns.
+    void send(std::initializer_list<uint8_t> m)
+    {
+        mem->injectInput(m);
+        processEvents();
+    }
+    // n clock messages from outside.
+    void clocks(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            mem->injectInput({0xF8});
+        processEvents();
     }
     static int reccount()
     {

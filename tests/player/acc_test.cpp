@@ -380,9 +380,9 @@ TEST_F(Acc, Acc2StepsWrapsAndPlaysOnlyItsMixRow)
              3, chanset32{1} << 3);
     EXPECT_EQ(mp->ntrlplay->Caption(), "On");
     mem->clearSent();
-    // Position 0 -> 1 (61), 2 (62), 3 (the note-off at the length plays), past the length the
-    // next pass starts: 0 (60), 1 (61).
-    const TickBytes expect{{1, {off(3, 60), on(3, 61, 90)}},
+    // Position 0 -> 1 (61; 60, never struck, needs no note-off), 2 (62), 3 (the note-off at the
+    // length plays), past the length the next pass starts: 0 (60), 1 (61).
+    const TickBytes expect{{1, {on(3, 61, 90)}},
                            {2, {off(3, 61), on(3, 62, 90)}},
                            {3, {off(3, 62)}},
                            {4, {on(3, 60, 90)}},
@@ -490,8 +490,9 @@ TEST_F(Acc, MelodicOnPointSoundsOnlyTheCapturedGroups)
          {{1, {on(2, 60, 90), on(2, 64, 90)}}, {2, {off(2, 60), off(2, 64)}}}},
         {"Main and Acc Melodic On-Point", mainandacc, false, false, false,
          {{1, {on(2, 60, 90), on(2, 64, 90)}}, {2, {off(2, 60), off(2, 64)}}}},
-        // The trigger's Hold alone keeps the Acc stepping and releases the captured notes.
-        {"Hold only", none, true, false, false, {{2, {off(2, 60), off(2, 64)}}}},
+        // The trigger's Hold alone keeps the Acc stepping; the captured notes never sounded, so
+        // their releases send nothing.
+        {"Hold only", none, true, false, false, {}},
         // An input channel's notes are neither sent nor released.
         {"input channel", acc, false, true, false, {}},
         {"neither", none, false, false, false, {}},
@@ -560,6 +561,7 @@ TEST_F(Acc, RestrikeOffRowsTakeTheNotesVelocity)
         mp->triggeracc->setChecked(c.trigger);
         startRecording();
         miditextform->timercnt = 5;
+        mp->accnotes.mark(60, 2);  // still sounding from the pass before
         mem->clearSent();
         mp->mtimercnt2 = 1;
         mp->tadd2 = 1;

@@ -219,6 +219,7 @@ TEST_F(AccExpand, BoxSnapshotRestoreAndCaptionCycle)
     mp->mfsustst->midinum = 64;
     mp->mfsustst->link->midinum = 64;
     mp->accchanxnum[2] = 64;
+    mp->accnotes.mark(64, 2);  // the Acc sounds the moved note
     mem->clearSent();
     mp->accexpandMouseDown(nullptr, mbRight, TShiftState{}, 0, 0);
     EXPECT_EQ(sent(), (std::vector<Bytes>{off(2, 64)}));

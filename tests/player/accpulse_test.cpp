@@ -242,6 +242,7 @@ TEST_F(AccPulse, AccPulseInsideTheAccStepOverTicks)
     mp->qrepeatvar[2] = 4;
     mem->clearSent();
     int pulses = 0;
+    bool struck50 = false;  // a pulse step plays no list note: 50 ends only if it sounded
     for (int t = 0; t < 24; ++t) {
         mem->clearSent();
         // The Acc step runs before the tick moves the Repeat Count clock on.
@@ -255,8 +256,10 @@ TEST_F(AccPulse, AccPulseInsideTheAccStepOverTicks)
             expect.push_back(on(2, 70, 80));
         } else if (mp->tcnttmp == 5) {
             expect.push_back(on(2, 50, 90));
-        } else if (mp->tcnttmp == 7) {
+            struck50 = true;
+        } else if (mp->tcnttmp == 7 && struck50) {
             expect.push_back(off(2, 50));
+            struck50 = false;
         }
         EXPECT_EQ(got, expect) << "tick " << t + 1 << " step " << mp->tcnttmp << " clock " << mp->arpseqtim;
     }

@@ -208,9 +208,12 @@ TEST_F(ChanMoves, ChannelOnlySilencesTheOthersAndItsRightButtonSelects)
     startRecording();
     mp->playchanspin->setValue(2);
     mp->mutechan2->setChecked(true);
+    mp->mainnotes.mark(60, 1);  // the Main sounds the other channels' notes
+    mp->mainnotes.mark(63, 3);
     mem->clearSent();
     mp->mutechan2->OnMouseUp(mp->mutechan2, mbLeft, {}, 0, 0);
-    // finishoffs sweeps what sounds (nothing here); then each note-on of another channel ends.
+    // finishoffs ends what sounds, and each note-on of another channel ends: once each, one row
+    // each.
     EXPECT_EQ(sent(), (std::vector<Bytes>{off(1, 60), off(3, 63)}));
     const std::vector<Row> r = rows();
     ASSERT_EQ(r.size(), 2u);
@@ -273,14 +276,14 @@ TEST_F(ChanMoves, AppendAndReplaceWithTheCopiedLoop)
     EXPECT_TRUE(storeplay);
 
     // Shorter copy: the list ends after it; overwritten note-ons end first.
+    mp->mainnotes.mark(60, 1);  // the Main sounds the note-on at 0
     mem->clearSent();
     l().ReplaceAllWithCopied1->Click();
     EXPECT_EQ(nodes(mainst), (std::vector<Node>{{0, 70, 2, true}, {4, 70, 2, false}}));
     EXPECT_EQ(mainloop, 8);
     EXPECT_EQ(mp->numinloop, 3);
     const std::vector<Bytes> s = sent();
-    ASSERT_GE(s.size(), 1u);
-    EXPECT_EQ(s.back(), off(1, 60)) << "the overwritten note-on at 0";
+    EXPECT_EQ(std::count(s.begin(), s.end(), off(1, 60)), 1) << "the overwritten note-on at 0";
     EXPECT_TRUE(storeplay);
 
     // Longer copy: the rest is appended.

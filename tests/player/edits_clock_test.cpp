@@ -334,6 +334,9 @@ TEST_F(ResetBytes, ZeroLengthApplySilencesOverwrittenNoteOnsThenResetsTwice)
 {
     mp->DurSpin->setValue(0);
     const std::vector<Bytes> reset = resetBlock();
+    const int sounding[][2] = {{60, 1}, {64, 2}, {67, 1}};
+    for (const auto &nc : sounding)
+        mp->mainnotes.mark(nc[0], nc[1]);  // the Main sounds the notes the rebuild overwrites
     mp->fixoffsClick(nullptr);
     // The work list: the three note-ons, then their note-offs at their own times.
     EXPECT_EQ(list(mainst), (std::vector<E>{{10, 60, true}, {30, 64, true, 2}, {50, 67, true}, {10, 60, false},

@@ -34,12 +34,9 @@ TEST_F(Edits, UndoAndRedoToggleListAndLoopLength)
     EXPECT_TRUE(storeplay);
     EXPECT_TRUE(PianoGraph->frststrch);
     EXPECT_TRUE(Generate->docopchan);
-    // The reset, then a note-off before the overwritten note-on (the edited pitch 62) and one for
-    // the note-on cut (64).
-    std::vector<Bytes> want = reset;
-    want.push_back(off(1, 62));
-    want.push_back(off(1, 64));
-    EXPECT_EQ(sent(), want);
+    // The reset, and nothing after it: the reset ended every note, so the overwritten note-on
+    // (the edited pitch 62) and the note-on cut (64) need no note-off of their own.
+    EXPECT_EQ(sent(), reset);
 
     mp->undoButClick(nullptr);  // redo
     EXPECT_EQ(list(mainst), edited);
@@ -646,9 +643,7 @@ TEST_F(CopyEdits, BlendInReusesParkedNodesThenAppends)
     const std::vector<Bytes> reset = resetBlock();
     mp->BlendInClick(mp->BlendIn);
     EXPECT_EQ(list(mainst), (std::vector<E>{{10, 60, true}, {20, 70, true}, {30, 70, false}, {40, 72, true}}));
-    std::vector<Bytes> want = reset;
-    want.push_back(off(1, 62));  // the reused parked note-on
-    EXPECT_EQ(sent(), want);
+    EXPECT_EQ(sent(), reset);  // the reused parked note-on needs no note-off after the reset
     EXPECT_EQ(listcount(mp->mfcop2st), 3);  // the menu item takes the snapshot
 }
 
@@ -713,11 +708,9 @@ TEST_F(CopyEdits, UndoAfterDeleteChanRestoresWhetherOrNotTheLoopPlays)
         EXPECT_EQ(mainloop, 96);
         EXPECT_EQ(storeplay, a == Nothing);
         EXPECT_EQ(playpause, a == Paused);
-        // The reset, then a note-off before each overwritten note-on (the parked 60, and 62).
-        std::vector<Bytes> want = reset;
-        want.push_back(off(1, 60));
-        want.push_back(off(3, 62));
-        EXPECT_EQ(sent(), want);
+        // The reset, and no note-off for an overwritten note-on (the parked 60, and 62): the
+        // reset ended every note.
+        EXPECT_EQ(sent(), reset);
         // With "Redo" the next press deletes again.
         mp->undoButClick(nullptr);
         EXPECT_EQ(list(mainst), (std::vector<E>{{5096, 60, true, 1}, {20, 62, true, 3}, {5096, 60, false, 1}}));

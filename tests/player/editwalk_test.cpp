@@ -10,6 +10,7 @@
 #include "PlayerFixture.h"
 
 #include "common/EditWalk.h"
+#include "editors/MixModel.h"
 #include "editors/Session.h"
 #include "editors/Slicers.h"
 #include "editors/pianorollUnit.h"
@@ -295,9 +296,13 @@ const std::vector<EditWalk::Action> &EditWalk::actions()
     static const std::vector<Action> a{
         {"Ch/Range Only", 1,
          [](EditWalk &w, int, Silencers &s) {
+             const bool ticked = !w.mp->mutechan2->Checked();
              click(w.mp->mutechan2);
              s.chronly = w.mp->mutechan2->Checked();
-             if (s.chronly && s.chanspin != 0 && s.mixshown) {
+             // Ticked at a channel while the Mix shows, it mutes the Main row outside the
+             // channel and ticks "Mute Blue Channels", which unticks it again when it was off
+             // (the Mix closed once): the row goes on muting.
+             if (ticked && s.chanspin != 0 && s.mixshown) {
                  s.muteblue = true;
                  s.mixmain = chanset32{1} << s.chanspin;
              }
@@ -327,14 +332,21 @@ const std::vector<EditWalk::Action> &EditWalk::actions()
          [](EditWalk &, int arg, Silencers &s) {
              // Main 1, 3, 10; Acc 2, 4; Acc2 5, 6; and two channels no part plays
              const int row[] = {0, 0, 0, 1, 1, 2, 2, 0, 1}, chan[] = {1, 3, 10, 2, 4, 5, 6, 7, 8};
+             // A label switches its channel off only when it shows yellow; a gray one (the row
+             // not taken since the Mix was last opened, or never opened) or a blue one turns
+             // yellow and leaves its channel sounding.
+             const mix::RowId rows[] = {mix::mainrow, mix::accrow, mix::acc2row};
+             const bool wasyellow = voiceinfo->m.row(rows[row[arg]]).colour[chan[arg]] == mix::Colour::yellow;
              if (row[arg] == 0)
                  voiceinfo->mainClick(chan[arg]);
              else if (row[arg] == 1)
                  voiceinfo->accClick(chan[arg]);
              else
                  voiceinfo->acc2Click(chan[arg]);
-             if (!s.muted.erase(chan[arg]))
+             if (wasyellow)
                  s.muted.insert(chan[arg]);
+             else
+                 s.muted.erase(chan[arg]);
          }},
         {"Mix Reset/Mute/Pause", 9,
          [](EditWalk &, int arg, Silencers &s) {

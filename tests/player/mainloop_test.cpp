@@ -144,13 +144,13 @@ TEST_F(MainLoop, ChannelTenNotesOutsideElevenToOneNineteenAndMuteChn)
     add(l, 1, 61, true, 3);   // the "Mute Chn" channel
     add(l, 2, 36, false, 10);
     add(l, 2, 10, false, 1);  // a stored note-off below 11 is not sent
-    add(l, 2, 120, false, 1);
+    add(l, 2, 120, false, 1);  // nor those of notes the Main never struck
     add(l, 2, 61, false, 3);
     mainst = l;
     mainloop = 10;
     storeplay = true;
     mp->mtspv = 3;
-    const TickBytes expect{{2, {on(10, 36, 90)}}, {4, {off(10, 36), off(1, 120), off(3, 61)}}};
+    const TickBytes expect{{2, {on(10, 36, 90)}}, {4, {off(10, 36)}}};
     EXPECT_EQ(run(5), expect);
     EXPECT_TRUE(chanon[10].has(36) == false);
     EXPECT_FALSE(chanon[1].has(120));
@@ -167,9 +167,10 @@ TEST_F(MainLoop, TimedLengthsQueueEachNoteTwiceAndFlushBothTogether)
     EXPECT_EQ(mp->mainofs[2], 1060);
     EXPECT_EQ(mp->mainofs[3], 10036) << "channel 10 is queued once, by the rule for every node";
     EXPECT_EQ(mp->mainofs[4], 0);
-    // Tick 3: step 1, 1 mod durv2 4 is below 3 on a tick of the divisor: all three go.
+    // Tick 3: step 1, 1 mod durv2 4 is below 3 on a tick of the divisor: all three go, the
+    // second 60 with nothing to send (the first ended the note).
     ticks = perTick(1);
-    EXPECT_EQ(ticks[0], (std::vector<Bytes>{off(1, 60), off(1, 60), off(10, 36)}));
+    EXPECT_EQ(ticks[0], (std::vector<Bytes>{off(1, 60), off(10, 36)}));
     EXPECT_EQ(mp->mainofs[1], 0);
 }
 
@@ -251,6 +252,7 @@ TEST_F(MainLoop, CutOffOfAFilteredNoteUnderDiceAndFlushRows)
     mp->taddspin->setValue(2);
     mp->tadd = 1;  // the spin also makes the step 2 (as at start with the hidden "time2" box): time 1 is walked
     mp->mtspv = 1;
+    mp->mainnotes.mark(60, 1);  // struck on an earlier pass
     startRecording();
     tick(2);
     EXPECT_EQ(sent(), (std::vector<Bytes>{off(1, 60)}));

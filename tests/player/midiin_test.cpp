@@ -34,17 +34,6 @@ protected:
             Form1->DefainClick(nullptr);
         SlotTest::TearDown();
     }
-    void clocks(int n)
-    {
-        for (int i = 0; i < n; ++i)
-            mem->injectInput({0xF8});
-        processEvents();
-    }
-    void send(std::initializer_list<uint8_t> m)
-    {
-        mem->injectInput(m);
-        processEvents();
-    }
     uint32_t ticks() const { return mp->tickcount; }
     // "Stop/Save" of Export Record into a file read back for its tempo line.
     std::string savedTempoLine()

@@ -286,6 +286,7 @@ TEST_F(Repeat, TheStepPlayerOptionSkipsTheRelease)
     startthree();
     mp->reptrigplyr = true;  // the step runs the Main player instead of sounding
     mp->mainofs[1] = 1000 + 70;
+    mp->mainnotes.mark(70, 1);  // the Main struck what its queue ends
     tick(6);
     EXPECT_EQ(mp->mainofs[1], 1070) << "no release while the player is stepped alone";
     mp->reptrigplyrboth = true;

@@ -192,7 +192,7 @@ TEST_F(SectionRows, OverlapRestartsTheAccSwitchAtSectionTwo)
 }
 
 // The second sustain list plays against the Main position plus its offset: a note-on is struck
-// again (its note-off, then the note-on), a note-off ends its note; once per step, however many
+// (a note still sounding ends first), a note-off ends its note; once per step, however many
 // ticks the step takes; only with both switches on.
 TEST_F(SectionRows, SecondSustainListStrikesItsNotesOncePerStep)
 {
@@ -207,11 +207,11 @@ TEST_F(SectionRows, SecondSustainListStrikesItsNotesOncePerStep)
     mp->msustainkeep = true;
     const auto got = tickbytes(12);
     // Step k takes ticks 2k and 2k + 1 and plays list time k + 2.
-    EXPECT_EQ(got, (std::map<int, std::vector<Bytes>>{{6, {off(5, 70), on(5, 70, 100)}},
-                                                      {10, {off(5, 70), off(3, 72), on(3, 72, 90)}}}));
+    EXPECT_EQ(got, (std::map<int, std::vector<Bytes>>{{6, {on(5, 70, 100)}}, {10, {off(5, 70), on(3, 72, 90)}}}));
     EXPECT_EQ(mp->tcnttmp, 8) << "step 6 was the last";
     // A channel taking MIDI input is not struck again, only released.
     mp->midiinchans = chanset32{1} << 5;
+    mp->acc2notes.mark(70, 5);  // still sounding from a strike before the channel took input
     mp->mtimercnt = 3;
     mp->lastsftim = 2;
     mem->clearSent();

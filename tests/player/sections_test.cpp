@@ -496,11 +496,11 @@ TEST_F(Sections, LengthCodeEndsTheSliceAndFinishoffsReleasesItsNotes)
     std::vector<Bytes> all;
     for (auto &t : ticks)
         all.insert(all.end(), t.begin(), t.end());
-    // 60 sounds each pass (struck again, its note-off first) and the note-off sweep releases it
-    // at every slice end; 62 never sounds.
+    // 60 sounds each pass and the note-off sweep releases it at every slice end, so its next
+    // strike finds it ended and sends no second note-off; 62 never sounds.
     ASSERT_GE(all.size(), 6u);
     EXPECT_EQ(std::vector<Bytes>(all.begin(), all.begin() + 6),
-              (std::vector<Bytes>{off(1, 60), on(1, 60, 90), off(1, 60), off(1, 60), on(1, 60, 90), off(1, 60)}));
+              (std::vector<Bytes>{on(1, 60, 90), off(1, 60), on(1, 60, 90), off(1, 60), on(1, 60, 90), off(1, 60)}));
     for (const Bytes &b : all)
         EXPECT_NE(b[1], 62);
 }
@@ -516,8 +516,8 @@ TEST_F(Sections, SnapOnPlaysTheWholeSliceAtItsStartOnEveryTick)
     mp->mtimercnt = 10;
     mp->lastsftim = 9;
     const auto ticks = perTick(2);
-    // Stay At strikes a note again: its note-off goes first.
-    EXPECT_EQ(ticks[0], (std::vector<Bytes>{off(1, 60), on(1, 60, 90), off(1, 62), on(1, 62, 90)}));
+    // Stay At strikes a note again: its note-off goes first while it still sounds.
+    EXPECT_EQ(ticks[0], (std::vector<Bytes>{on(1, 60, 90), on(1, 62, 90)}));
     // Snap off: the same step sounds only what lies at it.
     mp->snaplab->setCaption("Snap Off");
     mp->mtimercnt = 12;

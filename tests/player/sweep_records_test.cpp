@@ -35,21 +35,6 @@ protected:
             wire.checklength(t, PassTicks);
         }
     }
-    // A chord at step 0 ending at step 10, a note below 20 at step 6 ending at 9, and a chord at
-    // step 12 ending at 20, all on channel 2.
-    void fill(midifpointer l)
-    {
-        add(l, 0, 72, true, 2);
-        add(l, 0, 76, true, 2);
-        add(l, 6, 18, true, 2);
-        add(l, 9, 18, false, 2);
-        add(l, 10, 72, false, 2);
-        add(l, 10, 76, false, 2);
-        add(l, 12, 71, true, 2);
-        add(l, 12, 74, true, 2);
-        add(l, 20, 71, false, 2);
-        add(l, 20, 74, false, 2);
-    }
     void start(bool acc2)
     {
         reset();
@@ -58,13 +43,30 @@ protected:
         midifpointer &l = acc2 ? mp->ntrlst : mp->mfsustst;
         freelist(l);
         l = newlist();
-        fill(l);
+        // A chord at step 0 ending at step 10, a note below 20 at step 6 ending at 9, and a
+        // chord at step 12 ending at 20, all on channel 2.
+        const struct {
+            int time, note;
+            bool on;
+        } list[] = {{0, 72, true},   {0, 76, true},   {6, 18, true},   {9, 18, false},  {10, 72, false},
+                    {10, 76, false}, {12, 71, true},  {12, 74, true},  {20, 71, false}, {20, 74, false}};
+        for (const auto &e : list)
+            add(l, e.time, e.note, e.on, 2);
         startpart(acc2, Loop);
     }
-    void faults()
+    // Plays the part `before` ticks, turns its slicer's "Stay At" on, runs `then`, and reports
+    // every fault the wire saw.
+    void underStayAt(bool acc2, int before, const std::function<void(TSliceForm &)> &then)
     {
-        for (const auto &f : wire.faults)
-            ADD_FAILURE() << "tick " << f.tick << ": " << f.what;
+        start(acc2);
+        TSliceForm &f = slicer(acc2);
+        f.Show();
+        play(before);
+        f.StayAtLp->Click();
+        then(f);
+        for (const auto &fault : wire.faults)
+            ADD_FAILURE() << "tick " << fault.tick << ": " << fault.what;
+        f.Close();
     }
 };
 
@@ -81,18 +83,13 @@ TEST_F(SweepRecords, StayAtWindowMovedByTheSectionCountEndsWhatThePartHolds)
                           {"Acc, counts 3 then 4", false, 7}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        start(c.acc2);
-        TSliceForm &f = slicer(c.acc2);
-        f.Show();
-        play(9);
-        f.StayAtLp->Click();
-        play(c.at);
-        f.samSpin->setValue(3);
-        play(12);
-        f.samSpin->setValue(4);
-        play(3 * int(PassTicks));
-        faults();
-        f.Close();
+        underStayAt(c.acc2, 9, [&](TSliceForm &f) {
+            play(c.at);
+            f.samSpin->setValue(3);
+            play(12);
+            f.samSpin->setValue(4);
+            play(3 * int(PassTicks));
+        });
     }
 }
 
@@ -117,20 +114,16 @@ TEST_F(SweepRecords, AGateHoldingBackTheRestrikeEndsTheHeldNote)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        start(c.acc2);
-        TSliceForm &f = slicer(c.acc2);
-        f.Show();
-        play(3);
-        f.StayAtLp->Click();
-        // The window is the first of the sections: the chord at step 0 ends only by its next strike.
-        play(int(PassTicks));
-        c.gate();
-        play(3 * int(PassTicks));
-        faults();
-        EXPECT_TRUE(wire.soundingkeys().empty()) << "a held note rings on";
+        underStayAt(c.acc2, 3, [&](TSliceForm &) {
+            // The window is the first of the sections: the chord at step 0 ends only by its next
+            // strike.
+            play(int(PassTicks));
+            c.gate();
+            play(3 * int(PassTicks));
+            EXPECT_TRUE(wire.soundingkeys().empty()) << "a held note rings on";
+        });
         midiplayer->sectionacc->setChecked(false);
         voiceinfo->mutev->setChecked(false);
-        f.Close();
     }
 }
 

@@ -41,6 +41,12 @@ protected:
     }
 };
 
+std::string lower(std::string s)
+{
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+    return s;
+}
+
 std::vector<int> pitches(midifpointer l)
 {
     std::vector<int> v;
@@ -88,8 +94,7 @@ TEST_F(TakesUndo, UndoGoesBackOnlyIntoTheSlotItWasTakenFrom)
         EXPECT_EQ(pitches(mp->slothead(1)), one) << "slot 1 keeps its own loop";
         EXPECT_EQ(mp->loopnums[1], 16);
         EXPECT_EQ(pitches(mp->slothead(2)), edited) << "slot 2's edit waits for slot 2";
-        std::string hint = mp->undoBut->Hint();
-        std::transform(hint.begin(), hint.end(), hint.begin(), [](unsigned char c) { return std::tolower(c); });
+        const std::string hint = lower(mp->undoBut->Hint());
         EXPECT_NE(hint.find("slot 2"), std::string::npos) << "the button names the slot its undo is for: " << hint;
     }
     // Stop and a new start of slot 1 play slot 1's own notes.
@@ -179,17 +184,6 @@ protected:
         mp->midiinchans = 0;
         mp->dotimer = true;
     }
-    void clocks(int n)
-    {
-        for (int i = 0; i < n; ++i)
-            mem->injectInput({0xF8});
-        processEvents();
-    }
-    void send(std::initializer_list<uint8_t> m)
-    {
-        mem->injectInput(m);
-        processEvents();
-    }
     // One step of the clock the player follows now: mainsfv clock messages, or the timer's ticks.
     void steps(int n)
     {
@@ -206,9 +200,14 @@ protected:
         mp->storemidiin->setEnabled(true);
         mp->storemidiin->setChecked(true);
         leftpress(mp->storebuts[slot]);
-        mp->Timer1->setEnabled(false);  // the test ticks the timer itself
-        mp->mainsftim = 0;
+        ownticks();
         ASSERT_TRUE(mp->startmidiin);
+    }
+    // The test ticks the timer itself, from the start of a step.
+    void ownticks()
+    {
+        mp->Timer1->setEnabled(false);
+        mp->mainsftim = 0;
     }
     // The strikes and releases of a stored slot: {time, note, on}.
     std::vector<std::array<int, 3>> stored(int slot)
@@ -225,9 +224,7 @@ protected:
             auto *l = dynamic_cast<TLabel *>(c);
             if (!l || !l->Visible())
                 continue;
-            std::string s = l->Caption();
-            std::transform(s.begin(), s.end(), s.begin(), [](unsigned char ch) { return std::tolower(ch); });
-            if (s.find("clock") != std::string::npos)
+            if (lower(l->Caption()).find("clock") != std::string::npos)
                 return l->Caption();
         }
         return {};
@@ -251,8 +248,7 @@ TEST_F(TakeClock, ASwitchOfTheClockKeepsWhatWasPlayedBeforeIt)
         send({0x80, 60, 0});
         steps(2);
         Form1->DefainClick(nullptr);  // the switch
-        mp->Timer1->setEnabled(false);
-        mp->mainsftim = 0;
+        ownticks();
         ASSERT_EQ(Form1->Defain->Checked(), toclock);
         steps(3);
         send({0x90, 62, 90});

@@ -18,6 +18,9 @@ TEST_F(Tick, FlushNoteOffsGoOutBeforeTheMainLoopNoteOns)
     mp->arpseqtim = 3;
     mp->mainsftim = 1;
     playMain({{5, 62, 1}}, 20);
+    // The Main holds both notes: the queued one and the one it strikes again.
+    mp->mainnotes.mark(60, 1);
+    mp->mainnotes.mark(62, 1);
     mp->mtimercnt = 5;
     mp->lastsftim = 4;
     tick();
@@ -183,6 +186,8 @@ TEST_F(Tick, QueueFlushStopsAtTheFirstFreeSlot)
     mp->mainofs[2] = 16127;
     mp->mainofs[3] = 10036;
     mp->mainofs[5] = 2050;  // behind a free slot: stays
+    for (int v : {1060, 16127, 10036, 2050, 1061})
+        mp->mainnotes.mark(v % 1000, v / 1000);  // the Main struck what its queue ends
     mp->arpseqtim = 3;
     mp->mainsftim = 1;
     tick();
@@ -214,6 +219,8 @@ TEST_F(Tick, FlushedNoteOffsAreRecordedExceptMidiInChannels)
     mp->mainofs[1] = 1060;
     mp->mainofs[2] = 3064;  // a MIDI-in channel: sent, not recorded
     mp->mainofs[3] = 2050;
+    for (int v : {1060, 3064, 2050})
+        mp->mainnotes.mark(v % 1000, v / 1000);
     mp->arpseqtim = 3;
     mp->mainsftim = 3;  // 4 after stage 8
     mp->mainsfv = 4;
@@ -232,8 +239,10 @@ TEST_F(Tick, FlushedNoteOffsAreRecordedExceptMidiInChannels)
 TEST_F(Tick, AccRepeatCountQueueFlushesSixtySlotsOnItsBeat)
 {
     mp->repeatbooldub = true;
-    for (int i = 1; i <= 60; ++i)
+    for (int i = 1; i <= 60; ++i) {
         mp->repaccofs[i] = static_cast<int16_t>(1000 + 30 + i);
+        mp->accnotes.mark(30 + i, 1);  // the Acc struck what its repeat queue ends
+    }
     mp->accsftim = 3;  // 4 after stage 7 (addmodspin2 1)
     mp->mainsftim = 1;
     tick();
@@ -241,6 +250,7 @@ TEST_F(Tick, AccRepeatCountQueueFlushesSixtySlotsOnItsBeat)
     EXPECT_EQ(sent().back(), off(1, 90));
     // With "Trig Plyr" of the Acc Repeat Count alone, the queue waits.
     mp->repaccofs[1] = 1040;
+    mp->accnotes.mark(40, 1);
     mp->accreptrigplyr = true;
     mp->accsftim = 3;
     mp->mainsftim = 1;
@@ -260,6 +270,7 @@ TEST_F(Tick, FretboardFlushDividesByAStartValueOfOneOrMore)
     g.onpointing = true;
     g.mainsfv = 2;  // the fretboard's step divisor at creation
     mp->guitofs[1] = 5070;
+    mp->trignotes.mark(70, 5);  // the fretboard's trigger struck what its queue ends
     mp->mtimercntguit = mp->gdurv3;
     mp->mainsftim = 1;
     tick();

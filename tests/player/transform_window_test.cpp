@@ -99,9 +99,8 @@ TEST_F(Replace, SelectorTransposesTheSelectedChannelsAtOnce)
 {
     const std::vector<Bytes> reset = resetBlock();
     mp->replacegroup->TransSpin->setValue(1);
+    // After the first reset nothing sounds: the moved notes need no note-off of their own.
     std::vector<Bytes> want = reset;
-    want.push_back(off(1, 60));
-    want.push_back(off(2, 64));
     want.insert(want.end(), reset.begin(), reset.end());
     EXPECT_EQ(sent(), want);
     for (int v = 2; v <= 12; ++v)
@@ -510,6 +509,7 @@ TEST_F(Replace, ChordNamePressOpensAMenuOrSelectsTheNamedRow)
 TEST_F(Replace, TimedClickReplaceSoundsTheNewNoteAtOnce)
 {
     playpause = true;
+    mp->mainnotes.mark(60, 1);  // the Main sounds the picked note
     mem->clearSent();
     mp->replacegroup->pick = PickFields{60, 10, 6, 67};  // picked at tick 10, G in its place
     mp->mtimercntbu = 10;
@@ -591,6 +591,9 @@ TEST_F(Replace, ExpandOnTakesTheSnapshotAndRightClickRestoresIt)
     // The walk moved notes; a right press puts the pitches back, times kept.
     mainst->midinum = 61;
     mainst->link->link->miditime = 33;
+    const int sounding[][2] = {{61, 1}, {64, 2}, {67, 10}};
+    for (const auto &nc : sounding)
+        mp->mainnotes.mark(nc[0], nc[1]);  // the Main sounds the moved notes
     mem->clearSent();
     mp->replacegroup->expandMouseDown(x, mbRight, {}, 0, 0);
     EXPECT_EQ(list(mainst)[0], (E{10, 60, true}));

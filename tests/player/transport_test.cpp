@@ -237,12 +237,12 @@ TEST_F(Transport, DraggingOverAPausedFileSteps)
     } cases[] = {
         {{1, 1, 24}, 90, left, {1, 4, 192}, {}},  // back from bar 1: stays in bar 1
         {{2, 1, 24}, 90, left, {1, 4, 192}, {}},
-        {{1, 2, 48}, 90, left, {1, 2, 24}, {{0x81, 67, 0}}},
-        {{1, 2, 24}, 90, left, {1, 1, 192}, {}},  // tick 0 counts as the previous beat's end
         {{1, 1, 168}, 110, left, {1, 2, 0}, {{0x91, 67, 70}}},
-        {{1, 4, 168}, 110, left, {2, 1, 0}, {}},
         // No step: the position sounds again, its note (still sounding) ended first.
         {{1, 2, 0}, 100, left, {1, 2, 0}, {{0x81, 67, 0}, {0x91, 67, 70}}},
+        {{1, 2, 48}, 90, left, {1, 2, 24}, {{0x81, 67, 0}}},  // the sounding note's note-off
+        {{1, 2, 24}, 90, left, {1, 1, 192}, {}},  // tick 0 counts as the previous beat's end
+        {{1, 4, 168}, 110, left, {2, 1, 0}, {}},
         {{1, 1, 168}, 110, ssLeft | ssShift, {1, 1, 168}, {}},
         {{1, 1, 168}, 110, TShiftState(ssRight), {1, 1, 168}, {}},
         {{1, 1, 168}, 110, TShiftState{}, {1, 1, 168}, {}},

@@ -162,10 +162,11 @@ TEST_F(TrigSteps, LpChordModeStrikesEveryPatternNote)
     kb.pianochan = 6;
     mp->kblpleft = true;
     mp->volvarlp = 70;
+    // Both notes sound, with no note-off ahead of them: neither sounded before.
     auto lp = onchan(run(30), 6);
-    ASSERT_GE(lp.size(), 4u);
-    lp.resize(4);
-    EXPECT_EQ(lp, (std::vector<Bytes>{off(6, 60), on(6, 60, 70), off(6, 64), on(6, 64, 70)}));
+    ASSERT_GE(lp.size(), 2u);
+    lp.resize(2);
+    EXPECT_EQ(lp, (std::vector<Bytes>{on(6, 60, 70), on(6, 64, 70)}));
 }
 
 // ---- the keyboard Trig on played and pulsed Main notes

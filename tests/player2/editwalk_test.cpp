@@ -292,13 +292,13 @@ const std::vector<P2EditWalk::Action> &P2EditWalk::actions()
 
 // Walks that met, among others, a long "Note L." over the arpeggiators' bounce, a slot change
 // over a note-off past the loop end, every channel of the Mix's Main row turned blue after a
-// slot played while the Mix shows, and slot presses closer together than an arpeggiator's
-// note-off sweep.
+// slot played while the Mix shows, slot presses closer together than an arpeggiator's
+// note-off sweep, and a window the hand-over stopped right after it struck (210671).
 TEST_F(P2EditWalk, NoKeyStuckNoneStruckTwicePlayer2Plays)
 {
     const walk::Outcome still = run({});
     EXPECT_FALSE(still.failed()) << "without edits:\n" << walk::text(still);
-    for (unsigned seed : {1u, 2u, 31u, 37u, 64u, 4655u, 10767u})
+    for (unsigned seed : {1u, 2u, 31u, 37u, 64u, 4655u, 10767u, 210671u})
         walkseed(seed);
 }
 

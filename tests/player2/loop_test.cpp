@@ -37,21 +37,28 @@ TEST_F(P2Loop, RoutingAndNoteRange)
         Ev ev;
         std::vector<Bytes> want;
         bool marked;
+        bool held = false;  // the loop holds the note before the event
     };
     const Case cases[] = {
         {"channel 10 goes out on channel 10", {0, 40, true, 10, 100}, {on(10, 40, 100)}, true},
-        {"channel 10 note-off", {0, 40, false, 10}, {off(10, 40)}, false},
+        {"channel 10 note-off", {0, 40, false, 10}, {off(10, 40)}, false, true},
+        {"a note-off of a note the loop does not hold sends nothing", {0, 40, false, 10}, {}, false},
         {"note 10 is not sent", {0, 10, true}, {}, false},
         {"note 120 is not sent", {0, 120, true}, {}, false},
         {"note 11 is", {0, 11, true}, {on(1, 11, 90)}, true},
         {"note 119 is", {0, 119, true}, {on(1, 119, 90)}, true},
-        {"a note-off of note 120 still goes out", {0, 120, false}, {off(1, 120)}, false},
+        {"a note-off of note 120 still goes out", {0, 120, false}, {off(1, 120)}, false, true},
     };
     for (const Case &c : cases) {
         reset2();
         for (auto &s : chanon)
             s.clear();
-        const Ticks got = run({c.ev}, 8, 1);
+        fill(1, {c.ev}, 8);
+        play(1);
+        if (c.held)
+            zp->notes.mark(c.ev.note, c.ev.chan);
+        mem->clearSent();
+        const Ticks got = p2ticks(1);
         EXPECT_EQ(got[0], c.want) << c.what;
         EXPECT_EQ(chanon[c.ev.chan].has(c.ev.note), c.marked) << c.what;
     }

@@ -280,7 +280,7 @@ TEST_F(P2Slots, FinishoffsReleasesEveryNoteItClears)
         chanon[c].add(n);
     }
     mem->clearSent();
-    zp->finishoffs();
+    zp->endnotes();
     EXPECT_EQ(sent(), (std::vector<Bytes>{off(1, 19), off(1, 60), off(1, 101), off(4, 100)}));
     EXPECT_TRUE(chanon[1].empty());
     EXPECT_TRUE(chanon[4].empty());

@@ -103,13 +103,14 @@ TEST_F(P2Tick, RepeatPauseRestartsAtZero)
     zp->mtimercnt = 6;
     mem->clearSent();
     tick();
-    // Note-offs for the nodes at -1..1, then one step at position 0.
-    EXPECT_EQ(sent(), (std::vector<Bytes>{off(1, 60), off(1, 60), on(1, 60, 90)}));
+    // Note-offs for the nodes at -1..1 (the pause ended 60 already: nothing to send), then one
+    // step at position 0.
+    EXPECT_EQ(sent(), (std::vector<Bytes>{on(1, 60, 90)}));
     mem->clearSent();
     tick(9);
     EXPECT_TRUE(sent().empty());
-    tick();  // arpseqtim 20: the note-offs again, the note-on not (the position is the last one)
-    EXPECT_EQ(sent(), (std::vector<Bytes>{off(1, 60), off(1, 60)}));
+    tick();  // arpseqtim 20: the note-offs again (60 ends once), the note-on not (the position is the last one)
+    EXPECT_EQ(sent(), (std::vector<Bytes>{off(1, 60)}));
 }
 
 TEST_F(P2Tick, SongPositionSteps)

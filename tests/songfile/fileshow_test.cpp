@@ -290,6 +290,8 @@ TEST_F(FileShow, OnPointNotesReStruckOncePerStep)
         mainc = nullptr;
     };
     // The note-offs are asked with velocity 87; a note-off always leaves with velocity 0.
+    // The first strike finds them silent: no release goes out before it.
+    const std::vector<Bytes> strike = {{0x93, 74, 90}, {0x93, 43, 90}};
     const std::vector<Bytes> restrike = {
         {0x83, 74, 0}, {0x93, 74, 90}, {0x83, 43, 0}, {0x93, 43, 90}};
     const Bytes c60 = {0x90, 60, 100}, e64ch2 = {0x91, 64, 100}, lowch1 = {0x90, 20, 100};
@@ -308,12 +310,12 @@ TEST_F(FileShow, OnPointNotesReStruckOncePerStep)
         return a;
     };
     const Case cases[] = {
-        {"before the first note only", [] {}, two, with(restrike, {c60, e64ch2})},
+        {"before the first note only", [] {}, two, with(strike, {c60, e64ch2})},
         {"Trig unchecked", [this] { pg->onptchan->setChecked(false); }, two, {c60, e64ch2}},
         {"not pointing", [this] { pg->onpointing = false; }, two, {c60, e64ch2}},
         {"MIDI-in triggers", [this] { mp->midiintrig = true; }, two, {c60, e64ch2}},
         {"the first note's channel not selected: before the second",
-         [this] { mp->chanset = 1u << 2; }, two, with({c60}, with(restrike, {e64ch2}))},
+         [this] { mp->chanset = 1u << 2; }, two, with({c60}, with(strike, {e64ch2}))},
         {"a note of 20 is no trigger", [] {}, noteOn(" 1", "G#-"), {lowch1}},
         {"Grid selection, cursor node unselected",
          [&] { mp->grdseltrig = true; mainc = &unselected; }, two, {c60, e64ch2}},
@@ -353,13 +355,14 @@ TEST_F(FileShow, ReStrikesAreRecordedUnlessTheKeyboardChannelIsMidiIn)
     miditextform->StartresetClick(nullptr);
     ASSERT_TRUE(miditextform->recording());
     recpointer first = miditextform->mr1c;
-    EXPECT_EQ(step(1, 1, 0), (std::vector<Bytes>{{0x84, 50, 0}, {0x94, 50, 90}, {0x90, 60, 100}}));
+    EXPECT_EQ(step(1, 1, 0), (std::vector<Bytes>{{0x94, 50, 90}, {0x90, 60, 100}}));
     struct Row {
         int vol, note, num, chan;
         bool on;
     };
-    // The re-strike, then the file's own note: Export Record records what is heard.
-    const Row want[] = {{0, 3, 50, 5, false}, {90, 3, 50, 5, true}, {100, 11, 60, 1, true}};
+    // The strike, then the file's own note: Export Record records what is heard (no release
+    // of the silent key before its first strike).
+    const Row want[] = {{90, 3, 50, 5, true}, {100, 11, 60, 1, true}};
     recpointer p = first;
     for (const Row &r : want) {
         ASSERT_NE(p, miditextform->mr1c);

@@ -7,8 +7,12 @@
 #include "mainwindow/MainCommands.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QWidget>
 
 #include <algorithm>
+#include <map>
+#include <vector>
 
 namespace {
 
@@ -88,4 +92,79 @@ TEST_F(SkinWhilePlaying, WindowsOnScreenTakeTheSkinOnePerStepWhileALoopPlays)
         while (restyleStep()) {
         }
     }
+}
+
+namespace {
+// Counts the paint events of the widgets of each window.
+class PaintCount : public QObject {
+public:
+    PaintCount() { qApp->installEventFilter(this); }
+    ~PaintCount() override { qApp->removeEventFilter(this); }
+    std::map<QWidget *, int> paints;
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint && o->isWidgetType())
+            ++paints[static_cast<QWidget *>(o)->window()];
+        return false;
+    }
+};
+
+// Draws what waits to be drawn, and nothing else (no timer runs, so no restyle step either).
+void drawPending()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+}
+}  // namespace
+
+// Restyling a window and drawing it anew are each as long as a tick's gap for the larger
+// windows: the step that restyles a window on screen draws nothing, the next step draws it, and
+// a window shown again before its turn is drawn at once.
+TEST_F(SkinWhilePlaying, AWindowRestyledInOneStepIsDrawnInTheNext)
+{
+    const std::vector<QWidget *> shown = onScreen();
+    playMain({{0, 60, 1}, {6, 60, 0}}, 24);
+    storeplay = true;
+    mp->Timer1->setEnabled(true);
+    Form1->skinItemClick(skinIndex("Air"));
+    drawPending();
+    PaintCount count;
+    int restyledAlone = 0;
+    for (int steps = 0; restyled(shown) < int(shown.size()) && steps < 200; ++steps) {
+        const std::vector<QWidget *> waiting = [&] {
+            std::vector<QWidget *> v;
+            for (QWidget *w : shown)
+                if (!carriesSkinInForce(w))
+                    v.push_back(w);
+            return v;
+        }();
+        count.paints.clear();
+        ASSERT_TRUE(restyleStep());
+        drawPending();
+        for (QWidget *w : waiting) {
+            if (!carriesSkinInForce(w))
+                continue;
+            SCOPED_TRACE(w->objectName().toStdString());
+            ++restyledAlone;
+            EXPECT_EQ(count.paints[w], 0) << "drawn in the step that restyled it";
+            count.paints.clear();
+            ASSERT_TRUE(restyleStep());
+            drawPending();
+            EXPECT_GT(count.paints[w], 0) << "not drawn in the step after";
+        }
+    }
+    EXPECT_EQ(restyledAlone, int(shown.size()));
+
+    // Shown anew between its two steps, a window draws at once.
+    Form1->skinItemClick(skinIndex("Fluent Night"));
+    processEvents();
+    while (restyled(shown) == 0 && restyleStep()) {
+    }
+    QWidget *w = *std::find_if(shown.begin(), shown.end(), [](QWidget *x) { return carriesSkinInForce(x); });
+    w->hide();
+    count.paints.clear();
+    w->show();
+    processEvents();
+    EXPECT_GT(count.paints[w], 0) << w->objectName().toStdString() << " shown again undrawn";
 }

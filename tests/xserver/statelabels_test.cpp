@@ -26,6 +26,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -58,19 +59,31 @@ double textContrast(const QImage &screen, const QRect &area)
     return best;
 }
 
-std::string fileName(const std::string &what, const std::string &skin)
+// The screen now; with QV_SHOT_DIR set, window w as the screen shows it is kept there as
+// <what>-<skin>.png.
+QImage screenWith(TForm &w, const std::string &what, const std::string &skin)
 {
-    std::string f = what + "-";
-    for (char ch : skin)
-        f += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '-';
-    return f;
+    const QImage screen = screenNow();
+    if (const char *dir = std::getenv("QV_SHOT_DIR")) {
+        std::string name = what + "-";
+        for (char ch : skin)
+            name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '-';
+        screen.copy(w.widget()->frameGeometry()).save(QString::fromUtf8(dir) + "/" + QString::fromStdString(name) + ".png");
+    }
+    return screen;
 }
 
-// With QV_SHOT_DIR set, keeps the window as the screen shows it there as <name>.png.
-void keepShot(const QImage &screen, TForm &w, const std::string &name)
+// Each skin of the skin menu in turn, by its caption (traced): `before` runs ahead of the skin's
+// choice, `check` after it.
+void eachSkin(const std::function<void()> &before, const std::function<void(const std::string &)> &check)
 {
-    if (const char *dir = std::getenv("QV_SHOT_DIR"))
-        screen.copy(w.widget()->frameGeometry()).save(QString::fromUtf8(dir) + "/" + QString::fromStdString(name) + ".png");
+    for (int i = 0; i < skinItemCount; ++i) {
+        const std::string skin = skinItems()[size_t(i)].caption;
+        SCOPED_TRACE(skin);
+        before();
+        Form1->skinItemClick(i);
+        check(skin);
+    }
 }
 
 // Text that reads (the usual bar for small text): a skin's own text on its ground lies far above
@@ -97,11 +110,7 @@ protected:
 // the section labels, a direction lime and the others in the label colour).
 TEST_F(StateLabels, SectionSlicerLabelsReadInEverySkin)
 {
-    for (int i = 0; i < skinItemCount; ++i) {
-        const std::string skin = skinItems()[size_t(i)].caption;
-        SCOPED_TRACE(skin);
-        backToStartState();
-        Form1->skinItemClick(i);
+    eachSkin(backToStartState, [&](const std::string &skin) {
         TForm4 &s = *Form4;
         s.init();
         s.Show();
@@ -120,8 +129,7 @@ TEST_F(StateLabels, SectionSlicerLabelsReadInEverySkin)
             for (int k = 1; k <= 4; ++k)
                 labels.push_back(s.dirs[k]);
             auto faults = [&] {
-                const QImage screen = screenNow();
-                keepShot(screen, s, fileName(slicing ? "slicer-slicing" : "slicer", skin));
+                const QImage screen = screenWith(s, slicing ? "slicer-slicing" : "slicer", skin);
                 std::string f;
                 for (TLabel *l : labels)
                     if (l->Showing()) {
@@ -134,7 +142,7 @@ TEST_F(StateLabels, SectionSlicerLabelsReadInEverySkin)
             EXPECT_EQ(onceShown(faults), "");
         }
         s.Close();
-    }
+    });
 }
 
 // A Variance list made under the dark start skin, then the skin changed with the list open: the
@@ -164,15 +172,11 @@ TEST_F(StateLabels, VarianceNoteNamesReadAfterASkinChange)
     v.findext(1, true);
     ASSERT_TRUE(v.Showing());
     ASSERT_GT(v.list->Count(), 2);
-    for (int i = 0; i < skinItemCount; ++i) {
-        const std::string skin = skinItems()[size_t(i)].caption;
-        SCOPED_TRACE(skin);
-        Form1->skinItemClick(i);
+    eachSkin([] {}, [&](const std::string &skin) {
         v.Show();
         v.list->Invalidate();
         auto faults = [&] {
-            const QImage screen = screenNow();
-            keepShot(screen, v, fileName("variance", skin));
+            const QImage screen = screenWith(v, "variance", skin);
             std::string f;
             QWidget *rows = static_cast<QAbstractItemView *>(v.list->widget())->viewport();
             for (int row = 0; row < std::min(v.list->Count(), 6); ++row) {
@@ -197,7 +201,7 @@ TEST_F(StateLabels, VarianceNoteNamesReadAfterASkinChange)
             return f;
         };
         EXPECT_EQ(onceShown(faults), "");
-    }
+    });
     Form1->FilterOff->setChecked(filterOff);
     Form1->allcomb = allcomb;
 }
