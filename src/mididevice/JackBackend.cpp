@@ -38,6 +38,8 @@ constexpr auto CloseWithin = std::chrono::milliseconds(1000);
 // How long the backend's end waits for our thread, which may be inside a JACK call that does
 // not return (a server that stopped answering).
 constexpr auto StopWithin = std::chrono::milliseconds(1000);
+// How long a request to the server waits for another thread's request on the same session.
+constexpr auto AskWithin = std::chrono::milliseconds(1000);
 
 // The JACK library deadlocks when one thread closes a client while another opens one (each
 // waits for a lock the other holds), so no client is opened while a close runs anywhere in the
@@ -131,7 +133,24 @@ struct JackSession {
     Clock::time_point madeAt{};
     // Given up: JACK's callbacks touch nothing of the owner any more (it may be gone).
     std::atomic<bool> retired{false};
+    // The JACK library sends a client's requests to the server (connect, disconnect, close...)
+    // over one socket and does not take them one at a time: two threads asking at once garble
+    // both, and the server drops the client ("Unknown request"), which ends our ports on that
+    // server. The caller's thread and ours both ask, so every request is made holding this.
+    std::timed_mutex asking;
 };
+
+// Makes one server request on `s` once no other thread is making one; false when the other's
+// did not end within `within` (this one is then not made).
+template <class Request>
+bool ask(JackSession &s, Request request, std::chrono::milliseconds within = AskWithin)
+{
+    std::unique_lock lock(s.asking, std::defer_lock);
+    if (!lock.try_lock_for(within))
+        return false;
+    request();
+    return true;
+}
 
 KeepIfGivenUp::~KeepIfGivenUp()
 {
@@ -235,7 +254,11 @@ protected:
             wantOut_ = wanted;
             madeOut_ = false;
             if (!wanted.empty()) {
-                const int r = jack_connect(session_->out, session_->outName.c_str(), wanted.c_str());
+                int r = 0;
+                if (!ask(*session_, [&] { r = jack_connect(session_->out, session_->outName.c_str(), wanted.c_str()); })) {
+                    wantOut_.clear();
+                    return driverError(JackNotAnswering);
+                }
                 if (r == 0)
                     madeOut_ = true;
                 else if (r != EEXIST) {
@@ -278,7 +301,7 @@ protected:
         }
         std::lock_guard lock(mutex_);
         if (madeOut_ && live())
-            jack_disconnect(session_->out, session_->outName.c_str(), wantOut_.c_str());
+            ask(*session_, [&] { jack_disconnect(session_->out, session_->outName.c_str(), wantOut_.c_str()); });
         wantOut_.clear();
         madeOut_ = false;
     }
@@ -306,7 +329,9 @@ protected:
             return midierr::Ok;
         if (!live())
             return driverError(JackNotRunning);
-        const int r = jack_connect(session_->in, wanted.c_str(), session_->inName.c_str());
+        int r = 0;
+        if (!ask(*session_, [&] { r = jack_connect(session_->in, wanted.c_str(), session_->inName.c_str()); }))
+            return driverError(JackNotAnswering);
         if (r != 0 && r != EEXIST) {
             if (!jack_port_by_name(session_->in, wanted.c_str()))
                 return goneError(wanted);
@@ -321,7 +346,7 @@ protected:
     {
         std::lock_guard lock(mutex_);
         if (madeIn_ && live())
-            jack_disconnect(session_->in, wantIn_.c_str(), session_->inName.c_str());
+            ask(*session_, [&] { jack_disconnect(session_->in, wantIn_.c_str(), session_->inName.c_str()); });
         wantIn_.clear();
         madeIn_ = false;
     }
@@ -424,7 +449,8 @@ private:
 
     // Connects the chosen devices that are there and not connected; true when one was. On our
     // thread, without mutex_ (JACK answers a connection only after the server has made it, and
-    // on a loaded machine that takes long): the session is ours to retire, so it stays.
+    // on a loaded machine that takes long): the session is ours to retire, so it stays. Never
+    // waits for mutex_ while asking the server: the caller's thread asks holding it.
     bool connectWanted(JackSession &s)
     {
         std::string out, in;
@@ -434,26 +460,38 @@ private:
             in = wantIn_;
         }
         bool made = false;
-        const auto connected = [](int r) {
+        const auto connect = [&](jack_client_t *client, const std::string &from, const std::string &to) {
+            int r = -1;
+            ask(s, [&] { r = jack_connect(client, from.c_str(), to.c_str()); });
             leaveIfGivenUp();
             return r == 0;
         };
+        const auto disconnect = [&](jack_client_t *client, const std::string &from, const std::string &to) {
+            ask(s, [&] { jack_disconnect(client, from.c_str(), to.c_str()); });
+            leaveIfGivenUp();
+        };
         if (!out.empty() && jack_port_by_name(s.out, out.c_str()) && !jack_port_connected_to(s.outPort, out.c_str()) &&
-            connected(jack_connect(s.out, s.outName.c_str(), out.c_str()))) {
+            connect(s.out, s.outName, out)) {
             holdNewConnection();
-            std::lock_guard lock(mutex_);
-            if (wantOut_ == out)
-                madeOut_ = made = true;
-            else // chosen otherwise meanwhile
-                jack_disconnect(s.out, s.outName.c_str(), out.c_str());
+            bool stays = false;
+            {
+                std::lock_guard lock(mutex_);
+                if (wantOut_ == out)
+                    stays = madeOut_ = made = true;
+            }
+            if (!stays) // chosen otherwise meanwhile
+                disconnect(s.out, s.outName, out);
         }
         if (!in.empty() && jack_port_by_name(s.in, in.c_str()) && !jack_port_connected_to(s.inPort, in.c_str()) &&
-            connected(jack_connect(s.in, in.c_str(), s.inName.c_str()))) {
-            std::lock_guard lock(mutex_);
-            if (wantIn_ == in)
-                madeIn_ = made = true;
-            else
-                jack_disconnect(s.in, in.c_str(), s.inName.c_str());
+            connect(s.in, in, s.inName)) {
+            bool stays = false;
+            {
+                std::lock_guard lock(mutex_);
+                if (wantIn_ == in)
+                    stays = madeIn_ = made = true;
+            }
+            if (!stays)
+                disconnect(s.in, in, s.inName);
         }
         return made;
     }
@@ -532,10 +570,14 @@ private:
         ++closesUnderWay;
         lastCloseBegan.store(Clock::now().time_since_epoch().count());
         std::thread([s = std::move(s), closing]() mutable {
-            if (s->out)
-                jack_client_close(s->out);
-            if (s->in)
-                jack_client_close(s->in);
+            {
+                // A request another thread still makes on these clients ends first.
+                std::lock_guard asking(s->asking);
+                if (s->out)
+                    jack_client_close(s->out);
+                if (s->in)
+                    jack_client_close(s->in);
+            }
             s.reset();
             --closesUnderWay;
             {
@@ -662,7 +704,9 @@ private:
             seenAt_ = now;
         seenCycles_ = out;
         // A request the server itself must answer, failing a few rounds in a row.
-        const bool answered = jack_recompute_total_latencies(s.out) == 0;
+        // Waiting longer than a round for the caller's request counts as no answer.
+        bool answered = false;
+        ask(s, [&] { answered = jack_recompute_total_latencies(s.out) == 0; }, PollEvery);
         leaveIfGivenUp();
         unanswered_ = answered ? 0 : unanswered_ + 1;
         // A server that answers but has not run one of our clients once since it was made: the
@@ -717,9 +761,9 @@ private:
     {
         for (const auto &[fromUs, other] : restore_) {
             if (fromUs)
-                jack_connect(s.out, s.outName.c_str(), other.c_str());
+                ask(s, [&] { jack_connect(s.out, s.outName.c_str(), other.c_str()); });
             else
-                jack_connect(s.in, other.c_str(), s.inName.c_str());
+                ask(s, [&] { jack_connect(s.in, other.c_str(), s.inName.c_str()); });
             leaveIfGivenUp();
         }
         restore_.clear();

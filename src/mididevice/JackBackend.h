@@ -28,6 +28,8 @@
 
 // The text every failure carries while there is no server.
 inline constexpr const char *JackNotRunning = "The JACK server is not running.";
+// A device call's text when the server did not answer our other request in time.
+inline constexpr const char *JackNotAnswering = "The JACK server does not answer.";
 
 // nullptr when the program was built without JACK.
 std::unique_ptr<MidiBackend> makeJackBackend(const std::string &clientName = "Quorvantix");

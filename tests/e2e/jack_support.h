@@ -23,6 +23,7 @@
 #include <pthread.h>
 #include <sched.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -90,19 +91,38 @@ bool waitFor(Pred pred, std::chrono::milliseconds limit = std::chrono::milliseco
     return true;
 }
 
-// A JACK server of a test's own (dummy driver, as scripts/test starts one). A server started
-// right after another of the same name stopped may fail to come up (the old one's shared
-// memory still about, a machine too busy to answer in time): starting tries again, within a
-// bound. Stopping asks the server to end (so it takes itself out of JACK's table of running
-// servers, which holds a few only) and kills it only when it does not end within a bound.
+// A JACK server of a test's own (dummy driver, as scripts/test starts one). JACK keeps running
+// servers in a table of eight entries that all servers of the machine share; an entry goes when
+// its server ends cleanly, or when a server of the same name starts after one that did not. So
+// the name is the same at every run (the test's stem after the name of the server the tests run
+// on, so two people's servers never meet), the server is asked to end (SIGTERM) and killed only
+// when it does not end within a bound, and it is told to end when the thread that started it
+// goes (a test killed for taking too long leaves no server running). A server started right
+// after another of the same name stopped may fail to come up (the old one's shared memory still
+// about, a machine too busy to answer in time): starting tries again, within a bound.
 class PrivateServer {
 public:
-    explicit PrivateServer(std::string name) : name_(std::move(name)) {}
+    explicit PrivateServer(const std::string &stem) : name_(nameFor(stem)) {}
     ~PrivateServer() { stop(); }
     PrivateServer(const PrivateServer &) = delete;
     PrivateServer &operator=(const PrivateServer &) = delete;
     const std::string &name() const { return name_; }
     bool running() const { return pid_ > 0; }
+    // How often a server had to be killed (it did not end when asked).
+    int killed() const { return killed_; }
+
+    // The name a server of `stem` gets: the tests' server's name without a process number
+    // at its end (scripts/test names its server after its own process), then the stem.
+    static std::string nameFor(const std::string &stem)
+    {
+        const char *outer = std::getenv("JACK_DEFAULT_SERVER");
+        std::string base = outer && *outer ? outer : "default";
+        const size_t dash = base.find_last_of('-');
+        if (dash != std::string::npos && dash + 1 < base.size() &&
+            base.find_first_not_of("0123456789", dash + 1) == std::string::npos)
+            base.erase(dash);
+        return base + "-" + stem;
+    }
 
     // Starts the server and waits until it answers; false when no attempt came up in `limit`.
     bool start(std::chrono::milliseconds limit = std::chrono::milliseconds(30000))
@@ -110,7 +130,7 @@ public:
         stop();
         const auto end = Clock::now() + limit;
         while (Clock::now() < end) {
-            pid_ = e2e::start({"jackd", "-n", name_, "-r", "-d", "dummy", "-r", "48000", "-p", "256"});
+            pid_ = startEndingWithUs({"jackd", "-n", name_, "-r", "-d", "dummy", "-r", "48000", "-p", "256"});
             if (pid_ <= 0)
                 return false;
             bool ended = false;
@@ -133,6 +153,7 @@ public:
             return;
         kill(pid_, SIGTERM);
         if (!waitFor([&] { return waitpid(pid_, nullptr, WNOHANG) == pid_; }, std::chrono::milliseconds(10000))) {
+            ++killed_;
             kill(pid_, SIGKILL);
             waitpid(pid_, nullptr, 0);
         }
@@ -141,8 +162,42 @@ public:
 
 private:
     bool answers() const { return run({"jack_lsp", "-s", name_}) == 0; }
+
+    // Starts a program found on PATH, its output dropped, that is sent SIGTERM when the calling
+    // thread ends; -1 when it could not be started.
+    static pid_t startEndingWithUs(const std::vector<std::string> &args)
+    {
+        std::string path;
+        const char *dirs = std::getenv("PATH");
+        std::istringstream in(dirs ? dirs : "/usr/bin:/bin");
+        for (std::string dir; std::getline(in, dir, ':') && path.empty();)
+            if (access((dir + "/" + args[0]).c_str(), X_OK) == 0)
+                path = dir + "/" + args[0];
+        if (path.empty())
+            return -1;
+        std::vector<char *> argv;
+        for (const std::string &a : args)
+            argv.push_back(const_cast<char *>(a.c_str()));
+        argv.push_back(nullptr);
+        const pid_t parent = getpid();
+        const pid_t pid = fork();
+        if (pid == 0) {  // only calls that are safe after a fork until the exec
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() != parent)
+                _exit(127);
+            const int null = open("/dev/null", O_RDWR);
+            dup2(null, 0);
+            dup2(null, 1);
+            dup2(null, 2);
+            execve(path.c_str(), argv.data(), environ);
+            _exit(127);
+        }
+        return pid;
+    }
+
     std::string name_;
     pid_t pid_ = -1;
+    int killed_ = 0;
 };
 
 // The device number under which `backend` lists `name`, or -2.

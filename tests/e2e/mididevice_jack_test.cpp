@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <memory>
+#include <thread>
 
 using namespace e2e;
 
@@ -238,6 +239,53 @@ TEST_F(JackEndToEnd, ADeviceChangeOnABusyMachineEndsTheOldSynthsNote)
     EXPECT_EQ(std::count(old.begin(), old.end(), Bytes{0x90, 0x3E, 0x64}), 0) << "the old synth hears nothing after";
 }
 
+// Device choices one after another while ports come and go (each wakes the backend's own
+// thread, which then asks the server about it): every choice connects, and the server keeps our
+// clients. JACK takes a client's requests over one socket, so two threads asking at once garble
+// both and the server drops the client.
+TEST_F(JackEndToEnd, DeviceChoicesWhilePortsComeAndGoKeepOurClients)
+{
+    Listener synth(unique("qv-choices"));
+    ASSERT_TRUE(synth.waitUntilReady());
+    int device = -2;
+    ASSERT_TRUE(waitFor([&] { return (device = findOutput(*backend, synth.port())) >= 0; }));
+    JackClient look(unique("qv-choices-look"));
+    ASSERT_TRUE(look.client);
+    const std::string ours = client + ":Quorvantix";
+    ASSERT_TRUE(jack_port_by_name(look.client, ours.c_str()));
+    std::atomic<bool> done{false};
+    std::thread comings([&] {  // another program's port, made and dropped again and again
+        JackClient other(unique("qv-choices-other"));
+        if (other.client)
+            jack_activate(other.client);
+        while (!done && other.client) {
+            if (jack_port_t *p = jack_port_register(other.client, "p", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0))
+                jack_port_unregister(other.client, p);
+        }
+    });
+    int failed = 0, rounds = 0;
+    std::string why;
+    for (const auto end = Clock::now() + std::chrono::seconds(4); Clock::now() < end; ++rounds) {
+        MidiHandle h = 0;
+        const int err = backend->openOutput(device, h);
+        if (err) {
+            ++failed;
+            why = backend->errorText(err);
+            continue;
+        }
+        backend->closeOutput(h);
+    }
+    done = true;
+    comings.join();
+    EXPECT_EQ(failed, 0) << "of " << rounds << " choices; the last said: " << why;
+    EXPECT_TRUE(jack_port_by_name(look.client, ours.c_str())) << "our output port is gone";
+    MidiHandle h = 0;
+    ASSERT_EQ(backend->openOutput(device, h), midierr::Ok);
+    ASSERT_EQ(backend->sendShort(h, 0x00647F90), midierr::Ok);
+    EXPECT_TRUE(synth.waitUntilHeard({0x90, 0x7F, 0x64}));
+    backend->closeOutput(h);
+}
+
 // A JACK server that goes away while we play never hangs the program: RtMidi then waits
 // without end for room in its buffer, but sends still return at once and closing gives
 // up on the stuck output.
@@ -255,7 +303,7 @@ int serverGoingAway()
         std::fprintf(stderr, "%s\n", why.c_str());
         return 1;
     };
-    PrivateServer server(unique("qv-going"));
+    PrivateServer server("going");
     EnvVar serverName("JACK_DEFAULT_SERVER", server.name());
     EnvVar noReservation("JACK_NO_AUDIO_RESERVATION", "1");
     if (!server.start())
@@ -360,7 +408,7 @@ int serverRestart()
         std::fprintf(stderr, "%s\n", why.c_str());
         return 1;
     };
-    PrivateServer server(unique("qv-restart"));
+    PrivateServer server("restart");
     EnvVar serverName("JACK_DEFAULT_SERVER", server.name());
     EnvVar noReservation("JACK_NO_AUDIO_RESERVATION", "1");
     const auto startServer = [&] { return server.start(); };

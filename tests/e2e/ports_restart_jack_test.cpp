@@ -291,7 +291,7 @@ TEST(PortsRestart, TenServerRestartsWhileTheProgramPlaysNeedNoMenu)
 {
     if (!std::getenv("QUORVANTIX_E2E"))
         GTEST_SKIP() << "QUORVANTIX_E2E is not set (scripts/test starts a JACK server)";
-    PrivateServer jackd(unique("qv-ports-restart"));
+    PrivateServer jackd("ports-restart");
     EnvVar serverName("JACK_DEFAULT_SERVER", jackd.name()), noReservation("JACK_NO_AUDIO_RESERVATION", "1");
     pid_t keysPid = -1;
     const std::string keys = unique("qv-restart-keys"), ours = unique("qv-restart-prog");
