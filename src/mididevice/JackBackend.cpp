@@ -703,10 +703,18 @@ private:
         if (out != seenCycles_)
             seenAt_ = now;
         seenCycles_ = out;
-        // A request the server itself must answer, failing a few rounds in a row.
-        // Waiting longer than a round for the caller's request counts as no answer.
+        // A request the server itself must answer, failing a few rounds in a row: our own
+        // client's id, which the server looks up alone. (Not a latency recomputation: for that
+        // the server asks every client in turn and waits for each, which holds every other
+        // program's requests as long as the slowest client takes.) Waiting longer than a round
+        // for the caller's request counts as no answer.
         bool answered = false;
-        ask(s, [&] { answered = jack_recompute_total_latencies(s.out) == 0; }, PollEvery);
+        ask(s, [&] {
+            if (char *id = jack_get_uuid_for_client_name(s.out, s.outClient.c_str())) {
+                answered = true;
+                jack_free(id);
+            }
+        }, PollEvery);
         leaveIfGivenUp();
         unanswered_ = answered ? 0 : unanswered_ + 1;
         // A server that answers but has not run one of our clients once since it was made: the

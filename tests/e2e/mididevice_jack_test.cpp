@@ -429,6 +429,11 @@ int serverRestart()
     backend->resetOutput(out);
     backend->closeInput(in);
     backend->closeOutput(out);
+    // Our ports come back by themselves. Only then does this process open clients of its own:
+    // the JACK library holds every open in the process while it closes the clients of the
+    // server that went away, which the backend does meanwhile.
+    if (!waitFor([&] { return backend->systemProblem().empty(); }, std::chrono::milliseconds(10000)))
+        return fail("our ports did not come back on the new server");
     int result = 0;
     {
         const std::string keys = unique("qv-restart-keys");
