@@ -242,10 +242,7 @@ public:
     explicit Listener(const std::string &name, bool timed = false)
         // Under `timeout`, so a crashed test leaves no listener behind; it passes our
         // SIGTERM on to the listener.
-        : name_(name), file_("/tmp/" + name + ".dump"),
-          pid_(start(timed ? std::vector<std::string>{"timeout", "120", "jack_midi_dump", "-a", name}
-                           : std::vector<std::string>{"timeout", "120", "jack_midi_dump", name},
-                     file_))
+        : name_(name), file_("/tmp/" + name + ".dump"), pid_(start(command(name, timed), file_))
     {
     }
     ~Listener()
@@ -360,6 +357,22 @@ public:
     }
 
 private:
+    // A synth runs its JACK thread at real-time priority; so does the listener where the system
+    // allows it. JACK drops a period a client did not run in time, and a listener starved by
+    // other work on a busy machine (the server running without real-time priority) lost the
+    // period's messages though the program had sent them.
+    static std::vector<std::string> command(const std::string &name, bool timed)
+    {
+        static const bool realtime = run({"chrt", "-f", "10", "true"}) == 0;
+        std::vector<std::string> c{"timeout", "120", "jack_midi_dump"};
+        if (timed)
+            c.push_back("-a");
+        c.push_back(name);
+        if (realtime)
+            c.insert(c.begin(), {"chrt", "-f", "10"});
+        return c;
+    }
+
     void stop()
     {
         if (pid_ > 0) {
