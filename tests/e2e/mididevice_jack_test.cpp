@@ -445,9 +445,18 @@ int serverRestart()
         if (err)
             return fail("choosing the keyboard again: " + backend->errorText(err));
         backend->startInput(in);
+        // The musician plays until a note arrives: a connection is live from the server's
+        // next period on, and a note sent in the period it was made in is not carried.
         const uint8_t note[] = {0x90, 0x40, 0x50};
-        sender.out.sendMessage(note, 3);
-        if (!waitFor([&] { return inbox.shortCount() >= 1; }, std::chrono::milliseconds(3000)))
+        if (!waitFor(
+                [&] {
+                    if (inbox.shortCount() >= 1)
+                        return true;
+                    sender.out.sendMessage(note, 3);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(90));
+                    return inbox.shortCount() >= 1;
+                },
+                std::chrono::milliseconds(3000)))
             result = fail("no note arrived from the keyboard on the new server");
         backend->closeInput(in);
     }
