@@ -8,6 +8,8 @@
 
 #include <jack/jack.h>
 #include <jack/midiport.h>
+#include <jack/thread.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <atomic>
@@ -779,9 +781,24 @@ private:
 
     // ---- JACK's threads ----
 
+    // A server that runs without real-time priority runs our periods on ordinary threads too,
+    // and a busy machine then delays them past the period's end: JACK drops what such a late
+    // period carried (notes after a device choice, the releases at a close). Each of our JACK
+    // threads asks for the priority the Player's clock asks for, once, where the system allows it.
+    static void raisePriority(jack_client_t *client)
+    {
+        thread_local bool asked = false;
+        if (asked)
+            return;
+        asked = true;
+        if (!jack_is_realtime(client))
+            jack_acquire_real_time_scheduling(pthread_self(), 10);
+    }
+
     static int processOut(jack_nframes_t frames, void *arg)
     {
         auto *s = static_cast<JackSession *>(arg);
+        raisePriority(s->out);
         void *buffer = jack_port_get_buffer(s->outPort, frames);
         jack_midi_clear_buffer(buffer);
         if (s->retired.load(std::memory_order_acquire))
@@ -806,6 +823,7 @@ private:
     static int processIn(jack_nframes_t frames, void *arg)
     {
         auto *s = static_cast<JackSession *>(arg);
+        raisePriority(s->in);
         if (s->retired.load(std::memory_order_acquire))
             return 0;
         s->inCycles.fetch_add(1, std::memory_order_relaxed);
