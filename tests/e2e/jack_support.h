@@ -15,6 +15,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -94,8 +95,7 @@ bool waitFor(Pred pred, std::chrono::milliseconds limit = std::chrono::milliseco
 // A JACK server of a test's own (dummy driver, as scripts/test starts one). JACK keeps running
 // servers in a table of eight entries that all servers of the machine share; an entry goes when
 // its server ends cleanly, or when a server of the same name starts after one that did not. So
-// the name is the same at every run (the test's stem after the name of the server the tests run
-// on, so two people's servers never meet), the server is asked to end (SIGTERM) and killed only
+// the name is the same at every run (see nameFor; two people's servers never meet), the server is asked to end (SIGTERM) and killed only
 // when it does not end within a bound, and it is told to end when the thread that started it
 // goes (a test killed for taking too long leaves no server running). A server started right
 // after another of the same name stopped may fail to come up (the old one's shared memory still
@@ -111,8 +111,10 @@ public:
     // How often a server had to be killed (it did not end when asked).
     int killed() const { return killed_; }
 
-    // The name a server of `stem` gets: the tests' server's name without a process number
-    // at its end (scripts/test names its server after its own process), then the stem.
+    // The name a server of `stem` gets: "qv-", the stem, and four letters standing for the
+    // name of the server the tests run on without a process number at its end (scripts/test
+    // names its server after its own process). The JACK library takes no server name longer
+    // than 23 characters: a client of one crashes (jack_lsp aborts in malloc).
     static std::string nameFor(const std::string &stem)
     {
         const char *outer = std::getenv("JACK_DEFAULT_SERVER");
@@ -121,13 +123,21 @@ public:
         if (dash != std::string::npos && dash + 1 < base.size() &&
             base.find_first_not_of("0123456789", dash + 1) == std::string::npos)
             base.erase(dash);
-        return base + "-" + stem;
+        uint32_t h = 2166136261u;  // FNV-1a
+        for (unsigned char c : base)
+            h = (h ^ c) * 16777619u;
+        std::string tag;
+        for (int i = 0; i < 4; ++i, h /= 26)
+            tag += char('a' + h % 26);
+        return "qv-" + stem + "-" + tag;
     }
 
     // Starts the server and waits until it answers; false when no attempt came up in `limit`.
     bool start(std::chrono::milliseconds limit = std::chrono::milliseconds(30000))
     {
         stop();
+        if (name_.size() > 23)
+            return false;
         const auto end = Clock::now() + limit;
         while (Clock::now() < end) {
             pid_ = startEndingWithUs({"jackd", "-n", name_, "-r", "-d", "dummy", "-r", "48000", "-p", "256"});
