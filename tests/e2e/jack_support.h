@@ -269,7 +269,11 @@ public:
     bool waitUntilReady()
     {
         OutsideSender probe(name_ + "-probe");
-        return waitFor([&] { return connect(name_ + "-probe:out", port()); }, std::chrono::milliseconds(30000));
+        const bool ready =
+            waitFor([&] { return connect(name_ + "-probe:out", port()); }, std::chrono::milliseconds(30000));
+        if (ready)
+            raisePriority();
+        return ready;
     }
 
     struct Timed {
@@ -367,20 +371,25 @@ public:
     }
 
 private:
-    // A synth runs its JACK thread at real-time priority; so does the listener where the system
-    // allows it. JACK drops a period a client did not run in time, and a listener starved by
-    // other work on a busy machine (the server running without real-time priority) lost the
-    // period's messages though the program had sent them.
     static std::vector<std::string> command(const std::string &name, bool timed)
     {
-        static const bool realtime = run({"chrt", "-f", "10", "true"}) == 0;
         std::vector<std::string> c{"timeout", "120", "jack_midi_dump"};
         if (timed)
             c.push_back("-a");
         c.push_back(name);
-        if (realtime)
-            c.insert(c.begin(), {"chrt", "-f", "10"});
         return c;
+    }
+
+    // A synth runs its JACK thread at real-time priority; so does the listener once it runs,
+    // where the system allows it (the JACK library makes its threads ordinary ones when the
+    // server runs without real-time priority). JACK drops a period a client did not run in
+    // time, and a listener starved by other work on a busy machine lost the period's messages
+    // though the program had sent them.
+    void raisePriority() const
+    {
+        std::ifstream children("/proc/" + std::to_string(pid_) + "/task/" + std::to_string(pid_) + "/children");
+        for (std::string dump; children >> dump;)
+            run({"chrt", "-a", "-f", "-p", "10", dump});
     }
 
     void stop()
