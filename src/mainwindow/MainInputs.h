@@ -246,6 +246,9 @@ public:
     void MidiOutItemClick(int device);  // device -1 = "Default"
     void PortMenuPopup();               // the two port menus list the devices again
     void watchPortMenus();
+    // The port menus' status line: `problem` ("The JACK server is not running.") shown in both
+    // menus, or hidden when ""; and the menus listed again whenever the MIDI system changes.
+    void showPortProblem(const std::string &problem);
     void MidiInItemClick(int device);
     void DefainClick(TObject *Sender);
 

@@ -10,9 +10,25 @@
 #include "player/OutsideClock.h"
 #include "player/PlayerUnit.h"
 
+#include <QCoreApplication>
 #include <QMenu>
+#include <QMetaObject>
+
+#include <stdexcept>
+#include <string>
 
 namespace {
+constexpr const char *ProblemItemName = "portProblem";
+
+// The menu's status line (see watchPortMenus).
+TMenuItem *problemItem(TMenuItem *menu)
+{
+    for (int i = 0; i < menu->Count(); ++i)
+        if (menu->Items(i)->Name() == ProblemItemName)
+            return menu->Items(i);
+    return nullptr;
+}
+
 int16_t lowered(int16_t v) { return v - 1 < 1 ? 1 : static_cast<int16_t>(v - 1); }
 
 // Device errors end the handler where they happen and are shown to the user.
@@ -33,25 +49,68 @@ void TForm1::PortMenuPopup() { reportingDeviceErrors([] { LayoutForm->listDevice
 
 void TForm1::watchPortMenus()
 {
-    for (TMenuItem *m : {MidiIn1, MidiDevice1})
+    for (TMenuItem *m : {MidiIn1, MidiDevice1}) {
         QObject::connect(m->menu(), &QMenu::aboutToShow, m->menu(), [this] { PortMenuPopup(); });
+        // A line that tells why no device is listed (no JACK server), shown only then.
+        TMenuItem *line = m->AddNew("The MIDI system is not available.");
+        line->setName(ProblemItemName);
+        line->setEnabled(false);
+        line->setVisible(false);
+    }
+}
+
+void TForm1::showPortProblem(const std::string &problem)
+{
+    MidiBackend &be = midiBackend(); // tests may have put another in since the last listing
+    // The MIDI system tells of what changed by itself (the server went away or came back, a
+    // chosen device was connected again) on a thread of its own: the menus are listed again on
+    // this one.
+    be.setChangeListener([] {
+        if (QCoreApplication *app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(
+                app,
+                [] {
+                    if (Form1 && LayoutForm) {
+                        try {
+                            LayoutForm->listDevices();
+                        } catch (const std::runtime_error &) {
+                            // Nobody asked: the next menu that opens tells.
+                        }
+                    }
+                },
+                Qt::QueuedConnection);
+    });
+
+    for (TMenuItem *m : {MidiIn1, MidiDevice1}) {
+        if (TMenuItem *line = problemItem(m)) {
+            if (!problem.empty())
+                line->setCaption(problem);
+            line->setVisible(!problem.empty());
+        }
+    }
 }
 
 void TForm1::MidiOutItemClick(int device)
 {
-    // The device is remembered by its name as listed now: the port reopens by it.
-    const std::string name = device >= 0 ? midiBackend().outputName(device) : std::string();
-    (device < 0 ? Default : midiOutItems[device])->setChecked(true);
+    // The device is the one whose caption was clicked, wherever the list has moved it since the
+    // menu was listed. It is remembered by that name and place: the port reopens by them.
+    TMenuItem *item = device < 0 ? Default : midiOutItems[device];
+    const std::string name = device >= 0 ? item->Caption() : std::string();
+    item->setChecked(true);
     LayoutForm->mididev = device;
     LayoutForm->mididevName = name;
     LayoutForm->mididevNamed = device;
+    LayoutForm->mididevAt = device;
     LayoutForm->mdevin = false;
     LayoutForm->SelectMIDIPort();
-    if (device >= 0 && (name.empty() || LayoutForm->FMIDIDevice == -2)) {
-        // Gone between the listing and the choice: nothing is ticked, and the user is told.
-        midiOutItems[device]->setChecked(false);
-        dialogs().ShowMessage("MIDI Output Device " + (name.empty() ? midiOutItems[device]->Caption() : name) +
-                              " not installed ");
+    if (!LayoutForm->FMIDIPortOk) {
+        // Not opened: nothing is ticked, and the user is told why.
+        item->setChecked(false);
+        const std::string problem = midiBackend().systemProblem();
+        if (!problem.empty())
+            dialogs().ShowMessage(problem);
+        else if (device >= 0 && LayoutForm->FMIDIDevice == -2)
+            dialogs().ShowMessage("MIDI Output Device " + name + " not installed ");
     }
 }
 
@@ -64,22 +123,34 @@ void TForm1::MidiInItemClick(int device)
         // start it, and make following MIDI clock available. Whether the program follows the
         // clock is left as it was. Closing and opening move only the device's connection to
         // our input port: what other programs connected to the port stays.
-        // The device is taken by its name as listed now; Open finds it by that name, now and
-        // at every reopen ("Reset Midi In"), wherever the list has moved it.
+        // The device is the one whose caption was clicked; Open finds it by that name, now and
+        // at every reopen ("Reset Midi In"), at its place while the name there matches.
         MidiInput1->Stop();
         MidiInput1->Close();
         LayoutForm->mididevin = device;
         LayoutForm->mdevin = true;
-        const std::string name = midiBackend().inputName(device);
-        if (name.empty())
-            throw EMidiInputError("MIDI Input Device " + midiInItems[device]->Caption() + " not installed ");
-        MidiInput1->setProductName(name);
+        MidiInput1->choose(device, midiInItems[device]->Caption());
         MidiInput1->Open();
-        MidiInput1->Start();
-        midiInItems[device]->setChecked(true);
+        // A device that is gone leaves our port open alone: said after the rest is done.
+        std::string missing;
+        try {
+            MidiInput1->Start();
+        } catch (const EMidiInputError &e) {
+            if (MidiInput1->Missing().empty())
+                throw;
+            missing = e.what();
+        }
+        if (missing.empty()) {
+            midiInItems[device]->setChecked(true);
+        } else {
+            for (int d = 0; d <= 20; ++d)
+                midiInItems[d]->setChecked(false);
+        }
         Defain->setEnabled(true);
         // A Stop heard from the device before holds nothing of the new one.
         outsideclockanew();
+        if (!missing.empty())
+            throw EMidiInputError(missing);
     });
 }
 
@@ -133,6 +204,7 @@ void TForm1::DefainClick(TObject *)
 
 void TForm1::shutdownPorts()
 {
+    midiBackend().setChangeListener({});
     if (LayoutForm)
         LayoutForm->closePort();
     try {

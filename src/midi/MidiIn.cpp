@@ -143,22 +143,42 @@ void TMidiInput::setProductName(const std::string &name)
     throw EMidiInputError("MIDI Input Device " + name + " not installed ");
 }
 
-void TMidiInput::findByName()
+bool TMidiInput::findByName()
 {
     // Other programs' ports come and go, and the list's numbers move with them: the device is
-    // the one with the chosen name, wherever it is listed now.
+    // the one with the chosen name. The chosen place is kept while the name there still
+    // matches (two devices may share a name); elsewhere the first of that name is taken.
     if (FDeviceID < 0 || FProductName.empty())
-        return;
+        return true;
     MidiBackend &be = midiBackend();
     const int n = be.inputCount();
+    MidiCaps caps;
+    if (FDeviceID < n && be.inputCaps(FDeviceID, caps) == midierr::Ok && caps.productName == FProductName)
+        return true;
     for (int d = 0; d < n; ++d) {
-        MidiCaps caps;
         if (be.inputCaps(d, caps) == midierr::Ok && caps.productName == FProductName) {
             FDeviceID = d;
-            return;
+            return true;
         }
     }
-    throw EMidiInputError("MIDI Input Device " + FProductName + " not installed ");
+    return false;
+}
+
+void TMidiInput::choose(int32_t device, const std::string &name)
+{
+    if (FState == misOpen)
+        throw EMidiInputError("Change to DeviceID while device was open");
+    FDeviceID = device;
+    FProductName = name;
+}
+
+std::string TMidiInput::missingText() const
+{
+    const std::string problem = midiBackend().systemProblem();
+    if (!problem.empty())
+        return problem;
+    return "MIDI Input Device " + FMissing +
+           " not installed : the input port stays open, and the device is connected to it when it is back.";
 }
 
 void TMidiInput::setSysexBufferSize(uint16_t size)
@@ -215,9 +235,11 @@ void TMidiInput::Open()
         PCtlInfo->hWindow = this;
         setSysexOnly(FSysexOnly);  // the setters copy the settings into the callback information
         setFilteredMessages(FMsgFilter);
-        findByName();
+        // A chosen device that is not there leaves our port open alone, read as before (a
+        // clock patched to it goes on); the device is connected once it appears.
+        FMissing = findByName() ? std::string() : FProductName;
         MidiHandle h = 0;
-        int err = result(be.openInput(FDeviceID, &TMidiInput::callback, PCtlInfo.get(), h));
+        int err = result(be.openInput(FMissing.empty() ? FDeviceID : -1, &TMidiInput::callback, PCtlInfo.get(), h));
         if (err)
             raise(err);
         FMIDIHandle = h;
@@ -246,6 +268,8 @@ void TMidiInput::Open()
         throw;
     }
     FState = misOpen;
+    if (!FMissing.empty())
+        be.awaitInput(FMissing);
 }
 
 void TMidiInput::Start()
@@ -255,6 +279,9 @@ void TMidiInput::Start()
     int err = result(midiBackend().startInput(FMIDIHandle));
     if (err)
         raise(err);
+    // Told once the port runs: only the chosen device's connection is missing.
+    if (!FMissing.empty())
+        throw EMidiInputError(missingText());
 }
 
 void TMidiInput::Stop()

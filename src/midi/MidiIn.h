@@ -110,9 +110,15 @@ public:
     uint16_t PID() const { return FPID; }
     uint32_t DriverVersion() const { return FDriverVersion; }
 
-    // Opens the device by its name: the one called ProductName, wherever the system lists it
-    // now (-1, our own port, by number); a device that went away raises "... not installed ".
+    // Opens the device by its name: the one called ProductName, at DeviceID while the name
+    // there matches, else wherever the system lists it now (-1, our own port, by number). When
+    // it is not there, our port is opened alone and the device is awaited: Start then raises
+    // "... not installed ..." (or the MIDI system's problem, "The JACK server is not running.").
     void Open();
+    // Takes device `device` called `name` (a menu's item as it was clicked), without looking.
+    void choose(int32_t device, const std::string &name);
+    // The chosen device was not there at the last Open: "" when it was.
+    const std::string &Missing() const { return FMissing; }
     void OpenAndStart() { Open(); Start(); }
     void Start();
     void Stop();
@@ -142,8 +148,9 @@ private:
     int result(int err);
     void raise(int err);
     void freeBuffers();
-    // Points FDeviceID at the device named ProductName as listed now; raises when it is gone.
-    void findByName();
+    // Points FDeviceID at the device named ProductName as listed now; false when it is gone.
+    bool findByName();
+    std::string missingText() const;
 
     QObject *Handle_ = nullptr;  // the hidden window: queued calls land on the GUI thread
     int32_t FDeviceID = 0;
@@ -154,6 +161,7 @@ private:
     TMidiMsgFilter FMsgFilter = 0;
     uint32_t FDriverVersion = 0;
     std::string FProductName;
+    std::string FMissing;
     uint16_t FMID = 0, FPID = 0;
     uint16_t FCapacity = 2048;
     std::unique_ptr<TCircularBuffer> PBuffer;

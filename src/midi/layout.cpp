@@ -44,6 +44,9 @@ void TLayoutForm::FormCreate()
 void TLayoutForm::listDevices()
 {
     MidiBackend &be = midiBackend();
+    // While the MIDI system is away (no JACK server) the menus say so and tick nothing.
+    const std::string problem = be.systemProblem();
+    Form1->showPortProblem(problem);
     int nin = be.inputCount();
     // A device that went away since the last listing leaves the menu.
     for (int d = std::max(nin, 0); d <= 20; ++d)
@@ -76,7 +79,10 @@ void TLayoutForm::listDevices()
             it->setChecked(open && d < nin && d < 19 && it->Caption() == chosen);
         }
     }
-    if (mididev >= 0 && mididev == mididevNamed && !mididevName.empty()) {
+    const bool named = mididev >= 0 && mididev == mididevNamed && !mididevName.empty();
+    if (!named)
+        Form1->Default->setChecked(problem.empty());
+    if (named) {
         Form1->Default->setChecked(false);
         for (int d = 0; d <= 20; ++d) {
             TMenuItem *it = Form1->midiOutItems[d];
@@ -85,10 +91,13 @@ void TLayoutForm::listDevices()
     }
 }
 
-int TLayoutForm::outputNamed(const std::string &name)
+int TLayoutForm::outputNamed(const std::string &name, int at)
 {
     MidiBackend &be = midiBackend();
     const int n = be.outputCount();
+    // Two devices may share a name: the chosen place is kept while the name there matches.
+    if (at >= 0 && at < n && be.outputName(at) == name)
+        return at;
     for (int d = 0; d < n; ++d)
         if (be.outputName(d) == name)
             return d;
@@ -136,8 +145,10 @@ void TLayoutForm::SelectMIDIPort()
     // ports come and go. One that is gone stays closed.
     int device = mididev;
     if (mididev >= 0 && mididev == mididevNamed && !mididevName.empty())
-        device = outputNamed(mididevName);
+        device = outputNamed(mididevName, mididevAt);
     FMIDIDevice = device;
+    if (device >= 0)
+        mididevAt = device;
     FMIDIPort = 0;
     if (device >= -1 && device < be.outputCount()) {
         MidiHandle h = 0;

@@ -37,6 +37,7 @@ public:
     int32_t mididev = 0;     // chosen output device; -1 = our own "Quorvantix" port
     std::string mididevName; // its name when chosen in the menu: the port reopens by it
     int32_t mididevNamed = -2;  // the `mididev` that name was taken for
+    int32_t mididevAt = -2;     // where that name was found last (kept while the name there matches)
     int32_t mididevin = -1;  // chosen input device
     bool mdevin = false;     // the last device chosen in the menus was an input
     bool seqstarted = false; // while set, Player 1's Seq.Play cannot be switched on
@@ -69,8 +70,9 @@ public:
     // The port menus' items from the devices present now (at creation and when a menu opens);
     // the tick stays on the chosen device's name, and on none when that device is gone.
     void listDevices();
-    // The output device called `name` as listed now, or -2 when there is none.
-    static int outputNamed(const std::string &name);
+    // The output device called `name` as listed now, or -2 when there is none: `at` while the
+    // name there matches, else the first of that name.
+    static int outputNamed(const std::string &name, int at = -2);
 
 private:
     bool sendShort(int status, int data1, int data2);  // false: not sent

@@ -20,6 +20,19 @@ void MemoryBackend::setOutputDevices(std::vector<std::string> names)
 void MemoryBackend::setInputDevices(std::vector<std::string> names)
 {
     inputs_ = std::move(names);
+    // An awaited device that appears is connected to the open input, as JACK's backend does.
+    if (!awaited_.empty() && openInputDevice() != -2 &&
+        std::find(inputs_.begin(), inputs_.end(), awaited_) != inputs_.end()) {
+        inPortDevice_ = awaited_;
+        awaited_.clear();
+        if (std::find(inPortSources_.begin(), inPortSources_.end(), inPortDevice_) == inPortSources_.end())
+            inPortSources_.push_back(inPortDevice_);
+    }
+}
+
+void MemoryBackend::awaitInput(const std::string &name)
+{
+    awaited_ = name;
 }
 
 void MemoryBackend::setFailure(MidiOp op, int device, int error)
@@ -142,6 +155,7 @@ int MemoryBackend::deviceOpenInput(int device)
         inPortRegistered_ = true;
         ++inPortRegistrations_;
     }
+    awaited_.clear();
     inPortDevice_ = device >= 0 ? inputs_[size_t(device)] : std::string();
     if (!inPortDevice_.empty() &&
         std::find(inPortSources_.begin(), inPortSources_.end(), inPortDevice_) == inPortSources_.end())
@@ -155,6 +169,7 @@ void MemoryBackend::deviceCloseInput()
     inPortSources_.erase(std::remove(inPortSources_.begin(), inPortSources_.end(), inPortDevice_),
                          inPortSources_.end());
     inPortDevice_.clear();
+    awaited_.clear();
 }
 
 bool MemoryBackend::inputPortRegistered() const

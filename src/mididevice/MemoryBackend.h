@@ -30,9 +30,11 @@ public:
 
     std::string apiName() const override { return "memory"; }
 
-    // The fake devices 0..n-1 (device -1 is always our own port).
+    // The fake devices 0..n-1 (device -1 is always our own port). An awaited input device
+    // (awaitInput) that is among the new ones is connected to the open input.
     void setOutputDevices(std::vector<std::string> names);
     void setInputDevices(std::vector<std::string> names);
+    void awaitInput(const std::string &name) override;
 
     // Makes `op` on `device` (or on any device) answer `error` until cleared.
     void setFailure(MidiOp op, int device, int error);
@@ -98,6 +100,7 @@ private:
     int inPortRegistrations_ = 0;
     std::vector<std::string> inPortSources_;
     std::string inPortDevice_; // the source connected by the open input device, "" for none
+    std::string awaited_;      // the device connected once it appears
 };
 
 // The process's backend when it is the memory backend, else nullptr.

@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -126,6 +127,20 @@ public:
     virtual int addSysexBuffer(MidiHandle handle, MidiHdr *hdr) = 0;
 
     virtual std::string errorText(int error) const = 0;
+
+    // --- the MIDI system ---
+    // Why no device can be used now ("The JACK server is not running."), "" when nothing stops
+    // them.
+    virtual std::string systemProblem() { return {}; }
+    // `changed` is called, on a thread of the backend's own, when something changed by itself:
+    // the MIDI system went away or came back (our ports made again, the chosen devices connected
+    // again), or a chosen device that had gone was connected again. It must only hand the news
+    // on to its own thread. An empty function: nobody listens.
+    virtual void setChangeListener(std::function<void()> changed) { (void)changed; }
+    // The input device called `name` is chosen but not there: while an input is open it is
+    // connected to our input port as soon as it appears. Opening or closing the input ends the
+    // wait; "" waits for nothing.
+    virtual void awaitInput(const std::string &name) { (void)name; }
 };
 
 // The backend of this process, made on first use from QUORVANTIX_MIDI_API

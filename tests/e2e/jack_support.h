@@ -15,12 +15,16 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <pthread.h>
+#include <sched.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -88,6 +92,124 @@ bool waitFor(Pred pred, std::chrono::milliseconds limit = std::chrono::milliseco
     return true;
 }
 
+// A JACK server of a test's own (dummy driver, as scripts/test starts one). JACK keeps running
+// servers in a table of eight entries that all servers of the machine share; an entry goes when
+// its server ends cleanly, or when a server of the same name starts after one that did not. So
+// the name is the same at every run (see nameFor; two people's servers never meet), the server is asked to end (SIGTERM) and killed only
+// when it does not end within a bound, and it is told to end when the thread that started it
+// goes (a test killed for taking too long leaves no server running). A server started right
+// after another of the same name stopped may fail to come up (the old one's shared memory still
+// about, a machine too busy to answer in time): starting tries again, within a bound.
+class PrivateServer {
+public:
+    explicit PrivateServer(const std::string &stem) : name_(nameFor(stem)) {}
+    ~PrivateServer() { stop(); }
+    PrivateServer(const PrivateServer &) = delete;
+    PrivateServer &operator=(const PrivateServer &) = delete;
+    const std::string &name() const { return name_; }
+    bool running() const { return pid_ > 0; }
+    // How often a server had to be killed (it did not end when asked).
+    int killed() const { return killed_; }
+
+    // The name a server of `stem` gets: "qv-", the stem, and four letters standing for the
+    // name of the server the tests run on without a process number at its end (scripts/test
+    // names its server after its own process). The JACK library takes no server name longer
+    // than 23 characters: a client of one crashes (jack_lsp aborts in malloc).
+    static std::string nameFor(const std::string &stem)
+    {
+        const char *outer = std::getenv("JACK_DEFAULT_SERVER");
+        std::string base = outer && *outer ? outer : "default";
+        const size_t dash = base.find_last_of('-');
+        if (dash != std::string::npos && dash + 1 < base.size() &&
+            base.find_first_not_of("0123456789", dash + 1) == std::string::npos)
+            base.erase(dash);
+        uint32_t h = 2166136261u;  // FNV-1a
+        for (unsigned char c : base)
+            h = (h ^ c) * 16777619u;
+        std::string tag;
+        for (int i = 0; i < 4; ++i, h /= 26)
+            tag += char('a' + h % 26);
+        return "qv-" + stem + "-" + tag;
+    }
+
+    // Starts the server and waits until it answers; false when no attempt came up in `limit`.
+    bool start(std::chrono::milliseconds limit = std::chrono::milliseconds(30000))
+    {
+        stop();
+        if (name_.size() > 23)
+            return false;
+        const auto end = Clock::now() + limit;
+        while (Clock::now() < end) {
+            pid_ = startEndingWithUs({"jackd", "-n", name_, "-r", "-d", "dummy", "-r", "48000", "-p", "256"});
+            if (pid_ <= 0)
+                return false;
+            bool ended = false;
+            const bool up = waitFor(
+                [&] { return answers() || (ended = waitpid(pid_, nullptr, WNOHANG) == pid_); },
+                std::min(std::chrono::milliseconds(10000),
+                         std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now())));
+            if (up && !ended)
+                return true;
+            if (ended)
+                pid_ = -1;
+            stop();
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));  // before the next attempt
+        }
+        return false;
+    }
+    void stop()
+    {
+        if (pid_ <= 0)
+            return;
+        kill(pid_, SIGTERM);
+        if (!waitFor([&] { return waitpid(pid_, nullptr, WNOHANG) == pid_; }, std::chrono::milliseconds(10000))) {
+            ++killed_;
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        pid_ = -1;
+    }
+
+private:
+    bool answers() const { return run({"jack_lsp", "-s", name_}) == 0; }
+
+    // Starts a program found on PATH, its output dropped, that is sent SIGTERM when the calling
+    // thread ends; -1 when it could not be started.
+    static pid_t startEndingWithUs(const std::vector<std::string> &args)
+    {
+        std::string path;
+        const char *dirs = std::getenv("PATH");
+        std::istringstream in(dirs ? dirs : "/usr/bin:/bin");
+        for (std::string dir; std::getline(in, dir, ':') && path.empty();)
+            if (access((dir + "/" + args[0]).c_str(), X_OK) == 0)
+                path = dir + "/" + args[0];
+        if (path.empty())
+            return -1;
+        std::vector<char *> argv;
+        for (const std::string &a : args)
+            argv.push_back(const_cast<char *>(a.c_str()));
+        argv.push_back(nullptr);
+        const pid_t parent = getpid();
+        const pid_t pid = fork();
+        if (pid == 0) {  // only calls that are safe after a fork until the exec
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() != parent)
+                _exit(127);
+            const int null = open("/dev/null", O_RDWR);
+            dup2(null, 0);
+            dup2(null, 1);
+            dup2(null, 2);
+            execve(path.c_str(), argv.data(), environ);
+            _exit(127);
+        }
+        return pid;
+    }
+
+    std::string name_;
+    pid_t pid_ = -1;
+    int killed_ = 0;
+};
+
 // The device number under which `backend` lists `name`, or -2.
 inline int findOutput(MidiBackend &backend, const std::string &name)
 {
@@ -130,10 +252,7 @@ public:
     explicit Listener(const std::string &name, bool timed = false)
         // Under `timeout`, so a crashed test leaves no listener behind; it passes our
         // SIGTERM on to the listener.
-        : name_(name), file_("/tmp/" + name + ".dump"),
-          pid_(start(timed ? std::vector<std::string>{"timeout", "120", "jack_midi_dump", "-a", name}
-                           : std::vector<std::string>{"timeout", "120", "jack_midi_dump", name},
-                     file_))
+        : name_(name), file_("/tmp/" + name + ".dump"), pid_(start(command(name, timed), file_))
     {
     }
     ~Listener()
@@ -150,7 +269,11 @@ public:
     bool waitUntilReady()
     {
         OutsideSender probe(name_ + "-probe");
-        return waitFor([&] { return connect(name_ + "-probe:out", port()); }, std::chrono::milliseconds(30000));
+        const bool ready =
+            waitFor([&] { return connect(name_ + "-probe:out", port()); }, std::chrono::milliseconds(30000));
+        if (ready)
+            raisePriority();
+        return ready;
     }
 
     struct Timed {
@@ -194,6 +317,27 @@ public:
         return stopAndReadTimed();
     }
 
+    // What it heard so far, as bytes; whether `m` is among it; the note-ons (with a velocity).
+    std::vector<Bytes> heard() const
+    {
+        std::vector<Bytes> messages;
+        for (Timed &t : read())
+            messages.push_back(std::move(t.bytes));
+        return messages;
+    }
+    bool heardMessage(const Bytes &m) const
+    {
+        const std::vector<Bytes> h = heard();
+        return std::find(h.begin(), h.end(), m) != h.end();
+    }
+    int noteOns() const
+    {
+        int n = 0;
+        for (const Bytes &b : heard())
+            n += b.size() == 3 && (b[0] & 0xF0) == 0x90 && b[2] > 0;
+        return n;
+    }
+
     // The complete lines the listener printed so far, as messages; it keeps listening.
     std::vector<Timed> read() const
     {
@@ -227,6 +371,27 @@ public:
     }
 
 private:
+    static std::vector<std::string> command(const std::string &name, bool timed)
+    {
+        std::vector<std::string> c{"timeout", "120", "jack_midi_dump"};
+        if (timed)
+            c.push_back("-a");
+        c.push_back(name);
+        return c;
+    }
+
+    // A synth runs its JACK thread at real-time priority; so does the listener once it runs,
+    // where the system allows it (the JACK library makes its threads ordinary ones when the
+    // server runs without real-time priority). JACK drops a period a client did not run in
+    // time, and a listener starved by other work on a busy machine lost the period's messages
+    // though the program had sent them.
+    void raisePriority() const
+    {
+        std::ifstream children("/proc/" + std::to_string(pid_) + "/task/" + std::to_string(pid_) + "/children");
+        for (std::string dump; children >> dump;)
+            run({"chrt", "-a", "-f", "-p", "10", dump});
+    }
+
     void stop()
     {
         if (pid_ > 0) {
@@ -297,10 +462,20 @@ inline Heard heardInSteps(const HeardNotes &h, const std::vector<int> &want, dou
 }
 
 // How starved the machine leaves this process: a thread that asks to sleep 1 ms and notes how
-// much later it wakes, for as long as the probe lives.
+// much later it wakes, for as long as the probe lives. With `realtime` it runs at the real-time
+// priority the Player's clock asks for, so it stands for that clock's thread on the machine.
 class LoadProbe {
 public:
-    LoadProbe() : thread_([this] { run(); }) {}
+    explicit LoadProbe(bool realtime = false) : thread_([this, realtime] {
+        if (realtime) {
+            sched_param sp{};
+            sp.sched_priority = 10;
+            pthread_setschedparam(pthread_self(), SCHED_FIFO, &sp);
+        }
+        run();
+    })
+    {
+    }
     ~LoadProbe()
     {
         stop_ = true;
@@ -309,6 +484,8 @@ public:
     LoadProbe(const LoadProbe &) = delete;
     LoadProbe &operator=(const LoadProbe &) = delete;
     double worstLateMs() const { return double(worstUs_.load()) / 1000.0; }
+    // The worst since the last call, and starts anew.
+    double takeWorstLateMs() { return double(worstUs_.exchange(0)) / 1000.0; }
 
 private:
     void run()
@@ -318,13 +495,43 @@ private:
             const auto t = Clock::now();
             std::this_thread::sleep_for(milliseconds(1));
             const long late = long(duration_cast<microseconds>(Clock::now() - t - milliseconds(1)).count());
-            if (late > worstUs_)
-                worstUs_ = late;
+            long worst = worstUs_.load();
+            while (late > worst && !worstUs_.compare_exchange_weak(worst, late)) {
+            }
         }
     }
     std::atomic<bool> stop_{false};
     std::atomic<long> worstUs_{0};
     std::thread thread_;
+};
+
+// A machine busy with other work, for as long as it lives: one thread spinning on each
+// processor this process may run on.
+class MachineLoad {
+public:
+    MachineLoad()
+    {
+        cpu_set_t cpus;
+        const int n = sched_getaffinity(0, sizeof(cpus), &cpus) == 0 ? CPU_COUNT(&cpus) : 2;
+        for (int i = 0; i < n; ++i)
+            threads_.emplace_back([this] {
+                volatile unsigned long spin = 0;
+                while (!stop_.load(std::memory_order_relaxed))
+                    spin = spin + 1;
+            });
+    }
+    ~MachineLoad()
+    {
+        stop_ = true;
+        for (std::thread &t : threads_)
+            t.join();
+    }
+    MachineLoad(const MachineLoad &) = delete;
+    MachineLoad &operator=(const MachineLoad &) = delete;
+
+private:
+    std::atomic<bool> stop_{false};
+    std::vector<std::thread> threads_;
 };
 
 // What a timing attempt saw of the load, from the program's side.

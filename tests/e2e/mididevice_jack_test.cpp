@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <memory>
+#include <thread>
 
 using namespace e2e;
 
@@ -25,11 +26,11 @@ protected:
     }
 
     // Our port as the user wires it (device -1), or connected by us to the chosen device.
+    // Returns what the listener heard once it heard `expected` messages (or gave up waiting).
     std::vector<Bytes> exchangeWithListener(bool chooseDevice, const std::vector<uint32_t> &messages, bool reset,
-                                            int attempt)
+                                            int attempt, size_t expected)
     {
         Listener listener(unique("qv-dump") + "-" + std::to_string(attempt));
-        EXPECT_TRUE(listener.running());
         EXPECT_TRUE(listener.waitUntilReady());
         int device = -2;
         EXPECT_TRUE(waitFor([&] { return (device = findOutput(*backend, listener.port())) >= 0; }));
@@ -47,8 +48,8 @@ protected:
             EXPECT_EQ(backend->resetOutput(h), midierr::Ok);
         }
         EXPECT_EQ(backend->closeOutput(h), midierr::Ok); // what was queued before close still goes out
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        return listener.stopAndRead();
+        waitFor([&] { return listener.heard().size() >= expected; }, std::chrono::milliseconds(3000));
+        return listener.heard();
     }
 
     std::string client;
@@ -63,7 +64,7 @@ TEST_F(JackEndToEnd, OurPortReachesAnOutsideListener)
     const std::vector<Bytes> expected{{0x90, 0x3C, 0x64}, {0x80, 0x3C, 0x00}, {0xC3, 0x05}};
     std::vector<Bytes> got;
     for (int attempt = 1; attempt <= Attempts && got != expected; ++attempt) {
-        got = exchangeWithListener(false, {0x00643C90, 0x00003C80, 0x00003D80, 0x000005C3}, false, attempt);
+        got = exchangeWithListener(false, {0x00643C90, 0x00003C80, 0x00003D80, 0x000005C3}, false, attempt, expected.size());
         report(attempt, got, expected);
     }
     EXPECT_EQ(got, expected);
@@ -80,7 +81,7 @@ TEST_F(JackEndToEnd, ChosenDeviceGetsNotesAndTheReset)
     }
     std::vector<Bytes> got;
     for (int attempt = 1; attempt <= Attempts && got != expected; ++attempt) {
-        got = exchangeWithListener(true, {0x00503C91}, true, attempt);
+        got = exchangeWithListener(true, {0x00503C91}, true, attempt, expected.size());
         report(attempt, got, expected);
     }
     EXPECT_EQ(got, expected);
@@ -209,6 +210,82 @@ TEST_F(JackEndToEnd, FloodArrivesWholeAndInOrder)
     EXPECT_TRUE(whole) << "every attempt lost messages";
 }
 
+// A device change on a busy machine: the note-off handed to the old synth right before it is
+// let go reaches it (closing delivers what was handed to it first), and the new synth hears
+// only what follows.
+TEST_F(JackEndToEnd, ADeviceChangeOnABusyMachineEndsTheOldSynthsNote)
+{
+    Listener first(unique("qv-change-first")), second(unique("qv-change-second"));
+    ASSERT_TRUE(first.waitUntilReady() && second.waitUntilReady());
+    int a = -2, b = -2;
+    ASSERT_TRUE(waitFor([&] {
+        return (a = findOutput(*backend, first.port())) >= 0 && (b = findOutput(*backend, second.port())) >= 0;
+    }));
+    MidiHandle h = 0;
+    ASSERT_EQ(backend->openOutput(a, h), midierr::Ok);
+    ASSERT_EQ(backend->sendShort(h, 0x00643C90), midierr::Ok);
+    ASSERT_TRUE(first.waitUntilHeard({0x90, 0x3C, 0x64}));
+    {
+        MachineLoad busy;
+        ASSERT_EQ(backend->sendShort(h, 0x00003C80), midierr::Ok);
+        ASSERT_EQ(backend->closeOutput(h), midierr::Ok);
+        ASSERT_EQ(backend->openOutput(b = findOutput(*backend, second.port()), h), midierr::Ok);
+        ASSERT_EQ(backend->sendShort(h, 0x00643E90), midierr::Ok);
+    }
+    EXPECT_TRUE(first.waitUntilHeard({0x80, 0x3C, 0x00})) << "the old synth's note ends";
+    EXPECT_TRUE(second.waitUntilHeard({0x90, 0x3E, 0x64}));
+    ASSERT_EQ(backend->closeOutput(h), midierr::Ok);
+    const std::vector<Bytes> old = first.readThrough(PortResetEnd, std::chrono::milliseconds(3000));
+    EXPECT_EQ(std::count(old.begin(), old.end(), Bytes{0x90, 0x3E, 0x64}), 0) << "the old synth hears nothing after";
+}
+
+// Device choices one after another while ports come and go (each wakes the backend's own
+// thread, which then asks the server about it): every choice connects, and the server keeps our
+// clients. JACK takes a client's requests over one socket, so two threads asking at once garble
+// both and the server drops the client.
+TEST_F(JackEndToEnd, DeviceChoicesWhilePortsComeAndGoKeepOurClients)
+{
+    Listener synth(unique("qv-choices"));
+    ASSERT_TRUE(synth.waitUntilReady());
+    int device = -2;
+    ASSERT_TRUE(waitFor([&] { return (device = findOutput(*backend, synth.port())) >= 0; }));
+    JackClient look(unique("qv-choices-look"));
+    ASSERT_TRUE(look.client);
+    const std::string ours = client + ":Quorvantix";
+    ASSERT_TRUE(jack_port_by_name(look.client, ours.c_str()));
+    std::atomic<bool> done{false};
+    std::thread comings([&] {  // another program's port, made and dropped again and again
+        JackClient other(unique("qv-choices-other"));
+        if (other.client)
+            jack_activate(other.client);
+        while (!done && other.client) {
+            if (jack_port_t *p = jack_port_register(other.client, "p", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0))
+                jack_port_unregister(other.client, p);
+        }
+    });
+    int failed = 0, rounds = 0;
+    std::string why;
+    for (const auto end = Clock::now() + std::chrono::seconds(4); Clock::now() < end; ++rounds) {
+        MidiHandle h = 0;
+        const int err = backend->openOutput(device, h);
+        if (err) {
+            ++failed;
+            why = backend->errorText(err);
+            continue;
+        }
+        backend->closeOutput(h);
+    }
+    done = true;
+    comings.join();
+    EXPECT_EQ(failed, 0) << "of " << rounds << " choices; the last said: " << why;
+    EXPECT_TRUE(jack_port_by_name(look.client, ours.c_str())) << "our output port is gone";
+    MidiHandle h = 0;
+    ASSERT_EQ(backend->openOutput(device, h), midierr::Ok);
+    ASSERT_EQ(backend->sendShort(h, 0x00647F90), midierr::Ok);
+    EXPECT_TRUE(synth.waitUntilHeard({0x90, 0x7F, 0x64}));
+    backend->closeOutput(h);
+}
+
 // A JACK server that goes away while we play never hangs the program: RtMidi then waits
 // without end for room in its buffer, but sends still return at once and closing gives
 // up on the stuck output.
@@ -226,23 +303,12 @@ int serverGoingAway()
         std::fprintf(stderr, "%s\n", why.c_str());
         return 1;
     };
-    const std::string server = unique("qv-going");
-    EnvVar serverName("JACK_DEFAULT_SERVER", server);
+    PrivateServer server("going");
+    EnvVar serverName("JACK_DEFAULT_SERVER", server.name());
     EnvVar noReservation("JACK_NO_AUDIO_RESERVATION", "1");
-    pid_t jackd = start({"jackd", "-n", server, "-r", "-d", "dummy", "-r", "48000", "-p", "256"});
-    if (jackd <= 0)
-        return fail("jackd did not start");
-    const auto stopServer = [&] {
-        if (jackd > 0) {
-            kill(jackd, SIGTERM);
-            waitpid(jackd, nullptr, 0);
-            jackd = -1;
-        }
-    };
-    if (!waitFor([] { return run({"jack_lsp"}) == 0; })) {
-        stopServer();
+    if (!server.start())
         return fail("the private JACK server did not start");
-    }
+    const auto stopServer = [&] { server.stop(); };
     std::shared_ptr<MidiBackend> going = makeRtMidiBackend(MidiApiChoice::Jack, unique("qv-going-client"));
     MidiHandle h = 0;
     const int err = going->openOutput(-1, h);
@@ -342,25 +408,11 @@ int serverRestart()
         std::fprintf(stderr, "%s\n", why.c_str());
         return 1;
     };
-    const std::string server = unique("qv-restart");
-    EnvVar serverName("JACK_DEFAULT_SERVER", server);
+    PrivateServer server("restart");
+    EnvVar serverName("JACK_DEFAULT_SERVER", server.name());
     EnvVar noReservation("JACK_NO_AUDIO_RESERVATION", "1");
-    pid_t jackd = -1;
-    const auto startServer = [&] {
-        jackd = start({"jackd", "-n", server, "-r", "-d", "dummy", "-r", "48000", "-p", "256"});
-        return jackd > 0 && waitFor([] { return run({"jack_lsp"}) == 0; });
-    };
-    const auto stopServer = [&] {
-        if (jackd > 0) {
-            kill(jackd, SIGTERM);
-            waitpid(jackd, nullptr, 0);
-            jackd = -1;
-        }
-    };
-    struct Ending {
-        std::function<void()> stop;
-        ~Ending() { stop(); }
-    } ending{stopServer};
+    const auto startServer = [&] { return server.start(); };
+    const auto stopServer = [&] { server.stop(); };
     if (!startServer())
         return fail("the private JACK server did not start");
     const std::string ours = unique("qv-restart-client");
@@ -377,6 +429,11 @@ int serverRestart()
     backend->resetOutput(out);
     backend->closeInput(in);
     backend->closeOutput(out);
+    // Our ports come back by themselves. Only then does this process open clients of its own:
+    // the JACK library holds every open in the process while it closes the clients of the
+    // server that went away, which the backend does meanwhile.
+    if (!waitFor([&] { return backend->systemProblem().empty(); }, std::chrono::milliseconds(10000)))
+        return fail("our ports did not come back on the new server");
     int result = 0;
     {
         const std::string keys = unique("qv-restart-keys");
@@ -388,9 +445,18 @@ int serverRestart()
         if (err)
             return fail("choosing the keyboard again: " + backend->errorText(err));
         backend->startInput(in);
+        // The musician plays until a note arrives: a connection is live from the server's
+        // next period on, and a note sent in the period it was made in is not carried.
         const uint8_t note[] = {0x90, 0x40, 0x50};
-        sender.out.sendMessage(note, 3);
-        if (!waitFor([&] { return inbox.shortCount() >= 1; }, std::chrono::milliseconds(3000)))
+        if (!waitFor(
+                [&] {
+                    if (inbox.shortCount() >= 1)
+                        return true;
+                    sender.out.sendMessage(note, 3);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(90));
+                    return inbox.shortCount() >= 1;
+                },
+                std::chrono::milliseconds(3000)))
             result = fail("no note arrived from the keyboard on the new server");
         backend->closeInput(in);
     }
@@ -403,11 +469,10 @@ int serverRestart()
     const int err = backend->openOutput(device, out);
     if (err)
         return fail("choosing the listener: " + backend->errorText(err));
+    // Closing right after the send: what was handed over still reaches the listener.
     backend->sendShort(out, 0x00643C90);
     backend->closeOutput(out);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const std::vector<Bytes> heard = listener.stopAndRead();
-    if (std::find(heard.begin(), heard.end(), Bytes{0x90, 0x3C, 0x64}) == heard.end())
+    if (!waitFor([&] { return listener.heardMessage({0x90, 0x3C, 0x64}); }, std::chrono::milliseconds(3000)))
         result = fail("the listener on the new server heard nothing");
     backend.reset(); // ends cleanly, the first server's clients never closed
     return result;

@@ -161,6 +161,55 @@ protected:
         mp->storebuts[n]->Click();
         ASSERT_TRUE(mp->startmidiin);
     }
+    using TakeEv = std::array<int, 3>;  // step, note, on
+
+    // A take from an outside keyboard chosen under "Midi In" while an outside clock is connected
+    // to our input from outside, with a listener chosen under "Midi Out" and a witness that hears
+    // the keyboard and the clock beside the program: a take is tried again only when JACK itself
+    // lost what was sent, never for what the program made of it.
+    struct ClockedTake {
+        std::unique_ptr<Listener> listener, witness;
+        std::unique_ptr<OutsideSender> keys, clock;
+        std::string keysName;  // the keyboard's client
+        // What the slot holds after the take, and what the witness heard.
+        std::vector<TakeEv> got;
+        size_t notesHeard = 0, clocksHeard = 0;
+    };
+    void rigClockedTake(const std::string &stem, ClockedTake &t)
+    {
+        static int made = 0;
+        const std::string tag = "-" + std::to_string(++made);
+        t.listener = std::make_unique<Listener>(unique(stem + "-dump") + tag);
+        ASSERT_TRUE(routeOutputTo(*t.listener));
+        const std::string keysName = t.keysName = unique(stem + "-keys") + tag,
+                          clockName = unique(stem + "-clock") + tag;
+        t.keys = std::make_unique<OutsideSender>(keysName);
+        t.clock = std::make_unique<OutsideSender>(clockName);
+        t.witness = std::make_unique<Listener>(unique(stem + "-witness") + tag);
+        ASSERT_TRUE(t.witness->waitUntilReady());
+        ASSERT_TRUE(connect(keysName + ":out", t.witness->port()));
+        ASSERT_TRUE(connect(clockName + ":out", t.witness->port()));
+        ASSERT_TRUE(takeInputFrom(keysName, false));
+        ASSERT_TRUE(connect(clockName + ":out", client + " In:Quorvantix"));
+    }
+    // Ends the take into slot 2 and reads what the slot and the witness hold.
+    void endClockedTake(ClockedTake &t)
+    {
+        runFor(milliseconds(100));
+        mp->StopStoringClick(mp->StopStoring);
+        t.got.clear();
+        for (midifpointer c = mp->slothead(2); c && c->link; c = c->link)
+            t.got.push_back({int(c->miditime), c->midinum, c->midion ? 1 : 0});
+        t.listener->stopAndReadTimed();
+        t.notesHeard = t.clocksHeard = 0;
+        for (const Bytes &b : t.witness->stopAndRead()) {
+            t.notesHeard += !b.empty() && (b[0] & 0xE0) == 0x80;
+            t.clocksHeard += !b.empty() && b[0] == 0xF8;
+        }
+        tidy();
+        Form1->MidiInput1->Stop();
+        Form1->MidiInput1->Close();
+    }
     void playSlot(int n)
     {
         mp->playbuts[n]->doMouseDown(mbLeft, {}, 5, 5);
@@ -249,7 +298,7 @@ TEST_F(MidiInOnJack, ATakeOnTheTimerIsStoredAndPlaysBackInOrder)
 // every note would pile up at the take's start.
 TEST_F(MidiInOnJack, AClockConnectedFromOutsideTimesTheFirstTakeAfterADeviceChoice)
 {
-    using Ev = std::array<int, 3>;  // step, note, on
+    using Ev = TakeEv;
     std::vector<Ev> want;
     const std::vector<std::vector<int>> chords{{60, 64, 67}, {62, 65, 69}, {64, 67, 71}};
     const int struck[] = {0, 4, 8}, released[] = {3, 6, 10};
@@ -262,23 +311,12 @@ TEST_F(MidiInOnJack, AClockConnectedFromOutsideTimesTheFirstTakeAfterADeviceChoi
     std::vector<Ev> got;
     for (int attempt = 1; attempt <= Attempts && got != want; ++attempt) {
         SCOPED_TRACE("attempt " + std::to_string(attempt));
-        const std::string tag = "-" + std::to_string(attempt);
-        Listener listener(unique("qv-first-dump") + tag);
-        ASSERT_TRUE(routeOutputTo(listener));
-        const std::string keysName = unique("qv-first-keys") + tag, clockName = unique("qv-first-clock") + tag;
-        auto keys = std::make_unique<OutsideSender>(keysName);
-        OutsideSender clock(clockName);
-        // A witness hears the keyboard and the clock beside the program: a take is tried again
-        // only when JACK itself lost what was sent, never for what the program made of it.
-        Listener witness(unique("qv-first-witness") + tag);
-        ASSERT_TRUE(witness.waitUntilReady());
-        ASSERT_TRUE(connect(keysName + ":out", witness.port()));
-        ASSERT_TRUE(connect(clockName + ":out", witness.port()));
-        ASSERT_TRUE(takeInputFrom(keysName, false));
-        ASSERT_TRUE(connect(clockName + ":out", client + " In:Quorvantix"));
+        ClockedTake take;
+        ASSERT_NO_FATAL_FAILURE(rigClockedTake("qv-first", take));
+        OutsideSender *keys = take.keys.get(), &clock = *take.clock;
         Form1->DefainClick(nullptr);
         ASSERT_TRUE(Form1->Defain->Checked());
-        ASSERT_TRUE(takeInputFrom(keysName, false));  // the keyboard chosen again, right before the take
+        ASSERT_TRUE(takeInputFrom(take.keysName, false)) << "the keyboard chosen again, right before the take";
         startTake(2);
         // Each note after the clock it follows, well inside the gap to the next clock.
         auto send = [&](std::initializer_list<uint8_t> m) {
@@ -306,21 +344,10 @@ TEST_F(MidiInOnJack, AClockConnectedFromOutsideTimesTheFirstTakeAfterADeviceChoi
                 std::this_thread::sleep_for(microseconds(500));
             }
         }
-        runFor(milliseconds(100));
-        mp->StopStoringClick(mp->StopStoring);
-        got.clear();
-        for (midifpointer c = mp->slothead(2); c && c->link; c = c->link)
-            got.push_back({int(c->miditime), c->midinum, c->midion ? 1 : 0});
-        listener.stopAndReadTimed();
-        size_t notesheard = 0, clocksheard = 0;
-        for (const Bytes &b : witness.stopAndRead()) {
-            notesheard += !b.empty() && (b[0] & 0xE0) == 0x80;
-            clocksheard += !b.empty() && b[0] == 0xF8;
-        }
+        endClockedTake(take);
+        got = take.got;
+        const size_t notesheard = take.notesHeard, clocksheard = take.clocksHeard;
         const bool lostbefore = notesheard != want.size() || clocksheard != 36;
-        tidy();
-        Form1->MidiInput1->Stop();
-        Form1->MidiInput1->Close();
         if (got != want) {
             for (const Ev &e : got)
                 std::fprintf(stderr, "attempt %d: step %d note %d %s\n", attempt, e[0], e[1], e[2] ? "on" : "off");
@@ -338,23 +365,15 @@ TEST_F(MidiInOnJack, AClockConnectedFromOutsideTimesTheFirstTakeAfterADeviceChoi
 // The clock comes from an outside client connected to the program's input with jack_connect.
 TEST_F(MidiInOnJack, ATakeSwitchedFromTheTimerToAClockKeepsBothParts)
 {
-    using Ev = std::array<int, 3>;  // step, note, on
+    using Ev = TakeEv;
     const std::vector<int> first{60, 64}, second{62, 65};
     std::vector<Ev> got;
     bool judged = false;
     for (int attempt = 1; attempt <= Attempts && !judged; ++attempt) {
         SCOPED_TRACE("attempt " + std::to_string(attempt));
-        const std::string tag = "-" + std::to_string(attempt);
-        Listener listener(unique("qv-switch-dump") + tag);
-        ASSERT_TRUE(routeOutputTo(listener));
-        const std::string keysName = unique("qv-switch-keys") + tag, clockName = unique("qv-switch-clock") + tag;
-        OutsideSender keys(keysName), clock(clockName);
-        Listener witness(unique("qv-switch-witness") + tag);
-        ASSERT_TRUE(witness.waitUntilReady());
-        ASSERT_TRUE(connect(keysName + ":out", witness.port()));
-        ASSERT_TRUE(connect(clockName + ":out", witness.port()));
-        ASSERT_TRUE(takeInputFrom(keysName, false));
-        ASSERT_TRUE(connect(clockName + ":out", client + " In:Quorvantix"));
+        ClockedTake take;
+        ASSERT_NO_FATAL_FAILURE(rigClockedTake("qv-switch", take));
+        OutsideSender &keys = *take.keys, &clock = *take.clock;
         ASSERT_FALSE(Form1->Defain->Checked());
         auto send = [&](const std::vector<int> &chord, bool on) {
             for (int n : chord) {
@@ -381,21 +400,9 @@ TEST_F(MidiInOnJack, ATakeSwitchedFromTheTimerToAClockKeepsBothParts)
             if (i == 30)
                 send(second, false);
         });
-        runFor(milliseconds(100));
-        mp->StopStoringClick(mp->StopStoring);
-        got.clear();
-        for (midifpointer c = mp->slothead(2); c && c->link; c = c->link)
-            got.push_back({int(c->miditime), c->midinum, c->midion ? 1 : 0});
-        listener.stopAndReadTimed();
-        size_t notesheard = 0, clocksheard = 0;
-        for (const Bytes &b : witness.stopAndRead()) {
-            notesheard += !b.empty() && (b[0] & 0xE0) == 0x80;
-            clocksheard += !b.empty() && b[0] == 0xF8;
-        }
-        tidy();
-        Form1->MidiInput1->Stop();
-        Form1->MidiInput1->Close();
-        if (notesheard != 8 || clocksheard != 36)
+        endClockedTake(take);
+        got = take.got;
+        if (take.notesHeard != 8 || take.clocksHeard != 36)
             continue;  // JACK lost what was sent: tried again
         judged = true;
         // The chord before the switch: as long as the timer counted it, 8 steps give or take one

@@ -107,7 +107,8 @@ TEST_F(Player2OnJack, SlotPlaysOnAnOutsideMidiClock)
                 return zmidiplayer->mainsftim >= Clocks;
             },
             std::chrono::milliseconds(3000));
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // The loop's last message ends the exchange: heard, every tick before it was made.
+        listener.waitUntilHeard(expected.back(), std::chrono::milliseconds(3000));
         processEvents();
         EXPECT_EQ(zmidiplayer->mainsftim, Clocks) << "one Player 2 tick per clock";
         got = listener.stopAndRead();

@@ -92,7 +92,8 @@ TEST_F(PlayerOnJack, OutsideClockPlaysTheMainLoopOneStepPerDivisorOfClocks)
                 return midiplayer->mainsftim >= Clocks;
             },
             std::chrono::milliseconds(3000));
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // The loop's last message ends the exchange: heard, every tick before it was made.
+        listener.waitUntilHeard(expected.back(), std::chrono::milliseconds(3000));
         processEvents();
         EXPECT_EQ(midiplayer->mainsftim, Clocks) << "one tick per clock";
         got = listener.stopAndRead();

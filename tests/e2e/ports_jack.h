@@ -7,6 +7,7 @@
 #include <jack/jack.h>
 
 #include <string>
+#include <vector>
 
 namespace e2e {
 

@@ -1,8 +1,10 @@
 // The chosen MIDI devices are kept by their names, end to end on JACK: a port listed before the
 // chosen keyboard goes away, and "Reset Midi In" connects the same keyboard again (not what
 // took its place in the list), while a clock a patchbay connected to our port stays connected;
-// the keyboard gone, the reset says so and the "Midi In" menu ticks nothing; back again, the
-// reset connects it. The output the same: a listener chosen under "Midi Out" reopens by name.
+// the keyboard gone, the reset says only its connection is missing and our port stays open and
+// read (the clock goes on); back again, the program connects it by itself. The output the same:
+// a listener chosen under "Midi Out" reopens by name, and a choice leaves the patchbay's
+// connections to our output standing.
 #include "common/ProgramFixture.h"
 #include "e2e/jack_support.h"
 #include "e2e/ports_jack.h"
@@ -25,6 +27,7 @@ protected:
     void tidy() override
     {
         playpause = false;
+        mp->dotimer = false;
         if (Form1->Defain->Checked())
             Form1->DefainClick(nullptr);
     }
@@ -78,29 +81,42 @@ TEST_F(PortsByName, ResetMidiInReconnectsTheSameKeyboardWhenAPortBeforeItGoes)
     EXPECT_TRUE(look.connected(keys + ":out", ours)) << "the keyboard is connected again";
     EXPECT_TRUE(look.connected(clock + ":out", ours)) << "the clock the patchbay connected stays";
 
-    // The keyboard unplugged: the reset says it is gone, and nothing is ticked.
+    // The keyboard unplugged: the reset says only its connection is missing, and our port
+    // stays open and read: the clock the patchbay connected still ticks the player.
     keyboard.reset();
     ASSERT_TRUE(waitFor([&] { return !listed(keys + ":out"); }));
     resetMidiIn();
     ASSERT_EQ(dlg->messages.size(), 1u);
-    EXPECT_EQ(dlg->messages[0], "MIDI Input Device " + keys + ":out not installed ");
-    EXPECT_NE(Form1->MidiInput1->State(), misOpen);
+    EXPECT_EQ(dlg->messages[0], "MIDI Input Device " + keys +
+                                    ":out not installed : the input port stays open, and the device is connected to "
+                                    "it when it is back.");
+    EXPECT_EQ(Form1->MidiInput1->State(), misOpen);
     EXPECT_TRUE(tickedInputs().empty());
     ASSERT_TRUE(settle(look, clock, ours));
     EXPECT_TRUE(look.connected(clock + ":out", ours));
+    mp->dotimer = true;
+    const int32_t ticks = mp->mainsftim;
+    const uint8_t tick[] = {0xF8};
+    for (int i = 0; i < 3; ++i)
+        clockSource.out.sendMessage(tick, sizeof tick);
+    EXPECT_TRUE(waitFor([&] {
+        processEvents();
+        return mp->mainsftim >= ticks + 3;
+    })) << "the clock drives the player through the reset";
 
-    // Plugged in again: the reset connects that same keyboard.
+    // Plugged in again: connected by itself, without a menu or a reset.
     keyboard = std::make_unique<OutsideSender>(keys);
-    ASSERT_TRUE(waitFor([&] { return listed(keys + ":out"); }));
+    EXPECT_TRUE(look.sees(keys + ":out", ours, true)) << "the keyboard is connected again by itself";
+    EXPECT_EQ(tickedInputs(), std::vector<std::string>{keys + ":out"});
     resetMidiIn();
     EXPECT_EQ(dlg->messages.size(), 1u);
     EXPECT_EQ(Form1->MidiInput1->State(), misOpen);
     ASSERT_TRUE(settle(look, clock, ours));
     EXPECT_TRUE(look.connected(keys + ":out", ours));
     EXPECT_TRUE(look.connected(clock + ":out", ours));
-    EXPECT_EQ(tickedInputs(), std::vector<std::string>{keys + ":out"});
 
     // Choosing another device undoes only our own connection: the clock stays.
+    Form1->PortMenuPopup();
     Form1->MidiInItemClick(findInput(midiBackend(), clock + ":out"));
     Form1->MidiInItemClick(findInput(midiBackend(), keys + ":out"));
     ASSERT_TRUE(settle(look, clock, ours));
@@ -115,14 +131,59 @@ TEST_F(PortsByName, TheOutputReopensTheChosenListenerByName)
     Listener first(unique("qv-names-first"));
     ASSERT_TRUE(first.waitUntilReady());
     Listener second(unique("qv-names-second"));
-    ASSERT_TRUE(routeOutputTo(second));
+    ASSERT_TRUE(second.waitUntilReady());
+    Form1->PortMenuPopup();
+    Form1->MidiOutItemClick(findOutput(midiBackend(), second.port()));
+    ASSERT_TRUE(LayoutForm->FMIDIPortOk);
     ASSERT_LT(findOutput(midiBackend(), first.port()), findOutput(midiBackend(), second.port()));
     LayoutForm->closePort();
     first.stopAndRead();
     ASSERT_TRUE(waitFor([&] { return findOutput(midiBackend(), first.port()) < 0; }));
     LayoutForm->NoteOnNorva(60, 100, 1);  // opens the port again, lazily
     LayoutForm->closePort();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const std::vector<Bytes> heard = second.stopAndRead();
-    EXPECT_NE(std::find(heard.begin(), heard.end(), Bytes{0x90, 60, 100}), heard.end());
+    EXPECT_TRUE(waitFor([&] { return second.heardMessage({0x90, 60, 100}); }));
+}
+
+// A "Midi Out" choice moves only the chosen device's connection: a synth a patchbay connected
+// to our output keeps hearing it, and the synth chosen before gets the note-offs of what it
+// sounded before it is let go. The chosen synth restarting is connected again by itself.
+TEST_F(PortsByName, AMidiOutChoiceMovesOnlyTheChosenDevicesConnection)
+{
+    Listener patched(unique("qv-names-patched")), first(unique("qv-names-synth1"));
+    auto second = std::make_unique<Listener>(unique("qv-names-synth2"));
+    ASSERT_TRUE(patched.waitUntilReady() && first.waitUntilReady() && second->waitUntilReady());
+    const std::string ourOut = client + ":Quorvantix";
+    const size_t messagesBefore = dlg->messages.size();
+    ASSERT_TRUE(connect(ourOut, patched.port()));  // the patchbay's layered synth
+    Form1->PortMenuPopup();
+    Form1->MidiOutItemClick(findOutput(midiBackend(), first.port()));
+    ASSERT_TRUE(LayoutForm->FMIDIPortOk);
+    LayoutForm->NoteOnNorva(64, 100, 1);
+    Form1->PortMenuPopup();
+    Form1->MidiOutItemClick(findOutput(midiBackend(), second->port()));
+    ASSERT_TRUE(LayoutForm->FMIDIPortOk);
+    EXPECT_EQ(dlg->messages.size(), messagesBefore) << (dlg->messages.empty() ? "" : dlg->messages.back());
+    LayoutForm->NoteOnNorva(67, 100, 1);
+    EXPECT_TRUE(waitFor([&] { return first.heardMessage({0x80, 64, 0}); })) << "the old synth's note ends; it heard "
+                                                                            << testing::PrintToString(first.heard());
+    EXPECT_TRUE(waitFor([&] { return second->heardMessage({0x90, 67, 100}); }));
+    EXPECT_TRUE(waitFor([&] { return patched.heardMessage({0x90, 67, 100}); })) << "the patchbay's synth still hears";
+    JackClient look(unique("qv-names-look"));
+    ASSERT_TRUE(look.client);
+    EXPECT_TRUE(look.sees(ourOut, patched.port(), true));
+    EXPECT_TRUE(look.sees(ourOut, first.port(), false));
+    EXPECT_FALSE(first.heardMessage({0x90, 67, 100}));
+
+    // The chosen synth's program restarts: connected again without a menu.
+    const std::string name = unique("qv-names-synth2");
+    second.reset();
+    // The server drops the ended program's port (and our connection to it) a little later:
+    // until then the old connection would pass for the new one.
+    ASSERT_TRUE(look.sees(ourOut, name + ":input", false));
+    second = std::make_unique<Listener>(name);
+    EXPECT_TRUE(look.sees(ourOut, name + ":input", true)) << "the synth is connected again by itself";
+    LayoutForm->NoteOff(67, 0, 1);
+    LayoutForm->NoteOnNorva(69, 100, 1);
+    EXPECT_TRUE(waitFor([&] { return second->heardMessage({0x90, 69, 100}); }));
+    LayoutForm->NoteOff(69, 0, 1);
 }

@@ -1,17 +1,28 @@
-// A JACK server restarted while the program runs (a patchbay changing the buffer size, a sound
+// A JACK server restarted while the program plays (a patchbay changing the buffer size, a sound
 // server restart), end to end: the program runs in a child process on a JACK server of this
-// test's own, with an outside keyboard (jack_midiseq, playing a loop) chosen under "Midi In"
-// and a listener (jack_midi_dump) under "Midi Out". The server is stopped and started again with
-// a new keyboard and listener under the same names; the musician chooses the keyboard and the
-// listener again: the keyboard's notes arrive, the program's notes reach the listener, and the
-// program ends with exit status 0 when its main window closes.
+// test's own, with an outside keyboard (jack_midiseq, a note every 100 ms) chosen under
+// "Midi In", "Receive Midi Clock " ticked, and our own port ("Default") under "Midi Out", which
+// a patchbay connects to a listener (jack_midi_dump). The program plays a note every 100 ms
+// throughout. The server is stopped and started ten times, and nobody touches a menu: while the
+// server is gone both menus tick nothing and say "The JACK server is not running."; once it is
+// back our ports are there again within seconds, under the same names, so the patchbay's
+// jack_connect loop finds them and the listener hears the program again; the program connects
+// the keyboard again by itself and its notes arrive. Over the ten restarts the program's thread
+// count and CPU time stay flat (nothing left spinning on a server that went away), neither a
+// device call nor the program holds a tick of its clock longer than 100 ms, and the program
+// ends with exit status 0 when its main window closes. In the first gap, "Reset Midi In" says the server is
+// not running and leaves the input port open, so the keyboard comes back after it too.
+#include "e2e/ports_jack.h"
 #include "e2e/program_output.h"
 #include "mainwindow/MainInputs.h"
 #include "mainwindow/SmallForms.h"
 #include "mainwindow/Startup.h"
 #include "midi/MidiIn.h"
 #include "midi/layout.h"
+#include "mididevice/JackBackend.h"
 #include "mididevice/RtMidiBackend.h"
+#include "player/PlayerClock.h"
+#include "player/PlayerUnit.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -21,38 +32,71 @@
 #include <cstdio>
 #include <fstream>
 #include <sys/wait.h>
+#include <unistd.h>
 
 using namespace e2e;
 
 namespace {
 
 constexpr const char *RestartChildFlag = "QUORVANTIX_E2E_RESTART_CHILD";
+constexpr const char *RestartClientVar = "QUORVANTIX_E2E_RESTART_CLIENT";
 constexpr const char *RestartKeysVar = "QUORVANTIX_E2E_RESTART_KEYS";
-constexpr const char *RestartListenerVar = "QUORVANTIX_E2E_RESTART_LISTENER";
-constexpr const char *RestartGoVar = "QUORVANTIX_E2E_RESTART_GO";  // a file: the new server is up
+constexpr const char *RestartEndVar = "QUORVANTIX_E2E_RESTART_END";  // a file: close the window
+constexpr int Restarts = 10;
 
-long long restartNowMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
-}
+double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
 
-// The program's JACK backend with the note-ons that reach its input counted.
-class CountingInput : public PassingBackend {
+// The program's JACK backend with the note-ons that reach its input counted, and the longest
+// time any call on the GUI thread was held inside it.
+class WatchedBackend : public PassingBackend {
 public:
     using PassingBackend::PassingBackend;
     std::atomic<int> noteOns{0};
+    double longestCallMs = 0;  // GUI thread only
 
+    int outputCount() override { return timed("outputCount", [&] { return in->outputCount(); }); }
+    int outputCaps(int d, MidiCaps &c) override { return timed("outputCaps", [&] { return in->outputCaps(d, c); }); }
+    int openOutput(int d, MidiHandle &h) override { return timed("openOutput", [&] { return in->openOutput(d, h); }); }
+    int sendShort(MidiHandle h, uint32_t m) override { return timed("sendShort", [&] { return in->sendShort(h, m); }); }
+    int resetOutput(MidiHandle h) override { return timed("resetOutput", [&] { return in->resetOutput(h); }); }
+    int closeOutput(MidiHandle h) override { return timed("closeOutput", [&] { return in->closeOutput(h); }); }
+    int inputCount() override { return timed("inputCount", [&] { return in->inputCount(); }); }
+    int inputCaps(int d, MidiCaps &c) override { return timed("inputCaps", [&] { return in->inputCaps(d, c); }); }
+    int closeInput(MidiHandle h) override { return timed("closeInput", [&] { return in->closeInput(h); }); }
+    std::string systemProblem() override
+    {
+        const auto t = Clock::now();
+        std::string s = in->systemProblem();
+        held("systemProblem", msSince(t));
+        return s;
+    }
+    void held(const char *name, double ms)
+    {
+        if (ms > longestCallMs) {
+            longestCallMs = ms;
+            longestCall = name;
+        }
+    }
+    std::string longestCall;
     int openInput(int d, MidiInCallback cb, void *u, MidiHandle &h) override
     {
         callback = cb;
         user = u;
-        return in->openInput(d, &CountingInput::counted, this, h);
+        return timed("openInput", [&] { return in->openInput(d, &WatchedBackend::counted, this, h); });
     }
 
 private:
+    template <class F>
+    int timed(const char *name, F f)
+    {
+        const auto t = Clock::now();
+        const int r = f();
+        held(name, msSince(t));
+        return r;
+    }
     static void counted(MidiHandle h, MidiInKind kind, void *self, uintptr_t p1, uint32_t p2)
     {
-        auto *me = static_cast<CountingInput *>(self);
+        auto *me = static_cast<WatchedBackend *>(self);
         if (kind == MidiInKind::Data && (p1 & 0xF0) == 0x90 && ((p1 >> 16) & 0x7F) > 0)
             ++me->noteOns;
         me->callback(h, kind, me->user, p1, p2);
@@ -61,82 +105,169 @@ private:
     void *user = nullptr;
 };
 
-void restartSay(const std::string &line)
+void say(const std::string &line)
 {
     std::printf("%s\n", line.c_str());
     std::fflush(stdout);
 }
 
-// The musician in the child: chooses the keyboard and the listener, plays, and after the
-// restart (told by the go file) chooses them again from the menus, plays, and closes the
-// main window.
-void scriptTheRestart(CountingInput *counting, ScriptedDialogs *dlg)
+// What the menus show, as the musician sees them: the status line (or "ok") and the ticked items.
+std::string menuState()
 {
-    const std::string keys = std::getenv(RestartKeysVar), listener = std::getenv(RestartListenerVar), go = std::getenv(RestartGoVar);
-    auto *poll = new QTimer();
-    poll->setInterval(20);
-    auto step = std::make_shared<int>(0);
-    auto since = std::make_shared<long long>(restartNowMs());
-    auto counted = std::make_shared<int>(0);
-    QObject::connect(poll, &QTimer::timeout, [=] {
-        const auto giveUp = [&](const std::string &why) {
-            restartSay("gave up: " + why);
-            std::_Exit(3);
-        };
-        if (restartNowMs() - *since > 20000)
-            giveUp("step " + std::to_string(*step));
-        switch (*step) {
-        case 0:
-        case 2: {  // the devices listed: choose them from the menus
-            if (*step == 2 && !std::ifstream(go).good()) {
-                *since = restartNowMs();  // the server is being restarted
-                return;
-            }
-            Form1->PortMenuPopup();
-            const int in = findInput(midiBackend(), keys), out = findOutput(midiBackend(), listener);
-            if (in < 0 || out < 0)
-                return;
-            Form1->MidiInItemClick(in);
-            Form1->MidiOutItemClick(out);
-            *counted = counting->noteOns;
-            ++*step;
-            *since = restartNowMs();
-            return;
+    std::string line = "ok";
+    for (int i = 0; i < Form1->MidiIn1->Count(); ++i) {
+        TMenuItem *it = Form1->MidiIn1->Items(i);
+        if (it->Visible() && !it->Enabled() && it->Caption() != "Receive Midi Clock ")
+            line = it->Caption();
+    }
+    std::string ticks;
+    for (TMenuItem *it : Form1->midiInItems)
+        if (it->Visible() && it->Checked())
+            ticks += " in:" + it->Caption();
+    if (Form1->Default->Checked())
+        ticks += " out:Default";
+    for (TMenuItem *it : Form1->midiOutItems)
+        if (it->Visible() && it->Checked())
+            ticks += " out:" + it->Caption();
+    return "menus " + line + " |" + ticks;
+}
+
+// The musician in the child: chooses the keyboard and our own port, ticks "Receive Midi
+// Clock ", and plays a note every 100 ms; reports what the menus show and how many of the
+// keyboard's notes arrived; presses "Reset Midi In" in the first gap; closes the main window
+// when told.
+void playThroughTheRestarts(WatchedBackend *watched, ScriptedDialogs *dlg)
+{
+    const std::string keys = std::getenv(RestartKeysVar), end = std::getenv(RestartEndVar);
+    Form1->PortMenuPopup();
+    const int in = findInput(midiBackend(), keys);
+    if (in < 0) {
+        say("gave up: the keyboard is not listed");
+        std::_Exit(3);
+    }
+    Form1->MidiInItemClick(in);
+    Form1->MidiOutItemClick(-1);
+    Form1->DefainClick(nullptr);
+    say("chosen " + menuState());
+    watched->longestCallMs = 0;  // from here on the program plays
+    // The loop stands in for the Player's clock, which asks for real-time scheduling as it starts.
+    requestRealtimeClock();
+    auto *timer = new QTimer();
+    timer->setInterval(25);
+    auto last = std::make_shared<Clock::time_point>(Clock::now());
+    auto longestGap = std::make_shared<double>(0);
+    // The machine's part of a late tick: how late a thread of the clock's priority that does
+    // nothing but sleep woke meanwhile. What is left of the tick is the program's.
+    auto machine = std::make_shared<LoadProbe>(true);
+    auto longestOwn = std::make_shared<double>(0);
+    auto quietGap = std::make_shared<double>(-1);  // the longest before the first restart
+    auto round = std::make_shared<int>(0);
+    auto shown = std::make_shared<std::string>();
+    auto counted = std::make_shared<int>(-1);
+    auto pressed = std::make_shared<bool>(false);
+    auto ending = std::make_shared<bool>(false);
+    QObject::connect(timer, &QTimer::timeout, [=] {
+        const double gap = msSince(*last) - 25, starved = machine->takeWorstLateMs();
+        *longestGap = std::max(*longestGap, gap);
+        *longestOwn = std::max(*longestOwn, gap - starved);
+        const int r = ++*round;
+        if (gap > 60)
+            say("late " + std::to_string(int(gap)) + " at " + std::to_string(r) + ", a sleeping thread " +
+                std::to_string(int(starved)));
+        if (r % 4 == 0)
+            LayoutForm->NoteOnNorva(60 + (r / 4) % 12, 100, 1);
+        else if (r % 4 == 2)
+            LayoutForm->NoteOff(60 + (r / 4) % 12, 0, 1);
+        const std::string state = menuState();
+        if (*quietGap < 0 && state.rfind("menus ok", 0) != 0)
+            *quietGap = *longestGap;
+        if (state != *shown) {
+            *shown = state;
+            say(state);
         }
-        case 1:
-        case 3: {  // the keyboard's notes arrive: play one of ours
-            if (counting->noteOns <= *counted)
-                return;
-            LayoutForm->NoteOnNorva(*step == 1 ? 60 : 62, 100, 1);
-            LayoutForm->NoteOff(*step == 1 ? 60 : 62, 0, 1);
-            const std::string line = (*step == 1 ? "before " : "after ") + std::string("open ") +
-                                     (Form1->MidiInput1->State() == misOpen ? "1" : "0") + " port " +
-                                     (LayoutForm->FMIDIPortOk ? "1" : "0") + " messages " +
-                                     std::to_string(dlg->messages.size());
-            for (const std::string &m : dlg->messages)
-                restartSay("message: " + m);
-            // Once the note had time to reach the listener, which the test stops on this line: on
-            // a busy two-core machine 300 ms were too short.
-            QTimer::singleShot(1000, [line] { restartSay(line); });
-            if (*step == 3) {
-                poll->stop();
-                QTimer::singleShot(1300, [] {  // after the line above
-                    QTimer::singleShot(50, [] {
-                        if (SaveForm->Showing())
-                            SaveForm->yes->Click();
-                    });
-                    Form1->widget()->close();
-                });
-            }
-            ++*step;
-            *since = restartNowMs();
-            return;
+        // The musician presses "Reset Midi In" while the server is away, once.
+        if (!*pressed && state.rfind("menus ok", 0) != 0) {
+            *pressed = true;
+            const size_t before = dlg->messages.size();
+            playpause = true;
+            midiplayer->resetmiMouseDown(midiplayer->resetmi, mbLeft, TShiftState{}, 5, 5);
+            playpause = false;
+            say("reset " + std::string(Form1->MidiInput1->State() == misOpen ? "open" : "closed") + " message " +
+                (dlg->messages.size() > before ? dlg->messages.back() : std::string("none")));
         }
-        default:
-            return;
+        if (watched->noteOns != *counted) {
+            *counted = watched->noteOns;
+            say("keys " + std::to_string(*counted));
         }
+        if (!*ending && std::ifstream(end).good()) {
+            *ending = true;
+            say("held call " + std::to_string(int(watched->longestCallMs)) + " tick " + std::to_string(int(*longestGap)) +
+                " own " + std::to_string(int(*longestOwn)) + " quiet " + std::to_string(int(*quietGap)) + " " +
+                watched->longestCall);
+            timer->stop();
+            QTimer::singleShot(50, [] {
+                if (SaveForm->Showing())
+                    SaveForm->yes->Click();
+            });
+            Form1->widget()->close();
+        }
+        *last = Clock::now();
     });
-    poll->start();
+    timer->start();
+}
+
+// The child's output, read while it runs.
+class ChildLines {
+public:
+    explicit ChildLines(std::string file) : file_(std::move(file)) {}
+    std::vector<std::string> all() const
+    {
+        std::vector<std::string> v;
+        std::ifstream in(file_);
+        for (std::string line; std::getline(in, line);)
+            v.push_back(line);
+        return v;
+    }
+    // The last line that starts with `start`, "" when none.
+    std::string last(const std::string &start) const
+    {
+        std::string found;
+        for (const std::string &l : all())
+            if (l.rfind(start, 0) == 0)
+                found = l;
+        return found;
+    }
+    int keysHeard() const
+    {
+        const std::string l = last("keys ");
+        return l.empty() ? -1 : std::stoi(l.substr(5));
+    }
+
+private:
+    std::string file_;
+};
+
+struct ProcessLoad {
+    int threads = 0;
+    double cpuSeconds = 0;
+};
+
+ProcessLoad loadOf(pid_t pid)
+{
+    ProcessLoad l;
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("Threads:", 0) == 0)
+            l.threads = std::stoi(line.substr(8));
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::istringstream after(all.substr(all.rfind(')') + 2));
+    std::vector<std::string> fields;
+    for (std::string f; after >> f;)
+        fields.push_back(f);
+    if (fields.size() > 13)  // utime and stime: the 14th and 15th fields of the whole line
+        l.cpuSeconds = (std::stod(fields[11]) + std::stod(fields[12])) / double(sysconf(_SC_CLK_TCK));
+    return l;
 }
 
 }  // namespace
@@ -145,29 +276,25 @@ TEST(PortsRestartChild, RunsTheProgram)
 {
     if (!std::getenv(RestartChildFlag))
         GTEST_SKIP() << "runs only as the child of PortsRestart";
-    auto counting = std::make_unique<CountingInput>(makeRtMidiBackend(MidiApiChoice::Jack));
-    CountingInput *c = counting.get();
-    setMidiBackend(std::move(counting));
+    auto watched = std::make_unique<WatchedBackend>(makeJackBackend(std::getenv(RestartClientVar)));
+    WatchedBackend *w = watched.get();
+    setMidiBackend(std::move(watched));
     auto *dlg = new ScriptedDialogs();
     setDialogs(dlg);
-    scriptTheRestart(c, dlg);
+    QTimer::singleShot(0, [=] { playThroughTheRestarts(w, dlg); });
     const int rc = runProgram();
-    restartSay("ended");
+    say("ended");
     std::exit(rc);  // as returning from main does
 }
 
-TEST(PortsRestart, AfterAServerRestartTheDevicesChosenAgainWorkAndTheProgramEndsCleanly)
+TEST(PortsRestart, TenServerRestartsWhileTheProgramPlaysNeedNoMenu)
 {
     if (!std::getenv("QUORVANTIX_E2E"))
         GTEST_SKIP() << "QUORVANTIX_E2E is not set (scripts/test starts a JACK server)";
-    const std::string server = unique("qv-ports-restart");
-    EnvVar serverName("JACK_DEFAULT_SERVER", server), noReservation("JACK_NO_AUDIO_RESERVATION", "1");
-    pid_t jackd = -1, keysPid = -1;
-    const std::string keys = unique("qv-restart-keys");
-    // SIGTERM first: a server ended so takes itself out of JACK's table of running servers,
-    // which has room for a few only (one killed keeps its place until a server of its name
-    // starts). SIGKILL only for one that does not end (a keyboard left with clients of a gone
-    // server may not).
+    PrivateServer jackd("ports-restart");
+    EnvVar serverName("JACK_DEFAULT_SERVER", jackd.name()), noReservation("JACK_NO_AUDIO_RESERVATION", "1");
+    pid_t keysPid = -1;
+    const std::string keys = unique("qv-restart-keys"), ours = unique("qv-restart-prog");
     const auto stop = [](pid_t &pid) {
         if (pid > 0) {
             kill(pid, SIGTERM);
@@ -178,80 +305,119 @@ TEST(PortsRestart, AfterAServerRestartTheDevicesChosenAgainWorkAndTheProgramEnds
             pid = -1;
         }
     };
-    // The server, and a keyboard playing a note every 100 ms.
     const auto startServer = [&] {
-        jackd = start({"jackd", "-n", server, "-r", "-d", "dummy", "-r", "48000", "-p", "256"});
-        if (jackd <= 0 || !waitFor([] { return run({"jack_lsp"}) == 0; }))
+        if (!jackd.start())
             return false;
         keysPid = start({"jack_midiseq", keys, "4800", "0", "60", "2400"});
         return keysPid > 0;
     };
+    const std::string out = "/tmp/" + unique("qv-restart") + ".out", end = "/tmp/" + unique("qv-restart") + ".end";
+    std::remove(end.c_str());
+    pid_t child = -1;
     struct Ending {
         std::function<void()> f;
         ~Ending() { f(); }
     } ending{[&] {
+        if (child > 0) {
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+        }
         stop(keysPid);
-        stop(jackd);
+        jackd.stop();
+        if (::testing::Test::HasFailure()) {
+            std::ifstream in(out);
+            for (std::string line; std::getline(in, line);)
+                std::fprintf(stderr, "child: %s\n", line.c_str());
+        }
+        std::remove(out.c_str());
+        std::remove(end.c_str());
     }};
     ASSERT_TRUE(startServer());
     const std::string dumpName = unique("qv-restart-dump");
     auto listener = std::make_unique<Listener>(dumpName);
-    ASSERT_TRUE(listener->waitUntilReady());
-
-    const std::string out = "/tmp/" + unique("qv-restart") + ".out", go = "/tmp/" + unique("qv-restart") + ".go";
-    std::remove(go.c_str());
-    pid_t child = -1;
     {
-        EnvVar flag(RestartChildFlag, "1"), k(RestartKeysVar, keys + ":out"), l(RestartListenerVar, listener->port()), g(RestartGoVar, go),
-            api("QUORVANTIX_MIDI_API", "jack"), qpa("QT_QPA_PLATFORM", "offscreen");
+        EnvVar flag(RestartChildFlag, "1"), k(RestartKeysVar, keys + ":out"), c(RestartClientVar, ours),
+            e(RestartEndVar, end), qpa("QT_QPA_PLATFORM", "offscreen");
         child = start({"/proc/self/exe", "--gtest_filter=PortsRestartChild.RunsTheProgram"}, out);
     }
     ASSERT_GT(child, 0);
-    const auto lines = [&] {
-        std::vector<std::string> v;
-        std::ifstream in(out);
-        for (std::string line; std::getline(in, line);)
-            v.push_back(line);
-        return v;
-    };
-    const auto sawLine = [&](const std::string &start) {
-        for (const std::string &l : lines())
-            if (l.rfind(start, 0) == 0)
-                return l;
-        return std::string();
-    };
-    const bool before = waitFor([&] { return !sawLine("before ").empty() || !sawLine("gave up").empty(); },
-                                std::chrono::milliseconds(30000));
-    EXPECT_EQ(sawLine("before "), "before open 1 port 1 messages 0");
-    const std::vector<Bytes> heardBefore = listener->stopAndRead();
-    EXPECT_NE(std::find(heardBefore.begin(), heardBefore.end(), Bytes{0x90, 60, 100}), heardBefore.end());
+    ChildLines lines(out);
+    const std::string ourOut = ours + ":Quorvantix";
+    const std::string chosen = "menus ok | in:" + keys + ":out out:Default";
+    // The patchbay: connects our output to the listener, again and again until it takes.
+    const auto patchbay = [&] { return waitFor([&] { return connect(ourOut, listener->port()); }, std::chrono::milliseconds(5000)); };
+    ASSERT_TRUE(waitFor([&] { return lines.last("menus ") == chosen; }, std::chrono::milliseconds(30000)))
+        << "the keyboard and our own port were not chosen";
+    ASSERT_TRUE(patchbay());
+    ASSERT_TRUE(waitFor([&] { return listener->noteOns() >= 2 && lines.keysHeard() >= 2; }))
+        << "the listener heard " << listener->noteOns() << ", the program " << lines.keysHeard();
 
-    // The restart, the keyboard and a listener coming back under the same names.
-    stop(keysPid);
-    stop(jackd);
-    ASSERT_TRUE(startServer());
-    // The old listener first: it removes its dump file, which has the same name as the new one's.
-    listener.reset();
-    listener = std::make_unique<Listener>(dumpName);
-    ASSERT_TRUE(listener->waitUntilReady());
-    std::ofstream(go) << "go\n";
-
-    int status = -1;
-    const bool ended = before && waitFor([&] { return waitpid(child, &status, WNOHANG) == child; },
-                                         std::chrono::milliseconds(40000));
-    if (!ended) {
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
+    ProcessLoad first;
+    Clock::time_point firstAt;
+    for (int restart = 1; restart <= Restarts; ++restart) {
+        SCOPED_TRACE("restart " + std::to_string(restart));
+        stop(keysPid);
+        jackd.stop();
+        listener.reset();
+        EXPECT_TRUE(waitFor([&] { return lines.last("menus ") == "menus The JACK server is not running. |"; }))
+            << "while the server is gone the menus tick nothing and say so: " << lines.last("menus ");
+        ASSERT_TRUE(startServer());
+        const auto up = Clock::now();
+        listener = std::make_unique<Listener>(dumpName);
+        JackClient look(unique("qv-restart-look"));  // closed before the server stops
+        ASSERT_TRUE(look.client);
+        EXPECT_TRUE(waitFor([&] {
+            return jack_port_by_name(look.client, ourOut.c_str()) &&
+                   jack_port_by_name(look.client, (ours + " In:Quorvantix").c_str());
+        })) << "our ports are not back";
+        const double backMs = msSince(up);
+        EXPECT_LT(backMs, 3000) << "our ports came back after " << backMs << " ms";
+        ASSERT_TRUE(patchbay()) << "the patchbay cannot connect our output port";
+        const int keysBefore = lines.keysHeard();
+        EXPECT_TRUE(waitFor([&] { return listener->noteOns() >= 2; })) << "the listener hears the program again";
+        EXPECT_TRUE(waitFor([&] { return lines.keysHeard() >= keysBefore + 2; }))
+            << "the keyboard's notes arrive again without a menu; the keyboard plays: "
+            << (connect(keys + ":out", listener->port()) &&
+                waitFor([&] { return listener->heardMessage({0x90, 60, 64}); }, std::chrono::milliseconds(2000)))
+            << ", connected: "
+            << look.connected(keys + ":out", ours + " In:Quorvantix") << ", keyboard listed: "
+            << (jack_port_by_name(look.client, (keys + ":out").c_str()) != nullptr);
+        EXPECT_TRUE(waitFor([&] { return lines.last("menus ") == chosen; })) << lines.last("menus ");
+        if (restart == 1) {
+            first = loadOf(child);
+            firstAt = Clock::now();
+        }
     }
-    for (const std::string &l : lines())
-        std::fprintf(stderr, "child: %s\n", l.c_str());
-    EXPECT_EQ(sawLine("after "), "after open 1 port 1 messages 0") << "the keyboard's notes arrived again";
+    const ProcessLoad last = loadOf(child);
+    const double wall = std::chrono::duration<double>(Clock::now() - firstAt).count();
+    EXPECT_LE(last.threads, first.threads + 1) << "threads after the first restart " << first.threads << ", after the last "
+                                              << last.threads;
+    EXPECT_LT((last.cpuSeconds - first.cpuSeconds) / wall, 0.5)
+        << "the program used " << (last.cpuSeconds - first.cpuSeconds) << " s of processor in " << wall << " s";
+    EXPECT_EQ(lines.last("reset "), "reset open message The JACK server is not running.")
+        << "\"Reset Midi In\" while the server is gone";
+
+    std::ofstream(end) << "end\n";
+    int status = -1;
+    const bool ended = waitFor([&] { return waitpid(child, &status, WNOHANG) == child; }, std::chrono::milliseconds(20000));
+    if (ended)
+        child = -1;
+    const std::string held = lines.last("held ");
     ASSERT_TRUE(ended) << "the program did not end";
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    const std::vector<Bytes> heardAfter = listener->stopAndRead();
-    EXPECT_NE(std::find(heardAfter.begin(), heardAfter.end(), Bytes{0x90, 62, 100}), heardAfter.end())
-        << "the program's notes reach the listener on the new server";
-    std::remove(out.c_str());
-    std::remove(go.c_str());
+    // The figures, for the record whether the test passes or not.
+    std::fprintf(stderr, "threads %d -> %d, processor %.2f s in %.1f s; %s\n", first.threads, last.threads,
+                 last.cpuSeconds - first.cpuSeconds, wall, held.c_str());
+    for (const std::string &l : lines.all())
+        if (l.rfind("late ", 0) == 0)
+            std::fprintf(stderr, "tick %s\n", l.c_str());
+    int callMs = 1000, tickMs = 1000, ownMs = 1000;
+    ASSERT_EQ(std::sscanf(held.c_str(), "held call %d tick %d own %d", &callMs, &tickMs, &ownMs), 3) << held;
+    EXPECT_LE(callMs, 100) << "the longest device call";
+    // A tick is held by the program (a device call, a lock, work on the clock's thread) or by
+    // a machine busy with other work, which delays a sleeping thread of the clock's priority
+    // as much: the program's part is bounded.
+    EXPECT_LE(ownMs, 100) << "the longest tick beyond its 25 ms and beyond what the machine held a sleeping thread ("
+                          << tickMs << " ms in all)";
 }

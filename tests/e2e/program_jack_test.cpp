@@ -38,6 +38,8 @@ protected:
         int device = -2;
         if (!waitFor([&] { return (device = findInput(midiBackend(), senderClient + ":out")) >= 0; }))
             return nullptr;
+        Form1->PortMenuPopup();  // the menu opens: its items are the devices listed now
+        device = findInput(midiBackend(), senderClient + ":out");
         Form1->MidiInItemClick(device);
         if (in().State() != misOpen || in().DeviceID() != device)
             return nullptr;
@@ -53,7 +55,8 @@ protected:
         EXPECT_TRUE(listener.waitUntilReady());
         int device = -2;
         EXPECT_TRUE(waitFor([&] { return (device = findOutput(midiBackend(), listener.port())) >= 0; }));
-        Form1->MidiOutItemClick(chooseDevice ? device : -1);
+        Form1->PortMenuPopup();
+        Form1->MidiOutItemClick(chooseDevice ? findOutput(midiBackend(), listener.port()) : -1);
         EXPECT_TRUE(LayoutForm->FMIDIPortOk);
         if (!chooseDevice) {
             EXPECT_TRUE(connect(client + ":Quorvantix", listener.port()));
@@ -153,8 +156,13 @@ TEST_F(ProgramOnJack, OutsideClockDrivesThePlayerWhileFollowing)
                 return midiplayer->mainsftim - ticks0 >= Clocks;
             },
             std::chrono::milliseconds(2000));
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        processEvents();
+        // Every clock taken from the input queue (or the bound passed).
+        waitFor(
+            [&] {
+                processEvents();
+                return in().MessageCount() == 0;
+            },
+            std::chrono::milliseconds(2000));
         const int32_t ticks = midiplayer->mainsftim - ticks0;
         whole = ticks == Clocks && in().MessageCount() == 0;
         if (!whole)

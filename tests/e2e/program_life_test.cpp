@@ -59,7 +59,8 @@ void scriptTheMusician(const std::string &listenerPort)
         }
         poll->stop();
         poll->deleteLater();
-        Form1->MidiOutItemClick(device);
+        Form1->PortMenuPopup();  // the menu opens: its items are the devices listed now
+        Form1->MidiOutItemClick(findOutput(midiBackend(), listenerPort));
         Form1->Edit[1]->setText("C  E  G  ");
         Form1->run2->Click();
         Form1->KeyboardButton->Click();

@@ -99,6 +99,9 @@ public:
     int unprepareSysexBuffer(MidiHandle h, MidiHdr *b) override { return in->unprepareSysexBuffer(h, b); }
     int addSysexBuffer(MidiHandle h, MidiHdr *b) override { return in->addSysexBuffer(h, b); }
     std::string errorText(int e) const override { return in->errorText(e); }
+    std::string systemProblem() override { return in->systemProblem(); }
+    void setChangeListener(std::function<void()> f) override { in->setChangeListener(std::move(f)); }
+    void awaitInput(const std::string &name) override { in->awaitInput(name); }
 
 protected:
     std::unique_ptr<MidiBackend> in;
@@ -295,7 +298,8 @@ inline ::testing::AssertionResult routeOutputTo(Listener &listener)
     int out = -2;
     if (!waitFor([&] { return (out = findOutput(midiBackend(), listener.port())) >= 0; }))
         return ::testing::AssertionFailure() << listener.port() << " is not listed as an output";
-    Form1->MidiOutItemClick(out);
+    Form1->PortMenuPopup();  // the menu opens: its items are the devices listed now
+    Form1->MidiOutItemClick(findOutput(midiBackend(), listener.port()));
     if (!LayoutForm->FMIDIPortOk)
         return ::testing::AssertionFailure() << "the output port did not open";
     return ::testing::AssertionSuccess();
@@ -318,7 +322,8 @@ inline ::testing::AssertionResult takeInputFrom(const std::string &client, bool 
     int in = -2;
     if (!waitFor([&] { return (in = findInput(midiBackend(), client + ":out")) >= 0; }))
         return ::testing::AssertionFailure() << client << ":out is not listed as an input";
-    Form1->MidiInItemClick(in);
+    Form1->PortMenuPopup();
+    Form1->MidiInItemClick(findInput(midiBackend(), client + ":out"));
     if (Form1->MidiInput1->State() != misOpen)
         return ::testing::AssertionFailure() << "the input did not open";
     if (clock && !Form1->Defain->Checked())

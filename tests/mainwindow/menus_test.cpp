@@ -66,6 +66,7 @@ TEST_F(RadioMenus, EveryBuiltGroupTicksOneItem)
         EXPECT_FALSE(f().midiInItems[d]->Checked()) << d;
 
     mem->setInputDevices({"In 0", "In 1", "In 2"});
+    f().PortMenuPopup();  // the menu opens: its items are the devices listed now
     clickEach({f().midiInItems[0], f().midiInItems[1], f().midiInItems[2]});
     EXPECT_EQ(f().MidiInput1->DeviceID(), 2);
 }
@@ -73,6 +74,7 @@ TEST_F(RadioMenus, EveryBuiltGroupTicksOneItem)
 TEST_F(RadioMenus, AMidiInChoiceThatFailsLeavesTheTickWhereItWas)
 {
     mem->setInputDevices({"In 0", "In 1"});
+    f().PortMenuPopup();  // the menu opens: its items are the devices listed now
     f().midiInItems[0]->Click();
     ASSERT_TRUE(f().midiInItems[0]->Checked());
     mem->setFailure(MidiOp::InputOpen, 1, midierr::Allocated);

@@ -271,6 +271,7 @@ TEST_F(MidiInput, EveryDeviceItemOpensItsDeviceAndKeepsFollowing)
     for (int i = 0; i < 19; ++i)
         names.push_back("In " + std::to_string(i));
     mem->setInputDevices(names);
+    Form1->PortMenuPopup();  // the menu lists them as it opens
     for (int d : {13, 2, 5, 0, 12, 18, 1}) {
         Form1->MidiInItemClick(d);
         EXPECT_EQ(in().DeviceID(), d);
@@ -298,6 +299,7 @@ TEST_F(MidiInput, EveryDeviceItemOpensItsDeviceAndKeepsFollowing)
 TEST_F(MidiInput, AnOutsideConnectionSurvivesDeviceChoicesAndTheClockItem)
 {
     mem->setInputDevices({"Keys", "Pads"});
+    Form1->PortMenuPopup();
     Form1->MidiInItemClick(0);
     ASSERT_TRUE(mem->connectInputPort("Sequencer:clock"));
     Form1->Defain->Click();
@@ -334,6 +336,7 @@ TEST_F(MidiInput, AnOutsideConnectionSurvivesDeviceChoicesAndTheClockItem)
 TEST_F(MidiInput, ADeviceThatCannotOpenIsReported)
 {
     mem->setFailure(MidiOp::InputOpen, MemoryBackend::AnyDevice, midierr::Allocated);
+    Form1->PortMenuPopup();  // the menu opens: its items are the devices listed now
     Form1->MidiInItemClick(0);
     ASSERT_EQ(dlg->messages.size(), 1u);
     EXPECT_EQ(dlg->messages[0], MidiInErrorString(midierr::Allocated));

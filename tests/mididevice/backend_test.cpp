@@ -74,9 +74,12 @@ TEST(RtMidiBackend, JackWithoutServerFailsReadably)
     EXPECT_NE(backend->errorText(outErr).find("JACK"), std::string::npos) << backend->errorText(outErr);
     EXPECT_EQ(backend->sendShort(h, 0x643C90), midierr::InvalidHandle);
 
-    const int inErr = backend->openInput(-1, nullptr, nullptr, h);
-    EXPECT_GE(inErr, midierr::DriverTextBase);
-    EXPECT_FALSE(backend->errorText(inErr).empty());
+    EXPECT_EQ(backend->errorText(outErr), "The JACK server is not running.");
+    EXPECT_EQ(backend->systemProblem(), "The JACK server is not running.");
+    // Our input port alone opens: it is made once a server runs, and read then.
+    EXPECT_EQ(backend->openInput(-1, nullptr, nullptr, h), midierr::Ok);
+    EXPECT_NE(h, 0u);
+    EXPECT_EQ(backend->closeInput(h), midierr::Ok);
     // The same report keeps its number.
     EXPECT_EQ(backend->openOutput(-1, h), outErr);
 }

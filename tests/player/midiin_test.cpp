@@ -733,6 +733,7 @@ TEST_F(PlayerMidiIn, TheFirstTakeAfterADeviceChoiceKeepsEveryChordAtItsTime)
     mp->midiinchans = 0;
     mem->setInputDevices({"Memory In 0", "Keys"});
     ASSERT_TRUE(mem->connectInputPort("Sequencer:clock"));
+    Form1->PortMenuPopup();  // the menu opens: its items are the devices listed now
     Form1->MidiInItemClick(1);
     mp->LinearStore->setChecked(true);
     mp->storemidiin->setEnabled(true);
