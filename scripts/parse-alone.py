@@ -109,6 +109,23 @@ for e in todo:
 
 
 
+def is_clang(args):
+    return "clang" in os.path.basename(args[0])
+
+
+def pch_args(args):
+    """Where the target's precompiled header sits in a command: (first index, count) of its
+    arguments, gcc's `-include H` (H.gch beside it) or clang's
+    `-Xclang -include-pch -Xclang H.pch -Xclang -include -Xclang H`."""
+    for i in range(len(args) - 7):
+        if args[i:i + 2] == ["-Xclang", "-include-pch"] and args[i + 4:i + 6] == ["-Xclang", "-include"]:
+            return i, 8
+    for i, a in enumerate(args[:-1]):
+        if a == "-include" and args[i + 1].endswith("cmake_pch.hxx"):
+            return i, 2
+    return None
+
+
 def same_flags(args, folder):
     """What decides whether a file compiles: its defines, search paths, language standard and
     target's precompiled header, with the build folder's own paths written as one name, so two
@@ -270,23 +287,6 @@ def weight(seq, dirs):
         if line.startswith('#include "'):
             tree |= closure(line.split('"')[1], dirs)
     return len(tree)
-
-
-def is_clang(args):
-    return "clang" in os.path.basename(args[0])
-
-
-def pch_args(args):
-    """Where the target's precompiled header sits in a command: (first index, count) of its
-    arguments, gcc's `-include H` (H.gch beside it) or clang's
-    `-Xclang -include-pch -Xclang H.pch -Xclang -include -Xclang H`."""
-    for i in range(len(args) - 7):
-        if args[i:i + 2] == ["-Xclang", "-include-pch"] and args[i + 4:i + 6] == ["-Xclang", "-include"]:
-            return i, 8
-    for i, a in enumerate(args[:-1]):
-        if a == "-include" and args[i + 1].endswith("cmake_pch.hxx"):
-            return i, 2
-    return None
 
 
 def flags_key(args, file):
