@@ -109,9 +109,47 @@ for e in todo:
 
 
 
+def is_clang(args):
+    return "clang" in os.path.basename(args[0])
+
+
+def pch_args(args):
+    """Where the target's precompiled header sits in a command: (first index, count) of its
+    arguments, gcc's `-include H` (H.gch beside it) or clang's
+    `-Xclang -include-pch -Xclang H.pch -Xclang -include -Xclang H`."""
+    for i in range(len(args) - 7):
+        if args[i:i + 2] == ["-Xclang", "-include-pch"] and args[i + 4:i + 6] == ["-Xclang", "-include"]:
+            return i, 8
+    for i, a in enumerate(args[:-1]):
+        if a == "-include" and args[i + 1].endswith("cmake_pch.hxx"):
+            return i, 2
+    return None
+
+
 def same_flags(args, folder):
-    # A command with its build folder's own paths written as one name, so two folders compare.
-    return tuple(a.replace(folder, "<build>") for a in args if not a.endswith(".cpp"))
+    """What decides whether a file compiles: its defines, search paths, language standard and
+    target's precompiled header, with the build folder's own paths written as one name, so two
+    folders (and the two compilers) compare. The tree's paths are left out: a unity build gives
+    them to every test file, a build without it only to the files that use them."""
+    out = []
+    where = pch_args(args)
+    if where:
+        out.append("pch=" + args[where[0] + where[1] - 1].replace(folder, "<build>"))
+    i = 0
+    while i < len(args):
+        a = args[i]
+        if where and i == where[0]:
+            i += where[1]
+            continue
+        if a in ("-I", "-isystem", "-iquote", "-include") and i + 1 < len(args):
+            out.append(a + args[i + 1].replace(folder, "<build>"))
+            i += 2
+            continue
+        if a.startswith(("-D", "-I", "-std=", "-isystem", "-iquote")) and \
+                not a.startswith(("-DQV_SOURCE_DIR=", "-DQV_BINARY_DIR=")):
+            out.append(a.replace(folder, "<build>"))
+        i += 1
+    return tuple(out)
 
 
 compiled_alone = 0
@@ -255,13 +293,17 @@ def flags_key(args, file):
     # The flags a file is parsed with: the file itself, its target's precompiled header and moc's
     # output folder left out.
     out = []
-    skip = False
+    skip = 0
+    where = pch_args(args)
     for i, a in enumerate(args[:-1]):
         if skip:
-            skip = False
+            skip -= 1
+            continue
+        if where and i == where[0]:
+            skip = where[1] - 1
             continue
         if a == "-include":
-            skip = True
+            skip = 1
             continue
         if os.path.abspath(a) == file or a.endswith("_autogen/include"):
             continue
@@ -273,10 +315,8 @@ def flags_key(args, file):
 
 
 def target_pch(args):
-    for i, a in enumerate(args[:-1]):
-        if a == "-include" and args[i + 1].endswith("cmake_pch.hxx"):
-            return args[i + 1]
-    return None
+    where = pch_args(args)
+    return args[where[0] + where[1] - 1] if where else None
 
 
 plans = []  # (entry, args, file, key, candidate sequences)
@@ -325,29 +365,43 @@ os.makedirs(pchdir, exist_ok=True)
 def make_group_pch(item):
     n, ((directory, tpch, flags, dirs), seq) = item
     header = os.path.join(pchdir, f"start{n}.hxx")
-    lines = []
-    if tpch:
-        lines.append(f'#include "{tpch}"')
+    lines = [f'#include "{tpch}"'] if tpch else []
+    if is_clang(flags):
+        # A header of its own, not chained behind the target's (clang then loses the standard
+        # library's macros). Clang reads it lazily: a file pays only for what it uses.
+        args = list(flags) + ["-fpch-instantiate-templates", "-Xclang", "-emit-pch",
+                              "-x", "c++-header", header, "-o", header + ".pch"]
+    else:
+        args = list(flags) + ["-x", "c++-header", header, "-o", header + ".gch"]
     lines += list(seq)
     with open(header, "w") as f:
         f.write("\n".join(lines) + "\n")
-    args = [a for a in flags] + ["-x", "c++-header", header, "-o", header + ".gch"]
     r = subprocess.run(args, cwd=directory, capture_output=True, text=True)
     return header, r
 
 
 def with_pch(args, header):
     out = list(args)
-    for i, a in enumerate(out[:-1]):
-        if a == "-include" and out[i + 1].endswith("cmake_pch.hxx"):
-            out[i + 1] = header
-            return out
-    return [out[0], "-include", header] + out[1:]
+    where = pch_args(out)
+    if is_clang(out):
+        new = ["-Xclang", "-include-pch", "-Xclang", header + ".pch", "-Xclang", "-include", "-Xclang", header]
+    else:
+        new = ["-include", header]
+    if where:
+        return out[:where[0]] + new + out[where[0] + where[1]:]
+    return [out[0]] + new + out[1:]
+
+
+PCH_FAULT = re.compile(r"precompiled header|PCH file|\\.pch'")
 
 
 def check(item):
-    e, args = item
+    e, args, plain = item
     r = subprocess.run(args, cwd=e["directory"], capture_output=True, text=True)
+    if r.returncode != 0 and args is not plain and PCH_FAULT.search(r.stderr):
+        # A shared start clang would not take for this file: parsed behind its target's own.
+        r = subprocess.run(plain, cwd=e["directory"], capture_output=True, text=True)
+        return e["file"], r.returncode, r.stderr + "\nnot used because: shared start refused\n"
     return e["file"], r.returncode, r.stderr
 
 
@@ -360,10 +414,10 @@ with ThreadPoolExecutor(max_workers=jobs) as pool:
         if r.returncode != 0:
             # The shared start itself does not build: the files are parsed as they stand, where
             # the fault shows against the first file that has it.
-            work += members
+            work += [(e, args, args) for e, args in members]
         else:
-            work += [(e, with_pch(args, header)) for e, args in members]
-    work += alone
+            work += [(e, with_pch(args, header), args) for e, args in members]
+    work += [(e, args, args) for e, args in alone]
     for file, rc, err in pool.map(check, work):
         if rc != 0:
             failed.append(file)
