@@ -66,6 +66,21 @@ bool PartNotes::endheld(int note, int chan)
     return held;
 }
 
+bool PartNotes::endheldby(std::initializer_list<PartNotes *> by, int note, int chan)
+{
+    bool held = false;
+    for (PartNotes *p : by) {
+        if (!p || !p->holds(note, chan))
+            continue;
+        if (held)
+            p->on_[chan].remove(note);
+        else
+            p->release(note, chan);
+        held = true;
+    }
+    return held;
+}
+
 bool PartNotes::empty() const
 {
     for (int c = 1; c <= 16; ++c)

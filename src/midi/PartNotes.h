@@ -13,6 +13,8 @@
 // - A part never strikes a note it already holds: `strike` ends the held one first.
 #include "shared/Shared.h"
 
+#include <initializer_list>
+
 // The notes an output sweep covers: 20..120 on every channel but the drums' 10. Every sweep
 // and every part that leaves its notes to one reads it here.
 struct SweepWindow {
@@ -58,6 +60,10 @@ public:
     // The output sweep's end of one key: one note-off when some record holds it, and every
     // record's mark of it goes; false (nothing sent) when none holds it.
     static bool endheld(int note, int chan);
+    // The same among the records `by` only: the release of a note one of these parts struck,
+    // through the first that holds it (one note-off; every mark of it among them goes). Nothing
+    // goes out when none of them holds it: no part of theirs sounds it.
+    static bool endheldby(std::initializer_list<PartNotes *> by, int note, int chan);
 
     // Ends every held note; `each(chan, note)` runs after each release (recording rows,
     // displays).

@@ -172,6 +172,8 @@ TEST_F(MixWindowKeys, BlueAccClickUnderAccGrooveEndsTheChannel)
         PianoGraph->tmonlyset.reset();
         PianoGraph->tmonlyset.set(9);
         vi->reset2Click(nullptr);
+        if (playing)
+            mp->accnotes.strike(62, 90, 4);  // the Acc sounds its channel 4 note
         mem->clearSent();
         vi->accClick(4);  // yellow -> blue
         const std::vector<Bytes> out = sent();

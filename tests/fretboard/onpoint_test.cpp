@@ -181,11 +181,13 @@ TEST_F(OnPointTest, TrigReleasesThePreviousTriggerNoteWhileALoopPlays)
 {
     playMain({{0, 40, 1, 1}}, 100);
     gg->onptchan->setChecked(true);
-    run({
-        {"first hits release nothing", 480, 25, {}},
-        {"every later hit releases its previous class's note", 481, 25,
-         {off(4, 62), off(4, 62), off(4, 81), off(4, 62)}},
-    });
+    run({{"first hits release nothing", 480, 25, {}}});
+    // The player's trigger step sounds the pattern's notes through its record; each ends once,
+    // at the first later hit that releases its class, and nothing goes out for a note it does
+    // not sound.
+    for (int n : {62, 81})
+        mp->trignotes.strike(n, 90, 4);
+    run({{"every later hit releases its previous class's note", 481, 25, {off(4, 62), off(4, 81)}}});
     // Logistic mode also ends the walk's notes.
     gg->trigaccf = true;
     gg->nmset.add(70);
@@ -195,6 +197,8 @@ TEST_F(OnPointTest, TrigReleasesThePreviousTriggerNoteWhileALoopPlays)
     gg->strs[6]->setChecked(false);
     gg->strs[1]->setChecked(true);
     gg->ptr[1] = gg->ptr[2] = gg->ptr[6] = {};
+    for (int n : {62, 70})
+        mp->trignotes.strike(n, 90, 4);
     mem->clearSent();
     move(482, 25);
     EXPECT_EQ(sent(), (Sent{off(4, 62), off(4, 70)})) << "only the real pointer has a previous class";
