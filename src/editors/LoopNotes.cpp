@@ -6,18 +6,18 @@
 
 namespace loopnotes {
 
-bool end(int note, int chan)
+bool release(int note, int chan)
 {
     Tmidiplayer *p = midiplayer;
     Tzmidiplayer *z = zmidiplayer;
-    return PartNotes::endheldby({p ? &p->mainnotes : nullptr, p ? &p->accnotes : nullptr,
+    return PartNotes::releaseby({p ? &p->mainnotes : nullptr, p ? &p->accnotes : nullptr,
                                  p ? &p->acc2notes : nullptr, z ? &z->notes : nullptr},
                                 note, chan);
 }
 
 edits::NoteOff off()
 {
-    return [](int note, int chan) { end(note, chan); };
+    return [](int note, int chan) { release(note, chan); };
 }
 
 }  // namespace loopnotes

@@ -8,9 +8,9 @@
 
 namespace loopnotes {
 
-// Ends the note when a loop holds it; false (nothing sent) when none does.
-bool end(int note, int chan);
-// `end` as an edit's note-off.
+// Releases the note when a loop holds it; false (nothing sent) when none does.
+bool release(int note, int chan);
+// `release` as an edit's note-off.
 edits::NoteOff off();
 
 }  // namespace loopnotes

@@ -202,7 +202,7 @@ void TSessionForm::SGMouseUp(int g, TMouseButton Button, TShiftState Shift, int 
         auto hold = holdclock();
         // The moved notes end on the channel they started on: their note-offs now go out on
         // the new one, which never sounded them.
-        chanfnd = mix::movechannel(mainst, cstore, ACol, [](int n, int, int c) { loopnotes::end(n, c); },
+        chanfnd = mix::movechannel(mainst, cstore, ACol, [](int n, int, int c) { loopnotes::release(n, c); },
                                    [tag](const midiftype &n) { return n.but == tag; }) > 0;
         if (chanfnd) {
             SG[g]->setCells(ACol, rstore, "ON");

@@ -63,12 +63,12 @@ PlayerSets activeplayer()
 }
 
 // The list edits' note-off (its velocity goes with the record's release).
-void noteoff(int note, int, int chan) { loopnotes::end(note, chan); }
+void noteoff(int note, int, int chan) { loopnotes::release(note, chan); }
 
 // The end of a loop note a muted channel will not release, written to a take.
 void endlistnote(const midiftype &n)
 {
-    if (loopnotes::end(n.midinum, n.midichan))
+    if (loopnotes::release(n.midinum, n.midichan))
         recordrow(0, n.midinote, n.midioct, n.midinum, false, n.midichan);
 }
 
@@ -554,7 +554,7 @@ void Tvoiceinfo::endtrignotes(int ch, bool record)
     TPianoGraph *kb = PianoGraph;
     Tmidiplayer *p = midiplayer;
     kb->nmset.each([&](int note) {
-        if (PartNotes::endheldby({&p->trignotes, &p->accnotes}, note, ch) && record)
+        if (PartNotes::releaseby({&p->trignotes, &p->accnotes}, note, ch) && record)
             recordrow(0, mix::classof(LayoutForm->plonums, note - kb->moct), 1, note, false, ch);
     });
 }
@@ -579,7 +579,7 @@ void Tvoiceinfo::releasesounding(RowId row, int ch, bool swept, bool keepswept)
             left.add(note);
             return;
         }
-        if (PartNotes::endheldby({&record}, note, ch) || PartNotes::endheld(note, ch))
+        if (PartNotes::releaseby({&record}, note, ch) || PartNotes::releaseany(note, ch))
             recordrow(0, mix::classof(LayoutForm->plonums, note), 1, note, false, ch);
     });
     sounding = keepswept ? left : noteset{};
@@ -623,7 +623,7 @@ void Tvoiceinfo::accgroove(int offch)
     pianoroll->Cop2chan();
     pianoroll->accgrooveClick(nullptr);
     if (offch > 0)
-        mix::channeloffs(midiplayer->mfsustst, offch, [](const midiftype &n) { loopnotes::end(n.midinum, n.midichan); });
+        mix::channeloffs(midiplayer->mfsustst, offch, [](const midiftype &n) { loopnotes::release(n.midinum, n.midichan); });
 }
 
 void Tvoiceinfo::selchnsyellow2(int ch)
@@ -651,7 +651,7 @@ void Tvoiceinfo::selchnsblue2(int ch)
         if (PianoGraph->trigaccf) {
             endtrignotes(ch, true);
         } else if (p2active) {
-            mix::channeloffs(zmidiplayer->mfsustst, ch, [](const midiftype &n) { loopnotes::end(n.midinum, n.midichan); });
+            mix::channeloffs(zmidiplayer->mfsustst, ch, [](const midiftype &n) { loopnotes::release(n.midinum, n.midichan); });
         }
         if (kbacc->Checked())
             A.chans2used |= bit(ch);

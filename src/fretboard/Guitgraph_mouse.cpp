@@ -139,7 +139,7 @@ void TGuitarGraph::FormMouseUp(TObject *, TMouseButton Button, TShiftState, int 
         editCell(fret::pressX(X), Y, pc, s) && loopActive() && keyplayingchecked) {
         // The picked cell's note, when the fretboard still sounds it.
         if (numglob > 20 && numglob < 100)
-            PartNotes::endheldby({&PianoGraph->chordnotes, &pointernotes}, numglob, guitarchan);
+            PartNotes::releaseby({&PianoGraph->chordnotes, &pointernotes}, numglob, guitarchan);
         fblink::activeCop2chan();
         FbPlayerPick &pick = fblink::activePick();
         pick.replacemidinotez = static_cast<int16_t>(pc);

@@ -133,13 +133,13 @@ void TGuitarGraph::releaseTrigger(int k)
     const int held = onpt[p.lastzglob];
     appendRecEvent(0, p.lastzglob, 0, held, false, guitarchan);
     Tmidiplayer *m = midiplayer;
-    PartNotes::endheldby({&m->trignotes}, held, guitarchan);
+    PartNotes::releaseby({&m->trignotes}, held, guitarchan);
     if (!trigaccf)
         return;
     for (int n = 31; n <= 120; ++n) {
         if (!nmset.has(n))
             continue;
-        PartNotes::endheldby({&m->trignotes, &m->accnotes}, n, guitarchan);
+        PartNotes::releaseby({&m->trignotes, &m->accnotes}, n, guitarchan);
         int cls = 0;
         for (int q = 1; q <= 12 && cls == 0; ++q)
             for (int col = 3; col <= 6; ++col)

@@ -31,7 +31,7 @@ void endDragChord(bool dist, const noteset &sounding, int chan)
 {
     TPianoGraph *kb = PianoGraph;
     const auto end = [kb](int note, int c) {
-        if (!PartNotes::endheldby({&kb->chordnotes}, note, c))
+        if (!PartNotes::releaseby({&kb->chordnotes, &midiplayer->strumnotes}, note, c))
             return;
         recordRelease(note, c);
         kb->distoff[c].remove(note);

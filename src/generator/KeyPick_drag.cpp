@@ -162,7 +162,7 @@ void TKeyPickForm::dragStoredNotes(TMouseButton button)
             continue;
         if (main && genlink::repclickstay() && target.has(n->midinum))
             continue;
-        loopnotes::end(n->midinum, n->midichan);
+        loopnotes::release(n->midinum, n->midichan);
         const int16_t numtmp = n->midinum;
         bool foun = false;
         if (filtered) {

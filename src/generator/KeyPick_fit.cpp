@@ -104,7 +104,7 @@ bool moveOnWithOff(midiftype &n, int d)
 // The release of a note-off about to move, written to the recording while it records.
 void releaseOff(midiftype &n, bool record)
 {
-    loopnotes::end(n.midinum, n.midichan);
+    loopnotes::release(n.midinum, n.midichan);
     if (!record || !miditextform->recording())
         return;
     rectype row;
@@ -223,7 +223,7 @@ static void fitLoop(TKeyPickForm &w, const FitScope &f, pcset T, bool recordOffs
             r.move = [&mark](midiftype &n, int d) {
                 if (n.midinum + d < 1 || n.midinum + d > 127)
                     return false;
-                loopnotes::end(n.midinum, n.midichan);
+                loopnotes::release(n.midinum, n.midichan);
                 if (!scalefit::shiftNode(n, d))
                     return false;
                 mark(n);

@@ -239,7 +239,7 @@ void TGenerate::dragLoopNotes(TMouseButton button, int dir, const noteset &targe
             continue;
         if (main && (n->miditime < mp->loopfromvar || n->miditime > mp->looptovar))
             continue;
-        loopnotes::end(n->midinum, n->midichan);
+        loopnotes::release(n->midinum, n->midichan);
         numtmp = n->midinum;
         foun = false;
         if (filtered) {

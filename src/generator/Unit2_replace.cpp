@@ -258,7 +258,7 @@ void TGenerate::AllChanns(bool scale)
             if (n->midinum + d < 1 || n->midinum + d > 127)
                 continue;
             if (n->midion)
-                loopnotes::end(n->midinum, n->midichan);
+                loopnotes::release(n->midinum, n->midichan);
             scalefit::shiftNode(*n, d);
         }
     }

@@ -497,7 +497,7 @@ void TPianoGraph::moverelease(int i, int o, int X)
     Tmidiplayer *m = midiplayer;
     // The picked key's note, when the keyboard still sounds it.
     if (!Store->Checked() && numglob > 20 && numglob < 100)
-        PartNotes::endheldby({&chordnotes, &pointernotes}, numglob, pianochan);
+        PartNotes::releaseby({&chordnotes, &pointernotes}, numglob, pianochan);
     if (!lftclk || X == xtmp)
         return;
     if (!Store->Checked())

@@ -17,7 +17,7 @@ namespace {
 struct TimeOut : onpoint::TimeSink {
     TPianoGraph &pg;
     explicit TimeOut(TPianoGraph &p) : pg(p) {}
-    void noteOff(int n, int ch) override { loopnotes::end(n, ch); }
+    void noteOff(int n, int ch) override { loopnotes::release(n, ch); }
     void record(int pc, int n, int ch, bool on, int v) override
     {
         if (n >= 0 && n <= 127)

@@ -21,7 +21,7 @@ struct WheelOut : onpoint::WheelSink {
     Tmidiplayer &mp;
     explicit WheelOut(TPianoGraph &p, Tmidiplayer &m) : pg(p), mp(m) {}
     bool midiclock() const { return Form1 && Form1->Defain && Form1->Defain->Checked(); }
-    void noteOff(int n, int ch) override { loopnotes::end(n, ch); }
+    void noteOff(int n, int ch) override { loopnotes::release(n, ch); }
     void alloff() override { pg.newmidioutreset(); }
     void zoom(int pct) override
     {

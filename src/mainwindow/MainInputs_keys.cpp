@@ -210,7 +210,7 @@ void TForm1::N13Cl()
         if (miditextform && miditextform->Pauserecord->Enabled() &&
             miditextform->Pauserecord->Caption() == "Pause")
             recordrow(0, old.midinote, old.midioct, old.midinum, false, old.midichan);
-        loopnotes::end(old.midinum, old.midichan);
+        loopnotes::release(old.midinum, old.midichan);
     });
     if (mode >= 1 && mode <= 3) {
         PianoGraph->AllChannel(true, s.W);

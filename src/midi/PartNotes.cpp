@@ -19,7 +19,6 @@ PartNotes::PartNotes() { records().push_back(this); }
 PartNotes::PartNotes(const PartNotes &other) : PartNotes()
 {
     *this = other;
-    heldonly_ = other.heldonly_;
 }
 
 PartNotes &PartNotes::operator=(const PartNotes &other)
@@ -53,7 +52,7 @@ void PartNotes::endlistplayers()
             p->endall();
 }
 
-bool PartNotes::endheld(int note, int chan)
+bool PartNotes::releaseany(int note, int chan)
 {
     bool held = false;
     for (PartNotes *p : records())
@@ -66,7 +65,7 @@ bool PartNotes::endheld(int note, int chan)
     return held;
 }
 
-bool PartNotes::endheldby(std::initializer_list<PartNotes *> by, int note, int chan)
+bool PartNotes::releaseby(std::initializer_list<PartNotes *> by, int note, int chan)
 {
     bool held = false;
     for (PartNotes *p : by) {
@@ -105,7 +104,7 @@ void PartNotes::strike(int note, int vel, int chan)
 
 void PartNotes::release(int note, int chan)
 {
-    if (heldonly_ ? !holds(note, chan) : !valid(chan, note))
+    if (!holds(note, chan))
         return;
     LayoutForm->NoteOff(note, 0, chan);
     on_[chan].remove(note);

@@ -202,7 +202,7 @@ TEST_F(RelPlayTest, PressAndReleaseWithStrumKeepTheStrumNotes)
     mem->clearSent();
     release(w);
     EXPECT_TRUE(pg->tsetstrum.empty()) << "without Play the release empties it";
-    EXPECT_EQ(sent(), (std::vector<Bytes>{off(4, 54), off(4, 57), off(4, 62)}));
+    EXPECT_TRUE(sent().empty()) << "the clock never strummed: nothing sounds, nothing is released";
 }
 
 TEST_F(RelPlayTest, TheExtensionsWindowSoundsEvenWhileKbFbIsOn)

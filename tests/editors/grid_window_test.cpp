@@ -208,7 +208,7 @@ TEST_F(GridWindow, AuditionAndHeaderMarksByPointer)
     g.addchn->setValue(0);
     PianoGraph->pianochan = 4;
     click(mbLeft, 0, 99);  // the pitch column of row 99: middle C
-    EXPECT_EQ(sent(), (std::vector<Bytes>{on(4, 60, 97), off(4, 60), off(4, 60)}));
+    EXPECT_EQ(sent(), (std::vector<Bytes>{on(4, 60, 97), off(4, 60)})) << "struck once, released once";
     // A left press in the header toggles its mark and rebuilds the mark set.
     auto [x, y] = at(5, 0);
     g.StringGrid1->doMouseDown(mbLeft, {}, x, y);

@@ -528,10 +528,8 @@ TEST_F(MixTest, PlayModeKeysSoundAndRelease)
     EXPECT_EQ(sent()[0], on(3, 64, 100));
     mem->clearSent();
     vi->FormKeyUp('D');
-    const auto out = sent();
-    ASSERT_EQ(out.size(), 17u);
-    EXPECT_EQ(out.front(), off(3, 60));
-    EXPECT_EQ(out.back(), off(3, 76));
+    // Of the key band only the note the key struck is released.
+    EXPECT_EQ(sent(), (std::vector<Bytes>{off(3, 64)}));
     EXPECT_EQ(mp->lastnm, 0);
     Form1->S2->setChecked(true);
     Form1->P1->setChecked(false);

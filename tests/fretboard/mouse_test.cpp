@@ -180,13 +180,14 @@ TEST_F(ClickTest, OnClickSoundsCellsAndReleasesEveryNoteThePressSounded)
     press(mbMiddle, 498, 25);
     release(mbMiddle, 498, 25);
     EXPECT_TRUE(sent().empty());
-    // MIDI input owns the channel: nothing sounds, the release still goes out.
+    // MIDI input owns the channel: nothing sounds, and the release sends nothing either, so it
+    // cuts off no note the input plays there.
     mp->midiinchans = 1u << 4;
     mem->clearSent();
     press(mbLeft, 498, 25);
     EXPECT_TRUE(sent().empty());
     release(mbLeft, 498, 25);
-    EXPECT_EQ(sent(), (Sent{off(4, 86)}));
+    EXPECT_TRUE(sent().empty());
     mp->midiinchans = 0;
     // One pass over the six open strings leaves nothing sounding.
     mem->clearSent();

@@ -631,10 +631,8 @@ TEST_F(OnPointCommands, PlayKeysStrikeOnceAndReleaseTheRange)
     EXPECT_EQ(sent(), (std::vector<Bytes>{{0x92, 60, 100}}));
     mem->clearSent();
     kbonpoint::mvonpntKeyUp(*pg, 'A');
-    const auto s = sent();
-    ASSERT_EQ(s.size(), 17u);
-    EXPECT_EQ(s.front(), (Bytes{0x82, 60, 0}));
-    EXPECT_EQ(s.back(), (Bytes{0x82, 76, 0}));
+    // Of the key range only the note the key struck is released.
+    EXPECT_EQ(sent(), (std::vector<Bytes>{{0x82, 60, 0}}));
 }
 
 TEST_F(OnPointCommands, SelectChannelAndBackspaceUndo)

@@ -63,8 +63,8 @@ TEST_F(SoundingTest, EveryDataByteStaysWithin0To127)
         mp->vollast = static_cast<int16_t>(c.vollast);
         show(classes({D}));
         pg->notplayeddn(4);
-        // A strike at velocity 0 is a release.
-        EXPECT_EQ(sent(), (std::vector<Bytes>{c.sentVelocity ? on(4, 62, c.sentVelocity) : off(4, 62)}))
+        // A strike at velocity 0 is a release, here of a note nothing holds: nothing goes out.
+        EXPECT_EQ(sent(), c.sentVelocity ? std::vector<Bytes>{on(4, 62, c.sentVelocity)} : std::vector<Bytes>{})
             << c.vollast;
         pg->notplayedup(4);
     }
@@ -423,9 +423,8 @@ TEST_F(SoundingTest, PlayButtonWithoutMarksPlaysTheShownChord)
     EXPECT_FALSE(graphplay);
     mem->clearSent();
     pg->pplayButt->doMouseUp(mbLeft, {}, 5, 5);
-    // The release turns off the keys notplayeddn marked, then what it left sounding.
-    EXPECT_EQ(sent(), (std::vector<Bytes>{off(4, 62), off(4, 54), off(4, 57), off(4, 54),
-                                          off(4, 57), off(4, 62)}));
+    // The release turns off the keys notplayeddn marked, each once: nothing is left sounding.
+    EXPECT_EQ(sent(), (std::vector<Bytes>{off(4, 62), off(4, 54), off(4, 57)}));
 }
 
 TEST_F(SoundingTest, PlayButtonSkipsKeysOutsideItsRange)
