@@ -5,6 +5,7 @@
 
 #include "arps/Arp.h"
 #include "chordlists/Extensions.h"
+#include "editors/LoopNotes.h"
 #include "chordlists/RelLinks.h"
 #include "chordlists/VarUnit.h"
 #include "fretboard/FbLinks.h"
@@ -45,13 +46,6 @@ void triggerPlayer()
         return;
     for (int i = 0; i < ArpForm->trigplyrspin->Value(); ++i)
         midiplayer->playstored();
-}
-
-// A note-off of the drag, written to the Export Record list while it records.
-void dragNoteOff(int note, int chan)
-{
-    LayoutForm->NoteOff(note, 0, chan);
-    genlink::recordRelease(note, chan);
 }
 
 }  // namespace
@@ -485,14 +479,9 @@ void TRelForm::listMouseMove(TObject *, TShiftState Shift, int X, int Y)
         if (!kb1on && !kbfbon) {
             dragStep(button, X);
             if (!kb->distlist->Checked())
-                for (int n = 20; n <= 120; ++n)
-                    if (kb->midnumset.has(n))
-                        dragNoteOff(n, oc);
+                genlink::endDragChord(false, kb->midnumset, oc);
         } else {
-            for (int c = 1; c <= 16; ++c)
-                for (int n = 20; n <= 120; ++n)
-                    if (kb->distoff[c].has(n))
-                        dragNoteOff(n, c);
+            genlink::endDragChord(true, {}, 0);
         }
         if (!g->PlayonClick->Checked() && !g->Strum->Checked() && !kbfbon) {
             if (midiplayer->arponn)
@@ -601,7 +590,7 @@ void TRelForm::dragStep(TMouseButton button, int X)
     r.useWindow = main;
     r.from = mp->loopfromvar;
     r.to = mp->looptovar;
-    r.noteOff = [](int note, int chan) { LayoutForm->NoteOff(note, 0, chan); };
+    r.noteOff = loopnotes::off();
     r.findoff = [kb](int16_t from, int16_t to, int chan, int32_t time) { kb->findoff(from, to, int16_t(chan), time); };
     relplay::listStep(main ? mainst : acc ? mp->mfsustst : mp->ntrlst, C, r);
 }

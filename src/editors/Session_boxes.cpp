@@ -1,6 +1,7 @@
 // The Assembly's edit boxes: captions are modes (a right release toggles them), checking a box
 // unchecks the others on its release and takes the undo copy on its click.
 #include "editors/Session.h"
+#include "editors/LoopNotes.h"
 #include "editors/pianorollUnit.h"
 
 #include "editors/voiceinfoUnit.h"
@@ -179,8 +180,7 @@ void TSessionForm::addMouseUp(TMouseButton Button)
 {
     if (Button == mbMiddle) {
         auto hold = holdclock();
-        assembly::toggledeleted(selectedlist(), member(), mainloop,
-                                [](int n, int c) { LayoutForm->NoteOff(n, 0, c); });
+        assembly::toggledeleted(selectedlist(), member(), mainloop, loopnotes::off());
         allnotesoff();
         return;
     }

@@ -2,6 +2,7 @@
 // distribution, time snap, rotation, stretch and added notes. Each gathers the window's and
 // the players' state and calls the list edit.
 #include "editors/Session.h"
+#include "editors/LoopNotes.h"
 #include "editors/pianorollUnit.h"
 
 #include "editors/voiceinfoUnit.h"
@@ -11,7 +12,7 @@
 #include "player/PlayerUnit.h"
 
 namespace {
-assembly::NoteOff offfn() { return [](int n, int c) { LayoutForm->NoteOff(n, 0, c); }; }
+assembly::NoteOff offfn() { return loopnotes::off(); }
 void recording(const TSessionForm &f)
 {
     if (f.rec->Checked())

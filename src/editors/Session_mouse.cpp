@@ -1,6 +1,7 @@
 // Press, move and release of the four Assembly grids: one handler for SG1..SG4 with a table
 // of their differences; the cell click (insert, remove, mute) and the drag steps it calls.
 #include "editors/Session.h"
+#include "editors/LoopNotes.h"
 #include "keyboard/KbBlue.h"
 #include "editors/pianorollUnit.h"
 
@@ -29,8 +30,7 @@ struct GridTraits {
 constexpr GridTraits traits[5] = {{}, {true, false, false, true}, {false, true, true, false},
                                   {false, true, true, false}, {false, true, true, false}};
 
-void sendoff(int note, int chan) { LayoutForm->NoteOff(note, 0, chan); }
-assembly::NoteOff offfn() { return [](int n, int c) { sendoff(n, c); }; }
+assembly::NoteOff offfn() { return loopnotes::off(); }
 
 bool anybox(const TSessionForm &f)
 {
@@ -202,7 +202,7 @@ void TSessionForm::SGMouseUp(int g, TMouseButton Button, TShiftState Shift, int 
         auto hold = holdclock();
         // The moved notes end on the channel they started on: their note-offs now go out on
         // the new one, which never sounded them.
-        chanfnd = mix::movechannel(mainst, cstore, ACol, [](int n, int, int c) { sendoff(n, c); },
+        chanfnd = mix::movechannel(mainst, cstore, ACol, [](int n, int, int c) { loopnotes::release(n, c); },
                                    [tag](const midiftype &n) { return n.but == tag; }) > 0;
         if (chanfnd) {
             SG[g]->setCells(ACol, rstore, "ON");

@@ -2,6 +2,7 @@
 // restores go through the loop edits' routines with the channel-undo fields. The undo copy
 // remembers the list it came from and is never written into another one.
 #include "editors/Session.h"
+#include "editors/LoopNotes.h"
 #include "editors/UndoNotes.h"
 #include "editors/pianorollUnit.h"
 
@@ -14,7 +15,7 @@
 namespace {
 edits::NoteOff offfn()
 {
-    return undonotes::played([](int n, int c) { LayoutForm->NoteOff(n, 0, c); });
+    return undonotes::played(loopnotes::off());
 }
 }  // namespace
 

@@ -132,7 +132,7 @@ void Tmmoves::FormMouseMove()
 void Tmmoves::G1Enter()
 {
     LayoutForm->midiOutReset();
-    endlistparts();
+    PartNotes::endlistplayers();
 }
 
 void Tmmoves::IncludeSpinChange(TObject *) { midiplayer->incl = int16_t(IncludeSpin->Value()); }

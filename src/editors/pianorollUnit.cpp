@@ -1,6 +1,7 @@
 // The Grid window: its controls, opening, refresh, list choice, closing and the small
 // controls of the whole window; what Player 1 reads of it.
 #include "editors/pianorollUnit.h"
+#include "editors/LoopNotes.h"
 #include "editors/Session.h"
 
 #include "editors/pianoroll_parts.h"
@@ -291,7 +292,7 @@ grid::Where Tpianoroll::where() const
     w.selfilter = selfilter;
     w.allsections = AllRad && !midiplayer->StayAtLp->Checked() && midiplayer->atloopSpin->Value() == 0;
     w.table = &LayoutForm->plonums;
-    w.off = [](int n, int c) { LayoutForm->NoteOff(n, 0, c); };
+    w.off = loopnotes::off();
     return w;
 }
 

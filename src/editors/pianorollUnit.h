@@ -153,7 +153,7 @@ public:
     void SubLoopClick(TObject *Sender);
     void O1Click(TObject *Sender);
     void Off1Click(TObject *Sender);
-    void chopended();  // what the Main's chop left sounding ends
+    void endchop();  // what the Main's chop left sounding ends
     void AccChopClick(TObject *Sender);
     void acccountskipClick(bool count);
     void Mute2Click(TObject *Sender);

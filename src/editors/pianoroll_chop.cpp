@@ -279,7 +279,7 @@ void Tpianoroll::O1Click(TObject *)
     O1->setChecked(true);
     if (!StayAt2->Checked())
         popused = false;
-    chopended();
+    endchop();
     PianoGraph->newmidioutreset();
 }
 
@@ -288,11 +288,11 @@ void Tpianoroll::Off1Click(TObject *)
     gostat = false;
     offall();
     popused = false;
-    chopended();
+    endchop();
     PianoGraph->newmidioutreset();
 }
 
-void Tpianoroll::chopended()
+void Tpianoroll::endchop()
 {
     // The chop's note-offs wait in its queue, flushed only while it runs: they go now, and every
     // note the Main sounds ends (drums and low notes too, which the output sweep misses).

@@ -1,6 +1,7 @@
 // The Grid's pointer: mouse-down, the drag dispatch, the mouse-up with its release edits, the
 // edit modes and the undo.
 #include "editors/pianorollUnit.h"
+#include "editors/LoopNotes.h"
 #include "editors/Session.h"
 #include "editors/pianoroll_parts.h"
 
@@ -979,7 +980,7 @@ void Tpianoroll::undoB(bool chansonly)
     Generate->docopchan = true;
     storeplay = false;
     const bool redo = p->redo->Checked();
-    auto off = [](int n, int c) { LayoutForm->NoteOff(n, 0, c); };
+    const edits::NoteOff off = loopnotes::off();
     bool whole = false;
     if (chansonly) {
         grid::Where w = where();

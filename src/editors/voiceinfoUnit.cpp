@@ -2,6 +2,7 @@
 
 #include "arps/Arp.h"
 #include "editors/AccArrows.h"
+#include "editors/LoopNotes.h"
 #include "editors/Session.h"
 #include "editors/Slicers.h"
 #include "editors/pianorollUnit.h"
@@ -61,7 +62,15 @@ PlayerSets activeplayer()
             p->play10, p->mfsustst, p->accLoopLength()};
 }
 
-void noteoff(int note, int vel, int chan) { LayoutForm->NoteOff(note, vel, chan); }
+// The list edits' note-off (its velocity goes with the record's release).
+void noteoff(int note, int, int chan) { loopnotes::release(note, chan); }
+
+// The end of a loop note a muted channel will not release, written to a take.
+void endlistnote(const midiftype &n)
+{
+    if (loopnotes::release(n.midinum, n.midichan))
+        recordrow(0, n.midinote, n.midioct, n.midinum, false, n.midichan);
+}
 
 TFontStyles styles(uint8_t s)
 {
@@ -540,16 +549,14 @@ void Tvoiceinfo::selchnsyellow(int ch)
         PianoGraph->trigchans = midiplayer->chanset;
 }
 
-void Tvoiceinfo::sendoffs(int ch, bool record)
+void Tvoiceinfo::endtrignotes(int ch, bool record)
 {
     TPianoGraph *kb = PianoGraph;
-    for (int note = 31; note <= 120; ++note) {
-        if (!kb->nmset.has(note))
-            continue;
-        noteoff(note, 0, ch);
-        if (record)
+    Tmidiplayer *p = midiplayer;
+    kb->nmset.each([&](int note) {
+        if (PartNotes::releaseby({&p->trignotes, &p->accnotes}, note, ch) && record)
             recordrow(0, mix::classof(LayoutForm->plonums, note - kb->moct), 1, note, false, ch);
-    }
+    });
 }
 
 void Tvoiceinfo::releasesounding(RowId row, int ch, bool swept, bool keepswept)
@@ -562,16 +569,18 @@ void Tvoiceinfo::releasesounding(RowId row, int ch, bool swept, bool keepswept)
     // What the row's loop has struck on the channel and waits to end at its stored note-off.
     Tmidiplayer *p = midiplayer;
     noteset &sounding = row == mix::mainrow ? chanon[ch] : row == mix::accrow ? p->accheld.on[ch] : p->acc2held.on[ch];
-    // A muted channel's stored note-offs are skipped, so whatever it sounds ends now; the
-    // output sweep covers its window (SweepWindow).
+    PartNotes &record = row == mix::mainrow ? p->mainnotes : row == mix::accrow ? p->accnotes : p->acc2notes;
+    // A muted channel's stored note-offs are skipped, so whatever it sounds ends now, through
+    // the record of the row's loop (or of the part that struck a note the set also marks); the
+    // output sweep ends its window (SweepWindow) through the same records.
     noteset left;
     sounding.each([&](int note) {
         if (swept && SweepWindow::covers(ch, note)) {
             left.add(note);
             return;
         }
-        noteoff(note, 0, ch);
-        recordrow(0, mix::classof(LayoutForm->plonums, note), 1, note, false, ch);
+        if (PartNotes::releaseby({&record}, note, ch) || PartNotes::releaseany(note, ch))
+            recordrow(0, mix::classof(LayoutForm->plonums, note), 1, note, false, ch);
     });
     sounding = keepswept ? left : noteset{};
 }
@@ -593,12 +602,9 @@ void Tvoiceinfo::selchnsblue(int ch)
             bool melodic = false;
             for (TMenuItem *i : {kb->FollowOnPoint, kb->AccFollowOnPoint, kb->MainandAcc})
                 melodic = melodic || (i && i->Checked());
-            sendoffs(ch, !melodic);
+            endtrignotes(ch, !melodic);
         } else {
-            mix::channeloffs(mainst, ch, [](const midiftype &n) {
-                noteoff(n.midinum, n.vol, n.midichan);
-                recordrow(n.vol, n.midinote, n.midioct, n.midinum, false, n.midichan);
-            });
+            mix::channeloffs(mainst, ch, endlistnote);
         }
         colourloop();
         afterchange();
@@ -617,7 +623,7 @@ void Tvoiceinfo::accgroove(int offch)
     pianoroll->Cop2chan();
     pianoroll->accgrooveClick(nullptr);
     if (offch > 0)
-        mix::channeloffs(midiplayer->mfsustst, offch, [](const midiftype &n) { noteoff(n.midinum, n.vol, n.midichan); });
+        mix::channeloffs(midiplayer->mfsustst, offch, [](const midiftype &n) { loopnotes::release(n.midinum, n.midichan); });
 }
 
 void Tvoiceinfo::selchnsyellow2(int ch)
@@ -643,9 +649,9 @@ void Tvoiceinfo::selchnsblue2(int ch)
         releasesounding(mix::accrow, ch, true);
         PlayerSets A = activeplayer();
         if (PianoGraph->trigaccf) {
-            sendoffs(ch, true);
+            endtrignotes(ch, true);
         } else if (p2active) {
-            mix::channeloffs(zmidiplayer->mfsustst, ch, [](const midiftype &n) { noteoff(n.midinum, n.vol, n.midichan); });
+            mix::channeloffs(zmidiplayer->mfsustst, ch, [](const midiftype &n) { loopnotes::release(n.midinum, n.midichan); });
         }
         if (kbacc->Checked())
             A.chans2used |= bit(ch);

@@ -177,7 +177,8 @@ private:
     void distremove(bool accrow, int ch);
     void accgroove(int offch = 0);  // offch: the Acc channel turned blue, ended too
     void rangeprelude();
-    void sendoffs(int ch, bool rec);
+    // Ends the keyboard triggers' notes of `nmset` on channel ch (a take records them with rec).
+    void endtrignotes(int ch, bool rec);
     void assemblycell(int c, const char *text);
     std::string rangecaption() const { return filterlab->Caption(); }
 };

@@ -102,8 +102,9 @@ void TGuitarGraph::ShowChanMouseEnter(TObject *) { midiplayer->globhelpobj = Sho
 
 void TGuitarGraph::gchanSpinChange(TObject *)
 {
-    for (int note = 30; note <= 120; ++note)
-        LayoutForm->NoteOff(note, 0, guitarchan);
+    // What the fretboard sounds on its old channel ends through the records that struck it: the
+    // pointers' notes there and every chord note.
+    pointernotes.endwhere([old = int(guitarchan)](int c, int) { return c == old; });
     PianoGraph->endchord();
     guitarchan = int16_t(gchanSpin->Value());
     if (Form1->Fretboard1->Checked())

@@ -137,8 +137,9 @@ void TGuitarGraph::FormMouseUp(TObject *, TMouseButton Button, TShiftState, int 
     int pc = 0, s = 0;
     if (!gplayonclick->Checked() && lftclk && Button == mbLeft &&
         editCell(fret::pressX(X), Y, pc, s) && loopActive() && keyplayingchecked) {
+        // The picked cell's note, when the fretboard still sounds it.
         if (numglob > 20 && numglob < 100)
-            LayoutForm->NoteOff(numglob, 97, guitarchan);
+            PartNotes::releaseby({&PianoGraph->chordnotes, &pointernotes}, numglob, guitarchan);
         fblink::activeCop2chan();
         FbPlayerPick &pick = fblink::activePick();
         pick.replacemidinotez = static_cast<int16_t>(pc);

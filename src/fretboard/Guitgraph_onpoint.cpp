@@ -60,7 +60,7 @@ void TGuitarGraph::pointerMove(int k, int X, int Y, onpoint::Sink &out)
         // Leaving the band ends the note the pointer sounds, once: the note it struck last,
         // not the one before it (which it released when it struck).
         if (p.sound.ch != 0) {
-            onpoint::endheld(p.sound, recording(), out);
+            onpoint::letgo(p.sound, recording(), out);
         } else if (p.lastoff != p.lastnnum && playable(p.lastnnum)) {
             out.noteOff(p.lastnnum + moct, guitarchan);
             appendRecEvent(0, p.lastzglob, 0, p.lastnnum + moct, false, guitarchan);
@@ -97,9 +97,9 @@ void TGuitarGraph::pointerMove(int k, int X, int Y, onpoint::Sink &out)
                     chan = PianoGraph->distar3[k];
                 const int prev = p.lastnnum + moct;
                 out.noteOff(prev, chan);
-                onpoint::ended(p.sound, prev, chan);
+                onpoint::forget(p.sound, prev, chan);
                 // A note it sounded under another octave or channel.
-                onpoint::endheld(p.sound, recording(), out);
+                onpoint::letgo(p.sound, recording(), out);
                 if (!chanHas(midiplayer->midiinchans, guitarchan)) {
                     const int note = p.gnnum + moct;
                     onpoint::strike(p.sound, note, fbVelocity(), chan, p.zglob,
@@ -108,7 +108,7 @@ void TGuitarGraph::pointerMove(int k, int X, int Y, onpoint::Sink &out)
                 handToKbPnt(k, p.gnnum + moct, p.zglob);
             } else if (isNew) {
                 // A new cell it does not sound: the note it sounds ends there.
-                onpoint::endheld(p.sound, recording(), out);
+                onpoint::letgo(p.sound, recording(), out);
             }
             // Releasing the trigger note of the previous class.
             if (storeplay && trig && p.lastzglob != 0)
@@ -132,13 +132,14 @@ void TGuitarGraph::releaseTrigger(int k)
     const Pointer &p = ptr[static_cast<size_t>(k)];
     const int held = onpt[p.lastzglob];
     appendRecEvent(0, p.lastzglob, 0, held, false, guitarchan);
-    LayoutForm->NoteOff(held, 0, guitarchan);
+    Tmidiplayer *m = midiplayer;
+    PartNotes::releaseby({&m->trignotes}, held, guitarchan);
     if (!trigaccf)
         return;
     for (int n = 31; n <= 120; ++n) {
         if (!nmset.has(n))
             continue;
-        LayoutForm->NoteOff(n, 0, guitarchan);
+        PartNotes::releaseby({&m->trignotes, &m->accnotes}, n, guitarchan);
         int cls = 0;
         for (int q = 1; q <= 12 && cls == 0; ++q)
             for (int col = 3; col <= 6; ++col)

@@ -2,6 +2,7 @@
 #include "fretboard/Guitgraph.h"
 
 #include "arps/Arp.h"
+#include "editors/LoopNotes.h"
 #include "fretboard/FbArps.h"
 #include "fretboard/FbLinks.h"
 #include "fretboard/FretReplace.h"
@@ -243,7 +244,7 @@ void TGuitarGraph::AllChannel()
                     marks.cls[size_t(note)] = uint8_t(pc);
                 }
             }
-    const auto off = [](int note, int chan) { LayoutForm->NoteOff(note, 97, chan); };
+    const edits::NoteOff off = loopnotes::off();
     if (!p2active && (storeplay || mp->repeatbool)) {
         // The target list and its channels as the keyboard view's source radios choose them.
         midifpointer head = mainst;

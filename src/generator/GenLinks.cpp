@@ -1,5 +1,6 @@
 #include "editors/voiceinfoUnit.h"
 #include "generator/GenLinks.h"
+#include "midi/PartNotes.h"
 #include "keyboard/OnPointControls.h"
 #include "keyboard/piangraph.h"
 
@@ -25,6 +26,24 @@ void recordRelease(int note, int chan)
     row.midion = false;
     row.midichan = uint8_t(chan);
     miditextform->appendrow(row);
+}
+void endDragChord(bool dist, const noteset &sounding, int chan)
+{
+    TPianoGraph *kb = PianoGraph;
+    const auto end = [kb](int note, int c) {
+        if (!PartNotes::releaseby({&kb->chordnotes, &midiplayer->strumnotes}, note, c))
+            return;
+        recordRelease(note, c);
+        kb->distoff[c].remove(note);
+    };
+    if (!dist) {
+        sounding.each([&](int note) { end(note, chan); });
+        return;
+    }
+    for (int c = 1; c <= 16; ++c) {
+        const noteset was = kb->distoff[c];
+        was.each([&](int note) { end(note, c); });
+    }
 }
 bool &swarp1() { return midiplayer->swarp1; }
 bool tswarp(int i) { return i == 1 ? midiplayer->tswarp1 : i == 2 ? midiplayer->tswarp2 : midiplayer->tswarp3; }

@@ -12,6 +12,11 @@
 namespace genlink {
 // A note released by a list drag, written to the recording while it records.
 void recordRelease(int note, int chan);
+// Ends the keyboard's chord notes a list drag steps away from, each through the record that
+// struck it (the chord's or the strum's) and written to the recording: with the distribution on (`dist`) every note its
+// channels sound, else the notes of `sounding` on `chan`. A note the record does not hold
+// sounds nowhere and sends nothing.
+void endDragChord(bool dist, const noteset &sounding, int chan);
 bool &swarp1();
 bool tswarp(int i);  // i = 1..3
 bool sw3();

@@ -1,6 +1,7 @@
 // The Scale List as a playing surface: row drawing, press, drag, release, double click and the
 // store keys of its list.
 #include "generator/KeyPick.h"
+#include "editors/LoopNotes.h"
 
 #include "arps/Arp.h"
 #include "chordlists/RelLinks.h"
@@ -103,22 +104,8 @@ void TKeyPickForm::KeyPickListMouseDown(TObject *, TMouseButton Button, TShiftSt
 void TKeyPickForm::releaseSounding(bool fret)
 {
     TPianoGraph *kb = PianoGraph;
-    if (kb->distlist->Checked()) {
-        for (int c = 1; c <= 16; ++c)
-            for (int n = 20; n <= 120; ++n)
-                if (kb->distoff[c].has(n)) {
-                    LayoutForm->NoteOff(n, 0, c);
-                    genlink::recordRelease(n, c);
-                }
-        return;
-    }
-    const noteset &sounding = fret ? GuitarGraph->midnumset : kb->midnumset;
-    const int chan = fret ? GuitarGraph->guitarchan : Generate->outputchan;
-    for (int n = 20; n <= 120; ++n)
-        if (sounding.has(n)) {
-            LayoutForm->NoteOff(n, 0, chan);
-            genlink::recordRelease(n, chan);
-        }
+    genlink::endDragChord(kb->distlist->Checked(), fret ? GuitarGraph->midnumset : kb->midnumset,
+                          fret ? GuitarGraph->guitarchan : Generate->outputchan);
 }
 
 void TKeyPickForm::dragStoredNotes(TMouseButton button)
@@ -175,7 +162,7 @@ void TKeyPickForm::dragStoredNotes(TMouseButton button)
             continue;
         if (main && genlink::repclickstay() && target.has(n->midinum))
             continue;
-        LayoutForm->NoteOff(n->midinum, 0, n->midichan);
+        loopnotes::release(n->midinum, n->midichan);
         const int16_t numtmp = n->midinum;
         bool foun = false;
         if (filtered) {

@@ -1,6 +1,7 @@
 // The Scale List fits things into the selected scale: the players' loops (the players' "Replace"
 // through N13Cl, and "Replace Chan Selected") and the relation lists ("Modify N.H. List").
 #include "generator/KeyPick.h"
+#include "editors/LoopNotes.h"
 
 #include "chordlists/Extensions.h"
 #include "chordlists/RelLinks.h"
@@ -96,14 +97,14 @@ bool moveOnWithOff(midiftype &n, int d)
     if (to < 1 || to > 127)
         return false;
     edits::findoff(mainst, n.midinum, to, n.midichan, n.miditime, mainloop,
-                   [](int note, int chan) { LayoutForm->NoteOff(note, 0, chan); });
+                   loopnotes::off());
     return scalefit::shiftNode(n, d);
 }
 
 // The release of a note-off about to move, written to the recording while it records.
 void releaseOff(midiftype &n, bool record)
 {
-    LayoutForm->NoteOff(n.midinum, 0, n.midichan);
+    loopnotes::release(n.midinum, n.midichan);
     if (!record || !miditextform->recording())
         return;
     rectype row;
@@ -222,7 +223,7 @@ static void fitLoop(TKeyPickForm &w, const FitScope &f, pcset T, bool recordOffs
             r.move = [&mark](midiftype &n, int d) {
                 if (n.midinum + d < 1 || n.midinum + d > 127)
                     return false;
-                LayoutForm->NoteOff(n.midinum, 0, n.midichan);
+                loopnotes::release(n.midinum, n.midichan);
                 if (!scalefit::shiftNode(n, d))
                     return false;
                 mark(n);

@@ -1,6 +1,7 @@
 // Dragging over the chord list, and the list's and scale selector's popup items that show,
 // copy and store the chosen chord or scale.
 #include "generator/Unit2.h"
+#include "editors/LoopNotes.h"
 
 #include "chordlists/Extensions.h"
 #include "chordlists/RelWindow.h"
@@ -131,13 +132,7 @@ void TGenerate::outlistMouseMove(TObject *, TShiftState Shift, int X, int Y)
     const bool sameAsLast = lastlastindx == lastindx;
     if (kb1on || kbfbon) {
         // 4.4 one note per channel: every sounding note of the channels ends.
-        for (int c = 1; c <= 16; ++c)
-            for (int n = 20; n <= 120; ++n)
-                if (kb->distoff[c].has(n)) {
-                    LayoutForm->NoteOff(n, 0, c);
-                    genlink::recordRelease(n, c);
-                    kb->distoff[c].remove(n);
-                }
+        genlink::endDragChord(true, {}, 0);
     } else {
         // 4.5.1 trigger patterns
         if (kb->trigchange && sameAsLast && stepdir != 0) {
@@ -166,11 +161,7 @@ void TGenerate::outlistMouseMove(TObject *, TShiftState Shift, int X, int Y)
             dragLoopNotes(left ? mbLeft : mbRight, stepdir, target);
         // 4.5.3
         if (!kb->distlist->Checked())
-            for (int n = 20; n <= 120; ++n)
-                if (kb->midnumset.has(n)) {
-                    LayoutForm->NoteOff(n, 0, outputchan);
-                    genlink::recordRelease(n, outputchan);
-                }
+            genlink::endDragChord(false, kb->midnumset, outputchan);
     }
     // 6. sound
     if (fret) {
@@ -248,7 +239,7 @@ void TGenerate::dragLoopNotes(TMouseButton button, int dir, const noteset &targe
             continue;
         if (main && (n->miditime < mp->loopfromvar || n->miditime > mp->looptovar))
             continue;
-        LayoutForm->NoteOff(n->midinum, 0, n->midichan);
+        loopnotes::release(n->midinum, n->midichan);
         numtmp = n->midinum;
         foun = false;
         if (filtered) {

@@ -9,6 +9,7 @@
 #include "generator/GenLinks.h"
 #include "keyboard/piangraph.h"
 #include "mainwindow/MainInputs.h"
+#include "midi/PartNotes.h"
 #include "midi/layout.h"
 #include "player/PlayerUnit.h"
 
@@ -355,7 +356,7 @@ void TGenerate::midioffClick(TObject *)
     midiplayer->onarpall = false;
     PianoGraph->newmidioutreset();
     // The sweep leaves channel 10 alone; what the list players struck there ends too.
-    endlistparts();
+    PartNotes::endlistplayers();
 }
 
 void TGenerate::helpEnter(TObject *Sender) { midiplayer->globhelpobj = dynamic_cast<TControl *>(Sender); }

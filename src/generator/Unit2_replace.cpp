@@ -1,6 +1,7 @@
 // The player's loop re-harmonised with the list chord (N13Cl, the channel replace), the list's
 // store keys and the chord-tone arrows of the Roman numeral box.
 #include "generator/Unit2.h"
+#include "editors/LoopNotes.h"
 
 #include "chordlists/RelLinks.h"
 #include "chordlists/RelReplace.h"
@@ -64,7 +65,7 @@ public:
         for (int i = 0; i < int(v.size()); ++i)
             at_.emplace_back(v[size_t(i)], i);
         std::sort(at_.begin(), at_.end());
-        f_.off = [](int note, int chan) { LayoutForm->NoteOff(note, 0, chan); };
+        f_.off = loopnotes::off();
     }
     // Moves a note-on by d: its note-off follows, the sounding note ends.
     bool moveOn(midiftype &n, int d)
@@ -257,7 +258,7 @@ void TGenerate::AllChanns(bool scale)
             if (n->midinum + d < 1 || n->midinum + d > 127)
                 continue;
             if (n->midion)
-                LayoutForm->NoteOff(n->midinum, 0, n->midichan);
+                loopnotes::release(n->midinum, n->midichan);
             scalefit::shiftNode(*n, d);
         }
     }

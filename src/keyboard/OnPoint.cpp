@@ -119,7 +119,7 @@ struct Step {
                 const int ch = pointerchan(in, k);
                 const int n = p.lastnote + in.moct;
                 out.noteOff(n, ch);
-                ended(p.sound, n, ch);
+                forget(p.sound, n, ch);
                 if (!b.melodic && in.recording && !(k == 1 && b.lp))
                     out.record(p.lastz, recnote(s, k, n), ch, false, 0);
             }
@@ -127,7 +127,7 @@ struct Step {
         }
         // What it still sounds (reached in a single move, or sounded under another octave,
         // channel or edit box) ends as well.
-        endheld(p.sound, in.recording, out);
+        letgo(p.sound, in.recording, out);
         p.parked = 0;
     }
 
@@ -260,9 +260,9 @@ struct Step {
         if (s.playonpt) {
             const int prev = p.lastnote + in.moct;
             out.noteOff(prev, ch);
-            ended(p.sound, prev, ch);
+            forget(p.sound, prev, ch);
             // A note it sounded under another octave or channel.
-            endheld(p.sound, in.recording, out);
+            letgo(p.sound, in.recording, out);
             if (b.rec)
                 out.addchannop(p.lastnote, ch, false);
             if (!midiin(ch)) {

@@ -75,7 +75,8 @@ struct Edit {
         return m.tmpnum >= 0 && m.tmpnum <= 127 && s.gnnumset.has(m.tmpnum);
     }
     bool ingroup(const midiftype &m) const { return m.onptgroup >= 0 && m.onptgroup < 88 && ts.dset[static_cast<size_t>(m.onptgroup)]; }
-    edits::NoteOff sendoff()
+    // The edits' note-off: a moved note that sounds ends through the sink (the loop's record).
+    edits::NoteOff off()
     {
         return [this](int n, int c) { out.noteOff(n, c); };
     }
@@ -129,7 +130,7 @@ struct Edit {
             m.midioct = static_cast<uint8_t>(c);
             return;
         }
-        edits::findoffch(in.head, m.midinum, ch, c, m.miditime, mainloop(), sendoff());
+        edits::findoffch(in.head, m.midinum, ch, c, m.miditime, mainloop(), off());
         m.midichan = static_cast<uint8_t>(c);
         if (in.b.mute)
             m.midinum = m.tmpnum;

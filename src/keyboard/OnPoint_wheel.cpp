@@ -36,7 +36,8 @@ struct Notch {
         offs->follow(m.midinum, m.midichan, m.miditime, newt, in.mainloop, true);
     }
 
-    edits::NoteOff sendoff()
+    // The edits' note-off: a moved note that sounds ends through the sink (the loop's record).
+    edits::NoteOff off()
     {
         return [this](int note, int c) { out.noteOff(note, c); };
     }
@@ -311,7 +312,7 @@ struct Notch {
         edits::PitchBuckets b(head);
         const std::vector<midifpointer> &nodes = b.nodes();
         edits::PitchFollow f;
-        f.off = sendoff();
+        f.off = off();
         for (int i = 0; i < int(nodes.size()); ++i) {
             midiftype &m = *nodes[static_cast<size_t>(i)];
             if (!(counted(m) && inthe(m) && selected(m)))
@@ -381,7 +382,7 @@ struct Notch {
                 to = in.kbchan;
             if (!validchan(to))
                 continue;
-            b.findoffch(m.midinum, m.midichan, to, m.miditime, in.mainloop, sendoff());
+            b.findoffch(m.midinum, m.midichan, to, m.miditime, in.mainloop, off());
             b.setchan(i, to);
         }
     }

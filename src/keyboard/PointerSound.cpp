@@ -11,13 +11,13 @@ void strike(Held &h, int note, int vel, int ch, int pc, int rec, Sink &out)
     h.rec = static_cast<int16_t>(rec);
 }
 
-void ended(Held &h, int note, int ch)
+void forget(Held &h, int note, int ch)
 {
     if (h.ch == ch && h.note == note)
         h.ch = 0;
 }
 
-void endheld(Held &h, bool recording, Sink &out)
+void letgo(Held &h, bool recording, Sink &out)
 {
     if (h.ch == 0)
         return;

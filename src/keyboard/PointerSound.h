@@ -44,8 +44,8 @@ struct Sink {
 // or switched off ends its own note once, recording the note-off when the recording took the
 // note-on.
 void strike(Held &h, int note, int vel, int ch, int pc, int rec, Sink &out);
-void ended(Held &h, int note, int ch);
-void endheld(Held &h, bool recording, Sink &out);
+void forget(Held &h, int note, int ch);
+void letgo(Held &h, bool recording, Sink &out);
 
 // The one routine that ends what a view's pointers sound (leaving the view, "On Point"
 // unticked, the window closed): each of the `count` pointers `held(k)` (k from 0) ends its
@@ -54,7 +54,7 @@ template <class HeldOf>
 void endpointers(int count, HeldOf held, bool recording, Sink &out)
 {
     for (int k = 0; k < count; ++k)
-        endheld(held(k), recording, out);
+        letgo(held(k), recording, out);
     out.endall();
 }
 

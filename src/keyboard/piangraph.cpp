@@ -403,8 +403,9 @@ void TPianoGraph::KbdChanSpinChange(TObject *)
     const int value = KbdChanSpin->Value();
     if (value < 1 || value > 16)
         return;  // a half-typed channel
-    for (int n = 30; n <= 120; ++n)
-        LayoutForm->NoteOff(n, 0, pianochan);
+    // What the keyboard sounds on its old channel ends through the records that struck it: the
+    // pointers' notes there and every chord note.
+    pointernotes.endwhere([old = int(pianochan)](int c, int) { return c == old; });
     endchord();
     pianochan = static_cast<uint8_t>(value);
     if (onptLp->Checked() && !holdonptlp) {

@@ -4,6 +4,7 @@
 #include "keyboard/KbBlue.h"
 
 #include "arps/Arp.h"
+#include "editors/LoopNotes.h"
 #include "editors/voiceinfoUnit.h"
 #include "editors/pianorollUnit.h"
 #include "generator/GenLinks.h"
@@ -30,10 +31,7 @@ constexpr chanset32 chan10 = chanset32{1} << 10;
 
 bool midiclock() { return Form1 && Form1->Defain && Form1->Defain->Checked(); }
 
-edits::NoteOff portoff()
-{
-    return [](int note, int chan) { LayoutForm->NoteOff(note, 0, chan); };
-}
+edits::NoteOff portoff() { return loopnotes::off(); }
 
 int listindex(const TPianoGraph &pg) { return pg.setmain->Checked() ? 0 : pg.setacc->Checked() ? 1 : 2; }
 
@@ -443,7 +441,7 @@ void UpDown1ChangingEx(TPianoGraph &pg, bool up)
         graphclick = false;
     }
     kbcmd::offsnear(list, mp->mtimercnt, pg.mixbset, selfilter,
-                    [](int note, int chan) { LayoutForm->NoteOff(note, 97, chan); });
+                    portoff());
     if (!anyshown())
         return;
     kbcmd::timestep(list, notes, s.movechans, pg.mixbset, selfilter, up, mainloop);
@@ -617,7 +615,7 @@ void MoveVoicedupdnChangingEx(TPianoGraph &pg, bool up)
     o.pos = mp->mtimercnt;
     o.loop = mainloop;
     if (storeplay || playpause) {
-        kbcmd::vcsilence(list, o, [](int note, int chan) { LayoutForm->NoteOff(note, 97, chan); });
+        kbcmd::vcsilence(list, o, portoff());
         const kbcmd::VcStepResult r = kbcmd::vcstep(list, o, rows(), portoff());
         for (int t : r.targets)
             marknote(pg, t);

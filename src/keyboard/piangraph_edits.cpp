@@ -1,15 +1,14 @@
 // The keyboard view's note-off follow of edited notes and its sort table.
 #include "keyboard/piangraph.h"
 
+#include "editors/LoopNotes.h"
+
 #include "midi/layout.h"
 #include "player/ListEdits.h"
 #include "player/PlayerUnit.h"
 
 namespace {
-edits::NoteOff portoff()
-{
-    return [](int note, int chan) { LayoutForm->NoteOff(note, 0, chan); };
-}
+edits::NoteOff portoff() { return loopnotes::off(); }
 }  // namespace
 
 edits::ClassOf TPianoGraph::classof()

@@ -5,6 +5,7 @@
 
 #include "arps/Arp.h"
 #include "editors/Session.h"
+#include "editors/LoopNotes.h"
 #include "editors/voiceinfoUnit.h"
 #include "fretboard/FbLinks.h"
 #include "keyboard/KbLinks.h"
@@ -484,10 +485,7 @@ void TPianoGraph::restoresnapshot()
     o.fields = edits::Fields::Note;
     o.setmove = false;
     o.loop = mainloop;
-    o.off = [](int note, int ch) {
-        if (note >= 0 && note <= 127 && ch >= 1 && ch <= 16)
-            LayoutForm->NoteOff(note, 0, ch);
-    };
+    o.off = loopnotes::off();
     Tmidiplayer::forgetfreed(edits::restore(target, mfcopst, o).freed);
     if (m->replacegroup->IncludeAcc->Checked())
         m->replacegroup->inclAcc();
@@ -497,8 +495,9 @@ void TPianoGraph::restoresnapshot()
 void TPianoGraph::moverelease(int i, int o, int X)
 {
     Tmidiplayer *m = midiplayer;
+    // The picked key's note, when the keyboard still sounds it.
     if (!Store->Checked() && numglob > 20 && numglob < 100)
-        LayoutForm->NoteOff(numglob, 0, pianochan);
+        PartNotes::releaseby({&chordnotes, &pointernotes}, numglob, pianochan);
     if (!lftclk || X == xtmp)
         return;
     if (!Store->Checked())

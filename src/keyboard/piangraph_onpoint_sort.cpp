@@ -3,6 +3,8 @@
 #include "keyboard/OnPointControls.h"
 #include "keyboard/piangraph.h"
 
+#include "editors/LoopNotes.h"
+
 #include "keyboard/KbLinks.h"
 #include "midi/layout.h"
 #include "player/PlayerUnit.h"
@@ -23,10 +25,7 @@ onpoint::SortIn sortin(const TPianoGraph &pg, midifpointer second, bool mixtest)
     in.syncnotes = pg.syncnotes;
     in.shiftsort = pg.shiftsort;
     in.plonums = LayoutForm ? &LayoutForm->plonums : nullptr;
-    in.off = [](int n, int c) {
-        if (n >= 0 && n <= 127 && c >= 1 && c <= 16)
-            LayoutForm->NoteOff(n, 0, c);
-    };
+    in.off = loopnotes::off();
     if (const Tmidiplayer *mp = midiplayer) {
         in.chanset = mp->chanset;
         in.chansused = mp->chansused;

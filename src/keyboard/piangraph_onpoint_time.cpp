@@ -4,6 +4,7 @@
 #include "keyboard/piangraph.h"
 
 #include "editors/voiceinfoUnit.h"
+#include "editors/LoopNotes.h"
 #include "keyboard/KbLinks.h"
 #include "midi/layout.h"
 #include "generator/GenLinks.h"
@@ -16,11 +17,7 @@ namespace {
 struct TimeOut : onpoint::TimeSink {
     TPianoGraph &pg;
     explicit TimeOut(TPianoGraph &p) : pg(p) {}
-    void noteOff(int n, int ch) override
-    {
-        if (n >= 0 && n <= 127 && ch >= 1 && ch <= 16)
-            LayoutForm->NoteOff(n, 0, ch);
-    }
+    void noteOff(int n, int ch) override { loopnotes::release(n, ch); }
     void record(int pc, int n, int ch, bool on, int v) override
     {
         if (n >= 0 && n <= 127)

@@ -5,6 +5,7 @@
 #include "shared/NoteList.h"
 
 #include "editors/Session.h"
+#include "editors/LoopNotes.h"
 #include "editors/pianorollUnit.h"
 #include "keyboard/KbLinks.h"
 #include "mainwindow/MainInputs.h"
@@ -20,11 +21,7 @@ struct WheelOut : onpoint::WheelSink {
     Tmidiplayer &mp;
     explicit WheelOut(TPianoGraph &p, Tmidiplayer &m) : pg(p), mp(m) {}
     bool midiclock() const { return Form1 && Form1->Defain && Form1->Defain->Checked(); }
-    void noteOff(int n, int ch) override
-    {
-        if (n >= 0 && n <= 127 && ch >= 1 && ch <= 16)
-            LayoutForm->NoteOff(n, 0, ch);
-    }
+    void noteOff(int n, int ch) override { loopnotes::release(n, ch); }
     void alloff() override { pg.newmidioutreset(); }
     void zoom(int pct) override
     {

@@ -259,7 +259,8 @@ void TPianoGraph::releasekeptnotes(int chan)
     for (int note = 20; note <= 120; ++note) {
         if (!distoff[chan].has(note))
             continue;
-        chordnotes.release(note, chan);
+        // The distribution's notes: the chord's, and the strum's, which struck through its own record.
+        PartNotes::releaseby({&chordnotes, midiplayer ? &midiplayer->strumnotes : nullptr}, note, chan);
         recordrow(0, 1, 1, note, false, chan);
         if (recording) {
             midiftype node;
@@ -464,8 +465,11 @@ void TPianoGraph::notplayedup(int chan)
                     chordnotes.release(note, chan);
                 }
             } else if (ArpForm->Cycleonce->Checked()) {
+                // "Mute" silences the key on every channel, as a sweep does: through the records
+                // that hold it, by hand where none does.
                 for (int c = 1; c <= 16; ++c)
-                    chordnotes.release(note, c);
+                    if (!PartNotes::releaseany(note, c))
+                        LayoutForm->NoteOff(note, 0, c);
             }
         }
     // What the chord still holds there (struck outside the kept range, or on a channel the
@@ -568,7 +572,7 @@ void TPianoGraph::newmidioutreset()
     // claiming a note the sweep ended; a key no record holds gets its note-off by hand.
     for (int note = SweepWindow::low; note <= SweepWindow::high; ++note)
         for (int chan = 1; chan <= 16; ++chan)
-            if (SweepWindow::covers(chan, note) && !PartNotes::endheld(note, chan))
+            if (SweepWindow::covers(chan, note) && !PartNotes::releaseany(note, chan))
                 LayoutForm->NoteOff(note, 0, chan);
     for (int i = 1; i <= 6; ++i)
         if (TArpBase *w = arpwindow(i))

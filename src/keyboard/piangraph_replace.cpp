@@ -2,6 +2,7 @@
 // the keyboard itself call, its section form, the menu command and the pattern rebuild.
 #include "keyboard/piangraph.h"
 
+#include "editors/LoopNotes.h"
 #include "editors/pianorollUnit.h"
 #include "generator/GenLinks.h"
 #include "generator/Unit2.h"
@@ -14,10 +15,7 @@
 #include "shared/NoteList.h"
 
 namespace {
-edits::NoteOff portoff()
-{
-    return [](int note, int chan) { LayoutForm->NoteOff(note, 0, chan); };
-}
+edits::NoteOff portoff() { return loopnotes::off(); }
 // The notes of the marked keys (row r of class p plus moct), those up to 127.
 std::vector<int> markednotes(int moct)
 {

@@ -489,7 +489,7 @@ void TPianoGraph::trigboxMouseDown(Kind k, TMouseButton Button, TShiftState Shif
         if (k == Lp && t.rint == 12 && lasttrigaccfilp >= 1 && lasttrigaccfilp <= 12) {
             const int n = onptloop[lasttrigaccfilp];
             if (n >= 31 && n <= 119)
-                LayoutForm->NoteOff(n, 0, holdchnlp);
+                PartNotes::releaseby({&midiplayer->trignotes}, n, holdchnlp);
         }
     } else {
         if (k == Trig)

@@ -227,7 +227,7 @@ void TInstrumentform::mdioffbutClick(TObject *)
     LayoutForm->midiOutReset();
     // The players that hold notes while a pointer or key holds them forget none of them: what
     // they struck ends through their own records.
-    endlistparts();
+    PartNotes::endlistplayers();
 }
 
 // ---------------------------------------------------------------- component stream

@@ -5,6 +5,7 @@
 #include "mainwindow/MainReplace.h"
 
 #include "chordlists/RelLinks.h"
+#include "editors/LoopNotes.h"
 #include "fretboard/Guitgraph.h"
 #include "keyboard/piangraph.h"
 #include "mainwindow/ChordParse.h"
@@ -209,7 +210,7 @@ void TForm1::N13Cl()
         if (miditextform && miditextform->Pauserecord->Enabled() &&
             miditextform->Pauserecord->Caption() == "Pause")
             recordrow(0, old.midinote, old.midioct, old.midinum, false, old.midichan);
-        LayoutForm->NoteOff(old.midinum, 97, old.midichan);
+        loopnotes::release(old.midinum, old.midichan);
     });
     if (mode >= 1 && mode <= 3) {
         PianoGraph->AllChannel(true, s.W);

@@ -1,5 +1,3 @@
 #include "midi/ListParts.h"
 
 ListNotes::ListNotes() { listplayer_ = true; }
-
-void endlistparts() { PartNotes::endlistplayers(); }

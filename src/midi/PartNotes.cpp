@@ -19,7 +19,6 @@ PartNotes::PartNotes() { records().push_back(this); }
 PartNotes::PartNotes(const PartNotes &other) : PartNotes()
 {
     *this = other;
-    heldonly_ = other.heldonly_;
 }
 
 PartNotes &PartNotes::operator=(const PartNotes &other)
@@ -53,7 +52,7 @@ void PartNotes::endlistplayers()
             p->endall();
 }
 
-bool PartNotes::endheld(int note, int chan)
+bool PartNotes::releaseany(int note, int chan)
 {
     bool held = false;
     for (PartNotes *p : records())
@@ -63,6 +62,21 @@ bool PartNotes::endheld(int note, int chan)
             held = true;
             p->on_[chan].remove(note);
         }
+    return held;
+}
+
+bool PartNotes::releaseby(std::initializer_list<PartNotes *> by, int note, int chan)
+{
+    bool held = false;
+    for (PartNotes *p : by) {
+        if (!p || !p->holds(note, chan))
+            continue;
+        if (held)
+            p->on_[chan].remove(note);
+        else
+            p->release(note, chan);
+        held = true;
+    }
     return held;
 }
 
@@ -90,7 +104,7 @@ void PartNotes::strike(int note, int vel, int chan)
 
 void PartNotes::release(int note, int chan)
 {
-    if (heldonly_ ? !holds(note, chan) : !valid(chan, note))
+    if (!holds(note, chan))
         return;
     LayoutForm->NoteOff(note, 0, chan);
     on_[chan].remove(note);

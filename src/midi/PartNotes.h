@@ -13,6 +13,8 @@
 // - A part never strikes a note it already holds: `strike` ends the held one first.
 #include "shared/Shared.h"
 
+#include <initializer_list>
+
 // The notes an output sweep covers: 20..120 on every channel but the drums' 10. Every sweep
 // and every part that leaves its notes to one reads it here.
 struct SweepWindow {
@@ -38,10 +40,9 @@ public:
 
     // A note-on (velocity 0 is a release). A note the part holds is released first.
     void strike(int note, int vel, int chan);
-    // A note-off, and the note's mark goes. A record that keeps to its own notes (`HeldRecord`)
-    // sends it only for a note it holds: every strike of it goes through the record, so any
-    // other note sounds for another part, which ends it itself, or for none. The others still
-    // send it for any note they end (the port drops a release of a silent note).
+    // A note-off for a note the part holds, and its mark goes. Nothing goes out for a note it
+    // does not hold: every strike of the part goes through its record, so any other note sounds
+    // for another part, which ends it itself, or for none.
     void release(int note, int chan);
     // Marks a note struck by a path that sent it itself (a queue, a repeat). Prefer `strike`.
     void mark(int note, int chan)
@@ -55,9 +56,13 @@ public:
     static void forgetall();
     // Ends every note of every list player's record (`ListNotes`).
     static void endlistplayers();
-    // The output sweep's end of one key: one note-off when some record holds it, and every
+    // The output sweep's release of one key: one note-off when some record holds it, and every
     // record's mark of it goes; false (nothing sent) when none holds it.
-    static bool endheld(int note, int chan);
+    static bool releaseany(int note, int chan);
+    // The same among the records `by` only: the release of a note one of these parts struck,
+    // through the first that holds it (one note-off; every mark of it among them goes). Nothing
+    // goes out when none of them holds it: no part of theirs sounds it.
+    static bool releaseby(std::initializer_list<PartNotes *> by, int note, int chan);
 
     // Ends every held note; `each(chan, note)` runs after each release (recording rows,
     // displays).
@@ -91,17 +96,11 @@ public:
 
 protected:
     bool listplayer_ = false;  // a list player's record: the "Midi Off" commands end it
-    bool heldonly_ = false;    // releases only what it holds (`HeldRecord`); kept by copies, not by assignment
 
 private:
     // Index 0 stays empty: `held` of a bad channel reads it.
     noteset on_[17];
 };
 
-// The record of a part whose every strike goes through it: a release is sent for a note it
-// holds and for no other, so ending what it never struck costs nothing on the wire.
-class HeldRecord : public PartNotes {
-public:
-    HeldRecord() { heldonly_ = true; }
-    using PartNotes::operator=;  // takes the marks of any record, keeps its own rule
-};
+// The players' name for a record: every record keeps to the notes it holds.
+using HeldRecord = PartNotes;

@@ -1245,7 +1245,7 @@ public:
     void acc2release(midifpointer n);
     // Ends a note the Acc (`acc2`: the Acc2) holds at a note-on of it whose strike a gate holds
     // back, with its off row one recording tick before the step.
-    void endheldnote(midifpointer n, bool acc2);
+    void endgatednote(midifpointer n, bool acc2);
     // A change of what the Acc (`acc2`: the Acc2) plays: its pass starts afresh (no played marks)
     // and every note it holds ends.
     void accpartchanged(bool acc2);

@@ -650,7 +650,7 @@ bool Tmidiplayer::accnoteon(midifpointer n, const AccReads &r)
                          !(voiceinfo->mutev->Checked() && !chanHas(voiceinfo->mixchns2, chan)) &&
                          !chanHas(midiinchans, chan);
     if (!strikes && accnotes.holds(note, chan))
-        endheldnote(n, false);
+        endgatednote(n, false);
     // 1. The output gate.
     if ((msustain || accreptrigplyr) && !sectionacc->Checked()) {
         // 2. Acc2 from the Acc notes.
@@ -902,7 +902,7 @@ void Tmidiplayer::midi_in_ntrlon()
 }
 
 // An Acc2 note ended by its own note-off.
-void Tmidiplayer::endheldnote(midifpointer n, bool acc2)
+void Tmidiplayer::endgatednote(midifpointer n, bool acc2)
 {
     const int chan = n->midichan, note = n->midinum;
     (acc2 ? acc2held : accheld).released(chan, note);
@@ -954,7 +954,7 @@ void Tmidiplayer::acc2walknode(midifpointer n, bool setacc2, bool fretbd, bool k
     // would have ended it first.
     auto endgated = [&] {
         if (n->midion && tadd2 >= 0 && !snap && n->miditime == mtimercntntrl && acc2notes.holds(note, chan))
-            endheldnote(n, true);
+            endgatednote(n, true);
     };
     // 5.2
     if ((n->pld3 && !stepping && !Form5->stayat()) || note < 11 || n->miditime > acc2loop ||

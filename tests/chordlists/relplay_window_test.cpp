@@ -202,7 +202,7 @@ TEST_F(RelPlayTest, PressAndReleaseWithStrumKeepTheStrumNotes)
     mem->clearSent();
     release(w);
     EXPECT_TRUE(pg->tsetstrum.empty()) << "without Play the release empties it";
-    EXPECT_EQ(sent(), (std::vector<Bytes>{off(4, 54), off(4, 57), off(4, 62)}));
+    EXPECT_TRUE(sent().empty()) << "the clock never strummed: nothing sounds, nothing is released";
 }
 
 TEST_F(RelPlayTest, TheExtensionsWindowSoundsEvenWhileKbFbIsOn)
@@ -703,6 +703,8 @@ TEST_F(RelPlayTest, N13ClReplacesTheSelectedChannelsOfTheMainList)
         mp->looptovar = 100;
         p2active = player2;
         Varianceform->rs = relreplace::ReplaceState{};
+        for (int ch : {1, 2})
+            mp->mainnotes.strike(64, 90, ch);  // the loop sounds its notes
         mem->clearSent();
         Varianceform->N13Cl(nullptr);
         std::vector<std::pair<int, int>> nodes;
@@ -712,7 +714,8 @@ TEST_F(RelPlayTest, N13ClReplacesTheSelectedChannelsOfTheMainList)
             EXPECT_TRUE(sent().empty());
             EXPECT_EQ(nodes, (std::vector<std::pair<int, int>>{{1, 64}, {1, 64}, {2, 64}, {2, 64}}));
         } else {
-            EXPECT_EQ(sent(), (std::vector<Bytes>{off(1, 64), off(2, 64)}));
+            EXPECT_EQ(sent(), (std::vector<Bytes>{off(1, 64), off(2, 64)})) << "the sounding notes end once";
+            EXPECT_TRUE(mp->mainnotes.empty()) << "through the loop's record";
             EXPECT_EQ(nodes, (std::vector<std::pair<int, int>>{{1, 62}, {1, 62}, {2, 66}, {2, 66}}));
             EXPECT_EQ(Varianceform->rs.mmmset, classes({D, Fs, A}));
             EXPECT_EQ(Varianceform->rs.m, 1);
@@ -987,6 +990,7 @@ TEST_F(RelPlayTest, ReplaceChanSelectedRewritesTheMainList)
     mp->looptovar = 100;
     Generate->docopchan = false;
     extsubchords->rs = relreplace::ReplaceState{};
+    mp->mainnotes.strike(64, 90, 1);  // the loop sounds its note
     mem->clearSent();
     extsubchords->AllChannels1Click(nullptr);
     EXPECT_EQ(mainst->midinum, 66);

@@ -4,6 +4,7 @@
 #include "player/PlayerFixture.h"
 
 #include "editors/Session.h"
+#include "editors/pianorollUnit.h"
 #include "editors/sounding.h"
 #include "keyboard/piangraph.h"
 #include "midi/layout.h"
@@ -193,6 +194,7 @@ TEST_F(AssemblyTest, ModeOneClickAddsTheSlotChannelAndASecondClickTakesItOut)
     EXPECT_EQ(mainst->link->link->vol, 97);
     EXPECT_TRUE(storeplay) << "the release pauses the loop only while it edits";
 
+    mp->mainnotes.strike(64, 90, 3);  // the loop sounds the added note
     mem->clearSent();
     click(1, 3, 2);
     EXPECT_EQ(cell(1, 3, 2), "");
@@ -237,6 +239,7 @@ TEST_F(AssemblyTest, PlayingRowMutesAndUnmutesWithItsNoteOffs)
     play({{0, 60, true, 1, 1}, {8, 60, false, 1, 1}, {2, 36, true, 10, 1}});
     f->initbut();
     ASSERT_EQ(cell(1, 1, 1), "ON");
+    mp->mainnotes.strike(60, 90, 1);  // the loop sounds the slot's note
     mem->clearSent();
     click(1, 1, 1);
     EXPECT_EQ(cell(1, 1, 1), "OFF");
@@ -567,10 +570,12 @@ TEST_F(AssemblyTest, PitchDragSendsTheOldNoteOffAndPairsTheNoteOff)
     f->mvvc->setChecked(true);
     const TPoint p = at(1, 2, 8);
     f->SGMouseDown(1, mbLeft, {}, p.x, p.y);
+    mp->mainnotes.strike(60, 90, 2);  // the loop sounds the note the drag moves
     mem->clearSent();
     move(1, 2, 7, TShiftState(ssLeft));
     EXPECT_EQ(mainst->midinum, 64);
     EXPECT_EQ(mainst->link->midinum, 64);
+    ASSERT_FALSE(sent().empty());
     EXPECT_EQ(sent().front(), off(2, 60));
     f->SGMouseUp(1, mbLeft, {}, p.x, p.y);
     PianoGraph->numsset.clear();
@@ -960,6 +965,64 @@ TEST_F(AssemblyTest, ChannelMoveWhileTheChordSoundsLeavesNoNoteHanging)
     EXPECT_EQ(soundingafter(r.sent, r.before), (Sounding{{5, 67}})) << "right after the move";
     EXPECT_TRUE(r.later.empty()) << "a pass later, between the notes";
     EXPECT_EQ(cell(1, 7, 1), "ON");
+}
+
+// An edit of the playing list cuts notes whose own note-offs will not come: drums and notes below
+// the output sweep's window too. Each ends through the Main loop's record, so the loop forgets
+// it: ending what the loop holds afterwards sends no note-off for a key the edit had ended.
+TEST_F(AssemblyTest, CutNotesEndThroughTheLoopsRecord)
+{
+    struct Case {
+        const char *name;
+        std::vector<N> start;
+        std::function<void()> prepare;  // before the loop plays
+        std::function<void()> edit;     // while the cut notes sound
+        Sounding cut;                   // what the edit ends
+    };
+    const std::vector<Case> cases{
+        {"a full undo takes out the drum and the low note added since the copy",
+         {{0, 60, true, 1, 1}, {40, 60, false, 1, 1}},
+         [&] {
+             f->undoMouseUp(mbMiddle);
+             add(mainst, 2, 36, true, 10);
+             add(mainst, 30, 36, false, 10);
+             add(mainst, 2, 15, true, 2);
+             add(mainst, 30, 15, false, 2);
+         },
+         [&] { f->undoClick(nullptr); },
+         {{10, 36}, {2, 15}}},
+        {"a slot's low note moved to another channel",
+         {{1, 15, true, 5, 1}, {40, 15, false, 5, 1}, {1, 60, true, 5, 1}, {40, 60, false, 5, 1}},
+         [&] { f->initbut(); },
+         [&] {
+             const TPoint a = at(1, 5, 1), b = at(1, 7, 1);
+             f->SGMouseDown(1, mbRight, {}, a.x, a.y);
+             f->SGMouseUp(1, mbRight, {}, b.x, b.y);
+         },
+         {{5, 15}}},
+    };
+    const LoopUnderTest loop{[&] { tick(); }, mem, &mp->mtimercnt};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        freelist(mp->mf12st);
+        mp->mf12st = newlist();
+        mp->chansused = 0;
+        play(c.start);
+        mp->chanset = ALLBUT10 | (1u << 10);
+        mp->mtimercnt = 0;
+        c.prepare();
+        const PlayedEdit r = playedit(loop, 10, 60, c.edit);
+        ASSERT_TRUE(r.reached);
+        for (const auto &k : c.cut)
+            ASSERT_TRUE(r.before.count(k)) << k.first << ":" << k.second << " sounds before the edit";
+        EXPECT_TRUE(r.later.empty()) << "a pass later, between the notes";
+        // The Grid's chop "Off" ends every note the Main loop holds, with no port reset before it.
+        mem->clearSent();
+        pianoroll->Off1Click(nullptr);
+        EXPECT_TRUE(soundingafter(sent(), r.later).empty());
+        for (auto [ch, n] : staleoffs(sent(), r.later))
+            ADD_FAILURE() << "the loop releases ch" << ch << " note " << n << " again, which the edit had ended";
+    }
 }
 
 // "Stretch" drags down three rows and up one: the note a stretch pushed as far as the parked

@@ -152,7 +152,7 @@ TEST_F(GridPlay, OnMoveStepsPlayTheLoopInOrder)
     const std::vector<std::vector<Bytes>> want{{on(1, 60, 90)}, {off(1, 60)}, {on(1, 62, 90)}, {}, {off(1, 62)},
                                                {},  // 6, the loop end
                                                {},  // wraps to 1: plays nothing; tick 0 never
-                                               {off(1, 60)}};
+                                               {}};  // 60's note-off again: it ended at step 2
     EXPECT_EQ(steps, want);
     EXPECT_FALSE(storeplay);
     // Handing back: the player takes the position and runs on.

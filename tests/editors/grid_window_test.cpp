@@ -208,7 +208,7 @@ TEST_F(GridWindow, AuditionAndHeaderMarksByPointer)
     g.addchn->setValue(0);
     PianoGraph->pianochan = 4;
     click(mbLeft, 0, 99);  // the pitch column of row 99: middle C
-    EXPECT_EQ(sent(), (std::vector<Bytes>{on(4, 60, 97), off(4, 60), off(4, 60)}));
+    EXPECT_EQ(sent(), (std::vector<Bytes>{on(4, 60, 97), off(4, 60)})) << "struck once, released once";
     // A left press in the header toggles its mark and rebuilds the mark set.
     auto [x, y] = at(5, 0);
     g.StringGrid1->doMouseDown(mbLeft, {}, x, y);
@@ -232,19 +232,21 @@ TEST_F(GridWindow, CutClickRemovesTheRowWithTheClockHeld)
         heldeach = heldeach && !mp->Timer1->Enabled() && ClockHold::depth() > 0;
     };
     g.Cut->setChecked(true);
+    mp->mainnotes.strike(60, 90, 1);  // the loop sounds the note
     mem->clearSent();
     click(mbLeft, 9, 99);
     edits::rewriting = nullptr;
     EXPECT_GT(rewrites, 0);
     EXPECT_TRUE(heldeach);
     EXPECT_TRUE(mp->Timer1->Enabled()) << "the clock runs again after the release";
-    // Both nodes of pitch 60 leave: pitch 20, time loop + 5000, each silenced and recorded.
+    // Both nodes of pitch 60 leave: pitch 20, time loop + 5000, each recorded; the sounding note
+    // ends once, through the loop's record.
     EXPECT_EQ(mainst->midinum, 20);
     EXPECT_EQ(mainst->miditime, 5016);
     EXPECT_EQ(mainst->link->miditime, 5016);
     EXPECT_EQ(mainst->link->link->midinum, 62);
     const std::vector<Bytes> s = sent();
-    EXPECT_EQ(std::count(s.begin(), s.end(), off(1, 60)), 2);
+    EXPECT_EQ(std::count(s.begin(), s.end(), off(1, 60)), 1);
     EXPECT_EQ(rows().size(), 2u);
     mp->Timer1->setEnabled(false);
 }
@@ -393,6 +395,12 @@ TEST_F(GridWindow, UndoWhilePlayingLeavesNoNoteHanging)
         for (const Bytes &b : r.sent)
             EXPECT_GE(b[1], 11) << "a note-off for a note never played";
         EXPECT_TRUE(r.later.empty()) << "a pass later, between the notes";
+        // What the undo cut ended through the loop's record: the chop "Off", which ends every
+        // note the Main loop holds, releases none of it again.
+        mem->clearSent();
+        pianoroll->Off1Click(nullptr);
+        for (auto [ch, n] : staleoffs(sent(), r.later))
+            ADD_FAILURE() << "the loop releases ch" << ch << " note " << n << " again, which the undo had ended";
     }
     ::selfilter = false;
 }

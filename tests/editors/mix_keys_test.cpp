@@ -8,6 +8,7 @@
 #include "editors/pianorollUnit.h"
 #include "editors/voiceinfoUnit.h"
 #include "mainwindow/Help.h"
+#include "player/PlayerOptions.h"
 #include "player2/ZPlayerUnit.h"
 
 #include <string>
@@ -77,8 +78,8 @@ TEST_F(MixWindowKeys, ArrowKeysOfMixAndGridShiftTheAccLoopAlike)
     EXPECT_FALSE(mp->revaccnegar[3]);
 }
 
-// A Play-mode release sends the note-offs of the key band and records one off row for the note
-// that sounded; a note the harmonizing moved outside the band is ended too.
+// A Play-mode release ends the note that sounded (of the key band, only what the keys struck)
+// and records one off row for it; a note the harmonizing moved outside the band is ended too.
 TEST_F(MixWindowKeys, PlayModeReleaseRecordsOneOffRowAndEndsTheSentNote)
 {
     Form1->P1->setChecked(true);
@@ -90,10 +91,7 @@ TEST_F(MixWindowKeys, PlayModeReleaseRecordsOneOffRowAndEndsTheSentNote)
     vi->FormKeyPress('d');
     mem->clearSent();
     vi->FormKeyUp('D');
-    std::vector<Bytes> band;
-    for (int n = 60; n <= 76; ++n)
-        band.push_back(off(3, n));
-    EXPECT_EQ(sent(), band);
+    EXPECT_EQ(sent(), (std::vector<Bytes>{off(3, 64)}));
     std::vector<std::pair<int, bool>> got;
     for (const Row &r : rows())
         got.emplace_back(r.note, r.on);
@@ -103,10 +101,10 @@ TEST_F(MixWindowKeys, PlayModeReleaseRecordsOneOffRowAndEndsTheSentNote)
     // Harmonizing sent 80 for the key: the release ends 80 as well.
     mp->nm = 2;
     mp->sentnm = 80;
+    playerkeys::playkeynotes.strike(80, 100, 3);
     mem->clearSent();
     vi->FormKeyUp('D');
-    band.push_back(off(3, 80));
-    EXPECT_EQ(sent(), band);
+    EXPECT_EQ(sent(), (std::vector<Bytes>{off(3, 80)}));
     EXPECT_EQ(rows().back().note, 80);
     miditextform->FormClose(nullptr);
 }
@@ -172,6 +170,8 @@ TEST_F(MixWindowKeys, BlueAccClickUnderAccGrooveEndsTheChannel)
         PianoGraph->tmonlyset.reset();
         PianoGraph->tmonlyset.set(9);
         vi->reset2Click(nullptr);
+        if (playing)
+            mp->accnotes.strike(62, 90, 4);  // the Acc sounds its channel 4 note
         mem->clearSent();
         vi->accClick(4);  // yellow -> blue
         const std::vector<Bytes> out = sent();

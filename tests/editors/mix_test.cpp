@@ -128,6 +128,7 @@ TEST_F(MixTest, ResetColoursUsedChannelsAndMutedLastNotesBlue)
 TEST_F(MixTest, BlueClickReleasesTheChannelsNoteOffsThenAllNotesOff)
 {
     playThree();
+    mp->mainnotes.strike(67, 100, 2);  // the loop sounds channel 2's note
     startRecording();
     mem->clearSent();
     vi->mainClick(2);  // yellow -> blue
@@ -159,6 +160,8 @@ TEST_F(MixTest, BlueClickEndsTheTriggerNotesAndRecordsThemUnlessAMelodicItemIsCh
         kb->nmset.clear();
         kb->nmset.add(50);
         kb->nmset.add(55);
+        for (int n : {50, 55})
+            mp->trignotes.strike(n, 90, 2);  // the trigger sounds them on channel 2
         if (c.item)
             c.item->setChecked(true);
         startRecording();
@@ -252,6 +255,52 @@ TEST_F(MixTest, MovingASoundingChannelLeavesNoNoteHanging)
     }
 }
 
+// What a move or a mute of a sounding channel cuts ends through the Main loop's record, drums
+// and notes below the output sweep's window too: ending what the loop holds afterwards sends no
+// note-off for a key the Mix had ended.
+TEST_F(MixTest, CutNotesEndThroughTheLoopsRecord)
+{
+    struct Case {
+        const char *name;
+        int source;
+        bool move;  // false: the label clicked to blue
+    };
+    const Case cases[] = {{"drums moved", 10, true}, {"a low note moved", 3, true}, {"a low note muted", 3, false}};
+    const LoopUnderTest loop{[&] { tick(); }, mem, &mp->mtimercnt};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        vi->Show();
+        freelist(mp->mf12st);
+        mp->mf12st = newlist();
+        for (auto [note, chan] : {std::pair{36, 10}, {15, 3}, {60, 1}})
+            for (bool on : {true, false})
+                add(mp->mf12st, on ? 1 : 8, note, on, chan);
+        playMain({}, 16);
+        mp->mtimercnt = 0;
+        vi->voiceinfookClick(nullptr);
+        ASSERT_EQ(colour(mix::mainrow, c.source), Colour::yellow);
+        const PlayedEdit r = playedit(loop, 4, 12, [&] {
+            if (c.move) {
+                vi->labelMouseDown(mix::mainrow, c.source, mbRight, 0);
+                vi->labelMouseUp(mix::mainrow);
+                vi->mainClick(11);
+            } else {
+                vi->mainClick(c.source);
+            }
+        });
+        ASSERT_TRUE(r.reached);
+        ASSERT_TRUE(r.before.count({c.source, c.source == 10 ? 36 : 15}));
+        EXPECT_TRUE(r.later.empty()) << "a pass later, between the notes";
+        // The Grid's chop "Off" ends every note the Main loop holds, with no port reset before it.
+        mem->clearSent();
+        pianoroll->Off1Click(nullptr);
+        EXPECT_TRUE(soundingafter(sent(), r.later).empty());
+        for (auto [ch, n] : staleoffs(sent(), r.later))
+            ADD_FAILURE() << "the loop releases ch" << ch << " note " << n << " again, which the Mix had ended";
+    }
+}
+
 TEST_F(MixTest, TimeShiftAndPitchStepOfTheSelectedChannel)
 {
     playThree();
@@ -260,12 +309,14 @@ TEST_F(MixTest, TimeShiftAndPitchStepOfTheSelectedChannel)
     EXPECT_EQ(mainst->miditime, 16);  // 0 down wraps to the loop length
     vi->TmUpDnChangingEx(true);
     EXPECT_EQ(mainst->miditime, 0);
+    mp->mainnotes.strike(60, 100, 1);  // the loop sounds the note the step moves
     mem->clearSent();
     vi->VcUpDnChangingEx(true);  // 60 up through the list's scale: 67
     EXPECT_EQ(mainst->midinum, 67);
     const auto out = sent();
     ASSERT_FALSE(out.empty());
     EXPECT_EQ(out[0], off(1, 60));
+    EXPECT_EQ(std::count(out.begin(), out.end(), off(1, 60)), 1) << "it ends once, through the loop's record";
     EXPECT_TRUE(vi->m.VcUpDnused);
     // After a step the next left click does not move the channel.
     vi->mainClick(5);
@@ -287,9 +338,13 @@ TEST_F(MixTest, MuteAllAndDeleteWithUndo)
 
     vi->voiceinfookClick(nullptr);
     vi->mainClick(4);  // blue
+    mp->mainnotes.strike(72, 100, 4);  // what the loop still holds on the channel
     mem->clearSent();
     vi->deleteClick(0);
-    EXPECT_EQ(sent()[0], off(4, 72));
+    const auto deleted = sent();
+    ASSERT_FALSE(deleted.empty());
+    EXPECT_EQ(deleted[0], off(4, 72));
+    EXPECT_EQ(std::count(deleted.begin(), deleted.end(), off(4, 72)), 1);
     for (midifpointer n = mainst; n->link; n = n->link)
         if (n->midichan == 4)
             EXPECT_EQ(n->miditime, 16 + 2000);
@@ -473,10 +528,8 @@ TEST_F(MixTest, PlayModeKeysSoundAndRelease)
     EXPECT_EQ(sent()[0], on(3, 64, 100));
     mem->clearSent();
     vi->FormKeyUp('D');
-    const auto out = sent();
-    ASSERT_EQ(out.size(), 17u);
-    EXPECT_EQ(out.front(), off(3, 60));
-    EXPECT_EQ(out.back(), off(3, 76));
+    // Of the key band only the note the key struck is released.
+    EXPECT_EQ(sent(), (std::vector<Bytes>{off(3, 64)}));
     EXPECT_EQ(mp->lastnm, 0);
     Form1->S2->setChecked(true);
     Form1->P1->setChecked(false);

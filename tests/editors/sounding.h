@@ -1,5 +1,6 @@
 #pragma once
 // The notes a run of MIDI messages leaves sounding, to find hanging notes end to end.
+#include "midi/PartNotes.h"
 #include "mididevice/MemoryBackend.h"
 
 #include <cstdint>
@@ -23,6 +24,25 @@ inline Sounding soundingafter(const std::vector<std::vector<uint8_t>> &sent, Sou
             s.erase(k);
     }
     return s;
+}
+
+// The note-offs in `sent` of keys that did not sound then (`s` sounded before it), outside the
+// output sweep's window: the sweep sends its window's note-offs by hand, but a release of a
+// drum or of a note below or above the window that nothing sounds comes from a part whose record
+// kept a mark for a note the wire had ended.
+inline std::vector<std::pair<int, int>> staleoffs(const std::vector<std::vector<uint8_t>> &sent, Sounding s = {})
+{
+    std::vector<std::pair<int, int>> v;
+    for (const auto &b : sent) {
+        if (b.size() < 3 || (b[0] & 0xE0) != 0x80)
+            continue;
+        const std::pair<int, int> k{(b[0] & 15) + 1, b[1]};
+        if ((b[0] & 0xF0) == 0x90 && b[2] > 0)
+            s.insert(k);
+        else if (!s.erase(k) && !SweepWindow::covers(k.first, k.second))
+            v.push_back(k);
+    }
+    return v;
 }
 
 // The running loop as an edit test sees it: the clock tick, the port's log and the position.

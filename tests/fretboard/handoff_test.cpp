@@ -2,6 +2,7 @@
 // at once, the "Arp1"/"2"/"3" buttons, the show routines of the "FB" buttons; and the strip's
 // controls: "Chan", "Play", "MIDI Off", "On Point", "On Clk", "Show Chan Vc" and "Scale List".
 #include "FbFixture.h"
+#include "common/WireModel.h"
 
 #include "chordlists/VarUnit.h"
 #include "generator/KeyPick.h"
@@ -278,13 +279,38 @@ TEST_F(HandOffTest, VarianceItemsOpenTheWindowOnTheShownChord)
 
 // ------------------------------------------------------------------ the strip's controls
 
-TEST_F(HandOffTest, ChanReleasesTheOldChannelFirst)
+// "Chan" ends what the fretboard sounds on its old channel through the records that struck it,
+// and sends no release for a key nothing sounds.
+TEST_F(HandOffTest, ChanEndsWhatTheOldChannelSounds)
 {
-    gg->gchanSpin->setValue(6);
-    const Sent s = sent();
-    ASSERT_EQ(s.size(), 91u);
-    EXPECT_EQ(s.front(), off(4, 30));
-    EXPECT_EQ(s.back(), off(4, 120));
+    struct Case {
+        const char *what;
+        int X, Y;  // an "On Clk" press held while the channel changes; none when X is 0
+        size_t notes;  // what the press sounds
+    };
+    const Case cases[] = {{"nothing sounds", 0, 0, 0},
+                          {"a held cell", 498, 25, 1},
+                          {"a held cell and the open string", 22, 25, 2}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        gg->gchanSpin->setValue(4);
+        gg->gplayonclick->setChecked(c.X != 0);
+        mem->clearSent();
+        if (c.X)
+            gg->FormMouseDown(nullptr, mbLeft, TShiftState(), c.X, c.Y);
+        const Sent down = sent();
+        ASSERT_EQ(down.size(), c.notes);
+        mem->clearSent();
+        gg->gchanSpin->setValue(6);
+        WireModel wire(down);
+        wire.feed(sent(), 1);
+        EXPECT_TRUE(wire.sounding().empty()) << wire.summary();
+        EXPECT_EQ(wire.needless, 0) << "releases of keys nothing sounds";
+        if (c.X)
+            gg->FormMouseUp(nullptr, mbLeft, TShiftState(), c.X, c.Y);
+        gg->gplayonclick->setChecked(false);
+    }
+    mem->clearSent();
     EXPECT_EQ(gg->guitarchan, 6);
     Form1->Fretboard1->setChecked(true);
     gg->gchanSpin->setValue(7);

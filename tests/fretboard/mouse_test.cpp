@@ -4,6 +4,7 @@
 #include "FbFixture.h"
 #include "player2/ZPlayerUnit.h"
 
+#include <algorithm>
 #include <map>
 
 using Sent = std::vector<Bytes>;
@@ -120,13 +121,14 @@ TEST_F(ClickTest, PlayerListPickAndReplace)
     EXPECT_EQ(mainst->midinote, A);
     EXPECT_EQ(mainst->link->midinum, aNote);
 
-    // Released over another cell: the picked note ends and that cell's note replaces it.
+    // Released over another cell: that cell's note replaces the picked one. The fretboard's
+    // channel does not sound the picked note (the press struck nothing), so no release goes
+    // out for it there.
     auto [X2, Y2] = cellPoint(G, 3);
     mem->clearSent();
     release(mbLeft, X2, Y2);
     const Sent heard = sent();
-    ASSERT_FALSE(heard.empty());
-    EXPECT_EQ(heard.front(), off(4, aNote));
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), off(4, aNote)), 0);
     EXPECT_EQ(mp->loopnumbu, 100);
     EXPECT_EQ(pick.replacemidinotez, G);
     EXPECT_EQ(pick.replacewith, gNote);
@@ -178,13 +180,14 @@ TEST_F(ClickTest, OnClickSoundsCellsAndReleasesEveryNoteThePressSounded)
     press(mbMiddle, 498, 25);
     release(mbMiddle, 498, 25);
     EXPECT_TRUE(sent().empty());
-    // MIDI input owns the channel: nothing sounds, the release still goes out.
+    // MIDI input owns the channel: nothing sounds, and the release sends nothing either, so it
+    // cuts off no note the input plays there.
     mp->midiinchans = 1u << 4;
     mem->clearSent();
     press(mbLeft, 498, 25);
     EXPECT_TRUE(sent().empty());
     release(mbLeft, 498, 25);
-    EXPECT_EQ(sent(), (Sent{off(4, 86)}));
+    EXPECT_TRUE(sent().empty());
     mp->midiinchans = 0;
     // One pass over the six open strings leaves nothing sounding.
     mem->clearSent();

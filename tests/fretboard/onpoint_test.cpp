@@ -41,18 +41,17 @@ TEST_F(OnPointTest, EnteringCellsMovingInsideAndLeavingTheBand)
 {
     run({
         // A note another pointer already sounds is released before it is struck again.
-        {"first cells: each preceded by a note-off for moct", 480, 25,
-         {off(4, 12), on(4, 86), off(4, 12), off(4, 86), on(4, 86), off(4, 12), on(4, 81), off(4, 12), on(4, 62)}},
+        {"first cells", 480, 25, {on(4, 86), off(4, 86), on(4, 86), on(4, 81), on(4, 62)}},
         {"inside the same cells", 490, 25, {}},
         {"new cells end the previous notes", 250, 25,
-         {off(4, 86), off(4, 81), on(4, 81), off(4, 86), off(4, 81), on(4, 81), off(4, 12), off(4, 62),
-          on(4, 62), off(4, 62), on(4, 57)}},
-        // Leaving ends the note each pointer sounds, also one that struck once in its cell.
-        {"out of the band", 250, 136, {off(4, 81), off(4, 81), off(4, 81), off(4, 62), off(4, 57)}},
+         {off(4, 86), off(4, 81), on(4, 81), off(4, 81), on(4, 81), off(4, 62), on(4, 62), off(4, 62), on(4, 57)}},
+        // Leaving ends each note the pointers sound, once: the pointers share one record.
+        {"out of the band", 250, 136, {off(4, 81), off(4, 57)}},
         {"still out", 250, 140, {}},
         {"back in over the same cells", 250, 25, {}},
         {"a second event in the cell", 255, 25, {}},
-        {"out again: the sounding notes end", 255, 14, {off(4, 81), off(4, 81), off(4, 62), off(4, 57)}},
+        // Back in over the cells they left struck nothing: nothing sounds, nothing is released.
+        {"out again", 255, 14, {}},
     });
 }
 
@@ -60,7 +59,7 @@ TEST_F(OnPointTest, BandEdgesAreInside)
 {
     run({
         // Y 15 and 135: the real pointer finds no cell, the string pointers do.
-        {"Y 15", 480, 15, {off(4, 12), on(4, 86), off(4, 12), on(4, 81), off(4, 12), on(4, 62)}},
+        {"Y 15", 480, 15, {on(4, 86), on(4, 81), on(4, 62)}},
         {"Y 135", 480, 135, {}},
         {"Y 14 leaves once", 480, 14, {off(4, 86), off(4, 81), off(4, 62)}},
         {"Y 136 sends nothing more", 480, 136, {}},
@@ -72,15 +71,14 @@ TEST_F(OnPointTest, BandEdgesAreInside)
 TEST_F(OnPointTest, SoundBoxesOfThePointers)
 {
     gg->strs[1]->setChecked(false);  // silences the real pointer, not string pointer 1
-    run({{"str1 off", 480, 25, {off(4, 12), on(4, 86), off(4, 12), on(4, 81), off(4, 12), on(4, 62)}}});
+    run({{"str1 off", 480, 25, {on(4, 86), on(4, 81), on(4, 62)}}});
     gg->strs[1]->setChecked(true);
     gg->strs[3]->setChecked(false);  // string pointer 2 (and 3) fall silent
     gg->strs[6]->setChecked(false);
     // String pointer 6 moves on to a cell it does not sound: its note ends there. The boxes'
-    // clicks swept the notes through the pointers' record, so nothing is released twice before
-    // its strike.
-    run({{"str3 and str6 off", 250, 25,
-          {off(4, 86), on(4, 81), off(4, 86), off(4, 81), on(4, 81), off(4, 12), on(4, 62), off(4, 62)}}});
+    // clicks swept the notes through the pointers' record, so nothing they ended is released
+    // again.
+    run({{"str3 and str6 off", 250, 25, {on(4, 81), off(4, 81), on(4, 81), on(4, 62), off(4, 62)}}});
 }
 
 TEST_F(OnPointTest, ArpOnPointChannelsAndTheReleaseOnTheSoundingChannels)
@@ -88,14 +86,15 @@ TEST_F(OnPointTest, ArpOnPointChannelsAndTheReleaseOnTheSoundingChannels)
     PianoGraph->Distarp1->setChecked(true);  // distribution channels 11..15 here
     run({
         {"string pointers 1..5 on the distribution channels", 480, 25,
-         {off(4, 12), on(4, 86), off(11, 12), on(11, 86), off(12, 12), on(12, 81), off(4, 12), on(4, 62)}},
+         {on(4, 86), on(11, 86), on(12, 81), on(4, 62)}},
         {"inside", 481, 25, {}},
         {"leaving releases on the channels the notes sound on", 481, 200,
          {off(4, 86), off(11, 86), off(12, 81), off(4, 62)}},
     });
-    // MIDI input on the fretboard channel: the note-offs go, the note-ons do not.
+    // MIDI input on the fretboard channel: no note-on goes, and no release of a note that
+    // the leave already ended.
     mp->midiinchans = 1u << 4;
-    run({{"MIDI input channel", 250, 25, {off(4, 86), off(11, 86), off(15, 12), off(4, 62)}}});
+    run({{"MIDI input channel", 250, 25, {}}});
 }
 
 TEST_F(OnPointTest, KbPntHandOffWritesOnlyRecordsTheWindowHolds)
@@ -181,11 +180,13 @@ TEST_F(OnPointTest, TrigReleasesThePreviousTriggerNoteWhileALoopPlays)
 {
     playMain({{0, 40, 1, 1}}, 100);
     gg->onptchan->setChecked(true);
-    run({
-        {"first hits release nothing", 480, 25, {}},
-        {"every later hit releases its previous class's note", 481, 25,
-         {off(4, 62), off(4, 62), off(4, 81), off(4, 62)}},
-    });
+    run({{"first hits release nothing", 480, 25, {}}});
+    // The player's trigger step sounds the pattern's notes through its record; each ends once,
+    // at the first later hit that releases its class, and nothing goes out for a note it does
+    // not sound.
+    for (int n : {62, 81})
+        mp->trignotes.strike(n, 90, 4);
+    run({{"every later hit releases its previous class's note", 481, 25, {off(4, 62), off(4, 81)}}});
     // Logistic mode also ends the walk's notes.
     gg->trigaccf = true;
     gg->nmset.add(70);
@@ -195,6 +196,8 @@ TEST_F(OnPointTest, TrigReleasesThePreviousTriggerNoteWhileALoopPlays)
     gg->strs[6]->setChecked(false);
     gg->strs[1]->setChecked(true);
     gg->ptr[1] = gg->ptr[2] = gg->ptr[6] = {};
+    for (int n : {62, 70})
+        mp->trignotes.strike(n, 90, 4);
     mem->clearSent();
     move(482, 25);
     EXPECT_EQ(sent(), (Sent{off(4, 62), off(4, 70)})) << "only the real pointer has a previous class";

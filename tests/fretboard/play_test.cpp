@@ -367,7 +367,7 @@ TEST_F(ChordPlayTest, RecordingEventsOfSoundingAndRelease)
     // The release set's off (class 1, string 1), then the marked cell's own.
     expectRow(rows[1], {false, 1, 1, 74, 0, 4}, "release set");
     expectRow(rows[2], {false, D, 1, 74, 0, 4}, "marked cell");
-    EXPECT_EQ(sent(), (Sent{on(4, 74), off(4, 74), off(4, 74)}));
+    EXPECT_EQ(sent(), (Sent{on(4, 74), off(4, 74)})) << "recorded twice, released once";
 }
 
 TEST_F(ChordPlayTest, ReleaseWithTrigFillsThePatternFromTheVoicedCells)
@@ -375,11 +375,10 @@ TEST_F(ChordPlayTest, ReleaseWithTrigFillsThePatternFromTheVoicedCells)
     gg->onptchan->setChecked(true);
     show(classes({D, Fs, A}));
     gg->notplayeddn(4);
-    gg->nmset.add(70);
+    gg->nmset.add(70);  // in the release set, but never struck: no release for it
     mem->clearSent();
     gg->notplayedup(4);
-    EXPECT_EQ(sent(), (Sent{off(4, 50), off(4, 54), off(4, 57), off(4, 62), off(4, 66), off(4, 74),
-                            off(4, 70)}));
+    EXPECT_EQ(sent(), (Sent{off(4, 50), off(4, 54), off(4, 57), off(4, 62), off(4, 66), off(4, 74)}));
     EXPECT_TRUE(gg->nmset.empty());
     // The last voiced cell of each class holds its entry.
     EXPECT_EQ(gg->onpt[D], 50);
@@ -449,8 +448,8 @@ TEST_F(ChordPlayTest, EveryDataByteStaysWithin0To127)
         showAtL(classes({D}));
         mem->clearSent();
         gg->notplayeddn(4);
-        // A strike at velocity 0 is a release.
-        EXPECT_EQ(sent(), (Sent{c.sentVelocity ? on(4, 74, c.sentVelocity) : off(4, 74)})) << c.vollast;
+        // A strike at velocity 0 is a release, here of a note nothing holds: nothing goes out.
+        EXPECT_EQ(sent(), c.sentVelocity ? Sent{on(4, 74, c.sentVelocity)} : Sent{}) << c.vollast;
         gg->notplayedup(4);
     }
     // A retuned table note above the port's range is not sent.

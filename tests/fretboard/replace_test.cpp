@@ -166,6 +166,8 @@ TEST_F(AllChannelTest, ReplaceRewritesPlayerOnesChannelsAndReleasesTheOldNotes)
     mp->loopfromvar = 0;
     mp->looptovar = 100;
     gg->gmr2set = classes({D});
+    mp->mainnotes.strike(64, 90, 1);  // the loop sounds its notes
+    mp->mainnotes.strike(66, 90, 2);
     mem->clearSent();
     gg->AllChannel();
     // No marks: E and F# both take D, on its voicing note nearest each.
@@ -179,7 +181,7 @@ TEST_F(AllChannelTest, ReplaceRewritesPlayerOnesChannelsAndReleasesTheOldNotes)
     EXPECT_EQ(mainst->midinum, d);
     EXPECT_EQ(mainst->link->midinum, d);
     EXPECT_EQ(mainst->midinote, D);
-    EXPECT_EQ(sent(), (Sent{off(1, 64), off(1, 64), off(2, 66)}));
+    EXPECT_EQ(sent(), (Sent{off(1, 64), off(2, 66)})) << "each sounding note ends once, through the loop's record";
     EXPECT_EQ(snapshot(), (std::vector<int>{64, 64, 66})) << "the undo snapshot before the change";
     EXPECT_EQ(ClockHold::depth(), 0);
 

@@ -1345,8 +1345,10 @@ TEST_F(GenPlayTest, BendDragOnTheSameRowSendsTheBendToEveryBendChannel)
 }
 
 // A second step on the same row walks the loop's notes to the next chord tone in the drag's
-// direction (drum channel 10 aside), each sent a note-off first; with "KB/FB" on, the step
-// instead first ends every note the channels sound (the keyboard then plays the chord on).
+// direction (drum channel 10 aside), each sounding one ended first; with "KB/FB" on, the step
+// instead first ends every note the channels sound (the keyboard then plays the chord on). Each
+// ends through the record of the part that struck it, so a later strike of it carries no second
+// release.
 TEST_F(GenPlayTest, SameRowStepWalksTheLoopNotesOrEndsTheChannelsNotes)
 {
     list({classes({C, E, G})});
@@ -1365,9 +1367,13 @@ TEST_F(GenPlayTest, SameRowStepWalksTheLoopNotesOrEndsTheChannelsNotes)
         }
         mp->chanset = ALLBUT10 | (1u << 10);
         kbfbon = kbfb;
+        // The distribution sounds 60 and 64 on channel 2, the loop its 61 on channel 1.
         pg->distoff[2].clear();
         pg->distoff[2].add(60);
         pg->distoff[2].add(64);
+        pg->chordnotes.strike(60, 80, 2);
+        pg->chordnotes.strike(64, 80, 2);
+        mp->mainnotes.strike(61, 90, 1);
         pg->midnumset.clear();
         g->downx = g->downy = 0;
         g->lastindx = g->lastlastindx = 1;
@@ -1383,13 +1389,22 @@ TEST_F(GenPlayTest, SameRowStepWalksTheLoopNotesOrEndsTheChannelsNotes)
             EXPECT_EQ(s[0], off(2, 60));
             EXPECT_EQ(s[1], off(2, 64));
             EXPECT_TRUE(pg->distoff[2].empty());
+            mem->clearSent();
+            pg->chordnotes.strike(60, 80, 2);
+            EXPECT_EQ(sent(), (std::vector<Bytes>{on(2, 60, 80)})) << "the step ended it in the chord's record";
         } else {
             EXPECT_EQ(pitches, (std::vector<int>{64, 64, 61}));
-            ASSERT_GE(s.size(), 2u);
+            ASSERT_GE(s.size(), 1u);
             EXPECT_EQ(s[0], off(1, 61));
-            EXPECT_EQ(s[1], off(1, 61));
+            EXPECT_EQ(std::count(s.begin(), s.end(), off(1, 61)), 1) << "the note sounds once, ends once";
             EXPECT_EQ(std::count(s.begin(), s.end(), off(10, 61)), 0);
+            mem->clearSent();
+            mp->mainnotes.strike(61, 90, 1);
+            EXPECT_EQ(sent(), (std::vector<Bytes>{on(1, 61, 90)})) << "the step ended it in the loop's record";
         }
+        pg->chordnotes.endall();
+        pg->distoff[2].clear();
+        mp->mainnotes.endall();
     }
     kbfbon = false;
     mp->RepClick->setChecked(false);
@@ -1436,6 +1451,8 @@ TEST_F(GenPlayTest, ReplaceMapsTheLoopOntoTheRowAndEachNoteOffFollows)
         mp->chanset = ALLBUT10;
         mp->loopfromvar = 0;
         mp->looptovar = 96;
+        if (playing)
+            mp->mainnotes.strike(61, 90, 1);  // the loop sounds its first C#
         mem->clearSent();
         g->N13Cl(nullptr);
         std::vector<int> got;
@@ -1455,7 +1472,9 @@ TEST_F(GenPlayTest, ReplaceMapsTheLoopOntoTheRowAndEachNoteOffFollows)
         }
         EXPECT_EQ(got[4], 60) << "the chord tone stays";
         EXPECT_NE((got[0] - 2) % 12, (got[2] - 2) % 12) << "C# and F# take different free classes";
-        EXPECT_EQ(sent(), (std::vector<Bytes>{off(1, 61), off(1, 66), off(1, 61)}));
+        // The sounding C# ends once, through the loop's record; F# and the later C# sound
+        // nowhere yet and get no release.
+        EXPECT_EQ(sent(), (std::vector<Bytes>{off(1, 61)}));
     }
     storeplay = false;
     mp->listspin->setChecked(false);

@@ -289,16 +289,18 @@ TEST_F(BlueNoteCommands, ChanArrangeLeftClickRotatesTheMarkedPitchesMoreEachClic
     mp->chanset = ch(1);
     for (int n : {60, 64, 67})
         mark(n);
+    mp->mainnotes.strike(60, 90, 1);  // the loop sounds its first note
+    mem->clearSent();
     kbblue::controls().ArrangeVc->Click();
     EXPECT_EQ(listof(mainst), (std::vector<Nt>{{0, 64, true}, {5, 64, false}, {10, 67, true}, {15, 67, false},
                                                {20, 60, true}, {25, 60, false}}));
     EXPECT_EQ(kbblue::state().chanarvar, 1);
     EXPECT_TRUE(mp->Timer1->Enabled());
     EXPECT_EQ(listof(pg->mfcop2st).front(), (Nt{0, 60, true}));  // the snapshot before the edit
-    // The search for each note-off ends every note-on of the old pitch on the way (the first
-    // note, already 64, again for the second); then all notes off.
-    EXPECT_EQ(beforeSweep(),
-              (std::vector<Bytes>{{0x80, 60, 0}, {0x80, 64, 0}, {0x80, 64, 0}, {0x80, 67, 0}, {0x80, 67, 0}}));
+    // The search for each note-off ends every note-on of the old pitch on the way, through the
+    // loop's record: the sounding note once, the others, which nothing sounds, not at all; then
+    // all notes off.
+    EXPECT_EQ(beforeSweep(), (std::vector<Bytes>{{0x80, 60, 0}}));
     mem->clearSent();
     kbblue::ArrangeVcClick(*pg);  // two places on: 64 -> 60, 67 -> 64, 60 -> 67
     EXPECT_EQ(listof(mainst), (std::vector<Nt>{{0, 60, true}, {5, 60, false}, {10, 64, true}, {15, 64, false},
@@ -430,6 +432,8 @@ TEST_F(BlueNoteCommands, TimeArrowsShiftTheMarkedNotesAndEndThoseNearThePlayPosi
     pg->firstmove = true;
     pg->frststrch = true;
     mp->mtimercnt = 0;
+    mp->mainnotes.strike(62, 90, 1);  // the loop sounds the note whose note-off is near
+    mem->clearSent();
     kbblue::UpDown1ChangingEx(*pg, false);
     // no key shown: the marking happened, but nothing moved; the note-offs near 0 ended
     EXPECT_FALSE(pg->firstmove);
@@ -777,11 +781,12 @@ TEST_F(MoveVc, ArrowsOnThePlayingLoopMoveTheBlueNotesAndTheirMarks)
             keypos[p]->marked[r] = false;
     mark(60);
     pg->firstmove = true;
+    mp->mainnotes.strike(60, 90, 1);  // the loop sounds the note that moves
     mem->clearSent();
     bool allow = true;
     pg->MoveVoicedupdn->OnChangingEx(pg->MoveVoicedupdn, allow, 1, updUp);
     EXPECT_EQ(listof(mainst), (std::vector<Nt>{{0, 64, true}, {10, 64, false}, {20, 67, true}, {30, 67, false}}));
-    EXPECT_EQ(sent(), (std::vector<Bytes>{{0x80, 60, 0}, {0x80, 60, 0}}));
+    EXPECT_EQ(sent(), (std::vector<Bytes>{{0x80, 60, 0}})) << "once, through the loop's record";
     EXPECT_EQ(kbblue::state().movechans, ch(1));
     EXPECT_FALSE(pg->firstmove);
     // The blue mark went with the note.

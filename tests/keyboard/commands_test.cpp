@@ -92,10 +92,9 @@ TEST_F(CommandsTest, KbChanChangeReleasesTheOldChannelAndMovesTheTriggerChannel)
     mem->clearSent();
     pg->KbdChanSpin->setValue(9);
     const auto s = sent();
-    ASSERT_EQ(s.size(), 91u + 1515u);
-    EXPECT_EQ(s[0], off(4, 30));
-    EXPECT_EQ(s[90], off(4, 120));
-    EXPECT_EQ(s[91], off(1, 20)) << "then the all-notes-off";
+    // Nothing sounds on the old channel: only the all-notes-off, which covers it.
+    ASSERT_EQ(s.size(), 1515u);
+    EXPECT_EQ(s[0], off(1, 20));
     EXPECT_EQ(pg->holdchn, 9);
     EXPECT_EQ(pg->pbendchans, bend) << "Mv Vc keeps the bend channels";
     EXPECT_EQ(Generate->outputchan, 9);

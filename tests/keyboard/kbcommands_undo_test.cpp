@@ -297,12 +297,16 @@ TEST_F(KbReplace, AtLoopReplacesTheSectionAndEndsTheOldNotes)
     mp->atloopSpin->setValue(0);
     mp->lastl = 1;
     mp->numinloop = 24;
+    for (int n : {60, 64, 67})
+        mp->mainnotes.strike(n, 90, 1);  // the loop sounds the triad
     mem->clearSent();
     pg->AllChannelsClick(pg->StoretoChannelPlaying1);
     EXPECT_EQ(list(), (std::vector<Nt>{{0, 60, true}, {0, 65, true}, {0, 69, true}, {10, 60, false}, {10, 65, false},
                                        {10, 69, false}}));
-    // the old E and G ended on channel 1 (each twice: the replace, then the pairing)
-    EXPECT_EQ(sent(), (std::vector<Bytes>{{0x80, 64, 0}, {0x80, 64, 0}, {0x80, 67, 0}, {0x80, 67, 0}}));
+    // the old E and G ended on channel 1, once each through the loop's record (the pairing
+    // after the replace finds them ended)
+    EXPECT_EQ(sent(), (std::vector<Bytes>{{0x80, 64, 0}, {0x80, 67, 0}}));
+    mp->mainnotes.endall();
     EXPECT_TRUE(storeplay);
     pg->patloop->setChecked(false);
 }

@@ -61,13 +61,15 @@ TEST_F(OnPointCommands, PointerStepMovesTheNoteToTheNextChannelWithItsNoteOff)
     kbonpoint::time().chns = 1u << 5;
     pg->gnnumset.add(60);
     pg->pchgreater = false;
+    mp->mainnotes.strike(60, 90, 1);  // the loop sounds the note
     mem->clearSent();
     int Y = 80;
     pg->mvtmonpnt(1, 0, Y, 0);
     EXPECT_EQ(mainst->midichan, 5);
     EXPECT_EQ(mainst->link->midichan, 5);
-    // The old pitch goes silent on the old channel, the moved note-off's on the new one.
-    EXPECT_EQ(sent(), (std::vector<Bytes>{{0x80, 60, 0}, {0x84, 60, 0}}));
+    // The old pitch goes silent on the old channel, through the loop's record; the new channel
+    // does not sound it, so no release goes out there.
+    EXPECT_EQ(sent(), (std::vector<Bytes>{{0x80, 60, 0}}));
 }
 
 TEST_F(OnPointCommands, PointerStepMovesTheNoteToTheNextCapturedTime)
@@ -629,10 +631,8 @@ TEST_F(OnPointCommands, PlayKeysStrikeOnceAndReleaseTheRange)
     EXPECT_EQ(sent(), (std::vector<Bytes>{{0x92, 60, 100}}));
     mem->clearSent();
     kbonpoint::mvonpntKeyUp(*pg, 'A');
-    const auto s = sent();
-    ASSERT_EQ(s.size(), 17u);
-    EXPECT_EQ(s.front(), (Bytes{0x82, 60, 0}));
-    EXPECT_EQ(s.back(), (Bytes{0x82, 76, 0}));
+    // Of the key range only the note the key struck is released.
+    EXPECT_EQ(sent(), (std::vector<Bytes>{{0x82, 60, 0}}));
 }
 
 TEST_F(OnPointCommands, SelectChannelAndBackspaceUndo)

@@ -360,8 +360,10 @@ TEST_F(PressTest, DragFromKeyToKeyMovesTheStoredNotes)
     up(mbLeft, key(A, 4));
     EXPECT_EQ(rows(mainst), (std::vector<std::array<int, 4>>{
                                 {0, a, 1, 1}, {10, a, 0, 1}, {20, 50, 1, 1}, {30, 50, 0, 1}}));
-    ASSERT_FALSE(sent().empty());
-    EXPECT_EQ(sent().front(), off(4, e)) << "the pressed key's note ends first";
+    // The press struck nothing on the keyboard's channel: no release goes out there for the
+    // pressed key's note.
+    const std::vector<Bytes> released = sent();
+    EXPECT_EQ(std::count(released.begin(), released.end(), off(4, e)), 0);
     EXPECT_FALSE(pg->lftclk);
     EXPECT_FALSE(pg->MouseD);
     pg->Undo1Click(nullptr);
@@ -556,6 +558,8 @@ TEST_F(PressTest, SnapshotRestoreRebuildsTheListItCameFrom)
     pg->setmain->setChecked(true);  // the radios moved on since
     pg->onptchan->setChecked(true);
     pg->mr2setcnt = 10;
+    for (int n : {70, 64})
+        mp->accnotes.strike(n, 90, 2);  // the Acc sounds the edited note and its second one
     mem->clearSent();
     click(mbRight, TPointS{2, 5});
     EXPECT_EQ(rows(acc), accbefore);

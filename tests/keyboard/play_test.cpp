@@ -3,6 +3,10 @@
 #include "generator/KeyPick.h"
 #include "KbFixture.h"
 #include "common/GenSwitches.h"
+#include "midi/PartNotes.h"
+
+#include <set>
+#include <utility>
 
 namespace {
 Bytes on(int chan, int note, int vel = 80) { return {uint8_t(0x90 + chan - 1), uint8_t(note), uint8_t(vel)}; }
@@ -59,8 +63,8 @@ TEST_F(SoundingTest, EveryDataByteStaysWithin0To127)
         mp->vollast = static_cast<int16_t>(c.vollast);
         show(classes({D}));
         pg->notplayeddn(4);
-        // A strike at velocity 0 is a release.
-        EXPECT_EQ(sent(), (std::vector<Bytes>{c.sentVelocity ? on(4, 62, c.sentVelocity) : off(4, 62)}))
+        // A strike at velocity 0 is a release, here of a note nothing holds: nothing goes out.
+        EXPECT_EQ(sent(), c.sentVelocity ? std::vector<Bytes>{on(4, 62, c.sentVelocity)} : std::vector<Bytes>{})
             << c.vollast;
         pg->notplayedup(4);
     }
@@ -375,10 +379,17 @@ TEST_F(KeyboardTest, KeyboardChannelChangeReleasesTheOldChannel)
     pg->onptchan->setChecked(true);
     mem->clearSent();  // checking "Trig" resets the output itself
     pg->KbdChanSpin->setValue(9);
+    // The old channel's keys end once, through the sweep that follows (each through a record that
+    // holds it, the rest by hand), not a second time by a loop of their own before it.
     const auto msgs = sent();
-    ASSERT_EQ(msgs.size(), 91u + 1515u);
-    EXPECT_EQ(msgs.front(), off(4, 30));
-    EXPECT_EQ(msgs[90], off(4, 120));
+    std::set<std::pair<int, int>> keys;
+    for (const Bytes &b : msgs) {
+        ASSERT_EQ(b.size(), 3u);
+        ASSERT_EQ(b[0] & 0xF0, 0x80);
+        EXPECT_TRUE(SweepWindow::covers((b[0] & 15) + 1, b[1]));
+        EXPECT_TRUE(keys.insert({(b[0] & 15) + 1, b[1]}).second) << "a key released twice";
+    }
+    EXPECT_EQ(keys.size(), 1515u);
     EXPECT_EQ(pg->pianochan, 9);
     EXPECT_EQ(pg->holdchn, 9);
     EXPECT_EQ(pg->pbendchans, 1u << 9);
@@ -412,9 +423,8 @@ TEST_F(SoundingTest, PlayButtonWithoutMarksPlaysTheShownChord)
     EXPECT_FALSE(graphplay);
     mem->clearSent();
     pg->pplayButt->doMouseUp(mbLeft, {}, 5, 5);
-    // The release turns off the keys notplayeddn marked, then what it left sounding.
-    EXPECT_EQ(sent(), (std::vector<Bytes>{off(4, 62), off(4, 54), off(4, 57), off(4, 54),
-                                          off(4, 57), off(4, 62)}));
+    // The release turns off the keys notplayeddn marked, each once: nothing is left sounding.
+    EXPECT_EQ(sent(), (std::vector<Bytes>{off(4, 62), off(4, 54), off(4, 57)}));
 }
 
 TEST_F(SoundingTest, PlayButtonSkipsKeysOutsideItsRange)

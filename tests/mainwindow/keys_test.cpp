@@ -6,6 +6,7 @@
 #include "mainwindow/KeyModes.h"
 #include "mainwindow/MainReplace.h"
 #include "midi/layout.h"
+#include "player/PlayerOptions.h"
 #include "player/PlayerReplace.h"
 #include "player/PlayerUnit.h"
 #include "shared/NoteList.h"
@@ -70,7 +71,7 @@ TEST(KeyModeTables, StorePlayAndChannelKeys)
     EXPECT_EQ(keymodes::selectChannel('0'), 0);
 }
 
-TEST_F(KeysTest, PlayModeSoundsOnceAndReleasesTheSweep)
+TEST_F(KeysTest, PlayModeSoundsOnceAndReleasesWhatItStruck)
 {
     f().P1->OnClick(f().P1);
     ASSERT_TRUE(f().P1->Checked());
@@ -87,10 +88,8 @@ TEST_F(KeysTest, PlayModeSoundsOnceAndReleasesTheSweep)
     release(65);
     EXPECT_FALSE(midiplayer->vplayed);
     EXPECT_EQ(midiplayer->lastnm, 0);
-    const auto s = mem->sentBytes();
-    ASSERT_EQ(s.size(), 17u);
-    EXPECT_EQ(s.front(), (Bytes{0x83, 60, 0}));
-    EXPECT_EQ(s.back(), (Bytes{0x83, 76, 0}));
+    // Of the key band's sweep only the notes the keys struck go out.
+    EXPECT_EQ(mem->sentBytes(), (std::vector<Bytes>{{0x83, 60, 0}, {0x83, 62, 0}}));
     // A digit changes the channel and sounds nothing.
     mem->clearSent();
     press('7');
@@ -117,14 +116,14 @@ TEST_F(KeysTest, PlayReleaseEndsTheNoteActuallySentAndRecordsBothEnds)
     struct Case {
         const char *what;
         int oc;
-        int fitted;            // the note the harmonizing left sounding, 0: the key's own
-        std::vector<Bytes> extra;  // note-offs after the sweep of 60..76 + oc
+        int fitted;                // the note the harmonizing sounded as well, 0: none
+        std::vector<Bytes> ends;   // the note-offs of the release
     };
     const Case cases[] = {
-        {"the key's own note", 12, 0, {}},
-        {"a fitted note inside the sweep", 0, 70, {}},
-        {"a fitted note below the sweep", 0, 57, {{0x83, 57, 0}}},
-        {"a fitted note above the sweep an octave up", 12, 90, {{0x83, 90, 0}}},
+        {"the key's own note", 12, 0, {{0x83, 76, 0}}},
+        {"a fitted note inside the sweep", 0, 70, {{0x83, 64, 0}, {0x83, 70, 0}}},
+        {"a fitted note below the sweep", 0, 57, {{0x83, 64, 0}, {0x83, 57, 0}}},
+        {"a fitted note above the sweep an octave up", 12, 90, {{0x83, 76, 0}, {0x83, 90, 0}}},
     };
     for (const Case &c : cases) {
         midiplayer->oc = static_cast<int16_t>(c.oc);
@@ -132,15 +131,13 @@ TEST_F(KeysTest, PlayReleaseEndsTheNoteActuallySentAndRecordsBothEnds)
         mem->clearSent();
         press('d');
         EXPECT_EQ(mem->sentBytes(), (std::vector<Bytes>{{0x93, uint8_t(64 + c.oc), 124}})) << c.what;
-        if (c.fitted)
-            midiplayer->sentnm = static_cast<int16_t>(c.fitted);  // as harmckeyb would leave it
+        if (c.fitted) {  // as harmckeyb would leave it, the note sounding
+            midiplayer->sentnm = static_cast<int16_t>(c.fitted);
+            playerkeys::playkeynotes.strike(c.fitted, 124, 4);
+        }
         mem->clearSent();
         release(68);
-        std::vector<Bytes> want;
-        for (int n = 60; n <= 76; ++n)
-            want.push_back({0x83, uint8_t(n + c.oc), 0});
-        want.insert(want.end(), c.extra.begin(), c.extra.end());
-        EXPECT_EQ(mem->sentBytes(), want) << c.what;
+        EXPECT_EQ(mem->sentBytes(), c.ends) << c.what;
         EXPECT_EQ(midiplayer->sentnm, 0) << c.what;
     }
     // Step 2 asks the Grid's "Harmonize Add/Move": with it ticked the key goes through harmckeyb.

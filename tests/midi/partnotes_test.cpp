@@ -1,8 +1,11 @@
 #include "common/ProgramFixture.h"
 
+#include "midi/ListParts.h"
 #include "midi/PartNotes.h"
 #include "midi/layout.h"
 #include "mididevice/MemoryBackend.h"
+
+#include <vector>
 
 using Bytes = std::vector<uint8_t>;
 
@@ -29,27 +32,27 @@ TEST_F(PartNotesTest, AStrikeOfAHeldNoteEndsItFirstAndOnlyEndingTakesTheMark)
     EXPECT_TRUE(p.empty());
 }
 
-// A record that keeps to its own notes sends a release for a note it holds, once; a note it
-// does not hold (never struck, already ended, or struck by another part) gets none from it.
-// Copies keep the rule; a plain record still sends a release for any note it ends.
+// Every record sends a release for a note it holds, once; a note it does not hold (never
+// struck, already ended, or struck by another part) gets none from it, a list player's record
+// the same.
 TEST_F(PartNotesTest, AReleaseGoesOutOnlyForANoteThePartHolds)
 {
-    HeldRecord p, other;
-    PartNotes plain;
-    HeldRecord copy(p);
+    PartNotes p, other;
+    ListNotes list;
     p.strike(60, 100, 1);
     other.strike(62, 100, 1);
+    list.strike(64, 100, 1);
     mem->clearSent();
-    copy.release(61, 1);
-    plain.release(61, 1);
-    EXPECT_EQ(sent(), (std::vector<Bytes>{{0x80, 61, 0}})) << "the copy keeps the rule, a plain record does not";
-    mem->clearSent();
+    list.release(61, 1);
+    list.release(62, 1);
+    EXPECT_EQ(sent(), std::vector<Bytes>{}) << "a list player ends only what it struck";
     p.release(60, 1);
     p.release(60, 1);  // already ended
     p.release(61, 1);  // never struck
     p.release(62, 1);  // another part's note
     p.strike(63, 0, 1);
-    EXPECT_EQ(sent(), (std::vector<Bytes>{{0x80, 60, 0}}));
+    list.release(64, 1);
+    EXPECT_EQ(sent(), (std::vector<Bytes>{{0x80, 60, 0}, {0x80, 64, 0}}));
     EXPECT_TRUE(other.holds(62, 1));
 }
 

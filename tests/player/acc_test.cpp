@@ -1049,26 +1049,36 @@ TEST_F(AccNotes, OneLeftClickOnAddAppendsOnce)
 
 // "Add" and then a right-drag in the Assembly's slot grid, which gives the Mix Acc row the
 // channels it keeps switched on: a chord the Acc holds on a channel that row then mutes still
-// ends at its note-offs.
+// ends at its note-offs, also while the Acc's slicer stays at its first section.
 TEST_F(AccNotes, AddThenAssemblyRightDragLeavesNothingOn)
 {
-    notes(false, {{2, 6, 60}, {2, 6, 64}, {2, 6, 67}});
-    add(mp->mf12st, 3, 50, true, 3);
-    add(mp->mf12st, 5, 50, false, 3);
-    startpart(false, 16);
-    WireModel w{WireModel::EndsNothing};
-    int t = 0;
-    ASSERT_TRUE(playto(false, 4, w, t));
-    ASSERT_EQ(w.sounding().size(), 3u) << "the chord sounds";
-    mp->chanset = chanset32{1} << 3;
-    mp->AddChnn->Click();
-    mp->AddChnn->doMouseUp(mbLeft, {}, 2, 2);
-    const TRect rc = SessionForm->SG[1]->CellRect(2, 1);
-    SessionForm->SGMouseDown(1, mbRight, {}, rc.Left + 3, rc.Top + 3);
-    SessionForm->SGMouseUp(1, mbRight, {}, rc.Left + 3, rc.Top + 3);
-    play(3 * 17, w, t);
-    w.checklength(t, 17);
-    EXPECT_EQ(w.told(), "");
+    for (bool stayat : {false, true}) {
+        SCOPED_TRACE(stayat ? "the slicer's Stay At" : "the whole Acc");
+        reset();
+        notes(false, {{2, 6, 60}, {2, 6, 64}, {2, 6, 67}});
+        add(mp->mf12st, 3, 50, true, 3);
+        add(mp->mf12st, 5, 50, false, 3);
+        startpart(false, 16);
+        if (stayat) {
+            TSliceForm &f = slicer(false);
+            f.samSpin->setValue(2);
+            f.StayAtLp->Click();
+            ASSERT_TRUE(f.stayat());
+        }
+        WireModel w{WireModel::EndsNothing};
+        int t = 0;
+        ASSERT_TRUE(playto(false, 4, w, t));
+        ASSERT_EQ(w.sounding().size(), 3u) << "the chord sounds";
+        mp->chanset = chanset32{1} << 3;
+        mp->AddChnn->Click();
+        mp->AddChnn->doMouseUp(mbLeft, {}, 2, 2);
+        const TRect rc = SessionForm->SG[1]->CellRect(2, 1);
+        SessionForm->SGMouseDown(1, mbRight, {}, rc.Left + 3, rc.Top + 3);
+        SessionForm->SGMouseUp(1, mbRight, {}, rc.Left + 3, rc.Top + 3);
+        play(3 * 17, w, t);
+        w.checklength(t, 17);
+        EXPECT_EQ(w.told(), "");
+    }
 }
 
 }  // namespace

@@ -508,7 +508,9 @@ TEST_F(Edits, KeyboardFollowsNoteOffsAndSortsItsTable)
     PianoGraph->findoffti(60, 1, 10, 30);
     EXPECT_EQ(list(mainst)[1], (E{35, 60, false}));
     EXPECT_EQ(list(mp->mfsustst)[1], (E{15, 60, false}));
-    // The pitch follow works on the chosen list and silences the old note first.
+    // The pitch follow works on the chosen list and silences the old note first, through the
+    // record of the loop that sounds it.
+    mp->accnotes.strike(60, 90, 1);
     mem->clearSent();
     PianoGraph->findoff(60, 64, 1, 10);
     EXPECT_EQ(list(mp->mfsustst)[1], (E{15, 64, false}));

@@ -44,13 +44,6 @@ protected:
             s.add(n);
         return s;
     }
-    static std::vector<Bytes> sweep(int ch, int oc)
-    {
-        std::vector<Bytes> v;
-        for (int n = 60; n <= 76; ++n)
-            v.push_back(off(ch, n + oc));
-        return v;
-    }
 };
 
 // Which store button each key clicks, with the banks in either page.
@@ -162,21 +155,16 @@ TEST_F(PlayerKeys, PlayKeysSoundOnceFittedAndEndTheNoteSent)
     EXPECT_EQ(mp->ch, 7);
     EXPECT_TRUE(sent().empty());
     release('A');
-    std::vector<Bytes> want = sweep(7, 0);
-    want.push_back(off(4, 64));
-    EXPECT_EQ(sent(), want);
+    // Of the key band only the note the key struck ends, on the channel it sounds on.
+    EXPECT_EQ(sent(), (std::vector<Bytes>{off(4, 64)}));
     EXPECT_EQ(mp->lastnm, 0);
-    // A fitted note below the key range gets its own note-off after the sweep.
+    // A fitted note below the key range gets its own note-off.
     mp->ch = 2;
     pianoroll->orig = notes({50});
     mem->clearSent();
     press('a');  // 60 -> 50
     release('A');
-    want = {on(2, 50, 124)};
-    for (const Bytes &b : sweep(2, 0))
-        want.push_back(b);
-    want.push_back(off(2, 50));
-    EXPECT_EQ(sent(), want);
+    EXPECT_EQ(sent(), (std::vector<Bytes>{on(2, 50, 124), off(2, 50)}));
 }
 
 TEST_F(PlayerKeys, PlaySettingsKeysAndTheirBounds)
@@ -223,7 +211,7 @@ TEST_F(PlayerKeys, PlayedNotesAreRecordedAndOffTheKeyboardNeither)
     EXPECT_TRUE(sent().empty());
     EXPECT_EQ(mp->sentnm, 0);
     release('P');
-    EXPECT_EQ(sent(), sweep(4, 36));
+    EXPECT_TRUE(sent().empty()) << "nothing sounded, nothing is released";
     const std::vector<Row> r = rows();
     ASSERT_EQ(r.size(), 2u);
     EXPECT_EQ(r[0].note, 81);
@@ -328,10 +316,7 @@ TEST_F(PlayerKeys, FocusedControlsHandTheirKeysToTheWindowHandlers)
     mp->dispatchKeyPress(mp->storebuts[3], k);
     uint16_t up = 'D';
     mp->dispatchKeyUp(mp->LinearStore, up, {});
-    std::vector<Bytes> want = {on(4, 64, 124)};
-    for (const Bytes &b : sweep(4, 0))
-        want.push_back(b);
-    EXPECT_EQ(sent(), want);
+    EXPECT_EQ(sent(), (std::vector<Bytes>{on(4, 64, 124), off(4, 64)}));
 }
 
 }  // namespace
