@@ -24,6 +24,8 @@ struct PlayerAccFields {
     // The counters' values at the last Acc and Acc2 step: a note length ends its slice queue
     // as a counter comes to a multiple of it.
     int32_t accslicecount = 0, acc2slicecount = 0;
+    // The Acc's steps since its slice began: slicing holds acc1fltr, so a note length counts these.
+    int32_t accslicesteps = 0;
     // Switched on while the Main loop plays: the Acc's and the Acc2's next step joins Main's.
     bool accjoin = false, acc2join = false;
     // Offsets of the Grid's Acc chop row markers; the second and third in use.

@@ -90,10 +90,16 @@ bool Tmidiplayer::slicequeue(bool acc2, int chan, int note)
 // The part's note length: the notes its slice queue holds end together whenever the part's
 // counter (acc1fltr for the Acc, acc2fltr for the Acc2) comes to a multiple of the length.
 // A counter set back (a wrap, a new slice) starts a new count, which ends the queue too.
+// Slicing holds acc1fltr (it moves only at a slice change), so the sliced Acc counts its steps
+// since the slice began, as the Acc2's counter does: else a chord would ring on through slices
+// that never strike it.
 void Tmidiplayer::slicelengthstep(bool acc)
 {
     const int nl = (acc ? static_cast<TSliceForm *>(Form4) : static_cast<TSliceForm *>(Form5))->slicenl->Value();
-    const int32_t count = acc ? acc1fltr : acc2fltr;
+    const bool sliced = acc && Form4->st.stayslice;
+    if (sliced && ++accslicesteps > 600000)
+        accslicesteps = 1;
+    const int32_t count = !acc ? acc2fltr : sliced ? accslicesteps : acc1fltr;
     int32_t &last = acc ? accslicecount : acc2slicecount;
     const bool due = nl > 0 && count != last && count % nl == 0;
     const bool back = count < last;
@@ -161,6 +167,7 @@ void Tmidiplayer::accslicewalk()
     // position never runs on beyond the slice (below the loop's start backwards, past its end
     // forwards, where the part would be silent).
     endheldnotes(accheld, true);
+    accslicesteps = 0;
     accplayed.clear(mfsustst, true);
     mtimercnt2 = !back ? accloopfromvar + miditimevarpos2 - 1 : acclooptovar + f.st.splr2;
     // 4. Cycle hand-over to the Acc2 (or back to the Main loop).

@@ -839,6 +839,37 @@ TEST_F(AccNotes, NoteLengthPilesTheNotesUpAndReleasesThemTogether)
         }
 }
 
+// Slicing with a Note Length: the part's notes end every length of its steps, also when the
+// slice that struck them is followed by one that plays nothing of them. The order is sections 1
+// and 2; only section 1 holds notes.
+TEST_F(AccNotes, NoteLengthWhileSlicingEndsTheNotesEveryLength)
+{
+    for (bool acc2 : {false, true})
+        for (int nl : {1, 3}) {
+            SCOPED_TRACE(std::string(acc2 ? "Acc2" : "Acc") + ", note length " + std::to_string(nl));
+            reset();
+            notes(acc2, {{0, 6, 60}, {0, 6, 64}, {0, 6, 67}, {4, 5, 72}});
+            startpart(acc2, 16);
+            TSliceForm &f = slicer(acc2);
+            f.samSpin->setValue(2);
+            f.StayAtLp->Click();
+            ASSERT_TRUE(f.stayat());
+            f.slicenl->setValue(nl);
+            f.StayAtLpMouseUp(f.StayAtLp, mbRight, {}, 0, 0);
+            ASSERT_TRUE(f.st.stayslice);
+            f.lMouseUp(f.llabs[2], mbLeft, {}, 0, 0);
+            ASSERT_EQ(f.st.lpindex, 2);
+            WireModel w{WireModel::EndsNothing};
+            int t = 0;
+            play(6 * 16, w, t);
+            w.checklength(t, nl);
+            EXPECT_EQ(w.told(), "");
+            EXPECT_GE(w.strikelog.size(), 8u) << "section 1 plays slice after slice";
+            for (const auto &[rt, c, n, st] : w.releaselog)
+                EXPECT_LE(rt - st, nl) << "note " << n << " struck at tick " << st << ", released at " << rt;
+        }
+}
+
 // A Note Length set while a note sounds whose note-off lies beyond the held window: the note is
 // released before it is struck again, and nothing rings on.
 TEST_F(AccNotes, NoteLengthSetWhileANoteHeldPastTheWindowSounds)
