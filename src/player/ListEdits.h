@@ -221,6 +221,9 @@ struct Sought {
     bool firstpass = false;
     bool met = false;    // a note-on of the old pitch was met before it in the first pass
     bool proll = false;  // the mark of the last one met
+    // A note-off at `tim` behind a note-on at `tim` in list order: the step plays the strike,
+    // then this release, so it ends the note even though it lies at no later time.
+    midifpointer samestep = nullptr;
 };
 // A note-off that wraps the loop end lies before its note-on: the first note-off of the pitch in
 // the loop that no earlier note-on of it owns, when it comes before `tim`.
@@ -253,6 +256,7 @@ Sought seek(const Range &r, int oldnum, int ch, int32_t tim, int32_t loop, const
 {
     Sought s;
     const int32_t hi = o.twopass ? tim + 20 : loop;
+    bool onattim = false;
     for (midifpointer n : r) {
         if (o.skipbeyond && n->miditime > loop)
             continue;
@@ -263,6 +267,9 @@ Sought seek(const Range &r, int oldnum, int ch, int32_t tim, int32_t loop, const
                 (*o.off)(n->midinum, n->midichan);
             s.met = true;
             s.proll = n->proll;
+            onattim = onattim || n->miditime == tim;
+        } else if (n->miditime == tim && onattim && !s.samestep) {
+            s.samestep = n;
         } else if (n->miditime > tim && n->miditime <= hi) {
             s.off = n;
             s.firstpass = true;
@@ -305,6 +312,10 @@ midifpointer followpitch(const Range &r, int oldnum, int newnum, int ch, int32_t
     Sought s = seek(r, oldnum, ch, tim, loop, k);
     if (!s.off)
         s.off = wrappedoff(r, oldnum, ch, tim, loop);
+    // Found nowhere else, the release at the note-on's own step is its only one: left at the
+    // old pitch, the new note would sound until something else ended it.
+    if (!s.off)
+        s.off = s.samestep;
     if (!s.off)
         return nullptr;
     s.off->midinum = static_cast<int16_t>(newnum);
@@ -326,6 +337,8 @@ midifpointer followchan(const Range &r, int oldnum, int oldch, int newch, int32_
     Sought s = seek(r, oldnum, oldch, tim, loop, k);
     if (!s.off)
         s.off = wrappedoff(r, oldnum, oldch, tim, loop);
+    if (!s.off)
+        s.off = s.samestep;
     if (s.off)
         s.off->midichan = static_cast<uint8_t>(newch);
     return s.off;

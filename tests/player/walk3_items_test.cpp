@@ -10,7 +10,9 @@
 #include "editors/Session.h"
 #include "editors/pianorollUnit.h"
 #include "editors/voiceinfoUnit.h"
+#include "keyboard/piangraph.h"
 #include "mainwindow/MainInputs.h"
+#include "player/PlayerReplace.h"
 #include "player/RepeatCountUnit.h"
 
 #include <functional>
@@ -189,6 +191,59 @@ TEST_F(Walk3Items, ChannelDraggedTwiceThenChopAndMixLabelLeaveNoChordRinging)
         play(c.gap);
         act([&] { click(mp->mutechan2); });
         wire.countfromhere();
+        play(2 * int(PassTicks));
+        faults();
+    }
+}
+
+// "Note Shift" turns the notes of a channel against their times: a note-on can come to lie at
+// the step of a note-off of its pitch, just behind it in the list, that step's strike and its
+// release. "Chromatic" then gives the note a new pitch; its release must follow it, or the note
+// sounds until something strikes it again, and "Vc Only" ticked after the strike leaves nothing
+// to strike it.
+TEST_F(Walk3Items, PitchMovedOverItsOwnStepsReleaseStillEnds)
+{
+    struct Case {
+        const char *name;
+        int shift;  // "Note Shift": -1 moves the note of 17, +1 that of 104, to step 20
+        bool up;    // "Chromatic" up or down
+    };
+    const Case cases[] = {{"shift -1, down", -1, false},
+                          {"shift +1, down", 1, false},
+                          {"shift -1, up", -1, true},
+                          {"shift +1, up", 1, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        start();
+        // Slot 2: a chord on channel 1; on 3 a note below 20 and one above 100 whose release
+        // lies past the loop end.
+        freelist(mp->slothead(2));
+        midifpointer l = newlist();
+        add(l, 0, 57, true, 1);
+        add(l, 0, 61, true, 1);
+        add(l, 4, 104, false, 3);
+        add(l, 10, 57, false, 1);
+        add(l, 10, 61, false, 1);
+        add(l, 12, 17, true, 3);
+        add(l, 20, 17, false, 3);
+        add(l, 20, 104, true, 3);
+        mp->slothead(2) = l;
+        mp->slotcursor(2) = lastnode(l);
+        play(12);
+        act([&] { click(mp->playbuts[2]); });
+        play(6);
+        act([&] { mp->notesftSpin->setValue(c.shift); });
+        play(8);
+        act([&] {
+            if (c.up)
+                mp->replacegroup->distributeClick(nullptr);
+            else
+                mp->replacegroup->Distribut2Click(nullptr);
+        });
+        // A pass and a little: the note at step 20 has been struck.
+        play(int(PassTicks));
+        act([] { click(PianoGraph->playvconly); });
+        EXPECT_TRUE(PianoGraph->playvconly->Checked());
         play(2 * int(PassTicks));
         faults();
     }
