@@ -433,17 +433,7 @@ private:
     bool isOwnPort(const JackSession &s, const std::string &name) const
     {
         const std::string client = name.substr(0, name.find(':'));
-        if (client == s.outClient || client == s.inClient)
-            return true;
-        for (const std::string &own : {clientName_, inClientName_}) {
-            if (client == own)
-                return true;
-            if (client.size() > own.size() + 1 && client.compare(0, own.size(), own) == 0 &&
-                client[own.size()] == '-' &&
-                client.find_first_not_of("0123456789", own.size() + 1) == std::string::npos)
-                return true;
-        }
-        return false;
+        return client == s.outClient || client == s.inClient || isOwnClient(name, {clientName_, inClientName_});
     }
 
     // Nothing goes out in the period a new connection is made in: it would be lost.

@@ -253,3 +253,17 @@ int PortBackend::driverError(const std::string &text)
     texts_[nextDriverError_] = text;
     return nextDriverError_++;
 }
+
+bool PortBackend::isOwnClient(const std::string &portName, std::initializer_list<std::string> own)
+{
+    const std::string client = portName.substr(0, portName.find(':'));
+    for (const std::string &name : own) {
+        if (client == name)
+            return true;
+        if (client.size() > name.size() + 1 && client.compare(0, name.size(), name) == 0 &&
+            client[name.size()] == '-' &&
+            client.find_first_not_of("0123456789", name.size() + 1) == std::string::npos)
+            return true;
+    }
+    return false;
+}

@@ -8,6 +8,7 @@
 #include "mididevice/MidiInputPort.h"
 #include "mididevice/MidiMessage.h"
 
+#include <initializer_list>
 #include <map>
 #include <mutex>
 #include <string>
@@ -53,6 +54,10 @@ public:
     size_t queuedSysexBuffers() const { return input_.queuedBuffers(); }
 
 protected:
+    // Whether `portName` ("client:port") belongs to one of our clients `own`, also when the
+    // system numbered the client ("Quorvantix-01").
+    static bool isOwnClient(const std::string &portName, std::initializer_list<std::string> own);
+
     // Device hooks. Devices are 0..count-1 of the backend's own list, or -1 for our port.
     virtual int deviceOutputCount() = 0;
     virtual int deviceOutputCaps(int device, MidiCaps &caps) = 0; // device >= 0

@@ -299,19 +299,7 @@ private:
     }
 
     // Our own clients, also when the system numbered them ("Quorvantix-01").
-    bool isOwnPort(const std::string &name) const
-    {
-        const std::string client = name.substr(0, name.find(':'));
-        for (const std::string &own : {clientName_, inClientName_}) {
-            if (client == own)
-                return true;
-            if (client.size() > own.size() + 1 && client.compare(0, own.size(), own) == 0 &&
-                client[own.size()] == '-' &&
-                client.find_first_not_of("0123456789", own.size() + 1) == std::string::npos)
-                return true;
-        }
-        return false;
-    }
+    bool isOwnPort(const std::string &name) const { return isOwnClient(name, {clientName_, inClientName_}); }
 
     // The names of the system's ports, ours left out (never empty names).
     template <class Midi>

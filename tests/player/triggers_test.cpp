@@ -17,6 +17,17 @@ protected:
         PlayerTest::SetUp();
         prep();
     }
+    // Expand on channel 1, with the one key 64 to move the played notes toward.
+    void expandOntoE()
+    {
+        mp->expand->setChecked(true);
+        mp->chanset = 1u << 1;
+        PianoGraph->numssetbool = true;
+        pianoroll->orig.add(64);
+        mp->xxt = 0.59;
+        mp->exc = 2.7;
+        mp->trigonegg = 1;
+    }
     void prep()
     {
         for (TCheckBox *b : {mp->SelectFiltered, mp->triggeracc, mp->trigArp1, mp->lparps, mp->Overlap,
@@ -294,13 +305,7 @@ TEST_F(Triggers, ExpandEndsOnlyAHeldNoteOfTheOldPitch)
         SCOPED_TRACE(held ? "the old pitch sounds" : "the old pitch is silent");
         reset();
         playMain({{2, 60, 1}, {3, 60, 1}, {4, 60, 0}, {5, 60, 0}}, 8);
-        mp->expand->setChecked(true);
-        mp->chanset = 1u << 1;
-        PianoGraph->numssetbool = true;
-        pianoroll->orig.add(64);
-        mp->xxt = 0.59;
-        mp->exc = 2.7;
-        mp->trigonegg = 1;
+        expandOntoE();
         if (held)
             mp->mainnotes.strike(60, 90, 1);
         mem->clearSent();
@@ -319,13 +324,7 @@ TEST_F(Triggers, ExpandEndsOnlyAHeldNoteOfTheOldPitch)
 TEST_F(Triggers, ExpandMovesThePlayedNoteAndItsNoteOff)
 {
     playMain({{2, 60, 1}, {4, 60, 0}}, 8);
-    mp->expand->setChecked(true);
-    mp->chanset = 1u << 1;
-    PianoGraph->numssetbool = true;
-    pianoroll->orig.add(64);
-    mp->xxt = 0.59;
-    mp->exc = 2.7;
-    mp->trigonegg = 1;
+    expandOntoE();
     const auto ticks = perTick(10);
     std::vector<Bytes> all;
     for (auto &t : ticks)
