@@ -39,6 +39,7 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QProcess>
 #include <QKeyEvent>
 #include <QComboBox>
@@ -301,8 +302,13 @@ std::string unpainted(const ShowOrder &order)
         for (int i = 0; i < 2; ++i)
             if (screens[i].isNull())
                 faults += std::string(" no picture from ") + reader[i];
-        for (const QWidget *w : QApplication::topLevelWidgets()) {
-            if (!w->isVisible() || !programWindows().contains(w))
+        // Drawing a window for the comparison can polish it, and a polish can delete a top-level
+        // helper widget of the skins (an unshown palette probe): the list is walked guarded.
+        std::vector<QPointer<QWidget>> tops;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            tops.emplace_back(w);
+        for (const QPointer<QWidget> &w : tops) {
+            if (!w || !w->isVisible() || !programWindows().contains(w))
                 continue;
             for (int i = 0; i < 2; ++i) {
                 if (screens[i].isNull())
