@@ -23,7 +23,6 @@
 #include <optional>
 #include <pthread.h>
 #include <sched.h>
-#include <spawn.h>
 #include <sys/prctl.h>
 #include <sstream>
 #include <string>
@@ -47,21 +46,52 @@ inline std::string unique(const std::string &stem)
     return stem + "-" + std::to_string(getpid());
 }
 
-// Starts a program (found on PATH) with its output in `outFile`; returns its pid or -1.
+// Starts a program (found on PATH, or a path) with its output in `outFile`; returns its pid or
+// -1. It is sent SIGTERM when the thread that started it ends: a test killed by a timeout or a
+// crash leaves no server, sender or program of its own playing on into the next tests.
 inline pid_t start(const std::vector<std::string> &args, const std::string &outFile = "/dev/null")
 {
+    if (args.empty())
+        return -1;
+    std::string path;
+    if (args[0].find('/') != std::string::npos) {
+        path = args[0];
+    } else {
+        const char *dirs = std::getenv("PATH");
+        std::istringstream in(dirs ? dirs : "/usr/bin:/bin");
+        for (std::string dir; std::getline(in, dir, ':') && path.empty();)
+            if (access((dir + "/" + args[0]).c_str(), X_OK) == 0)
+                path = dir + "/" + args[0];
+    }
+    if (path.empty())
+        return -1;
     std::vector<char *> argv;
     for (const std::string &a : args)
         argv.push_back(const_cast<char *>(a.c_str()));
     argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-        pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
+    const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int none = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (out < 0 || none < 0) {
+        if (out >= 0)
+            close(out);
+        if (none >= 0)
+            close(none);
+        return -1;
+    }
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid == 0) {  // only calls that are safe after a fork until the exec
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent)
+            _exit(127);
+        dup2(none, 0);
+        dup2(out, 1);
+        dup2(out, 2);
+        execve(path.c_str(), argv.data(), environ);
+        _exit(127);
+    }
+    close(out);
+    close(none);
     return pid;
 }
 
@@ -140,7 +170,7 @@ public:
             return false;
         const auto end = Clock::now() + limit;
         while (Clock::now() < end) {
-            pid_ = startEndingWithUs({"jackd", "-n", name_, "-r", "-d", "dummy", "-r", "48000", "-p", "256"});
+            pid_ = e2e::start({"jackd", "-n", name_, "-r", "-d", "dummy", "-r", "48000", "-p", "256"});
             if (pid_ <= 0)
                 return false;
             bool ended = false;
@@ -172,38 +202,6 @@ public:
 
 private:
     bool answers() const { return run({"jack_lsp", "-s", name_}) == 0; }
-
-    // Starts a program found on PATH, its output dropped, that is sent SIGTERM when the calling
-    // thread ends; -1 when it could not be started.
-    static pid_t startEndingWithUs(const std::vector<std::string> &args)
-    {
-        std::string path;
-        const char *dirs = std::getenv("PATH");
-        std::istringstream in(dirs ? dirs : "/usr/bin:/bin");
-        for (std::string dir; std::getline(in, dir, ':') && path.empty();)
-            if (access((dir + "/" + args[0]).c_str(), X_OK) == 0)
-                path = dir + "/" + args[0];
-        if (path.empty())
-            return -1;
-        std::vector<char *> argv;
-        for (const std::string &a : args)
-            argv.push_back(const_cast<char *>(a.c_str()));
-        argv.push_back(nullptr);
-        const pid_t parent = getpid();
-        const pid_t pid = fork();
-        if (pid == 0) {  // only calls that are safe after a fork until the exec
-            prctl(PR_SET_PDEATHSIG, SIGTERM);
-            if (getppid() != parent)
-                _exit(127);
-            const int null = open("/dev/null", O_RDWR);
-            dup2(null, 0);
-            dup2(null, 1);
-            dup2(null, 2);
-            execve(path.c_str(), argv.data(), environ);
-            _exit(127);
-        }
-        return pid;
-    }
 
     std::string name_;
     pid_t pid_ = -1;

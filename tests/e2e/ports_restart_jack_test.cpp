@@ -31,6 +31,9 @@
 
 #include <cstdio>
 #include <fstream>
+#include <csignal>
+#include <cstdlib>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,7 +41,7 @@ using namespace e2e;
 
 namespace {
 
-constexpr const char *RestartChildFlag = "QUORVANTIX_E2E_RESTART_CHILD";
+constexpr const char *RestartChildFlag = "QUORVANTIX_E2E_RESTART_CHILD";  // the starting test's pid
 constexpr const char *RestartClientVar = "QUORVANTIX_E2E_RESTART_CLIENT";
 constexpr const char *RestartKeysVar = "QUORVANTIX_E2E_RESTART_KEYS";
 constexpr const char *RestartEndVar = "QUORVANTIX_E2E_RESTART_END";  // a file: close the window
@@ -274,8 +277,14 @@ ProcessLoad loadOf(pid_t pid)
 
 TEST(PortsRestartChild, RunsTheProgram)
 {
-    if (!std::getenv(RestartChildFlag))
+    const char *parent = std::getenv(RestartChildFlag);
+    if (!parent)
         GTEST_SKIP() << "runs only as the child of PortsRestart";
+    // The program ends with the test that started it, however that test ends (a crash, a kill
+    // by a timeout): it would otherwise play on into the next tests' servers.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != pid_t(std::atol(parent)))
+        std::exit(1);
     auto watched = std::make_unique<WatchedBackend>(makeJackBackend(std::getenv(RestartClientVar)));
     WatchedBackend *w = watched.get();
     setMidiBackend(std::move(watched));
@@ -336,7 +345,7 @@ TEST(PortsRestart, TenServerRestartsWhileTheProgramPlaysNeedNoMenu)
     const std::string dumpName = unique("qv-restart-dump");
     auto listener = std::make_unique<Listener>(dumpName);
     {
-        EnvVar flag(RestartChildFlag, "1"), k(RestartKeysVar, keys + ":out"), c(RestartClientVar, ours),
+        EnvVar flag(RestartChildFlag, std::to_string(getpid())), k(RestartKeysVar, keys + ":out"), c(RestartClientVar, ours),
             e(RestartEndVar, end), qpa("QT_QPA_PLATFORM", "offscreen");
         child = start({"/proc/self/exe", "--gtest_filter=PortsRestartChild.RunsTheProgram"}, out);
     }
