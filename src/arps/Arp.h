@@ -357,7 +357,7 @@ public:
     // switching mode: what the window still sounds ends at its Note L. all the same.
     void idlestep();
     // What the window holds sounding on the wire; every strike and release goes through it.
-    HeldRecord notes;
+    PartNotes notes;
     // The notes an all-notes-off just ended (notes lownote..highnote on every channel but
     // skipchan) leave the sounding list without a message: a later sweep would cut the same
     // notes struck again from elsewhere.

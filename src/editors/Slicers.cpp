@@ -518,6 +518,14 @@ void TSliceForm::StayAtLpMouseUp(TObject *, TMouseButton Button, TShiftState, in
     if (!st.stayslice) {
         // The slice the part was in is left: its pass goes on afresh from where it is.
         midiplayer->accpartchanged(traits.acc2);
+        // "Stay At" goes on in the window of the last slice, unless that lies wholly past the
+        // part's loop end (a section the order kept when "Sections Div" was lowered): nothing
+        // would strike there again, so it takes the section the spin shows, as checking it does.
+        const int32_t from = traits.acc2 ? midiplayer->acc2loopfromvar : midiplayer->accloopfromvar;
+        if (from >= partloop()) {
+            stayrange();
+            writerange();
+        }
         snapupdn->setVisible(false);
         snaplab->setVisible(false);
         for (int d = 1; d <= 4; ++d)

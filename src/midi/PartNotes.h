@@ -101,6 +101,3 @@ private:
     // Index 0 stays empty: `held` of a bad channel reads it.
     noteset on_[17];
 };
-
-// The players' name for a record: every record keeps to the notes it holds.
-using HeldRecord = PartNotes;

@@ -19,7 +19,7 @@ struct PlayerAccFields {
     int16_t mun = 0;                            // the last selected note-on of the walk
     noteset accnegoff;                          // Acc notes let through while "accneg" is on
     HeldNotes accheld, acc2held;                // Acc and Acc2 notes their slice jumps end
-    HeldRecord accnotes, acc2notes;             // the Acc's and the Acc2's notes on the wire
+    PartNotes accnotes, acc2notes;             // the Acc's and the Acc2's notes on the wire
     int32_t acc2fltr = 0;                       // Acc2 pass counter
     // The counters' values at the last Acc and Acc2 step: a note length ends its slice queue
     // as a counter comes to a multiple of it.

@@ -1194,11 +1194,11 @@ public:
     PlayerOptionState ploptions;
 
     // ---- What Player 1's parts sound, and the one way an edit ends it
-    HeldRecord mainnotes;  // the Main loop's notes on the wire
+    PartNotes mainnotes;  // the Main loop's notes on the wire
     // The parts that strike notes beside the loops: the keyboard and fretboard triggers (Trig,
     // Acc pulses, Lp, also when MIDI input fires them), the strum, the file player, and the
     // previews of edits (a section's notes, a picked replace).
-    HeldRecord trignotes, strumnotes, filenotes, previewnotes;
+    PartNotes trignotes, strumnotes, filenotes, previewnotes;
     // Every part's record, the Main's first.
     std::array<PartNotes *, 7> parts()
     {

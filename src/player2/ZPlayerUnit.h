@@ -170,7 +170,7 @@ public:
     // (`chanon`) are not a copy of it: they also mark the notes the loop plays on a MIDI-in
     // channel (struck by the keyboard, not by the loop), and Player 1's sweep and the Mix
     // window end Player 2's notes through them.
-    HeldRecord notes;
+    PartNotes notes;
     // A release from the loop's own list: the note ends and its sounding mark goes.
     void loopoff(int note, int chan);
     // Ends every note the loop holds, or those `due(chan, note)` names, recording the releases

@@ -1,5 +1,6 @@
 // Every note a part struck ends through that part's record, whatever gate or window change came
-// since its strike: the slicers' "Stay At" with a section count changed, a gate that holds back
+// since its strike: the slicers' "Stay At" with a section count changed (and slicing left in a
+// section the new count put past the loop's end), a gate that holds back
 // the strike which would have ended a held note, and Player 1 ending what Player 2 sounds.
 // Judged from the bytes sent, by the test's own model of the wire.
 #include "PartBesideMain.h"
@@ -79,6 +80,35 @@ TEST_F(SweepRecords, StayAtWindowMovedByTheSectionCountEndsWhatThePartHolds)
             play(12);
             f.samSpin->setValue(4);
             play(3 * int(PassTicks));
+        });
+    }
+}
+
+// Slicing the sections 1 and 4, the count lowered to 2 keeps section 4 in the order, whose slice
+// now lies past the loop's end and plays nothing. Slicing switched off in that slice leaves
+// "Stay At" on: the part takes the section the slicer shows (2, the chord at step 12) and plays
+// on, leaving nothing on.
+TEST_F(SweepRecords, SlicingLeftInASectionPastTheLoopEndStaysAtOneThatPlays)
+{
+    for (bool acc2 : {true, false}) {
+        SCOPED_TRACE(acc2 ? "Acc2" : "Acc");
+        underStayAt(acc2, 8, [&](TSliceForm &f) {
+            play(4);
+            f.StayAtLpMouseUp(f.StayAtLp, mbRight, {}, 0, 0);
+            ASSERT_TRUE(f.st.stayslice);
+            f.lMouseUp(f.llabs[4], mbLeft, {}, 0, 0);
+            f.samSpin->setValue(2);
+            const uint16_t &from = acc2 ? mp->acc2loopfromvar : mp->accloopfromvar;
+            for (int i = 0; i < 4 * int(PassTicks) && from < Loop; ++i)
+                play(1);
+            ASSERT_GE(from, Loop) << "the slice walk never reached section 4";
+            play(2);
+            f.StayAtLpMouseUp(f.StayAtLp, mbRight, {}, 0, 0);
+            ASSERT_FALSE(f.st.stayslice);
+            wire.countfromhere();
+            play(3 * int(PassTicks));
+            EXPECT_GT(wire.strikes(2), 0) << "the part fell silent under Stay At";
+            EXPECT_TRUE(wire.soundingkeys().empty()) << "a note rings on";
         });
     }
 }
