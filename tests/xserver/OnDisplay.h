@@ -45,14 +45,23 @@ protected:
 
 // What `faults` finds once the screen shows what was drawn: it is asked again, the events of the
 // program handled between, until it finds nothing or 4 s have passed (a bound, not a measure).
+// A skin still spreading over the windows in steps is let finish first (up to 20 s more): a window
+// whose blocks wait for their restyle shows nothing yet, and on a busy machine reading the screen
+// back between two asks leaves the steps little of the time.
 inline std::string onceShown(const std::function<std::string()> &faults)
 {
     std::string f;
     QElapsedTimer t;
     t.start();
+    qint64 restyling = 0;
     do {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QElapsedTimer w;
+        w.start();
+        while (windowsAwaitingRestyle() > 0 && restyling + w.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        restyling += w.elapsed();
         f = faults();
-    } while (!f.empty() && t.elapsed() < 4000);
+    } while (!f.empty() && t.elapsed() - restyling < 4000);
     return f;
 }
