@@ -50,6 +50,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QWidget>
 
 #include <algorithm>
 #include <atomic>
