@@ -46,7 +46,8 @@ void paintSkinGround(QWidget *window, QPainter &p);
 long long setRestyleBudget(long long ns);
 // The longest restyle step since the last call, in nanoseconds.
 long long longestRestyleSliceNs();
-// How many windows still wait to take the skin in force or to be drawn in it.
+// How many windows still wait to take the skin in force or to be drawn in it, and pieces of a
+// skin change (skinChangeLater) still to run.
 int windowsAwaitingRestyle();
 // Work a skin change does around the restyle (closing and showing windows, each a few
 // milliseconds) while a clock runs: the pieces run in order, one per restyle step (so each just
