@@ -1,9 +1,10 @@
 // How late Player 1's clock ticks while a loop plays through skin changes from the Display menu,
 // run by hand:
-//   skinchange_bench [changes=8] [--at-once] [--many] [--trace] [--jack]
+//   skinchange_bench [changes=8] [--at-once] [--many] [--trace] [--jack] [--no-change]
 // The main window, Player 1, the Mix and the keyboard are on screen; --many opens 16 windows.
 // --at-once changes the skin in one go (every window restyled in the menu command) for the
-// comparison. --trace prints, for each tick more than 40 ms late, the slower events (over 1.5 ms)
+// comparison. --no-change watches as long as a change takes without choosing a skin: the floor
+// the machine's load sets under the same conditions. --trace prints, for each tick more than 40 ms late, the slower events (over 1.5 ms)
 // the event loop handed out just before it. Prints, per change, the latest tick (how long after
 // its deadline it ran) and the longest gap between two ticks, from the click until every window
 // on screen shows the new skin and 200 ms beyond; the changes go between skins and, every fifth,
@@ -49,6 +50,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QWidget>
 
 #include <algorithm>
 #include <atomic>
@@ -238,7 +240,7 @@ void runFor(int ms)
 int main(int argc, char **argv)
 {
     int changes = 8;
-    bool atOnce = false, many = false, jack = false;
+    bool atOnce = false, many = false, jack = false, noChange = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--at-once") == 0)
             atOnce = true;
@@ -248,6 +250,8 @@ int main(int argc, char **argv)
             tracing = true;
         else if (std::strcmp(argv[i], "--jack") == 0)
             jack = true;
+        else if (std::strcmp(argv[i], "--no-change") == 0)
+            noChange = true;
         else
             changes = std::max(1, std::atoi(argv[i]));
     }
@@ -391,8 +395,8 @@ int main(int argc, char **argv)
         setRestyleBudget(static_cast<long long>(std::atof(b) * 1e6));
     bool fromNone = false;
     for (int i = 0; i < changes; ++i) {
-        const char *skin = skins[i % 5];
-        const int index = std::strcmp(skin, "No Skin") == 0 ? 0 : skinIndex(skin);
+        const char *skin = noChange ? "(no change)" : skins[i % 5];
+        const int index = noChange ? -1 : std::strcmp(skin, "No Skin") == 0 ? 0 : skinIndex(skin);
         // "No Skin" closes Player 1, which stops the loop: it plays again before the next change.
         if (!clk->Enabled() || !storeplay) {
             play();
@@ -406,7 +410,10 @@ int main(int argc, char **argv)
         longestRestyleSliceNs();
         QElapsedTimer whole;
         whole.start();
-        Form1->skinItemClick(index);
+        if (noChange)
+            runFor(700);  // about as long as a change spreads
+        else
+            Form1->skinItemClick(index);
         const double click = double(whole.nsecsElapsed()) / 1e6;
         if (atOnce)
             while (restyleStep()) {
@@ -429,7 +436,7 @@ int main(int argc, char **argv)
                     clk->Enabled() && storeplay ? "" : " (the loop stopped)");
         (fromNone ? worstFromNone : worstLate) = std::max(fromNone ? worstFromNone : worstLate, latest);
         worst = std::max(worst, longestGap);
-        fromNone = index == 0;
+        fromNone = index == 0 && !noChange;
     }
     std::printf("%s: latest tick between skins %.1f ms, from No Skin %.1f ms; worst tick gap %.1f ms over %d changes "
                 "(interval %u ms); longest restyle step %.1f ms\n",
@@ -445,7 +452,7 @@ int main(int argc, char **argv)
         std::vector<double> between, toNone, fromNone2;
         bool none = false;
         for (int i = 0; i < changes; ++i) {
-            const char *skin = skins[i % 5];
+            const char *skin = noChange ? "(no change)" : skins[i % 5];
             const bool toNoSkin = std::strcmp(skin, "No Skin") == 0;
             std::printf("over JACK: change to %-14s%s: latest note %6.1f ms behind the grid (%d notes heard)\n", skin,
                         none ? " from No Skin" : "", d[i].largest, d[i].notes);

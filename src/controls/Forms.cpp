@@ -240,6 +240,9 @@ void TForm::Hide()
 
 void TForm::setVisible(bool b)
 {
+    // A skin change still under way (closing and showing windows) comes first, as if done at once.
+    if (b)
+        finishSkinChange();
     if (b == form_->isVisible())
         return;
     // Polished once, in the skin, rather than plain first and again when the skin arrives.

@@ -19,6 +19,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <deque>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -386,7 +387,13 @@ public:
     {
         QElapsedTimer t;
         t.start();
-        const bool more = slice(t);
+        bool more;
+        if (!pieces_.empty()) {
+            runPiece();
+            more = left() > 0;
+        } else {
+            more = slice(t);
+        }
         longestNs = std::max(longestNs, t.nsecsElapsed());
         if (!more)
             spreading = false;
@@ -394,11 +401,22 @@ public:
     }
     int left() const
     {
-        int n = current_ ? 1 : 0;
+        int n = int(pieces_.size()) + (current_ ? 1 : 0);
         for (const QPointer<QWidget> &w : windows_)
             if (w && w != current_ && w->property(kSkinRound).toInt() != skinRound)
                 ++n;
         return n;
+    }
+    // Work of a skin change around the restyle, run one piece per step before the restyle goes on.
+    void later(std::function<void()> piece)
+    {
+        pieces_.push_back(std::move(piece));
+        start();
+    }
+    void finishPieces()
+    {
+        while (!pieces_.empty() && !inPiece_)
+            runPiece();
     }
     // `w` takes the skin at once elsewhere: it leaves the queue, its blocks drawn again.
     void take(QWidget *w)
@@ -414,11 +432,22 @@ public:
     }
 
 private:
-    // Restyling a block and drawing it again cost about as much.
+    // How long restyling and drawing a block of `widgets` widgets will take, from the blocks done
+    // so far (both grow with the widgets a block holds).
+    qint64 foreseen(int widgets) const { return qint64(perWidgetNs_ * (widgets + 2)); }
+    void learn(int widgets, qint64 ns)
+    {
+        if (widgets >= 8)
+            perWidgetNs_ = 0.7 * perWidgetNs_ + 0.3 * double(ns) / (widgets + 2);
+    }
+    static int widgetsIn(const QWidget *b) { return 1 + int(b->findChildren<QWidget *>().size()); }
+    // A slice restyles blocks and draws each at once, until the budget is spent; it starts no
+    // block that would overrun it, but at least one. A block that alone would overrun it is
+    // restyled held (the screen keeps its old look) in one slice and drawn in the next.
     bool slice(const QElapsedTimer &t)
     {
         bool did = false;
-        while (!did || t.nsecsElapsed() < budgetNs / 2) {
+        while (!did || t.nsecsElapsed() < budgetNs) {
             if (!current_ && !nextWindow())
                 return did;
             QWidget *w = current_;
@@ -431,37 +460,61 @@ private:
                 }
                 continue;
             }
-            if (blocks_.empty() && next_ == 0) {
+            if (!grounded_) {
+                grounded_ = true;
+                // The window's new palette reaches every widget in it, and each would be drawn
+                // anew at once: the blocks still to restyle keep what the screen shows until
+                // their turn, and only the ground is drawn now (with the first block).
+                for (QWidget *b : blocksOf(w)) {
+                    blocks_.emplace_back(b);
+                    if (b->isVisible() && b->updatesEnabled() && b->property(kSkinRound).toInt() != skinRound) {
+                        b->setProperty(kPaintHeld, true);
+                        b->setUpdatesEnabled(false);
+                    }
+                }
                 giveOwnSheet(w);
                 dressGround(w);
-                for (QWidget *b : blocksOf(w))
-                    blocks_.emplace_back(b);
+                if (w->isVisible())
+                    w->repaint(groundOf(w));
+                continue;
             }
-            QRegion drawn;
             while (next_ < blocks_.size()) {
                 QWidget *b = blocks_[next_];
                 const bool held = b && b->property(kPaintHeld).toBool();
-                if (!b || (b->property(kSkinRound).toInt() == skinRound && !held)) {
+                const bool restyled = b && b->property(kSkinRound).toInt() == skinRound;
+                if (!b || (restyled && !held)) {
                     ++next_;  // took it already (measured, or made meanwhile)
                     continue;
                 }
-                if (did && t.nsecsElapsed() >= budgetNs / 2)
-                    break;
+                const int widgets = widgetsIn(b);
+                const qint64 begun = t.nsecsElapsed();
+                const qint64 cost = foreseen(widgets) / (restyled ? 2 : 1);
+                if (did && begun + cost > budgetNs)
+                    return true;
+                const bool visible = b->isVisible() && w->isVisible();
+                if (!restyled && visible && !did && cost > budgetNs && widgets >= 8) {
+                    // Restyled now without being drawn; drawn in the next slice.
+                    if (!held) {
+                        b->setProperty(kPaintHeld, true);
+                        b->setUpdatesEnabled(false);
+                    }
+                    dressBlock(b);
+                    learn(widgets, 2 * (t.nsecsElapsed() - begun));
+                    return true;
+                }
                 ++next_;
-                if (b->property(kSkinRound).toInt() != skinRound)
+                if (!restyled)
                     dressBlock(b);
                 if (held) {
                     b->setProperty(kPaintHeld, QVariant());
                     b->setUpdatesEnabled(true);
                 }
-                if (b->isVisible())
-                    drawn += QRect(b->mapTo(w, QPoint(0, 0)), b->size());
+                if (visible)
+                    w->repaint(QRect(b->mapTo(w, QPoint(0, 0)), b->size()));
+                if (!restyled)
+                    learn(widgets, t.nsecsElapsed() - begun);
                 did = true;
             }
-            if (!drawn.isEmpty() && w->isVisible())
-                w->repaint(drawn);
-            if (next_ < blocks_.size())
-                return true;
             // Every block took it: so does the window.
             w->setProperty(kRestyleQueued, QVariant());
             if (!w->property(kSkinRound).isValid())
@@ -470,8 +523,17 @@ private:
             current_ = nullptr;
             blocks_.clear();
             next_ = 0;
+            grounded_ = false;
         }
         return true;
+    }
+    void runPiece()
+    {
+        std::function<void()> piece = std::move(pieces_.front());
+        pieces_.pop_front();
+        inPiece_ = true;
+        piece();
+        inPiece_ = false;
     }
     bool nextWindow()
     {
@@ -482,6 +544,7 @@ private:
                 current_ = w;
                 blocks_.clear();
                 next_ = 0;
+                grounded_ = false;
                 return true;
             }
             if (w)
@@ -516,6 +579,10 @@ private:
     QPointer<QWidget> current_;                // the window whose blocks are being restyled
     std::vector<QPointer<QWidget>> blocks_;    // its blocks
     size_t next_ = 0;                          // the next of them
+    bool grounded_ = false;                    // its ground took the skin
+    std::deque<std::function<void()>> pieces_;  // a skin change's work still to do, in order
+    bool inPiece_ = false;
+    double perWidgetNs_ = 150'000;             // what restyling and drawing a block costs per widget
 };
 
 RestyleQueue &restyleQueue()
@@ -828,6 +895,16 @@ bool restyleStep()
 int windowsAwaitingRestyle()
 {
     return restyleQueue().left();
+}
+
+void skinChangeLater(std::function<void()> piece)
+{
+    restyleQueue().later(std::move(piece));
+}
+
+void finishSkinChange()
+{
+    restyleQueue().finishPieces();
 }
 
 void setRestyleStepWait(std::function<int()> wait)

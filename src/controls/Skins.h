@@ -46,8 +46,16 @@ void paintSkinGround(QWidget *window, QPainter &p);
 long long setRestyleBudget(long long ns);
 // The longest restyle step since the last call, in nanoseconds.
 long long longestRestyleSliceNs();
-// How many windows still wait to take the skin in force or to be drawn in it.
+// How many windows still wait to take the skin in force or to be drawn in it, and pieces of a
+// skin change (skinChangeLater) still to run.
 int windowsAwaitingRestyle();
+// Work a skin change does around the restyle (closing and showing windows, each a few
+// milliseconds) while a clock runs: the pieces run in order, one per restyle step (so each just
+// after a tick), before the restyle of the windows goes on.
+void skinChangeLater(std::function<void()> piece);
+// Runs at once what is left of the pieces given to skinChangeLater (not from within one): a
+// window shown meanwhile comes after them, as it would after the change done at once.
+void finishSkinChange();
 // Before each step the event loop runs, `wait` says how many milliseconds it must wait first
 // (0 or less: none); a running clock puts the steps just after its ticks.
 void setRestyleStepWait(std::function<int()> wait);

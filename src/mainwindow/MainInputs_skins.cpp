@@ -20,25 +20,20 @@
 
 #include <algorithm>
 #include <chrono>
-
-namespace {
-void closeShowing(std::initializer_list<TForm *> windows)
-{
-    for (TForm *w : windows)
-        if (w && w->Showing())
-            w->Close();
-}
-}  // namespace
+#include <functional>
 
 void TForm1::skinItemClick(int index)
 {
     if (index < 0 || index >= skinItemCount)
         return;
-    const SkinItem &skin = skinItems()[static_cast<size_t>(index)];
+    // A change still under way completes first.
+    finishSkinChange();
+    const SkinItem *skin = &skinItems()[static_cast<size_t>(index)];
     // While the clock runs (a loop or an arpeggiator plays), the windows take the new look
     // one at a time between ticks: restyling them all at once holds the tick for as long.
     // A window's turn comes just after a tick, so it has the whole gap to the next one.
-    sSkinManager1->setStepwise(midiplayer->Timer1->Enabled() || storeplay);
+    const bool stepwise = midiplayer->Timer1->Enabled() || storeplay;
+    sSkinManager1->setStepwise(stepwise);
     setRestyleStepWait([] {
         const TPlayerClock *clk = midiplayer ? midiplayer->Timer1 : nullptr;
         if (!clk || !clk->Enabled())
@@ -51,30 +46,57 @@ void TForm1::skinItemClick(int index)
             return 0;
         return int(std::max<long long>(left, 0)) + 1;  // an overdue tick first
     });
+    // Closing or showing a window costs milliseconds: while the clock runs, from the first of
+    // them on, the change goes on one piece per restyle step, in the same order.
+    bool later = false;
+    auto run = [&](std::function<void()> piece) {
+        if (later)
+            skinChangeLater(std::move(piece));
+        else
+            piece();
+    };
+    auto close = [&](std::initializer_list<TForm *> windows) {
+        for (TForm *w : windows)
+            if (w && w->Showing()) {
+                later = later || stepwise;
+                run([w] {
+                    if (w->Showing())
+                        w->Close();
+                });
+            }
+    };
     // Windows closed and shown again are drawn anew under the new look.
+    auto show = [&](std::initializer_list<TForm *> windows) {
+        for (TForm *w : windows) {
+            later = later || (stepwise && (!w->Showing() || w->WindowState() == wsMinimized));
+            run([w] { showRestored(w); });
+        }
+    };
     if (index == 0) {
-        closeShowing({midiplayer, zmidiplayer, PianoGraph, Generate, LayoutForm, GuitarGraph, pianoroll, voiceinfo});
-        closeShowing({ArpForm, ArpF3, ArpF2, syncarps});
-        drkskn = false;
-        sSkinManager1->setActive(false);
-        showRestored(midiplayer);
-        showRestored(PianoGraph);
-        showRestored(voiceinfo);
+        close({midiplayer, zmidiplayer, PianoGraph, Generate, LayoutForm, GuitarGraph, pianoroll, voiceinfo});
+        close({ArpForm, ArpF3, ArpF2, syncarps});
+        run([this] {
+            drkskn = false;
+            sSkinManager1->setActive(false);
+        });
+        show({midiplayer, PianoGraph, voiceinfo});
     } else {
         if (!sSkinManager1->Active())
-            closeShowing({midiplayer, PianoGraph, Generate, LayoutForm, GuitarGraph, pianoroll, voiceinfo});
-        drkskn = skin.dark;
-        sSkinManager1->setSkinName(skin.skin);
-        sSkinManager1->setActive(true);
-        sSkinManager1->UpdateSkin();
-        if (!sSkinManager1->SkinLoaded())
-            ShowMessage("The skin file " + sSkinManager1->SkinFile() +
-                        " could not be read; the windows keep the plain look.");
-        showRestored(midiplayer);
-        showRestored(voiceinfo);
-        showRestored(PianoGraph);
+            close({midiplayer, PianoGraph, Generate, LayoutForm, GuitarGraph, pianoroll, voiceinfo});
+        run([this, skin] {
+            drkskn = skin->dark;
+            sSkinManager1->setSkinName(skin->skin);
+            sSkinManager1->setActive(true);
+            sSkinManager1->UpdateSkin();
+            if (!sSkinManager1->SkinLoaded())
+                ShowMessage("The skin file " + sSkinManager1->SkinFile() +
+                            " could not be read; the windows keep the plain look.");
+        });
+        show({midiplayer, voiceinfo, PianoGraph});
     }
-    midiplayer->labcolor = skin.label;
-    shelllink::setlabelcolor();
-    KeyPickForm->skinChanged();
+    run([skin] {
+        midiplayer->labcolor = skin->label;
+        shelllink::setlabelcolor();
+        KeyPickForm->skinChanged();
+    });
 }

@@ -6,8 +6,19 @@
 
 #include "OnDisplay.h"
 
+#include "arps/Arp.h"
+#include "arps/SyncUnit.h"
 #include "controls/Skins.h"
+#include "editors/pianorollUnit.h"
+#include "editors/voiceinfoUnit.h"
+#include "fretboard/Guitgraph.h"
+#include "generator/Unit2.h"
+#include "keyboard/piangraph.h"
 #include "mainwindow/MainCommands.h"
+#include "midi/layout.h"
+#include "player/PlayerUnit.h"
+#include "player2/ZPlayerUnit.h"
+#include "shared/Shared.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -17,6 +28,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -182,5 +194,90 @@ TEST_F(SkinWhilePlaying, AWindowRestyledInStepsShowsAsOneOpenedFreshInTheSkin)
             changed.save(QString::fromUtf8(dir) + "/p1-changed.png");
             shownOnRoot(p1).save(QString::fromUtf8(dir) + "/p1-fresh.png");
         }
+    }
+}
+
+namespace {
+// Which of the windows a skin change closes or shows are open, and where.
+std::string windowsOpen()
+{
+    std::string s;
+    for (TForm *w : std::initializer_list<TForm *>{midiplayer, zmidiplayer, PianoGraph, Generate, LayoutForm, GuitarGraph,
+                                                   pianoroll, voiceinfo, ArpForm, ArpF2, ArpF3, syncarps})
+        if (w->Showing())
+            s += w->Name() + " at " + std::to_string(w->Left()) + "," + std::to_string(w->Top()) + " " +
+                 std::to_string(w->Width()) + "x" + std::to_string(w->Height()) + "\n";
+    return s;
+}
+}  // namespace
+
+// While a loop plays, a change to or from No Skin closes and shows its windows a piece per step,
+// after the clock's ticks; it ends with the same windows open, in the same places, as the change
+// made at once with nothing playing. A window the user opens before the pieces are done comes
+// after them, as it does after a change made at once: it stays open.
+TEST_F(SkinWhilePlaying, ToAndFromNoSkinWhilePlayingEndsWithTheWindowsOfAChangeAtOnce)
+{
+    auto index = [](const char *skin) { return std::string(skin) == "No Skin" ? 0 : skinIndex(skin); };
+    auto openMany = [] {
+        int x = 10;
+        for (TForm *w : std::initializer_list<TForm *>{zmidiplayer, Generate, LayoutForm, GuitarGraph, voiceinfo, ArpForm,
+                                                       ArpF2, syncarps}) {
+            w->Show();
+            w->setBounds(x, 40 + x / 2, w->Width(), w->Height());
+            x += 37;
+        }
+        processEvents();
+    };
+    auto finish = [this](bool playing) {
+        for (int steps = 0; windowsAwaitingRestyle() > 0 && steps < 10000; ++steps) {
+            if (playing)
+                tick();
+            restyleStep();
+        }
+    };
+    playMain({{0, 60, 1}, {6, 60, 0}}, 24);
+    const struct {
+        const char *from, *to;
+    } cases[] = {{"Fluent Night", "No Skin"}, {"No Skin", "Air"}, {"Air", "No Skin"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " to " + c.to);
+        // At once, nothing playing.
+        storeplay = false;
+        mp->Timer1->setEnabled(false);
+        Form1->skinItemClick(index(c.from));
+        finish(false);
+        openMany();
+        Form1->skinItemClick(index(c.to));
+        EXPECT_EQ(windowsAwaitingRestyle(), 0);
+        const std::string atOnce = windowsOpen();
+
+        // The same while the loop plays.
+        Form1->skinItemClick(index(c.from));
+        finish(false);
+        openMany();
+        ASSERT_NE(windowsOpen(), atOnce);
+        storeplay = true;
+        p2active = true;
+        mp->Timer1->setEnabled(true);
+        Form1->skinItemClick(index(c.to));
+        EXPECT_GT(windowsAwaitingRestyle(), 0);
+        finish(true);
+        EXPECT_EQ(windowsOpen(), atOnce);
+
+        // Generate opened again by the user right after the click.
+        Form1->skinItemClick(index(c.from));
+        finish(false);
+        openMany();
+        storeplay = true;
+        mp->Timer1->setEnabled(true);
+        Form1->skinItemClick(index(c.to));
+        Generate->Show();
+        finish(true);
+        EXPECT_TRUE(Generate->Showing()) << "the change closed a window opened after it";
+        p2active = false;
+        storeplay = false;
+        mp->Timer1->setEnabled(false);
+        for (TForm *w : std::initializer_list<TForm *>{zmidiplayer, Generate, LayoutForm, GuitarGraph, ArpForm, ArpF2, syncarps})
+            w->Hide();
     }
 }
