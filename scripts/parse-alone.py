@@ -395,13 +395,21 @@ def with_pch(args, header):
 PCH_FAULT = re.compile(r"precompiled header|PCH file|\\.pch'")
 
 
+# QV_ALONE_TIMES=FILE: each file's parse time and whether it had a shared start, one line each.
+times = open(os.environ["QV_ALONE_TIMES"], "w") if os.environ.get("QV_ALONE_TIMES") else None
+
+
 def check(item):
     e, args, plain = item
+    t0 = time.monotonic()
     r = subprocess.run(args, cwd=e["directory"], capture_output=True, text=True)
     if r.returncode != 0 and args is not plain and PCH_FAULT.search(r.stderr):
         # A shared start clang would not take for this file: parsed behind its target's own.
         r = subprocess.run(plain, cwd=e["directory"], capture_output=True, text=True)
         return e["file"], r.returncode, r.stderr + "\nnot used because: shared start refused\n"
+    if times:
+        times.write(f"{time.monotonic() - t0:.2f} {'shared' if args is not plain else 'plain'} "
+                    f"{os.path.relpath(e['file'], root)}\n")
     return e["file"], r.returncode, r.stderr
 
 
@@ -409,7 +417,10 @@ work = []
 failed = []
 unused = []  # a precompiled header the compiler would not take (still correct, only slower)
 with ThreadPoolExecutor(max_workers=jobs) as pool:
+    made_at = time.monotonic()
     made = list(pool.map(make_group_pch, enumerate(groups)))
+    if times:
+        times.write(f"{time.monotonic() - made_at:.2f} starts {len(groups)} shared starts made\n")
     for ((gkey, members), (header, r)) in zip(groups.items(), made):
         if r.returncode != 0:
             # The shared start itself does not build: the files are parsed as they stand, where
