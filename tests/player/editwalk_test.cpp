@@ -117,6 +117,17 @@ struct Silencers {
     // The Grid's Chop strikes only the Main's note-ons at a marked column of each section: a
     // slot or a section with none there rightly stays silent.
     bool chop = false;
+    // "Mute Marked" silences the Main's note-ons at a marked column of its section; the Chop's
+    // marks stay after its "Off" and join the marks it reads. When every note-on of the channels
+    // left playing sits there (none at the loop's first step, which no mark holds back), the
+    // Main rightly stays silent. Reckoned only for the slot's notes as stored (no Time Shift)
+    // and a section count the walk set.
+    bool markmute = false;
+    std::set<int> marks;
+    int sections = 0, slot = 1;
+    bool timeshifted = false;
+    // The chosen channels among the Main's at channel 0: all but the drums, or the one "Add" chose.
+    std::set<int> chosen{1, 3};
     bool stopped[3] = {};  // a play button stops the Acc and Acc2
     // Channels two parts play ("Add" copies a Main channel into the Acc): a strike of one part
     // over a key the other holds is no fault of either.
@@ -146,13 +157,24 @@ struct Silencers {
                 why.push_back("Ch/Range Only");
             if (chop)
                 why.push_back("the Grid's Chop");
-            // "Ch/Range Only" at channel 0 plays every chosen channel but the drums' 10.
+            // "Ch/Range Only" at channel 0 plays the chosen channels (never the drums' 10).
+            auto plays = [&](int c) {
+                return !deleted.count(c) && !(chronly && chanspin == 0 && !chosen.count(c)) &&
+                       !(muteblue && !chanHas(mixmain, c));
+            };
             bool left = false;
             for (int c : MainChans)
-                left = left || (!deleted.count(c) && !(chronly && chanspin == 0 && c == 10) &&
-                                !(muteblue && !chanHas(mixmain, c)));
+                left = left || plays(c);
             if (!left)
                 why.push_back("its channels deleted or left out by Ch/Range Only");
+            if (markmute && sections > 0 && !timeshifted) {
+                bool allmarked = true;
+                for (const N &n : slot == 1 ? mainnotes : slot2notes)
+                    if (plays(n.chan))
+                        allmarked = allmarked && n.on > 0 && marks.count(n.on % (MainLoop / sections));
+                if (allmarked)
+                    why.push_back("Mute Marked holds every note-on left");
+            }
             if (vconly || vctm)
                 why.push_back("a keyboard filter");
             if (assembly)
@@ -312,6 +334,7 @@ const std::vector<EditWalk::Action> &EditWalk::actions()
              const int v[] = {0, 1, 2, 3, 10};
              w.mp->playchanspin->setValue(v[arg]);
              s.chanspin = v[arg];
+             s.chosen = v[arg] == 0 ? std::set<int>{1, 3} : std::set<int>{v[arg]};
              // The range from the spin to itself, which leaves out 10.
              if (s.chronly && s.chanspin != 0) {
                  s.muteblue = true;
@@ -381,7 +404,11 @@ const std::vector<EditWalk::Action> &EditWalk::actions()
              w.mp->atloopSpin->setValue(arg);
              s.section = w.mp->atloopSpin->Value();
          }},
-        {"section count", 4, [](EditWalk &w, int arg, Silencers &) { w.mp->samSpin->setValue(arg + 1); }},
+        {"section count", 4,
+         [](EditWalk &w, int arg, Silencers &s) {
+             w.mp->samSpin->setValue(arg + 1);
+             s.sections = arg + 1;
+         }},
         {"Stay At", 1,
          [](EditWalk &w, int, Silencers &s) {
              click(w.mp->StayAtLp);
@@ -404,6 +431,8 @@ const std::vector<EditWalk::Action> &EditWalk::actions()
         {"Grid Chop", 3,
          [](EditWalk &, int arg, Silencers &s) {
              s.chop = true;
+             s.markmute = false;  // Chop unticks "Mute Marked"
+             s.marks.insert(4 + 8 * arg);
              pianoroll->marks.resize(40);
              pianoroll->marks.set(size_t(4 + 8 * arg), true);
              pianoroll->marks.rebuild();
@@ -412,14 +441,16 @@ const std::vector<EditWalk::Action> &EditWalk::actions()
         {"Grid Chop Off", 1,
          [](EditWalk &, int, Silencers &s) {
              pianoroll->O1Click(nullptr);
-             s.chop = false;
+             s.chop = s.markmute = false;
          }},
         {"Mute Marked", 3,
-         [](EditWalk &, int arg, Silencers &) {
+         [](EditWalk &, int arg, Silencers &s) {
+             s.marks.insert(8 * arg);
              pianoroll->marks.resize(40);
              pianoroll->marks.set(size_t(8 * arg), true);
              pianoroll->marks.rebuild();
              pianoroll->Mute1->setChecked(!pianoroll->Mute1->Checked());
+             s.markmute = !s.markmute;
          }},
         {"Vc Only", 1,
          [](EditWalk &, int, Silencers &s) {
@@ -432,9 +463,10 @@ const std::vector<EditWalk::Action> &EditWalk::actions()
              s.vctm = PianoGraph->playtmonly->Checked();
          }},
         {"Time Shift", 4,
-         [](EditWalk &w, int arg, Silencers &) {
+         [](EditWalk &w, int arg, Silencers &s) {
              const int v[] = {-1, 1, 3, 0};
              w.mp->timesftSpin->setValue(v[arg]);
+             s.timeshifted = s.timeshifted || v[arg] != 0;
          }},
         {"Note Shift", 3,
          [](EditWalk &w, int arg, Silencers &) { w.mp->notesftSpin->setValue(arg - 1); }},
@@ -461,6 +493,7 @@ const std::vector<EditWalk::Action> &EditWalk::actions()
         {"slot", 2,
          [](EditWalk &w, int arg, Silencers &s) {
              click(w.mp->playbuts[arg + 1]);
+             s.slot = arg + 1;
              s.paused = false;
              s.stopped[1] = s.stopped[2] = true;
          }},
@@ -468,6 +501,7 @@ const std::vector<EditWalk::Action> &EditWalk::actions()
          [](EditWalk &w, int, Silencers &s) {
              // Main's channel 3 joins the Acc list.
              w.mp->chanset = chanset32{1} << 3;
+             s.chosen = {3};
              w.mp->AddChnnClick(nullptr);
              s.shared.insert(3);
              s.accadded = true;
