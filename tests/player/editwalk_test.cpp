@@ -121,7 +121,7 @@ struct Silencers {
     // marks stay after its "Off" and join the marks it reads. When every note-on of the channels
     // left playing sits there (none at the loop's first step, which no mark holds back), the
     // Main rightly stays silent. Reckoned only for the slot's notes as stored (no Time Shift)
-    // and a section count the walk set.
+    // and a section count the walk set since the slot started.
     bool markmute = false;
     std::set<int> marks;
     int sections = 0, slot = 1;
@@ -494,6 +494,7 @@ const std::vector<EditWalk::Action> &EditWalk::actions()
          [](EditWalk &w, int arg, Silencers &s) {
              click(w.mp->playbuts[arg + 1]);
              s.slot = arg + 1;
+             s.sections = 0;  // the slot's start sets the section length anew (a step longer)
              s.paused = false;
              s.stopped[1] = s.stopped[2] = true;
          }},
@@ -518,7 +519,11 @@ const std::vector<EditWalk::Action> &EditWalk::actions()
              if (MainChans.count(s.chanspin))
                  s.deleted.insert(s.chanspin);
          }},
-        {"Undo", 1, [](EditWalk &w, int, Silencers &) { click(w.mp->undoBut); }},
+        {"Undo", 1,
+         [](EditWalk &w, int, Silencers &s) {
+             click(w.mp->undoBut);
+             s.sections = 0;  // a restored list may set the section length anew
+         }},
         {"Grid", 1, [](EditWalk &, int, Silencers &) { pianoroll->Show(); }},
         {"Grid close", 1, [](EditWalk &, int, Silencers &) { pianoroll->Close(); }},
         {"Assembly", 1, [](EditWalk &, int, Silencers &) { Form1->AssemblyButton->Click(); }},
