@@ -49,6 +49,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QFile>
 #include <QWidget>
 
@@ -103,6 +105,9 @@ struct TracingApp : QApplication {
 // --jack: the listening client and what it heard.
 const char *const kBenchClient = "qv-skinbench";
 constexpr int kLoopSteps = 96, kLoopPairs = 100, kLowest = 30, kInterval = 22;
+// The loop plays its steps 0..kLoopSteps, both ends included (the last note's release is at
+// its last step), so a round takes one tick more than its step count.
+constexpr int kLoopTicks = kLoopSteps + 1;
 constexpr int kTicksPerStep = 1;  // the loop steps on every tick, so every tick is heard
 constexpr int kMarkOn = 120, kMarkOff = 121;  // channel 16: a change starts, its watch ends
 struct Heard {
@@ -201,7 +206,7 @@ std::vector<ChangeDelay> delaysOverJack(const std::vector<Heard> &heard, int cha
         if (step < 0)
             continue;
         if (have && h.ms - lastMs < 500) {
-            const int d = ((step - lastStep) % kLoopSteps + kLoopSteps) % kLoopSteps;
+            const int d = ((step - lastStep) % kLoopTicks + kLoopTicks) % kLoopTicks;
             late = std::max(0.0, (late > 2 * kInterval ? 0 : late) + (h.ms - lastMs) - d * kInterval * kTicksPerStep);
         } else {
             late = 0;  // the loop (re)starts: its first note sets the grid
@@ -228,12 +233,16 @@ double median(std::vector<double> v)
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
+// Waits in the event loop, asleep between events. Polling for events without sleeping (as
+// processEvents with a time limit does) keeps the thread busy, and the player's clock runs on it
+// at real-time priority when the system allows: the kernel then throttles the thread for the
+// rest of each second once it has run 95% of it, a 40-55 ms stall every second that the ticks
+// (and the notes over JACK) showed as lateness the program does not have.
 void runFor(int ms)
 {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 }  // namespace
 
@@ -420,7 +429,7 @@ int main(int argc, char **argv)
             }
         // Until every window on screen carries the new skin, and a little beyond.
         while (windowsAwaitingRestyle() > 0 && whole.elapsed() < 5000)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            runFor(1);
         const double spread = double(whole.nsecsElapsed()) / 1e6;
         runFor(200);
         if (jack) {
