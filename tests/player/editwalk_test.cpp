@@ -109,6 +109,12 @@ struct Silencers {
     // "Add" leaves the Acc row's labels blue with its channels still on; the Assembly's refresh
     // then takes the row as it shows, every Acc channel switched off.
     bool accadded = false, accblue = false;
+    // "Add" also makes the Acc loop as long as the Main's, with the Main channel's notes of the
+    // slot then playing: a section of the longer loop may hold none of its note-ons. The Acc
+    // slicer's "Stay At" holding such a section (slicing off: it stays in the last slice's
+    // window) rightly leaves the Acc silent. Set at the judgement, from the window it holds.
+    bool accgrown = false, accheldempty = false;
+    int addslot = 1;
     // Stay At on a section: the held window may hold none of the Main's note-ons (it begins a
     // step or two into the section).
     bool stayat = false;
@@ -150,6 +156,8 @@ struct Silencers {
             why.push_back("the count arrows paused");
         if (part == 1 && accblue)
             why.push_back("the Assembly took the Acc row as \"Add\" left it shown");
+        if (part == 1 && accheldempty)
+            why.push_back("the Acc slicer's Stay At holds a section with none of its note-ons");
         if (part == 0) {
             if (stayat && section != 0)
                 why.push_back("Stay At holds a section");
@@ -284,6 +292,7 @@ protected:
         const walk::Heard h = walk::play(walk, stage, &advance);
         const WireModel &wire = h.wire;
         const long t = h.end;
+        s.accheldempty = accheldempty(s);
         Outcome o;
         for (const auto &f : wire.faults)
             if (f.kind != WireModel::Restruck || !s.shared.count(f.chan))
@@ -301,6 +310,28 @@ protected:
         }
         tidy();
         return o;
+    }
+
+    // The Acc slicer's Stay At, slicing off, holds a whole section of the loop "Add" made as
+    // long as the Main's, and none of the Acc's note-ons (its own and those "Add" copied) lies
+    // in it, ends included.
+    bool accheldempty(const Silencers &s) const
+    {
+        const TSliceForm &f = slicer(false);
+        if (!s.accgrown || s.timeshifted || !f.stayat() || f.st.stayslice || mp->accLoopLength() != MainLoop)
+            return false;
+        const int count = f.samSpin->Value(), n = MainLoop / (count < 1 ? 1 : count);
+        const int from = mp->accloopfromvar, to = mp->acclooptovar;
+        if (n < 1 || from % n != 0 || to != from + n || to > MainLoop)
+            return false;
+        std::vector<N> acc = accnotes;
+        for (const N &m : s.addslot == 1 ? mainnotes : slot2notes)
+            if (m.chan == 3)
+                acc.push_back(m);
+        for (const N &m : acc)
+            if (from <= m.on && m.on <= to)
+                return false;
+        return true;
     }
 
     static std::vector<walk::Named> named() { return walk::names(actions()); }
@@ -506,6 +537,8 @@ const std::vector<EditWalk::Action> &EditWalk::actions()
              w.mp->AddChnnClick(nullptr);
              s.shared.insert(3);
              s.accadded = true;
+             s.accgrown = true;
+             s.addslot = s.slot;
          }},
         // List edits: "Delete Chn" takes the spin's channel out of the Main list; "Undo".
         {"Delete Chn", 1,
