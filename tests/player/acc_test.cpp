@@ -785,6 +785,16 @@ protected:
             hear(w, t);
         }
     }
+    // The part started over a loop of `loop` steps, its slicer's "Stay At" checked over
+    // `sections` sections.
+    TSliceForm &stayingAt(bool acc2, int loop, int sections)
+    {
+        startpart(acc2, loop);
+        TSliceForm &f = slicer(acc2);
+        f.samSpin->setValue(sections);
+        f.StayAtLp->Click();
+        return f;
+    }
 };
 
 // With a Note Length the part's notes pile up in its slice queue, past their own note-offs, and
@@ -801,10 +811,7 @@ TEST_F(AccNotes, NoteLengthPilesTheNotesUpAndReleasesThemTogether)
             notes(acc2, {{2, 3, 60}, {3, 4, 62}, {4, 5, 64}, {5, 6, 65}, {6, 7, 67}, {7, 8, 69},
                          {12, 13, 72}, {12, 13, 76}, {12, 13, 79}});
             // A pass of 24 steps: the counter starts each pass at the same phase of 1, 3 and 4.
-            startpart(acc2, 24);
-            TSliceForm &f = slicer(acc2);
-            f.samSpin->setValue(1);
-            f.StayAtLp->Click();
+            TSliceForm &f = stayingAt(acc2, 24, 1);
             ASSERT_TRUE(f.stayat());
             f.slicenl->setValue(nl);
             WireModel w{WireModel::EndsNothing};
@@ -849,10 +856,7 @@ TEST_F(AccNotes, NoteLengthWhileSlicingEndsTheNotesEveryLength)
             SCOPED_TRACE(std::string(acc2 ? "Acc2" : "Acc") + ", note length " + std::to_string(nl));
             reset();
             notes(acc2, {{0, 6, 60}, {0, 6, 64}, {0, 6, 67}, {4, 5, 72}});
-            startpart(acc2, 16);
-            TSliceForm &f = slicer(acc2);
-            f.samSpin->setValue(2);
-            f.StayAtLp->Click();
+            TSliceForm &f = stayingAt(acc2, 16, 2);
             ASSERT_TRUE(f.stayat());
             f.slicenl->setValue(nl);
             f.StayAtLpMouseUp(f.StayAtLp, mbRight, {}, 0, 0);
@@ -879,10 +883,7 @@ TEST_F(AccNotes, NoteLengthSetWhileANoteHeldPastTheWindowSounds)
             SCOPED_TRACE(std::string(acc2 ? "Acc2" : "Acc") + ", note length " + std::to_string(nl));
             reset();
             notes(acc2, {{2, 14, 60}, {4, 5, 64}});  // 60's note-off lies in section 2
-            startpart(acc2, 16);
-            TSliceForm &f = slicer(acc2);
-            f.samSpin->setValue(2);
-            f.StayAtLp->Click();
+            TSliceForm &f = stayingAt(acc2, 16, 2);
             ASSERT_TRUE(f.stayat());
             WireModel w{WireModel::EndsNothing};
             int t = 0;
@@ -920,10 +921,7 @@ TEST_F(AccNotes, StayAtOffPlaysTheRestOfThePassAndLeavesNothingOn)
             reset();
             // Section 1 is 0..8: 62 sounds over the switch, 67 comes after it in the same pass.
             notes(acc2, {{3, 6, 62}, {7, 8, 67}, {11, 12, 71}});
-            startpart(acc2, 16);
-            TSliceForm &f = slicer(acc2);
-            f.samSpin->setValue(2);
-            f.StayAtLp->Click();
+            TSliceForm &f = stayingAt(acc2, 16, 2);
             ASSERT_TRUE(f.stayat());
             if (c.slicing)
                 f.StayAtLpMouseUp(f.StayAtLp, mbRight, {}, 0, 0);
