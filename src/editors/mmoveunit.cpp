@@ -18,6 +18,13 @@ void advance(Pos &p, uint16_t mtimercnt, int incl, int32_t loop)
         p.numinl = 1;
 }
 
+bool skips(int32_t t, int32_t from, int32_t to, bool back)
+{
+    if (back)
+        return to <= from ? to < t && t <= from : t > to || t <= from;
+    return from <= to ? from <= t && t < to : t >= from || t < to;
+}
+
 int playwindow(midifpointer list, int32_t from, int32_t to, chanset32 midiinchans,
                const std::function<void(const midiftype &)> &play)
 {
@@ -122,8 +129,22 @@ void Tmmoves::G2MouseMove()
 
 void Tmmoves::FormMouseMove()
 {
+    Tmidiplayer *p = midiplayer;
+    if (pos.win && p->mtimercnt != pos.numinl) {
+        // The loop goes on from the boxes' position: the releases of the steps between lie
+        // behind it (forwards its note-offs, backwards its note-ons), and what the Main holds of
+        // them ends here.
+        const bool back = p->tadd < 0;
+        noteset passed[17];
+        for (midifpointer e = mainst; e && e->link; e = e->link)
+            if (e->midion == back && e->midichan >= 1 && e->midichan <= 16 &&
+                onmove::skips(e->miditime, p->mtimercnt, pos.numinl, back) &&
+                p->mainnotes.holds(e->midinum, e->midichan))
+                passed[e->midichan].add(e->midinum);
+        p->endnotes(p->mainnotes, [&](int c, int n) { return passed[c].has(n); });
+    }
     if (pos.win)
-        midiplayer->mtimercnt = pos.numinl;
+        p->mtimercnt = pos.numinl;
     onmovenotes.endall();
     pos.win = false;
     storeplay = true;

@@ -16,6 +16,9 @@ struct Pos {
 // Moves the position by incl from the player's position (the first step takes it over);
 // past the loop end it starts again at 1.
 void advance(Pos &p, uint16_t mtimercnt, int incl, int32_t loop);
+// Whether step t lies on the way a loop skips when its next step `from` becomes `to`: forwards
+// from `from` up to `to`, backwards from `from` down to `to`, round the loop end.
+bool skips(int32_t t, int32_t from, int32_t to, bool back);
 // Calls play for every event of list in (from, to] on a channel that MIDI input does not own.
 int playwindow(midifpointer list, int32_t from, int32_t to, chanset32 midiinchans,
                const std::function<void(const midiftype &)> &play);

@@ -172,10 +172,14 @@ void TPianoGraph::trigend(Kind k)
             endqueue(*m, m->accofs);
         }
         break;
-    case Acc:
-        endlast(part, m->lastaccnum, {qlasttrigchan, accholdchn, pianochan});
-        m->qlasttrigaccnum2 = 0;
+    case Acc: {
+        // The Acc step's own fire, which neither releases nor queues what it strikes, is shut
+        // while its channel's note is the one sent last: the note ends, but stays the one sent
+        // last, or that fire would strike it again with nothing left to end it.
+        int16_t last = m->lastaccnum;
+        endlast(part, last, {qlasttrigchan, accholdchn, pianochan});
         break;
+    }
     case Lp:
     case Lp2: {
         int16_t &last = k == Lp ? m->lastlpnum : m->lastlpnum2;

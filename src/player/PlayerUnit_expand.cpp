@@ -123,9 +123,14 @@ void Tmidiplayer::expandnote(midifpointer n, bool pulsed)
         extused = false;
         expand->setChecked(false);
     }
+    if (midnumtp == note)
+        return;
+    // The old pitch still sounding from an earlier pass lost its note-off to a jump: from here
+    // the note-offs follow the new pitch, and none is left to end it.
+    if (mainnotes.holds(midnumtp, chan))
+        endnotes(mainnotes, [&](int c, int k) { return c == chan && k == midnumtp; });
     // The note-off follows the new pitch. A note-on of the old pitch the follow passes over may
     // sound: it ends through the loop that holds it, and nothing goes out for one none holds.
-    if (midnumtp != note)
-        edits::findoff(PianoGraph->chosenlist(), midnumtp, note, chan, midnumtim, mainloop,
-                       [this](int num, int ch) { loopnoteoff(num, ch); });
+    edits::findoff(PianoGraph->chosenlist(), midnumtp, note, chan, midnumtim, mainloop,
+                   [this](int num, int ch) { loopnoteoff(num, ch); });
 }

@@ -489,13 +489,20 @@ void RcUnit::UpDnplaycntClick(TObject *, TUDBtnType Button)
 {
     if (!p.repeatbool && !p.repeatboolacc2 && !p.dub2 && !p.ChanRepeat->Checked()) {
         const int a = p.taddspin->Value(), b = p.taddspin2->Value();
-        const bool turned = (Button == btNext) != (p.tadd >= 0);
-        p.tadd = static_cast<int16_t>(Button == btNext ? a : -a);
-        p.tadd2 = static_cast<int16_t>(Button == btNext ? b : -b);
+        const bool next = Button == btNext;
+        // The Main and the Acc parts each have their own direction (a slot's play button sets
+        // the Main's alone forwards again), and either may turn here.
+        const bool mainturned = next != (p.tadd >= 0), accturned = next != (p.tadd2 >= 0);
+        p.tadd = static_cast<int16_t>(next ? a : -a);
+        p.tadd2 = static_cast<int16_t>(next ? b : -b);
         // The other way round, a note's end comes before its start: what the old direction
         // struck would ring on and be struck again.
-        if (turned)
+        if (mainturned) {
             p.endparts();
+        } else if (accturned) {
+            p.endnotes(p.accnotes);
+            p.endnotes(p.acc2notes);
+        }
     } else {
         nxt = Button == btNext;
     }

@@ -202,3 +202,70 @@ TEST_F(PreviewsTest, OnMoveNotesEndWhereTheBoxesLetGo)
         m.Hide();
     }
 }
+
+// OnMove's hand-back moves the Main to the boxes' position, and the note-offs between the two lie
+// behind it: the Main ends what it struck whose note-off the jump passes. "Expand" re-pitches a
+// note-on and its note-off each pass; a note-on re-pitched while the Main still holds its old
+// pitch (its note-off passed by a jump) ends that pitch, of which no note-off is left.
+TEST_F(PreviewsTest, JumpsAndExpandEndTheMainNotesWhoseNoteOffsTheyPass)
+{
+    struct Case {
+        const char *what;
+        bool expand;
+        bool handback;  // else the position moves by a jump that ends nothing itself
+    };
+    const std::vector<Case> cases = {
+        {"handed back past the chord's note-offs", false, true},
+        {"handed back past them with Expand", true, true},
+        {"Expand re-pitching the notes the Main still holds", true, false},
+    };
+    Tmmoves &m = *mmoves;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        reset();
+        // A chord of two notes on two channels (Expand walks each channel on from its own last
+        // note), 8 steps (16 ticks) long, in a pass of 32 steps.
+        playMain({{2, 60, 1}, {10, 60, 0}}, 32);
+        add(mainst, 2, 64, true, 2);
+        add(mainst, 10, 64, false, 2);
+        if (c.expand) {
+            pianoroll->orig.clear();
+            for (int n : {55, 57, 62, 66, 67, 69, 71})
+                pianoroll->orig.add(n);
+            mp->expand->setChecked(true);
+            mp->exc = 3.8;  // a map that keeps moving: each pass re-pitches the chord
+        }
+        m.Show();
+        m.pos = onmove::Pos{};
+        m.IncludeSpin->setValue(16);
+        mp->mtimercnt = 0;
+        mem->clearSent();
+        WireModel w;
+        long t = 0;
+        m.G2MouseMove();  // the Acc box takes the position on to 16
+        hear(w, t);
+        listen(w, t, 5, 100);
+        ASSERT_EQ(w.strikes(), 2) << w.summary();
+        ASSERT_EQ(w.sounding().size(), 2u) << w.summary();
+        if (c.handback)
+            m.FormMouseMove();
+        else
+            mp->mtimercnt = m.pos.numinl;
+        hear(w, t);
+        if (c.handback) {
+            EXPECT_TRUE(w.sounding().empty()) << w.summary();
+        }
+        // Two passes and more: each note sounds its length at most.
+        w.faults.clear();
+        listen(w, t, 150, 17);
+        EXPECT_GE(w.strikes(), 6);
+        if (c.handback) {
+            EXPECT_TRUE(w.faults.empty()) << w.told();
+        }
+        EXPECT_TRUE(w.stale(t, 17).empty()) << w.summary();
+        mp->expand->setChecked(false);
+        pianoroll->orig.clear();
+        m.FormMouseMove();
+        m.Hide();
+    }
+}

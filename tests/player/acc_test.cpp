@@ -241,6 +241,43 @@ TEST_F(Acc, BackwardsSlicesRunEachFromItsEnd)
     }
 }
 
+// The count arrows turn the Main and the Acc each by its own step (`tadd`, `tadd2`), and a slot's
+// play button sets the Main's alone forwards again. Backwards a note is struck at its note-off, so
+// once turned forwards its release lies behind it: a turn of the Acc ends what the Acc struck,
+// and the Main, which kept its direction, keeps its note.
+TEST_F(Acc, ATurnOfTheAccAloneEndsWhatItStruckBackwards)
+{
+    // A long pass and a short Acc note: forwards its note-off comes round only after most of a
+    // pass, and the note-on before it strikes it again.
+    playAcc({{2, 60, true}, {4, 60, false}}, 40);
+    mp->accsfv = 1;
+    add(mainst, 1, 48, true, 1);
+    add(mainst, 150, 48, false, 1);
+    RcUnit &rc = rcunit(*mp);
+    rc.UpDnplaycnt->OnClick(nullptr, btPrev);
+    ASSERT_EQ(mp->tadd2, -1);
+    mp->tadd = 1;  // as a slot's play button leaves it: the Main forwards, the Acc still backwards
+    WireModel w;
+    long t = 0;
+    for (int i = 0; i < 60 && !w.sounds(2, 60); ++i)
+        listen(w, t, 1, 200);
+    ASSERT_TRUE(w.sounds(2, 60)) << "the Acc struck nothing backwards";
+    ASSERT_TRUE(w.sounds(1, 48)) << "the Main struck nothing";
+    rc.UpDnplaycnt->OnClick(nullptr, btNext);
+    ASSERT_EQ(mp->tadd2, 1);
+    hear(w, t);
+    EXPECT_FALSE(w.sounds(2, 60)) << w.summary();
+    EXPECT_TRUE(w.sounds(1, 48)) << "the Main kept its direction and its note";
+    // Two passes forwards: the Acc note sounds its length each pass, never longer.
+    listen(w, t, 82, 3);
+    int accstrikes = 0;
+    for (const WireModel::Fault &f : w.faults)
+        EXPECT_NE(f.chan, 2) << f.what;
+    for (const WireModel::Strike &s : w.strikelog)
+        accstrikes += s.chan == 2;
+    EXPECT_GE(accstrikes, 3);
+}
+
 // Switched off and on again where its next step is the step time it last walked, the Acc plays
 // that step's notes: the no-advance guard only stands between two walks of one start.
 TEST_F(Acc, RestartAtTheLastStepTimePlaysItsNotes)

@@ -43,6 +43,7 @@ protected:
         mp->mtimercntrep = mp->mtimercntaccrep = mp->repmtimercntrep = 1;
         mp->lastsftimrep = mp->lastsftimaccrep = mp->replastsftimrep = 0;
         mp->xlasttrignum = mp->lastaccnum = mp->chanpulsenum = 0;
+        mp->tcnttmplst = -1;  // the Acc step's own trigger fire has not fired at any step
         mp->repup = mp->repdn = 0;
         mp->qrepeatvar.fill(1);
         mp->qrepeatoffset.fill(0);
@@ -565,7 +566,10 @@ TEST_F(AccPulse, UntickingTrigEndsTheNoteItSounds)
 }
 
 // The Acc trigger's note is released by its next fire only: unticking it, closing the keyboard
-// view and the pointer leaving the keys end it, on channel 10 too.
+// view and the pointer leaving the keys end it, on channel 10 too. The Acc then plays on: its
+// step's own fire, which neither releases nor queues what it strikes, must not strike the note
+// again (its gate stays shut on the note it sent last), so nothing sounds on the trigger's
+// channel a pass later either.
 TEST_F(AccPulse, AccTriggerNoteEndsWhenItCanNoLongerFire)
 {
     struct Case {
@@ -592,14 +596,36 @@ TEST_F(AccPulse, AccTriggerNoteEndsWhenItCanNoLongerFire)
             mp->mtimercntaccrep = 1;
             mp->lastsftimaccrep = 0;
             accList({{2, 50, 3}}, 4);
+            add(mp->mfsustst, 3, 50, false, 3);
+            // The Acc playing beside a silent Main, not yet ticked.
+            voiceinfo->mixchns2 = chanset32{1} << 3;
+            mainst = mp->mf12st;
+            mainloop = 48;
+            storeplay = true;
+            mp->msustinit = true;
+            mp->playsustClick();
+            ASSERT_TRUE(mp->msustain);
             mem->clearSent();
             mp->Acctrigforrepeat();
             ASSERT_EQ(sent(), (std::vector<Bytes>{on(chan, 64, 80)}));
+            WireModel w;
+            long t = 0;
+            hear(w, t);
             c.act(kb);
-            const WireModel w(sent());
+            hear(w, t);
             EXPECT_FALSE(w.sounds(chan, 64)) << w.summary();
             EXPECT_TRUE(mp->trignotes.empty());
+            // Eight passes of the Acc: its own note sounds each pass, the trigger's never again.
+            listen(w, t, 40, 40);
+            int struck = 0;
+            for (const WireModel::Strike &s : w.strikelog)
+                struck += s.chan == chan && s.tick > 0;
+            EXPECT_EQ(struck, 0) << w.summary();
+            EXPECT_FALSE(w.sounds(chan, 64)) << w.summary();
+            EXPECT_GT(w.strikes(3), 5);
             kb.acctrig->setChecked(false);
+            mp->playsustClick();
+            voiceinfo->mixchns2 = 0;
         }
     kb.KbdChanSpin->setValue(kbchan);
 }
