@@ -8,6 +8,7 @@
 #include "editors/mmoveunit.h"
 #include "editors/pianorollUnit.h"
 #include "editors/voiceinfoUnit.h"
+#include "player/RepeatCountUnit.h"
 
 #include <cctype>
 #include <functional>
@@ -203,23 +204,27 @@ TEST_F(PreviewsTest, OnMoveNotesEndWhereTheBoxesLetGo)
     }
 }
 
-// OnMove's hand-back moves the Main to the boxes' position, and the note-offs between the two lie
-// behind it: the Main ends what it struck whose note-off the jump passes. "Expand" re-pitches a
-// note-on and its note-off each pass; a note-on re-pitched while the Main still holds its old
-// pitch (its note-off passed by a jump) ends that pitch, of which no note-off is left.
+// OnMove's hand-back moves the Main to the boxes' position, and the releases between the two lie
+// behind it (forwards its note-offs, backwards its note-ons): the Main ends what it struck whose
+// release the jump passes. "Expand" re-pitches a note-on and its note-off each pass; a note-on
+// re-pitched while the Main still holds its old pitch (its note-off passed by a jump) ends that
+// pitch, of which no note-off is left.
 TEST_F(PreviewsTest, JumpsAndExpandEndTheMainNotesWhoseNoteOffsTheyPass)
 {
     struct Case {
         const char *what;
         bool expand;
         bool handback;  // else the position moves by a jump that ends nothing itself
+        bool back;      // the Main plays backwards (the count arrows' down button)
     };
     const std::vector<Case> cases = {
-        {"handed back past the chord's note-offs", false, true},
-        {"handed back past them with Expand", true, true},
-        {"Expand re-pitching the notes the Main still holds", true, false},
+        {"handed back past the chord's note-offs", false, true, false},
+        {"handed back past them with Expand", true, true, false},
+        {"handed back past the note-ons, backwards", false, true, true},
+        {"Expand re-pitching the notes the Main still holds", true, false, false},
     };
     Tmmoves &m = *mmoves;
+    RcUnit &rc = rcunit(*mp);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         reset();
@@ -235,6 +240,8 @@ TEST_F(PreviewsTest, JumpsAndExpandEndTheMainNotesWhoseNoteOffsTheyPass)
             mp->expand->setChecked(true);
             mp->exc = 3.8;  // a map that keeps moving: each pass re-pitches the chord
         }
+        if (c.back)
+            rc.UpDnplaycnt->OnClick(nullptr, btPrev);
         m.Show();
         m.pos = onmove::Pos{};
         m.IncludeSpin->setValue(16);
@@ -242,11 +249,13 @@ TEST_F(PreviewsTest, JumpsAndExpandEndTheMainNotesWhoseNoteOffsTheyPass)
         mem->clearSent();
         WireModel w;
         long t = 0;
-        m.G2MouseMove();  // the Acc box takes the position on to 16
-        hear(w, t);
-        listen(w, t, 5, 100);
+        for (int i = 0; i < 100 && w.sounding().size() < 2; ++i)
+            listen(w, t, 1, 100);
+        listen(w, t, 2, 100);
         ASSERT_EQ(w.strikes(), 2) << w.summary();
         ASSERT_EQ(w.sounding().size(), 2u) << w.summary();
+        m.G2MouseMove();  // the Acc box takes the position 16 steps on
+        hear(w, t);
         if (c.handback)
             m.FormMouseMove();
         else
@@ -265,6 +274,8 @@ TEST_F(PreviewsTest, JumpsAndExpandEndTheMainNotesWhoseNoteOffsTheyPass)
         EXPECT_TRUE(w.stale(t, 17).empty()) << w.summary();
         mp->expand->setChecked(false);
         pianoroll->orig.clear();
+        if (c.back)
+            rc.UpDnplaycnt->OnClick(nullptr, btNext);
         m.FormMouseMove();
         m.Hide();
     }
