@@ -20,6 +20,7 @@
 #include "generator/Unit2.h"
 #include "keyboard/piangraph.h"
 #include "player/RecordUnit.h"
+#include "player2/ZPlayerUnit.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -314,24 +315,45 @@ TEST_F(HeldKey, PlayNoteEndsWhenTheFocusLeavesWhileItsKeyIsHeld)
 }
 
 // A store key held past the server's repeat delay in "Store to Button": the take it starts runs
-// on from its press; the take's clock never starts again while the key is held.
+// on from its press; the take's clock never starts again while the key is held. Player 2's keys
+// store into its own slots whatever the mode.
 TEST_F(HeldKey, HeldStoreKeyStartsOneTake)
 {
     x->setRepeatRate(150, 25);
-    std::vector<KeyWindow> windows = playWindows();
-    windows.push_back({"Arp1", [] { return formOf(ArpForm); }, [] { return ArpForm->KBPnt->widget(); }});
-    windows.push_back({"Variance", [] { return formOf(Varianceform); }, [] { return Varianceform->list->widget(); }});
-    windows.push_back({"generator", [] { return formOf(Generate); }, [] { return Generate->outlist->widget(); }});
+    struct Case {
+        KeyWindow window;
+        std::function<bool()> taking;  // the player's take runs
+        std::function<void()> stop;
+    };
+    std::vector<Case> cases;
+    const auto p1taking = [] { return midiplayer->realing; };
+    const auto p1stop = [] {
+        midiplayer->StopStoringClick(nullptr);
+        midiplayer->LinearStore->setChecked(false);
+    };
+    for (const KeyWindow &w : playWindows())
+        cases.push_back({w, p1taking, p1stop});
+    cases.push_back({{"Arp1", [] { return formOf(ArpForm); }, [] { return ArpForm->KBPnt->widget(); }}, p1taking, p1stop});
+    cases.push_back({{"Variance", [] { return formOf(Varianceform); }, [] { return Varianceform->list->widget(); }},
+                     p1taking, p1stop});
+    cases.push_back({{"generator", [] { return formOf(Generate); }, [] { return Generate->outlist->widget(); }},
+                     p1taking, p1stop});
+    cases.push_back({{"Player 2", [] { return formOf(zmidiplayer); }, [] { return zmidiplayer->undostore->widget(); }},
+                     [] { return zmidiplayer->realing; },
+                     [] {
+                         zmidiplayer->StopStoringClick(nullptr);
+                         zmidiplayer->LinearStore->setChecked(false);
+                     }});
     for (const bool asPresses : {true, false}) {
-        for (const KeyWindow &c : windows) {
-            SCOPED_TRACE(c.name + mode(asPresses));
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.window.name + mode(asPresses));
             repeatAs(asPresses);
             storeMode();
-            TForm *f = c.form();
-            ASSERT_TRUE(focusOn(f, c.focus())) << "the window never got the keyboard focus";
+            TForm *f = c.window.form();
+            ASSERT_TRUE(focusOn(f, c.window.focus())) << "the window never got the keyboard focus";
             KeyCount count(Qt::Key_2);
             x->key('2', true);
-            ASSERT_TRUE(runUntil([&] { return mp->realing; }, 2000)) << "the store key started no take";
+            ASSERT_TRUE(runUntil(c.taking, 2000)) << "the store key started no take";
             // The take's clock, read while the key is held: it goes back when a take starts anew.
             uint32_t was = miditextform->timercnt;
             int restarts = 0;
@@ -347,9 +369,8 @@ TEST_F(HeldKey, HeldStoreKeyStartsOneTake)
             EXPECT_GE(count.presses - from, 10) << "the server did not repeat the held key";
             EXPECT_GT(miditextform->timercnt, 1u) << "the take's clock does not run";
             EXPECT_EQ(restarts, 0) << "takes started anew while the key was held";
-            EXPECT_TRUE(mp->realing) << "the take does not run on after the key came up";
-            mp->StopStoringClick(nullptr);
-            mp->LinearStore->setChecked(false);
+            EXPECT_TRUE(c.taking()) << "the take does not run on after the key came up";
+            c.stop();
             mp->Timer1->setEnabled(false);
             f->Hide();
         }
