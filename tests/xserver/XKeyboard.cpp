@@ -79,6 +79,12 @@ void XKeyboard::key(char c, bool down) { keysym(static_cast<unsigned char>(c), d
 void XKeyboard::keysym(unsigned long sym, bool down)
 {
 #ifdef QV_WITH_XTEST
+    // No two key events in one millisecond of the server's: a release and a press of a key at the
+    // same time are what the server's own repeat makes, and the program rightly takes them so.
+    const auto gap = std::chrono::milliseconds(3);
+    if (const auto since = std::chrono::steady_clock::now() - last_; since < gap)
+        std::this_thread::sleep_for(gap - since);
+    last_ = std::chrono::steady_clock::now();
     const KeyCode code = XKeysymToKeycode(dpy_, KeySym(sym));
     XTestFakeKeyEvent(dpy_, code, down ? True : False, CurrentTime);
     XSync(dpy_, False);

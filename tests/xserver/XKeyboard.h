@@ -1,6 +1,7 @@
 #pragma once
 // Keys pressed on the X server itself, as a keyboard would (the server's test extension), through
 // a connection of the test's own. Kept apart from Qt's headers: Xlib's names clash with Qt's.
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -43,4 +44,5 @@ private:
     bool rateSet_ = false;
     unsigned long other_ = 0;
     int otherKeys_ = 0;
+    std::chrono::steady_clock::time_point last_;  // the last key event
 };

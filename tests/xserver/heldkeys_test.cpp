@@ -60,6 +60,7 @@ struct KeyWindow {
     const char *name;
     std::function<TForm *()> form;
     std::function<QWidget *()> focus;
+    bool player2 = false;  // its keys work on Player 2
 };
 
 TForm *formOf(TForm *f) { return f; }
@@ -94,6 +95,9 @@ protected:
     {
         if (!dlg)
             return;
+        // A test that stopped half way leaves no key down on the server.
+        for (const char k : {'a', 's', 'd', '2'})
+            x->key(k, false);
         setRepeatHeldKeysAsPresses(true);
         mp->Timer1->setEnabled(false);
         storeplay = false;
@@ -169,9 +173,26 @@ protected:
                    QApplication::focusWidget() == w;
         }, 4000);
     }
-    // The repeat modes of the server, asked for in turn.
-    void repeatAs(bool asPresses) { ASSERT_EQ(setRepeatHeldKeysAsPresses(asPresses), true) << "the server cannot be asked for it"; }
-    static std::string mode(bool asPresses) { return asPresses ? ", repeats as presses" : ", repeats as release and press"; }
+    enum class Keys { Play, Store };
+    // Runs `body` in each window, once for each way the server may repeat a held key, with the
+    // keys in the mode `keys` and the window focused; hides the window after.
+    void inEachWindow(const std::vector<KeyWindow> &windows, Keys keys,
+                      const std::function<void(const KeyWindow &)> &body)
+    {
+        for (const bool asPresses : {true, false}) {
+            for (const KeyWindow &c : windows) {
+                SCOPED_TRACE(c.name + std::string(asPresses ? ", repeats as presses" : ", repeats as release and press"));
+                ASSERT_EQ(setRepeatHeldKeysAsPresses(asPresses), true) << "the server cannot be asked for it";
+                keys == Keys::Play ? playMode() : storeMode();
+                TForm *f = c.form();
+                ASSERT_TRUE(focusOn(f, c.focus())) << "the window never got the keyboard focus";
+                body(c);
+                f->Hide();
+                if (HasFatalFailure())
+                    return;
+            }
+        }
+    }
     std::unique_ptr<XKeyboard> x;
 };
 
@@ -196,37 +217,29 @@ TEST_F(HeldKey, PlayModeStrikesOnceWhileTheServerRepeatsAndReleasesAtKeyUp)
     // A loop on channel 1 keeps the clock busy; the key plays on channel 2.
     playMain({{0, 64, 1}, {6, 64, 0}, {12, 67, 1}, {18, 67, 0}}, 24);
     mp->Timer1->setEnabled(true);
-    for (const bool asPresses : {true, false}) {
-        for (const KeyWindow &c : playWindows()) {
-            SCOPED_TRACE(c.name + mode(asPresses));
-            repeatAs(asPresses);
-            playMode();
-            TForm *f = c.form();
-            ASSERT_TRUE(focusOn(f, c.focus())) << "the window never got the keyboard focus";
-            ASSERT_TRUE(runUntil([this] { return mem->sentCount() > 0; }, 2000)) << "the loop does not play";
+    inEachWindow(playWindows(), Keys::Play, [&](const KeyWindow &) {
+        ASSERT_TRUE(runUntil([this] { return mem->sentCount() > 0; }, 2000)) << "the loop does not play";
 
-            KeyCount count(Qt::Key_A);
-            const auto down = std::chrono::steady_clock::now();
-            x->key('a', true);
-            const Bytes strike = on(2, 60, 100), end = off(2, 60);
-            EXPECT_TRUE(runUntil([&] { return count.presses > 0; }, 2000)) << "the key never came";
-            // Held for 2 s: the server repeats it many times meanwhile.
-            runUntil([] { return false; }, 2000);
-            const int repeats = count.presses - 1;
-            const auto up = std::chrono::steady_clock::now();
-            x->key('a', false);
-            EXPECT_TRUE(sentWithin(up, end, 2000)) << "the note did not end when the key came up";
-            const auto held = sentSince(down);
-            const auto upAt = std::find_if(held.begin(), held.end(), [&](const auto &m) { return m.time >= up; });
-            EXPECT_GE(repeats, 10) << "the server did not repeat the held key";
-            EXPECT_EQ(std::count_if(held.begin(), upAt, [&](const auto &m) { return is(m, strike); }), 1)
-                << "strikes while held (" << repeats << " repeats, " << count.releases << " releases)";
-            EXPECT_EQ(std::count_if(held.begin(), upAt, [&](const auto &m) { return is(m, end); }), 0)
-                << "released while held";
-            EXPECT_EQ(std::count_if(upAt, held.end(), [&](const auto &m) { return is(m, strike); }), 0);
-            f->Hide();
-        }
-    }
+        KeyCount count(Qt::Key_A);
+        const auto down = std::chrono::steady_clock::now();
+        x->key('a', true);
+        const Bytes strike = on(2, 60, 100), end = off(2, 60);
+        EXPECT_TRUE(runUntil([&] { return count.presses > 0; }, 2000)) << "the key never came";
+        // Held for 2 s: the server repeats it many times meanwhile.
+        runUntil([] { return false; }, 2000);
+        const int repeats = count.presses - 1;
+        const auto up = std::chrono::steady_clock::now();
+        x->key('a', false);
+        EXPECT_TRUE(sentWithin(up, end, 2000)) << "the note did not end when the key came up";
+        const auto held = sentSince(down);
+        const auto upAt = std::find_if(held.begin(), held.end(), [&](const auto &m) { return m.time >= up; });
+        EXPECT_GE(repeats, 10) << "the server did not repeat the held key";
+        EXPECT_EQ(std::count_if(held.begin(), upAt, [&](const auto &m) { return is(m, strike); }), 1)
+            << "strikes while held (" << repeats << " repeats, " << count.releases << " releases)";
+        EXPECT_EQ(std::count_if(held.begin(), upAt, [&](const auto &m) { return is(m, end); }), 0)
+            << "released while held";
+        EXPECT_EQ(std::count_if(upAt, held.end(), [&](const auto &m) { return is(m, strike); }), 0);
+    });
 }
 
 // Three keys down, then lifted one by one, the last-pressed (the one the server repeats) last:
@@ -234,41 +247,35 @@ TEST_F(HeldKey, PlayModeStrikesOnceWhileTheServerRepeatsAndReleasesAtKeyUp)
 TEST_F(HeldKey, ChordLiftedFingerByFingerStrikesNothingAgain)
 {
     x->setRepeatRate(150, 25);
-    for (const bool asPresses : {true, false}) {
-        for (const KeyWindow &c : playWindows()) {
-            SCOPED_TRACE(c.name + mode(asPresses));
-            repeatAs(asPresses);
-            playMode();
-            TForm *f = c.form();
-            ASSERT_TRUE(focusOn(f, c.focus())) << "the window never got the keyboard focus";
-            KeyCount last(Qt::Key_D);
-            const auto down = std::chrono::steady_clock::now();
-            for (const char k : {'a', 's', 'd'}) {
-                const long before = strikesOn(sentSince(down), 2);
-                x->key(k, true);
-                EXPECT_TRUE(runUntil([&] { return strikesOn(sentSince(down), 2) > before; }, 2000))
-                    << "the key " << k << " struck nothing";
-            }
-            EXPECT_TRUE(repeatsOf(last, 5)) << "the server did not repeat the last key";
-            for (const char k : {'a', 's'}) {
-                x->key(k, false);
-                EXPECT_TRUE(repeatsOf(last, 5)) << "the server stopped repeating after " << k << " came up";
-            }
-            const auto up = std::chrono::steady_clock::now();
-            x->key('d', false);
-            EXPECT_TRUE(runUntil([&] { return last.releases > 0; }, 2000)) << "the release never came";
-            EXPECT_EQ(strikesOn(sentSince(down), 2), 3)
-                << "strikes of three keys (" << last.presses - 1 << " repeats of the last)";
-            EXPECT_EQ(strikesOn(sentSince(up), 2), 0);
-            EXPECT_TRUE(playerkeys::playkeynotes.empty()) << "a key note still sounds";
-            f->Hide();
+    inEachWindow(playWindows(), Keys::Play, [&](const KeyWindow &) {
+        KeyCount last(Qt::Key_D);
+        const auto down = std::chrono::steady_clock::now();
+        for (const char k : {'a', 's', 'd'}) {
+            const long before = strikesOn(sentSince(down), 2);
+            x->key(k, true);
+            EXPECT_TRUE(runUntil([&] { return strikesOn(sentSince(down), 2) > before; }, 2000))
+                << "the key " << k << " struck nothing";
         }
-    }
+        EXPECT_TRUE(repeatsOf(last, 5)) << "the server did not repeat the last key";
+        for (const char k : {'a', 's'}) {
+            x->key(k, false);
+            EXPECT_TRUE(repeatsOf(last, 5)) << "the server stopped repeating after " << k << " came up";
+        }
+        const auto up = std::chrono::steady_clock::now();
+        x->key('d', false);
+        EXPECT_TRUE(runUntil([&] { return last.releases > 0; }, 2000)) << "the release never came";
+        EXPECT_EQ(strikesOn(sentSince(down), 2), 3)
+            << "strikes of three keys (" << last.presses - 1 << " repeats of the last)";
+        EXPECT_EQ(strikesOn(sentSince(up), 2), 0);
+        EXPECT_TRUE(playerkeys::playkeynotes.empty()) << "a key note still sounds";
+    });
 }
 
 // A note key held as the keyboard focus goes to another program, or to a window of the program
 // that takes no keys: the key's release goes there, so the note ends as the focus leaves. The
-// focus then comes back while the key is still held: its repeats strike nothing.
+// focus then comes back while the key is still held: its repeats strike nothing. (Each move has
+// a key of its own: a key pressed again the moment its release went out would look to the
+// program, rightly, like one of the server's repeats.)
 TEST_F(HeldKey, PlayNoteEndsWhenTheFocusLeavesWhileItsKeyIsHeld)
 {
     x->setRepeatRate(150, 25);
@@ -276,42 +283,39 @@ TEST_F(HeldKey, PlayNoteEndsWhenTheFocusLeavesWhileItsKeyIsHeld)
     ASSERT_NE(other, 0u) << "the other program's window was not shown";
     struct Away {
         const char *name;
+        char key;
+        int note;
+        Qt::Key qtkey;
         std::function<bool()> go;  // moves the focus there; whether it came
     } aways[] = {
-        {"another program's window", [&] {
+        {"another program's window", 'a', 60, Qt::Key_A, [&] {
              x->focusOn(other);
              return runUntil([&] { return x->focus() == other && !QGuiApplication::focusWindow(); }, 4000);
          }},
-        {"the Assembly window", [&] { return focusOn(SessionForm, SessionForm->widget()); }},
+        {"the Assembly window", 's', 62, Qt::Key_S, [&] { return focusOn(SessionForm, SessionForm->widget()); }},
     };
     const std::vector<KeyWindow> windows = {playWindows()[0], playWindows()[2], playWindows()[4]};
-    for (const bool asPresses : {true, false}) {
+    inEachWindow(windows, Keys::Play, [&](const KeyWindow &c) {
         for (const Away &a : aways) {
-            for (const KeyWindow &c : windows) {
-                SCOPED_TRACE(c.name + std::string(" to ") + a.name + mode(asPresses));
-                repeatAs(asPresses);
-                playMode();
-                TForm *f = c.form();
-                ASSERT_TRUE(focusOn(f, c.focus())) << "the window never got the keyboard focus";
-                KeyCount count(Qt::Key_A);
-                const auto down = std::chrono::steady_clock::now();
-                x->key('a', true);
-                ASSERT_TRUE(sentWithin(down, on(2, 60, 100), 2000)) << "the key struck nothing";
-                const auto left = std::chrono::steady_clock::now();
-                ASSERT_TRUE(a.go()) << "the focus did not move";
-                EXPECT_TRUE(sentWithin(left, off(2, 60), 2000)) << "the note rang on after the focus left";
-                // Back while the key is still held and repeating.
-                ASSERT_TRUE(focusOn(f, c.focus())) << "the window never got the keyboard focus back";
-                EXPECT_TRUE(repeatsOf(count, 5)) << "no repeats came back to the window";
-                x->key('a', false);
-                EXPECT_TRUE(runUntil([&] { return count.releases > 0; }, 2000)) << "the release never came";
-                EXPECT_EQ(strikesOn(sentSince(down), 2), 1) << "strikes of one key held";
-                EXPECT_TRUE(playerkeys::playkeynotes.empty()) << "a key note still sounds";
-                SessionForm->Hide();
-                f->Hide();
-            }
+            SCOPED_TRACE(std::string("to ") + a.name);
+            TForm *f = c.form();
+            KeyCount count(a.qtkey);
+            const auto down = std::chrono::steady_clock::now();
+            x->key(a.key, true);
+            ASSERT_TRUE(sentWithin(down, on(2, a.note, 100), 2000)) << "the key struck nothing";
+            const auto left = std::chrono::steady_clock::now();
+            ASSERT_TRUE(a.go()) << "the focus did not move";
+            EXPECT_TRUE(sentWithin(left, off(2, a.note), 2000)) << "the note rang on after the focus left";
+            // Back while the key is still held and repeating.
+            ASSERT_TRUE(focusOn(f, c.focus())) << "the window never got the keyboard focus back";
+            EXPECT_TRUE(repeatsOf(count, 5)) << "no repeats came back to the window";
+            x->key(a.key, false);
+            EXPECT_TRUE(runUntil([&] { return count.releases > 0; }, 2000)) << "the release never came";
+            EXPECT_EQ(strikesOn(sentSince(down), 2), 1) << "strikes of one key held";
+            EXPECT_TRUE(playerkeys::playkeynotes.empty()) << "a key note still sounds";
+            SessionForm->Hide();
         }
-    }
+    });
 }
 
 // A store key held past the server's repeat delay in "Store to Button": the take it starts runs
@@ -320,59 +324,40 @@ TEST_F(HeldKey, PlayNoteEndsWhenTheFocusLeavesWhileItsKeyIsHeld)
 TEST_F(HeldKey, HeldStoreKeyStartsOneTake)
 {
     x->setRepeatRate(150, 25);
-    struct Case {
-        KeyWindow window;
-        std::function<bool()> taking;  // the player's take runs
-        std::function<void()> stop;
-    };
-    std::vector<Case> cases;
-    const auto p1taking = [] { return midiplayer->realing; };
-    const auto p1stop = [] {
-        midiplayer->StopStoringClick(nullptr);
-        midiplayer->LinearStore->setChecked(false);
-    };
-    for (const KeyWindow &w : playWindows())
-        cases.push_back({w, p1taking, p1stop});
-    cases.push_back({{"Arp1", [] { return formOf(ArpForm); }, [] { return ArpForm->KBPnt->widget(); }}, p1taking, p1stop});
-    cases.push_back({{"Variance", [] { return formOf(Varianceform); }, [] { return Varianceform->list->widget(); }},
-                     p1taking, p1stop});
-    cases.push_back({{"generator", [] { return formOf(Generate); }, [] { return Generate->outlist->widget(); }},
-                     p1taking, p1stop});
-    cases.push_back({{"Player 2", [] { return formOf(zmidiplayer); }, [] { return zmidiplayer->undostore->widget(); }},
-                     [] { return zmidiplayer->realing; },
-                     [] {
-                         zmidiplayer->StopStoringClick(nullptr);
-                         zmidiplayer->LinearStore->setChecked(false);
-                     }});
-    for (const bool asPresses : {true, false}) {
-        for (const Case &c : cases) {
-            SCOPED_TRACE(c.window.name + mode(asPresses));
-            repeatAs(asPresses);
-            storeMode();
-            TForm *f = c.window.form();
-            ASSERT_TRUE(focusOn(f, c.window.focus())) << "the window never got the keyboard focus";
-            KeyCount count(Qt::Key_2);
-            x->key('2', true);
-            ASSERT_TRUE(runUntil(c.taking, 2000)) << "the store key started no take";
-            // The take's clock, read while the key is held: it goes back when a take starts anew.
-            uint32_t was = miditextform->timercnt;
-            int restarts = 0;
-            const int from = count.presses;
-            runUntil([&] {
-                const uint32_t now = miditextform->timercnt;
-                restarts += now < was;
-                was = now;
-                return count.presses >= from + 10;
-            }, 4000);
-            x->key('2', false);
-            EXPECT_TRUE(runUntil([&] { return count.releases > 0; }, 2000)) << "the release never came";
-            EXPECT_GE(count.presses - from, 10) << "the server did not repeat the held key";
-            EXPECT_GT(miditextform->timercnt, 1u) << "the take's clock does not run";
-            EXPECT_EQ(restarts, 0) << "takes started anew while the key was held";
-            EXPECT_TRUE(c.taking()) << "the take does not run on after the key came up";
-            c.stop();
-            mp->Timer1->setEnabled(false);
-            f->Hide();
+    std::vector<KeyWindow> windows = playWindows();
+    windows.push_back({"Arp1", [] { return formOf(ArpForm); }, [] { return ArpForm->KBPnt->widget(); }});
+    windows.push_back({"Variance", [] { return formOf(Varianceform); }, [] { return Varianceform->list->widget(); }});
+    windows.push_back({"generator", [] { return formOf(Generate); }, [] { return Generate->outlist->widget(); }});
+    windows.push_back({"Player 2", [] { return formOf(zmidiplayer); }, [] { return zmidiplayer->undostore->widget(); }, true});
+    inEachWindow(windows, Keys::Store, [&](const KeyWindow &c) {
+        // The player's take runs.
+        const auto taking = [&] { return c.player2 ? zmidiplayer->realing : midiplayer->realing; };
+        KeyCount count(Qt::Key_2);
+        x->key('2', true);
+        ASSERT_TRUE(runUntil(taking, 2000)) << "the store key started no take";
+        // The take's clock, read while the key is held: it goes back when a take starts anew.
+        uint32_t was = miditextform->timercnt;
+        int restarts = 0;
+        const int from = count.presses;
+        runUntil([&] {
+            const uint32_t now = miditextform->timercnt;
+            restarts += now < was;
+            was = now;
+            return count.presses >= from + 10;
+        }, 4000);
+        x->key('2', false);
+        EXPECT_TRUE(runUntil([&] { return count.releases > 0; }, 2000)) << "the release never came";
+        EXPECT_GE(count.presses - from, 10) << "the server did not repeat the held key";
+        EXPECT_GT(miditextform->timercnt, 1u) << "the take's clock does not run";
+        EXPECT_EQ(restarts, 0) << "takes started anew while the key was held";
+        EXPECT_TRUE(taking()) << "the take does not run on after the key came up";
+        if (c.player2) {
+            zmidiplayer->StopStoringClick(nullptr);
+            zmidiplayer->LinearStore->setChecked(false);
+        } else {
+            mp->StopStoringClick(nullptr);
+            mp->LinearStore->setChecked(false);
         }
-    }
+        mp->Timer1->setEnabled(false);
+    });
 }
