@@ -273,7 +273,8 @@ TEST_F(HeldKey, ChordLiftedFingerByFingerStrikesNothingAgain)
 
 // A note key held as the keyboard focus goes to another program, or to a window of the program
 // that takes no keys: the key's release goes there, so the note ends as the focus leaves. The
-// focus then comes back while the key is still held: its repeats strike nothing. (Each move has
+// focus then comes back while the key is still held: its repeats strike nothing. A recording
+// that runs meanwhile holds the note's end. (Each move has
 // a key of its own: a key pressed again the moment its release went out would look to the
 // program, rightly, like one of the server's repeats.)
 TEST_F(HeldKey, PlayNoteEndsWhenTheFocusLeavesWhileItsKeyIsHeld)
@@ -300,12 +301,19 @@ TEST_F(HeldKey, PlayNoteEndsWhenTheFocusLeavesWhileItsKeyIsHeld)
             SCOPED_TRACE(std::string("to ") + a.name);
             TForm *f = c.form();
             KeyCount count(a.qtkey);
+            startRecording();
             const auto down = std::chrono::steady_clock::now();
             x->key(a.key, true);
             ASSERT_TRUE(sentWithin(down, on(2, a.note, 100), 2000)) << "the key struck nothing";
             const auto left = std::chrono::steady_clock::now();
             ASSERT_TRUE(a.go()) << "the focus did not move";
             EXPECT_TRUE(sentWithin(left, off(2, a.note), 2000)) << "the note rang on after the focus left";
+            const auto recorded = rows();
+            EXPECT_EQ(std::count_if(recorded.begin(), recorded.end(),
+                                    [&](const Row &r) { return r.note == a.note && r.chan == 2 && !r.on; }),
+                      1)
+                << "the recording does not hold the note's end";
+            miditextform->FormClose(nullptr);
             // Back while the key is still held and repeating.
             ASSERT_TRUE(focusOn(f, c.focus())) << "the window never got the keyboard focus back";
             EXPECT_TRUE(repeatsOf(count, 5)) << "no repeats came back to the window";
