@@ -4,6 +4,7 @@
 #include "editors/voiceinfoUnit.h"
 #include "arps/Arp.h"
 
+#include "controls/HeldKeys.h"
 #include "fretboard/Guitgraph.h"
 #include "keyboard/piangraph.h"
 #include "mainwindow/MainInputs.h"
@@ -305,6 +306,9 @@ void TArpBase::fbClick(TObject *)
 
 void TArpBase::KBPntKeyPress(TObject *, char &Key)
 {
+    // A store key held a moment too long would stop the take it started and start another.
+    if (keyPressRepeats())
+        return;
     if (!tr.hasKeys)
         return;
     Tmidiplayer *mp = midiplayer;

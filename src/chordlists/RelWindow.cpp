@@ -4,6 +4,7 @@
 #include "chordlists/NoteColours.h"
 #include "chordlists/RelLinks.h"
 #include "chordlists/VarUnit.h"
+#include "controls/HeldKeys.h"
 #include "generator/Unit2.h"
 #include "keyboard/KbLinks.h"
 #include "keyboard/piangraph.h"
@@ -370,6 +371,9 @@ void TRelForm::listContextPopup(int X, int Y)
 
 void TRelForm::listKeyPress(char Key)
 {
+    // A store key held a moment too long would stop the take it started and start another.
+    if (keyPressRepeats())
+        return;
     rellink::tickStoreRealTime();  // every key press stores in real time
     static const struct { char key; const char *caption; } table[] = {
         {'1', "1"},  {'2', "2"},  {'3', "3"},  {'4', "4"},  {'5', "5"},  {'6', "6"},  {'7', "7"},

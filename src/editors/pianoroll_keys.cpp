@@ -3,6 +3,7 @@
 #include "editors/pianoroll_parts.h"
 #include "editors/pianorollUnit.h"
 
+#include "controls/HeldKeys.h"
 #include "editors/AccArrows.h"
 #include "editors/MixModel.h"
 #include "keyboard/piangraph.h"
@@ -17,6 +18,9 @@ namespace gridkeys {
 
 void keypress(Tpianoroll &, char key)
 {
+    // A held key strikes, stores or switches once, not again at each of its repeats.
+    if (keyPressRepeats())
+        return;
     Tmidiplayer *p = midiplayer;
     if (Form1->P1->Checked()) {
         p->nm = 0;

@@ -1,6 +1,7 @@
 #include "editors/voiceinfoUnit.h"
 
 #include "arps/Arp.h"
+#include "controls/HeldKeys.h"
 #include "editors/AccArrows.h"
 #include "editors/LoopNotes.h"
 #include "editors/Session.h"
@@ -1655,6 +1656,9 @@ void Tvoiceinfo::rowtitleMouseUp(int row)
 
 void Tvoiceinfo::FormKeyPress(char Key)
 {
+    // A held key strikes, stores or switches once, not again at each of its repeats.
+    if (keyPressRepeats())
+        return;
     Tmidiplayer *p = midiplayer;
     if (Form1->S2->Checked()) {
         if (Key == 'h') {

@@ -5,6 +5,7 @@
 
 #include "chordlists/RelLinks.h"
 #include "chordlists/RelReplace.h"
+#include "controls/HeldKeys.h"
 #include "generator/GenLinks.h"
 #include "generator/ScaleFit.h"
 #include "keyboard/piangraph.h"
@@ -308,6 +309,9 @@ void TGenerate::StoretoChanClick(TObject *)
 
 void TGenerate::outlistKeyPress(TObject *, char &Key)
 {
+    // A store key held a moment too long would stop the take it started and start another.
+    if (keyPressRepeats())
+        return;
     rellink::tickStoreRealTime();
     static const char *const row16 = "1234567890qwerty";
     if (const char *p = std::strchr(row16, Key); p && Key) {

@@ -5,6 +5,7 @@
 #include "player/PlayerUnit.h"
 
 #include "chordlists/RelLinks.h"
+#include "controls/HeldKeys.h"
 #include "editors/GridModel.h"
 #include "editors/pianorollUnit.h"
 #include "keyboard/piangraph.h"
@@ -100,6 +101,9 @@ int16_t Tmidiplayer::harmckeyb(int16_t note)
 
 void playerkeys::storekeypress(Tmidiplayer &m, char key)
 {
+    // A store key held a moment too long would stop the take it started and start another.
+    if (keyPressRepeats())
+        return;
     if (key == 'h') {
         HelpForm->prevform = 1;
         m.contxthelp(m.globhelpobj);
@@ -115,6 +119,10 @@ void playerkeys::storekeypress(Tmidiplayer &m, char key)
 
 void playerkeys::playkeypress(Tmidiplayer &m, char key, bool fitalways)
 {
+    // A held key strikes once: after another key's release ended its note, its repeats stay
+    // silent, and a held octave or velocity key moves one step.
+    if (keyPressRepeats())
+        return;
     m.nm = 0;
     if (key >= '1' && key <= '9')
         m.ch = static_cast<int16_t>(key - '0');
@@ -172,6 +180,8 @@ void playerkeys::playkeyrelease(Tmidiplayer &m)
 
 void playerkeys::chankeypress(Tmidiplayer &m, char key)
 {
+    if (keyPressRepeats())
+        return;
     m.chanset = 0;
     if (const int c = keymodes::selectChannel(key))
         m.chanset = chanset32{1} << c;
@@ -248,8 +258,18 @@ void wirekeysunder(Tmidiplayer &m, TControl *parent)
 }  // namespace
 
 // The focused store, play, option or spin control hands its keys to the same two handlers as
-// the window, so a key works whichever of them has the focus.
-void playerkeys::wire(Tmidiplayer &m) { wirekeysunder(m, &m); }
+// the window, so a key works whichever of them has the focus. A "Play" note whose key is held as
+// the focus leaves the window would wait for a release that goes elsewhere: it ends there.
+void playerkeys::wire(Tmidiplayer &m)
+{
+    wirekeysunder(m, &m);
+    onKeyboardFocusLeaves([&m] {
+        if (playkeynotes.empty())
+            return;
+        playkeyrelease(m);
+        playkeynotes.endall();
+    });
+}
 
 // Nothing else reads the window's key-down: presses and releases go through the two handlers above.
 void Tmidiplayer::FormKeyDown(TObject *, uint16_t &, TShiftState) {}

@@ -2,6 +2,7 @@
 // buttons that hold the keyboard focus ("Store Undo", "StopSRT").
 #include "player2/ZPlayerUnit.h"
 
+#include "controls/HeldKeys.h"
 #include "mainwindow/MainInputs.h"
 #include "player/PlayerUnit.h"
 
@@ -74,6 +75,9 @@ void Tzmidiplayer::OpenButtsClick(TObject *Sender) { filecommand(&TForm1::Open1C
 
 void Tzmidiplayer::undoButKeyPress(TObject *, char &Key)
 {
+    // A store key held a moment too long would stop the take it started and start another.
+    if (keyPressRepeats())
+        return;
     // Every key arms "Store Real Time" first, mapped or not.
     if (!LinearStore->Checked())
         LinearStore->setChecked(true);
