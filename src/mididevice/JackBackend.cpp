@@ -53,6 +53,10 @@ constexpr auto CloseAfterShutdown = milliseconds(500);
 constexpr auto FirstListingWithin = milliseconds(50);
 // A request of our thread that has not returned in this time: the server does not answer.
 constexpr auto AnswerWithin = milliseconds(500);
+// How long a device choice waits for our thread to connect the device: a server that answers
+// does it in a few milliseconds, and then what is sent right after the choice reaches the
+// device; one that does not answer holds the caller no longer.
+constexpr auto ChoiceWithin = milliseconds(80);
 // After a restart, or a choice, the output waits this long at most for the chosen device to be
 // connected, so that what is owed to it (the releases of the notes it sounded) reaches it; then
 // what waits goes on to whoever else is connected to our port.
@@ -216,6 +220,14 @@ struct Link {
     std::atomic<bool> portsChanged{false};
     std::atomic<int64_t> callBegan{0};    // when our thread's current JACK call began (0: none)
     std::atomic<bool> givenUp{false};     // the backend ended while our thread was in a JACK call
+    // The latest output and input choices our thread has carried out (or tried, the device
+    // being missing); woken through `wake`.
+    std::atomic<uint64_t> outDone{0};
+    std::atomic<uint64_t> inDone{0};
+    // How the last attempt to connect the chosen device went: 0 connected (or nothing to
+    // connect), -1 its port is missing, else JACK's refusal.
+    std::atomic<int> outResult{0};
+    std::atomic<int> inResult{0};
 
     std::mutex wakeMutex;
     std::condition_variable wake;
@@ -441,6 +453,21 @@ protected:
             current_ = sender_;
         }
         link_->wakeUp();
+        if (wanted.empty() || !awaitChoice(&Link::outDone, senderGen_))
+            return midierr::Ok; // carried out when the server answers
+        if (const int result = link_->outResult.load()) {
+            std::string ours;
+            {
+                std::lock_guard lock(mutex_);
+                ours = session_ ? session_->outName : std::string();
+                current_.reset();
+                wantOut_.clear();
+                ++outGen_;
+            }
+            sender_.reset();
+            link_->wakeUp();
+            return choiceError(result, ours, wanted, wanted);
+        }
         return midierr::Ok;
     }
 
@@ -456,7 +483,7 @@ protected:
         {
             std::lock_guard lock(mutex_);
             if (sender_)
-                retiring_.push_back({std::move(sender_), senderGen_});
+                retiring_.push_back({std::move(sender_), senderGen_, wantOut_});
             current_.reset();
             wantOut_.clear();
             ++outGen_;
@@ -481,14 +508,28 @@ protected:
         std::string wanted;
         if (device >= 0 && (wanted = nameAt(devices(JackPortIsOutput), device)).empty())
             return midierr::BadDeviceId;
+        uint64_t gen = 0;
         {
             std::lock_guard lock(mutex_);
             if (!wanted.empty() && !live() && absent_)
                 return driverError(JackNotRunning);
             wantIn_ = wanted;
-            ++inGen_;
+            gen = ++inGen_;
         }
         link_->wakeUp();
+        if (wanted.empty() || !awaitChoice(&Link::inDone, gen))
+            return midierr::Ok; // carried out when the server answers
+        if (const int result = link_->inResult.load()) {
+            std::string ours;
+            {
+                std::lock_guard lock(mutex_);
+                ours = session_ ? session_->inName : std::string();
+                wantIn_.clear();
+                ++inGen_;
+            }
+            link_->wakeUp();
+            return choiceError(result, wanted, ours, wanted);
+        }
         return midierr::Ok;
     }
 
@@ -506,7 +547,26 @@ private:
     struct Retiring {
         std::shared_ptr<OutputSender> sender;
         uint64_t gen = 0;
+        std::string device; // the device it was opened for
     };
+
+    // Waits (a moment at most) until our thread has carried out the choice `gen`; false when
+    // it has not yet.
+    bool awaitChoice(std::atomic<uint64_t> Link::*done, uint64_t gen)
+    {
+        Link &l = *link_;
+        std::unique_lock lock(l.wakeMutex);
+        return l.wake.wait_for(lock, ChoiceWithin, [&] { return (l.*done).load() >= gen; });
+    }
+
+    // The error of a choice our thread could not connect: the device's port went, or JACK
+    // refused the connection (a client that does not run yet).
+    int choiceError(int result, const std::string &from, const std::string &to, const std::string &device)
+    {
+        if (result < 0)
+            return driverError("The MIDI device " + device + " is gone.");
+        return driverError("JACK could not connect " + from + " to " + to + ".");
+    }
 
     // A session on a server that still runs. Holds mutex_.
     bool live() const { return session_ && !session_->gone.load(); }
@@ -684,8 +744,8 @@ private:
         return changed;
     }
 
-    // Senders closed since the last round reach the wire (bounded), in order; then the chosen
-    // device is connected or disconnected. True when a connection was made.
+    // Senders closed since the last round reach their devices (bounded), in order; then the
+    // chosen device is connected or disconnected. True when a connection was made.
     bool serviceOutput(JackSession *s)
     {
         std::vector<Retiring> retiring;
@@ -697,10 +757,23 @@ private:
             want = wantOut_;
             gen = outGen_;
         }
-        for (Retiring &r : retiring)
+        bool made = false;
+        for (Retiring &r : retiring) {
+            // A sender closed before our thread connected its device: connected first, so what
+            // it was handed reaches the device it was meant for.
+            if (r.gen >= outDoneGen_)
+                made = settleOutput(s, r.device, r.gen) || made;
             finishSender(r);
+        }
         retiring.clear();
-        if (gen != outDoneGen_) {
+        return settleOutput(s, want, gen) || made;
+    }
+
+    // Moves our output's connection to `want`, the choice `gen`; the sink then takes that
+    // sender's messages once the device is connected (or has been missing for long).
+    bool settleOutput(JackSession *s, const std::string &want, uint64_t gen)
+    {
+        if (gen > outDoneGen_) {
             outDoneGen_ = gen;
             if (s && !madeOut_.empty() && madeOut_ != want)
                 jackCall([&] { jack_disconnect(s->out, s->outName.c_str(), madeOut_.c_str()); });
@@ -712,8 +785,10 @@ private:
         if (want.empty())
             outPending_ = false;
         bool made = false;
-        if (s && outPending_ && !want.empty()) {
+        int result = 0;
+        if (s && outPending_) {
             const int r = connectPorts(s->out, s->outName, want, want);
+            result = r == EEXIST ? 0 : r;
             if (r == 0 || r == EEXIST) {
                 outPending_ = false;
                 made = true;
@@ -725,7 +800,21 @@ private:
         }
         const bool ready = s && (!outPending_ || Clock::now() - outWaitSince_ >= ChosenBackWithin);
         link_->acceptGen.store(ready ? gen : 0, std::memory_order_release);
+        link_->outResult.store(result);
+        tellDone(&Link::outDone, gen);
         return made;
+    }
+
+    void tellDone(std::atomic<uint64_t> Link::*done, uint64_t gen)
+    {
+        Link &l = *link_;
+        if ((l.*done).load() >= gen)
+            return;
+        {
+            std::lock_guard lock(l.wakeMutex);
+            (l.*done).store(gen);
+        }
+        l.wake.notify_all();
     }
 
     // Lets what a closed sender holds reach the wire before its device is disconnected.
@@ -767,15 +856,21 @@ private:
         }
         if (want.empty())
             inPending_ = false;
-        if (!s || !inPending_ || want.empty())
-            return false;
-        const int r = connectPorts(s->in, want, s->inName, want);
-        if (r != 0 && r != EEXIST)
-            return false;
-        inPending_ = false;
-        if (r == 0)
-            madeIn_ = want; // one made by someone else stays theirs
-        return true;
+        bool made = false;
+        int result = 0;
+        if (s && inPending_) {
+            const int r = connectPorts(s->in, want, s->inName, want);
+            result = r == EEXIST ? 0 : r;
+            if (r == 0 || r == EEXIST) {
+                inPending_ = false;
+                made = true;
+                if (r == 0)
+                    madeIn_ = want; // one made by someone else stays theirs
+            }
+        }
+        link_->inResult.store(result);
+        tellDone(&Link::inDone, gen);
+        return made;
     }
 
     // Connects `from` to `to` when the device's port is there; JACK's answer, or -1 when the
@@ -907,8 +1002,6 @@ private:
             s->outClient = jack_get_client_name(s->out);
             s->inClient = jack_get_client_name(s->in);
             s->serverRealtime = jack_is_realtime(s->out) != 0;
-            jack_set_thread_init_callback(s->out, &JackBackend::onThreadInit, s.get());
-            jack_set_thread_init_callback(s->in, &JackBackend::onThreadInit, s.get());
             jack_set_process_callback(s->out, &JackBackend::processOut, s.get());
             jack_set_process_callback(s->in, &JackBackend::processIn, s.get());
             jack_on_info_shutdown(s->out, &JackBackend::onShutdown, s.get());
@@ -917,6 +1010,11 @@ private:
             return true;
         });
         const bool active = ready && jackCall([&] { return jack_activate(s->out) == 0 && jack_activate(s->in) == 0; });
+        if (active && !s->serverRealtime)
+            jackCall([&] {
+                raisePriority(s->out);
+                raisePriority(s->in);
+            });
         s->madeAt = Clock::now();
         if (!active) {
             retire(std::move(s));
@@ -1030,12 +1128,12 @@ private:
 
     // A server that runs without real-time priority runs our periods on ordinary threads too,
     // and a busy machine then delays them past the period's end: JACK drops what such a late
-    // period carried. Each of our JACK threads asks once, as it starts, for the priority the
-    // Player's clock asks for, where the system allows it.
-    static void onThreadInit(void *arg)
+    // period carried. Once a client runs, our thread asks for its process thread the priority
+    // the Player's clock asks for, where the system allows it (never from the thread itself,
+    // inside a period).
+    static void raisePriority(jack_client_t *client)
     {
-        if (!static_cast<JackSession *>(arg)->serverRealtime)
-            jack_acquire_real_time_scheduling(pthread_self(), 10);
+        jack_acquire_real_time_scheduling(jack_client_thread_id(client), 10);
     }
 
     // Moves what the sender handed over into the period's buffer. A message that waited too
