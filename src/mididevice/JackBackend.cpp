@@ -440,6 +440,7 @@ protected:
     int deviceOpenOutput(int device) override
     {
         ensureStarted();
+        awaitFirstTry();
         std::string wanted;
         if (device >= 0 && (wanted = nameAt(devices(JackPortIsInput), device)).empty())
             return midierr::BadDeviceId;
@@ -452,23 +453,7 @@ protected:
             sender_ = std::make_shared<OutputSender>(std::make_shared<Sink>(link_, senderGen_));
             current_ = sender_;
         }
-        link_->wakeUp();
-        if (wanted.empty() || !awaitChoice(&Link::outDone, senderGen_))
-            return midierr::Ok; // carried out when the server answers
-        if (const int result = link_->outResult.load()) {
-            std::string ours;
-            {
-                std::lock_guard lock(mutex_);
-                ours = session_ ? session_->outName : std::string();
-                current_.reset();
-                wantOut_.clear();
-                ++outGen_;
-            }
-            sender_.reset();
-            link_->wakeUp();
-            return choiceError(result, ours, wanted, wanted);
-        }
-        return midierr::Ok;
+        return choiceOutcome(true, senderGen_, wanted);
     }
 
     int deviceSend(const uint32_t *messages, size_t count, bool reset) override
@@ -505,6 +490,7 @@ protected:
     int deviceOpenInput(int device) override
     {
         ensureStarted();
+        awaitFirstTry();
         std::string wanted;
         if (device >= 0 && (wanted = nameAt(devices(JackPortIsOutput), device)).empty())
             return midierr::BadDeviceId;
@@ -516,21 +502,7 @@ protected:
             wantIn_ = wanted;
             gen = ++inGen_;
         }
-        link_->wakeUp();
-        if (wanted.empty() || !awaitChoice(&Link::inDone, gen))
-            return midierr::Ok; // carried out when the server answers
-        if (const int result = link_->inResult.load()) {
-            std::string ours;
-            {
-                std::lock_guard lock(mutex_);
-                ours = session_ ? session_->inName : std::string();
-                wantIn_.clear();
-                ++inGen_;
-            }
-            link_->wakeUp();
-            return choiceError(result, wanted, ours, wanted);
-        }
-        return midierr::Ok;
+        return choiceOutcome(false, gen, wanted);
     }
 
     void deviceCloseInput() override
@@ -557,6 +529,44 @@ private:
         Link &l = *link_;
         std::unique_lock lock(l.wakeMutex);
         return l.wake.wait_for(lock, ChoiceWithin, [&] { return (l.*done).load() >= gen; });
+    }
+
+    // Whether there is a server is known once our thread first looked (a moment at most).
+    void awaitFirstTry()
+    {
+        std::unique_lock lock(link_->wakeMutex);
+        link_->wake.wait_for(lock, ChoiceWithin, [this] { return link_->firstTried; });
+    }
+
+    // What became of the choice `gen` of `wanted`: Ok when our thread connected it, or has not
+    // got to it yet (it is connected once the server answers); else the choice is undone and
+    // its error returned.
+    int choiceOutcome(bool output, uint64_t gen, const std::string &wanted)
+    {
+        link_->wakeUp();
+        if (wanted.empty() || !awaitChoice(output ? &Link::outDone : &Link::inDone, gen))
+            return midierr::Ok;
+        const int result = (output ? link_->outResult : link_->inResult).load();
+        if (result == 0)
+            return midierr::Ok;
+        std::string ours;
+        {
+            std::lock_guard lock(mutex_);
+            if (session_)
+                ours = output ? session_->outName : session_->inName;
+            if (output) {
+                current_.reset();
+                wantOut_.clear();
+                ++outGen_;
+            } else {
+                wantIn_.clear();
+                ++inGen_;
+            }
+        }
+        if (output)
+            sender_.reset();
+        link_->wakeUp();
+        return output ? choiceError(result, ours, wanted, wanted) : choiceError(result, wanted, ours, wanted);
     }
 
     // The error of a choice our thread could not connect: the device's port went, or JACK

@@ -161,6 +161,7 @@ TEST(PortsHang, TwoCopiesPlayOnThroughServersThatHangInTheirShutdown)
         EXPECT_EQ(now[1], had[1]);
         ASSERT_TRUE(alive(0));
         ASSERT_TRUE(alive(1));
+        std::fprintf(stderr, "round %d: both copies back as %s and %s\n", round, now[0].c_str(), now[1].c_str());
     }
     std::fprintf(stderr, "%d rounds%s\n", rounds, load ? " under load" : "");
 
