@@ -142,11 +142,13 @@ TEST(PortsHang, TwoCopiesPlayOnThroughServersThatHangInTheirShutdown)
         for (auto &s : synths)
             s.reset();
         // Asked to end, the server is stopped at a different point of its shutdown each round,
-        // left hanging for a while, and killed.
+        // left hanging for a while (every third round longer than a close was once given before
+        // the next open went ahead), and killed.
         kill(jackd.pid(), SIGTERM);
         std::this_thread::sleep_for(std::chrono::milliseconds(round * 7 % 40));
         kill(jackd.pid(), SIGSTOP);
-        std::this_thread::sleep_for(std::chrono::milliseconds(500 + round * 373 % 2500));
+        const int hangMs = round % 3 == 1 ? 3500 + round * 211 % 1500 : 500 + round * 373 % 2500;
+        std::this_thread::sleep_for(std::chrono::milliseconds(hangMs));
         kill(jackd.pid(), SIGKILL);
         waitpid(jackd.pid(), nullptr, 0);
         jackd.forget();
