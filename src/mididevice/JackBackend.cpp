@@ -57,6 +57,9 @@ constexpr auto AnswerWithin = milliseconds(500);
 // does it in a few milliseconds, and then what is sent right after the choice reaches the
 // device; one that does not answer holds the caller no longer.
 constexpr auto ChoiceWithin = milliseconds(80);
+// A JACK call of our thread that has taken this long waits on the server: a close then holds
+// the caller no longer.
+constexpr auto ServerSlowAfter = milliseconds(50);
 // After a restart, or a choice, the output waits this long at most for the chosen device to be
 // connected, so that what is owed to it (the releases of the notes it sounded) reaches it; then
 // what waits goes on to whoever else is connected to our port.
@@ -462,19 +465,33 @@ protected:
     }
 
     // What was handed over reaches the device before our thread disconnects it (bounded): a
-    // device change ends the old synth's notes. Nothing here waits.
+    // device change ends the old synth's notes. The close waits for that while the server
+    // answers (a reset takes a period or two; the program may end right after a close), never
+    // while our thread waits on the server.
     void deviceCloseOutput() override
     {
+        uint64_t gen = 0;
         {
             std::lock_guard lock(mutex_);
             if (sender_)
                 retiring_.push_back({std::move(sender_), senderGen_, wantOut_});
             current_.reset();
             wantOut_.clear();
-            ++outGen_;
+            gen = ++outGen_;
         }
         sender_.reset();
         link_->wakeUp();
+        // As long as our thread makes headway (no JACK call of it waits on the server), up to
+        // the time what was handed over may take to reach the device.
+        Link &l = *link_;
+        const auto end = Clock::now() + DeliverWithin;
+        std::unique_lock lock(l.wakeMutex);
+        while (l.outDone.load() < gen && Clock::now() < end) {
+            const int64_t began = l.callBegan.load();
+            if (began != 0 && ticksOf(Clock::now()) - began > ticksOf(Clock::duration(ServerSlowAfter)))
+                break;
+            l.wake.wait_for(lock, milliseconds(5));
+        }
     }
 
     int deviceInputCount() override { return int(devices(JackPortIsOutput).size()); }
