@@ -11,8 +11,10 @@
 // process take turns, so no client is ever opened while another closes. The caller reads the
 // device lists our thread made last, and a choice or a close is noted for our thread to carry
 // out; a server that stops answering holds only our thread, and the caller is told "The JACK
-// server does not answer." meanwhile. The first use waits a moment (50 ms at most) for the
-// first listing.
+// server does not answer." meanwhile. A few calls wait a moment for our thread, never on a
+// server that does not answer: the first use for the first listing (50 ms at most), a choice for
+// the device's connection (80 ms at most), a close for what it was handed to reach the device
+// (while our thread makes headway, 250 ms at most).
 //
 // Output never waits: sendShort puts the message into the output's sender (OutputSender), the
 // sender into a lock-free ring while a server runs and the chosen device is connected, and our
