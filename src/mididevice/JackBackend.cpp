@@ -63,7 +63,7 @@ constexpr auto ServerSlowAfter = milliseconds(50);
 // After a restart, or a choice, the output waits this long at most for the chosen device to be
 // connected, so that what is owed to it (the releases of the notes it sounded) reaches it; then
 // what waits goes on to whoever else is connected to our port.
-constexpr auto ChosenBackWithin = milliseconds(3000);
+constexpr auto ChosenBackWithin = milliseconds(10000);
 
 int64_t ticksOf(Clock::time_point t) { return t.time_since_epoch().count(); }
 int64_t ticksOf(Clock::duration d) { return d.count(); }
