@@ -17,108 +17,275 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <iterator>
 #include <mutex>
 #include <thread>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
 
 // How often our thread looks for a server that went away.
-constexpr auto PollEvery = std::chrono::milliseconds(250);
+constexpr auto PollEvery = milliseconds(250);
 // How long a server may run none of our periods before it is taken as gone.
-constexpr auto StallLimit = std::chrono::milliseconds(2500);
+constexpr auto StallLimit = milliseconds(2500);
 // How long after our clients are made a server that answers may leave one of them without a
 // single period before the clients are made anew (a server runs about 190 periods a second).
-constexpr auto FirstPeriodWithin = std::chrono::milliseconds(1000);
-// How long closing an output waits for what was handed to it to reach the wire.
-constexpr auto DeliverWithin = std::chrono::milliseconds(250);
-// How long giving up a session waits for JACK to close its clients.
-constexpr auto CloseWithin = std::chrono::milliseconds(1000);
+constexpr auto FirstPeriodWithin = milliseconds(1000);
+// How long a closed output's messages may take to reach the device before it is disconnected.
+constexpr auto DeliverWithin = milliseconds(250);
 // How long the backend's end waits for our thread, which may be inside a JACK call that does
 // not return (a server that stopped answering).
-constexpr auto StopWithin = std::chrono::milliseconds(1000);
-// How long a request to the server waits for another thread's request on the same session.
-constexpr auto AskWithin = std::chrono::milliseconds(1000);
-
-// The JACK library deadlocks when one thread closes a client while another opens one (each
-// waits for a lock the other holds), so no client is opened while a close runs anywhere in the
-// process: the number of closes under way.
-std::atomic<int> closesUnderWay{0};
-std::atomic<int64_t> lastCloseBegan{0}; // Clock ticks
-// A close that has not ended in this time is taken as stuck for good (it waits on a server
-// that went away): opening is tried again, as nothing else brings our ports back.
-constexpr auto CloseStuckAfter = std::chrono::milliseconds(3000);
+constexpr auto StopWithin = milliseconds(2000);
 // Closing the clients of a server that went away waits this long after JACK told us: the JACK
 // library is still busy with the news on a thread of its own, and a close meanwhile can wait
 // for it without end.
-constexpr auto CloseAfterShutdown = std::chrono::milliseconds(500);
+constexpr auto CloseAfterShutdown = milliseconds(500);
+// How long the first use waits for our ports and the first listing: the caller's thread never
+// waits on the server longer; what comes later is told through the change listener.
+constexpr auto FirstListingWithin = milliseconds(50);
+// A request of our thread that has not returned in this time: the server does not answer.
+constexpr auto AnswerWithin = milliseconds(500);
+// How long a device choice waits for our thread to connect the device: a server that answers
+// does it in a few milliseconds, and then what is sent right after the choice reaches the
+// device; one that does not answer holds the caller no longer.
+constexpr auto ChoiceWithin = milliseconds(80);
+// A JACK call of our thread that has taken this long waits on the server: a close then holds
+// the caller no longer.
+constexpr auto ServerSlowAfter = milliseconds(50);
+// After a restart, or a choice, the output waits this long at most for the chosen device to be
+// connected, so that what is owed to it (the releases of the notes it sounded) reaches it; then
+// what waits goes on to whoever else is connected to our port.
+constexpr auto ChosenBackWithin = milliseconds(10000);
 
-// Our thread, given up by a backend that ended while the thread was inside a JACK call: once
-// the call returns, the thread leaves without touching the backend. The flag outlives the
-// backend (the thread holds it).
-thread_local std::shared_ptr<std::atomic<bool>> givenUp;
-struct GivenUp {};
-// Called on our thread right after each JACK call that can wait on the server.
-void leaveIfGivenUp()
+int64_t ticksOf(Clock::time_point t) { return t.time_since_epoch().count(); }
+int64_t ticksOf(Clock::duration d) { return d.count(); }
+
+uint32_t nowMs()
 {
-    if (givenUp && givenUp->load(std::memory_order_acquire))
-        throw GivenUp{};
+    return uint32_t(std::chrono::duration_cast<milliseconds>(Clock::now().time_since_epoch()).count());
 }
 
-// Packed short messages from one producer (the sender thread) to one consumer (our process
-// callback), neither ever waiting.
-class MessageRing {
+// Every JACK call of ours that may talk to the server is made holding this, on a backend's own
+// thread, never on the caller's: the JACK library crashes or deadlocks when one thread closes a
+// client while another opens one, and it sends a client's requests over one socket without
+// taking them in turn. So the process's JACK calls run one after the other, in order; a call
+// that waits on a server that does not answer holds the others until it returns.
+std::mutex &jackCalls()
+{
+    static auto *calls = new std::mutex; // never destroyed: a thread may hold it at exit
+    return *calls;
+}
+
+// Sessions of this process whose server went away and whose clients are not closed yet. The
+// JACK library keeps what it knows of a server (its shared memory) for the process while any
+// client of it is open, and hands that to the next client opened: a client opened on a new
+// server while one of the old is still open works on the old server's memory, and closing
+// either later crashes. So no client is opened while this is above zero.
+std::atomic<int> goneUnclosed{0};
+
+// The JACK library's own messages. While the server is away the library prints a few lines
+// at every attempt to reach it, some twenty a second: one line per outage is enough.
+struct JackNoise {
+    std::atomic<bool> away{false}; // no server known: the library's lines are left out
+    std::atomic<bool> told{false}; // this outage's line was printed
+    std::mutex lastMutex;
+    std::string last; // the last line printed while a server runs
+
+    void serverBack()
+    {
+        {
+            std::lock_guard lock(lastMutex);
+            last.clear();
+        }
+        told.store(false);
+        away.store(false);
+    }
+};
+
+JackNoise &noise()
+{
+    static auto *n = new JackNoise;
+    return *n;
+}
+
+void onJackError(const char *text)
+{
+    JackNoise &n = noise();
+    // A client's socket to the server failing is the server going away: the outage starts
+    // with this line, before JACK tells our shutdown callback.
+    if (!n.away.load() && std::strstr(text, "socket"))
+        n.away.store(true);
+    if (!n.away.load()) {
+        // The same complaint again and again (a connection JACK keeps refusing) is told once.
+        std::unique_lock lock(n.lastMutex, std::try_to_lock);
+        if (!lock.owns_lock() || n.last == text)
+            return;
+        n.last = text;
+        std::fprintf(stderr, "%s\n", text);
+    } else if (!n.told.exchange(true)) {
+        std::fprintf(stderr, "%s (JACK: %s Its further messages are left out until it is back.)\n", text,
+                     JackNotRunning);
+    }
+}
+
+void onJackInfo(const char *text)
+{
+    if (!noise().away.load())
+        std::fprintf(stderr, "%s\n", text);
+}
+
+void quietenJack()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        jack_set_error_function(&onJackError);
+        jack_set_info_function(&onJackInfo);
+    });
+}
+
+// Items from one producer to one consumer, neither ever waiting.
+template <class T>
+class SpscRing {
 public:
-    explicit MessageRing(uint32_t capacity) : mask_(capacity - 1), items_(new uint32_t[capacity]) {}
+    explicit SpscRing(uint32_t capacity) : mask_(capacity - 1), items_(new T[capacity]) {}
 
     // Takes as many as fit, from the first; returns how many.
-    size_t push(const uint32_t *messages, size_t count)
+    size_t push(const T *items, size_t count)
     {
         const uint32_t head = head_.load(std::memory_order_relaxed);
         const uint32_t tail = tail_.load(std::memory_order_acquire);
         const size_t room = size_t(mask_ + 1) - size_t(head - tail);
         const size_t n = count < room ? count : room;
         for (size_t i = 0; i < n; ++i)
-            items_[(head + uint32_t(i)) & mask_] = messages[i];
+            items_[(head + uint32_t(i)) & mask_] = items[i];
         head_.store(head + uint32_t(n), std::memory_order_release);
         return n;
     }
-    bool peek(uint32_t &message) const
+    bool peek(T &item) const
     {
         const uint32_t tail = tail_.load(std::memory_order_relaxed);
         if (tail == head_.load(std::memory_order_acquire))
             return false;
-        message = items_[tail & mask_];
+        item = items_[tail & mask_];
         return true;
     }
     void pop() { tail_.store(tail_.load(std::memory_order_relaxed) + 1, std::memory_order_release); }
+    // The consumer's side: takes up to `max`, oldest first.
+    size_t take(T *out, size_t max)
+    {
+        size_t n = 0;
+        while (n < max && peek(out[n])) {
+            pop();
+            ++n;
+        }
+        return n;
+    }
     bool empty() const { return tail_.load(std::memory_order_acquire) == head_.load(std::memory_order_acquire); }
-    // The consumer's side only: forgets what waits.
-    void clear() { tail_.store(head_.load(std::memory_order_acquire), std::memory_order_release); }
 
 private:
     const uint32_t mask_;
-    std::unique_ptr<uint32_t[]> items_;
+    std::unique_ptr<T[]> items_;
     alignas(64) std::atomic<uint32_t> head_{0};
     alignas(64) std::atomic<uint32_t> tail_{0};
 };
 
-class JackBackend;
-struct JackSession;
-
-// A session being made on our thread when the backend gives the thread up (see
-// leaveIfGivenUp): its clients touch nothing of ours from then on and are left to the process end.
-struct KeepIfGivenUp {
-    std::unique_ptr<JackSession> &s;
-    ~KeepIfGivenUp();
+// A message the sink took, with when it took it.
+struct Stamped {
+    uint32_t message = 0;
+    uint32_t ms = 0;
 };
+
+// What the caller's thread, our thread, the senders and JACK's threads share. It outlives the
+// backend as long as any of them holds it (our thread given up inside a JACK call, a session
+// whose clients could not be closed).
+struct Link {
+    explicit Link(uint32_t late) : lateMs(late) {}
+
+    SpscRing<Stamped> ring{1u << 14};    // the sink -> our process callback
+    SpscRing<uint32_t> lost{1u << 12};   // our process callback -> the sender (given back)
+    std::mutex lostTaking;               // the senders' side of `lost`
+    SpscRing<jack_port_id_t> appeared{256}; // ports JACK registered, for our thread
+    std::atomic<bool> appearedOverflow{false};
+    const uint32_t lateMs; // a message that waited longer is too late to be played
+
+    std::atomic<bool> running{false};     // a session runs on a live server
+    std::atomic<uint64_t> acceptGen{0};   // the sender whose messages our output takes (0: none)
+    std::atomic<uint64_t> cycles{0};      // periods our output has run
+    std::atomic<uint64_t> holdUntil{0};   // nothing goes out before this period
+    std::atomic<bool> portsChanged{false};
+    std::atomic<int64_t> callBegan{0};    // when our thread's current JACK call began (0: none)
+    std::atomic<bool> givenUp{false};     // the backend ended while our thread was in a JACK call
+    // The latest output and input choices our thread has carried out (or tried, the device
+    // being missing); woken through `wake`.
+    std::atomic<uint64_t> outDone{0};
+    std::atomic<uint64_t> inDone{0};
+    // How the last attempt to connect the chosen device went: 0 connected (or nothing to
+    // connect), -1 its port is missing, else JACK's refusal.
+    std::atomic<int> outResult{0};
+    std::atomic<int> inResult{0};
+
+    std::mutex wakeMutex;
+    std::condition_variable wake;
+    bool wakeFlag = false;
+    bool stopping = false;
+    bool done = false;
+    bool firstTried = false;
+
+    void wakeUp()
+    {
+        {
+            std::lock_guard lock(wakeMutex);
+            wakeFlag = true;
+        }
+        wake.notify_all();
+    }
+};
+
+// Our thread's link, and what leaves our thread once the backend gave it up.
+thread_local std::shared_ptr<Link> ownLink;
+struct GivenUp {};
+
+void leaveIfGivenUp()
+{
+    if (ownLink && ownLink->givenUp.load(std::memory_order_acquire))
+        throw GivenUp{};
+}
+
+// Makes one JACK call on our thread, in turn with every other of the process.
+template <class Call>
+auto jackCall(Call call)
+{
+    Link &link = *ownLink;
+    std::lock_guard lock(jackCalls());
+    struct Timed {
+        Link &link;
+        explicit Timed(Link &l) : link(l) { link.callBegan.store(ticksOf(Clock::now()) | 1); }
+        ~Timed() { link.callBegan.store(0); }
+    } timed(link);
+    if constexpr (std::is_void_v<decltype(call())>) {
+        call();
+        leaveIfGivenUp();
+    } else {
+        auto result = call();
+        leaveIfGivenUp();
+        return result;
+    }
+}
+
+class JackBackend;
 
 // Our clients and ports on one server.
 struct JackSession {
-    JackBackend *owner = nullptr;
+    std::shared_ptr<Link> link;
+    MidiInputPort *input = nullptr;
     jack_client_t *out = nullptr;
     jack_client_t *in = nullptr;
     jack_port_t *outPort = nullptr;
@@ -127,6 +294,7 @@ struct JackSession {
     std::string inName;
     std::string outClient; // client names (JACK may have numbered them)
     std::string inClient;
+    bool serverRealtime = false;
     std::atomic<bool> gone{false};
     std::atomic<int64_t> goneAt{0}; // Clock ticks
     std::atomic<uint64_t> inCycles{0}; // periods our input client has run
@@ -135,67 +303,100 @@ struct JackSession {
     Clock::time_point madeAt{};
     // Given up: JACK's callbacks touch nothing of the owner any more (it may be gone).
     std::atomic<bool> retired{false};
-    // The JACK library sends a client's requests to the server (connect, disconnect, close...)
-    // over one socket and does not take them one at a time: two threads asking at once garble
-    // both, and the server drops the client ("Unknown request"), which ends our ports on that
-    // server. The caller's thread and ours both ask, so every request is made holding this.
-    std::timed_mutex asking;
+
+    // The server went away (or is taken as gone): counted until the clients are closed.
+    void markGone()
+    {
+        if (!gone.exchange(true))
+            ++goneUnclosed;
+    }
 };
 
-// Makes one server request on `s` once no other thread is making one; false when the other's
-// did not end within `within` (this one is then not made).
-template <class Request>
-bool ask(JackSession &s, Request request, std::chrono::milliseconds within = AskWithin)
-{
-    std::unique_lock lock(s.asking, std::defer_lock);
-    if (!lock.try_lock_for(within))
-        return false;
-    request();
-    return true;
-}
-
-KeepIfGivenUp::~KeepIfGivenUp()
-{
-    if (s && std::uncaught_exceptions() > 0) {
-        s->retired.store(true);
-        (void)s.release();
+// A session being made on our thread when the backend gives the thread up: its clients touch
+// nothing of ours from then on and are left to the process end.
+struct KeepIfGivenUp {
+    std::unique_ptr<JackSession> &s;
+    ~KeepIfGivenUp()
+    {
+        if (s && std::uncaught_exceptions() > 0) {
+            s->retired.store(true);
+            (void)s.release();
+        }
     }
-}
+};
+
+// The sender's sink: takes messages while our output plays for that sender, and gives back
+// what our process callback found too late to play.
+class Sink final : public MidiSink {
+public:
+    Sink(std::shared_ptr<Link> link, uint64_t gen) : link_(std::move(link)), gen_(gen) {}
+
+    size_t write(const uint32_t *messages, size_t count) override
+    {
+        // Without a server, or while the chosen device is not connected yet, nothing is taken:
+        // the sender keeps it, and owes its releases if it waits too long.
+        if (!link_->running.load(std::memory_order_acquire) || link_->acceptGen.load(std::memory_order_acquire) != gen_)
+            return 0;
+        const uint32_t ms = nowMs();
+        size_t took = 0;
+        while (took < count) {
+            Stamped chunk[64];
+            const size_t n = std::min(count - took, std::size(chunk));
+            for (size_t i = 0; i < n; ++i)
+                chunk[i] = {messages[took + i], ms};
+            const size_t pushed = link_->ring.push(chunk, n);
+            took += pushed;
+            if (pushed < n)
+                break;
+        }
+        return took;
+    }
+
+    size_t takeBack(uint32_t *messages, size_t max) override
+    {
+        std::lock_guard lock(link_->lostTaking);
+        return link_->lost.take(messages, max);
+    }
+
+private:
+    std::shared_ptr<Link> link_;
+    const uint64_t gen_;
+};
 
 class JackBackend final : public PortBackend {
 public:
     explicit JackBackend(std::string clientName)
-        : clientName_(std::move(clientName)), inClientName_(clientName_ + " In"), ring_(1u << 14)
+        : clientName_(std::move(clientName)), inClientName_(clientName_ + " In"),
+          link_(std::make_shared<Link>(uint32_t(SenderTiming{}.retryFor.count())))
     {
     }
 
     ~JackBackend() override
     {
         closeAll();
+        if (!worker_.joinable())
+            return;
         {
-            std::lock_guard lock(wakeMutex_);
-            stopping_ = true;
+            std::lock_guard lock(link_->wakeMutex);
+            link_->stopping = true;
         }
-        wake_.notify_all();
-        if (worker_.joinable()) {
-            // Our thread ends at its next round, unless a JACK call holds it: then it is let go,
-            // and leaves when the call returns (the process end may come first).
-            std::unique_lock lock(wakeMutex_);
-            if (wake_.wait_for(lock, StopWithin, [this] { return workerDone_; })) {
-                lock.unlock();
-                worker_.join();
-            } else {
-                abandoned_->store(true, std::memory_order_release);
-                lock.unlock();
-                worker_.detach();
-            }
+        link_->wake.notify_all();
+        // Our thread finishes what was closed and closes our clients, unless a JACK call holds
+        // it: then it is let go, and leaves when the call returns (the process end may come first).
+        std::unique_lock lock(link_->wakeMutex);
+        if (link_->wake.wait_for(lock, StopWithin, [this] { return link_->done; })) {
+            lock.unlock();
+            worker_.join();
+            return;
         }
-        std::unique_ptr<JackSession> session;
-        {
-            std::lock_guard lock(mutex_);
-            session = std::move(session_);
+        link_->givenUp.store(true, std::memory_order_release);
+        lock.unlock();
+        worker_.detach();
+        std::lock_guard state(mutex_);
+        if (session_) {
+            session_->retired.store(true);
+            (void)session_.release(); // its clients may still call back; the process end takes it
         }
-        retire(std::move(session));
     }
 
     std::string apiName() const override { return "jack"; }
@@ -203,8 +404,12 @@ public:
     std::string systemProblem() override
     {
         ensureStarted();
+        if (notAnswering())
+            return JackNotAnswering;
         std::lock_guard lock(mutex_);
-        return live() ? std::string() : std::string(JackNotRunning);
+        if (live())
+            return {};
+        return absent_ || session_ ? std::string(JackNotRunning) : std::string();
     }
 
     void setChangeListener(std::function<void()> changed) override
@@ -219,19 +424,9 @@ public:
         {
             std::lock_guard lock(mutex_);
             wantIn_ = name;
-            madeIn_ = false;
+            ++inGen_;
         }
-        portsAppeared_.store(true); // our thread connects it if it is there
-        portsChanged_.store(true);
-        wakeWorker();
-    }
-
-    // For the sender: what it hands over while there is no server is dropped.
-    size_t take(const uint32_t *messages, size_t count)
-    {
-        if (!running_.load(std::memory_order_acquire))
-            return count;
-        return ring_.push(messages, count);
+        link_->wakeUp();
     }
 
 protected:
@@ -243,37 +438,25 @@ protected:
         return caps.productName.empty() ? midierr::BadDeviceId : midierr::Ok;
     }
 
+    // The choice is noted and our thread connects the device; nothing here waits on the
+    // server. What is sent meanwhile waits in the sender until the device is connected.
     int deviceOpenOutput(int device) override
     {
         ensureStarted();
+        awaitFirstTry();
         std::string wanted;
         if (device >= 0 && (wanted = nameAt(devices(JackPortIsInput), device)).empty())
             return midierr::BadDeviceId;
         {
             std::lock_guard lock(mutex_);
-            if (!live())
+            if (!live() && absent_)
                 return driverError(JackNotRunning);
             wantOut_ = wanted;
-            madeOut_ = false;
-            if (!wanted.empty()) {
-                int r = 0;
-                if (!ask(*session_, [&] { r = jack_connect(session_->out, session_->outName.c_str(), wanted.c_str()); })) {
-                    wantOut_.clear();
-                    return driverError(JackNotAnswering);
-                }
-                if (r == 0)
-                    madeOut_ = true;
-                else if (r != EEXIST) {
-                    wantOut_.clear();
-                    if (!jack_port_by_name(session_->out, wanted.c_str()))
-                        return goneError(wanted);
-                    return driverError("JACK could not connect " + session_->outName + " to " + wanted + ".");
-                }
-                holdNewConnection();
-            }
+            senderGen_ = ++outGen_;
+            sender_ = std::make_shared<OutputSender>(std::make_shared<Sink>(link_, senderGen_));
+            current_ = sender_;
         }
-        sender_ = std::make_unique<OutputSender>(std::make_shared<Sink>(*this));
-        return midierr::Ok;
+        return choiceOutcome(true, senderGen_, wanted);
     }
 
     int deviceSend(const uint32_t *messages, size_t count, bool reset) override
@@ -281,31 +464,34 @@ protected:
         return sender_ && sender_->push(messages, count, reset) ? midierr::Ok : midierr::NotReady;
     }
 
+    // What was handed over reaches the device before our thread disconnects it (bounded): a
+    // device change ends the old synth's notes. The close waits for that while the server
+    // answers (a reset takes a period or two; the program may end right after a close), never
+    // while our thread waits on the server.
     void deviceCloseOutput() override
     {
-        // What was handed over reaches the device before it is disconnected: a device change
-        // ends the old synth's notes. Bounded, and nothing is waited for without a server.
-        const auto deadline = Clock::now() + DeliverWithin;
-        if (sender_) {
-            while (!sender_->empty() && running_.load() && Clock::now() < deadline)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            sender_->discard();
-            sender_->stopWithin(std::chrono::milliseconds(1000)); // its sink never waits
-            sender_.reset();
+        uint64_t gen = 0;
+        {
+            std::lock_guard lock(mutex_);
+            if (sender_)
+                retiring_.push_back({std::move(sender_), senderGen_, wantOut_});
+            current_.reset();
+            wantOut_.clear();
+            gen = ++outGen_;
         }
-        if (running_.load()) {
-            while (!ring_.empty() && running_.load() && Clock::now() < deadline)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            // The period that carried the last message is over once the next one began.
-            const uint64_t carried = cycles_.load() + 1;
-            while (cycles_.load() <= carried && running_.load() && Clock::now() < deadline)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        sender_.reset();
+        link_->wakeUp();
+        // As long as our thread makes headway (no JACK call of it waits on the server), up to
+        // the time what was handed over may take to reach the device.
+        Link &l = *link_;
+        const auto end = Clock::now() + DeliverWithin;
+        std::unique_lock lock(l.wakeMutex);
+        while (l.outDone.load() < gen && Clock::now() < end) {
+            const int64_t began = l.callBegan.load();
+            if (began != 0 && ticksOf(Clock::now()) - began > ticksOf(Clock::duration(ServerSlowAfter)))
+                break;
+            l.wake.wait_for(lock, milliseconds(5));
         }
-        std::lock_guard lock(mutex_);
-        if (madeOut_ && live())
-            ask(*session_, [&] { jack_disconnect(session_->out, session_->outName.c_str(), wantOut_.c_str()); });
-        wantOut_.clear();
-        madeOut_ = false;
     }
 
     int deviceInputCount() override { return int(devices(JackPortIsOutput).size()); }
@@ -317,82 +503,123 @@ protected:
     }
 
     // Our port alone (-1) opens also while there is no server: it is made again with the
-    // server, and what is connected to it then is read.
+    // server, and what is connected to it then is read. A device is connected by our thread.
     int deviceOpenInput(int device) override
     {
         ensureStarted();
+        awaitFirstTry();
         std::string wanted;
         if (device >= 0 && (wanted = nameAt(devices(JackPortIsOutput), device)).empty())
             return midierr::BadDeviceId;
-        std::lock_guard lock(mutex_);
-        wantIn_.clear();
-        madeIn_ = false;
-        if (wanted.empty())
-            return midierr::Ok;
-        if (!live())
-            return driverError(JackNotRunning);
-        int r = 0;
-        if (!ask(*session_, [&] { r = jack_connect(session_->in, wanted.c_str(), session_->inName.c_str()); }))
-            return driverError(JackNotAnswering);
-        if (r != 0 && r != EEXIST) {
-            if (!jack_port_by_name(session_->in, wanted.c_str()))
-                return goneError(wanted);
-            return driverError("JACK could not connect " + wanted + " to " + session_->inName + ".");
+        uint64_t gen = 0;
+        {
+            std::lock_guard lock(mutex_);
+            if (!wanted.empty() && !live() && absent_)
+                return driverError(JackNotRunning);
+            wantIn_ = wanted;
+            gen = ++inGen_;
         }
-        wantIn_ = wanted;
-        madeIn_ = r == 0; // one made by someone else stays theirs
-        return midierr::Ok;
+        return choiceOutcome(false, gen, wanted);
     }
 
     void deviceCloseInput() override
     {
-        std::lock_guard lock(mutex_);
-        if (madeIn_ && live())
-            ask(*session_, [&] { jack_disconnect(session_->in, wantIn_.c_str(), session_->inName.c_str()); });
-        wantIn_.clear();
-        madeIn_ = false;
+        {
+            std::lock_guard lock(mutex_);
+            wantIn_.clear();
+            ++inGen_;
+        }
+        link_->wakeUp();
     }
 
 private:
-    class Sink final : public MidiSink {
-    public:
-        explicit Sink(JackBackend &owner) : owner_(owner) {}
-        size_t write(const uint32_t *messages, size_t count) override { return owner_.take(messages, count); }
-
-    private:
-        JackBackend &owner_;
+    struct Retiring {
+        std::shared_ptr<OutputSender> sender;
+        uint64_t gen = 0;
+        std::string device; // the device it was opened for
     };
 
-    int goneError(const std::string &name) { return driverError("The MIDI device " + name + " is gone."); }
+    // Waits (a moment at most) until our thread has carried out the choice `gen`; false when
+    // it has not yet.
+    bool awaitChoice(std::atomic<uint64_t> Link::*done, uint64_t gen)
+    {
+        Link &l = *link_;
+        std::unique_lock lock(l.wakeMutex);
+        return l.wake.wait_for(lock, ChoiceWithin, [&] { return (l.*done).load() >= gen; });
+    }
+
+    // Whether there is a server is known once our thread first looked (a moment at most).
+    void awaitFirstTry()
+    {
+        std::unique_lock lock(link_->wakeMutex);
+        link_->wake.wait_for(lock, ChoiceWithin, [this] { return link_->firstTried; });
+    }
+
+    // What became of the choice `gen` of `wanted`: Ok when our thread connected it, or has not
+    // got to it yet (it is connected once the server answers); else the choice is undone and
+    // its error returned.
+    int choiceOutcome(bool output, uint64_t gen, const std::string &wanted)
+    {
+        link_->wakeUp();
+        if (wanted.empty() || !awaitChoice(output ? &Link::outDone : &Link::inDone, gen))
+            return midierr::Ok;
+        const int result = (output ? link_->outResult : link_->inResult).load();
+        if (result == 0)
+            return midierr::Ok;
+        std::string ours;
+        {
+            std::lock_guard lock(mutex_);
+            if (session_)
+                ours = output ? session_->outName : session_->inName;
+            if (output) {
+                current_.reset();
+                wantOut_.clear();
+                ++outGen_;
+            } else {
+                wantIn_.clear();
+                ++inGen_;
+            }
+        }
+        if (output)
+            sender_.reset();
+        link_->wakeUp();
+        return output ? choiceError(result, ours, wanted, wanted) : choiceError(result, wanted, ours, wanted);
+    }
+
+    // The error of a choice our thread could not connect: the device's port went, or JACK
+    // refused the connection (a client that does not run yet).
+    int choiceError(int result, const std::string &from, const std::string &to, const std::string &device)
+    {
+        if (result < 0)
+            return driverError("The MIDI device " + device + " is gone.");
+        return driverError("JACK could not connect " + from + " to " + to + ".");
+    }
 
     // A session on a server that still runs. Holds mutex_.
     bool live() const { return session_ && !session_->gone.load(); }
 
-    // The first use opens our ports (so the menus list the devices at once) and starts the
-    // thread that keeps them.
+    // Our thread has waited on the server longer than a server that runs takes to answer.
+    bool notAnswering() const
+    {
+        const int64_t began = link_->callBegan.load();
+        return began != 0 && ticksOf(Clock::now()) - began > ticksOf(Clock::duration(AnswerWithin));
+    }
+
+    // The first use starts the thread that makes and keeps our ports, and waits a moment for the
+    // first listing; a server that does not answer holds only our thread.
     void ensureStarted()
     {
         if (started_)
             return;
         started_ = true;
-        // A close under way elsewhere in the process (a backend before this one) ends first.
-        const auto until = Clock::now() + CloseWithin;
-        while (closesUnderWay.load() > 0 && Clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        if (std::unique_ptr<JackSession> session = openSession()) {
-            listDevices(*session); // the menus list the devices at once
-            std::lock_guard lock(mutex_);
-            install(std::move(session));
-        }
-        worker_ = std::thread(&JackBackend::run, this);
-        portsChanged_.store(true);
-        portsAppeared_.store(true);
-        wakeWorker();
+        quietenJack();
+        worker_ = std::thread(&JackBackend::run, this, link_);
+        std::unique_lock lock(link_->wakeMutex);
+        link_->wake.wait_for(lock, FirstListingWithin, [this] { return link_->firstTried; });
     }
 
     // The other programs' MIDI ports, as our thread listed them last: JACK's inputs are the
-    // devices we send to. Listing asks JACK, which can take long while the server changes its
-    // graph (a port coming, a restart): never on the caller's thread after the first listing.
+    // devices we send to.
     std::vector<std::string> devices(unsigned long flags)
     {
         ensureStarted();
@@ -402,193 +629,9 @@ private:
         return flags == JackPortIsInput ? sendTo_ : receiveFrom_;
     }
 
-    // Lists the other programs' MIDI ports anew; true when a list changed.
-    bool listDevices(JackSession &s)
-    {
-        const auto list = [&](unsigned long flags) {
-            std::vector<std::string> names;
-            if (const char **ports = jack_get_ports(s.out, nullptr, JACK_DEFAULT_MIDI_TYPE, flags)) {
-                for (const char **p = ports; *p; ++p)
-                    if (**p && !isOwnPort(s, *p))
-                        names.emplace_back(*p);
-                jack_free(ports);
-            }
-            return names;
-        };
-        std::vector<std::string> sendTo = list(JackPortIsInput), receiveFrom = list(JackPortIsOutput);
-        leaveIfGivenUp();
-        std::lock_guard lock(mutex_);
-        const bool changed = sendTo != sendTo_ || receiveFrom != receiveFrom_;
-        sendTo_ = std::move(sendTo);
-        receiveFrom_ = std::move(receiveFrom);
-        return changed;
-    }
-
     static std::string nameAt(std::vector<std::string> ports, int device)
     {
         return size_t(device) < ports.size() ? std::move(ports[size_t(device)]) : std::string();
-    }
-
-    // Our own clients, also when JACK numbered them ("Quorvantix-01").
-    bool isOwnPort(const JackSession &s, const std::string &name) const
-    {
-        const std::string client = name.substr(0, name.find(':'));
-        return client == s.outClient || client == s.inClient || isOwnClient(name, {clientName_, inClientName_});
-    }
-
-    // Nothing goes out in the period a new connection is made in: it would be lost.
-    void holdNewConnection() { holdUntil_.store(cycles_.load() + 2, std::memory_order_release); }
-
-    // Connects the chosen devices that are there and not connected; true when one was. On our
-    // thread, without mutex_ (JACK answers a connection only after the server has made it, and
-    // on a loaded machine that takes long): the session is ours to retire, so it stays. Never
-    // waits for mutex_ while asking the server: the caller's thread asks holding it.
-    bool connectWanted(JackSession &s)
-    {
-        std::string out, in;
-        {
-            std::lock_guard lock(mutex_);
-            out = wantOut_;
-            in = wantIn_;
-        }
-        bool made = false;
-        const auto connect = [&](jack_client_t *client, const std::string &from, const std::string &to) {
-            int r = -1;
-            ask(s, [&] { r = jack_connect(client, from.c_str(), to.c_str()); });
-            leaveIfGivenUp();
-            return r == 0;
-        };
-        const auto disconnect = [&](jack_client_t *client, const std::string &from, const std::string &to) {
-            ask(s, [&] { jack_disconnect(client, from.c_str(), to.c_str()); });
-            leaveIfGivenUp();
-        };
-        if (!out.empty() && jack_port_by_name(s.out, out.c_str()) && !jack_port_connected_to(s.outPort, out.c_str()) &&
-            connect(s.out, s.outName, out)) {
-            holdNewConnection();
-            bool stays = false;
-            {
-                std::lock_guard lock(mutex_);
-                if (wantOut_ == out)
-                    stays = madeOut_ = made = true;
-            }
-            if (!stays) // chosen otherwise meanwhile
-                disconnect(s.out, s.outName, out);
-        }
-        if (!in.empty() && jack_port_by_name(s.in, in.c_str()) && !jack_port_connected_to(s.inPort, in.c_str()) &&
-            connect(s.in, in, s.inName)) {
-            bool stays = false;
-            {
-                std::lock_guard lock(mutex_);
-                if (wantIn_ == in)
-                    stays = madeIn_ = made = true;
-            }
-            if (!stays)
-                disconnect(s.in, in, s.inName);
-        }
-        return made;
-    }
-
-    // Our two clients with their ports, running; nullptr when there is no server (or, for
-    // now, while a close runs).
-    std::unique_ptr<JackSession> openSession()
-    {
-        if (closesUnderWay.load() > 0 &&
-            Clock::now().time_since_epoch().count() - lastCloseBegan.load() <
-                std::chrono::duration_cast<Clock::duration>(CloseStuckAfter).count())
-            return nullptr;
-        auto s = std::make_unique<JackSession>();
-        s->owner = this;
-        s->number = ++sessionsMade_;
-        KeepIfGivenUp keep{s};
-        s->out = jack_client_open(clientName_.c_str(), JackNoStartServer, nullptr);
-        leaveIfGivenUp();
-        if (s->out) {
-            s->in = jack_client_open(inClientName_.c_str(), JackNoStartServer, nullptr);
-            leaveIfGivenUp();
-        }
-        if (!s->out || !s->in) {
-            retire(std::move(s));
-            return nullptr;
-        }
-        s->outPort = jack_port_register(s->out, portName().c_str(), JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
-        s->inPort = jack_port_register(s->in, portName().c_str(), JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
-        if (!s->outPort || !s->inPort) {
-            retire(std::move(s));
-            return nullptr;
-        }
-        s->outName = jack_port_name(s->outPort);
-        s->inName = jack_port_name(s->inPort);
-        s->outClient = jack_get_client_name(s->out);
-        s->inClient = jack_get_client_name(s->in);
-        jack_set_process_callback(s->out, &JackBackend::processOut, s.get());
-        jack_set_process_callback(s->in, &JackBackend::processIn, s.get());
-        jack_on_info_shutdown(s->out, &JackBackend::onShutdown, s.get());
-        jack_on_info_shutdown(s->in, &JackBackend::onShutdown, s.get());
-        jack_set_port_registration_callback(s->out, &JackBackend::onPortRegistration, s.get());
-        const bool active = jack_activate(s->out) == 0 && jack_activate(s->in) == 0;
-        leaveIfGivenUp();
-        s->madeAt = Clock::now();
-        if (!active) {
-            retire(std::move(s));
-            return nullptr;
-        }
-        return s;
-    }
-
-    // Holds mutex_; our thread then connects the chosen devices.
-    void install(std::unique_ptr<JackSession> session)
-    {
-        ring_.clear(); // what waited was meant for the old server's period; no consumer runs now
-        session_ = std::move(session);
-        madeOut_ = madeIn_ = false;
-        running_.store(!session_->gone.load(), std::memory_order_release);
-    }
-
-    // Closes the clients of a session that is no longer used (its server may be gone). Closing
-    // can wait without end inside the JACK library (a server that no longer answers, a loaded
-    // machine): it runs on a thread of its own, waited for within a bound, and one that does
-    // not end keeps the session (never freed) to itself; the process end takes it.
-    static void retire(std::unique_ptr<JackSession> s)
-    {
-        if (!s)
-            return;
-        s->retired.store(true, std::memory_order_release);
-        struct Closing {
-            std::mutex mutex;
-            std::condition_variable closed;
-            bool done = false;
-        };
-        auto closing = std::make_shared<Closing>();
-        ++closesUnderWay;
-        lastCloseBegan.store(Clock::now().time_since_epoch().count());
-        std::thread([s = std::move(s), closing]() mutable {
-            {
-                // A request another thread still makes on these clients ends first.
-                std::lock_guard asking(s->asking);
-                if (s->out)
-                    jack_client_close(s->out);
-                if (s->in)
-                    jack_client_close(s->in);
-            }
-            s.reset();
-            --closesUnderWay;
-            {
-                std::lock_guard lock(closing->mutex);
-                closing->done = true;
-            }
-            closing->closed.notify_all();
-        }).detach();
-        std::unique_lock lock(closing->mutex);
-        closing->closed.wait_for(lock, CloseWithin, [&] { return closing->done; });
-    }
-
-    void wakeWorker()
-    {
-        {
-            std::lock_guard lock(wakeMutex_);
-            wakeFlag_ = true;
-        }
-        wake_.notify_all();
     }
 
     void tell()
@@ -602,29 +645,59 @@ private:
             listener();
     }
 
-    // Our thread: gives up a session whose server went away, looks for the server until it is
-    // back, and connects the chosen devices when their ports appear.
-    void run()
+    // ---- our thread ----
+
+    void run(std::shared_ptr<Link> link)
     {
-        givenUp = abandoned_;
-        std::unique_lock wakeLock(wakeMutex_);
+        ownLink = link;
         try {
-            for (;;) {
-                wake_.wait_for(wakeLock, PollEvery, [this] { return stopping_ || wakeFlag_; });
-                if (stopping_)
-                    break;
-                wakeFlag_ = false;
+            std::unique_lock wakeLock(link->wakeMutex);
+            while (!link->stopping) {
+                link->wakeFlag = false;
                 wakeLock.unlock();
-                if (service())
-                    tell();
+                const bool changed = service();
                 wakeLock.lock();
+                if (!link->firstTried) {
+                    link->firstTried = true;
+                    link->wake.notify_all();
+                }
+                if (changed) {
+                    wakeLock.unlock();
+                    tell();
+                    wakeLock.lock();
+                }
+                link->wake.wait_for(wakeLock, PollEvery, [&] { return link->stopping || link->wakeFlag; });
             }
+            wakeLock.unlock();
+            finish();
         } catch (const GivenUp &) {
             return; // the backend is gone: nothing of it is touched
         }
-        workerDone_ = true; // wakeLock is held
-        wakeLock.unlock();
-        wake_.notify_all();
+        {
+            std::lock_guard lock(link->wakeMutex);
+            link->done = true;
+        }
+        link->wake.notify_all();
+    }
+
+    // The backend ends: what was closed reaches its device and is disconnected, then our
+    // clients are closed.
+    void finish()
+    {
+        JackSession *s = nullptr;
+        {
+            std::lock_guard lock(mutex_);
+            if (live())
+                s = session_.get();
+        }
+        serviceOutput(s);
+        serviceInput(s);
+        std::unique_ptr<JackSession> session;
+        {
+            std::lock_guard lock(mutex_);
+            session = std::move(session_);
+        }
+        retire(std::move(session));
     }
 
     bool service()
@@ -635,8 +708,7 @@ private:
         {
             std::lock_guard lock(mutex_);
             if (session_ && session_->gone.load() &&
-                Clock::now().time_since_epoch().count() - session_->goneAt.load() >=
-                    std::chrono::duration_cast<Clock::duration>(CloseAfterShutdown).count())
+                ticksOf(Clock::now()) - session_->goneAt.load() >= ticksOf(Clock::duration(CloseAfterShutdown)))
                 dead = std::move(session_);
             have = session_ != nullptr;
         }
@@ -646,20 +718,34 @@ private:
         }
         JackSession *session = nullptr;
         if (!have) {
-            if (std::unique_ptr<JackSession> made = openSession()) {
+            std::unique_ptr<JackSession> made = openSession();
+            KeepIfGivenUp keep{made};
+            if (made) {
                 session = made.get();
-                KeepIfGivenUp keep{made};
                 listDevices(*session);
-                std::lock_guard lock(mutex_);
-                install(std::move(made));
-                changed = true;
-            }
-            portsChanged_.store(false);
-            portsAppeared_.store(false);
-            if (session) {
-                connectWanted(*session);
+                {
+                    std::lock_guard lock(mutex_);
+                    session_ = std::move(made);
+                    absent_ = false;
+                }
+                noise().serverBack();
+                // The chosen devices are connected again before anything goes out: what is
+                // owed to the output's device goes to it first.
+                madeOut_.clear();
+                madeIn_.clear();
+                outPending_ = inPending_ = true;
+                outWaitSince_ = Clock::now();
+                link_->acceptGen.store(0);
                 restoreConnections(*session);
+                link_->running.store(true, std::memory_order_release);
+                changed = true;
+            } else {
+                std::lock_guard lock(mutex_);
+                changed = !absent_;
+                absent_ = true;
             }
+            link_->portsChanged.store(false);
+            dropAppeared();
         } else {
             {
                 std::lock_guard lock(mutex_);
@@ -668,25 +754,331 @@ private:
             }
             if (session && stalled(*session))
                 return changed; // given up at the next round
-            if (session && portsChanged_.exchange(false) && listDevices(*session))
+            if (session && link_->portsChanged.exchange(false) && listDevices(*session))
                 changed = true;
-            // Also at every round: a port is listed before its program runs, and JACK refuses
-            // a connection to it until then.
-            portsAppeared_.store(false);
-            if (session && connectWanted(*session))
-                changed = true;
+            if (session)
+                noticeAppeared(*session);
+        }
+        if (serviceOutput(session))
+            changed = true;
+        if (serviceInput(session))
+            changed = true;
+        if (!link_->lost.empty()) {
+            std::lock_guard lock(mutex_);
+            if (current_)
+                current_->nudge(); // it owes the releases of what JACK could not play in time
         }
         return changed;
+    }
+
+    // Senders closed since the last round reach their devices (bounded), in order; then the
+    // chosen device is connected or disconnected. True when a connection was made.
+    bool serviceOutput(JackSession *s)
+    {
+        std::vector<Retiring> retiring;
+        std::string want;
+        uint64_t gen = 0;
+        {
+            std::lock_guard lock(mutex_);
+            retiring.swap(retiring_);
+            want = wantOut_;
+            gen = outGen_;
+        }
+        bool made = false;
+        for (Retiring &r : retiring) {
+            // A sender closed before our thread connected its device: connected first, so what
+            // it was handed reaches the device it was meant for.
+            if (r.gen >= outDoneGen_)
+                made = settleOutput(s, r.device, r.gen) || made;
+            finishSender(r);
+        }
+        retiring.clear();
+        return settleOutput(s, want, gen) || made;
+    }
+
+    // Moves our output's connection to `want`, the choice `gen`; the sink then takes that
+    // sender's messages once the device is connected (or has been missing for long).
+    bool settleOutput(JackSession *s, const std::string &want, uint64_t gen)
+    {
+        if (gen > outDoneGen_) {
+            outDoneGen_ = gen;
+            if (s && !madeOut_.empty() && madeOut_ != want)
+                jackCall([&] { jack_disconnect(s->out, s->outName.c_str(), madeOut_.c_str()); });
+            if (madeOut_ != want)
+                madeOut_.clear();
+            outPending_ = madeOut_ != want;
+            outWaitSince_ = Clock::now();
+        }
+        if (want.empty())
+            outPending_ = false;
+        bool made = false;
+        int result = 0;
+        if (s && outPending_) {
+            const int r = connectPorts(s->out, s->outName, want, want);
+            result = r == EEXIST ? 0 : r;
+            if (r == 0 || r == EEXIST) {
+                outPending_ = false;
+                made = true;
+                if (r == 0) {
+                    madeOut_ = want;
+                    holdNewConnection();
+                }
+            }
+        }
+        const bool ready = s && (!outPending_ || Clock::now() - outWaitSince_ >= ChosenBackWithin);
+        link_->acceptGen.store(ready ? gen : 0, std::memory_order_release);
+        link_->outResult.store(result);
+        tellDone(&Link::outDone, gen);
+        return made;
+    }
+
+    void tellDone(std::atomic<uint64_t> Link::*done, uint64_t gen)
+    {
+        Link &l = *link_;
+        if ((l.*done).load() >= gen)
+            return;
+        {
+            std::lock_guard lock(l.wakeMutex);
+            (l.*done).store(gen);
+        }
+        l.wake.notify_all();
+    }
+
+    // Lets what a closed sender holds reach the wire before its device is disconnected.
+    void finishSender(Retiring &r)
+    {
+        Link &l = *ownLink; // the backend may be given up meanwhile
+        const auto deadline = Clock::now() + DeliverWithin;
+        const auto waitWhile = [&](auto busy) {
+            while (busy() && l.running.load() && Clock::now() < deadline) {
+                std::this_thread::sleep_for(milliseconds(1));
+                leaveIfGivenUp();
+            }
+        };
+        waitWhile([&] { return !r.sender->empty() && l.acceptGen.load() == r.gen; });
+        r.sender->discard();
+        r.sender->stopWithin(milliseconds(1000)); // its sink never waits
+        waitWhile([&] { return !l.ring.empty(); });
+        // The period that carried the last message is over once the next one began.
+        const uint64_t carried = l.cycles.load() + 1;
+        waitWhile([&] { return l.cycles.load() <= carried; });
+    }
+
+    bool serviceInput(JackSession *s)
+    {
+        std::string want;
+        uint64_t gen = 0;
+        {
+            std::lock_guard lock(mutex_);
+            want = wantIn_;
+            gen = inGen_;
+        }
+        if (gen != inDoneGen_) {
+            inDoneGen_ = gen;
+            if (s && !madeIn_.empty() && madeIn_ != want)
+                jackCall([&] { jack_disconnect(s->in, madeIn_.c_str(), s->inName.c_str()); });
+            if (madeIn_ != want)
+                madeIn_.clear();
+            inPending_ = madeIn_ != want;
+        }
+        if (want.empty())
+            inPending_ = false;
+        bool made = false;
+        int result = 0;
+        if (s && inPending_) {
+            const int r = connectPorts(s->in, want, s->inName, want);
+            result = r == EEXIST ? 0 : r;
+            if (r == 0 || r == EEXIST) {
+                inPending_ = false;
+                made = true;
+                if (r == 0)
+                    madeIn_ = want; // one made by someone else stays theirs
+            }
+        }
+        link_->inResult.store(result);
+        tellDone(&Link::inDone, gen);
+        return made;
+    }
+
+    // Connects `from` to `to` when the device's port is there; JACK's answer, or -1 when the
+    // port is missing.
+    int connectPorts(jack_client_t *client, const std::string &from, const std::string &to, const std::string &device)
+    {
+        if (!jackCall([&] { return jack_port_by_name(client, device.c_str()) != nullptr; }))
+            return -1;
+        return jackCall([&] { return jack_connect(client, from.c_str(), to.c_str()); });
+    }
+
+    // A chosen device whose port appeared again (its program restarted, a cable plugged in
+    // again) is connected again. A connection someone cut while the port stayed is left cut.
+    void noticeAppeared(JackSession &s)
+    {
+        bool all = link_->appearedOverflow.exchange(false);
+        std::vector<std::string> names;
+        jack_port_id_t ids[64];
+        for (size_t n; (n = link_->appeared.take(ids, std::size(ids))) > 0;)
+            for (size_t i = 0; i < n; ++i)
+                jackCall([&] {
+                    if (jack_port_t *p = jack_port_by_id(s.out, ids[i]))
+                        if (const char *name = jack_port_name(p))
+                            names.emplace_back(name);
+                });
+        std::string out, in;
+        {
+            std::lock_guard lock(mutex_);
+            out = wantOut_;
+            in = wantIn_;
+        }
+        const auto came = [&](const std::string &want) {
+            return !want.empty() && (all || std::find(names.begin(), names.end(), want) != names.end());
+        };
+        if (came(out) && !outPending_) {
+            outPending_ = true;
+            madeOut_.clear(); // that connection ended with the old port
+            outWaitSince_ = Clock::now();
+        }
+        if (came(in) && !inPending_) {
+            inPending_ = true;
+            madeIn_.clear();
+        }
+    }
+
+    void dropAppeared()
+    {
+        jack_port_id_t ids[64];
+        while (link_->appeared.take(ids, std::size(ids)) > 0) {
+        }
+        link_->appearedOverflow.store(false);
+    }
+
+    // Lists the other programs' MIDI ports anew; true when a list changed.
+    bool listDevices(JackSession &s)
+    {
+        const auto list = [&](unsigned long flags) {
+            std::vector<std::string> names;
+            jackCall([&] {
+                if (const char **ports = jack_get_ports(s.out, nullptr, JACK_DEFAULT_MIDI_TYPE, flags)) {
+                    for (const char **p = ports; *p; ++p)
+                        if (**p && !isOwnPort(s, *p))
+                            names.emplace_back(*p);
+                    jack_free(ports);
+                }
+            });
+            return names;
+        };
+        std::vector<std::string> sendTo = list(JackPortIsInput), receiveFrom = list(JackPortIsOutput);
+        std::lock_guard lock(mutex_);
+        const bool changed = sendTo != sendTo_ || receiveFrom != receiveFrom_;
+        sendTo_ = std::move(sendTo);
+        receiveFrom_ = std::move(receiveFrom);
+        return changed;
+    }
+
+    // Our own clients, also when JACK numbered them ("Quorvantix-01").
+    bool isOwnPort(const JackSession &s, const std::string &name) const
+    {
+        const std::string client = name.substr(0, name.find(':'));
+        return client == s.outClient || client == s.inClient || isOwnClient(name, {clientName_, inClientName_});
+    }
+
+    // Nothing goes out in the period a new connection is made in: it would be lost.
+    void holdNewConnection() { link_->holdUntil.store(link_->cycles.load() + 2, std::memory_order_release); }
+
+    // Opens a client under the name it had on the server before (a patchbay that connects by
+    // name finds each copy of the program where it was), else as JACK names it.
+    static jack_client_t *openClient(const std::string &had, const std::string &name)
+    {
+        jack_status_t status{};
+        if (!had.empty()) {
+            if (jack_client_t *c = jackCall([&] {
+                    return jack_client_open(had.c_str(), JackOptions(JackNoStartServer | JackUseExactName), &status);
+                }))
+                return c;
+            if (!(status & JackNameNotUnique))
+                return nullptr; // no server
+        }
+        return jackCall([&] { return jack_client_open(name.c_str(), JackNoStartServer, &status); });
+    }
+
+    // Our two clients with their ports, running; nullptr when there is no server (or, for now,
+    // while a client of a server that went away is still open in the process).
+    std::unique_ptr<JackSession> openSession()
+    {
+        if (goneUnclosed.load() > 0)
+            return nullptr;
+        noise().away.store(true); // until a server answers, the library's complaints are one line
+        auto s = std::make_unique<JackSession>();
+        s->link = link_;
+        s->input = &inputPort();
+        s->number = ++sessionsMade_;
+        KeepIfGivenUp keep{s};
+        s->out = openClient(lastOutClient_, clientName_);
+        if (s->out)
+            s->in = openClient(lastInClient_, inClientName_);
+        if (!s->out || !s->in) {
+            retire(std::move(s));
+            return nullptr;
+        }
+        const bool ready = jackCall([&] {
+            s->outPort = jack_port_register(s->out, portName().c_str(), JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+            s->inPort = jack_port_register(s->in, portName().c_str(), JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+            if (!s->outPort || !s->inPort)
+                return false;
+            s->outName = jack_port_name(s->outPort);
+            s->inName = jack_port_name(s->inPort);
+            s->outClient = jack_get_client_name(s->out);
+            s->inClient = jack_get_client_name(s->in);
+            s->serverRealtime = jack_is_realtime(s->out) != 0;
+            jack_set_process_callback(s->out, &JackBackend::processOut, s.get());
+            jack_set_process_callback(s->in, &JackBackend::processIn, s.get());
+            jack_on_info_shutdown(s->out, &JackBackend::onShutdown, s.get());
+            jack_on_info_shutdown(s->in, &JackBackend::onShutdown, s.get());
+            jack_set_port_registration_callback(s->out, &JackBackend::onPortRegistration, s.get());
+            return true;
+        });
+        const bool active = ready && jackCall([&] { return jack_activate(s->out) == 0 && jack_activate(s->in) == 0; });
+        if (active && !s->serverRealtime)
+            jackCall([&] {
+                raisePriority(s->out);
+                raisePriority(s->in);
+            });
+        s->madeAt = Clock::now();
+        if (!active) {
+            retire(std::move(s));
+            return nullptr;
+        }
+        lastOutClient_ = s->outClient;
+        lastInClient_ = s->inClient;
+        return s;
+    }
+
+    // Closes the clients of a session that is no longer used (its server may be gone), on our
+    // thread, in turn with every other JACK call: no client is opened meanwhile. A close that
+    // waits on a server that stopped answering holds our thread until the server answers or
+    // ends; the caller's thread never waits for it.
+    static void retire(std::unique_ptr<JackSession> s)
+    {
+        if (!s)
+            return;
+        s->retired.store(true, std::memory_order_release);
+        JackSession *raw = s.release(); // kept, should our thread be given up inside a close
+        if (raw->out)
+            jackCall([&] { jack_client_close(raw->out); });
+        if (raw->in)
+            jackCall([&] { jack_client_close(raw->in); });
+        if (raw->gone.load())
+            --goneUnclosed;
+        delete raw;
     }
 
     // A session whose server stopped running our output client for a while, or stopped
     // answering, is taken as gone: JACK does not always tell a client that its server ended.
     // Only the output client is watched: it has no input port, so nothing runs before it, while
     // JACK skips our input client in every period in which a client connected to it does not
-    // run (a keyboard program that hangs, or one that never started its thread). Our thread only.
+    // run (a keyboard program that hangs, or one that never started its thread).
     bool stalled(JackSession &s)
     {
-        const uint64_t out = cycles_.load();
+        const uint64_t out = link_->cycles.load();
         const auto now = Clock::now();
         if (seenSession_ != s.number) {
             seenSession_ = s.number;
@@ -695,19 +1087,15 @@ private:
         if (out != seenCycles_)
             seenAt_ = now;
         seenCycles_ = out;
-        // A request the server itself must answer, failing a few rounds in a row: our own
-        // client's id, which the server looks up alone. (Not a latency recomputation: for that
-        // the server asks every client in turn and waits for each, which holds every other
-        // program's requests as long as the slowest client takes.) Waiting longer than a round
-        // for the caller's request counts as no answer.
-        bool answered = false;
-        ask(s, [&] {
-            if (char *id = jack_get_uuid_for_client_name(s.out, s.outClient.c_str())) {
-                answered = true;
+        // A request the server itself must answer: our own client's id, which the server looks
+        // up alone. (Not a latency recomputation: for that the server asks every client in turn
+        // and waits for each.)
+        const bool answered = jackCall([&] {
+            char *id = jack_get_uuid_for_client_name(s.out, s.outClient.c_str());
+            if (id)
                 jack_free(id);
-            }
-        }, PollEvery);
-        leaveIfGivenUp();
+            return id != nullptr;
+        });
         unanswered_ = answered ? 0 : unanswered_ + 1;
         // A server that answers but has not run one of our clients once since it was made: the
         // client's thread waits for a wake-up that does not come (seen after server restarts,
@@ -717,54 +1105,48 @@ private:
         const bool ran = s.inCycles.load() > 0 && s.outCycles.load() > 0;
         if (ran)
             remadeUnrun_ = 0;
-        if (!ran && answered && now - s.madeAt > FirstPeriodWithin && remadeUnrun_ < 3) {
+        if (!ran && answered && Clock::now() - s.madeAt > FirstPeriodWithin && remadeUnrun_ < 3) {
             ++remadeUnrun_;
             keepConnections(s);
-        } else if (unanswered_ < 3 && now - seenAt_ < StallLimit) {
+        } else if (unanswered_ < 3 && Clock::now() - seenAt_ < StallLimit) {
             return false;
         } else if (unanswered_ < 3) {
             keepConnections(s); // the server answers: it runs on
         }
         unanswered_ = 0;
         s.goneAt.store(0); // the server answers, or has gone long since: closed at once
-        s.gone.store(true);
-        running_.store(false, std::memory_order_release);
-        wakeWorker();
+        s.markGone();
+        link_->running.store(false, std::memory_order_release);
+        link_->wakeUp();
         return true;
     }
 
     // Notes the connections of our ports other than the chosen devices', to be made again on
-    // the session that follows. Our thread.
+    // the session that follows.
     void keepConnections(JackSession &s)
     {
-        std::string out, in;
-        {
-            std::lock_guard lock(mutex_);
-            out = wantOut_;
-            in = wantIn_;
-        }
         restore_.clear();
-        const auto note = [&](jack_client_t *client, jack_port_t *port, bool ours_first, const std::string &chosen) {
-            if (const char **others = jack_port_get_all_connections(client, port)) {
-                for (const char **o = others; *o; ++o)
-                    if (*o != chosen)
-                        restore_.emplace_back(ours_first, *o);
-                jack_free(others);
-            }
+        const auto note = [&](jack_client_t *client, jack_port_t *port, bool oursFirst, const std::string &chosen) {
+            jackCall([&] {
+                if (const char **others = jack_port_get_all_connections(client, port)) {
+                    for (const char **o = others; *o; ++o)
+                        if (*o != chosen)
+                            restore_.emplace_back(oursFirst, *o);
+                    jack_free(others);
+                }
+            });
         };
-        note(s.out, s.outPort, true, out);
-        note(s.in, s.inPort, false, in);
-        leaveIfGivenUp();
+        note(s.out, s.outPort, true, madeOut_);
+        note(s.in, s.inPort, false, madeIn_);
     }
 
     void restoreConnections(JackSession &s)
     {
         for (const auto &[fromUs, other] : restore_) {
             if (fromUs)
-                ask(s, [&] { jack_connect(s.out, s.outName.c_str(), other.c_str()); });
+                jackCall([&] { jack_connect(s.out, s.outName.c_str(), other.c_str()); });
             else
-                ask(s, [&] { jack_connect(s.in, other.c_str(), s.inName.c_str()); });
-            leaveIfGivenUp();
+                jackCall([&] { jack_connect(s.in, other.c_str(), s.inName.c_str()); });
         }
         restore_.clear();
     }
@@ -773,39 +1155,42 @@ private:
 
     // A server that runs without real-time priority runs our periods on ordinary threads too,
     // and a busy machine then delays them past the period's end: JACK drops what such a late
-    // period carried (notes after a device choice, the releases at a close). Each of our JACK
-    // threads asks for the priority the Player's clock asks for, once, where the system allows it.
+    // period carried. Once a client runs, our thread asks for its process thread the priority
+    // the Player's clock asks for, where the system allows it (never from the thread itself,
+    // inside a period).
     static void raisePriority(jack_client_t *client)
     {
-        thread_local bool asked = false;
-        if (asked)
-            return;
-        asked = true;
-        if (!jack_is_realtime(client))
-            jack_acquire_real_time_scheduling(pthread_self(), 10);
+        jack_acquire_real_time_scheduling(jack_client_thread_id(client), 10);
     }
 
+    // Moves what the sender handed over into the period's buffer. A message that waited too
+    // long (the server stalled) is not played late all at once: it is given back to the sender,
+    // which owes the releases of what it held.
     static int processOut(jack_nframes_t frames, void *arg)
     {
         auto *s = static_cast<JackSession *>(arg);
-        raisePriority(s->out);
         void *buffer = jack_port_get_buffer(s->outPort, frames);
         jack_midi_clear_buffer(buffer);
         if (s->retired.load(std::memory_order_acquire))
             return 0;
-        JackBackend &b = *s->owner;
-        const uint64_t cycle = b.cycles_.load(std::memory_order_relaxed);
-        if (cycle >= b.holdUntil_.load(std::memory_order_acquire)) {
-            uint32_t message = 0;
-            while (b.ring_.peek(message)) {
-                uint8_t bytes[3];
-                const int length = unpackShortMessage(message, bytes);
-                if (length > 0 && jack_midi_event_write(buffer, 0, bytes, size_t(length)) != 0)
-                    break; // the period's buffer is full: the rest goes in the next one
-                b.ring_.pop();
+        Link &l = *s->link;
+        const uint64_t cycle = l.cycles.load(std::memory_order_relaxed);
+        if (cycle >= l.holdUntil.load(std::memory_order_acquire)) {
+            const uint32_t now = nowMs();
+            Stamped item;
+            while (l.ring.peek(item)) {
+                if (now - item.ms > l.lateMs) {
+                    l.lost.push(&item.message, 1);
+                } else {
+                    uint8_t bytes[3];
+                    const int length = unpackShortMessage(item.message, bytes);
+                    if (length > 0 && jack_midi_event_write(buffer, 0, bytes, size_t(length)) != 0)
+                        break; // the period's buffer is full: the rest goes in the next one
+                }
+                l.ring.pop();
             }
         }
-        b.cycles_.store(cycle + 1, std::memory_order_release);
+        l.cycles.store(cycle + 1, std::memory_order_release);
         s->outCycles.fetch_add(1, std::memory_order_relaxed);
         return 0;
     }
@@ -813,7 +1198,6 @@ private:
     static int processIn(jack_nframes_t frames, void *arg)
     {
         auto *s = static_cast<JackSession *>(arg);
-        raisePriority(s->in);
         if (s->retired.load(std::memory_order_acquire))
             return 0;
         s->inCycles.fetch_add(1, std::memory_order_relaxed);
@@ -822,7 +1206,7 @@ private:
         for (uint32_t i = 0; i < count; ++i) {
             jack_midi_event_t event;
             if (jack_midi_event_get(&event, buffer, i) == 0 && event.size > 0)
-                s->owner->inputPort().receive(event.buffer, event.size);
+                s->input->receive(event.buffer, event.size);
         }
         return 0;
     }
@@ -830,63 +1214,70 @@ private:
     static void onShutdown(jack_status_t, const char *, void *arg)
     {
         auto *s = static_cast<JackSession *>(arg);
-        s->goneAt.store(Clock::now().time_since_epoch().count());
-        s->gone.store(true);
+        s->goneAt.store(ticksOf(Clock::now()));
+        s->markGone();
+        noise().away.store(true);
         if (s->retired.load(std::memory_order_acquire))
             return;
-        s->owner->running_.store(false, std::memory_order_release); // the sender drops from now on
-        s->owner->wakeWorker();
+        s->link->running.store(false, std::memory_order_release); // the sink takes nothing from now on
+        s->link->wakeUp();
     }
 
-    // JACK's notification thread: no JACK call may be made here, so our thread is woken.
-    static void onPortRegistration(jack_port_id_t, int registered, void *arg)
+    // JACK's notification thread: no request to the server may be made here, so our thread
+    // is told and woken.
+    static void onPortRegistration(jack_port_id_t id, int registered, void *arg)
     {
         auto *s = static_cast<JackSession *>(arg);
         if (s->retired.load(std::memory_order_acquire))
             return;
-        if (registered)
-            s->owner->portsAppeared_.store(true);
-        s->owner->portsChanged_.store(true);
-        s->owner->wakeWorker();
+        Link &l = *s->link;
+        if (registered && l.appeared.push(&id, 1) == 0)
+            l.appearedOverflow.store(true);
+        l.portsChanged.store(true);
+        l.wakeUp();
     }
 
     const std::string clientName_;
     const std::string inClientName_;
+    const std::shared_ptr<Link> link_;
     bool started_ = false; // the caller's thread only
 
-    std::mutex mutex_; // the session and the chosen devices, between the caller and our thread
-    std::unique_ptr<JackSession> session_;
-    std::string wantOut_;   // the device connected from our output ("" none)
-    bool madeOut_ = false;  // we made that connection
-    std::string wantIn_;    // the device connected to our input ("" none)
-    bool madeIn_ = false;
+    // Caller's thread only: the open output's sender and its number.
+    std::shared_ptr<OutputSender> sender_;
+    uint64_t senderGen_ = 0;
 
-    MessageRing ring_;
-    std::unique_ptr<OutputSender> sender_;
-    std::atomic<bool> running_{false}; // a session runs on a live server
-    std::atomic<uint64_t> cycles_{0};  // periods our output has run
-    std::atomic<uint64_t> holdUntil_{0};
-    std::atomic<bool> portsAppeared_{false}; // a port came: connect the chosen devices
-    std::atomic<bool> portsChanged_{false};  // a port came or went: list them anew
-    std::vector<std::string> sendTo_;        // the devices, as listed last (mutex_)
+    std::mutex mutex_; // what the caller and our thread share; never held over a JACK call
+    std::unique_ptr<JackSession> session_;
+    bool absent_ = false;                  // the last look found no server
+    std::string wantOut_;                  // the device chosen for our output ("" none)
+    uint64_t outGen_ = 0;                  // output opens and closes so far
+    std::shared_ptr<OutputSender> current_; // the open output's sender
+    std::vector<Retiring> retiring_;       // closed senders, for our thread to finish
+    std::string wantIn_;                   // the device chosen for our input ("" none)
+    uint64_t inGen_ = 0;
+    std::vector<std::string> sendTo_;      // the devices, as listed last
     std::vector<std::string> receiveFrom_;
 
+    // Our thread only.
+    std::string madeOut_; // the device we connected our output to ("" none)
+    bool outPending_ = false;
+    uint64_t outDoneGen_ = 0;
+    Clock::time_point outWaitSince_{};
+    std::string madeIn_;
+    bool inPending_ = false;
+    uint64_t inDoneGen_ = 0;
+    std::string lastOutClient_; // the names our clients had on the last server
+    std::string lastInClient_;
     uint64_t seenCycles_ = 0; // stalled(): what our thread saw last
     int unanswered_ = 0;
-    uint64_t seenSession_ = 0;  // its number
-    uint64_t sessionsMade_ = 0; // our thread, and the caller's before our thread starts
+    uint64_t seenSession_ = 0;
+    uint64_t sessionsMade_ = 0;
     int remadeUnrun_ = 0;
-    // Connections others made to our ports, kept across a session made anew on the same
-    // server: true for ours -> theirs. Our thread.
-    std::vector<std::pair<bool, std::string>> restore_;
     Clock::time_point seenAt_{};
+    // Connections others made to our ports, kept across a session made anew on the same
+    // server: true for ours -> theirs.
+    std::vector<std::pair<bool, std::string>> restore_;
 
-    std::mutex wakeMutex_;
-    std::condition_variable wake_;
-    bool wakeFlag_ = false;
-    bool stopping_ = false;
-    bool workerDone_ = false;
-    std::shared_ptr<std::atomic<bool>> abandoned_ = std::make_shared<std::atomic<bool>>(false);
     std::thread worker_;
 
     std::mutex listenerMutex_;

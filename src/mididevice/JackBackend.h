@@ -6,19 +6,34 @@
 // choosing a device connects it to our port by name, closing disconnects only that device, so
 // what other programs connected to our ports stays connected.
 //
+// Threads: the caller's thread never makes a JACK request. A thread of ours makes every one
+// (opening and closing our clients, listing ports, connecting), and all such threads of the
+// process take turns, so no client is ever opened while another closes. The caller reads the
+// device lists our thread made last, and a choice or a close is noted for our thread to carry
+// out; a server that stops answering holds only our thread, and the caller is told "The JACK
+// server does not answer." meanwhile. A few calls wait a moment for our thread, never on a
+// server that does not answer: the first use for the first listing (50 ms at most), a choice for
+// the device's connection (80 ms at most), a close for what it was handed to reach the device
+// (while our thread makes headway, 250 ms at most).
+//
 // Output never waits: sendShort puts the message into the output's sender (OutputSender), the
-// sender into a lock-free ring, and our process callback moves what fits into the period's MIDI
-// buffer. Closing an output lets what was handed to it reach the wire (bounded) before the
-// device is disconnected. A new connection is live from JACK's next period on, so nothing goes
+// sender into a lock-free ring while a server runs and the chosen device is connected, and our
+// process callback moves what fits into the period's MIDI buffer. What waited longer than a
+// second (the server stalled) is not played late: it goes back to the sender, which owes the
+// releases of what it held. Without a server the sink takes nothing, so the sender keeps the
+// releases of the notes that sound and sends them first once the chosen device is connected
+// again. Closing an output lets what was handed to it reach the wire (bounded) before our thread
+// disconnects the device. A new connection is live from JACK's next period on, so nothing goes
 // out in the period it is made.
 //
-// The server: when it goes away (a restart, a crash) the shutdown callback tells the sender at
-// once (what it is handed is dropped from then on), and a thread of ours, never the caller's,
-// looks for the server every 250 ms; once it is back our ports are made again under the same
-// names and the chosen devices are connected again by name. A chosen device whose port comes
-// again (the keyboard's program restarted) is connected again too: JACK tells of new ports in a
-// callback, which only wakes our thread. The owner hears of these changes through
-// setChangeListener, on our thread.
+// The server: when it goes away (a restart, a crash) the shutdown callback tells the sink at
+// once, and our thread looks for the server every 250 ms; once it is back our ports are made
+// again under the names they had there (so two copies of the program do not swap names) and
+// the chosen devices are connected again by name. A chosen device whose port appears again (the
+// keyboard's program restarted) is connected again too; one whose connection was cut from
+// outside while its port stayed is left as it is. JACK tells of new ports in a callback, which
+// only wakes our thread. The owner hears of these changes through setChangeListener, on our
+// thread. The JACK library's messages while the server is away are cut to one line per outage.
 #pragma once
 
 #include "mididevice/MidiDevice.h"

@@ -47,6 +47,24 @@ bool WireNotes::wanted(const uint8_t *bytes, int length)
     return true;
 }
 
+bool WireNotes::lost(const uint8_t *bytes, int length)
+{
+    if (length < 3)
+        return false;
+    const int kind = bytes[0] & 0xF0;
+    uint8_t &count = counts_[bytes[0] & 15][bytes[1] & 127];
+    if (kind == 0x90 && bytes[2] > 0) {
+        if (count > 0)
+            --count;
+        return false;
+    }
+    if (kind != 0x80 && kind != 0x90)
+        return false;
+    if (count < 255)
+        ++count;
+    return true;
+}
+
 void WireNotes::appendRelease(std::vector<uint32_t> &out, const NoteBits *which, bool reset) const
 {
     for (int channel = 0; channel < 16; ++channel) {
@@ -72,6 +90,7 @@ OutputSender::OutputSender(std::shared_ptr<MidiSink> sink, SenderTiming timing)
 {
     owed_.reserve(16 * 128);
     batch_.reserve(size_t(timing_.burstMessages));
+    back_.resize(1024);
     from_.reserve(size_t(timing_.burstMessages));
     thread_ = std::thread([this] { run(); });
 }
@@ -164,6 +183,34 @@ void OutputSender::takeReleases(uint32_t tail)
     owing_.store(!owed_.empty());
 }
 
+void OutputSender::takeBack()
+{
+    size_t n = 0;
+    while (n < back_.size()) {
+        const size_t got = sink_->takeBack(back_.data() + n, back_.size() - n);
+        if (got == 0)
+            break;
+        n += got;
+    }
+    if (n == 0)
+        return;
+    // Undone newest first, so a note-on lost with its own note-off leaves nothing sounding;
+    // a note left sounding by a lost note-off is released.
+    NoteBits released{};
+    bool any = false;
+    for (size_t i = n; i-- > 0;) {
+        uint8_t bytes[3];
+        const int length = unpackShortMessage(back_[i], bytes);
+        if (wire_.lost(bytes, length)) {
+            setBit(released, bytes[0], bytes[1]);
+            any = true;
+        }
+    }
+    if (any)
+        wire_.appendRelease(owed_, &released);
+    owing_.store(!owed_.empty());
+}
+
 size_t OutputSender::sendBatch(uint32_t tail, uint32_t head, size_t room, bool &refused)
 {
     // Owed releases go before the queue. The batch is chosen on a copy of the wire's notes, so
@@ -224,6 +271,8 @@ void OutputSender::run()
             releasePending_.store(false);
         }
         takeReleases(tail);
+        if (!discard_.load())
+            takeBack();
         if (tail == head && owed_.empty()) {
             if (stop_.load())
                 break;

@@ -7,7 +7,9 @@
 // would be wrong), and the note-offs of every note still sounding on the wire are kept and sent
 // first when the sink takes messages again. When the queue is full, the note-offs that do not
 // fit are not lost either: the sender releases those notes once it has sent what was queued
-// before them. On the wire a note-off for a note this port has not left sounding is skipped.
+// before them. A sink may give back what it took but could not deliver (see MidiSink::takeBack):
+// the note-offs among it are owed and go first. On the wire a note-off for a note this port has
+// not left sounding is skipped.
 #pragma once
 
 #include <array>
@@ -26,6 +28,14 @@ public:
     // Puts packed short messages on the wire in order; returns how many, from the first, it
     // took (0..count).
     virtual size_t write(const uint32_t *messages, size_t count) = 0;
+    // Messages it took but could not put on the wire after all (the MIDI system went away with
+    // them, or they waited too long to go out), oldest first, at most `max`; 0 when none.
+    virtual size_t takeBack(uint32_t *messages, size_t max)
+    {
+        (void)messages;
+        (void)max;
+        return 0;
+    }
 };
 
 // One bit per channel and note (channel 0..15 x 128 + note).
@@ -40,6 +50,9 @@ public:
     // note when null), one per note-on that went out; `reset`: each channel's followed by
     // sustain off and all notes off, as a port's reset sends them.
     void appendRelease(std::vector<uint32_t> &out, const NoteBits *which, bool reset = false) const;
+    // Undoes a message counted by `wanted` that never reached the wire: a lost note-on sounds
+    // nothing; a lost note-off leaves its note sounding (true: its release may be owed).
+    bool lost(const uint8_t *bytes, int length);
 
 private:
     std::array<std::array<uint8_t, 128>, 16> counts_{};
@@ -69,6 +82,13 @@ public:
     // Drops what is still queued (a sink that does not take it).
     void discard() { discard_.store(true); }
 
+    // Wakes a sender that sleeps with nothing queued, to ask its sink for what it gives back.
+    void nudge()
+    {
+        if (sleeping_.exchange(false))
+            wake();
+    }
+
     // Stops the thread. False when it did not finish in time: a sink may wait without end
     // (RtMidi, once its JACK server is gone). The thread is then left running on its own
     // (this object must then be left alive as well).
@@ -81,6 +101,7 @@ private:
     void wake();
     void run();
     void takeReleases(uint32_t tail);
+    void takeBack();
     // Offers up to `room` messages from the queue, or from the owed releases first; returns
     // how many the sink took (skipped note-offs of silent notes count as taken).
     size_t sendBatch(uint32_t tail, uint32_t head, size_t room, bool &refused);
@@ -112,5 +133,6 @@ private:
     std::vector<uint32_t> owed_;   // note-offs sent before the queue goes on
     std::vector<uint32_t> batch_;
     std::vector<uint32_t> from_;   // queue position (or owed_ index) of each batch entry
+    std::vector<uint32_t> back_;   // what the sink gave back
     std::thread thread_; // last: starts when everything above is ready
 };

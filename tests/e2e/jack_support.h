@@ -140,6 +140,10 @@ public:
     bool running() const { return pid_ > 0; }
     // How often a server had to be killed (it did not end when asked).
     int killed() const { return killed_; }
+    // For a test that ends the server its own way (stops it, kills it): its process, and
+    // forgetting it once the test has reaped it.
+    pid_t pid() const { return pid_; }
+    void forget() { pid_ = -1; }
 
     // The name a server of `stem` gets: "qv-", the stem, and four letters standing for the
     // name of the server the tests run on without a process number at its end (scripts/test

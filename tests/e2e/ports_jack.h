@@ -28,8 +28,9 @@ struct JackClient {
     JackClient &operator=(const JackClient &) = delete;
     bool connected(const std::string &from, const std::string &to) const
     {
+        // Both ports looked up first: the library complains on stderr of a name it does not know.
         const jack_port_t *port = client ? jack_port_by_name(client, from.c_str()) : nullptr;
-        return port && jack_port_connected_to(port, to.c_str());
+        return port && jack_port_by_name(client, to.c_str()) && jack_port_connected_to(port, to.c_str());
     }
     // A client sees a change of connections only from the server's next period on: this waits
     // (within a bound) until it sees `from` connected to `to` or not, as wanted.

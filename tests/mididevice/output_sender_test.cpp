@@ -37,6 +37,20 @@ public:
         wire_.insert(wire_.end(), messages, messages + take);
         return take;
     }
+    size_t takeBack(uint32_t *messages, size_t max) override
+    {
+        std::lock_guard lock(mutex_);
+        const size_t n = std::min(max, back_.size());
+        std::copy(back_.begin(), back_.begin() + std::ptrdiff_t(n), messages);
+        back_.erase(back_.begin(), back_.begin() + std::ptrdiff_t(n));
+        return n;
+    }
+    // The last `n` messages it took did not reach the wire after all.
+    void loseLast(size_t n)
+    {
+        std::lock_guard lock(mutex_);
+        back_.insert(back_.end(), wire_.end() - std::ptrdiff_t(n), wire_.end());
+    }
     Msgs wire()
     {
         std::lock_guard lock(mutex_);
@@ -46,6 +60,7 @@ public:
 private:
     std::mutex mutex_;
     Msgs wire_;
+    Msgs back_;
 };
 
 bool push(OutputSender &s, std::initializer_list<uint32_t> msgs, bool reset = false)
@@ -195,5 +210,38 @@ TEST(OutputSender, StalledSinkWithAFullQueueStillReleases)
         settle(s);
         want.insert(want.end(), c.released.begin(), c.released.end());
         EXPECT_EQ(sink->wire(), want) << c.name;
+    }
+}
+
+// What the sink took but could not play after all (its MIDI system went away with it, or it
+// waited too long to go out) is given back: a note-off among it is owed and goes before what
+// is sent next; a note-on among it sounded nothing, so its later note-off is not sent.
+TEST(OutputSender, WhatTheSinkGivesBackIsOwed)
+{
+    struct Case {
+        const char *name;
+        Msgs lost;  // taken, then given back
+        Msgs after; // sent once the sink is back
+        Msgs wire;  // what the sink is offered after the loss
+    };
+    const Case cases[] = {
+        {"a note-off", {off(1, 60)}, {on(2, 50)}, {off(1, 60), on(2, 50)}},
+        {"a note-on and its note-off", {on(1, 64), off(1, 64)}, {on(2, 50)}, {on(2, 50)}},
+        {"a note-on", {on(1, 64)}, {off(1, 64), on(2, 50)}, {on(2, 50)}},
+        {"a note-off and a note-on", {off(1, 60), on(1, 64)}, {off(1, 64), on(2, 50)}, {off(1, 60), on(2, 50)}},
+    };
+    for (const Case &c : cases) {
+        auto sink = std::make_shared<ScriptedSink>();
+        OutputSender s(sink, fast());
+        push(s, {on(1, 60), on(1, 62)});
+        settle(s);
+        ASSERT_TRUE(s.push(c.lost.data(), c.lost.size())) << c.name;
+        settle(s);
+        sink->loseLast(c.lost.size());
+        const size_t before = sink->wire().size();
+        ASSERT_TRUE(s.push(c.after.data(), c.after.size())) << c.name;
+        settle(s);
+        const Msgs wire = sink->wire();
+        EXPECT_EQ(Msgs(wire.begin() + std::ptrdiff_t(before), wire.end()), c.wire) << c.name;
     }
 }
