@@ -191,7 +191,9 @@ chanset32 sortchannels(midifpointer head, int32_t loop, chanset32 chans, std::ve
 // channel or time finds that note-off with one of these and changes it the same way. A
 // candidate is a note-off of the old pitch and channel. Two passes: the first candidate in
 // list order within tim < time <= tim + 20, and only when there is none, the first within
-// tim + 20 < time <= loop. At most one note-off changes per call.
+// tim + 20 < time <= loop; found by neither, the note-off that wraps the loop end, else the one
+// at the note-on's own step (`follow`). At most one note-off changes per call. Every form that
+// holds the nodes (the list, the buckets, the indexes) takes these same steps.
 
 // Walks the note nodes of a list in list order (the end node excluded).
 struct ListRange {
