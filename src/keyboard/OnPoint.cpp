@@ -297,7 +297,7 @@ struct Step {
             if (takes) {
                 if (s.fallowson[k]) {
                     if (n != m.tmpnum && m.onptgroup == s.fallowsbut[k] && m.midimoveud) {
-                        out.noteOff(m.tmpnum, m.midichan);
+                        out.loopOff(m.tmpnum, m.midichan);
                         if (in.recording && !midiin(m.midichan))
                             out.record(m.midinote, m.tmpnum, m.midichan, false, 0);
                         if (s.mr2setcnt > 7 && m.midion && m.midinote >= 1 && m.midinote <= 12)

@@ -219,7 +219,7 @@ void pitchmove(OnPointState &s, PitchState &ps, const PitchIn &in, Sink &out, in
         if (!m.midion && m.tmpnum > 10) {
             if (in.recording && !chanHas(in.midiinchans, m.midichan))
                 out.record(m.midinote, m.tmpnum, m.midichan, false, 0);
-            out.noteOff(m.tmpnum, m.midichan);
+            out.loopOff(m.tmpnum, m.midichan);
         }
         const int r0 = m.midinum != 0 ? m.midinum : m.tmpnum;
         int cls = m.midinote;
@@ -293,7 +293,7 @@ void pitchmove(OnPointState &s, PitchState &ps, const PitchIn &in, Sink &out, in
                         }
                     }
                 } else {
-                    out.noteOff(m.midinum, m.midichan);
+                    out.loopOff(m.midinum, m.midichan);
                     m.midinum = 0;
                 }
             } else {
@@ -301,7 +301,7 @@ void pitchmove(OnPointState &s, PitchState &ps, const PitchIn &in, Sink &out, in
                     if (m.midion && m.midimoveud && r < 90) {
                         edits::findoff(in.head, m.midinum, r, m.midichan, m.miditime,
                                        in.range.mainloop,
-                                       [&](int n, int c) { out.noteOff(n, c); });
+                                       [&](int n, int c) { out.loopOff(n, c); });
                         m.midinum = static_cast<int16_t>(r);
                     }
                 } else if (b.mute && !b.mvvc) {
@@ -330,7 +330,7 @@ void pitchmove(OnPointState &s, PitchState &ps, const PitchIn &in, Sink &out, in
                             m.midinum = m.tmpnum;
                         out.mixedited(m.midichan);
                         if (m.midion)
-                            out.noteOff(m.midinum, m.midichan);
+                            out.loopOff(m.midinum, m.midichan);
                     };
                     int newnum = -1;
                     if (in.unison && in.plonums) {
@@ -358,7 +358,7 @@ void pitchmove(OnPointState &s, PitchState &ps, const PitchIn &in, Sink &out, in
                                     if (note(o) - 12 < r0)
                                         newnum = note(o) - 12;
                                 if (newnum >= 0 && m.midion)
-                                    out.noteOff(m.midinum, m.midichan);
+                                    out.loopOff(m.midinum, m.midichan);
                             }
                         }
                     } else {

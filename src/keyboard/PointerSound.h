@@ -20,6 +20,9 @@ struct Held {
 struct Sink {
     virtual ~Sink() = default;
     virtual void noteOff(int /*note*/, int /*ch*/) {}
+    // The release of a stored loop's note that an edit of its list silences: it ends through
+    // the record of the loop that struck it, not the pointers'.
+    virtual void loopOff(int note, int ch) { noteOff(note, ch); }
     virtual void noteOn(int /*note*/, int /*vol*/, int /*ch*/) {}
     // One row of the recording list.
     virtual void record(int /*pc*/, int /*note*/, int /*ch*/, bool /*on*/, int /*vol*/) {}

@@ -3,6 +3,7 @@
 #include "keyboard/piangraph.h"
 
 #include "arps/Arp.h"
+#include "editors/LoopNotes.h"
 #include "fretboard/KbPntHand.h"
 #include "keyboard/KbBlue.h"
 #include "keyboard/KbLinks.h"
@@ -25,6 +26,7 @@ struct KbSink : onpoint::Sink {
     TPianoGraph &pg;
     explicit KbSink(TPianoGraph &p) : pg(p) {}
     void noteOff(int n, int ch) override { pg.pointernotes.release(n, ch); }
+    void loopOff(int n, int ch) override { loopnotes::release(n, ch); }
     void noteOn(int n, int v, int ch) override
     {
         pg.pointernotes.strike(n, std::clamp(v, 0, 127), ch);

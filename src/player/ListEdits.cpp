@@ -753,15 +753,15 @@ void PitchBuckets::findoffti(int oldnum, int ch, int32_t oldtim, int32_t newtim,
 
 OffIndex::OffIndex(midifpointer offlist)
 {
+    // The note-ons too: the follower's fallbacks pair note-offs with them.
     for (midifpointer n : ListRange{offlist})
-        if (!n->midion)
-            offs_[key(n->midinum, n->midichan)].push_back(n);
+        notes_[key(n->midinum, n->midichan)].push_back(n);
 }
 
 void OffIndex::follow(int oldnum, int ch, int32_t oldtim, int32_t newtim, int32_t loop, bool single)
 {
-    const auto it = offs_.find(key(oldnum, ch));
-    if (it != offs_.end())
+    const auto it = notes_.find(key(oldnum, ch));
+    if (it != notes_.end())
         followtime(it->second, oldnum, ch, oldtim, newtim, loop, single);
 }
 

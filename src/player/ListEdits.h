@@ -191,7 +191,9 @@ chanset32 sortchannels(midifpointer head, int32_t loop, chanset32 chans, std::ve
 // channel or time finds that note-off with one of these and changes it the same way. A
 // candidate is a note-off of the old pitch and channel. Two passes: the first candidate in
 // list order within tim < time <= tim + 20, and only when there is none, the first within
-// tim + 20 < time <= loop. At most one note-off changes per call.
+// tim + 20 < time <= loop; found by neither, the note-off that wraps the loop end, else the one
+// at the note-on's own step (`follow`). At most one note-off changes per call. Every form that
+// holds the nodes (the list, the buckets, the indexes) takes these same steps.
 
 // Walks the note nodes of a list in list order (the end node excluded).
 struct ListRange {
@@ -221,9 +223,7 @@ struct Sought {
     bool firstpass = false;
     bool met = false;    // a note-on of the old pitch was met before it in the first pass
     bool proll = false;  // the mark of the last one met
-    // A note-off at `tim` behind a note-on at `tim` in list order: the step plays the strike,
-    // then this release, so it ends the note even though it lies at no later time.
-    midifpointer samestep = nullptr;
+    bool wrapped = false;  // it lies before its note-on: the note wraps the loop end
 };
 // A note-off that wraps the loop end lies before its note-on: the first note-off of the pitch in
 // the loop that no earlier note-on of it owns, when it comes before `tim`.
@@ -249,14 +249,29 @@ midifpointer wrappedoff(const Range &r, int oldnum, int ch, int32_t tim, int32_t
     }
     return nullptr;
 }
-// The search itself over any range of nodes in list order; nodes of other pitches or channels
+// A note-off at `tim` behind a note-on at `tim` in list order: the step plays the strike, then
+// this release, so it ends the note even though it lies at no later time.
+template <class Range>
+midifpointer samestepoff(const Range &r, int oldnum, int ch, int32_t tim, int32_t loop, bool skipbeyond)
+{
+    bool onattim = false;
+    for (midifpointer n : r) {
+        if ((skipbeyond && n->miditime > loop) || n->midichan != ch || n->midinum != oldnum || n->miditime != tim)
+            continue;
+        if (n->midion)
+            onattim = true;
+        else if (onattim)
+            return n;
+    }
+    return nullptr;
+}
+// The two passes over any range of nodes in list order; nodes of other pitches or channels
 // play no part, so a range holding only those of (oldnum, ch) gives the same result.
 template <class Range>
 Sought seek(const Range &r, int oldnum, int ch, int32_t tim, int32_t loop, const Seek &o)
 {
     Sought s;
     const int32_t hi = o.twopass ? tim + 20 : loop;
-    bool onattim = false;
     for (midifpointer n : r) {
         if (o.skipbeyond && n->miditime > loop)
             continue;
@@ -267,9 +282,6 @@ Sought seek(const Range &r, int oldnum, int ch, int32_t tim, int32_t loop, const
                 (*o.off)(n->midinum, n->midichan);
             s.met = true;
             s.proll = n->proll;
-            onattim = onattim || n->miditime == tim;
-        } else if (n->miditime == tim && onattim && !s.samestep) {
-            s.samestep = n;
         } else if (n->miditime > tim && n->miditime <= hi) {
             s.off = n;
             s.firstpass = true;
@@ -284,6 +296,27 @@ Sought seek(const Range &r, int oldnum, int ch, int32_t tim, int32_t loop, const
             return s;
         }
     return s;
+}
+// Every follower's search: the passes (`seek` over the range, or an index's faster equal of it),
+// then, found nowhere else, the note-off that wraps the loop end, and last the release at the
+// note-on's own step, the note's only one: left as it is, the edited note would sound until
+// something else ended it.
+template <class Range, class Passes>
+Sought follow(const Range &r, int oldnum, int ch, int32_t tim, int32_t loop, bool skipbeyond, Passes passes)
+{
+    Sought s = passes();
+    if (s.off)
+        return s;
+    s.off = wrappedoff(r, oldnum, ch, tim, loop);
+    s.wrapped = s.off != nullptr;
+    if (!s.off)
+        s.off = samestepoff(r, oldnum, ch, tim, loop, skipbeyond);
+    return s;
+}
+template <class Range>
+Sought follow(const Range &r, int oldnum, int ch, int32_t tim, int32_t loop, const Seek &o)
+{
+    return follow(r, oldnum, ch, tim, loop, o.skipbeyond, [&] { return seek(r, oldnum, ch, tim, loop, o); });
 }
 
 // Pitch class 1..12 of a note: the last class p with num = table(p, o) + d for a row o in
@@ -302,25 +335,14 @@ struct PitchFollow {
     ClassOf classof;
     NoteOff off;
 };
-template <class Range>
-midifpointer followpitch(const Range &r, int oldnum, int newnum, int ch, int32_t tim, int32_t loop, const PitchFollow &f)
+// What the note-off a pitch follow found becomes; classof only when relabelled.
+inline midifpointer repitched(const Sought &s, int newnum, bool relabel, const ClassOf *classof)
 {
-    Seek k;
-    k.skipbeyond = !f.relabel;
-    if (!f.relabel)
-        k.off = &f.off;
-    Sought s = seek(r, oldnum, ch, tim, loop, k);
-    if (!s.off)
-        s.off = wrappedoff(r, oldnum, ch, tim, loop);
-    // Found nowhere else, the release at the note-on's own step is its only one: left at the
-    // old pitch, the new note would sound until something else ended it.
-    if (!s.off)
-        s.off = s.samestep;
     if (!s.off)
         return nullptr;
     s.off->midinum = static_cast<int16_t>(newnum);
-    if (f.relabel) {
-        const int c = f.classof ? f.classof(newnum) : 0;
+    if (relabel) {
+        const int c = classof && *classof ? (*classof)(newnum) : 0;
         if (c > 0)
             s.off->midinote = static_cast<int16_t>(c);
     } else if (s.firstpass && s.met) {
@@ -328,23 +350,33 @@ midifpointer followpitch(const Range &r, int oldnum, int newnum, int ch, int32_t
     }
     return s.off;
 }
+inline Seek pitchseek(const PitchFollow &f)
+{
+    Seek k;
+    k.skipbeyond = !f.relabel;
+    if (!f.relabel)
+        k.off = &f.off;
+    return k;
+}
+template <class Range>
+midifpointer followpitch(const Range &r, int oldnum, int newnum, int ch, int32_t tim, int32_t loop, const PitchFollow &f)
+{
+    return repitched(follow(r, oldnum, ch, tim, loop, pitchseek(f)), newnum, f.relabel, &f.classof);
+}
 // The channel follower: note-offs sent as by findoff, no skip beyond loop; midichan := newch.
 template <class Range>
 midifpointer followchan(const Range &r, int oldnum, int oldch, int newch, int32_t tim, int32_t loop, const NoteOff &off)
 {
     Seek k;
     k.off = &off;
-    Sought s = seek(r, oldnum, oldch, tim, loop, k);
-    if (!s.off)
-        s.off = wrappedoff(r, oldnum, oldch, tim, loop);
-    if (!s.off)
-        s.off = s.samestep;
+    const Sought s = follow(r, oldnum, oldch, tim, loop, k);
     if (s.off)
         s.off->midichan = static_cast<uint8_t>(newch);
     return s.off;
 }
-// The time followers: the note-off moves by newtim - oldtim, modulo loop (truncating). Nothing
-// moves while loop is below 1. single: one pass over oldtim < time <= loop (xfindoffti).
+// The time followers: the note-off moves by newtim - oldtim, modulo loop (truncating); one that
+// wraps the loop end counts from its place a loop later. Nothing moves while loop is below 1.
+// single: one pass over oldtim < time <= loop (xfindoffti).
 template <class Range>
 midifpointer followtime(const Range &r, int oldnum, int ch, int32_t oldtim, int32_t newtim, int32_t loop, bool single)
 {
@@ -352,9 +384,9 @@ midifpointer followtime(const Range &r, int oldnum, int ch, int32_t oldtim, int3
         return nullptr;
     Seek k;
     k.twopass = !single;
-    const Sought s = seek(r, oldnum, ch, oldtim, loop, k);
+    const Sought s = follow(r, oldnum, ch, oldtim, loop, k);
     if (s.off)
-        s.off->miditime = (s.off->miditime + newtim - oldtim) % loop;
+        s.off->miditime = (s.off->miditime + (s.wrapped ? loop : 0) + newtim - oldtim) % loop;
     return s.off;
 }
 
@@ -431,16 +463,16 @@ private:
     std::vector<std::vector<int>> buckets_;
 };
 
-// The note-offs of a list by pitch and channel, for rewrites that change times only.
+// The notes of a list by pitch and channel, for rewrites that change times only.
 class OffIndex {
 public:
     explicit OffIndex(midifpointer offlist);
-    // findoffti (or xfindoffti with single) over the offs of (oldnum, ch).
+    // findoffti (or xfindoffti with single) over the nodes of (oldnum, ch).
     void follow(int oldnum, int ch, int32_t oldtim, int32_t newtim, int32_t loop, bool single = false);
 
 private:
     static int64_t key(int num, int chan) { return int64_t(chan) * 65536 + (num & 0xFFFF); }
-    std::unordered_map<int64_t, std::vector<midifpointer>> offs_;
+    std::unordered_map<int64_t, std::vector<midifpointer>> notes_;
 };
 
 struct ReverseOpts {

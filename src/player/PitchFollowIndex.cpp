@@ -155,21 +155,42 @@ inline void PitchFollowIndex::erase(Runs &r, size_t run, size_t at)
         --u.offs;
 }
 
-midifpointer PitchFollowIndex::findoff(int oldnum, int newnum, int ch, int32_t tim, const NoteOff &off)
+// The nodes of one bucket in list order, as the followers' fallbacks walk them.
+struct PitchFollowIndex::Bucket {
+    const PitchFollowIndex *x;
+    const Runs *r;
+    struct iterator {
+        const PitchFollowIndex *x;
+        const Runs *r;
+        size_t k, j;
+        midifpointer operator*() const { return x->nodes_[size_t((*r)[k].e[j].pos)]; }
+        iterator &operator++()
+        {
+            if (++j == (*r)[k].e.size()) {
+                ++k;
+                j = 0;
+            }
+            return *this;
+        }
+        bool operator!=(const iterator &o) const { return k != o.k || j != o.j; }
+    };
+    iterator begin() const { return {x, r, 0, 0}; }
+    iterator end() const { return {x, r, r->size(), 0}; }
+};
+
+Sought PitchFollowIndex::passes(Runs &r, int oldnum, int ch, int32_t tim, const NoteOff &off, size_t &run,
+                                size_t &at) const
 {
-    Runs *r = find(oldnum, ch);
-    if (!r)
-        return nullptr;
+    Sought s;
     const int32_t hi = tim + 20;
     // First pass: the note-ons before the first note-off within tim < time <= tim + 20 are met;
     // a run without such a note-off is passed over whole.
     int met = 0, last = -1;
-    size_t run = 0, at = 0;
-    size_t far = r->size();  // the first run with a note-off beyond tim + 20
-    bool found = false, firstpass = false;
-    for (size_t k = 0; k < r->size() && !found; ++k) {
-        const Run &u = (*r)[k];
-        if (far == r->size() && u.offs > 0 && u.maxoff > hi)
+    size_t far = r.size();  // the first run with a note-off beyond tim + 20
+    bool found = false;
+    for (size_t k = 0; k < r.size() && !found; ++k) {
+        const Run &u = r[k];
+        if (far == r.size() && u.offs > 0 && u.maxoff > hi)
             far = k;
         if (u.offs == 0 || u.maxoff <= tim || u.minoff > hi) {
             met += u.ons;
@@ -183,7 +204,7 @@ midifpointer PitchFollowIndex::findoff(int oldnum, int newnum, int ch, int32_t t
                 ++met;
                 last = x.pos;
             } else if (x.time > tim && x.time <= hi) {
-                found = firstpass = true;
+                found = s.firstpass = true;
                 run = k;
                 at = j;
                 break;
@@ -194,10 +215,13 @@ midifpointer PitchFollowIndex::findoff(int oldnum, int newnum, int ch, int32_t t
     if (off)
         for (int k = 0; k < met; ++k)
             off(oldnum, ch);
+    s.met = met > 0;
+    if (s.met)
+        s.proll = nodes_[size_t(last)]->proll;
     // Second pass: the first note-off within tim + 20 < time <= loop (every entry is at or
     // before the loop end).
-    for (size_t k = far; k < r->size() && !found; ++k) {
-        const Run &u = (*r)[k];
+    for (size_t k = far; k < r.size() && !found; ++k) {
+        const Run &u = r[k];
         if (u.offs == 0 || u.maxoff <= hi)
             continue;
         for (size_t j = 0; j < u.e.size(); ++j)
@@ -208,18 +232,39 @@ midifpointer PitchFollowIndex::findoff(int oldnum, int newnum, int ch, int32_t t
                 break;
             }
     }
-    if (!found)
+    if (found)
+        s.off = nodes_[size_t(r[run].e[at].pos)];
+    return s;
+}
+
+midifpointer PitchFollowIndex::findoff(int oldnum, int newnum, int ch, int32_t tim, const NoteOff &off)
+{
+    Runs *r = find(oldnum, ch);
+    if (!r)
         return nullptr;
+    size_t run = 0, at = 0;
+    bool passed = false;
+    const Sought s = follow(Bucket{this, r}, oldnum, ch, tim, loop_, true, [&] {
+        Sought p = passes(*r, oldnum, ch, tim, off, run, at);
+        passed = p.off != nullptr;
+        return p;
+    });
+    midifpointer n = repitched(s, newnum, false, nullptr);
+    if (!n || n->midinum == oldnum)
+        return n;
+    // A fallback's note-off: its place in the bucket.
+    if (!passed)
+        for (run = 0; run < r->size(); ++run) {
+            const std::vector<Entry> &e = (*r)[run].e;
+            at = size_t(std::find_if(e.begin(), e.end(), [&](const Entry &x) { return nodes_[size_t(x.pos)] == n; }) -
+                        e.begin());
+            if (at < e.size())
+                break;
+        }
     const Entry x = (*r)[run].e[at];
-    midiftype &n = *nodes_[size_t(x.pos)];
-    n.midinum = static_cast<int16_t>(newnum);
-    if (firstpass && met > 0)
-        n.proll = nodes_[size_t(last)]->proll;
-    if (n.midinum != oldnum) {
-        erase(*r, run, at);  // before get: a new pitch may move the buckets
-        insert(get(n.midinum, ch), x);
-    }
-    return &n;
+    erase(*r, run, at);  // before get: a new pitch may move the buckets
+    insert(get(n->midinum, ch), x);
+    return n;
 }
 
 void PitchFollowIndex::setpitch(int i, int num)

@@ -19,8 +19,9 @@ public:
     // While it lives, no node changes time or on/off, and pitches change only through it.
     PitchFollowIndex(midifpointer head, int32_t loop);
     const std::vector<midifpointer> &nodes() const { return nodes_; }
-    // findoff(head, oldnum, newnum, ch, tim, loop, off): the same note-off changes, takes the
-    // same mark and the same note-offs are sent in the same order. Returns the note-off changed.
+    // findoff(head, oldnum, newnum, ch, tim, loop, off): the same note-off changes (the passes
+    // read the runs, the fallbacks are the followers' own), takes the same mark and the same
+    // note-offs are sent in the same order. Returns the note-off changed.
     midifpointer findoff(int oldnum, int newnum, int ch, int32_t tim, const NoteOff &off);
     // Changes node i's pitch.
     void setpitch(int i, int num);
@@ -51,6 +52,9 @@ private:
     inline void erase(Runs &r, size_t run, size_t at);
     // The run and place within it of position pos (which r holds).
     inline std::pair<size_t, size_t> locate(const Runs &r, int pos) const;
+    // The two passes of the pitch follower over the runs; the note-off found at r[run].e[at].
+    Sought passes(Runs &r, int oldnum, int ch, int32_t tim, const NoteOff &off, size_t &run, size_t &at) const;
+    struct Bucket;
 
     int32_t loop_;
     std::vector<midifpointer> nodes_;

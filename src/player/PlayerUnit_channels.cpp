@@ -58,8 +58,9 @@ void merge(midifpointer head, const std::function<bool(const midiftype &)> &chos
         int k = 0;
         auto e = at.end();
         // A follow that leaves the note where it is changes a note-off only when the one it finds
-        // lies at the loop end (it wraps to 0). Once such a follow changed nothing, the same follow
-        // again changes nothing either: dense times step through many equal entries that way.
+        // lies at the loop end (it wraps to 0), or, for a note beyond the loop, the release at its
+        // own step. Once such a follow changed nothing, the same follow again changes nothing
+        // either: dense times step through many equal entries that way.
         bool idle = false;
         for (;;) {
             if (e == at.end() || e->first != n.miditime)
@@ -76,7 +77,7 @@ void merge(midifpointer head, const std::function<bool(const midiftype &)> &chos
             if (to != old || !idle) {
                 const midifpointer f = edits::followtime(b.of(n.midinum, n.midichan), n.midinum, n.midichan, old, to,
                                                          loop, true);
-                idle = to == old && old >= 0 && (!f || f->miditime != 0);
+                idle = to == old && old >= 0 && old <= loop && (!f || f->miditime != 0);
             }
             if (tmonly && old >= 0 && old <= 255 && tmonly->test(size_t(old)) && to >= 0 && to <= 255)
                 tmonly->set(size_t(to));

@@ -23,8 +23,12 @@
 
 void Tmidiplayer::queuedoff(const void *queue, int chan, int note)
 {
+    const auto arp = [](TArpBase *w) { return w ? &w->notes : nullptr; };
     if (queue == &mainofs)
-        releaseby({&mainnotes}, note, chan);
+        // The Main's notes and, while timein is set, the arpeggiators' (each queues what it
+        // strikes here too): the one that holds the note ends it.
+        releaseby({&mainnotes, arp(ArpForm), arp(ArpF2), arp(ArpF3), arp(ArpForm2), arp(ArpF22), arp(ArpF32)}, note,
+                  chan);
     else if (queue == &repaccofs)
         releaseby({&accnotes, &acc2notes}, note, chan);
     else if (queue == &accofs)
@@ -40,7 +44,7 @@ void Tmidiplayer::loopnoteoff(int note, int chan) { releaseby({&mainnotes, &accn
 void Tmidiplayer::releaseby(std::initializer_list<PartNotes *> by, int note, int chan)
 {
     for (PartNotes *part : by)
-        if (part->holds(note, chan)) {
+        if (part && part->holds(note, chan)) {
             part->release(note, chan);
             return;
         }

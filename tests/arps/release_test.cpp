@@ -263,3 +263,40 @@ TEST_F(ArpTest, OffmidiLeavesNothingSoundingAfterDistributionAndExpand)
     }
     pg->Distarp1->setChecked(false);
 }
+
+// With "timein" on, the arpeggiator's notes go into the player's queue too, and the Main's timed
+// flush cuts them at the Main's note length: each ends through the record of the part that
+// struck it, so the window's own release later sends nothing more.
+TEST_F(ArpTest, TheMainsTimedFlushEndsTheQueuedArpeggioNotes)
+{
+    TArpBase *w = ArpForm;
+    w->pattern(1)->setChecked(true);
+    w->nlSpin1->setValue(20);  // the window's own note length, far beyond the flush
+    load(w, {60});
+    const int ch = w->tr.chan;
+    playMain({{1, 72, 1}, {30, 72, 0}}, 32);
+    mainst->vol = 90;
+    mp->timein = true;
+    mem->clearSent();
+    std::vector<Bytes> all;
+    for (int i = 0; i < 8 && leftSounding(all).empty(); ++i) {
+        mp->Timer1Timer(mp->Timer1);
+        all = sent();
+    }
+    ASSERT_EQ(leftSounding(all), (std::vector<WireModel::Key>{{1, 72}})) << "the Main strikes its note";
+    mem->clearSent();
+    ASSERT_EQ(steps(w, 1), (Msgs{on(ch, 60)}));
+    all.push_back(on(ch, 60));
+    // Ticks until the flush has come (a few Main steps).
+    for (int i = 0; i < 16 && !leftSounding(all).empty(); ++i) {
+        mem->clearSent();
+        mp->Timer1Timer(mp->Timer1);
+        for (const Bytes &b : sent())
+            all.push_back(b);
+    }
+    EXPECT_EQ(leftSounding(all), std::vector<WireModel::Key>{}) << "the flush ends the Main's and the arpeggio's notes";
+    // The window's record let the note go with it: stopping the window ends nothing more.
+    mem->clearSent();
+    w->offmidi();
+    EXPECT_EQ(sent(), Msgs{});
+}

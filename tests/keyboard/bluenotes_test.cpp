@@ -3,6 +3,8 @@
 // and the player's "Repl Tm/Vc"; as list functions and through the window's handlers.
 #include "KbFixture.h"
 
+#include "common/WireModel.h"
+
 #include "editors/Session.h"
 #include "editors/pianorollUnit.h"
 #include "editors/voiceinfoUnit.h"
@@ -349,6 +351,65 @@ TEST_F(BlueNoteCommands, ChanArrangeRightClickRingsTheChannelsAndMiddleClickSpre
             keypos[p]->marked[r] = false;
     kbblue::ArrangeVcMouseUp(*pg, mbMiddle);
     EXPECT_EQ(mainst->midinum, 64);
+}
+
+// A rotated note's note-off follows it wherever it lies: one that wraps the loop end, one at the
+// note-on's own step. Heard on the wire: the new pitch sounds as long as the old one did.
+TEST_F(BlueNoteCommands, ChanArrangeGivesTheRotatedNoteItsOwnLength)
+{
+    struct Sound {
+        int from, to;  // the loop positions of its strike and its release
+        bool wraps;    // the release comes in the next pass
+        bool operator==(const Sound &) const = default;
+    };
+    struct Case {
+        const char *what;
+        std::initializer_list<std::array<int, 3>> loop;
+        Sound rotated;  // how the rotated note (67 -> 60) sounds
+    };
+    const Case cases[] = {
+        {"its note-off wraps the loop end", {{0, 60, 1}, {5, 60, 0}, {10, 64, 1}, {15, 64, 0}, {28, 67, 1}, {2, 67, 0}},
+         {28, 2, true}},
+        {"its note-off lies at its own step", {{0, 60, 1}, {5, 60, 0}, {10, 64, 1}, {15, 64, 0}, {20, 67, 1}, {20, 67, 0}},
+         {20, 20, false}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        resetAll();
+        kbblue::state() = KbBlueState{};
+        for (int p = 1; p <= 12; ++p)
+            for (int r = 1; r <= 6; ++r)
+                keypos[p]->marked[r] = false;
+        playMain(c.loop, 32);
+        for (midifpointer n = mainst; n->link; n = n->link)
+            n->vol = 90;
+        mp->chanset = ch(1);
+        for (int n : {60, 64, 67})
+            mark(n);
+        kbblue::controls().ArrangeVc->Click();  // one place on: 60 -> 64, 64 -> 67, 67 -> 60
+        ASSERT_EQ(kbblue::state().chanarvar, 1);
+        // Three passes, heard position by position as the player counts them.
+        WireModel heard;
+        std::vector<int> pos{mp->mtimercnt};  // by the wire's tick: the position
+        std::vector<int> pass{0};
+        for (int i = 0; i < 2000 && pass.back() < 3; ++i) {
+            mem->clearSent();
+            const int was = mp->mtimercnt;
+            mp->Timer1Timer(mp->Timer1);
+            if (mp->mtimercnt != was) {
+                pass.push_back(pass.back() + (mp->mtimercnt < was));
+                pos.push_back(mp->mtimercnt);
+            }
+            heard.feed(sent(), long(pos.size()) - 1);
+        }
+        std::vector<Sound> sounds;
+        for (const WireModel::Release &r : heard.releaselog)
+            if (r.chan == 1 && r.note == 60)
+                sounds.push_back({pos[size_t(r.struck)], pos[size_t(r.tick)], pass[size_t(r.tick)] > pass[size_t(r.struck)]});
+        ASSERT_GE(sounds.size(), 2u) << "the rotated note sounds and ends each pass";
+        for (const Sound &s : sounds)
+            EXPECT_TRUE(s == c.rotated) << s.from << " to " << s.to << (s.wraps ? " of the next pass" : "");
+    }
 }
 
 TEST_F(BlueNoteCommands, MoveGivesTheMarkedNotesTheChannelOnTheRight)

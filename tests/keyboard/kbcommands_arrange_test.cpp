@@ -25,8 +25,48 @@ int rows(int pc, int row) { return 41 + (pc + 8) % 12 + 12 * (6 - row); }
 // ---------------------------------------------------------------- the note-by-note reference
 
 struct Walks {
-    int near = 0, far = 0, marked = 0, sent = 0;  // what the follows met, to show the loops reach it
+    // what the follows met, to show the loops reach it
+    int near = 0, far = 0, marked = 0, sent = 0, wrapped = 0;
 };
+
+// Found by neither pass: the note-off that wraps the loop end (the earliest one of the pitch that
+// no note-on before it in time holds open, when it lies before the note-on), else one at the
+// note-on's own step behind it in the list.
+midifpointer fallbackByList(midifpointer head, int oldnum, int ch, int32_t tim, int32_t loop)
+{
+    std::vector<midifpointer> mine;
+    for (midifpointer n = head; n->link; n = n->link)
+        if (n->midichan == ch && n->midinum == oldnum && n->miditime >= 0 && n->miditime <= loop)
+            mine.push_back(n);
+    // By time, at one step the note-offs first (they end earlier notes), else in list order.
+    std::vector<midifpointer> bytime;
+    for (int32_t t = 0; t <= loop; ++t)
+        for (bool on : {false, true})
+            for (midifpointer n : mine)
+                if (n->miditime == t && n->midion == on)
+                    bytime.push_back(n);
+    int open = 0;
+    for (midifpointer n : bytime) {
+        if (n->midion)
+            ++open;
+        else if (open > 0)
+            --open;
+        else if (n->miditime < tim)
+            return n;
+        else
+            break;
+    }
+    bool on = false;
+    for (midifpointer n : mine) {
+        if (n->miditime != tim)
+            continue;
+        if (n->midion)
+            on = true;
+        else if (on)
+            return n;
+    }
+    return nullptr;
+}
 
 // The note-off of a note-on whose pitch changes, as a walk over the whole list finds it.
 void followByList(midifpointer head, int oldnum, int newnum, int ch, int32_t tim, int32_t loop,
@@ -59,6 +99,10 @@ void followByList(midifpointer head, int oldnum, int newnum, int ch, int32_t tim
                 n->miditime <= loop)
                 found = n;
         seen.far += found != nullptr;
+        if (!found) {
+            found = fallbackByList(head, oldnum, ch, tim, loop);
+            seen.wrapped += found != nullptr;
+        }
     }
     if (found)
         found->midinum = static_cast<int16_t>(newnum);
@@ -210,6 +254,7 @@ void overloops(unsigned salt, const std::function<void(Rng &, Twin &, Walks &)> 
     EXPECT_GT(seen.far, 0);
     EXPECT_GT(seen.marked, 0);
     EXPECT_GT(seen.sent, 0);
+    EXPECT_GT(seen.wrapped, 0);
 }
 
 TEST(ChanArrangeFollow, RotationMatchesTheNoteByNoteFollow)

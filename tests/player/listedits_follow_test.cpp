@@ -2,9 +2,11 @@
 // the whole-list rewrites use.
 #include "ListFixture.h"
 #include "player/ListEdits.h"
+#include "player/PitchFollowIndex.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -77,10 +79,9 @@ TEST(Followers, WhichNoteOffEachFollowerTakes)
         {"beyond the loop: not for findoff, the others' first window still finds it",
          {{10, 60, true}, {25, 60, false}},
          {-1, 1, 1, 1, -1}},
-        {"nothing later than the note-on: the pitch and channel followers take the note-off that "
-         "wraps the loop end",
+        {"nothing later than the note-on: every follower takes the note-off that wraps the loop end",
          {{10, 60, true}, {5, 60, false}},
-         {1, 1, 1, -1, -1}},
+         {1, 1, 1, 1, 1}},
         {"a note-off before the note-on that an earlier note-on owns wraps nothing",
          {{2, 60, true}, {5, 60, false}, {10, 60, true}},
          {-1, -1, -1, -1, -1}},
@@ -212,6 +213,99 @@ TEST(Followers, BadNodesCrashNothing)
     EXPECT_EQ(l.at(1)->midinote, 7);  // no class for 300
     findoff(nullptr, 60, 62, 1, 10, 96, {});
     xfindoffti(nullptr, 60, 1, 10, 12, 96);
+}
+
+// Every follower, in each form that holds the nodes (the list walk, the buckets, the indexes),
+// over the ways a note-off can belong to the note-on (60, channel 1) at `tim` of a 96-tick loop:
+// each form of one search changes the same node the same way and sends the same note-offs.
+TEST(Followers, EveryFollowerFindsTheSameNoteOffEveryWay)
+{
+    enum Search { Pitch, Relabel, Chan, Time };
+    struct Follower {
+        const char *name;
+        Search search;
+        // runs the follow of the note-on at tim (pitch to 64, channel to 2, time to `to`)
+        std::function<void(const List &, int32_t tim, int32_t to, const NoteOff &)> run;
+    };
+    const int32_t loop = 96;
+    auto plain = [](const NoteOff &off) {
+        PitchFollow f;
+        f.off = off;
+        return f;
+    };
+    auto relabel = [] {
+        PitchFollow f;
+        f.relabel = true;
+        f.classof = classes();
+        return f;
+    };
+    const std::vector<Follower> followers = {
+        {"findoff, list", Pitch, [&](const List &l, int32_t t, int32_t, const NoteOff &o) { findoff(l.head, 60, 64, 1, t, loop, o); }},
+        {"findoff, buckets", Pitch,
+         [&](const List &l, int32_t t, int32_t, const NoteOff &o) { PitchBuckets(l.head).findoff(60, 64, 1, t, loop, plain(o)); }},
+        {"findoff, pitch index", Pitch,
+         [&](const List &l, int32_t t, int32_t, const NoteOff &o) { PitchFollowIndex(l.head, loop).findoff(60, 64, 1, t, o); }},
+        {"accfindoff, list", Relabel,
+         [&](const List &l, int32_t t, int32_t, const NoteOff &) { accfindoff(l.head, 60, 64, 1, t, loop, classes()); }},
+        {"accfindoff, buckets", Relabel,
+         [&](const List &l, int32_t t, int32_t, const NoteOff &) { PitchBuckets(l.head).findoff(60, 64, 1, t, loop, relabel()); }},
+        {"findoffch, list", Chan,
+         [&](const List &l, int32_t t, int32_t, const NoteOff &o) { findoffch(l.head, 60, 1, 2, t, loop, o); }},
+        {"findoffch, buckets", Chan,
+         [&](const List &l, int32_t t, int32_t, const NoteOff &o) { PitchBuckets(l.head).findoffch(60, 1, 2, t, loop, o); }},
+        {"findoffti, list", Time, [&](const List &l, int32_t t, int32_t to, const NoteOff &) { findoffti(l.head, 60, 1, t, to, loop); }},
+        {"xfindoffti, list", Time, [&](const List &l, int32_t t, int32_t to, const NoteOff &) { xfindoffti(l.head, 60, 1, t, to, loop); }},
+        {"findoffti, buckets", Time,
+         [&](const List &l, int32_t t, int32_t to, const NoteOff &) { PitchBuckets(l.head).findoffti(60, 1, t, to, loop, false); }},
+        {"xfindoffti, buckets", Time,
+         [&](const List &l, int32_t t, int32_t to, const NoteOff &) { PitchBuckets(l.head).findoffti(60, 1, t, to, loop, true); }},
+        {"findoffti, time index", Time,
+         [&](const List &l, int32_t t, int32_t to, const NoteOff &) { OffIndex(l.head).follow(60, 1, t, to, loop); }},
+        {"xfindoffti, time index", Time,
+         [&](const List &l, int32_t t, int32_t to, const NoteOff &) { OffIndex(l.head).follow(60, 1, t, to, loop, true); }},
+    };
+    struct Case {
+        const char *what;
+        std::vector<N> list;
+        int32_t tim, to;
+        int found;       // the note-off that follows (-1: none)
+        int32_t movedto;  // its time after the time followers
+        Sent sent;       // what the sending followers send on the way
+    };
+    const std::vector<Case> cases = {
+        {"plain: the next note-off", {{10, 60, true}, {14, 60, false}}, 10, 12, 1, 16, {{60, 1}}},
+        {"wraps the loop end: the first note-off no earlier note-on owns, a loop later",
+         {{1, 60, true}, {3, 60, false}, {90, 60, true}, {5, 60, false}},
+         90, 80, 3, 91, {{60, 1}, {60, 1}}},
+        {"at the note-on's own step, behind it", {{10, 60, true}, {10, 60, false}}, 10, 14, 1, 14, {{60, 1}}},
+        {"none: the only note-off before the note-on is owned, and one at its step lies before it",
+         {{2, 60, true}, {5, 60, false}, {10, 60, false}, {10, 60, true}},
+         10, 14, -1, 0, {{60, 1}, {60, 1}}},
+    };
+    for (const Case &c : cases)
+        for (const Follower &f : followers) {
+            SCOPED_TRACE(std::string(c.what) + " / " + f.name);
+            List l{};
+            for (const N &n : c.list)
+                l.add(n);
+            Sent sent;
+            f.run(l, c.tim, c.to, [&](int n, int ch) { sent.emplace_back(n, ch); });
+            std::vector<N> expect = c.list;
+            if (c.found >= 0) {
+                N &o = expect[size_t(c.found)];
+                switch (f.search) {
+                case Pitch:
+                case Relabel: o.num = 64; break;
+                case Chan: o.ch = 2; break;
+                case Time: o.t = c.movedto; break;
+                }
+            }
+            EXPECT_EQ(l.nodes(), expect);
+            EXPECT_EQ(sent, f.search == Pitch || f.search == Chan ? c.sent : Sent{});
+            if (f.search == Relabel && c.found >= 0) {
+                EXPECT_EQ(l.at(c.found)->midinote, 3);  // E, the class of 64
+            }
+        }
 }
 
 // ---------------------------------------------------------------- buckets
