@@ -65,6 +65,7 @@ struct Stage {
     std::function<void(const Step &)> fire;                       // does a step's action
     std::function<const char *(int)> name;                        // an action's name
     int lead = 0;         // ticks played before the first step
+    std::function<void()> settle;  // the hands leave the controls after the last step (may be unset)
     long passes = 0;      // ticks of the untouched passes after the walk
     std::function<void(WireModel &, long)> hear;  // judges one tick of the untouched passes
 };
@@ -108,6 +109,10 @@ inline Heard play(const std::vector<Step> &w, const Stage &st, std::function<voi
         if (trace)
             std::printf("%ld -- %s(%d)\n", t, st.name(s.action), s.arg);
         st.fire(s);
+        take();
+    }
+    if (st.settle) {
+        st.settle();
         take();
     }
     wire.countfromhere();

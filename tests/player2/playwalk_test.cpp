@@ -1,0 +1,425 @@
+// A seeded random walk over the windows a musician plays by hand while the loops play: the
+// keyboard view (the pointer on its keys, "On Point", "Melodic On-Point", "KB Chan", its
+// triggers "Trig" and "Acc", "Replace", "Chan Arrange"), the player's "Chan Pulse" and "Expand",
+// OnMove Play, the generator's labels, the count arrows with the slot buttons, "Stay At/Slice"
+// and the Acc slicer's, and Player 2's slot beside Player 1. Player 1 plays Main (a chord on 1, the
+// bass on 8, drums on 10), Acc (2) and Acc2 (5); Player 2's slot plays 11 and 12.
+// After the walk the hands leave every control (the pointer off the keys and off OnMove's boxes,
+// the label let go) and three passes play untouched, judged from the bytes sent by the test's
+// own model of the wire: no key sounds longer than a pass since its strike, so nothing is left
+// sounding that nothing will end. Seeds and the other variables as in Player 1's edit walk.
+#include "P2Fixture.h"
+
+#include "common/EditWalk.h"
+#include "common/GenSwitches.h"
+#include "editors/Slicers.h"
+#include "editors/mmoveunit.h"
+#include "editors/voiceinfoUnit.h"
+#include "generator/Unit2.h"
+#include "keyboard/KbBlue.h"
+#include "keyboard/piangraph.h"
+#include "player/RepeatCountUnit.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+
+#include <algorithm>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+// A named namespace: the unity build puts this file beside others with names of their own.
+namespace playwalk {
+
+constexpr int MainLoop = 32, AccLoop = 16, Acc2Loop = 24, P2Loop = 16;  // steps; a step is two ticks
+constexpr long PassTicks = 2 * MainLoop + 4;  // the longest pass, and a step's slack
+
+// Pitch classes counted from D.
+enum : int { D = 1, E = 3, G = 6, A = 8, C = 11 };
+
+int partof(int chan)
+{
+    for (const auto &[part, chans] : std::vector<std::pair<int, std::set<int>>>{
+             {0, {1, 3, 8, 10}}, {1, {2}}, {2, {5}}, {3, {11, 12}}})
+        if (chans.count(chan))
+            return part;
+    return 4;  // the keyboard's, the triggers', the labels'
+}
+
+struct N {
+    int on, off, chan, note;
+};
+// A chord, the bass, drums, and a note whose note-off lies past the loop end.
+const std::vector<N> mainnotes{{0, 6, 1, 60},  {0, 6, 1, 64},  {0, 6, 1, 67},  {8, 14, 1, 62}, {8, 14, 1, 65},
+                               {8, 14, 1, 69}, {0, 12, 8, 36}, {16, 28, 8, 43}, {28, 34, 3, 48}, {0, 1, 10, 36},
+                               {8, 9, 10, 36}, {16, 17, 10, 36}, {24, 25, 10, 36}};
+const std::vector<N> slot2notes{{0, 10, 1, 57}, {0, 10, 1, 61}, {4, 20, 8, 38}, {20, 36, 8, 40},
+                                {0, 1, 10, 38}, {16, 17, 10, 38}};
+const std::vector<N> accnotes{{0, 6, 2, 48}, {0, 6, 2, 52}, {8, 14, 2, 50}, {8, 14, 2, 53}};
+const std::vector<N> acc2notes{{0, 10, 5, 72}, {0, 10, 5, 76}, {12, 20, 5, 71}, {12, 20, 5, 74}};
+
+// The list of the notes in time order; a note-off past the loop end wraps to the next pass.
+midifpointer makelist(const std::vector<N> &notes, int loop)
+{
+    struct Ev {
+        int t;
+        bool on;
+        const N *n;
+    };
+    std::vector<Ev> ev;
+    for (const N &n : notes) {
+        ev.push_back({n.on, true, &n});
+        ev.push_back({n.off > loop ? n.off - loop : n.off, false, &n});
+    }
+    std::stable_sort(ev.begin(), ev.end(), [](const Ev &a, const Ev &b) { return a.t < b.t; });
+    midifpointer l = newlist();
+    for (const Ev &e : ev) {
+        midiftype v;
+        v.miditime = e.t;
+        v.midinum = static_cast<int16_t>(e.n->note);
+        v.midion = e.on;
+        v.midichan = static_cast<uint8_t>(e.n->chan);
+        v.vol = e.on ? 90 : 0;
+        v.midinote = static_cast<uint8_t>(e.n->note % 12 + 1);
+        v.midioct = static_cast<uint8_t>(e.n->note / 12);
+        appendnode(l, v);
+    }
+    return l;
+}
+
+using walk::click;
+
+void toggle(TCheckBox *b) { b->setChecked(!b->Checked()); }
+
+class PlayWalk : public P2Test {
+protected:
+    void TearDown() override
+    {
+        tidy();
+        P2Test::TearDown();
+    }
+
+    QWidget *keys() const { return PianoGraph->kbbox->widget(); }
+    // A mouse event on the keyboard view's keys where the pointer goes.
+    void send(QEvent::Type t, int x, int y, Qt::MouseButton b, Qt::MouseButtons held)
+    {
+        QMouseEvent e(t, QPointF(x, y), QPointF(keys()->mapToGlobal(QPoint(x, y))), b, held, Qt::NoModifier);
+        QApplication::sendEvent(keys(), &e);
+        cx = x;
+        cy = y;
+    }
+    // The pointer going to (x, y) over the keys, a move every 3 pixels or fewer.
+    void glide(int x, int y)
+    {
+        if (cx < 0) {
+            QEvent enter(QEvent::Enter);
+            QApplication::sendEvent(keys(), &enter);
+            send(QEvent::MouseMove, x, y, Qt::NoButton, Qt::NoButton);
+            return;
+        }
+        while (cx != x || cy != y)
+            send(QEvent::MouseMove, cx + std::clamp(x - cx, -3, 3), cy + std::clamp(y - cy, -3, 3), Qt::NoButton,
+                 Qt::NoButton);
+    }
+    void leave()
+    {
+        if (cx < 0)
+            return;
+        QEvent e(QEvent::Leave);
+        QApplication::sendEvent(keys(), &e);
+        cx = cy = -1;
+    }
+    // The hands leave every control: the pointer off the keys and off OnMove's boxes, the
+    // generator's label let go.
+    void handsoff()
+    {
+        leave();
+        if (labelheld) {
+            Generate->Label1MouseUp(Generate->Label[labelheld], mbLeft, {}, 1, 1);
+            labelheld = 0;
+        }
+        if (mmoves->Visible())
+            mmoves->FormMouseMove();
+    }
+
+    void tidy()
+    {
+        handsoff();
+        PianoGraph->Close();
+        mmoves->Close();
+        mmoves->pos = onmove::Pos{};
+        mmoves->fill->setChecked(false);
+        mmoves->IncludeSpin->setValue(1);
+        Generate->endlabelnotes();
+        Generate->keepplay = false;
+        curpage = llTchord{};
+        inputnum = 0;
+        for (int i = 1; i <= 16; ++i)
+            inputrecs[i] = llmusetrec{};
+        for (TCheckBox *b : {PianoGraph->acctrig, PianoGraph->onptchan, PianoGraph->playonmouse})
+            b->setChecked(false);
+        PianoGraph->FollowOnPoint->setChecked(false);
+        PianoGraph->KbdChanSpin->setValue(4);
+        for (TCheckBox *b : {mp->ChanRepeat, mp->expand})
+            b->setChecked(false);
+        for (TSliceForm *f : {static_cast<TSliceForm *>(Form4), static_cast<TSliceForm *>(Form5)})
+            f->Close();
+        voiceinfo->Hide();
+        mp->stopstoreplayClick(nullptr);
+        mp->loopnums[17] = 0;
+        acc2loop = 0;
+        mp->msustain = mp->ntrlon = mp->storesavedntrl = false;
+        mp->playsust->setCaption("Off");
+        mp->ntrlplay->setCaption("Off");
+        voiceinfo->mixchns2 = voiceinfo->mixchns3 = 0;
+        mp->stepping = false;
+        playpause = storeplay = false;
+        for (int s : {1, 2})
+            if (mp->slothead(s) && mp->slothead(s) != mainst) {
+                freelist(mp->slothead(s));
+                mp->slothead(s) = nullptr;
+            }
+        mainst = nullptr;
+    }
+
+    // Both slots of Player 1 stored, slot 1 playing with the Acc and Acc2; Player 2's slot 1
+    // stored; the keyboard view showing C E G; the generator's labels 1 and 2 holding chords.
+    void start()
+    {
+        tidy();
+        reset();
+        reset2();
+        mem->clearSent();
+        cx = cy = -1;
+        labelheld = 0;
+        for (int s : {1, 2}) {
+            midifpointer l = makelist(s == 1 ? mainnotes : slot2notes, MainLoop);
+            mp->slothead(s) = l;
+            mp->slotcursor(s) = lastnode(l);
+            mp->slotsaved(s) = true;
+            mp->loopnums[s] = MainLoop;
+        }
+        rcunit(*mp).UpDnplaycntClick(rcunit(*mp).UpDnplaycnt, btNext);  // forwards, as at start
+        click(mp->playbuts[1]);
+        mp->Timer1->setEnabled(false);  // the test's ticks are the clock
+        freelist(mp->mfsustst);
+        mp->mfsustst = makelist(accnotes, AccLoop);
+        mp->loopnums[17] = AccLoop;
+        voiceinfo->mixchns2 = chanset32{1} << 2;
+        mp->msustinit = true;
+        mp->playsustClick();
+        freelist(mp->ntrlst);
+        mp->ntrlst = makelist(acc2notes, Acc2Loop);
+        acc2loop = Acc2Loop;
+        mp->storesavedntrl = true;
+        voiceinfo->mixchns3 = chanset32{1} << 5;
+        mp->ntrlon = false;
+        mp->ntrlplayClick(nullptr);
+        fill(1, {{0, 55, true, 11}, {6, 55, false, 11}, {4, 30, true, 12}, {12, 30, false, 12}}, P2Loop);
+        PianoGraph->Show();
+        pcset chord = 0;
+        for (int pc : {C, E, G})
+            pcAdd(chord, pc);
+        graphset = chord;
+        PianoGraph->loaddriv(0);
+        Generate->FormCreate();
+        curpage = llTchord{};
+        for (int input : {1, 2}) {
+            const std::vector<int> pcs = input == 1 ? std::vector<int>{D, A} : std::vector<int>{E, C};
+            pcset s = 0;
+            for (int p : pcs) {
+                pcAdd(s, p);
+                curpage.voicemrkd[input][p][input == 1 ? 5 : 4] = true;
+            }
+            curpage.chordsets[input] = inputrecs[input].sixset = s;
+        }
+        inputnum = 2;
+        genswitch::play(true);
+        mp->Timer1->setEnabled(false);
+    }
+
+    struct Action {
+        const char *name;
+        int args;
+        std::function<void(PlayWalk &, int)> fire;
+    };
+    static const std::vector<Action> &actions();
+    static std::vector<walk::Named> named() { return walk::names(actions()); }
+    std::function<void(int)> advance;  // ticks the clock inside an action
+
+    walk::Outcome run(const std::vector<walk::Step> &w)
+    {
+        start();
+        walk::Stage stage;
+        stage.tick = [this] { tick(); };
+        stage.take = [this] {
+            std::vector<Bytes> b = sent();
+            mem->clearSent();
+            return b;
+        };
+        stage.fire = [&](const walk::Step &st) {
+            actions()[size_t(st.action)].fire(*this, st.arg);
+            mp->Timer1->setEnabled(false);
+        };
+        stage.name = [](int a) { return actions()[size_t(a)].name; };
+        stage.lead = 6;
+        stage.settle = [this] { handsoff(); };
+        // Three untouched passes: a note that starts late after the walk is heard too.
+        stage.passes = 3 * PassTicks;
+        stage.hear = [](WireModel &wire, long t) { wire.checklength(t, PassTicks); };
+        const walk::Heard h = walk::play(w, stage, &advance);
+        walk::Outcome o;
+        for (const auto &f : h.wire.faults)
+            if (f.kind == WireModel::TooLong)
+                o.faults.push_back(f);
+        tidy();
+        return o;
+    }
+    void walkseed(unsigned seed)
+    {
+        const std::string failed =
+            walk::walkseed(seed, 40, named(), [this](const std::vector<walk::Step> &w) { return run(w); }, partof);
+        if (!failed.empty())
+            ADD_FAILURE() << failed;
+    }
+
+    int cx = -1, cy = -1;
+    int labelheld = 0;
+};
+
+// Keys of the view the pointer goes to: {pitch class, slot}.
+const std::pair<int, int> pointkeys[] = {{C, 5}, {E, 5}, {G, 5}, {D, 5}, {A, 4}, {C, 6}};
+
+const std::vector<PlayWalk::Action> &PlayWalk::actions()
+{
+    static const std::vector<Action> a{
+        {"KB Chan", 3,
+         [](PlayWalk &, int arg) {
+             const int v[] = {4, 8, 14};
+             PianoGraph->KbdChanSpin->setValue(v[arg]);
+         }},
+        {"Acc", 1, [](PlayWalk &, int) { toggle(PianoGraph->acctrig); }},
+        {"Trig", 1, [](PlayWalk &, int) { toggle(PianoGraph->onptchan); }},
+        {"Replace", 1, [](PlayWalk &, int) { click(PianoGraph->replacebut); }},
+        {"Chan Pulse", 1, [](PlayWalk &w, int) { toggle(w.mp->ChanRepeat); }},
+        {"Chan Arrange", 3,
+         [](PlayWalk &, int arg) {
+             const TMouseButton b[] = {mbLeft, mbRight, mbMiddle};
+             click(kbblue::controls().ArrangeVc, b[arg]);
+         }},
+        {"On Point", 1, [](PlayWalk &, int) { toggle(PianoGraph->playonmouse); }},
+        {"Melodic On-Point", 2,
+         [](PlayWalk &, int arg) {
+             if (arg == 0)
+                 PianoGraph->FollowOnPoint->Click();
+             else
+                 PianoGraph->FollowOnPoint->setChecked(false);
+         }},
+        // The pointer on a key, a click there (left, middle, right), the pointer leaving the keys.
+        {"key pointer", 6,
+         [](PlayWalk &w, int arg) {
+             if (!PianoGraph->Visible())
+                 return;
+             const TPointS k = keypos[pointkeys[arg].first]->pos[pointkeys[arg].second];
+             w.glide(k.x + 4, k.y + 10);
+         }},
+        {"key click", 3,
+         [](PlayWalk &w, int arg) {
+             if (!PianoGraph->Visible() || w.cx < 0)
+                 return;
+             const Qt::MouseButton b[] = {Qt::LeftButton, Qt::MiddleButton, Qt::RightButton};
+             w.send(QEvent::MouseButtonPress, w.cx, w.cy, b[arg], b[arg]);
+             w.send(QEvent::MouseButtonRelease, w.cx, w.cy, b[arg], Qt::NoButton);
+         }},
+        {"keys leave", 1, [](PlayWalk &w, int) { w.leave(); }},
+        {"view", 2,
+         [](PlayWalk &w, int arg) {
+             if (arg == 0) {
+                 w.cx = w.cy = -1;  // the pointer goes with the window
+                 PianoGraph->Close();
+             } else {
+                 PianoGraph->Show();
+             }
+         }},
+        // OnMove Play: shown, the pointer over the Main box or the Acc box, back over the
+        // window (the hand-back), "Fill", closed.
+        {"OnMove", 6,
+         [](PlayWalk &, int arg) {
+             Tmmoves &m = *mmoves;
+             if (arg == 0) {
+                 m.Show();
+                 return;
+             }
+             if (arg == 5) {
+                 m.Close();
+                 return;
+             }
+             if (!m.Visible())
+                 return;
+             if (arg == 1)
+                 m.G1MouseMove();
+             else if (arg == 2)
+                 m.G2MouseMove();
+             else if (arg == 3)
+                 m.FormMouseMove();
+             else
+                 toggle(m.fill);
+         }},
+        {"generator label", 3,
+         [](PlayWalk &w, int arg) {
+             if (arg < 2) {
+                 Generate->LabMouseDown(Generate->Label[arg + 1], mbLeft, {}, 1, 1);
+                 w.labelheld = arg + 1;
+             } else if (w.labelheld) {
+                 Generate->Label1MouseUp(Generate->Label[w.labelheld], mbLeft, {}, 1, 1);
+                 w.labelheld = 0;
+             }
+         }},
+        {"Expand", 1, [](PlayWalk &w, int) { toggle(w.mp->expand); }},
+        // A count arrow clicked (down backwards, up forwards).
+        {"count arrow", 2,
+         [](PlayWalk &w, int arg) {
+             RcUnit &rc = rcunit(*w.mp);
+             rc.UpDnplaycntMouseDown(rc.UpDnplaycnt, mbLeft, {}, 5, 5);
+             rc.UpDnplaycntClick(rc.UpDnplaycnt, arg ? btNext : btPrev);
+             rc.UpDnplaycntMouseUp(rc.UpDnplaycnt, mbLeft, {}, 5, 5);
+         }},
+        {"slot", 4,
+         [](PlayWalk &w, int arg) { click(w.mp->playbuts[arg / 2 + 1], arg % 2 ? mbRight : mbLeft); }},
+        {"section", 5, [](PlayWalk &w, int arg) { w.mp->atloopSpin->setValue(arg); }},
+        {"Stay At/Slice", 2, [](PlayWalk &w, int arg) { click(w.mp->StayAtLp, arg ? mbRight : mbLeft); }},
+        {"Acc slicer", 3,
+         [](PlayWalk &, int arg) {
+             if (arg == 0)
+                 Form4->Show();
+             else
+                 click(Form4->StayAtLp, arg == 2 ? mbRight : mbLeft);
+         }},
+        {"P2 slot", 1, [](PlayWalk &w, int) { w.play(1); }},
+    };
+    return a;
+}
+
+// A few walks over every hand-played window.
+TEST_F(PlayWalk, NoKeyLeftSounding)
+{
+    const walk::Outcome still = run({});
+    EXPECT_FALSE(still.failed()) << "without a hand on the controls:\n" << walk::text(still);
+    for (unsigned seed : {1u, 2u, 3u, 4u, 5u})
+        walkseed(seed);
+}
+
+TEST_F(PlayWalk, ManySeeds)
+{
+    const bool ran = walk::longrun([this](unsigned seed) { walkseed(seed); },
+                                   [this](const std::vector<walk::Step> &w) {
+                                       const std::string r = walk::report(w, run(w), named());
+                                       if (!r.empty())
+                                           ADD_FAILURE() << r;
+                                   });
+    if (!ran)
+        GTEST_SKIP() << "QV_WALK_SEEDS is not set";
+}
+
+}  // namespace playwalk
