@@ -551,6 +551,12 @@ const std::vector<EditWalk::Action> &EditWalk::actions()
                          s.deleted.insert(c);
              if (MainChans.count(s.chanspin))
                  s.deleted.insert(s.chanspin);
+             // With no section chosen it sets the channel spin back to all: a second press
+             // takes out all but the drums.
+             if (w.mp->atloopSpin->Value() == 0) {
+                 s.chanspin = 0;
+                 s.chosen = {1, 3};
+             }
          }},
         {"Undo", 1,
          [](EditWalk &w, int, Silencers &s) {
@@ -581,13 +587,14 @@ const std::vector<EditWalk::Action> &EditWalk::actions()
 // A few walks, forwards and backwards over every control: seeds whose walks met, among others,
 // a pause, the slicers' Stay At alone and with Note Length, Chromatic over a note-off past the
 // loop end, the Acc's Add with an Assembly drag, a Mix row's pause, Chop, the keyboard
-// filters, and a channel chosen while "Ch/Range Only" is ticked beside the Mix.
+// filters, a channel chosen while "Ch/Range Only" is ticked beside the Mix, and "Delete Chn" pressed
+// twice at the drums (816495).
 TEST_F(EditWalk, NoKeyStuckNoneStruckTwiceEveryPartPlays)
 {
     // Untouched, the loops play clean: what the walks find comes of the edits.
     const Outcome still = run({});
     EXPECT_FALSE(still.failed()) << "without edits:\n" << walk::text(still);
-    for (unsigned seed : {1u, 10u, 25u, 35u, 61u, 76u, 117u, 190u, 199u, 200u, 238u, 245u, 296u, 451u, 720u, 921u, 9777u})
+    for (unsigned seed : {1u, 10u, 25u, 35u, 61u, 76u, 117u, 190u, 199u, 200u, 238u, 245u, 296u, 451u, 720u, 921u, 9777u, 816495u})
         walkseed(seed);
 }
 

@@ -106,21 +106,24 @@ protected:
     {
         QMouseEvent e(t, QPointF(x, y), QPointF(keys()->mapToGlobal(QPoint(x, y))), b, held, Qt::NoModifier);
         QApplication::sendEvent(keys(), &e);
+        processEvents();
         cx = x;
         cy = y;
     }
-    // The pointer going to (x, y) over the keys, a move every 3 pixels or fewer.
+    // The pointer going to (x, y) over the keys, a move every 3 pixels or fewer: it comes in
+    // from the left at that height, or goes up or down first and then along the keys (the
+    // pointers follow a move along the keys).
     void glide(int x, int y)
     {
         if (cx < 0) {
             QEvent enter(QEvent::Enter);
             QApplication::sendEvent(keys(), &enter);
-            send(QEvent::MouseMove, x, y, Qt::NoButton, Qt::NoButton);
-            return;
+            send(QEvent::MouseMove, x - 20, y, Qt::NoButton, Qt::NoButton);
         }
-        while (cx != x || cy != y)
-            send(QEvent::MouseMove, cx + std::clamp(x - cx, -3, 3), cy + std::clamp(y - cy, -3, 3), Qt::NoButton,
-                 Qt::NoButton);
+        while (cy != y)
+            send(QEvent::MouseMove, cx, cy + std::clamp(y - cy, -3, 3), Qt::NoButton, Qt::NoButton);
+        while (cx != x)
+            send(QEvent::MouseMove, cx + std::clamp(x - cx, -3, 3), cy, Qt::NoButton, Qt::NoButton);
     }
     void leave()
     {
@@ -217,6 +220,15 @@ protected:
         mp->ntrlon = false;
         mp->ntrlplayClick(nullptr);
         fill(1, {{0, 55, true, 11}, {6, 55, false, 11}, {4, 30, true, 12}, {12, 30, false, 12}}, P2Loop);
+        // The view and its pointers as it starts them: on no key, nothing sounding.
+        PianoGraph->FormCreate();
+        for (TCheckBox *b : {PianoGraph->playonmouse, PianoGraph->rightleftmove, PianoGraph->WithInt})
+            b->setChecked(false);
+        for (int k = 1; k <= onpoint::Pointers; ++k)
+            PianoGraph->ptr[k] = onpoint::Pointer{};
+        PianoGraph->lastxx = PianoGraph->lastyy = 0;
+        PianoGraph->MouseD = false;
+        PianoGraph->mbelow = true;
         PianoGraph->Show();
         pcset chord = 0;
         for (int pc : {C, E, G})
