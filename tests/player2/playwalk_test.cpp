@@ -196,6 +196,7 @@ protected:
         mem->clearSent();
         cx = cy = -1;
         labelheld = 0;
+        kbblue::state() = KbBlueState{};  // "Chan Arrange" counts its rotation from here
         for (int s : {1, 2}) {
             midifpointer l = makelist(s == 1 ? mainnotes : slot2notes, MainLoop);
             mp->slothead(s) = l;
@@ -258,6 +259,23 @@ protected:
     };
     static const std::vector<Action> &actions();
     static std::vector<walk::Named> named() { return walk::names(actions()); }
+    // A walk written out by the actions' names.
+    struct Named {
+        int wait;
+        const char *action;
+        int arg;
+    };
+    static std::vector<walk::Step> steps(std::initializer_list<Named> l)
+    {
+        std::vector<walk::Step> w;
+        const std::vector<walk::Named> a = named();
+        for (const Named &n : l) {
+            const auto it = std::find_if(a.begin(), a.end(),
+                                         [&](const walk::Named &x) { return std::string(x.name) == n.action; });
+            w.push_back({n.wait, int(it - a.begin()), n.arg});
+        }
+        return w;
+    }
     std::function<void(int)> advance;  // ticks the clock inside an action
 
     walk::Outcome run(const std::vector<walk::Step> &w)
@@ -420,6 +438,17 @@ TEST_F(PlayWalk, NoKeyLeftSounding)
     EXPECT_FALSE(still.failed()) << "without a hand on the controls:\n" << walk::text(still);
     for (unsigned seed : {1u, 2u, 3u, 4u, 5u})
         walkseed(seed);
+}
+
+// The keyboard view's "Replace" while slot 1's bass sounds, with the chord of a generator label
+// pressed before (OnMove and Stay At on the way): the chord re-pitched the bass's note-off, and
+// the bass rang on.
+TEST_F(PlayWalk, ReplaceEndsTheNotesItRepitchesWhileTheySound)
+{
+    const std::vector<walk::Step> w = steps({{4, "generator label", 0}, {5, "OnMove", 1}, {6, "Stay At/Slice", 0},
+                                             {2, "Stay At/Slice", 1}, {13, "Replace", 0}, {8, "P2 slot", 0},
+                                             {0, "slot", 0}, {1, "Replace", 0}});
+    EXPECT_EQ(walk::report(w, run(w), named()), "");
 }
 
 TEST_F(PlayWalk, ManySeeds)
