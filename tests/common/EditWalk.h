@@ -6,6 +6,9 @@
 // brings its start state, its actions and its judgement of the untouched passes.
 #include "common/WireModel.h"
 #include "controls/Control.h"
+#include "shared/NoteList.h"
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -44,6 +47,41 @@ std::vector<Named> names(const std::vector<Action> &actions)
     for (const Action &a : actions)
         v.push_back({a.name, a.args});
     return v;
+}
+
+// A note of a walk's loops: note-on and note-off steps, channel, pitch.
+struct Note {
+    int on, off, chan, note;
+};
+
+// The list of the notes, note-ons and note-offs in time order; a note-off past the loop end
+// wraps to the next pass, before the note-on it ends.
+inline midifpointer makelist(const std::vector<Note> &notes, int loop)
+{
+    struct Ev {
+        int t;
+        bool on;
+        const Note *n;
+    };
+    std::vector<Ev> ev;
+    for (const Note &n : notes) {
+        ev.push_back({n.on, true, &n});
+        ev.push_back({n.off > loop ? n.off - loop : n.off, false, &n});
+    }
+    std::stable_sort(ev.begin(), ev.end(), [](const Ev &a, const Ev &b) { return a.t < b.t; });
+    midifpointer l = newlist();
+    for (const Ev &e : ev) {
+        midiftype v;
+        v.miditime = e.t;
+        v.midinum = static_cast<int16_t>(e.n->note);
+        v.midion = e.on;
+        v.midichan = static_cast<uint8_t>(e.n->chan);
+        v.vol = e.on ? 90 : 0;
+        v.midinote = static_cast<uint8_t>(e.n->note % 12 + 1);
+        v.midioct = static_cast<uint8_t>(e.n->note / 12);
+        appendnode(l, v);
+    }
+    return l;
 }
 
 // A user's click: the press, the click itself for the left button, the release.
@@ -273,6 +311,18 @@ inline bool longrun(const std::function<void(unsigned)> &seed, const std::functi
 inline std::string report(const std::vector<Step> &w, const Outcome &o, const std::vector<Named> &actions)
 {
     return o.failed() ? text(o) + "the walk:\n" + text(w, actions) : "";
+}
+
+// The longer run as a test: the walk QV_WALK_LIST gives, else the seeds QV_WALK_SEEDS gives
+// (`seed` walks one, `run` plays a walk); false when neither is set.
+inline bool manyseeds(const std::function<void(unsigned)> &seed, const std::function<Outcome(const std::vector<Step> &)> &run,
+                      const std::vector<Named> &actions)
+{
+    return longrun(seed, [&](const std::vector<Step> &w) {
+        const std::string r = report(w, run(w), actions);
+        if (!r.empty())
+            ADD_FAILURE() << r;
+    });
 }
 
 }  // namespace walk

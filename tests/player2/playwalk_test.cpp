@@ -47,9 +47,7 @@ int partof(int chan)
     return 4;  // the keyboard's, the triggers', the labels'
 }
 
-struct N {
-    int on, off, chan, note;
-};
+using N = walk::Note;
 // A chord, the bass, drums, and a note whose note-off lies past the loop end.
 const std::vector<N> mainnotes{{0, 6, 1, 60},  {0, 6, 1, 64},  {0, 6, 1, 67},  {8, 14, 1, 62}, {8, 14, 1, 65},
                                {8, 14, 1, 69}, {0, 12, 8, 36}, {16, 28, 8, 43}, {28, 34, 3, 48}, {0, 1, 10, 36},
@@ -59,34 +57,7 @@ const std::vector<N> slot2notes{{0, 10, 1, 57}, {0, 10, 1, 61}, {4, 20, 8, 38}, 
 const std::vector<N> accnotes{{0, 6, 2, 48}, {0, 6, 2, 52}, {8, 14, 2, 50}, {8, 14, 2, 53}};
 const std::vector<N> acc2notes{{0, 10, 5, 72}, {0, 10, 5, 76}, {12, 20, 5, 71}, {12, 20, 5, 74}};
 
-// The list of the notes in time order; a note-off past the loop end wraps to the next pass.
-midifpointer makelist(const std::vector<N> &notes, int loop)
-{
-    struct Ev {
-        int t;
-        bool on;
-        const N *n;
-    };
-    std::vector<Ev> ev;
-    for (const N &n : notes) {
-        ev.push_back({n.on, true, &n});
-        ev.push_back({n.off > loop ? n.off - loop : n.off, false, &n});
-    }
-    std::stable_sort(ev.begin(), ev.end(), [](const Ev &a, const Ev &b) { return a.t < b.t; });
-    midifpointer l = newlist();
-    for (const Ev &e : ev) {
-        midiftype v;
-        v.miditime = e.t;
-        v.midinum = static_cast<int16_t>(e.n->note);
-        v.midion = e.on;
-        v.midichan = static_cast<uint8_t>(e.n->chan);
-        v.vol = e.on ? 90 : 0;
-        v.midinote = static_cast<uint8_t>(e.n->note % 12 + 1);
-        v.midioct = static_cast<uint8_t>(e.n->note / 12);
-        appendnode(l, v);
-    }
-    return l;
-}
+using walk::makelist;
 
 using walk::click;
 
@@ -453,13 +424,8 @@ TEST_F(PlayWalk, ReplaceEndsTheNotesItRepitchesWhileTheySound)
 
 TEST_F(PlayWalk, ManySeeds)
 {
-    const bool ran = walk::longrun([this](unsigned seed) { walkseed(seed); },
-                                   [this](const std::vector<walk::Step> &w) {
-                                       const std::string r = walk::report(w, run(w), named());
-                                       if (!r.empty())
-                                           ADD_FAILURE() << r;
-                                   });
-    if (!ran)
+    if (!walk::manyseeds([this](unsigned seed) { walkseed(seed); },
+                         [this](const std::vector<walk::Step> &w) { return run(w); }, named()))
         GTEST_SKIP() << "QV_WALK_SEEDS is not set";
 }
 
