@@ -6,6 +6,9 @@
 // brings its start state, its actions and its judgement of the untouched passes.
 #include "common/WireModel.h"
 #include "controls/Control.h"
+#include "editors/voiceinfoUnit.h"
+#include "player/PlayerUnit.h"
+#include "player/RepeatCountUnit.h"
 #include "shared/NoteList.h"
 
 #include <gtest/gtest.h>
@@ -93,6 +96,70 @@ inline void click(TControl *c, TMouseButton b = mbLeft)
         c->Click();
     if (c->OnMouseUp)
         c->OnMouseUp(c, b, {}, 2, 2);
+}
+
+// Player 1's lists of a walk: the two slots of the Main, the Acc and the Acc2, each with its
+// loop length and its channels' Mix row.
+struct Player1Lists {
+    std::vector<Note> slot1, slot2;
+    int mainloop;
+    std::vector<Note> acc;
+    int accloop;
+    chanset32 accchans;
+    std::vector<Note> acc2;
+    int acc2loop;
+    chanset32 acc2chans;
+};
+
+// Player 1 stopped, the Acc and Acc2 off, the slots' lists freed.
+inline void stopplayer1(Tmidiplayer &mp)
+{
+    voiceinfo->Hide();
+    mp.stopstoreplayClick(nullptr);
+    mp.loopnums[17] = 0;
+    acc2loop = 0;
+    mp.msustain = mp.ntrlon = mp.storesavedntrl = false;
+    mp.playsust->setCaption("Off");
+    mp.ntrlplay->setCaption("Off");
+    voiceinfo->mixchns2 = voiceinfo->mixchns3 = 0;
+    mp.stepping = false;
+    playpause = storeplay = false;
+    for (int s : {1, 2})
+        if (mp.slothead(s) && mp.slothead(s) != mainst) {
+            freelist(mp.slothead(s));
+            mp.slothead(s) = nullptr;
+        }
+    mainst = nullptr;
+}
+
+// Both slots stored, slot 1 playing forwards, the Acc and Acc2 switched on; the test's ticks
+// are the clock.
+inline void startplayer1(Tmidiplayer &mp, const Player1Lists &l)
+{
+    for (int s : {1, 2}) {
+        midifpointer h = makelist(s == 1 ? l.slot1 : l.slot2, l.mainloop);
+        mp.slothead(s) = h;
+        mp.slotcursor(s) = lastnode(h);
+        mp.slotsaved(s) = true;
+        mp.loopnums[s] = static_cast<uint16_t>(l.mainloop);
+    }
+    rcunit(mp).UpDnplaycntClick(rcunit(mp).UpDnplaycnt, btNext);  // forwards, as at start
+    click(mp.playbuts[1]);
+    mp.Timer1->setEnabled(false);
+    freelist(mp.mfsustst);
+    mp.mfsustst = makelist(l.acc, l.accloop);
+    mp.loopnums[17] = static_cast<uint16_t>(l.accloop);
+    voiceinfo->mixchns2 = l.accchans;
+    mp.msustinit = true;
+    mp.playsustClick();
+    freelist(mp.ntrlst);
+    mp.ntrlst = makelist(l.acc2, l.acc2loop);
+    acc2loop = l.acc2loop;
+    mp.storesavedntrl = true;
+    voiceinfo->mixchns3 = l.acc2chans;
+    mp.ntrlon = false;
+    mp.ntrlplayClick(nullptr);
+    mp.Timer1->setEnabled(false);
 }
 
 // What a walk is played with: the program's clock and output, the test's actions, and its

@@ -181,22 +181,7 @@ protected:
             slicer(acc2).slicenl->setValue(0);
             slicer(acc2).Close();
         }
-        voiceinfo->Hide();
-        mp->stopstoreplayClick(nullptr);
-        mp->loopnums[17] = 0;
-        acc2loop = 0;
-        mp->msustain = mp->ntrlon = mp->storesavedntrl = false;
-        mp->playsust->setCaption("Off");
-        mp->ntrlplay->setCaption("Off");
-        voiceinfo->mixchns2 = voiceinfo->mixchns3 = 0;
-        mp->stepping = false;
-        playpause = storeplay = false;
-        for (int s : {1, 2})
-            if (mp->slothead(s) && mp->slothead(s) != mainst) {
-                freelist(mp->slothead(s));
-                mp->slothead(s) = nullptr;
-            }
-        mainst = nullptr;
+        walk::stopplayer1(*mp);
     }
     // From the start state: both slots stored, slot 1 playing, the Acc and Acc2 switched on.
     void start()
@@ -204,30 +189,8 @@ protected:
         tidy();
         reset();
         mem->clearSent();
-        for (int s : {1, 2}) {
-            midifpointer l = makelist(s == 1 ? mainnotes : slot2notes, MainLoop);
-            mp->slothead(s) = l;
-            mp->slotcursor(s) = lastnode(l);
-            mp->slotsaved(s) = true;
-            mp->loopnums[s] = MainLoop;
-        }
-        rcunit(*mp).UpDnplaycntClick(rcunit(*mp).UpDnplaycnt, btNext);  // forwards, as at start
-        click(mp->playbuts[1]);
-        mp->Timer1->setEnabled(false);  // the test's ticks are the clock
-        freelist(mp->mfsustst);
-        mp->mfsustst = makelist(accnotes, AccLoop);
-        mp->loopnums[17] = AccLoop;
-        voiceinfo->mixchns2 = chanset32{1} << 2 | chanset32{1} << 4;
-        mp->msustinit = true;
-        mp->playsustClick();
-        freelist(mp->ntrlst);
-        mp->ntrlst = makelist(acc2notes, Acc2Loop);
-        acc2loop = Acc2Loop;
-        mp->storesavedntrl = true;
-        voiceinfo->mixchns3 = chanset32{1} << 5 | chanset32{1} << 6;
-        mp->ntrlon = false;
-        mp->ntrlplayClick(nullptr);
-        mp->Timer1->setEnabled(false);
+        walk::startplayer1(*mp, {mainnotes, slot2notes, MainLoop, accnotes, AccLoop, chanset32{1} << 2 | chanset32{1} << 4, acc2notes, Acc2Loop,
+                                 chanset32{1} << 5 | chanset32{1} << 6});
     }
 
     struct Action {

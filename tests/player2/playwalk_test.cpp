@@ -139,22 +139,7 @@ protected:
             b->setChecked(false);
         for (TSliceForm *f : {static_cast<TSliceForm *>(Form4), static_cast<TSliceForm *>(Form5)})
             f->Close();
-        voiceinfo->Hide();
-        mp->stopstoreplayClick(nullptr);
-        mp->loopnums[17] = 0;
-        acc2loop = 0;
-        mp->msustain = mp->ntrlon = mp->storesavedntrl = false;
-        mp->playsust->setCaption("Off");
-        mp->ntrlplay->setCaption("Off");
-        voiceinfo->mixchns2 = voiceinfo->mixchns3 = 0;
-        mp->stepping = false;
-        playpause = storeplay = false;
-        for (int s : {1, 2})
-            if (mp->slothead(s) && mp->slothead(s) != mainst) {
-                freelist(mp->slothead(s));
-                mp->slothead(s) = nullptr;
-            }
-        mainst = nullptr;
+        walk::stopplayer1(*mp);
     }
 
     // Both slots of Player 1 stored, slot 1 playing with the Acc and Acc2; Player 2's slot 1
@@ -168,29 +153,8 @@ protected:
         cx = cy = -1;
         labelheld = 0;
         kbblue::state() = KbBlueState{};  // "Chan Arrange" counts its rotation from here
-        for (int s : {1, 2}) {
-            midifpointer l = makelist(s == 1 ? mainnotes : slot2notes, MainLoop);
-            mp->slothead(s) = l;
-            mp->slotcursor(s) = lastnode(l);
-            mp->slotsaved(s) = true;
-            mp->loopnums[s] = MainLoop;
-        }
-        rcunit(*mp).UpDnplaycntClick(rcunit(*mp).UpDnplaycnt, btNext);  // forwards, as at start
-        click(mp->playbuts[1]);
-        mp->Timer1->setEnabled(false);  // the test's ticks are the clock
-        freelist(mp->mfsustst);
-        mp->mfsustst = makelist(accnotes, AccLoop);
-        mp->loopnums[17] = AccLoop;
-        voiceinfo->mixchns2 = chanset32{1} << 2;
-        mp->msustinit = true;
-        mp->playsustClick();
-        freelist(mp->ntrlst);
-        mp->ntrlst = makelist(acc2notes, Acc2Loop);
-        acc2loop = Acc2Loop;
-        mp->storesavedntrl = true;
-        voiceinfo->mixchns3 = chanset32{1} << 5;
-        mp->ntrlon = false;
-        mp->ntrlplayClick(nullptr);
+        walk::startplayer1(*mp, {mainnotes, slot2notes, MainLoop, accnotes, AccLoop, chanset32{1} << 2, acc2notes, Acc2Loop,
+                                 chanset32{1} << 5});
         fill(1, {{0, 55, true, 11}, {6, 55, false, 11}, {4, 30, true, 12}, {12, 30, false, 12}}, P2Loop);
         // The view and its pointers as it starts them: on no key, nothing sounding.
         PianoGraph->FormCreate();
