@@ -4,6 +4,7 @@
 #include "shared/NoteList.h"
 
 #include <algorithm>
+#include <map>
 #include <cstdlib>
 #include <unordered_set>
 
@@ -141,6 +142,39 @@ std::vector<std::pair<int, int>> markedreplace(midifpointer head, const std::vec
     std::vector<int> all = marks;
     std::sort(all.begin(), all.end());
     all.erase(std::unique(all.begin(), all.end()), all.end());
+    // Each note-on with the note-off that ends it (the next of its key on its channel, or past
+    // the loop end the key's first), and every note-off's pitch before the walk: the note-ons
+    // and the note-offs take the marks in passes of their own, and a note whose two ends fall
+    // on different sides of the chosen section would keep its old pitch with the new end (or
+    // the other way round) and never end.
+    std::vector<std::pair<midifpointer, midifpointer>> pairs;
+    std::vector<std::pair<midifpointer, int>> offs;
+    {
+        std::map<std::pair<int, int>, midifpointer> open, laston;
+        std::vector<midifpointer> wrapped;
+        for (midifpointer n : edits::ListRange{head}) {
+            if (!chanHas(sel.chans, n->midichan))
+                continue;
+            const std::pair<int, int> k{n->midichan, n->midinum};
+            if (n->midion) {
+                open[k] = laston[k] = n;
+                continue;
+            }
+            offs.emplace_back(n, n->midinum);
+            if (auto it = open.find(k); it != open.end()) {
+                pairs.emplace_back(it->second, n);
+                open.erase(it);
+            } else {
+                wrapped.push_back(n);
+            }
+        }
+        for (midifpointer off : wrapped)
+            if (auto it = laston.find({off->midichan, off->midinum});
+                it != laston.end() && it->second->miditime > off->miditime && open.count(it->first)) {
+                pairs.emplace_back(it->second, off);
+                open.erase(it->first);
+            }
+    }
     for (int c = 1; c <= 16; ++c) {
         if (!chanHas(sel.chans, c))
             continue;
@@ -152,15 +186,20 @@ std::vector<std::pair<int, int>> markedreplace(midifpointer head, const std::vec
                 const auto it = std::find_if(m.begin(), m.end(), [](int v) { return v >= 20 && v <= 120; });
                 if (it == m.end())
                     continue;
-                const std::pair<int, int> was{c, n->midinum};
-                if (!on && n->midinum != *it && std::find(moved.begin(), moved.end(), was) == moved.end())
-                    moved.push_back(was);
                 n->midinum = static_cast<int16_t>(*it);
                 m.erase(it);
                 if (m.empty())
                     m = all;
             }
         }
+    }
+    // A note's end follows its start.
+    for (const auto &[on, off] : pairs)
+        off->midinum = on->midinum;
+    for (const auto &[off, was] : offs) {
+        const std::pair<int, int> w{off->midichan, was};
+        if (off->midinum != was && std::find(moved.begin(), moved.end(), w) == moved.end())
+            moved.push_back(w);
     }
     return moved;
 }

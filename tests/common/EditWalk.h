@@ -6,6 +6,12 @@
 // brings its start state, its actions and its judgement of the untouched passes.
 #include "common/WireModel.h"
 #include "controls/Control.h"
+#include "editors/voiceinfoUnit.h"
+#include "player/PlayerUnit.h"
+#include "player/RepeatCountUnit.h"
+#include "shared/NoteList.h"
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -46,6 +52,41 @@ std::vector<Named> names(const std::vector<Action> &actions)
     return v;
 }
 
+// A note of a walk's loops: note-on and note-off steps, channel, pitch.
+struct Note {
+    int on, off, chan, note;
+};
+
+// The list of the notes, note-ons and note-offs in time order; a note-off past the loop end
+// wraps to the next pass, before the note-on it ends.
+inline midifpointer makelist(const std::vector<Note> &notes, int loop)
+{
+    struct Ev {
+        int t;
+        bool on;
+        const Note *n;
+    };
+    std::vector<Ev> ev;
+    for (const Note &n : notes) {
+        ev.push_back({n.on, true, &n});
+        ev.push_back({n.off > loop ? n.off - loop : n.off, false, &n});
+    }
+    std::stable_sort(ev.begin(), ev.end(), [](const Ev &a, const Ev &b) { return a.t < b.t; });
+    midifpointer l = newlist();
+    for (const Ev &e : ev) {
+        midiftype v;
+        v.miditime = e.t;
+        v.midinum = static_cast<int16_t>(e.n->note);
+        v.midion = e.on;
+        v.midichan = static_cast<uint8_t>(e.n->chan);
+        v.vol = e.on ? 90 : 0;
+        v.midinote = static_cast<uint8_t>(e.n->note % 12 + 1);
+        v.midioct = static_cast<uint8_t>(e.n->note / 12);
+        appendnode(l, v);
+    }
+    return l;
+}
+
 // A user's click: the press, the click itself for the left button, the release.
 inline void click(TControl *c, TMouseButton b = mbLeft)
 {
@@ -57,6 +98,70 @@ inline void click(TControl *c, TMouseButton b = mbLeft)
         c->OnMouseUp(c, b, {}, 2, 2);
 }
 
+// Player 1's lists of a walk: the two slots of the Main, the Acc and the Acc2, each with its
+// loop length and its channels' Mix row.
+struct Player1Lists {
+    std::vector<Note> slot1, slot2;
+    int mainloop;
+    std::vector<Note> acc;
+    int accloop;
+    chanset32 accchans;
+    std::vector<Note> acc2;
+    int acc2loop;
+    chanset32 acc2chans;
+};
+
+// Player 1 stopped, the Acc and Acc2 off, the slots' lists freed.
+inline void stopplayer1(Tmidiplayer &mp)
+{
+    voiceinfo->Hide();
+    mp.stopstoreplayClick(nullptr);
+    mp.loopnums[17] = 0;
+    acc2loop = 0;
+    mp.msustain = mp.ntrlon = mp.storesavedntrl = false;
+    mp.playsust->setCaption("Off");
+    mp.ntrlplay->setCaption("Off");
+    voiceinfo->mixchns2 = voiceinfo->mixchns3 = 0;
+    mp.stepping = false;
+    playpause = storeplay = false;
+    for (int s : {1, 2})
+        if (mp.slothead(s) && mp.slothead(s) != mainst) {
+            freelist(mp.slothead(s));
+            mp.slothead(s) = nullptr;
+        }
+    mainst = nullptr;
+}
+
+// Both slots stored, slot 1 playing forwards, the Acc and Acc2 switched on; the test's ticks
+// are the clock.
+inline void startplayer1(Tmidiplayer &mp, const Player1Lists &l)
+{
+    for (int s : {1, 2}) {
+        midifpointer h = makelist(s == 1 ? l.slot1 : l.slot2, l.mainloop);
+        mp.slothead(s) = h;
+        mp.slotcursor(s) = lastnode(h);
+        mp.slotsaved(s) = true;
+        mp.loopnums[s] = static_cast<uint16_t>(l.mainloop);
+    }
+    rcunit(mp).UpDnplaycntClick(rcunit(mp).UpDnplaycnt, btNext);  // forwards, as at start
+    click(mp.playbuts[1]);
+    mp.Timer1->setEnabled(false);
+    freelist(mp.mfsustst);
+    mp.mfsustst = makelist(l.acc, l.accloop);
+    mp.loopnums[17] = static_cast<uint16_t>(l.accloop);
+    voiceinfo->mixchns2 = l.accchans;
+    mp.msustinit = true;
+    mp.playsustClick();
+    freelist(mp.ntrlst);
+    mp.ntrlst = makelist(l.acc2, l.acc2loop);
+    acc2loop = l.acc2loop;
+    mp.storesavedntrl = true;
+    voiceinfo->mixchns3 = l.acc2chans;
+    mp.ntrlon = false;
+    mp.ntrlplayClick(nullptr);
+    mp.Timer1->setEnabled(false);
+}
+
 // What a walk is played with: the program's clock and output, the test's actions, and its
 // judgement of each tick of the untouched passes.
 struct Stage {
@@ -65,6 +170,7 @@ struct Stage {
     std::function<void(const Step &)> fire;                       // does a step's action
     std::function<const char *(int)> name;                        // an action's name
     int lead = 0;         // ticks played before the first step
+    std::function<void()> settle;  // the hands leave the controls after the last step (may be unset)
     long passes = 0;      // ticks of the untouched passes after the walk
     std::function<void(WireModel &, long)> hear;  // judges one tick of the untouched passes
 };
@@ -108,6 +214,10 @@ inline Heard play(const std::vector<Step> &w, const Stage &st, std::function<voi
         if (trace)
             std::printf("%ld -- %s(%d)\n", t, st.name(s.action), s.arg);
         st.fire(s);
+        take();
+    }
+    if (st.settle) {
+        st.settle();
         take();
     }
     wire.countfromhere();
@@ -268,6 +378,18 @@ inline bool longrun(const std::function<void(unsigned)> &seed, const std::functi
 inline std::string report(const std::vector<Step> &w, const Outcome &o, const std::vector<Named> &actions)
 {
     return o.failed() ? text(o) + "the walk:\n" + text(w, actions) : "";
+}
+
+// The longer run as a test: the walk QV_WALK_LIST gives, else the seeds QV_WALK_SEEDS gives
+// (`seed` walks one, `run` plays a walk); false when neither is set.
+inline bool manyseeds(const std::function<void(unsigned)> &seed, const std::function<Outcome(const std::vector<Step> &)> &run,
+                      const std::vector<Named> &actions)
+{
+    return longrun(seed, [&](const std::vector<Step> &w) {
+        const std::string r = report(w, run(w), actions);
+        if (!r.empty())
+            ADD_FAILURE() << r;
+    });
 }
 
 }  // namespace walk

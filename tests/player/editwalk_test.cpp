@@ -39,9 +39,7 @@ int partof(int chan)
     return 3;
 }
 
-struct N {
-    int on, off, chan, note;
-};
+using N = walk::Note;
 // Chords, drums, notes below 20 and above 100, and a note whose note-off lies past the loop end.
 const std::vector<N> mainnotes{{0, 6, 1, 60},   {0, 6, 1, 64},   {0, 6, 1, 67},   {8, 14, 1, 62},
                                {8, 14, 1, 65},  {8, 14, 1, 69},  {16, 22, 1, 12}, {16, 22, 1, 110},
@@ -56,35 +54,7 @@ const std::vector<N> accnotes{{0, 6, 2, 48},  {0, 6, 2, 52},  {0, 6, 2, 55}, {8,
 const std::vector<N> acc2notes{{0, 10, 5, 72},  {0, 10, 5, 76},  {0, 10, 5, 79}, {12, 20, 5, 71},
                                {12, 20, 5, 74}, {12, 20, 5, 77}, {6, 9, 6, 18},  {20, 26, 6, 101}};
 
-// The list of the notes, note-ons and note-offs in time order; a note-off past the loop end
-// wraps to the next pass, before the note-on it ends.
-midifpointer makelist(const std::vector<N> &notes, int loop)
-{
-    struct Ev {
-        int t;
-        bool on;
-        const N *n;
-    };
-    std::vector<Ev> ev;
-    for (const N &n : notes) {
-        ev.push_back({n.on, true, &n});
-        ev.push_back({n.off > loop ? n.off - loop : n.off, false, &n});
-    }
-    std::stable_sort(ev.begin(), ev.end(), [](const Ev &a, const Ev &b) { return a.t < b.t; });
-    midifpointer l = newlist();
-    for (const Ev &e : ev) {
-        midiftype v;
-        v.miditime = e.t;
-        v.midinum = static_cast<int16_t>(e.n->note);
-        v.midion = e.on;
-        v.midichan = static_cast<uint8_t>(e.n->chan);
-        v.vol = e.on ? 90 : 0;
-        v.midinote = static_cast<uint8_t>(e.n->note % 12 + 1);
-        v.midioct = static_cast<uint8_t>(e.n->note / 12);
-        appendnode(l, v);
-    }
-    return l;
-}
+using walk::makelist;
 
 using walk::click;
 
@@ -211,22 +181,7 @@ protected:
             slicer(acc2).slicenl->setValue(0);
             slicer(acc2).Close();
         }
-        voiceinfo->Hide();
-        mp->stopstoreplayClick(nullptr);
-        mp->loopnums[17] = 0;
-        acc2loop = 0;
-        mp->msustain = mp->ntrlon = mp->storesavedntrl = false;
-        mp->playsust->setCaption("Off");
-        mp->ntrlplay->setCaption("Off");
-        voiceinfo->mixchns2 = voiceinfo->mixchns3 = 0;
-        mp->stepping = false;
-        playpause = storeplay = false;
-        for (int s : {1, 2})
-            if (mp->slothead(s) && mp->slothead(s) != mainst) {
-                freelist(mp->slothead(s));
-                mp->slothead(s) = nullptr;
-            }
-        mainst = nullptr;
+        walk::stopplayer1(*mp);
     }
     // From the start state: both slots stored, slot 1 playing, the Acc and Acc2 switched on.
     void start()
@@ -234,30 +189,8 @@ protected:
         tidy();
         reset();
         mem->clearSent();
-        for (int s : {1, 2}) {
-            midifpointer l = makelist(s == 1 ? mainnotes : slot2notes, MainLoop);
-            mp->slothead(s) = l;
-            mp->slotcursor(s) = lastnode(l);
-            mp->slotsaved(s) = true;
-            mp->loopnums[s] = MainLoop;
-        }
-        rcunit(*mp).UpDnplaycntClick(rcunit(*mp).UpDnplaycnt, btNext);  // forwards, as at start
-        click(mp->playbuts[1]);
-        mp->Timer1->setEnabled(false);  // the test's ticks are the clock
-        freelist(mp->mfsustst);
-        mp->mfsustst = makelist(accnotes, AccLoop);
-        mp->loopnums[17] = AccLoop;
-        voiceinfo->mixchns2 = chanset32{1} << 2 | chanset32{1} << 4;
-        mp->msustinit = true;
-        mp->playsustClick();
-        freelist(mp->ntrlst);
-        mp->ntrlst = makelist(acc2notes, Acc2Loop);
-        acc2loop = Acc2Loop;
-        mp->storesavedntrl = true;
-        voiceinfo->mixchns3 = chanset32{1} << 5 | chanset32{1} << 6;
-        mp->ntrlon = false;
-        mp->ntrlplayClick(nullptr);
-        mp->Timer1->setEnabled(false);
+        walk::startplayer1(*mp, {mainnotes, slot2notes, MainLoop, accnotes, AccLoop, chanset32{1} << 2 | chanset32{1} << 4, acc2notes, Acc2Loop,
+                                 chanset32{1} << 5 | chanset32{1} << 6});
     }
 
     struct Action {
@@ -551,6 +484,12 @@ const std::vector<EditWalk::Action> &EditWalk::actions()
                          s.deleted.insert(c);
              if (MainChans.count(s.chanspin))
                  s.deleted.insert(s.chanspin);
+             // With no section chosen it sets the channel spin back to all: a second press
+             // takes out all but the drums.
+             if (w.mp->atloopSpin->Value() == 0) {
+                 s.chanspin = 0;
+                 s.chosen = {1, 3};
+             }
          }},
         {"Undo", 1,
          [](EditWalk &w, int, Silencers &s) {
@@ -581,13 +520,14 @@ const std::vector<EditWalk::Action> &EditWalk::actions()
 // A few walks, forwards and backwards over every control: seeds whose walks met, among others,
 // a pause, the slicers' Stay At alone and with Note Length, Chromatic over a note-off past the
 // loop end, the Acc's Add with an Assembly drag, a Mix row's pause, Chop, the keyboard
-// filters, and a channel chosen while "Ch/Range Only" is ticked beside the Mix.
+// filters, a channel chosen while "Ch/Range Only" is ticked beside the Mix, and "Delete Chn" pressed
+// twice at the drums (816495).
 TEST_F(EditWalk, NoKeyStuckNoneStruckTwiceEveryPartPlays)
 {
     // Untouched, the loops play clean: what the walks find comes of the edits.
     const Outcome still = run({});
     EXPECT_FALSE(still.failed()) << "without edits:\n" << walk::text(still);
-    for (unsigned seed : {1u, 10u, 25u, 35u, 61u, 76u, 117u, 190u, 199u, 200u, 238u, 245u, 296u, 451u, 720u, 921u, 9777u})
+    for (unsigned seed : {1u, 10u, 25u, 35u, 61u, 76u, 117u, 190u, 199u, 200u, 238u, 245u, 296u, 451u, 720u, 921u, 9777u, 816495u})
         walkseed(seed);
 }
 
@@ -595,13 +535,8 @@ TEST_F(EditWalk, NoKeyStuckNoneStruckTwiceEveryPartPlays)
 // one walk as printed (the actions by their number in the list above).
 TEST_F(EditWalk, ManySeeds)
 {
-    const bool ran = walk::longrun([this](unsigned seed) { walkseed(seed); },
-                                   [this](const std::vector<WalkStep> &w) {
-                                       const std::string r = walk::report(w, run(w), named());
-                                       if (!r.empty())
-                                           ADD_FAILURE() << r;
-                                   });
-    if (!ran)
+    if (!walk::manyseeds([this](unsigned seed) { walkseed(seed); },
+                         [this](const std::vector<WalkStep> &w) { return run(w); }, named()))
         GTEST_SKIP() << "QV_WALK_SEEDS is not set";
 }
 

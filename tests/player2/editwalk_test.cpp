@@ -304,13 +304,8 @@ TEST_F(P2EditWalk, NoKeyStuckNoneStruckTwicePlayer2Plays)
 
 TEST_F(P2EditWalk, ManySeeds)
 {
-    const bool ran = walk::longrun([this](unsigned seed) { walkseed(seed); },
-                                   [this](const std::vector<walk::Step> &w) {
-                                       const std::string r = walk::report(w, run(w), named());
-                                       if (!r.empty())
-                                           ADD_FAILURE() << r;
-                                   });
-    if (!ran)
+    if (!walk::manyseeds([this](unsigned seed) { walkseed(seed); },
+                         [this](const std::vector<walk::Step> &w) { return run(w); }, named()))
         GTEST_SKIP() << "QV_WALK_SEEDS is not set";
 }
 
