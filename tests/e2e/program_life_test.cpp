@@ -37,7 +37,7 @@ namespace {
 
 constexpr const char *ChildFlag = "QUORVANTIX_E2E_LIFE_CHILD";
 constexpr const char *ListenerVar = "QUORVANTIX_E2E_LIFE_LISTENER";
-constexpr const char *ScriptVar = "QUORVANTIX_E2E_LIFE_SCRIPT";  // "close", "chords" or "sound"
+constexpr const char *ScriptVar = "QUORVANTIX_E2E_LIFE_SCRIPT";  // "close", "chords", "sound", "asking"
 
 long long nowMs()
 {
@@ -46,7 +46,8 @@ long long nowMs()
 
 // What the musician does in the child: choose the listener in "Midi Out", type a chord, run the
 // list (the generator opens), open the keyboard view, start the clock, sound a chord, then
-// close the main window by its close box; or ("sound") sound a note and leave it sounding.
+// close the main window by its close box; or ("sound") sound a note and leave it sounding, and
+// ("asking") then choose File > Exit and leave its question about unsaved changes open.
 void scriptTheMusician(const std::string &listenerPort)
 {
     auto *poll = new QTimer();
@@ -85,10 +86,16 @@ void scriptTheMusician(const std::string &listenerPort)
             PianoGraph->newmidioutreset();
             PianoGraph->newmidioutreset();  // nothing sounds: nothing to put on the wire
             PianoGraph->notplayeddn(6);
-        } else if (script && std::string(script) == "sound") {
+        } else if (script && (std::string(script) == "sound" || std::string(script) == "asking")) {
             LayoutForm->NoteOnNorva(60, 100, 1);
-            std::printf("sounding %lld\n", nowMs());
-            std::fflush(stdout);
+            const bool asking = std::string(script) == "asking";
+            // Told once the question is up (its own event loop runs the timer).
+            QTimer::singleShot(asking ? 300 : 0, [asking] {
+                std::printf("sounding %lld %d\n", nowMs(), asking && SaveForm->Showing() ? 1 : 0);
+                std::fflush(stdout);
+            });
+            if (asking)
+                Form1->Exit1Click(nullptr);
             return;  // until something from outside ends the program
         } else {
             for (int note : {60, 64, 67})
@@ -127,6 +134,7 @@ namespace {
 
 struct ChildRun {
     long long closedAt = -1, endedAt = -1;
+    bool asked = false;  // the question about unsaved changes was open
     int status = 0;
     std::string views;
     std::vector<Bytes> heard;
@@ -166,8 +174,10 @@ ChildRun runChild(const std::string &script, const std::string &tag, int signal 
                     closedAt = std::stoll(line.substr(8));
                 if (line.rfind("views ", 0) == 0)
                     views = line.substr(6);
-                if (line.rfind("sounding ", 0) == 0)
+                if (line.rfind("sounding ", 0) == 0) {
                     sounding = true;
+                    run.asked = line.size() > 2 && line.substr(line.size() - 2) == " 1";
+                }
             }
             return signal ? sounding : closedAt >= 0;
         },
@@ -242,23 +252,27 @@ TEST(ProgramLife, NothingIsLeftSoundingAfterChordsAndResets)
 
 // Asked from outside to end (a terminal's Ctrl+C, a session manager, a logout) while a note
 // sounds, the program ends as File > Exit ends it: the note is released and every channel reset
-// on the way out, and the process ends by itself, with status 0. A loaded machine makes JACK drop
-// periods, and the messages in them: an attempt whose listener missed some is tried again.
+// on the way out, and the process ends by itself, with status 0; also while File > Exit's question
+// about unsaved changes is open, which nobody is there to answer. A loaded machine makes JACK
+// drop periods, and the messages in them: an attempt whose listener missed some is tried again.
 TEST(ProgramLife, ARequestToEndReleasesTheSoundingNoteAndEndsTheProgram)
 {
     if (!std::getenv("QUORVANTIX_E2E"))
         GTEST_SKIP() << "QUORVANTIX_E2E is not set (scripts/test starts a JACK server)";
     std::vector<Bytes> reset;
     appendPortReset(reset);
-    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
-        SCOPED_TRACE(strsignal(sig));
+    const std::pair<int, const char *> cases[] = {
+        {SIGTERM, "sound"}, {SIGINT, "sound"}, {SIGHUP, "sound"}, {SIGTERM, "asking"}};
+    for (const auto &[sig, script] : cases) {
+        SCOPED_TRACE(std::string(strsignal(sig)) + " " + script);
         bool heardAll = false;
         for (int attempt = 1; attempt <= Attempts && !heardAll; ++attempt) {
-            const ChildRun run = runChild("sound", "sig" + std::to_string(sig), sig);
+            const ChildRun run = runChild(script, "sig" + std::to_string(sig) + script, sig);
             if (run.closedAt < 0) {
                 std::fprintf(stderr, "attempt %d: the note was not heard: no signal sent\n", attempt);
                 continue;
             }
+            EXPECT_EQ(run.asked, std::string(script) == "asking");
             ASSERT_GE(run.endedAt, 0) << "the process did not end by itself";
             ASSERT_TRUE(WIFEXITED(run.status)) << "killed by signal " << WTERMSIG(run.status);
             EXPECT_EQ(WEXITSTATUS(run.status), 0);
