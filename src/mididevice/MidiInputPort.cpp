@@ -84,6 +84,10 @@ bool MidiInputPort::receive(const uint8_t *bytes, size_t length)
 
 void MidiInputPort::drainLocked()
 {
+    // A callback that stops or feeds the port drains nothing more: this drain owns the ring.
+    if (draining_)
+        return;
+    draining_ = true;
     uint32_t read = read_.load(std::memory_order_relaxed);
     const uint32_t write = write_.load(std::memory_order_acquire);
     while (read != write) {
@@ -106,6 +110,7 @@ void MidiInputPort::drainLocked()
         read_.store(read, std::memory_order_release);
     }
     read_.store(read, std::memory_order_release);
+    draining_ = false;
 }
 
 void MidiInputPort::open(MidiHandle handle, MidiInCallback callback, void *user)

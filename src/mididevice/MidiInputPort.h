@@ -94,6 +94,7 @@ private:
     std::atomic<uint32_t> write_{0};
     std::atomic<uint32_t> read_{0};
     bool cutPending_ = false;       // the producer's own: the next record carries `cut`
+    bool draining_ = false;         // under the lock
     std::atomic<uint64_t> lost_{0};
     // Wakes the port's thread: set by a producer that found it clear, cleared by the thread
     // before it drains, so at most one wake is outstanding.
