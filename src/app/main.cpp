@@ -1,3 +1,4 @@
+#include "mainwindow/SignalExit.h"
 #include "mainwindow/Startup.h"
 
 #include <QApplication>
@@ -5,5 +6,6 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    exitOnQuitSignals();
     return runProgram();
 }

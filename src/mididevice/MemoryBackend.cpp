@@ -91,7 +91,7 @@ void MemoryBackend::clearSent()
 
 bool MemoryBackend::injectInput(const uint8_t *bytes, size_t length)
 {
-    return inputPort().receive(bytes, length);
+    return inputPort().receiveHere(bytes, length);
 }
 
 bool MemoryBackend::injectInputAt(uint32_t ms, std::initializer_list<uint8_t> bytes)
@@ -200,7 +200,7 @@ bool MemoryBackend::injectInputFrom(const std::string &source, std::initializer_
 {
     if (std::find(inPortSources_.begin(), inPortSources_.end(), source) == inPortSources_.end())
         return false;
-    return inputPort().receive(bytes.begin(), bytes.size());
+    return inputPort().receiveHere(bytes.begin(), bytes.size());
 }
 
 MemoryBackend *memoryBackend()

@@ -2,14 +2,127 @@
 
 #include "mididevice/MidiMessage.h"
 
+#include <cstring>
+
+namespace {
+
+constexpr uint32_t RingMask = MidiInputPort::RingBytes - 1;
+static_assert((MidiInputPort::RingBytes & RingMask) == 0, "the ring's size is a power of two");
+
+void copyIn(uint8_t *ring, uint32_t at, const void *from, uint32_t length)
+{
+    const uint32_t start = at & RingMask;
+    const uint32_t first = std::min(length, MidiInputPort::RingBytes - start);
+    std::memcpy(ring + start, from, first);
+    std::memcpy(ring, static_cast<const uint8_t *>(from) + first, length - first);
+}
+
+void copyOut(const uint8_t *ring, uint32_t at, void *to, uint32_t length)
+{
+    const uint32_t start = at & RingMask;
+    const uint32_t first = std::min(length, MidiInputPort::RingBytes - start);
+    std::memcpy(to, ring + start, first);
+    std::memcpy(static_cast<uint8_t *>(to) + first, ring, length - first);
+}
+
+} // namespace
+
+MidiInputPort::MidiInputPort() : ring_(new uint8_t[RingBytes]) {}
+
+MidiInputPort::~MidiInputPort()
+{
+    if (thread_.joinable()) {
+        quit_.store(true);
+        wake_.release();
+        thread_.join();
+    }
+}
+
+void MidiInputPort::runThread()
+{
+    for (;;) {
+        wake_.acquire();
+        if (quit_.load())
+            return;
+        // Cleared before draining: bytes queued from here on wake the thread again.
+        wakeAsked_.exchange(false);
+        std::lock_guard lock(mutex_);
+        drainLocked();
+    }
+}
+
+uint32_t MidiInputPort::msSinceStart() const
+{
+    const Clock::duration since = Clock::now().time_since_epoch() - Clock::duration(startTime_.load());
+    return uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
+}
+
+bool MidiInputPort::receive(const uint8_t *bytes, size_t length)
+{
+    // The start the bytes belong to is read before whether it runs: bytes taken across a
+    // stop and a new start carry the old one and are dropped.
+    const uint32_t epoch = epoch_.load(std::memory_order_acquire);
+    if (!started_.load(std::memory_order_acquire) || length == 0)
+        return false;
+    const uint32_t write = write_.load(std::memory_order_relaxed);
+    const uint32_t read = read_.load(std::memory_order_acquire);
+    const uint64_t need = sizeof(Record) + uint64_t(length);
+    if (need > RingBytes - (write - read)) {
+        lost_.fetch_add(1, std::memory_order_relaxed);
+        cutPending_ = true;
+        return false;
+    }
+    const Record record{msSinceStart(), epoch, uint32_t(length), cutPending_ ? 1u : 0u};
+    copyIn(ring_.get(), write, &record, sizeof record);
+    copyIn(ring_.get(), write + uint32_t(sizeof record), bytes, uint32_t(length));
+    write_.store(write + uint32_t(need), std::memory_order_release);
+    cutPending_ = false;
+    if (!wakeAsked_.exchange(true))
+        wake_.release();
+    return true;
+}
+
+void MidiInputPort::drainLocked()
+{
+    // A callback that stops or feeds the port drains nothing more: this drain owns the ring.
+    if (draining_)
+        return;
+    draining_ = true;
+    uint32_t read = read_.load(std::memory_order_relaxed);
+    const uint32_t write = write_.load(std::memory_order_acquire);
+    while (read != write) {
+        Record record;
+        copyOut(ring_.get(), read, &record, sizeof record);
+        const uint32_t at = read + uint32_t(sizeof record);
+        read = at + record.length;
+        if (!started_.load(std::memory_order_relaxed) || record.epoch != epoch_.load(std::memory_order_relaxed))
+            continue;
+        now_ = record.ms;
+        if (record.cut) {
+            // Bytes before these were lost: whatever they belonged to is not finished.
+            if (inSysex_)
+                endSysex(false);
+            clearParser();
+        }
+        for (uint32_t i = 0; i < record.length; ++i)
+            takeByte(ring_[(at + i) & RingMask]);
+        // Room for the producer as soon as possible, record by record.
+        read_.store(read, std::memory_order_release);
+    }
+    read_.store(read, std::memory_order_release);
+    draining_ = false;
+}
+
 void MidiInputPort::open(MidiHandle handle, MidiInCallback callback, void *user)
 {
+    if (!thread_.joinable())
+        thread_ = std::thread([this] { runThread(); });
     std::lock_guard lock(mutex_);
+    drainLocked(); // not started: whatever is queued is dropped
     handle_ = handle;
     callback_ = callback;
     user_ = user;
     open_ = true;
-    started_ = false;
     head_ = tail_ = nullptr;
     now_ = 0;
     clearParser();
@@ -21,7 +134,8 @@ void MidiInputPort::close()
     std::lock_guard lock(mutex_);
     if (!open_)
         return;
-    started_ = false;
+    started_.store(false);
+    drainLocked();
     // The owner is about to free its buffers: hand them back without callbacks.
     while (MidiHdr *hdr = head_) {
         head_ = hdr->next;
@@ -42,10 +156,12 @@ int MidiInputPort::start()
     std::lock_guard lock(mutex_);
     if (!open_)
         return midierr::InvalidHandle;
-    if (!started_) {
-        started_ = true;
-        startTime_ = Clock::now();
+    if (!started_.load()) {
+        drainLocked(); // bytes of an earlier start are dropped
+        startTime_.store(Clock::now().time_since_epoch().count());
+        epoch_.fetch_add(1);
         clearParser();
+        started_.store(true);
     }
     return midierr::Ok;
 }
@@ -55,12 +171,12 @@ int MidiInputPort::stop()
     std::lock_guard lock(mutex_);
     if (!open_)
         return midierr::InvalidHandle;
-    if (started_) {
-        now_ = uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - startTime_)
-                            .count());
+    if (started_.load()) {
+        drainLocked(); // what came before the stop is delivered
+        started_.store(false);
+        now_ = msSinceStart();
         if (inSysex_)
             endSysex(false);
-        started_ = false;
         clearParser();
     }
     return midierr::Ok;
@@ -118,23 +234,22 @@ int MidiInputPort::add(MidiHdr *hdr)
     return midierr::Ok;
 }
 
-bool MidiInputPort::receive(const uint8_t *bytes, size_t length)
-{
-    std::lock_guard lock(mutex_);
-    return receiveAt(bytes, length,
-                     uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - startTime_)
-                                  .count()));
-}
-
 bool MidiInputPort::receiveAt(const uint8_t *bytes, size_t length, uint32_t ms)
 {
     std::lock_guard lock(mutex_);
-    if (!open_ || !started_)
+    if (!open_ || !started_.load())
         return false;
+    drainLocked();
     now_ = ms;
     for (size_t i = 0; i < length; ++i)
         takeByte(bytes[i]);
     return true;
+}
+
+bool MidiInputPort::receiveHere(const uint8_t *bytes, size_t length)
+{
+    std::lock_guard lock(mutex_);
+    return receiveAt(bytes, length, msSinceStart());
 }
 
 void MidiInputPort::takeByte(uint8_t byte)
@@ -256,8 +371,7 @@ void MidiInputPort::clearParser()
 
 bool MidiInputPort::isStarted() const
 {
-    std::lock_guard lock(mutex_);
-    return started_;
+    return started_.load();
 }
 
 size_t MidiInputPort::queuedBuffers() const

@@ -1,15 +1,18 @@
 // The program's life end to end: the program runs on the JACK server with the keyboard view and
 // the generator open and notes sounding; closing the main window ends the whole process at
-// once, with exit status 0, and the listener hears the sounding notes released.
+// once, with exit status 0, and the listener hears the sounding notes released. So does a
+// request to end from outside (SIGTERM, SIGINT, SIGHUP) while a note sounds.
 //
 // The program runs in a child process: this test executable started again with one test
 // selected (ProgramLifeChild), which runs the program's own start-up and main loop.
 #include "e2e/jack_support.h"
+#include "e2e/program_output.h"
 #include "common/GenSwitches.h"
 #include "generator/Unit2.h"
 #include "keyboard/KbLinks.h"
 #include "keyboard/piangraph.h"
 #include "mainwindow/MainInputs.h"
+#include "mainwindow/SignalExit.h"
 #include "mainwindow/SmallForms.h"
 #include "mainwindow/Startup.h"
 #include "midi/layout.h"
@@ -21,7 +24,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <set>
 #include <sys/wait.h>
@@ -32,7 +37,7 @@ namespace {
 
 constexpr const char *ChildFlag = "QUORVANTIX_E2E_LIFE_CHILD";
 constexpr const char *ListenerVar = "QUORVANTIX_E2E_LIFE_LISTENER";
-constexpr const char *ScriptVar = "QUORVANTIX_E2E_LIFE_SCRIPT";  // "close" or "chords"
+constexpr const char *ScriptVar = "QUORVANTIX_E2E_LIFE_SCRIPT";  // "close", "chords", "sound", "asking"
 
 long long nowMs()
 {
@@ -41,7 +46,8 @@ long long nowMs()
 
 // What the musician does in the child: choose the listener in "Midi Out", type a chord, run the
 // list (the generator opens), open the keyboard view, start the clock, sound a chord, then
-// close the main window by its close box.
+// close the main window by its close box; or ("sound") sound a note and leave it sounding, and
+// ("asking") then choose File > Exit and leave its question about unsaved changes open.
 void scriptTheMusician(const std::string &listenerPort)
 {
     auto *poll = new QTimer();
@@ -80,6 +86,17 @@ void scriptTheMusician(const std::string &listenerPort)
             PianoGraph->newmidioutreset();
             PianoGraph->newmidioutreset();  // nothing sounds: nothing to put on the wire
             PianoGraph->notplayeddn(6);
+        } else if (script && (std::string(script) == "sound" || std::string(script) == "asking")) {
+            LayoutForm->NoteOnNorva(60, 100, 1);
+            const bool asking = std::string(script) == "asking";
+            // Told once the question is up (its own event loop runs the timer).
+            QTimer::singleShot(asking ? 300 : 0, [asking] {
+                std::printf("sounding %lld %d\n", nowMs(), asking && SaveForm->Showing() ? 1 : 0);
+                std::fflush(stdout);
+            });
+            if (asking)
+                Form1->Exit1Click(nullptr);
+            return;  // until something from outside ends the program
         } else {
             for (int note : {60, 64, 67})
                 LayoutForm->NoteOnNorva(note, 100, 1);
@@ -106,6 +123,7 @@ TEST(ProgramLifeChild, RunsTheProgram)
     if (!std::getenv(ChildFlag))
         GTEST_SKIP() << "runs only as the child of ProgramLife";
     scriptTheMusician(std::getenv(ListenerVar) ? std::getenv(ListenerVar) : "");
+    exitOnQuitSignals();  // as main() does
     const int rc = runProgram();
     std::printf("ended\n");
     std::fflush(stdout);
@@ -116,14 +134,16 @@ namespace {
 
 struct ChildRun {
     long long closedAt = -1, endedAt = -1;
+    bool asked = false;  // the question about unsaved changes was open
     int status = 0;
     std::string views;
     std::vector<Bytes> heard;
 };
 
 // Starts the program with the script, waits for it to close its main window and end, and
-// returns what the listener heard.
-ChildRun runChild(const std::string &script, const std::string &tag)
+// returns what the listener heard. With `signal`, the program is sent it once its note sounds
+// (closedAt is then when it was sent).
+ChildRun runChild(const std::string &script, const std::string &tag, int signal = 0)
 {
     ChildRun run;
     Listener listener(unique("qv-life-dump-" + tag));
@@ -142,7 +162,9 @@ ChildRun runChild(const std::string &script, const std::string &tag)
     int &status = run.status;
     std::string &views = run.views;
 
-    // Wait for the close, then for the process to end.
+    // Wait for the close (or for the note, which is then heard, and send the signal), then for
+    // the process to end.
+    bool sounding = false;
     waitFor(
         [&] {
             std::ifstream in(out);
@@ -152,10 +174,18 @@ ChildRun runChild(const std::string &script, const std::string &tag)
                     closedAt = std::stoll(line.substr(8));
                 if (line.rfind("views ", 0) == 0)
                     views = line.substr(6);
+                if (line.rfind("sounding ", 0) == 0) {
+                    sounding = true;
+                    run.asked = line.size() > 2 && line.substr(line.size() - 2) == " 1";
+                }
             }
-            return closedAt >= 0;
+            return signal ? sounding : closedAt >= 0;
         },
         std::chrono::milliseconds(20000));
+    if (signal && sounding && listener.waitUntilHeard({0x90, 60, 100})) {
+        closedAt = nowMs();
+        kill(child, signal);
+    }
     if (closedAt >= 0)
         waitFor([&] {
             if (waitpid(child, &status, WNOHANG) == child) {
@@ -219,3 +249,44 @@ TEST(ProgramLife, NothingIsLeftSoundingAfterChordsAndResets)
     EXPECT_GE(resets, 16) << "the controller resets of the all-notes-off";
 }
 
+
+// Asked from outside to end (a terminal's Ctrl+C, a session manager, a logout) while a note
+// sounds, the program ends as File > Exit ends it: the note is released and every channel reset
+// on the way out, and the process ends by itself, with status 0; also while File > Exit's question
+// about unsaved changes is open, which nobody is there to answer. A loaded machine makes JACK
+// drop periods, and the messages in them: an attempt whose listener missed some is tried again.
+TEST(ProgramLife, ARequestToEndReleasesTheSoundingNoteAndEndsTheProgram)
+{
+    if (!std::getenv("QUORVANTIX_E2E"))
+        GTEST_SKIP() << "QUORVANTIX_E2E is not set (scripts/test starts a JACK server)";
+    std::vector<Bytes> reset;
+    appendPortReset(reset);
+    const std::pair<int, const char *> cases[] = {
+        {SIGTERM, "sound"}, {SIGINT, "sound"}, {SIGHUP, "sound"}, {SIGTERM, "asking"}};
+    for (const auto &[sig, script] : cases) {
+        SCOPED_TRACE(std::string(strsignal(sig)) + " " + script);
+        bool heardAll = false;
+        for (int attempt = 1; attempt <= Attempts && !heardAll; ++attempt) {
+            const ChildRun run = runChild(script, "sig" + std::to_string(sig) + script, sig);
+            if (run.closedAt < 0) {
+                std::fprintf(stderr, "attempt %d: the note was not heard: no signal sent\n", attempt);
+                continue;
+            }
+            EXPECT_EQ(run.asked, std::string(script) == "asking");
+            ASSERT_GE(run.endedAt, 0) << "the process did not end by itself";
+            ASSERT_TRUE(WIFEXITED(run.status)) << "killed by signal " << WTERMSIG(run.status);
+            EXPECT_EQ(WEXITSTATUS(run.status), 0);
+            // After the note: its release, then the reset of all 16 channels, in order.
+            auto at = std::find(run.heard.begin(), run.heard.end(), Bytes{0x90, 60, 100});
+            at = std::find(at, run.heard.end(), Bytes{0x80, 60, 0});
+            size_t found = 0;
+            for (; at != run.heard.end() && found < reset.size(); ++at)
+                found += *at == reset[found];
+            heardAll = found == reset.size();
+            if (!heardAll)
+                std::fprintf(stderr, "attempt %d: the release and %zu of the reset's %zu messages heard\n", attempt,
+                             found, reset.size());
+        }
+        EXPECT_TRUE(heardAll) << "no attempt heard the note released and every channel reset";
+    }
+}

@@ -1,5 +1,6 @@
 // Input through the memory backend: short messages, sysex spread over the owner's buffers,
-// the buffer rules, stop/reset/close, and input from a foreign thread.
+// the buffer rules, stop/reset/close, and input from a foreign thread. Then the real-time way
+// in: bytes queued without a lock and delivered on the port's own thread.
 #include "MemoryFixture.h"
 
 #include <algorithm>
@@ -418,4 +419,179 @@ TEST_F(MemoryInput, ForeignThreadInputWhileBuffersAreHandedBack)
             ++next;
         }
     EXPECT_EQ(next, Messages);
+}
+
+// ---- bytes queued by a real-time thread
+
+namespace {
+
+// A port fed through `receive`, as JACK's process callback feeds it. Its callback notes each
+// delivery and the thread it came on, and can be held inside a delivery, which holds the
+// port's own thread, so that what is received meanwhile stays queued.
+class QueuedInput : public ::testing::Test {
+protected:
+    struct Delivery {
+        Event event;
+        std::thread::id thread;
+    };
+
+    void SetUp() override
+    {
+        port.open(7, &callback, this);
+        storage.assign(1u << 17, 0xEE);
+        hdr.data = storage.data();
+        hdr.bufferLength = uint32_t(storage.size());
+        ASSERT_EQ(port.prepare(&hdr), midierr::Ok);
+        ASSERT_EQ(port.add(&hdr), midierr::Ok);
+        ASSERT_EQ(port.start(), midierr::Ok);
+    }
+    void TearDown() override
+    {
+        release();
+        port.close();
+    }
+
+    static void callback(MidiHandle, MidiInKind kind, void *user, uintptr_t p1, uint32_t p2)
+    {
+        auto *self = static_cast<QueuedInput *>(user);
+        if (kind == MidiInKind::Open || kind == MidiInKind::Close)
+            return;
+        Delivery d{makeEvent(kind, 0), std::this_thread::get_id()};
+        d.event.time = p2;
+        if (kind == MidiInKind::LongData || kind == MidiInKind::LongError) {
+            const auto *h = reinterpret_cast<const MidiHdr *>(p1);
+            d.event.sysex.assign(h->data, h->data + h->bytesRecorded);
+        } else {
+            d.event.data = uint32_t(p1);
+        }
+        {
+            std::lock_guard lock(self->mutex);
+            self->deliveries.push_back(std::move(d));
+        }
+        self->inside = true;
+        while (self->holding)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
+    bool receive(const Bytes &b) { return port.receive(b.data(), b.size()); }
+    // Holds the port's thread inside the delivery of a clock message.
+    void hold()
+    {
+        holding = true;
+        ASSERT_TRUE(receive({0xF8}));
+        ASSERT_TRUE(waitUntil([&] { return inside.load(); }));
+    }
+    void release() { holding = false; }
+    template <class Pred>
+    static bool waitUntil(Pred pred)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!pred())
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return true;
+    }
+    bool delivered(size_t n)
+    {
+        return waitUntil([&] {
+            std::lock_guard lock(mutex);
+            return deliveries.size() >= n;
+        });
+    }
+    std::vector<Delivery> taken()
+    {
+        std::lock_guard lock(mutex);
+        return deliveries;
+    }
+    static std::vector<Event> eventsOf(const std::vector<Delivery> &d)
+    {
+        std::vector<Event> e;
+        for (const Delivery &x : d)
+            e.push_back(x.event);
+        return e;
+    }
+
+    MidiInputPort port;
+    Bytes storage;
+    MidiHdr hdr;
+    std::mutex mutex;
+    std::vector<Delivery> deliveries;
+    std::atomic<bool> holding{false}, inside{false};
+};
+
+} // namespace
+
+TEST_F(QueuedInput, ArrivesInOrderOnThePortsOwnThread)
+{
+    // Messages split over receptions, running status across them, sysex between.
+    const std::vector<Bytes> receptions = {
+        {0x90, 0x3C}, {0x64, 0x3E, 0x50}, {0xF0, 1, 2}, {3, 0xF7, 0xB1, 64}, {127, 0xF8}, {0x80, 0x3C, 0},
+    };
+    const std::vector<Event> want = {
+        shortEvent(0x643C90), shortEvent(0x503E90), longData({0xF0, 1, 2, 3, 0xF7}),
+        shortEvent(0x7F40B1), shortEvent(0xF8), shortEvent(0x003C80),
+    };
+    std::thread producer([&] {
+        for (const Bytes &r : receptions)
+            EXPECT_TRUE(receive(r));
+    });
+    const std::thread::id producerId = producer.get_id();
+    producer.join();
+    ASSERT_TRUE(delivered(want.size()));
+    const std::vector<Delivery> got = taken();
+    EXPECT_EQ(eventsOf(got), want);
+    for (const Delivery &d : got) {
+        EXPECT_NE(d.thread, producerId) << "delivered on the receiving thread";
+        EXPECT_NE(d.thread, std::this_thread::get_id());
+    }
+    EXPECT_EQ(port.lostReceptions(), 0u);
+}
+
+// Bytes are stamped when they are received, not when the port's thread gets to them; a stop
+// delivers what was received before it, and nothing after it.
+TEST_F(QueuedInput, StampedAtReceptionAndDeliveredBeforeTheStopReturns)
+{
+    hold();
+    ASSERT_TRUE(receive({0x90, 0x3C, 0x64}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    ASSERT_TRUE(receive({0x90, 0x3E, 0x64}));
+    std::thread stopper([&] { EXPECT_EQ(port.stop(), midierr::Ok); });
+    release();
+    stopper.join();
+    const std::vector<Delivery> got = taken();
+    ASSERT_EQ(eventsOf(got), (std::vector<Event>{shortEvent(0xF8), shortEvent(0x643C90), shortEvent(0x643E90)}));
+    EXPECT_GE(got[2].event.time, got[1].event.time + 25);
+    EXPECT_FALSE(receive({0x90, 0x40, 0x64})) << "stopped";
+}
+
+// While the port's thread is held the ring fills: receptions that find no room are lost and
+// counted, and the sysex message they cut is handed back as unfinished, never continued.
+TEST_F(QueuedInput, AFullRingLosesReceptionsAndCutsTheMessage)
+{
+    hold();
+    ASSERT_TRUE(receive({0xF0, 1, 2}));
+    const Bytes chunk(4000, 0x05);
+    size_t chunks = 0;
+    while (receive(chunk))
+        ++chunks;
+    ASSERT_GT(chunks, 0u);
+    EXPECT_EQ(port.lostReceptions(), 1u);
+    EXPECT_FALSE(receive(chunk)) << "still full";
+    EXPECT_EQ(port.lostReceptions(), 2u);
+    release();
+    // The rest of the message, and a note: the rest is not glued to what came before the loss.
+    ASSERT_TRUE(waitUntil([&] { return receive({0x06, 0xF7, 0x90, 0x3C, 0x64}); }));
+    ASSERT_TRUE(delivered(5));
+    Bytes sysex{0xF0, 1, 2};
+    sysex.insert(sysex.end(), chunks * chunk.size(), 0x05);
+    const std::vector<Event> got = eventsOf(taken());
+    ASSERT_EQ(got.size(), 5u);
+    EXPECT_EQ(got[0], shortEvent(0xF8));
+    EXPECT_EQ(got[1].kind, MidiInKind::LongError);
+    EXPECT_TRUE(got[1].sysex == sysex) << got[1].sysex.size() << " bytes handed back of " << sysex.size();
+    EXPECT_EQ(got[2], errorEvent(0x06));
+    EXPECT_EQ(got[3], errorEvent(0xF7));
+    EXPECT_EQ(got[4], shortEvent(0x643C90));
 }
