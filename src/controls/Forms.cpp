@@ -240,11 +240,20 @@ void TForm::Hide()
 
 void TForm::setVisible(bool b)
 {
-    // A skin change still under way (closing and showing windows) comes first, as if done at once.
-    if (b)
+    // A skin change still under way (closing and showing windows) comes first, as if done at once;
+    // a window closed meanwhile is not shown again by what is left of it, as it would not be after
+    // the change done at once.
+    const bool piece = inSkinChangePiece();
+    if (b && !piece) {
+        closedInChange_ = 0;
         finishSkinChange();
+    }
+    if (b && piece && closedInChange_ && closedInChange_ == skinChangeUnderWay())
+        return;
     if (b == form_->isVisible())
         return;
+    if (!b && !piece)
+        closedInChange_ = skinChangeUnderWay();
     // Polished once, in the skin, rather than plain first and again when the skin arrives.
     if (b)
         dressWindowSoon(form_);
@@ -581,55 +590,68 @@ public:
     bool left() const { return timer_.isActive(); }
 
 private:
-    // A few milliseconds of work, at least one step.
+    // A couple of milliseconds of work, at least one step.
     void slice()
     {
         QElapsedTimer t;
         t.start();
         do {
-            if (!step()) {
+            QElapsedTimer one;
+            one.start();
+            const char *what = step();
+            if (stepWatch && what)
+                stepWatch(what, shownFor_, one.nsecsElapsed());
+            if (!what) {
                 timer_.stop();
                 return;
             }
-        } while (t.elapsed() < 2);
+        } while (t.nsecsElapsed() < 2'000'000);
     }
-    // One step: a window takes the skin, one control is polished, or a window is finished.
-    bool step()
+    // One step: a window takes a piece of the skin, one control is polished, or a window is
+    // finished; what it was, or null when nothing was left.
+    const char *step()
     {
         if (!current_ && !nextWindow())
-            return false;
+            return nullptr;
         FormWidget *w = current_;
+        shownFor_ = w;
         if (w->isVisible()) {  // shown meanwhile: Qt did the rest
             current_ = nullptr;
-            return true;
+            return "shown";
         }
         // A window seen before takes a new skin when it is shown again: restyling its polished
-        // controls here would be one step as long as restyling the whole window.
+        // controls here would cost as much as restyling it on screen.
         if (takesSkinWhenShown(w)) {
             current_ = nullptr;
-            return true;
+            return "seen";
         }
+        // Restyling a block costs with the controls in it; a whole window in one step would hold
+        // the clock's tick for tens of milliseconds.
         if (!carriesSkinInForce(w)) {
-            dressWindowOf(w);
+            dressWindowPiece(w);
+            return "skin";
+        }
+        if (!collected_) {
             // Taken from the back, innermost first: polishing a control polishes all inside it.
+            collected_ = true;
             unpolished_.clear();
             for (QWidget *c : w->findChildren<QWidget *>())
                 if (!c->testAttribute(Qt::WA_WState_Polished))
                     unpolished_.emplace_back(c);
-            return true;
+            return "list";
         }
         while (!unpolished_.empty()) {
             QPointer<QWidget> c = unpolished_.back();
             unpolished_.pop_back();
             if (c && !c->testAttribute(Qt::WA_WState_Polished)) {
                 c->ensurePolished();
-                return true;
+                return "polish";
             }
         }
         w->ensurePolished();
         w->settleLayout();
         current_ = nullptr;
-        return true;
+        return "settle";
     }
     bool nextWindow()
     {
@@ -638,6 +660,7 @@ private:
             FormWidget *w = all[next_++];
             if (!w->isVisible()) {
                 current_ = w;
+                collected_ = false;
                 return true;
             }
         }
@@ -647,7 +670,12 @@ private:
     QTimer timer_;
     size_t next_ = 0;
     QPointer<FormWidget> current_;
+    bool collected_ = false;                     // its controls not yet polished are listed
     std::vector<QPointer<QWidget>> unpolished_;  // the current window's controls, outermost first
+    const QWidget *shownFor_ = nullptr;          // the window of the last step
+
+public:
+    std::function<void(const char *, const QWidget *, long long)> stepWatch;
 };
 
 DeferredWork *deferredWork = nullptr;
@@ -658,6 +686,13 @@ void finishDeferredWhenIdle()
     if (!deferredWork)
         deferredWork = new DeferredWork();
     deferredWork->start();
+}
+
+void watchDeferredSteps(std::function<void(const char *what, const QWidget *window, long long ns)> watch)
+{
+    if (!deferredWork)
+        deferredWork = new DeferredWork();
+    deferredWork->stepWatch = std::move(watch);
 }
 
 bool deferredWorkLeft()
