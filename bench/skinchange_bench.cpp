@@ -63,6 +63,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -84,6 +85,11 @@ double threadCpuMs()
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+QString nameOf(const QWidget *w)
+{
+    return w->objectName().isEmpty() ? w->windowTitle() : w->objectName();
 }
 
 // With --trace, every event the loop hands out that takes longer than 8 ms is printed.
@@ -332,17 +338,23 @@ int main(int argc, char **argv)
     // Longer steps of the work start-up leaves for later, with what they did.
     long long longestIdleStep = 0;
     std::string longestIdleWhat;
+    // What the skin pieces of each window cost together: what one step took when a window took
+    // the skin whole.
+    std::map<const QWidget *, long long> skinPerWindow;  // at start-up, before the first change
+    bool startUpPass = true;
     watchDeferredSteps([&](const char *what, const QWidget *w, long long ns) {
         static double cpuBefore = threadCpuMs();
         const double cpu = threadCpuMs() - cpuBefore;
         cpuBefore = threadCpuMs();
+        if (startUpPass && std::strcmp(what, "skin") == 0)
+            skinPerWindow[w] += ns;
         if (ns > longestIdleStep) {
             longestIdleStep = ns;
-            longestIdleWhat = std::string(what) + " in " + (w ? qPrintable(w->objectName()) : "?");
+            longestIdleWhat = std::string(what) + " in " + (w ? qPrintable(nameOf(w)) : "?");
         }
         if (tracing && ns > 3'000'000)
             std::printf("  idle step %s in %s: %.1f ms (processor since the last step %.1f ms)\n", what,
-                        w ? qPrintable(w->objectName()) : "?", ns / 1e6, cpu);
+                        w ? qPrintable(nameOf(w)) : "?", ns / 1e6, cpu);
     });
     // Player 2 hands the loop over: it plays on when Player 1 closes.
     auto play = [jack] {
@@ -471,6 +483,7 @@ int main(int argc, char **argv)
         longestRestyleSliceNs();
         QElapsedTimer whole;
         whole.start();
+        startUpPass = false;
         if (noChange)
             runFor(700);  // about as long as a change spreads
         else
@@ -504,6 +517,16 @@ int main(int argc, char **argv)
                 atOnce ? "at once" : "stepwise", worstLate, worstFromNone, worst, changes, clk->Interval(), worstSlice);
     std::printf("longest step of the start-up's leftover work %.1f ms (%s); %s\n", longestIdleStep / 1e6,
                 longestIdleWhat.c_str(), deferredWorkLeft() ? "some of it still left" : "all of it done");
+    {
+        std::vector<std::pair<long long, const QWidget *>> whole;
+        for (const auto &[w, ns] : skinPerWindow)
+            whole.emplace_back(ns, w);
+        std::sort(whole.rbegin(), whole.rend());
+        std::printf("a window's skin pieces at start-up together (the step a whole window took before), largest:");
+        for (size_t i = 0; i < whole.size() && i < 5; ++i)
+            std::printf(" %s %.1f ms", qPrintable(nameOf(whole[i].second)), whole[i].first / 1e6);
+        std::printf("\n");
+    }
     clk->setEnabled(false);
     storeplay = false;
 #ifdef QV_BENCH_JACK

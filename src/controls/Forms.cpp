@@ -19,6 +19,7 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <string_view>
 
 TApplication Application;
 TScreen Screen;
@@ -583,6 +584,8 @@ public:
     void start()
     {
         next_ = 0;
+        held_ = false;
+        timer_.setInterval(0);
         current_ = nullptr;
         unpolished_.clear();
         timer_.start();
@@ -605,14 +608,27 @@ private:
                 timer_.stop();
                 return;
             }
+            if (what == std::string_view("wait"))
+                return;
         } while (t.nsecsElapsed() < 2'000'000);
     }
     // One step: a window takes a piece of the skin, one control is polished, or a window is
     // finished; what it was, or null when nothing was left.
     const char *step()
     {
-        if (!current_ && !nextWindow())
-            return nullptr;
+        if (!current_ && !nextWindow()) {
+            if (!held_)
+                return nullptr;
+            // Windows left for the clock to stop: looked at again now and then.
+            if (hiddenRestyleHeld()) {
+                timer_.setInterval(250);
+                return "wait";
+            }
+            timer_.setInterval(0);
+            held_ = false;
+            next_ = 0;
+            return "again";
+        }
         FormWidget *w = current_;
         shownFor_ = w;
         if (w->isVisible()) {  // shown meanwhile: Qt did the rest
@@ -626,8 +642,14 @@ private:
             return "seen";
         }
         // Restyling a block costs with the controls in it; a whole window in one step would hold
-        // the clock's tick for tens of milliseconds.
+        // the clock's tick for tens of milliseconds. A window whose controls are polished waits
+        // while the clock runs.
         if (!carriesSkinInForce(w)) {
+            if (w->testAttribute(Qt::WA_WState_Polished) && hiddenRestyleHeld()) {
+                held_ = true;
+                current_ = nullptr;
+                return "held";
+            }
             dressWindowPiece(w);
             return "skin";
         }
@@ -671,6 +693,7 @@ private:
     size_t next_ = 0;
     QPointer<FormWidget> current_;
     bool collected_ = false;                     // its controls not yet polished are listed
+    bool held_ = false;                          // a window waits for the clock to stop
     std::vector<QPointer<QWidget>> unpolished_;  // the current window's controls, outermost first
     const QWidget *shownFor_ = nullptr;          // the window of the last step
 

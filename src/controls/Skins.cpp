@@ -849,6 +849,24 @@ void dressWindowOf(QWidget *w)
     dressWindow(top);
 }
 
+namespace {
+std::function<bool()> &hiddenRestyleBusy()
+{
+    static std::function<bool()> busy;
+    return busy;
+}
+}  // namespace
+
+void holdHiddenRestyleWhile(std::function<bool()> busy)
+{
+    hiddenRestyleBusy() = std::move(busy);
+}
+
+bool hiddenRestyleHeld()
+{
+    return hiddenRestyleBusy() && hiddenRestyleBusy()();
+}
+
 bool dressWindowPiece(QWidget *window)
 {
     QWidget *top = dressRoot(window);

@@ -27,6 +27,12 @@ void dressWindowSoon(QWidget *window);
 // A program window not on screen takes the skin in force a piece at a time: its own look and
 // ground first, then one block per call, then its own record; false when it carried the skin already.
 bool dressWindowPiece(QWidget *window);
+// While `busy` says so (a clock runs), windows not on screen whose controls are polished wait to
+// take a new skin until it says otherwise or they are shown: restyling a polished block costs
+// with its controls, and a large one alone would hold the clock's tick past a restyle step's
+// budget.
+void holdHiddenRestyleWhile(std::function<bool()> busy);
+bool hiddenRestyleHeld();
 // True when the outermost window `window` carries the skin in force.
 bool carriesSkinInForce(const QWidget *window);
 // True when the outermost window `window`, seen before, waits to take the skin in force until it
