@@ -574,6 +574,8 @@ QImage grabForm(TForm &form)
 
 // ================================================================== deferred start-up work
 namespace {
+constexpr int kMostWidgetsWhilePlaying = 40;
+
 class DeferredWork : public QObject {
 public:
     DeferredWork()
@@ -642,15 +644,14 @@ private:
             return "seen";
         }
         // Restyling a block costs with the controls in it; a whole window in one step would hold
-        // the clock's tick for tens of milliseconds. A window whose controls are polished waits
-        // while the clock runs.
+        // the clock's tick for tens of milliseconds. While the clock runs, a window whose next
+        // block is large (some forty widgets restyle in a restyle step's budget) waits.
         if (!carriesSkinInForce(w)) {
-            if (w->testAttribute(Qt::WA_WState_Polished) && hiddenRestyleHeld()) {
+            if (!dressWindowPiece(w, hiddenRestyleHeld() ? kMostWidgetsWhilePlaying : 0) && !carriesSkinInForce(w)) {
                 held_ = true;
                 current_ = nullptr;
                 return "held";
             }
-            dressWindowPiece(w);
             return "skin";
         }
         if (!collected_) {

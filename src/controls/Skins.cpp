@@ -867,7 +867,7 @@ bool hiddenRestyleHeld()
     return hiddenRestyleBusy() && hiddenRestyleBusy()();
 }
 
-bool dressWindowPiece(QWidget *window)
+bool dressWindowPiece(QWidget *window, int mostWidgets)
 {
     QWidget *top = dressRoot(window);
     if (top->property(kSkinRound).toInt() == skinRound)
@@ -881,6 +881,8 @@ bool dressWindowPiece(QWidget *window)
         }
         for (QWidget *b : blocksOf(top))
             if (b->property(kSkinRound).toInt() != skinRound) {
+                if (mostWidgets > 0 && 1 + int(b->findChildren<QWidget *>().size()) > mostWidgets)
+                    return false;
                 dressBlock(b);
                 return true;
             }

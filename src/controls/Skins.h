@@ -25,12 +25,12 @@ void dressWindowOf(QWidget *w);
 // (and a control measured meanwhile on its block at once).
 void dressWindowSoon(QWidget *window);
 // A program window not on screen takes the skin in force a piece at a time: its own look and
-// ground first, then one block per call, then its own record; false when it carried the skin already.
-bool dressWindowPiece(QWidget *window);
-// While `busy` says so (a clock runs), windows not on screen whose controls are polished wait to
-// take a new skin until it says otherwise or they are shown: restyling a polished block costs
-// with its controls, and a large one alone would hold the clock's tick past a restyle step's
-// budget.
+// ground first, then one block per call, then its own record. False when it did nothing: the
+// window carried the skin already, or (`mostWidgets` > 0) its next block holds more widgets.
+bool dressWindowPiece(QWidget *window, int mostWidgets = 0);
+// While `busy` says so (a clock runs), a window not on screen whose next block is large waits to
+// take the skin until it says otherwise or the window is shown: restyling a block costs with the
+// controls in it, and a large one alone would hold the clock's tick past a restyle step's budget.
 void holdHiddenRestyleWhile(std::function<bool()> busy);
 bool hiddenRestyleHeld();
 // True when the outermost window `window` carries the skin in force.
