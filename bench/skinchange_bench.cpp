@@ -1,22 +1,27 @@
 // How late Player 1's clock ticks while a loop plays through skin changes from the Display menu,
 // run by hand:
-//   skinchange_bench [changes=8] [--at-once] [--many] [--trace] [--jack] [--no-change]
-// The main window, Player 1, the Mix and the keyboard are on screen; --many opens 16 windows.
+//   skinchange_bench [changes=8] [--windows=N] [--with-none] [--at-once] [--trace] [--jack] [--no-change]
+// The program starts as the musician's does: every window made, the main window shown and the work
+// start-up leaves for later begun, and the event loop runs. Then N windows are on screen (1: the
+// main window alone; 6 by default; up to 14), and the loop plays. The changes go through the
+// Display menu between light and dark skins (Air, Fluent Night, iOS4, Material Dark); --with-none
+// makes every fifth go to and then from No Skin.
 // --at-once changes the skin in one go (every window restyled in the menu command) for the
 // comparison. --no-change watches as long as a change takes without choosing a skin: the floor
-// the machine's load sets under the same conditions. --trace prints, for each tick more than 40 ms late, the slower events (over 1.5 ms)
-// the event loop handed out just before it. Prints, per change, the latest tick (how long after
-// its deadline it ran) and the longest gap between two ticks, from the click until every window
-// on screen shows the new skin and 200 ms beyond; the changes go between skins and, every fifth,
-// to and then from No Skin.
+// the machine's load sets under the same conditions. --trace prints, for each tick more than 40 ms
+// late, the slower events (over 1.5 ms) the event loop handed out just before it, and every step
+// of the start-up's leftover work longer than 3 ms. Prints, per change, the latest tick (how long
+// after its deadline it ran) and the longest gap between two ticks, from the click until every
+// window on screen shows the new skin and 200 ms beyond; and the same for the first moments of
+// play (the first 300 ms after the loop starts, while the start-up's leftover work runs).
 // --jack plays the loop through the program's JACK port (server from JACK_DEFAULT_SERVER) into a
-// listening JACK client and reports, per change, how late the loop's notes came there: each note
-// is timed by the wall clock as the listener's period handles it (a loaded dummy server drops
-// periods, and its own frame clock then runs behind the wall), its step is known from its note
-// number and channel, so the gaps between the notes heard give how far each tick ran behind its
-// place on the clock's grid. The loop steps on every tick and runs as handed over by Player 2, so
-// it plays on through a change from No Skin (which closes Player 1); a change to No Skin closes
-// Player 2 too when it is open, and so stops it. QV_SKIN_DUMP=1 prints every note heard.
+// listening JACK client and reports, per change, how late the loop's notes came there and the
+// largest gap between two ticks heard: each note is timed by the wall clock as the listener's
+// period handles it (a loaded dummy server drops periods, and its own frame clock then runs
+// behind the wall), its step is known from its note number and channel, so the gaps between the
+// notes heard give how far each tick ran behind its place on the clock's grid. The loop steps on
+// every tick and runs as handed over by Player 2, so it plays on through a change from No Skin
+// (which closes Player 1) and with Player 1 closed. QV_SKIN_DUMP=1 prints every note heard.
 // QV_SKIN_BUDGET_MS sets how long a restyle step may run (at least one block).
 // Run with QV_SKIN_TREE=1 it prints instead Player 1's and Arp 1's widget trees and what
 // restyling Player 1 block by block (each control or group under its client area) would cost.
@@ -58,9 +63,11 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -70,6 +77,20 @@ namespace {
 TPlayerClock::clock::time_point lastTick{};
 double longestGap = 0;  // ms, since reset
 double latest = 0;      // ms after its deadline, since reset
+
+// The processor time this thread has had, ms: a step that took long on the wall but little here
+// waited for the processor.
+double threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+QString nameOf(const QWidget *w)
+{
+    return w->objectName().isEmpty() ? w->windowTitle() : w->objectName();
+}
 
 // With --trace, every event the loop hands out that takes longer than 8 ms is printed.
 bool tracing = false;
@@ -88,12 +109,13 @@ struct TracingApp : QApplication {
         ++depth;
         QElapsedTimer t;
         t.start();
+        const double cpu0 = threadCpuMs();
         const bool r = QApplication::notify(o, e);
         --depth;
         if (const double ms = double(t.nsecsElapsed()) / 1e6; ms > 1.5) {
             char buf[160];
-            std::snprintf(buf, sizeof buf, "ev %d to %s (%s): %.1f ms", int(e->type()), o->metaObject()->className(),
-                          qPrintable(o->objectName()), ms);
+            std::snprintf(buf, sizeof buf, "ev %d to %s (%s): %.1f ms (%.1f ms on the processor)", int(e->type()),
+                          o->metaObject()->className(), qPrintable(o->objectName()), ms, threadCpuMs() - cpu0);
             timeline.push_back({steady_clock::now(), buf});
             if (timeline.size() > 400)
                 timeline.erase(timeline.begin(), timeline.begin() + 200);
@@ -180,7 +202,8 @@ int stepOf(const Heard &h)
 }
 
 struct ChangeDelay {
-    double largest = 0;
+    double largest = 0;  // ms behind the grid
+    double gap = 0;      // the largest gap between two ticks heard, ms
     int notes = 0;
 };
 
@@ -205,8 +228,11 @@ std::vector<ChangeDelay> delaysOverJack(const std::vector<Heard> &heard, int cha
         const int step = stepOf(h);
         if (step < 0)
             continue;
+        double gapMs = 0;  // between this tick and the last heard, less the ticks unheard between
         if (have && h.ms - lastMs < 500) {
             const int d = ((step - lastStep) % kLoopTicks + kLoopTicks) % kLoopTicks;
+            if (d >= 1)
+                gapMs = (h.ms - lastMs) - (d - 1) * kInterval * kTicksPerStep;
             late = std::max(0.0, (late > 2 * kInterval ? 0 : late) + (h.ms - lastMs) - d * kInterval * kTicksPerStep);
         } else {
             late = 0;  // the loop (re)starts: its first note sets the grid
@@ -219,6 +245,8 @@ std::vector<ChangeDelay> delaysOverJack(const std::vector<Heard> &heard, int cha
         const int at = change < 0 && marks == 0 ? changes : change;
         if (at >= 0 && at <= changes) {
             out[at].largest = std::max(out[at].largest, late);
+            if (gapMs > 0)
+                out[at].gap = std::max(out[at].gap, gapMs);
             ++out[at].notes;
         }
     }
@@ -249,12 +277,15 @@ void runFor(int ms)
 int main(int argc, char **argv)
 {
     int changes = 8;
-    bool atOnce = false, many = false, jack = false, noChange = false;
+    bool atOnce = false, jack = false, noChange = false, withNone = false;
+    int windows = 6;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--at-once") == 0)
             atOnce = true;
-        else if (std::strcmp(argv[i], "--many") == 0)
-            many = true;
+        else if (std::strncmp(argv[i], "--windows=", 10) == 0)
+            windows = std::clamp(std::atoi(argv[i] + 10), 1, 14);
+        else if (std::strcmp(argv[i], "--with-none") == 0)
+            withNone = true;
         else if (std::strcmp(argv[i], "--trace") == 0)
             tracing = true;
         else if (std::strcmp(argv[i], "--jack") == 0)
@@ -298,27 +329,56 @@ int main(int argc, char **argv)
         return 1;
 #endif
     } else {
-        playerbench::startProgram();
+        setMidiBackend(std::make_unique<MemoryBackend>());
+        setDialogs(new ScriptedDialogs());
+        setClipboard(new MemoryClipboard());
+        createAllWindows();
+        LayoutForm->NoteOn(60, 0, 1);  // opens the port
     }
+    // Longer steps of the work start-up leaves for later, with what they did.
+    long long longestIdleStep = 0;
+    std::string longestIdleWhat;
+    // What the skin pieces of each window cost together: what one step took when a window took
+    // the skin whole.
+    std::map<const QWidget *, long long> skinPerWindow;  // at start-up, before the first change
+    bool startUpPass = true;
+    watchDeferredSteps([&](const char *what, const QWidget *w, long long ns) {
+        static double cpuBefore = threadCpuMs();
+        const double cpu = threadCpuMs() - cpuBefore;
+        cpuBefore = threadCpuMs();
+        if (startUpPass && std::strcmp(what, "skin") == 0)
+            skinPerWindow[w] += ns;
+        if (ns > longestIdleStep) {
+            longestIdleStep = ns;
+            longestIdleWhat = std::string(what) + " in " + (w ? qPrintable(nameOf(w)) : "?");
+        }
+        if (tracing && ns > 3'000'000)
+            std::printf("  idle step %s in %s: %.1f ms (processor since the last step %.1f ms)\n", what,
+                        w ? qPrintable(nameOf(w)) : "?", ns / 1e6, cpu);
+    });
     // Player 2 hands the loop over: it plays on when Player 1 closes.
     auto play = [jack] {
         playerbench::playBigLoop(2 * kLoopPairs, kLoopSteps);
         midiplayer->mainsfv = midiplayer->mainsfvtmp = kTicksPerStep;
         p2active = jack;
     };
+    // The skins beside the program, as it starts (the folder copied beside the bench may be missing).
     Form1->sSkinManager1->setSkinDirectory(QV_SOURCE_DIR "/Skins/");
-    Form1->skinItemClick(skinIndex("Fluent Night"));
+    // As the program starts: the main window, then the work left for later.
     Form1->Show();
-    Form1->Player1Button->Click();
-    PianoGraph->Show();
-    if (many)
-        for (TForm *f : std::initializer_list<TForm *>{voiceinfo, pianoroll, zmidiplayer, Generate, LayoutForm,
-                                                       GuitarGraph, ArpForm, ArpF2, ArpF3, syncarps, KeyPickForm,
-                                                       SessionForm, Form4})
-            f->Show();
-    else
-        voiceinfo->Show();
-    runFor(500);
+    finishDeferredWhenIdle();
+    runFor(50);
+    // The windows the musician opens: Player 1 through its button, the others as shown.
+    const std::vector<TForm *> more = {nullptr,     PianoGraph, voiceinfo,  zmidiplayer, Generate,
+                                       pianoroll,   LayoutForm, GuitarGraph, ArpForm,    ArpF2,
+                                       syncarps,    KeyPickForm, SessionForm};
+    for (int i = 1; i < windows; ++i) {
+        if (i == 1)
+            Form1->Player1Button->Click();
+        else
+            more[size_t(i - 1)]->Show();
+    }
+    runFor(100);
     if (std::getenv("QV_SKIN_TREE")) {
         std::function<int(QWidget *)> count = [&](QWidget *w) {
             int n = 1;
@@ -393,18 +453,22 @@ int main(int argc, char **argv)
     clk->setInterval(kInterval);
     clk->setEnabled(true);
     runFor(300);
-    latest = longestGap = 0;  // the first tick starts the schedule
-    runFor(1000);
     std::printf("%d windows on screen\n", onScreen);
+    std::printf("first moments of play (300 ms, start-up work %s): latest tick %.1f ms, longest tick gap %.1f ms\n",
+                deferredWorkLeft() ? "still going" : "done", latest, longestGap);
+    latest = longestGap = 0;
+    runFor(1000);
     std::printf("before any change: latest tick %.1f ms, longest tick gap %.1f ms\n", latest, longestGap);
 
-    const char *skins[] = {"Air", "Fluent Night", "No Skin", "iOS4", "Material Dark"};
+    // Light and dark in turn; with --with-none every fifth goes to No Skin (and the next from it).
+    const std::vector<const char *> skins = withNone ? std::vector<const char *>{"Air", "Fluent Night", "No Skin", "iOS4", "Material Dark"}
+                                                     : std::vector<const char *>{"Air", "Fluent Night", "iOS4", "Material Dark"};
     double worst = 0, worstLate = 0, worstFromNone = 0, worstSlice = 0;
     if (const char *b = std::getenv("QV_SKIN_BUDGET_MS"))
         setRestyleBudget(static_cast<long long>(std::atof(b) * 1e6));
     bool fromNone = false;
     for (int i = 0; i < changes; ++i) {
-        const char *skin = noChange ? "(no change)" : skins[i % 5];
+        const char *skin = noChange ? "(no change)" : skins[size_t(i) % skins.size()];
         const int index = noChange ? -1 : std::strcmp(skin, "No Skin") == 0 ? 0 : skinIndex(skin);
         // "No Skin" closes Player 1, which stops the loop: it plays again before the next change.
         if (!clk->Enabled() || !storeplay) {
@@ -419,10 +483,11 @@ int main(int argc, char **argv)
         longestRestyleSliceNs();
         QElapsedTimer whole;
         whole.start();
+        startUpPass = false;
         if (noChange)
             runFor(700);  // about as long as a change spreads
         else
-            Form1->skinItemClick(index);
+            Form1->skinMenu[size_t(index)]->Click();
         const double click = double(whole.nsecsElapsed()) / 1e6;
         if (atOnce)
             while (restyleStep()) {
@@ -450,21 +515,37 @@ int main(int argc, char **argv)
     std::printf("%s: latest tick between skins %.1f ms, from No Skin %.1f ms; worst tick gap %.1f ms over %d changes "
                 "(interval %u ms); longest restyle step %.1f ms\n",
                 atOnce ? "at once" : "stepwise", worstLate, worstFromNone, worst, changes, clk->Interval(), worstSlice);
+    std::printf("longest step of the start-up's leftover work %.1f ms (%s); %s\n", longestIdleStep / 1e6,
+                longestIdleWhat.c_str(), deferredWorkLeft() ? "some of it still left" : "all of it done");
+    {
+        std::vector<std::pair<long long, const QWidget *>> whole;
+        for (const auto &[w, ns] : skinPerWindow)
+            whole.emplace_back(ns, w);
+        std::sort(whole.rbegin(), whole.rend());
+        std::printf("a window's skin pieces at start-up together (the step a whole window took before), largest:");
+        for (size_t i = 0; i < whole.size() && i < 5; ++i)
+            std::printf(" %s %.1f ms", qPrintable(nameOf(whole[i].second)), whole[i].first / 1e6);
+        std::printf("\n");
+    }
     clk->setEnabled(false);
     storeplay = false;
 #ifdef QV_BENCH_JACK
     if (jack) {
         runFor(300);
         const std::vector<ChangeDelay> d = delaysOverJack(ear->heard(), changes);
-        std::printf("over JACK, before any change: latest note %.1f ms behind the grid (%d notes heard)\n",
-                    d[changes].largest, d[changes].notes);
+        std::printf("over JACK, from the start of play to the first change: latest note %.1f ms behind the grid, "
+                    "largest tick gap %.1f ms (%d notes heard)\n",
+                    d[changes].largest, d[changes].gap, d[changes].notes);
         std::vector<double> between, toNone, fromNone2;
+        double gapAll = 0;
         bool none = false;
         for (int i = 0; i < changes; ++i) {
-            const char *skin = noChange ? "(no change)" : skins[i % 5];
+            const char *skin = noChange ? "(no change)" : skins[size_t(i) % skins.size()];
             const bool toNoSkin = std::strcmp(skin, "No Skin") == 0;
-            std::printf("over JACK: change to %-14s%s: latest note %6.1f ms behind the grid (%d notes heard)\n", skin,
-                        none ? " from No Skin" : "", d[i].largest, d[i].notes);
+            std::printf("over JACK: change to %-14s%s: latest note %6.1f ms behind the grid, largest tick gap %6.1f ms "
+                        "(%d notes heard)\n",
+                        skin, none ? " from No Skin" : "", d[i].largest, d[i].gap, d[i].notes);
+            gapAll = std::max(gapAll, d[i].gap);
             if (d[i].notes > 0)
                 (none ? fromNone2 : toNoSkin ? toNone : between).push_back(d[i].largest);
             none = toNoSkin;
@@ -474,6 +555,8 @@ int main(int argc, char **argv)
                     "%.1f ms (median %.1f over %zu), to No Skin %.1f ms (median %.1f over %zu)\n",
                     mx(between), median(between), between.size(), mx(fromNone2), median(fromNone2), fromNone2.size(),
                     mx(toNone), median(toNone), toNone.size());
+        std::printf("over JACK: largest tick gap heard over the %d %s %.1f ms (interval %d ms)\n", changes,
+                    noChange ? "watches without a change" : "changes", gapAll, kInterval);
     }
 #endif
     shutdownProgram();

@@ -19,6 +19,7 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <string_view>
 
 TApplication Application;
 TScreen Screen;
@@ -240,11 +241,20 @@ void TForm::Hide()
 
 void TForm::setVisible(bool b)
 {
-    // A skin change still under way (closing and showing windows) comes first, as if done at once.
-    if (b)
+    // A skin change still under way (closing and showing windows) comes first, as if done at once;
+    // a window closed meanwhile is not shown again by what is left of it, as it would not be after
+    // the change done at once.
+    const bool piece = inSkinChangePiece();
+    if (b && !piece) {
+        closedInChange_ = 0;
         finishSkinChange();
+    }
+    if (b && piece && closedInChange_ && closedInChange_ == skinChangeUnderWay())
+        return;
     if (b == form_->isVisible())
         return;
+    if (!b && !piece)
+        closedInChange_ = skinChangeUnderWay();
     // Polished once, in the skin, rather than plain first and again when the skin arrives.
     if (b)
         dressWindowSoon(form_);
@@ -564,6 +574,8 @@ QImage grabForm(TForm &form)
 
 // ================================================================== deferred start-up work
 namespace {
+constexpr int kMostWidgetsWhilePlaying = 40;
+
 class DeferredWork : public QObject {
 public:
     DeferredWork()
@@ -574,6 +586,8 @@ public:
     void start()
     {
         next_ = 0;
+        held_ = false;
+        timer_.setInterval(0);
         current_ = nullptr;
         unpolished_.clear();
         timer_.start();
@@ -581,55 +595,86 @@ public:
     bool left() const { return timer_.isActive(); }
 
 private:
-    // A few milliseconds of work, at least one step.
+    // A couple of milliseconds of work, at least one step.
     void slice()
     {
         QElapsedTimer t;
         t.start();
         do {
-            if (!step()) {
+            QElapsedTimer one;
+            one.start();
+            const char *what = step();
+            if (stepWatch && what)
+                stepWatch(what, shownFor_, one.nsecsElapsed());
+            if (!what) {
                 timer_.stop();
                 return;
             }
-        } while (t.elapsed() < 2);
+            if (what == std::string_view("wait"))
+                return;
+        } while (t.nsecsElapsed() < 2'000'000);
     }
-    // One step: a window takes the skin, one control is polished, or a window is finished.
-    bool step()
+    // One step: a window takes a piece of the skin, one control is polished, or a window is
+    // finished; what it was, or null when nothing was left.
+    const char *step()
     {
-        if (!current_ && !nextWindow())
-            return false;
+        if (!current_ && !nextWindow()) {
+            if (!held_)
+                return nullptr;
+            // Windows left for the clock to stop: looked at again now and then.
+            if (hiddenRestyleHeld()) {
+                timer_.setInterval(250);
+                return "wait";
+            }
+            timer_.setInterval(0);
+            held_ = false;
+            next_ = 0;
+            return "again";
+        }
         FormWidget *w = current_;
+        shownFor_ = w;
         if (w->isVisible()) {  // shown meanwhile: Qt did the rest
             current_ = nullptr;
-            return true;
+            return "shown";
         }
         // A window seen before takes a new skin when it is shown again: restyling its polished
-        // controls here would be one step as long as restyling the whole window.
+        // controls here would cost as much as restyling it on screen.
         if (takesSkinWhenShown(w)) {
             current_ = nullptr;
-            return true;
+            return "seen";
         }
+        // Restyling a block costs with the controls in it; a whole window in one step would hold
+        // the clock's tick for tens of milliseconds. While the clock runs, a window whose next
+        // block is large (some forty widgets restyle in a restyle step's budget) waits.
         if (!carriesSkinInForce(w)) {
-            dressWindowOf(w);
+            if (!dressWindowPiece(w, hiddenRestyleHeld() ? kMostWidgetsWhilePlaying : 0) && !carriesSkinInForce(w)) {
+                held_ = true;
+                current_ = nullptr;
+                return "held";
+            }
+            return "skin";
+        }
+        if (!collected_) {
             // Taken from the back, innermost first: polishing a control polishes all inside it.
+            collected_ = true;
             unpolished_.clear();
             for (QWidget *c : w->findChildren<QWidget *>())
                 if (!c->testAttribute(Qt::WA_WState_Polished))
                     unpolished_.emplace_back(c);
-            return true;
+            return "list";
         }
         while (!unpolished_.empty()) {
             QPointer<QWidget> c = unpolished_.back();
             unpolished_.pop_back();
             if (c && !c->testAttribute(Qt::WA_WState_Polished)) {
                 c->ensurePolished();
-                return true;
+                return "polish";
             }
         }
         w->ensurePolished();
         w->settleLayout();
         current_ = nullptr;
-        return true;
+        return "settle";
     }
     bool nextWindow()
     {
@@ -638,6 +683,7 @@ private:
             FormWidget *w = all[next_++];
             if (!w->isVisible()) {
                 current_ = w;
+                collected_ = false;
                 return true;
             }
         }
@@ -647,7 +693,13 @@ private:
     QTimer timer_;
     size_t next_ = 0;
     QPointer<FormWidget> current_;
+    bool collected_ = false;                     // its controls not yet polished are listed
+    bool held_ = false;                          // a window waits for the clock to stop
     std::vector<QPointer<QWidget>> unpolished_;  // the current window's controls, outermost first
+    const QWidget *shownFor_ = nullptr;          // the window of the last step
+
+public:
+    std::function<void(const char *, const QWidget *, long long)> stepWatch;
 };
 
 DeferredWork *deferredWork = nullptr;
@@ -658,6 +710,13 @@ void finishDeferredWhenIdle()
     if (!deferredWork)
         deferredWork = new DeferredWork();
     deferredWork->start();
+}
+
+void watchDeferredSteps(std::function<void(const char *what, const QWidget *window, long long ns)> watch)
+{
+    if (!deferredWork)
+        deferredWork = new DeferredWork();
+    deferredWork->stepWatch = std::move(watch);
 }
 
 bool deferredWorkLeft()

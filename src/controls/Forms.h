@@ -102,6 +102,7 @@ private:
     int modalResult_ = mrNone;
     bool inClose_ = false;
     bool wasShown_ = false;
+    int closedInChange_ = 0;  // the skin change under way when the window was last closed
     int lastW_ = -1, lastH_ = -1;
     PaintSurface surface_;
     QEventLoop *modalLoop_ = nullptr;
@@ -116,6 +117,9 @@ QImage grabForm(TForm &form);
 // milliseconds at a time, so the clock's tick waits for one slice at most and a window opened
 // later has nothing heavy left. Called once the main window shows; a new skin starts it again.
 void finishDeferredWhenIdle();
+// Hears of each step of that work: what it did ("skin", "polish", "settle", ...), for which
+// window, and how long it took.
+void watchDeferredSteps(std::function<void(const char *what, const QWidget *window, long long ns)> watch);
 // True while some of that work is left (false when it was never started).
 bool deferredWorkLeft();
 // A new skin put in force while program windows were not on screen: they lay themselves out

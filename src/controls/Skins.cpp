@@ -46,6 +46,7 @@ const char *const kRestyleQueued = "qvRestyleQueued";  // waits in the restyle q
 // block by block, each block a fraction of a clock's tick gap.
 const char *const kBlockHost = "qvBlockHost";
 const char *const kBlockSkin = "qvBlockSkin";  // the skin a block's sheet holds, or a program window's ground
+const char *const kGroundRound = "qvGroundRound";  // the skin a window's ground and own look took piecewise
 const char *const kProbe = "qvProbe";          // draws a skin's ground; never dressed itself
 const char *const kBlockMark = "qvBlock";      // its sheet is a block's (skin and own look)
 
@@ -410,9 +411,13 @@ public:
     // Work of a skin change around the restyle, run one piece per step before the restyle goes on.
     void later(std::function<void()> piece)
     {
+        if (pieces_.empty() && !inPiece_)
+            ++change_;
         pieces_.push_back(std::move(piece));
         start();
     }
+    int underWay() const { return pieces_.empty() && !inPiece_ ? 0 : change_; }
+    bool inPiece() const { return inPiece_; }
     void finishPieces()
     {
         while (!pieces_.empty() && !inPiece_)
@@ -582,6 +587,7 @@ private:
     bool grounded_ = false;                    // its ground took the skin
     std::deque<std::function<void()>> pieces_;  // a skin change's work still to do, in order
     bool inPiece_ = false;
+    int change_ = 0;  // the last skin change that gave pieces
     double perWidgetNs_ = 150'000;             // what restyling and drawing a block costs per widget
 };
 
@@ -843,6 +849,48 @@ void dressWindowOf(QWidget *w)
     dressWindow(top);
 }
 
+namespace {
+std::function<bool()> &hiddenRestyleBusy()
+{
+    static std::function<bool()> busy;
+    return busy;
+}
+}  // namespace
+
+void holdHiddenRestyleWhile(std::function<bool()> busy)
+{
+    hiddenRestyleBusy() = std::move(busy);
+}
+
+bool hiddenRestyleHeld()
+{
+    return hiddenRestyleBusy() && hiddenRestyleBusy()();
+}
+
+bool dressWindowPiece(QWidget *window, int mostWidgets)
+{
+    QWidget *top = dressRoot(window);
+    if (top->property(kSkinRound).toInt() == skinRound)
+        return false;
+    if (hostsBlocks(top)) {
+        if (top->property(kGroundRound).toInt() != skinRound) {
+            top->setProperty(kGroundRound, skinRound);
+            giveOwnSheet(top);
+            dressGround(top);
+            return true;
+        }
+        for (QWidget *b : blocksOf(top))
+            if (b->property(kSkinRound).toInt() != skinRound) {
+                if (mostWidgets > 0 && 1 + int(b->findChildren<QWidget *>().size()) > mostWidgets)
+                    return false;
+                dressBlock(b);
+                return true;
+            }
+    }
+    dressWindow(top);  // every block took it: what is left is the window's own record
+    return true;
+}
+
 void dressWindowSoon(QWidget *window)
 {
     QWidget *top = dressRoot(window);
@@ -905,6 +953,16 @@ void skinChangeLater(std::function<void()> piece)
 void finishSkinChange()
 {
     restyleQueue().finishPieces();
+}
+
+int skinChangeUnderWay()
+{
+    return restyleQueue().underWay();
+}
+
+bool inSkinChangePiece()
+{
+    return restyleQueue().inPiece();
 }
 
 void setRestyleStepWait(std::function<int()> wait)

@@ -24,6 +24,15 @@ void dressWindowOf(QWidget *w);
 // stepwise and the window was shown before; it then takes it a few blocks at a time once shown
 // (and a control measured meanwhile on its block at once).
 void dressWindowSoon(QWidget *window);
+// A program window not on screen takes the skin in force a piece at a time: its own look and
+// ground first, then one block per call, then its own record. False when it did nothing: the
+// window carried the skin already, or (`mostWidgets` > 0) its next block holds more widgets.
+bool dressWindowPiece(QWidget *window, int mostWidgets = 0);
+// While `busy` says so (a clock runs), a window not on screen whose next block is large waits to
+// take the skin until it says otherwise or the window is shown: restyling a block costs with the
+// controls in it, and a large one alone would hold the clock's tick past a restyle step's budget.
+void holdHiddenRestyleWhile(std::function<bool()> busy);
+bool hiddenRestyleHeld();
 // True when the outermost window `window` carries the skin in force.
 bool carriesSkinInForce(const QWidget *window);
 // True when the outermost window `window`, seen before, waits to take the skin in force until it
@@ -56,6 +65,11 @@ void skinChangeLater(std::function<void()> piece);
 // Runs at once what is left of the pieces given to skinChangeLater (not from within one): a
 // window shown meanwhile comes after them, as it would after the change done at once.
 void finishSkinChange();
+// The skin change whose pieces (skinChangeLater) still wait, a number each change takes anew; 0
+// when none waits.
+int skinChangeUnderWay();
+// True while a piece of a skin change runs.
+bool inSkinChangePiece();
 // Before each step the event loop runs, `wait` says how many milliseconds it must wait first
 // (0 or less: none); a running clock puts the steps just after its ticks.
 void setRestyleStepWait(std::function<int()> wait);

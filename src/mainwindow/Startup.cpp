@@ -3,6 +3,7 @@
 #include "arps/Arp.h"
 #include "arps/SyncUnit.h"
 #include "chordlists/Extensions.h"
+#include "controls/Skins.h"
 #include "chordlists/VarUnit.h"
 #include "editors/Session.h"
 #include "editors/Slicers.h"
@@ -19,6 +20,7 @@
 #include "mainwindow/Scaleby.h"
 #include "mainwindow/SmallForms.h"
 #include "midi/layout.h"
+#include "player/PlayerClock.h"
 #include "player/PlayerUnit.h"
 #include "player/RecordUnit.h"
 #include "player2/ZPlayerUnit.h"
@@ -85,6 +87,9 @@ void createAllWindows()
     create(pianoroll, "Tpianoroll");
     create(GuitarGraph, "TGuitarGraph");
     Application.setMainForm(Form1);
+    // While the clock plays, a new skin reaches the hidden windows seen by the idle work only once
+    // it stops or they are shown.
+    holdHiddenRestyleWhile([] { return midiplayer && midiplayer->Timer1->Enabled(); });
     // Every new widget asks to be polished against the skin at the next event loop; for the
     // windows that start hidden that is most of the start-up, for nothing seen. Showing a
     // window polishes it with all its controls, so the requests can go.

@@ -418,6 +418,61 @@ TEST(Skins, StepwiseChangeRestylesAFewBlocksPerStep)
     EXPECT_EQ(windowsAwaitingRestyle(), 0);
 }
 
+// The work start-up leaves for later gives a window never shown the skin a block at a time (a
+// whole window in one step holds the clock's tick for as long as restyling all its controls),
+// and while a clock runs it leaves a window whose next block is large to the clock's stop.
+TEST(Skins, IdleWorkSkinsAHiddenWindowABlockPerStepAndWaitsForTheClockOnALargeBlock)
+{
+    SkinInForce skin;
+    skin.use("Air");
+    TForm hidden;
+    std::vector<std::unique_ptr<TLabel>> labels;
+    for (int i = 0; i < 4; ++i)
+        labels.push_back(std::make_unique<TLabel>(&hidden, "label" + std::to_string(i)));
+    TGroupBox group(&hidden, "group");  // the last block, too large to restyle between two ticks
+    std::vector<std::unique_ptr<TCheckBox>> boxes;
+    for (int i = 0; i < 60; ++i)
+        boxes.push_back(std::make_unique<TCheckBox>(&group, "box" + std::to_string(i)));
+    std::vector<std::string> steps;
+    watchDeferredSteps([&](const char *what, const QWidget *w, long long) {
+        if (w == hidden.widget())
+            steps.emplace_back(what);
+    });
+    bool clockRuns = false;
+    holdHiddenRestyleWhile([&] { return clockRuns; });
+    auto idle = [](int ms) {
+        QElapsedTimer t;
+        t.start();
+        while (deferredWorkLeft() && t.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    };
+    finishDeferredWhenIdle();
+    idle(5000);
+    ASSERT_FALSE(deferredWorkLeft());
+    EXPECT_TRUE(carriesSkinInForce(hidden.widget()));
+    EXPECT_TRUE(hidden.widget()->testAttribute(Qt::WA_WState_Polished));
+    // Its ground and own look, a block per label and the group, then its own record.
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), "skin"), 7);
+
+    clockRuns = true;
+    steps.clear();
+    skin.use("Fluent Night");
+    idle(300);
+    EXPECT_TRUE(deferredWorkLeft());
+    EXPECT_FALSE(carriesSkinInForce(hidden.widget())) << "the large block restyled while the clock ran";
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), "skin"), 5) << "the ground and the small blocks go on";
+    EXPECT_EQ(textColourOf(*labels[0]), QColor(0xe6, 0xe6, 0xe6));
+    clockRuns = false;
+    idle(5000);
+    EXPECT_FALSE(deferredWorkLeft());
+    EXPECT_TRUE(carriesSkinInForce(hidden.widget())) << "the clock stopped, the window still waits";
+    for (auto &l : labels)
+        EXPECT_EQ(textColourOf(*l), QColor(0xe6, 0xe6, 0xe6));
+    EXPECT_EQ(textColourOf(*boxes[0]), QColor(0xe6, 0xe6, 0xe6));
+    holdHiddenRestyleWhile(nullptr);
+    watchDeferredSteps(nullptr);
+}
+
 namespace {
 // Every widget of a window on screen, in the order they were made (a hidden drop-down is laid
 // out and restyled anew when it opens).

@@ -281,3 +281,52 @@ TEST_F(SkinWhilePlaying, ToAndFromNoSkinWhilePlayingEndsWithTheWindowsOfAChangeA
             w->Hide();
     }
 }
+
+// A window the user closes while a change to or from No Skin still closes and shows windows piece
+// by piece (a loop plays) stays closed: the change done at once would have shown it before the
+// close, so what is left of the change must not open it again.
+TEST_F(SkinWhilePlaying, AWindowClosedWhileAChangeGoesOnStaysClosed)
+{
+    auto index = [](const char *skin) { return std::string(skin) == "No Skin" ? 0 : skinIndex(skin); };
+    playMain({{0, 60, 1}, {6, 60, 0}}, 24);
+    const struct {
+        const char *from, *to;
+        TForm *closed;
+        int stepsBefore;  // pieces of the change run before the close
+    } cases[] = {{"Fluent Night", "No Skin", voiceinfo, 1},
+                 {"Fluent Night", "No Skin", PianoGraph, 0},
+                 {"No Skin", "Air", voiceinfo, 2},
+                 {"No Skin", "Air", PianoGraph, 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " to " + c.to + ", closing " + c.closed->Name());
+        storeplay = false;
+        mp->Timer1->setEnabled(false);
+        Form1->skinItemClick(index(c.from));
+        while (restyleStep()) {
+        }
+        for (TForm *w : std::initializer_list<TForm *>{mp, PianoGraph, voiceinfo})
+            w->Show();
+        processEvents();
+        storeplay = true;
+        p2active = true;
+        mp->Timer1->setEnabled(true);
+        Form1->skinItemClick(index(c.to));
+        for (int i = 0; i < c.stepsBefore; ++i) {
+            tick();
+            restyleStep();
+        }
+        ASSERT_TRUE(c.closed->Showing()) << "the change closed the window before the user did";
+        ASSERT_GT(windowsAwaitingRestyle(), 0) << "the change ended before the close";
+        c.closed->Close();
+        for (int steps = 0; windowsAwaitingRestyle() > 0 && steps < 10000; ++steps) {
+            tick();
+            restyleStep();
+        }
+        processEvents();
+        EXPECT_FALSE(c.closed->Showing()) << "the change opened again a window closed during it";
+        EXPECT_TRUE(mp->Showing());
+        p2active = false;
+        storeplay = false;
+        mp->Timer1->setEnabled(false);
+    }
+}
