@@ -22,6 +22,8 @@ void silenceMidiLibraries()
     if (done)
         return;
     done = true;
+    // Our own JACK backend installs its filter of the library's lines when it starts.
+    quietMidiLibraries();
     // The libraries came in with this module; RTLD_NOLOAD only finds them, never loads one.
     if (void *alsa = ::dlopen("libasound.so.2", RTLD_LAZY | RTLD_NOLOAD)) {
         using Handler = void (*)(const char *, int, const char *, int, const char *, ...);

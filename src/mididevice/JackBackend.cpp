@@ -118,6 +118,8 @@ JackNoise &noise()
 
 void onJackError(const char *text)
 {
+    if (midiLibrariesQuiet())
+        return;
     JackNoise &n = noise();
     // A client's socket to the server failing is the server going away: the outage starts
     // with this line, before JACK tells our shutdown callback.
@@ -138,7 +140,7 @@ void onJackError(const char *text)
 
 void onJackInfo(const char *text)
 {
-    if (!noise().away.load())
+    if (!midiLibrariesQuiet() && !noise().away.load())
         std::fprintf(stderr, "%s\n", text);
 }
 

@@ -3,6 +3,7 @@
 #include "mididevice/MemoryBackend.h"
 #include "mididevice/RtMidiBackend.h"
 
+#include <atomic>
 #include <cstdlib>
 
 namespace {
@@ -16,7 +17,12 @@ std::unique_ptr<MidiBackend> &current()
     return *backend;
 }
 
+std::atomic<bool> quiet{false};
+
 } // namespace
+
+void quietMidiLibraries() { quiet.store(true); }
+bool midiLibrariesQuiet() { return quiet.load(); }
 
 std::string MidiBackend::outputName(int device)
 {

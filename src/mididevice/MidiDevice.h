@@ -151,3 +151,7 @@ MidiBackend &midiBackend();
 void setMidiBackend(std::unique_ptr<MidiBackend> backend);
 // A new backend by name as in QUORVANTIX_MIDI_API.
 std::unique_ptr<MidiBackend> createMidiBackend(std::string_view api);
+// From now on the backends print none of the MIDI libraries' own diagnostics (a program whose
+// user reads only its own lines, such as the converter's device-name lookup).
+void quietMidiLibraries();
+bool midiLibrariesQuiet();
