@@ -381,14 +381,19 @@ TEST_F(MidiInOnJack, ATakeSwitchedFromTheTimerToAClockKeepsBothParts)
                 keys.out.sendMessage(b, 3);
             }
         };
-        // On the timer: held 8 steps of 44 ms, then 2 steps of silence.
+        // On the timer: held while the timer counts 8 steps, then 2 steps of silence, each
+        // counted by the program itself (a loaded machine stretches its steps, not their number).
         startTake(2);
         ASSERT_TRUE(mp->Timer1->Enabled());
         const int before = mp->ctime;
+        const auto counted = [&](int steps) {
+            return runUntil([&] { return mp->ctime - before >= steps; }, milliseconds(10000));
+        };
         send(first, true);
-        runFor(milliseconds(8 * 44));
+        ASSERT_TRUE(counted(8)) << "the timer stopped counting";
+        const int releasedAt = mp->ctime - before;  // the program's count as the keys let go
         send(first, false);
-        runFor(milliseconds(2 * 44));
+        ASSERT_TRUE(counted(releasedAt + 2)) << "the timer stopped counting";
         const int held = mp->ctime - before;  // the steps the timer counted meanwhile
         // The switch, then on the clock: struck after 6 clocks, released 24 clocks later.
         Form1->DefainClick(nullptr);
@@ -405,8 +410,9 @@ TEST_F(MidiInOnJack, ATakeSwitchedFromTheTimerToAClockKeepsBothParts)
         if (take.notesHeard != 8 || take.clocksHeard != 36)
             continue;  // JACK lost what was sent: tried again
         judged = true;
-        // The chord before the switch: as long as the timer counted it, 8 steps give or take one
-        // late tick; the chord after it: exactly 8 steps of three clocks, two steps after the switch.
+        // The chord before the switch: as long as the timer counted it while the keys were down
+        // (give or take the step the messages took to arrive); the chord after it: exactly 8
+        // steps of three clocks, two steps after the switch.
         std::vector<Ev> want;
         const int switched = std::max(held, 0);
         for (int n : first)
@@ -425,7 +431,7 @@ TEST_F(MidiInOnJack, ATakeSwitchedFromTheTimerToAClockKeepsBothParts)
             if (want[i][0] >= 0)
                 EXPECT_NEAR(got[i][0], want[i][0], 1);
             else
-                EXPECT_NEAR(got[i][0], 8, 1) << "held 8 steps of the timer";
+                EXPECT_NEAR(got[i][0], releasedAt, 1) << "held " << releasedAt << " steps of the timer";
         }
     }
     EXPECT_TRUE(judged) << "JACK lost the keyboard's or the clock's messages on every attempt";

@@ -315,6 +315,20 @@ inline void runFor(std::chrono::milliseconds d)
     }
 }
 
+// Runs the program's event loop until `done` holds, within a bound (false once the bound passed).
+template <class Pred>
+bool runUntil(Pred done, std::chrono::milliseconds limit = std::chrono::milliseconds(5000))
+{
+    const auto end = Clock::now() + limit;
+    while (!done()) {
+        if (Clock::now() > end)
+            return false;
+        processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
 // Waits until the outside client `client` is listed, then chooses it under "Midi In"; with
 // `clock`, "Receive Midi Clock " is checked too.
 inline ::testing::AssertionResult takeInputFrom(const std::string &client, bool clock)
