@@ -52,7 +52,7 @@ TEST_F(AccPulseOnJack, PulsesThePatternNoteAtTheChannelPeriodBetweenTheAccNotes)
     std::string why;
     for (int attempt = 1; attempt <= Attempts && !ok; ++attempt) {
         Listener listener(unique("qv-accpulse-dump") + "-" + std::to_string(attempt));
-        ASSERT_TRUE(routeOutputTo(listener));
+        GIVE_UP_ATTEMPT_UNLESS(routeOutputTo(listener));
         mp->Timer1->setEnabled(false);
         mp->Timer1->setInterval(10);
         // An Acc of one note on channel 2 (steps 5..7 of 20); no Main notes.

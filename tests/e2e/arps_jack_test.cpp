@@ -42,7 +42,7 @@ TEST_F(ArpsOnJack, ChordFromTheKeyboardArrivesArpeggiated)
     while (tries.next()) {
         const int attempt = tries.attempt();
         Listener listener(unique("qv-arp-dump") + "-" + std::to_string(attempt), true);
-        ASSERT_TRUE(routeOutputTo(listener));
+        GIVE_UP_ATTEMPT_UNLESS(routeOutputTo(listener));
 
         // The player's own tick steps the arpeggiator. The clock runs from start-up; stopped here,
         // the load must start it, on a fresh schedule (a running clock would catch up at once the
@@ -108,7 +108,7 @@ TEST_F(ArpsOnJack, ArpAltAlternatesArp1AndArp1AltOnTheirChannels)
     bool ok = false;
     for (int attempt = 1; attempt <= Attempts && !ok; ++attempt) {
         Listener listener(unique("qv-arpalt-dump") + "-" + std::to_string(attempt), true);
-        ASSERT_TRUE(routeOutputTo(listener));
+        GIVE_UP_ATTEMPT_UNLESS(routeOutputTo(listener));
         midiplayer->Timer1->setEnabled(false);
         midiplayer->Timer1->setInterval(int(TickMs));
         ArpForm->Show();
@@ -168,7 +168,7 @@ TEST_F(ArpsOnJack, Arp1Arp2Arp3HandOverInWholeTurns)
     bool ok = false;
     for (int attempt = 1; attempt <= Attempts && !ok; ++attempt) {
         Listener listener(unique("qv-arpsw-dump") + "-" + std::to_string(attempt), true);
-        ASSERT_TRUE(routeOutputTo(listener));
+        GIVE_UP_ATTEMPT_UNLESS(routeOutputTo(listener));
         midiplayer->Timer1->setEnabled(false);
         midiplayer->Timer1->setInterval(int(TickMs));
         PianoGraph->pkeepposition->setChecked(true);

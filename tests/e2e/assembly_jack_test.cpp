@@ -72,7 +72,7 @@ TEST_F(AssemblyOnJack, AddedChannelIsHeardAndItsRemovalReleasesIt)
     for (int attempt = 1; attempt <= Attempts && !ok; ++attempt) {
         SCOPED_TRACE("attempt " + std::to_string(attempt));
         Listener listener(unique("qv-asm-dump") + "-" + std::to_string(++made));
-        ASSERT_TRUE(routeOutputTo(listener));
+        GIVE_UP_ATTEMPT_UNLESS(routeOutputTo(listener));
         mp->playbuts[3]->Click();
         ASSERT_TRUE(mp->Timer1->Enabled());
         // The window opened while the slot plays shows its channels "ON".

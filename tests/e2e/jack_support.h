@@ -409,6 +409,17 @@ private:
 // must deliver exactly what was sent. Disturbed attempts are reported.
 constexpr int Attempts = 3;
 
+// In an attempt loop: a setup step that a loaded machine can fail within its bound (a client not
+// listed yet, a connection the server did not make in time) gives this attempt up, saying why,
+// and the next one runs; the loop's verdict fails when no attempt got through. (An ASSERT there
+// would end the test on the first such attempt.)
+#define GIVE_UP_ATTEMPT_UNLESS(cond)                                                               \
+    if (const ::testing::AssertionResult qvSetUp = ::testing::AssertionResult(cond); !qvSetUp) { \
+        std::fprintf(stderr, "attempt given up: %s: %s\n", #cond, qvSetUp.message());              \
+        continue;                                                                                  \
+    } else                                                                                         \
+        (void)0
+
 // The end-to-end server runs at 48 kHz (scripts/test), which turns a listener's frames into ms.
 constexpr double JackSampleRate = 48000;
 

@@ -175,22 +175,28 @@ protected:
         std::vector<TakeEv> got;
         size_t notesHeard = 0, clocksHeard = 0;
     };
-    void rigClockedTake(const std::string &stem, ClockedTake &t)
+    // Fails (saying which step) when JACK did not list or connect a client in time.
+    ::testing::AssertionResult rigClockedTake(const std::string &stem, ClockedTake &t)
     {
         static int made = 0;
         const std::string tag = "-" + std::to_string(++made);
         t.listener = std::make_unique<Listener>(unique(stem + "-dump") + tag);
-        ASSERT_TRUE(routeOutputTo(*t.listener));
+        if (::testing::AssertionResult routed = routeOutputTo(*t.listener); !routed)
+            return routed;
         const std::string keysName = t.keysName = unique(stem + "-keys") + tag,
                           clockName = unique(stem + "-clock") + tag;
         t.keys = std::make_unique<OutsideSender>(keysName);
         t.clock = std::make_unique<OutsideSender>(clockName);
         t.witness = std::make_unique<Listener>(unique(stem + "-witness") + tag);
-        ASSERT_TRUE(t.witness->waitUntilReady());
-        ASSERT_TRUE(connect(keysName + ":out", t.witness->port()));
-        ASSERT_TRUE(connect(clockName + ":out", t.witness->port()));
-        ASSERT_TRUE(takeInputFrom(keysName, false));
-        ASSERT_TRUE(connect(clockName + ":out", client + " In:Quorvantix"));
+        if (!t.witness->waitUntilReady())
+            return ::testing::AssertionFailure() << "the witness did not start";
+        if (!connect(keysName + ":out", t.witness->port()) || !connect(clockName + ":out", t.witness->port()))
+            return ::testing::AssertionFailure() << "the witness was not connected";
+        if (::testing::AssertionResult taken = takeInputFrom(keysName, false); !taken)
+            return taken;
+        if (!connect(clockName + ":out", client + " In:Quorvantix"))
+            return ::testing::AssertionFailure() << "the clock was not connected to our input";
+        return ::testing::AssertionSuccess();
     }
     // Ends the take into slot 2 and reads what the slot and the witness hold.
     void endClockedTake(ClockedTake &t)
@@ -233,7 +239,7 @@ TEST_F(MidiInOnJack, ATakeOnTheTimerIsStoredAndPlaysBackInOrder)
         SCOPED_TRACE("attempt " + std::to_string(attempt));
         std::unique_ptr<Listener> listener;
         std::unique_ptr<OutsideSender> keys;
-        ASSERT_TRUE(rig("qv-mi", true, listener, keys));
+        GIVE_UP_ATTEMPT_UNLESS(rig("qv-mi", true, listener, keys));
         ASSERT_FALSE(Form1->Defain->Checked());
 
         startTake(2);
@@ -312,11 +318,11 @@ TEST_F(MidiInOnJack, AClockConnectedFromOutsideTimesTheFirstTakeAfterADeviceChoi
     for (int attempt = 1; attempt <= Attempts && got != want; ++attempt) {
         SCOPED_TRACE("attempt " + std::to_string(attempt));
         ClockedTake take;
-        ASSERT_NO_FATAL_FAILURE(rigClockedTake("qv-first", take));
+        GIVE_UP_ATTEMPT_UNLESS(rigClockedTake("qv-first", take));
         OutsideSender *keys = take.keys.get(), &clock = *take.clock;
         Form1->DefainClick(nullptr);
         ASSERT_TRUE(Form1->Defain->Checked());
-        ASSERT_TRUE(takeInputFrom(take.keysName, false)) << "the keyboard chosen again, right before the take";
+        GIVE_UP_ATTEMPT_UNLESS(takeInputFrom(take.keysName, false));
         startTake(2);
         // Each note after the clock it follows, well inside the gap to the next clock.
         auto send = [&](std::initializer_list<uint8_t> m) {
@@ -372,7 +378,7 @@ TEST_F(MidiInOnJack, ATakeSwitchedFromTheTimerToAClockKeepsBothParts)
     for (int attempt = 1; attempt <= Attempts && !judged; ++attempt) {
         SCOPED_TRACE("attempt " + std::to_string(attempt));
         ClockedTake take;
-        ASSERT_NO_FATAL_FAILURE(rigClockedTake("qv-switch", take));
+        GIVE_UP_ATTEMPT_UNLESS(rigClockedTake("qv-switch", take));
         OutsideSender &keys = *take.keys, &clock = *take.clock;
         ASSERT_FALSE(Form1->Defain->Checked());
         auto send = [&](const std::vector<int> &chord, bool on) {
@@ -447,7 +453,7 @@ TEST_F(MidiInOnJack, MidiInTrigFiresOnTheTimer)
         SCOPED_TRACE("attempt " + std::to_string(attempt));
         std::unique_ptr<Listener> listener;
         std::unique_ptr<OutsideSender> keys;
-        ASSERT_TRUE(rig("qv-trig", false, listener, keys));
+        GIVE_UP_ATTEMPT_UNLESS(rig("qv-trig", false, listener, keys));
         ASSERT_FALSE(Form1->Defain->Checked());
         forget();
 
@@ -487,7 +493,7 @@ TEST_F(MidiInOnJack, APhraseOnMidiClockComesBackAtItsTempo)
             SCOPED_TRACE("attempt " + std::to_string(attempt));
             std::unique_ptr<Listener> listener;
             std::unique_ptr<OutsideSender> keys;
-            ASSERT_TRUE(rig("qv-clk", true, listener, keys));
+            GIVE_UP_ATTEMPT_UNLESS(rig("qv-clk", true, listener, keys));
             Form1->DefainClick(nullptr);
             ASSERT_TRUE(Form1->Defain->Checked());
             if (afterStop) {
@@ -558,7 +564,7 @@ TEST_F(MidiInOnJack, MidiStopReleasesAndHoldsTheLoopUntilContinue)
         SCOPED_TRACE("attempt " + std::to_string(attempt));
         std::unique_ptr<Listener> listener;
         std::unique_ptr<OutsideSender> keys;
-        ASSERT_TRUE(rig("qv-stop", false, listener, keys));
+        GIVE_UP_ATTEMPT_UNLESS(rig("qv-stop", false, listener, keys));
         Form1->DefainClick(nullptr);
         ASSERT_TRUE(Form1->Defain->Checked());
         forget();

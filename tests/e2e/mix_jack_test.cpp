@@ -43,7 +43,7 @@ TEST_F(MixOnJack, BlueClickSilencesAChannelAndYellowBringsItBack)
     bool ok = false;
     for (int attempt = 1; attempt <= Attempts && !ok; ++attempt) {
         Listener listener(unique("qv-mix-dump") + "-" + std::to_string(attempt), false);
-        ASSERT_TRUE(routeOutputTo(listener));
+        GIVE_UP_ATTEMPT_UNLESS(routeOutputTo(listener));
         mp->Timer1->setEnabled(false);
         mp->Timer1->setInterval(TickMs);
         freelist(list);

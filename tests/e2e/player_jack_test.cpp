@@ -74,11 +74,11 @@ TEST_F(PlayerOnJack, OutsideClockPlaysTheMainLoopOneStepPerDivisorOfClocks)
         SCOPED_TRACE("attempt " + std::to_string(attempt));
         const std::string tag = "-" + std::to_string(++made);
         Listener listener(unique("qv-plyr-dump") + tag);
-        ASSERT_TRUE(routeOutputTo(listener));
+        GIVE_UP_ATTEMPT_UNLESS(routeOutputTo(listener));
 
         const std::string senderClient = unique("qv-plyr-send") + tag;
         OutsideSender sender(senderClient);
-        ASSERT_TRUE(takeInputFrom(senderClient, true));
+        GIVE_UP_ATTEMPT_UNLESS(takeInputFrom(senderClient, true));
         ASSERT_EQ(midiplayer->mainsfv, 3);
         ASSERT_FALSE(midiplayer->Timer1->Enabled()) << "the clock comes from outside";
 
