@@ -92,7 +92,7 @@ TEST_F(AccOnJack, DiffChansAccSoundsOnItsOwnChannelAtItsStepSpacing)
         GIVE_UP_ATTEMPT_UNLESS(routeOutputTo(listener));
         const chanset32 acc = startacc();
         mp->Timer1->setEnabled(true);
-        runFor(std::chrono::milliseconds(3 * 34 * 10 + 300));
+        playTicksOf(std::chrono::milliseconds(3 * 34 * 10 + 300));
         mp->Timer1->setEnabled(false);
         storeplay = false;
         LayoutForm->closePort();
@@ -144,7 +144,7 @@ TEST_F(AccOnJack, StopWhileAccAndAcc2PlayResetsTheWireOnce)
         for (TCheckBox *b : {mp->chanrepeat2, mp->StayAtLp})
             b->Click();
         mp->Timer1->setEnabled(true);
-        runFor(std::chrono::milliseconds(400));
+        playTicksOf(std::chrono::milliseconds(400));
         mp->Show();
         // A marker on the wire (the bends centred): the resets after it are Stop's; ticking
         // the boxes above reset the port too.

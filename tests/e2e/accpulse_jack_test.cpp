@@ -95,7 +95,7 @@ TEST_F(AccPulseOnJack, PulsesThePatternNoteAtTheChannelPeriodBetweenTheAccNotes)
         kb.accchano = false;
         mp->qrepeatvar[2] = 4;  // channel 2 pulses every fourth step
         mp->Timer1->setEnabled(true);
-        runFor(std::chrono::milliseconds(60 * 10 + 100));
+        playTicksOf(std::chrono::milliseconds(60 * 10 + 100));
         mp->Timer1->setEnabled(false);
         storeplay = false;
         LayoutForm->closePort();

@@ -69,7 +69,7 @@ TEST_F(ArpsOnJack, ChordFromTheKeyboardArrivesArpeggiated)
         PianoGraph->arp1notplayeddn();
         ASSERT_TRUE(arp1run);
         ASSERT_TRUE(midiplayer->Timer1->Enabled()) << "the load starts the clock";
-        runFor(std::chrono::milliseconds(int(StepTicks * TickMs * 8)));
+        playTicksOf(std::chrono::milliseconds(int(StepTicks * TickMs * 8)));
         midiplayer->Timer1->setEnabled(false);
         arp1run = false;
         w->offmidi();
@@ -134,7 +134,7 @@ TEST_F(ArpsOnJack, ArpAltAlternatesArp1AndArp1AltOnTheirChannels)
         }
         ASSERT_TRUE(arp1run && arp1altrun);
         midiplayer->Timer1->setEnabled(true);
-        runFor(std::chrono::milliseconds(int(TickMs * 20)));
+        playTicksOf(std::chrono::milliseconds(int(TickMs * 20)));
         midiplayer->Timer1->setEnabled(false);
         arp1run = arp1altrun = false;
         ArpForm->offmidi();
@@ -193,7 +193,7 @@ TEST_F(ArpsOnJack, Arp1Arp2Arp3HandOverInWholeTurns)
         ArpForm->swbox(1)->setChecked(true);
         ASSERT_TRUE(arp1run && arp2run && arp3run);
         midiplayer->Timer1->setEnabled(true);
-        runFor(std::chrono::milliseconds(int(TickMs * StepTicks * 24)));
+        playTicksOf(std::chrono::milliseconds(int(TickMs * StepTicks * 24)));
         midiplayer->Timer1->setEnabled(false);
         ArpForm->swbox(1)->setChecked(false);
         arp1run = arp2run = arp3run = false;

@@ -120,7 +120,7 @@ protected:
         });
     }
     // A pass and a half of the loop (a step lasts two ticks).
-    void pass() { runFor(std::chrono::milliseconds(3 * Loop * int(mp->Timer1->Interval()))); }
+    void pass() { playTicksOf(std::chrono::milliseconds(3 * Loop * int(mp->Timer1->Interval()))); }
 };
 
 // What the listener heard, read between marks.

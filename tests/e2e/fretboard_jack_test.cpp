@@ -89,7 +89,7 @@ TEST_F(FretboardOnJack, TrigAnswersEveryPlayedMainNoteAndEndsItsNotes)
         mp->lastsftim = 0;
         storeplay = true;
         mp->Timer1->setEnabled(true);
-        runFor(std::chrono::milliseconds(5 * 17 * 10 + 100));
+        playTicksOf(std::chrono::milliseconds(5 * 17 * 10 + 100));
         mp->Timer1->setEnabled(false);
         storeplay = false;
         LayoutForm->closePort();

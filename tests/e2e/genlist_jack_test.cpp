@@ -73,7 +73,7 @@ TEST_F(GenListOnJack, RowClickSoundsReleasesAndStepsTheListArpeggiator)
         g->outlistMouseUp(g->outlist, mbLeft, {}, 40, 8);
         ASSERT_TRUE(arp1run);
         midiplayer->Timer1->setEnabled(true);
-        runFor(std::chrono::milliseconds(600));
+        playTicksOf(std::chrono::milliseconds(600));
         midiplayer->Timer1->setEnabled(false);
         arp1run = false;
         w->offmidi();

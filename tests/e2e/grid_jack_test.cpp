@@ -83,7 +83,7 @@ TEST_F(GridOnJack, MuteMarkedKeepsTheMarkedColumnsSilent)
         mp->lastsftim = 0;
         storeplay = true;
         mp->Timer1->setEnabled(true);
-        runFor(std::chrono::milliseconds(2 * 17 * 2 * 10 + 200));
+        playTicksOf(std::chrono::milliseconds(2 * 17 * 2 * 10 + 200));
         mp->Timer1->setEnabled(false);
         storeplay = false;
         LayoutForm->closePort();

@@ -254,7 +254,7 @@ TEST_F(MidiInOnJack, ATakeOnTheTimerIsStoredAndPlaysBackInOrder)
 
         playSlot(2);
         // One pass of the loop: 12 notes x 120 ms, on a clock of 44 ms steps.
-        runFor(milliseconds(1800));
+        playTicksOf(milliseconds(1800));
         mp->stopstoreplayClick(mp->stopstoreplay);
         runFor(milliseconds(200));
         const auto got = listener->stopAndReadTimed();

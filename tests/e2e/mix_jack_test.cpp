@@ -67,13 +67,13 @@ TEST_F(MixOnJack, BlueClickSilencesAChannelAndYellowBringsItBack)
         voiceinfo->voiceinfookClick(nullptr);  // both channels yellow
         storeplay = true;
         mp->Timer1->setEnabled(true);
-        runFor(std::chrono::milliseconds(2 * LoopMs));
+        playTicksOf(std::chrono::milliseconds(2 * LoopMs));
         LayoutForm->NoteOn(Marker, 1, 16);
         voiceinfo->mainClick(2);  // blue
-        runFor(std::chrono::milliseconds(3 * LoopMs));
+        playTicksOf(std::chrono::milliseconds(3 * LoopMs));
         LayoutForm->NoteOn(Marker, 1, 16);
         voiceinfo->mainClick(2);  // yellow again
-        runFor(std::chrono::milliseconds(2 * LoopMs));
+        playTicksOf(std::chrono::milliseconds(2 * LoopMs));
         mp->Timer1->setEnabled(false);
         storeplay = false;
         LayoutForm->closePort();

@@ -88,7 +88,7 @@ TEST_F(OnPointOnJack, PointedNotesSoundAndReplayFromTheLoop)
         runFor(std::chrono::milliseconds(30));
         pg->FormMouseMove(pg, {}, keypos2[8]->pos[5].x + 4, 140);  // below the keys
         pg->rec->setChecked(false);
-        runFor(std::chrono::milliseconds(5 * 17 * 10 + 100));
+        playTicksOf(std::chrono::milliseconds(5 * 17 * 10 + 100));
         mp->Timer1->setEnabled(false);
         storeplay = false;
         pg->newmidioutreset();

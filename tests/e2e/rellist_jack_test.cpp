@@ -90,10 +90,10 @@ TEST_F(RelListOnJack, DragOntoTheNextRowMovesArp1ToTheNewChord)
         v->list->setItemIndex(0);
         v->listMouseDown(v->list, mbLeft, {}, 40, 8);
         midiplayer->Timer1->setEnabled(true);
-        runFor(std::chrono::milliseconds(300));
+        playTicksOf(std::chrono::milliseconds(300));
         v->list->setItemIndex(1);
         v->listMouseMove(v->list, TShiftState{ssLeft}, 40, 25);
-        runFor(std::chrono::milliseconds(400));
+        playTicksOf(std::chrono::milliseconds(400));
         v->listMouseUp(v->list, mbLeft, {}, 40, 25);
         midiplayer->Timer1->setEnabled(false);
         arp1run = false;

@@ -91,7 +91,7 @@ TEST_F(RepeatOnJack, MainRepeatCountPlaysThePointsInWalkOrder)
         mp->mainsftim = 0;
         mp->arpseqtim = 0;
         mp->Timer1->setEnabled(true);
-        runFor(std::chrono::milliseconds(int(TickMs * Count * 8)));
+        playTicksOf(std::chrono::milliseconds(int(TickMs * Count * 8)));
         mp->counterPop->Items()->Find("Off")->Click();
         mp->Timer1->setEnabled(false);
         processEvents();

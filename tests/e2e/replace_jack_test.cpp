@@ -84,9 +84,9 @@ TEST_F(ReplaceOnJack, ReplaceFitsThePlayingLoopIntoTheScaleListsRow)
         mp->lastsftim = 0;
         storeplay = true;
         mp->Timer1->setEnabled(true);
-        runFor(std::chrono::milliseconds(900));  // about three passes
+        playTicksOf(std::chrono::milliseconds(900));  // about three passes
         mp->replacegroup->excuteClick(nullptr);  // "Replace"
-        runFor(std::chrono::milliseconds(1200));  // about four passes
+        playTicksOf(std::chrono::milliseconds(1200));  // about four passes
         mp->Timer1->setEnabled(false);
         storeplay = false;
         LayoutForm->closePort();

@@ -86,7 +86,7 @@ TEST_F(SectionsOnJack, SlicedLoopSendsOnlyItsSectionsInSliceOrder)
         mp->mainsftim = 0;
         storeplay = true;
         mp->Timer1->setEnabled(true);
-        runFor(std::chrono::milliseconds(int(GapMs * 4.5)));
+        playTicksOf(std::chrono::milliseconds(int(GapMs * 4.5)));
         mp->Timer1->setEnabled(false);
         storeplay = false;
         LayoutForm->closePort();

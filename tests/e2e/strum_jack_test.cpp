@@ -139,7 +139,7 @@ TEST_F(StrumOnJack, TimerStrumsTheKeyboardChordOneNotePerStep)
         const size_t steps = chord.size() * 2 + 1;  // a sweep, its wrap and another sweep
         mp->Timer1->setInterval(int(TickMs));
         mp->Timer1->setEnabled(true);
-        runFor(std::chrono::milliseconds(int(stepTicks * TickMs * (steps + 2))));
+        playTicksOf(std::chrono::milliseconds(int(stepTicks * TickMs * (steps + 2))));
         mp->Timer1->setEnabled(false);
         Generate->Strum->setChecked(false);
         LayoutForm->closePort();
