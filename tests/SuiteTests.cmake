@@ -13,6 +13,8 @@ set(QV_SUITE_TESTS_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/SuiteTestsAdd.cmake)
 # many tests each stage skipped and why, which ctest cannot tell of a process that runs a suite.
 set(QV_TEST_RESULTS "${CMAKE_BINARY_DIR}/test-results")
 set(QV_PART_TESTS 16 CACHE STRING "Most GoogleTest tests one CTest test of a suite runs")
+# Small suites together in one process (see SuiteTestsAdd.cmake); OFF gives each suite its own.
+option(QV_GROUP_SUITES "Run small GoogleTest suites several to a process" ON)
 
 function(qv_suite_tests target prefix labels timeout)
   set(env_changes "${ARGN}")
@@ -23,6 +25,7 @@ set(QV_PREFIX \"${prefix}\")
 set(QV_LABELS \"${labels}\")
 set(QV_TIMEOUT ${timeout})
 set(QV_PART_TESTS ${QV_PART_TESTS})
+set(QV_GROUP_SUITES ${QV_GROUP_SUITES})
 set(QV_ENV_CHANGES \"${env_changes}\")
 set(QV_CMAKE \"${CMAKE_COMMAND}\")
 set(QV_RESULTS \"${QV_TEST_RESULTS}\")

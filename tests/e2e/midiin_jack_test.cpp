@@ -387,19 +387,31 @@ TEST_F(MidiInOnJack, ATakeSwitchedFromTheTimerToAClockKeepsBothParts)
                 keys.out.sendMessage(b, 3);
             }
         };
-        // On the timer: held while the timer counts 8 steps, then 2 steps of silence, each
-        // counted by the program itself (a loaded machine stretches its steps, not their number).
+        // On the timer: held while the timer counts 8 steps from the step the program took the
+        // keys at, then 2 steps of silence. The program's own count decides throughout (the step
+        // each key's row was stored at): a loaded machine stretches the steps and delays the
+        // keys' arrival, neither of which changes what the take must keep.
         startTake(2);
         ASSERT_TRUE(mp->Timer1->Enabled());
         const int before = mp->ctime;
+        const size_t rows0 = miditextform->rows().size();
         const auto counted = [&](int steps) {
             return runUntil([&] { return mp->ctime - before >= steps; }, milliseconds(10000));
         };
+        const auto taken = [&](size_t n) {  // the take holds n more rows
+            return runUntil([&] { return miditextform->rows().size() >= rows0 + n; }, milliseconds(5000));
+        };
         send(first, true);
-        ASSERT_TRUE(counted(8)) << "the timer stopped counting";
-        const int releasedAt = mp->ctime - before;  // the program's count as the keys let go
+        GIVE_UP_ATTEMPT_UNLESS(taken(first.size()));
+        const int struck = int(miditextform->rows().back().miditime) - before;
+        ASSERT_TRUE(counted(struck + 8)) << "the timer stopped counting";
         send(first, false);
-        ASSERT_TRUE(counted(releasedAt + 2)) << "the timer stopped counting";
+        GIVE_UP_ATTEMPT_UNLESS(taken(2 * first.size()));
+        // The step each key of the chord was taken at, struck and released, as the program stored it.
+        std::vector<int> takenAt;
+        for (size_t i = rows0; i < rows0 + 2 * first.size(); ++i)
+            takenAt.push_back(int(miditextform->rows()[i].miditime) - before);
+        ASSERT_TRUE(counted(takenAt.back() + 2)) << "the timer stopped counting";
         const int held = mp->ctime - before;  // the steps the timer counted meanwhile
         // The switch, then on the clock: struck after 6 clocks, released 24 clocks later.
         Form1->DefainClick(nullptr);
@@ -416,15 +428,15 @@ TEST_F(MidiInOnJack, ATakeSwitchedFromTheTimerToAClockKeepsBothParts)
         if (take.notesHeard != 8 || take.clocksHeard != 36)
             continue;  // JACK lost what was sent: tried again
         judged = true;
-        // The chord before the switch: as long as the timer counted it while the keys were down
-        // (give or take the step the messages took to arrive); the chord after it: exactly 8
-        // steps of three clocks, two steps after the switch.
+        // The chord before the switch at the steps the program took its keys at, which the
+        // switch and the take's end keep; the chord after it: exactly 8 steps of three clocks,
+        // two steps after the switch.
         std::vector<Ev> want;
         const int switched = std::max(held, 0);
-        for (int n : first)
-            want.push_back({0, n, 1});
-        for (int n : first)
-            want.push_back({-1, n, 0});  // the timer's count, checked below
+        for (size_t i = 0; i < first.size(); ++i)
+            want.push_back({takenAt[i], first[i], 1});
+        for (size_t i = 0; i < first.size(); ++i)
+            want.push_back({takenAt[first.size() + i], first[i], 0});
         for (int n : second)
             want.push_back({switched + 2, n, 1});
         for (int n : second)
@@ -434,11 +446,9 @@ TEST_F(MidiInOnJack, ATakeSwitchedFromTheTimerToAClockKeepsBothParts)
             SCOPED_TRACE("event " + std::to_string(i));
             EXPECT_EQ(got[i][1], want[i][1]);
             EXPECT_EQ(got[i][2], want[i][2]);
-            if (want[i][0] >= 0)
-                EXPECT_NEAR(got[i][0], want[i][0], 1);
-            else
-                EXPECT_NEAR(got[i][0], releasedAt, 1) << "held " << releasedAt << " steps of the timer";
+            EXPECT_NEAR(got[i][0], want[i][0], 1);
         }
+        EXPECT_GE(takenAt[first.size()] - takenAt[0], 8) << "held 8 steps of the timer";
     }
     EXPECT_TRUE(judged) << "JACK lost the keyboard's or the clock's messages on every attempt";
 }

@@ -194,6 +194,20 @@ inline double deliverySpreadMs(const std::vector<Listener::Timed> &heard, const 
     return hi >= lo ? hi - lo : 0;
 }
 
+// Runs the program's event loop until `done` holds, within a bound (false once the bound passed).
+template <class Pred>
+bool runUntil(Pred done, std::chrono::milliseconds limit = std::chrono::milliseconds(5000))
+{
+    const auto end = Clock::now() + limit;
+    while (!done()) {
+        if (Clock::now() > end)
+            return false;
+        processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
 // The program started on JACK under the client `client`; skipped without QUORVANTIX_E2E.
 // A test's own state goes back in tidy(); then the clock stops and the ports close.
 class ProgramOnJackTest : public ::testing::Test, public ProgramWatch {
@@ -321,20 +335,6 @@ inline void runFor(std::chrono::milliseconds d)
         processEvents();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-}
-
-// Runs the program's event loop until `done` holds, within a bound (false once the bound passed).
-template <class Pred>
-bool runUntil(Pred done, std::chrono::milliseconds limit = std::chrono::milliseconds(5000))
-{
-    const auto end = Clock::now() + limit;
-    while (!done()) {
-        if (Clock::now() > end)
-            return false;
-        processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
 }
 
 // Waits until the outside client `client` is listed, then chooses it under "Midi In"; with
