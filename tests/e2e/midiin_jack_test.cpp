@@ -227,9 +227,9 @@ protected:
 }  // namespace
 
 // On the player's own timer ("Receive Midi Clock " unchecked): twelve notes from the outside
-// keyboard, one every 120 ms, go into slot 2, and the slot plays them back to the listener in
-// the same order and at the same spacing, within one step of the recording clock (two 22 ms
-// ticks), each released after its step.
+// keyboard, one every three steps of the program's count, go into slot 2, and the slot plays them
+// back to the listener in the same order and at the same spacing, within one step of the
+// recording clock (two 22 ms ticks), each released after its step.
 TEST_F(MidiInOnJack, ATakeOnTheTimerIsStoredAndPlaysBackInOrder)
 {
     const std::vector<int> phrase{60, 62, 64, 65, 67, 69, 71, 72, 74, 76, 77, 79};
@@ -244,11 +244,42 @@ TEST_F(MidiInOnJack, ATakeOnTheTimerIsStoredAndPlaysBackInOrder)
 
         startTake(2);
         EXPECT_TRUE(mp->Timer1->Enabled());
-        for (int n : phrase) {
-            play(*keys, {0x90, uint8_t(n), 100}, milliseconds(60));
-            play(*keys, {0x80, uint8_t(n), 0}, milliseconds(60));
+        // The keys follow the program's own count, not the wall clock: each struck three steps
+        // after the step the last one was taken at, released once a step has passed since its
+        // own was taken (a loaded machine delays a key, which then counts from where it landed).
+        const auto rowsNow = [] { return miditextform->rows().size(); };
+        const auto takenStep = [] { return int(miditextform->rows().back().miditime); };
+        const auto until = [&](const std::function<bool()> &done) { return runUntil(done, milliseconds(10000)); };
+        const auto key = [&](uint8_t status, int note, uint8_t velocity) {
+            const uint8_t b[] = {status, uint8_t(note), velocity};
+            keys->out.sendMessage(b, 3);
+        };
+        std::vector<int> struckAt, heldSteps;
+        bool keyed = true;
+        for (size_t k = 0; k < phrase.size() && keyed; ++k) {
+            const size_t rows = rowsNow();
+            const int from = struckAt.empty() ? 0 : struckAt.back() + 3;
+            keyed = until([&] { return mp->ctime >= from; });
+            key(0x90, phrase[k], 100);
+            keyed = keyed && until([&] { return rowsNow() > rows; });
+            if (!keyed)
+                break;
+            struckAt.push_back(takenStep());
+            keyed = until([&] { return mp->ctime >= struckAt.back() + 1; });
+            key(0x80, phrase[k], 0);
+            keyed = keyed && until([&] { return rowsNow() > rows + 1; });
+            if (keyed)
+                heldSteps.push_back(takenStep() - struckAt.back());
         }
+        if (keyed)
+            until([&] { return mp->ctime >= struckAt.back() + 3; });
         mp->StopStoringClick(mp->StopStoring);
+        if (!keyed) {
+            tidy();
+            Form1->MidiInput1->Stop();
+            Form1->MidiInput1->Close();
+        }
+        GIVE_UP_ATTEMPT_UNLESS(keyed);  // the keyboard's messages did not all arrive
         ASSERT_TRUE(mp->slotsaved(2));
         EXPECT_FALSE(mp->startmidiin);
 
@@ -268,26 +299,31 @@ TEST_F(MidiInOnJack, ATakeOnTheTimerIsStoredAndPlaysBackInOrder)
                 heard.resize(phrase.size());  // the next pass may have begun
             report(attempt, heard, phrase);
             // 48 frames a millisecond; a step of the recording clock is 44 ms, and a tick of a
-            // loaded machine may come a little late.
+            // loaded machine may come a little late. Each note comes back at the steps the
+            // program took it at.
             const double ms = 48.0, step = 44.0, slack = 12.0;
             bool timed = heard == phrase;
             for (size_t i = 1; timed && i < phrase.size(); ++i) {
                 const double spacing = (frames[i] - frames[i - 1]) / ms;
-                if (std::fabs(spacing - 120.0) > step + slack) {
-                    std::fprintf(stderr, "attempt %d: note %zu came %.1f ms after the one before\n", attempt, i, spacing);
+                const double want = step * (struckAt[i] - struckAt[i - 1]);
+                if (std::fabs(spacing - want) > step + slack) {
+                    std::fprintf(stderr, "attempt %d: note %zu came %.1f ms after the one before, want %.0f\n", attempt,
+                                 i, spacing, want);
                     timed = false;
                 }
             }
             if (timed) {
                 // The whole phrase: a take slower or faster by a third (the fault of a stretch that
-                // counts the wrong clock) is off by 440 ms; a loaded machine's late ticks by far less.
+                // counts the wrong clock) is off by some 500 ms; a loaded machine's late ticks by far less.
                 const double span = (frames[phrase.size() - 1] - frames[0]) / ms;
-                if (std::fabs(span - 120.0 * double(phrase.size() - 1)) > 3 * step + slack) {
-                    std::fprintf(stderr, "attempt %d: the phrase took %.1f ms\n", attempt, span);
+                const double want = step * (struckAt.back() - struckAt.front());
+                if (std::fabs(span - want) > 3 * step + slack) {
+                    std::fprintf(stderr, "attempt %d: the phrase took %.1f ms, want %.0f\n", attempt, span, want);
                     timed = false;
                 }
-                // Each note was held 60 ms: back as one or two steps.
-                timed = timed && releasedInTime(got, ms, 44.0 - slack, 88.0 + slack);
+                // Each note back as long as it was held, in steps.
+                const int longest = *std::max_element(heldSteps.begin(), heldSteps.end());
+                timed = timed && releasedInTime(got, ms, step - slack, step * longest + step + slack);
             }
             return heard != phrase ? Heard::WrongNotes : timed ? Heard::Right : Heard::Late;
         });

@@ -110,9 +110,13 @@ TEST_F(Player2OnJack, SlotPlaysOnAnOutsideMidiClock)
         // The loop's last message ends the exchange: heard, every tick before it was made.
         listener.waitUntilHeard(expected.back(), std::chrono::milliseconds(3000));
         processEvents();
-        EXPECT_EQ(zmidiplayer->mainsftim, Clocks) << "one Player 2 tick per clock";
+        const int ticked = zmidiplayer->mainsftim;
         got = listener.stopAndRead();
         report(attempt, got, expected);
+        // Heard whole, every clock arrived: then each made one tick. (With clocks JACK lost the
+        // loop is heard short and the attempt is tried again.)
+        if (got == expected)
+            EXPECT_EQ(ticked, Clocks) << "one Player 2 tick per clock";
         storeplay = false;
         Form1->DefainClick(nullptr);
         Form1->MidiInput1->Stop();

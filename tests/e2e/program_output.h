@@ -198,14 +198,12 @@ inline double deliverySpreadMs(const std::vector<Listener::Timed> &heard, const 
 template <class Pred>
 bool runUntil(Pred done, std::chrono::milliseconds limit = std::chrono::milliseconds(5000))
 {
-    const auto end = Clock::now() + limit;
-    while (!done()) {
-        if (Clock::now() > end)
-            return false;
-        processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return waitFor(
+        [&] {
+            processEvents();
+            return done();
+        },
+        limit);
 }
 
 // The program started on JACK under the client `client`; skipped without QUORVANTIX_E2E.
