@@ -1,4 +1,5 @@
-# Run by ctest at start (see SuiteTests.cmake): lists the program's suites and adds one test each.
+# Run by ctest at start (see SuiteTests.cmake): lists the program's suites and adds one test for
+# each, or for a few small ones together (below).
 # A suite of more than QV_PART_TESTS tests is added as several tests of at most that many, its
 # tests dealt round them in turn (neighbours in a suite, as one test over every skin, tend to cost
 # alike): under the sanitizers one suite of window tests over every skin ran for minutes while the
@@ -22,12 +23,34 @@ endif()
 # One CTest test running the given filter. Its cost, the number of GoogleTest tests it runs, lets
 # ctest start the big ones first where it has no times of an earlier run (a fresh clone).
 function(qv_add name filter count)
-  add_test("${QV_PREFIX}${name}" "${QV_EXE}" "--gtest_filter=${filter}")
+  # Its results in a file of its own (named by a digest: a group's name can be longer than a
+  # file name may be).
+  string(SHA1 results "${QV_PREFIX}${name}")
+  string(SUBSTRING "${results}" 0 16 results)
+  add_test("${QV_PREFIX}${name}" "${QV_EXE}" "--gtest_filter=${filter}"
+           "--gtest_output=xml:${QV_RESULTS}/${QV_PREFIX}${results}.xml")
   set_tests_properties("${QV_PREFIX}${name}" PROPERTIES
     LABELS "${QV_LABELS}" TIMEOUT ${QV_TIMEOUT} ENVIRONMENT "${env}" COST ${count})
   if(QV_ENV_CHANGES)
     set_tests_properties("${QV_PREFIX}${name}" PROPERTIES ENVIRONMENT_MODIFICATION "${QV_ENV_CHANGES}")
   endif()
+endfunction()
+
+# Small suites run together, one process for as many whole suites in turn as make at most
+# QV_PART_TESTS tests ("<prefix>SuiteA+SuiteB+..."): a process's start costs more than most small
+# suites' tests under the sanitizers, and most suites are small.
+set(group_names)
+set(group_filter)
+set(group_count 0)
+function(qv_flush_group)
+  if(group_count GREATER 0)
+    string(REPLACE ";" "+" name "${group_names}")
+    string(REPLACE ";" ":" filter "${group_filter}")
+    qv_add("${name}" "${filter}" ${group_count})
+  endif()
+  set(group_names PARENT_SCOPE)
+  set(group_filter PARENT_SCOPE)
+  set(group_count 0 PARENT_SCOPE)
 endfunction()
 
 # The suite read so far (suite, and its tests in the order listed).
@@ -36,8 +59,21 @@ function(qv_add_suite)
     return()
   endif()
   list(LENGTH tests n)
-  if(n LESS_EQUAL QV_PART_TESTS)
+  if(n LESS_EQUAL QV_PART_TESTS AND NOT QV_GROUP_SUITES)
     qv_add("${suite}" "${suite}.*" ${n})
+    return()
+  endif()
+  if(n LESS_EQUAL QV_PART_TESTS)
+    math(EXPR together "${group_count} + ${n}")
+    if(together GREATER QV_PART_TESTS)
+      qv_flush_group()
+      set(together ${n})
+    endif()
+    list(APPEND group_names "${suite}")
+    list(APPEND group_filter "${suite}.*")
+    set(group_names "${group_names}" PARENT_SCOPE)
+    set(group_filter "${group_filter}" PARENT_SCOPE)
+    set(group_count ${together} PARENT_SCOPE)
     return()
   endif()
   math(EXPR parts "(${n} + ${QV_PART_TESTS} - 1) / ${QV_PART_TESTS}")
@@ -74,3 +110,4 @@ foreach(line IN LISTS lines)
   endif()
 endforeach()
 qv_add_suite()
+qv_flush_group()

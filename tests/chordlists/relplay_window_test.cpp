@@ -8,7 +8,7 @@
 
 #include "arps/Arp.h"
 #include "chordlists/Extensions.h"
-#include "editors/sounding.h"
+#include "common/WireModel.h"
 #include "chordlists/RelLinks.h"
 #include "chordlists/VarUnit.h"
 #include "fretboard/FbLinks.h"
@@ -174,15 +174,15 @@ TEST_F(RelPlayTest, ClosingAListWindowWhileARowIsHeldEndsTheChord)
             w->Show();
             mem->clearSent();
             press(*w);
-            ASSERT_FALSE(soundingafter(sent()).empty()) << "the press sounds the row";
+            ASSERT_FALSE(WireModel::after(sent(), {}, WireModel::EndsNothing).empty()) << "the press sounds the row";
             c.away(*w);
-            EXPECT_EQ(soundingafter(sent()), Sounding{});
+            EXPECT_EQ(WireModel::after(sent(), {}, WireModel::EndsNothing), WireModel::Keys{});
             w->Show();
             mem->clearSent();
             press(*w);
-            EXPECT_FALSE(soundingafter(sent()).empty()) << "the next press sounds again";
+            EXPECT_FALSE(WireModel::after(sent(), {}, WireModel::EndsNothing).empty()) << "the next press sounds again";
             release(*w);
-            EXPECT_EQ(soundingafter(sent()), Sounding{});
+            EXPECT_EQ(WireModel::after(sent(), {}, WireModel::EndsNothing), WireModel::Keys{});
             w->Hide();
         }
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <iterator>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +16,7 @@
 class WireModel {
 public:
     using Key = std::pair<int, int>;  // channel 1..16, note
+    using Keys = std::set<Key>;       // a key sounds or not: a second strike is a fault, one release ends it
     using Msgs = std::vector<std::vector<uint8_t>>;
     enum Kind { Restruck, TooLong, Silent };
     struct Fault {
@@ -39,6 +41,12 @@ public:
     };
 
     explicit WireModel(AllOff alloff = EndsKeys) : alloff_(alloff) {}
+    // Heard from a moment when `sounding` sounded (struck at tick 0).
+    WireModel(const Keys &sounding, AllOff alloff) : alloff_(alloff)
+    {
+        for (const Key &k : sounding)
+            on_[k] = 0;
+    }
     // The keys `msgs` leave sounding, heard from silence, as a test reads one handler's bytes.
     explicit WireModel(const Msgs &msgs, AllOff alloff = EndsKeys) : alloff_(alloff) { feed(msgs, 0); }
 
@@ -51,6 +59,14 @@ public:
         for (const auto &b : msgs)
             w.feed(b, ++t);
         return w;
+    }
+
+    // The keys `msgs` leave sounding when `before` sounded.
+    static Keys after(const Msgs &msgs, const Keys &before, AllOff alloff)
+    {
+        WireModel w(before, alloff);
+        w.feed(msgs, 1);
+        return w.keys();
     }
 
     // Takes one message as it went out at `tick`.
@@ -77,6 +93,7 @@ public:
                 on_.erase(it);
             } else {
                 ++needless;
+                needlesslog.push_back({chan, b[1]});
             }
         } else if (kind == 0xB0 && (b[1] == 123 || b[1] == 120) && alloff_ == EndsKeys) {
             for (auto it = on_.begin(); it != on_.end();)
@@ -151,6 +168,13 @@ public:
         return n;
     }
     const std::map<Key, long> &sounding() const { return on_; }
+    Keys keys() const
+    {
+        Keys v;
+        for (const auto &[k, at] : on_)
+            v.insert(k);
+        return v;
+    }
     std::vector<Key> soundingkeys() const
     {
         std::vector<Key> v;
@@ -163,7 +187,8 @@ public:
     std::vector<Fault> faults;
     std::vector<Strike> strikelog;
     std::vector<Release> releaselog;
-    int needless = 0;  // note-offs of keys that did not sound
+    int needless = 0;               // note-offs of keys that did not sound
+    std::vector<Key> needlesslog;   // their keys, in turn
 
 private:
     AllOff alloff_;

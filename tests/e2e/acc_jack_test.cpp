@@ -89,10 +89,10 @@ TEST_F(AccOnJack, DiffChansAccSoundsOnItsOwnChannelAtItsStepSpacing)
     std::string why;
     for (int attempt = 1; attempt <= Attempts && !ok; ++attempt) {
         Listener listener(unique("qv-acc-dump") + "-" + std::to_string(attempt));
-        ASSERT_TRUE(routeOutputTo(listener));
+        GIVE_UP_ATTEMPT_UNLESS(routeOutputTo(listener));
         const chanset32 acc = startacc();
         mp->Timer1->setEnabled(true);
-        runFor(std::chrono::milliseconds(3 * 34 * 10 + 300));
+        playTicksOf(std::chrono::milliseconds(3 * 34 * 10 + 300));
         mp->Timer1->setEnabled(false);
         storeplay = false;
         LayoutForm->closePort();
@@ -134,7 +134,7 @@ TEST_F(AccOnJack, StopWhileAccAndAcc2PlayResetsTheWireOnce)
     std::string why;
     for (int attempt = 1; attempt <= Attempts && !ok; ++attempt) {
         Listener listener(unique("qv-accstop-dump") + "-" + std::to_string(attempt));
-        ASSERT_TRUE(routeOutputTo(listener));
+        GIVE_UP_ATTEMPT_UNLESS(routeOutputTo(listener));
         startacc();
         mp->ntrlstore->Click();  // Acc2 "S"
         mp->ntrlstoreMouseUp(mp->ntrlstore, mbLeft, TShiftState{}, 0, 0);
@@ -144,7 +144,7 @@ TEST_F(AccOnJack, StopWhileAccAndAcc2PlayResetsTheWireOnce)
         for (TCheckBox *b : {mp->chanrepeat2, mp->StayAtLp})
             b->Click();
         mp->Timer1->setEnabled(true);
-        runFor(std::chrono::milliseconds(400));
+        playTicksOf(std::chrono::milliseconds(400));
         mp->Show();
         // A marker on the wire (the bends centred): the resets after it are Stop's; ticking
         // the boxes above reset the port too.

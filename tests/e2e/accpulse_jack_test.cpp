@@ -52,7 +52,7 @@ TEST_F(AccPulseOnJack, PulsesThePatternNoteAtTheChannelPeriodBetweenTheAccNotes)
     std::string why;
     for (int attempt = 1; attempt <= Attempts && !ok; ++attempt) {
         Listener listener(unique("qv-accpulse-dump") + "-" + std::to_string(attempt));
-        ASSERT_TRUE(routeOutputTo(listener));
+        GIVE_UP_ATTEMPT_UNLESS(routeOutputTo(listener));
         mp->Timer1->setEnabled(false);
         mp->Timer1->setInterval(10);
         // An Acc of one note on channel 2 (steps 5..7 of 20); no Main notes.
@@ -95,7 +95,7 @@ TEST_F(AccPulseOnJack, PulsesThePatternNoteAtTheChannelPeriodBetweenTheAccNotes)
         kb.accchano = false;
         mp->qrepeatvar[2] = 4;  // channel 2 pulses every fourth step
         mp->Timer1->setEnabled(true);
-        runFor(std::chrono::milliseconds(60 * 10 + 100));
+        playTicksOf(std::chrono::milliseconds(60 * 10 + 100));
         mp->Timer1->setEnabled(false);
         storeplay = false;
         LayoutForm->closePort();

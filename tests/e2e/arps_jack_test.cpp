@@ -42,7 +42,7 @@ TEST_F(ArpsOnJack, ChordFromTheKeyboardArrivesArpeggiated)
     while (tries.next()) {
         const int attempt = tries.attempt();
         Listener listener(unique("qv-arp-dump") + "-" + std::to_string(attempt), true);
-        ASSERT_TRUE(routeOutputTo(listener));
+        GIVE_UP_ATTEMPT_UNLESS(routeOutputTo(listener));
 
         // The player's own tick steps the arpeggiator. The clock runs from start-up; stopped here,
         // the load must start it, on a fresh schedule (a running clock would catch up at once the
@@ -69,7 +69,7 @@ TEST_F(ArpsOnJack, ChordFromTheKeyboardArrivesArpeggiated)
         PianoGraph->arp1notplayeddn();
         ASSERT_TRUE(arp1run);
         ASSERT_TRUE(midiplayer->Timer1->Enabled()) << "the load starts the clock";
-        runFor(std::chrono::milliseconds(int(StepTicks * TickMs * 8)));
+        playTicksOf(std::chrono::milliseconds(int(StepTicks * TickMs * 8)));
         midiplayer->Timer1->setEnabled(false);
         arp1run = false;
         w->offmidi();
@@ -108,7 +108,7 @@ TEST_F(ArpsOnJack, ArpAltAlternatesArp1AndArp1AltOnTheirChannels)
     bool ok = false;
     for (int attempt = 1; attempt <= Attempts && !ok; ++attempt) {
         Listener listener(unique("qv-arpalt-dump") + "-" + std::to_string(attempt), true);
-        ASSERT_TRUE(routeOutputTo(listener));
+        GIVE_UP_ATTEMPT_UNLESS(routeOutputTo(listener));
         midiplayer->Timer1->setEnabled(false);
         midiplayer->Timer1->setInterval(int(TickMs));
         ArpForm->Show();
@@ -134,7 +134,7 @@ TEST_F(ArpsOnJack, ArpAltAlternatesArp1AndArp1AltOnTheirChannels)
         }
         ASSERT_TRUE(arp1run && arp1altrun);
         midiplayer->Timer1->setEnabled(true);
-        runFor(std::chrono::milliseconds(int(TickMs * 20)));
+        playTicksOf(std::chrono::milliseconds(int(TickMs * 20)));
         midiplayer->Timer1->setEnabled(false);
         arp1run = arp1altrun = false;
         ArpForm->offmidi();
@@ -165,10 +165,11 @@ TEST_F(ArpsOnJack, Arp1Arp2Arp3HandOverInWholeTurns)
     constexpr double TickMs = 20;
     constexpr int StepTicks = 2;
     constexpr double ToleranceMs = 15;
-    bool ok = false;
-    for (int attempt = 1; attempt <= Attempts && !ok; ++attempt) {
+    TimedAttempts tries = timedAttempts();
+    while (tries.next()) {
+        const int attempt = tries.attempt();
         Listener listener(unique("qv-arpsw-dump") + "-" + std::to_string(attempt), true);
-        ASSERT_TRUE(routeOutputTo(listener));
+        GIVE_UP_ATTEMPT_UNLESS(routeOutputTo(listener));
         midiplayer->Timer1->setEnabled(false);
         midiplayer->Timer1->setInterval(int(TickMs));
         PianoGraph->pkeepposition->setChecked(true);
@@ -193,7 +194,7 @@ TEST_F(ArpsOnJack, Arp1Arp2Arp3HandOverInWholeTurns)
         ArpForm->swbox(1)->setChecked(true);
         ASSERT_TRUE(arp1run && arp2run && arp3run);
         midiplayer->Timer1->setEnabled(true);
-        runFor(std::chrono::milliseconds(int(TickMs * StepTicks * 24)));
+        playTicksOf(std::chrono::milliseconds(int(TickMs * StepTicks * 24)));
         midiplayer->Timer1->setEnabled(false);
         ArpForm->swbox(1)->setChecked(false);
         arp1run = arp2run = arp3run = false;
@@ -201,38 +202,43 @@ TEST_F(ArpsOnJack, Arp1Arp2Arp3HandOverInWholeTurns)
                             static_cast<TArpBase *>(ArpF2)})
             w->offmidi();
         LayoutForm->closePort();
-        const HeardNotes heard = noteOnsOf(listener.readThroughTimed(PortResetEnd));
-        const std::vector<int> &chans = heard.chans;
-        const std::vector<double> &times = heard.ms;
-        // The first cycle sounds the three windows together (nine notes); then turns.
-        ok = chans.size() >= 9 + 9;
-        std::vector<int> turns, lengths;
-        for (size_t i = 9; ok && i < chans.size(); ++i) {
-            const bool newturn = turns.empty() || turns.back() != chans[i];
-            if (newturn) {
-                turns.push_back(chans[i]);
-                lengths.push_back(0);
+        // The turns' order and lengths are the program's; a gap off its step is timing, which the
+        // attempts tell from a loaded machine by what the program itself sent and when.
+        tries.judge(listener.readThroughTimed(PortResetEnd), [&](const std::vector<Listener::Timed> &got) {
+            const HeardNotes heard = noteOnsOf(got);
+            const std::vector<int> &chans = heard.chans;
+            const std::vector<double> &times = heard.ms;
+            // The first cycle sounds the three windows together (nine notes); then turns.
+            bool ok = chans.size() >= 9 + 9, onTime = true;
+            std::vector<int> turns, lengths;
+            for (size_t i = 9; ok && i < chans.size(); ++i) {
+                const bool newturn = turns.empty() || turns.back() != chans[i];
+                if (newturn) {
+                    turns.push_back(chans[i]);
+                    lengths.push_back(0);
+                }
+                ++lengths.back();
+                // Inside a turn the notes are one step apart; the next window takes over on the
+                // step that ends the turn or on the one after.
+                const double gap = times[i] - times[i - 1];
+                const bool fits = newturn ? gap < StepTicks * TickMs + ToleranceMs
+                                          : std::fabs(gap - StepTicks * TickMs) <= ToleranceMs;
+                if (i > 9 && !fits) {
+                    std::fprintf(stderr, "attempt %d: gap before note %zu is %.1f ms\n", attempt, i, gap);
+                    onTime = false;
+                }
             }
-            ++lengths.back();
-            // Inside a turn the notes are one step apart; the next window takes over on the
-            // step that ends the turn or on the one after.
-            const double gap = times[i] - times[i - 1];
-            const bool fits = newturn ? gap < StepTicks * TickMs + ToleranceMs
-                                      : std::fabs(gap - StepTicks * TickMs) <= ToleranceMs;
-            if (i > 9 && !fits) {
-                std::fprintf(stderr, "attempt %d: gap before note %zu is %.1f ms\n", attempt, i, gap);
-                ok = false;
+            static const int order[3] = {2, 3, 1};
+            for (size_t k = 0; ok && k < turns.size(); ++k)
+                ok = turns[k] == order[k % 3] && (k + 1 == lengths.size() || lengths[k] == 3);
+            if (!ok) {
+                std::string channels;
+                for (int c : chans)
+                    channels += char('0' + c);
+                std::fprintf(stderr, "attempt %d: channels %s\n", attempt, channels.c_str());
             }
-        }
-        static const int order[3] = {2, 3, 1};
-        for (size_t k = 0; ok && k < turns.size(); ++k)
-            ok = turns[k] == order[k % 3] && (k + 1 == lengths.size() || lengths[k] == 3);
-        if (!ok) {
-            std::string got;
-            for (int c : chans)
-                got += char('0' + c);
-            std::fprintf(stderr, "attempt %d: channels %s\n", attempt, got.c_str());
-        }
+            return !ok ? Heard::WrongNotes : onTime ? Heard::Right : Heard::Late;
+        });
     }
-    EXPECT_TRUE(ok);
+    tries.conclude();
 }

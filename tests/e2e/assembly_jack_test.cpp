@@ -72,7 +72,7 @@ TEST_F(AssemblyOnJack, AddedChannelIsHeardAndItsRemovalReleasesIt)
     for (int attempt = 1; attempt <= Attempts && !ok; ++attempt) {
         SCOPED_TRACE("attempt " + std::to_string(attempt));
         Listener listener(unique("qv-asm-dump") + "-" + std::to_string(++made));
-        ASSERT_TRUE(routeOutputTo(listener));
+        GIVE_UP_ATTEMPT_UNLESS(routeOutputTo(listener));
         mp->playbuts[3]->Click();
         ASSERT_TRUE(mp->Timer1->Enabled());
         // The window opened while the slot plays shows its channels "ON".
@@ -103,9 +103,7 @@ TEST_F(AssemblyOnJack, AddedChannelIsHeardAndItsRemovalReleasesIt)
         EXPECT_EQ(SessionForm->SG[1]->Cells(1, 3), "OFF");
         LayoutForm->cp(MarkProgram, 16);
         // Two more passes without either.
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
-        while (std::chrono::steady_clock::now() < until)
-            processEvents();
+        playTicksOf(std::chrono::milliseconds(1500));
         EXPECT_TRUE(storeplay && mp->Timer1->Enabled()) << "muting leaves the loop running";
         mp->stopstoreplay->Click();
         mp->Timer1->setEnabled(false);

@@ -119,7 +119,7 @@ TEST_F(ChordListDragOnJack, AStepAlongTheRowMovesTheLoopOntoTheNewChord)
     for (int attempt = 1; attempt <= Attempts && !ok; ++attempt) {
         restart();
         Listener listener(unique("qv-drag-dump") + "-" + std::to_string(attempt));
-        ASSERT_TRUE(routeOutputTo(listener));
+        GIVE_UP_ATTEMPT_UNLESS(routeOutputTo(listener));
         mp->Timer1->setEnabled(false);
         mp->Timer1->setInterval(10);
         // The list keeps the last step's row and place from drag to drag, so that the first step

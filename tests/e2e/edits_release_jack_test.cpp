@@ -120,7 +120,7 @@ protected:
         });
     }
     // A pass and a half of the loop (a step lasts two ticks).
-    void pass() { runFor(std::chrono::milliseconds(3 * Loop * int(mp->Timer1->Interval()))); }
+    void pass() { playTicksOf(std::chrono::milliseconds(3 * Loop * int(mp->Timer1->Interval()))); }
 };
 
 // What the listener heard, read between marks.
@@ -239,7 +239,7 @@ TEST_F(EditsOnJack, EveryNoteHeardIsReleasedOnceAndTheDrumsPlayOn)
     for (int attempt = 1; attempt <= Attempts && !ok; ++attempt) {
         SCOPED_TRACE("attempt " + std::to_string(attempt));
         Listener listener(unique("qv-edits-dump") + "-" + std::to_string(++made));
-        ASSERT_TRUE(routeOutputTo(listener));
+        GIVE_UP_ATTEMPT_UNLESS(routeOutputTo(listener));
         putslot();
         rcunit(*mp).UpDnplaycntClick(rcunit(*mp).UpDnplaycnt, btNext);  // forwards, as at start
         // The windows open first, as they stay open while a user starts slots.
@@ -252,9 +252,14 @@ TEST_F(EditsOnJack, EveryNoteHeardIsReleasedOnceAndTheDrumsPlayOn)
         pass();
         SessionForm->initbut();
         ASSERT_EQ(SessionForm->SG[1]->Cells(1, 1), "ON");
-        for (size_t k = 0; k < steps.size(); ++k) {
+        bool placed = true;
+        for (size_t k = 0; k < steps.size() && placed; ++k) {
             steps[k].before();
-            ASSERT_TRUE(whilesounding()) << steps[k].name;
+            if (!(placed = whilesounding())) {  // a loaded machine: the attempt is given up
+                std::fprintf(stderr, "attempt %d, %s: the loop did not reach the chords' steps\n", attempt,
+                             steps[k].name);
+                break;
+            }
             LayoutForm->cp(int(2 * k + 1), 16);
             steps[k].edit();
             pass();
@@ -264,6 +269,10 @@ TEST_F(EditsOnJack, EveryNoteHeardIsReleasedOnceAndTheDrumsPlayOn)
         pianoroll->O1Click(nullptr);
         mp->stopstoreplay->Click();
         mp->Timer1->setEnabled(false);
+        if (!placed) {
+            tidy();  // what the given-up step had opened
+            continue;
+        }
         // A last mark after the stop (past the steps' marks): once it is heard, all the stop sent is in.
         LayoutForm->cp(127, 16);
         const Stream h{listener.readThrough({0xCF, 127})};

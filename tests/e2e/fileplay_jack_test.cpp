@@ -46,7 +46,7 @@ TEST_F(FilePlayOnJack, PlayedFileReachesAnOutsideListenerInOrder)
     for (int attempt = 1; attempt <= Attempts && got != expected; ++attempt) {
         SCOPED_TRACE("attempt " + std::to_string(attempt));
         Listener listener(unique("qv-file-dump") + "-" + std::to_string(++made));
-        ASSERT_TRUE(routeOutputTo(listener));
+        GIVE_UP_ATTEMPT_UNLESS(routeOutputTo(listener));
         dlg->files.push_back(path);
         mp->Openfile->Click();
         ASSERT_TRUE(mp->Playfile->Enabled());

@@ -45,7 +45,7 @@ TEST_F(FretboardOnJack, TrigAnswersEveryPlayedMainNoteAndEndsItsNotes)
     bool ok = false;
     for (int attempt = 1; attempt <= Attempts && !ok; ++attempt) {
         Listener listener(unique("qv-fret-dump") + "-" + std::to_string(attempt));
-        ASSERT_TRUE(routeOutputTo(listener));
+        GIVE_UP_ATTEMPT_UNLESS(routeOutputTo(listener));
         mp->Timer1->setEnabled(false);
         mp->Timer1->setInterval(10);
         // Two notes a pass on channel 1 in a 16-step loop.
@@ -89,7 +89,7 @@ TEST_F(FretboardOnJack, TrigAnswersEveryPlayedMainNoteAndEndsItsNotes)
         mp->lastsftim = 0;
         storeplay = true;
         mp->Timer1->setEnabled(true);
-        runFor(std::chrono::milliseconds(5 * 17 * 10 + 100));
+        playTicksOf(std::chrono::milliseconds(5 * 17 * 10 + 100));
         mp->Timer1->setEnabled(false);
         storeplay = false;
         LayoutForm->closePort();

@@ -41,7 +41,7 @@ TEST_F(GenListOnJack, RowClickSoundsReleasesAndStepsTheListArpeggiator)
     bool ok = false;
     for (int attempt = 1; attempt <= Attempts && !ok; ++attempt) {
         Listener listener(unique("qv-gen-dump") + "-" + std::to_string(attempt));
-        ASSERT_TRUE(routeOutputTo(listener));
+        GIVE_UP_ATTEMPT_UNLESS(routeOutputTo(listener));
 
         midiplayer->Timer1->setEnabled(false);
         midiplayer->Timer1->setInterval(22);
@@ -73,7 +73,7 @@ TEST_F(GenListOnJack, RowClickSoundsReleasesAndStepsTheListArpeggiator)
         g->outlistMouseUp(g->outlist, mbLeft, {}, 40, 8);
         ASSERT_TRUE(arp1run);
         midiplayer->Timer1->setEnabled(true);
-        runFor(std::chrono::milliseconds(600));
+        playTicksOf(std::chrono::milliseconds(600));
         midiplayer->Timer1->setEnabled(false);
         arp1run = false;
         w->offmidi();

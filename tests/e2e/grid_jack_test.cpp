@@ -70,7 +70,7 @@ TEST_F(GridOnJack, MuteMarkedKeepsTheMarkedColumnsSilent)
     bool ok = false;
     for (int attempt = 1; attempt <= Attempts && !ok; ++attempt) {
         Listener listener(unique("qv-grid-dump") + "-" + std::to_string(attempt));
-        ASSERT_TRUE(routeOutputTo(listener));
+        GIVE_UP_ATTEMPT_UNLESS(routeOutputTo(listener));
         loop();
         pianoroll->marks.resize(20);
         pianoroll->marks.set(3, true);
@@ -83,7 +83,7 @@ TEST_F(GridOnJack, MuteMarkedKeepsTheMarkedColumnsSilent)
         mp->lastsftim = 0;
         storeplay = true;
         mp->Timer1->setEnabled(true);
-        runFor(std::chrono::milliseconds(2 * 17 * 2 * 10 + 200));
+        playTicksOf(std::chrono::milliseconds(2 * 17 * 2 * 10 + 200));
         mp->Timer1->setEnabled(false);
         storeplay = false;
         LayoutForm->closePort();
@@ -104,7 +104,7 @@ TEST_F(GridOnJack, OnMoveDeliversTheLoopInOrder)
     bool ok = false;
     for (int attempt = 1; attempt <= Attempts && !ok; ++attempt) {
         Listener listener(unique("qv-onmove-dump") + "-" + std::to_string(attempt));
-        ASSERT_TRUE(routeOutputTo(listener));
+        GIVE_UP_ATTEMPT_UNLESS(routeOutputTo(listener));
         loop();
         mp->Timer1->setEnabled(false);
         mp->mtimercnt = 0;

@@ -413,6 +413,17 @@ private:
 // must deliver exactly what was sent. Disturbed attempts are reported.
 constexpr int Attempts = 3;
 
+// In an attempt loop: a setup step that a loaded machine can fail within its bound (a client not
+// listed yet, a connection the server did not make in time) gives this attempt up, saying why,
+// and the next one runs; the loop's verdict fails when no attempt got through. (An ASSERT there
+// would end the test on the first such attempt.)
+#define GIVE_UP_ATTEMPT_UNLESS(cond)                                                               \
+    if (const ::testing::AssertionResult qvSetUp = ::testing::AssertionResult(cond); !qvSetUp) { \
+        std::fprintf(stderr, "attempt given up: %s: %s\n", #cond, qvSetUp.message());              \
+        continue;                                                                                  \
+    } else                                                                                         \
+        (void)0
+
 // The end-to-end server runs at 48 kHz (scripts/test), which turns a listener's frames into ms.
 constexpr double JackSampleRate = 48000;
 
@@ -463,6 +474,16 @@ inline Heard heardInSteps(const HeardNotes &h, const std::vector<int> &want, dou
     return Heard::Right;
 }
 
+// Puts the calling thread at normal priority. A thread takes its starter's scheduling, and the
+// Player's clock makes the main thread real-time once a test has played: a thread that only
+// makes load would then starve every core it may run on, the program's threads and JACK's with it.
+inline void atNormalPriority()
+{
+    sched_param sp{};
+    sp.sched_priority = 0;
+    pthread_setschedparam(pthread_self(), SCHED_OTHER, &sp);
+}
+
 // How starved the machine leaves this process: a thread that asks to sleep 1 ms and notes how
 // much later it wakes, for as long as the probe lives. With `realtime` it runs at the real-time
 // priority the Player's clock asks for, so it stands for that clock's thread on the machine.
@@ -473,6 +494,8 @@ public:
             sched_param sp{};
             sp.sched_priority = 10;
             pthread_setschedparam(pthread_self(), SCHED_FIFO, &sp);
+        } else {
+            atNormalPriority();  // an ordinary thread, whatever thread starts the probe
         }
         run();
     })
@@ -508,7 +531,7 @@ private:
 };
 
 // A machine busy with other work, for as long as it lives: one thread spinning on each
-// processor this process may run on.
+// processor this process may run on, each at normal priority (as other programs' work runs).
 class MachineLoad {
 public:
     MachineLoad()
@@ -517,6 +540,7 @@ public:
         const int n = sched_getaffinity(0, sizeof(cpus), &cpus) == 0 ? CPU_COUNT(&cpus) : 2;
         for (int i = 0; i < n; ++i)
             threads_.emplace_back([this] {
+                atNormalPriority();
                 volatile unsigned long spin = 0;
                 while (!stop_.load(std::memory_order_relaxed))
                     spin = spin + 1;

@@ -153,7 +153,7 @@ TEST_F(KbEditOnJack, MvVcMovesTheMarkedKeysNotesToTheKeyThePointerReaches)
     std::string why;
     for (int attempt = 1; attempt <= Attempts && !ok; ++attempt) {
         Listener listener(unique("qv-kbedit-mvvc") + "-" + std::to_string(attempt));
-        ASSERT_TRUE(routeOutputTo(listener));
+        GIVE_UP_ATTEMPT_UNLESS(routeOutputTo(listener));
         const int c = note(C, 5), g = note(G, 5);
         loop({{1, c, true}, {4, c, false}, {9, c, true}, {12, c, false}});
         keypos[C]->marked[5] = true;
@@ -183,7 +183,7 @@ TEST_F(KbEditOnJack, ReplaceChanSelectedDealsTheMarkedKeysOutAndUndoBringsTheOld
     std::string why;
     for (int attempt = 1; attempt <= Attempts && !ok; ++attempt) {
         Listener listener(unique("qv-kbedit-replace") + "-" + std::to_string(attempt));
-        ASSERT_TRUE(routeOutputTo(listener));
+        GIVE_UP_ATTEMPT_UNLESS(routeOutputTo(listener));
         // C E G struck together and held over most of each section.
         loop({{1, 60, true}, {1, 64, true}, {1, 67, true}, {6, 60, false}, {6, 64, false},
               {6, 67, false}, {9, 60, true}, {9, 64, true}, {9, 67, true}, {14, 60, false},

@@ -102,7 +102,7 @@ TEST_F(LpArpsOnJack, SectionMovesOfAStoredLoopStepArp1)
     while (tries.next()) {
         const int attempt = tries.attempt();
         Listener listener(unique("qv-lparps-dump") + "-" + std::to_string(attempt), true);
-        ASSERT_TRUE(routeOutputTo(listener));
+        GIVE_UP_ATTEMPT_UNLESS(routeOutputTo(listener));
         mp->Timer1->setEnabled(false);
         mp->samSpin->setValue(4);
         storerolledchord();

@@ -255,6 +255,7 @@ TEST_F(JackEndToEnd, DeviceChoicesWhilePortsComeAndGoKeepOurClients)
     ASSERT_TRUE(jack_port_by_name(look.client, ours.c_str()));
     std::atomic<bool> done{false};
     std::thread comings([&] {  // another program's port, made and dropped again and again
+        atNormalPriority();  // load only
         JackClient other(unique("qv-choices-other"));
         if (other.client)
             jack_activate(other.client);

@@ -175,22 +175,28 @@ protected:
         std::vector<TakeEv> got;
         size_t notesHeard = 0, clocksHeard = 0;
     };
-    void rigClockedTake(const std::string &stem, ClockedTake &t)
+    // Fails (saying which step) when JACK did not list or connect a client in time.
+    ::testing::AssertionResult rigClockedTake(const std::string &stem, ClockedTake &t)
     {
         static int made = 0;
         const std::string tag = "-" + std::to_string(++made);
         t.listener = std::make_unique<Listener>(unique(stem + "-dump") + tag);
-        ASSERT_TRUE(routeOutputTo(*t.listener));
+        if (::testing::AssertionResult routed = routeOutputTo(*t.listener); !routed)
+            return routed;
         const std::string keysName = t.keysName = unique(stem + "-keys") + tag,
                           clockName = unique(stem + "-clock") + tag;
         t.keys = std::make_unique<OutsideSender>(keysName);
         t.clock = std::make_unique<OutsideSender>(clockName);
         t.witness = std::make_unique<Listener>(unique(stem + "-witness") + tag);
-        ASSERT_TRUE(t.witness->waitUntilReady());
-        ASSERT_TRUE(connect(keysName + ":out", t.witness->port()));
-        ASSERT_TRUE(connect(clockName + ":out", t.witness->port()));
-        ASSERT_TRUE(takeInputFrom(keysName, false));
-        ASSERT_TRUE(connect(clockName + ":out", client + " In:Quorvantix"));
+        if (!t.witness->waitUntilReady())
+            return ::testing::AssertionFailure() << "the witness did not start";
+        if (!connect(keysName + ":out", t.witness->port()) || !connect(clockName + ":out", t.witness->port()))
+            return ::testing::AssertionFailure() << "the witness was not connected";
+        if (::testing::AssertionResult taken = takeInputFrom(keysName, false); !taken)
+            return taken;
+        if (!connect(clockName + ":out", client + " In:Quorvantix"))
+            return ::testing::AssertionFailure() << "the clock was not connected to our input";
+        return ::testing::AssertionSuccess();
     }
     // Ends the take into slot 2 and reads what the slot and the witness hold.
     void endClockedTake(ClockedTake &t)
@@ -221,9 +227,9 @@ protected:
 }  // namespace
 
 // On the player's own timer ("Receive Midi Clock " unchecked): twelve notes from the outside
-// keyboard, one every 120 ms, go into slot 2, and the slot plays them back to the listener in
-// the same order and at the same spacing, within one step of the recording clock (two 22 ms
-// ticks), each released after its step.
+// keyboard, one every three steps of the program's count, go into slot 2, and the slot plays them
+// back to the listener in the same order and at the same spacing, within one step of the
+// recording clock (two 22 ms ticks), each released after its step.
 TEST_F(MidiInOnJack, ATakeOnTheTimerIsStoredAndPlaysBackInOrder)
 {
     const std::vector<int> phrase{60, 62, 64, 65, 67, 69, 71, 72, 74, 76, 77, 79};
@@ -233,22 +239,53 @@ TEST_F(MidiInOnJack, ATakeOnTheTimerIsStoredAndPlaysBackInOrder)
         SCOPED_TRACE("attempt " + std::to_string(attempt));
         std::unique_ptr<Listener> listener;
         std::unique_ptr<OutsideSender> keys;
-        ASSERT_TRUE(rig("qv-mi", true, listener, keys));
+        GIVE_UP_ATTEMPT_UNLESS(rig("qv-mi", true, listener, keys));
         ASSERT_FALSE(Form1->Defain->Checked());
 
         startTake(2);
         EXPECT_TRUE(mp->Timer1->Enabled());
-        for (int n : phrase) {
-            play(*keys, {0x90, uint8_t(n), 100}, milliseconds(60));
-            play(*keys, {0x80, uint8_t(n), 0}, milliseconds(60));
+        // The keys follow the program's own count, not the wall clock: each struck three steps
+        // after the step the last one was taken at, released once a step has passed since its
+        // own was taken (a loaded machine delays a key, which then counts from where it landed).
+        const auto rowsNow = [] { return miditextform->rows().size(); };
+        const auto takenStep = [] { return int(miditextform->rows().back().miditime); };
+        const auto until = [&](const std::function<bool()> &done) { return runUntil(done, milliseconds(10000)); };
+        const auto key = [&](uint8_t status, int note, uint8_t velocity) {
+            const uint8_t b[] = {status, uint8_t(note), velocity};
+            keys->out.sendMessage(b, 3);
+        };
+        std::vector<int> struckAt, heldSteps;
+        bool keyed = true;
+        for (size_t k = 0; k < phrase.size() && keyed; ++k) {
+            const size_t rows = rowsNow();
+            const int from = struckAt.empty() ? 0 : struckAt.back() + 3;
+            keyed = until([&] { return mp->ctime >= from; });
+            key(0x90, phrase[k], 100);
+            keyed = keyed && until([&] { return rowsNow() > rows; });
+            if (!keyed)
+                break;
+            struckAt.push_back(takenStep());
+            keyed = until([&] { return mp->ctime >= struckAt.back() + 1; });
+            key(0x80, phrase[k], 0);
+            keyed = keyed && until([&] { return rowsNow() > rows + 1; });
+            if (keyed)
+                heldSteps.push_back(takenStep() - struckAt.back());
         }
+        if (keyed)
+            until([&] { return mp->ctime >= struckAt.back() + 3; });
         mp->StopStoringClick(mp->StopStoring);
+        if (!keyed) {
+            tidy();
+            Form1->MidiInput1->Stop();
+            Form1->MidiInput1->Close();
+        }
+        GIVE_UP_ATTEMPT_UNLESS(keyed);  // the keyboard's messages did not all arrive
         ASSERT_TRUE(mp->slotsaved(2));
         EXPECT_FALSE(mp->startmidiin);
 
         playSlot(2);
         // One pass of the loop: 12 notes x 120 ms, on a clock of 44 ms steps.
-        runFor(milliseconds(1800));
+        playTicksOf(milliseconds(1800));
         mp->stopstoreplayClick(mp->stopstoreplay);
         runFor(milliseconds(200));
         const auto got = listener->stopAndReadTimed();
@@ -262,26 +299,31 @@ TEST_F(MidiInOnJack, ATakeOnTheTimerIsStoredAndPlaysBackInOrder)
                 heard.resize(phrase.size());  // the next pass may have begun
             report(attempt, heard, phrase);
             // 48 frames a millisecond; a step of the recording clock is 44 ms, and a tick of a
-            // loaded machine may come a little late.
+            // loaded machine may come a little late. Each note comes back at the steps the
+            // program took it at.
             const double ms = 48.0, step = 44.0, slack = 12.0;
             bool timed = heard == phrase;
             for (size_t i = 1; timed && i < phrase.size(); ++i) {
                 const double spacing = (frames[i] - frames[i - 1]) / ms;
-                if (std::fabs(spacing - 120.0) > step + slack) {
-                    std::fprintf(stderr, "attempt %d: note %zu came %.1f ms after the one before\n", attempt, i, spacing);
+                const double want = step * (struckAt[i] - struckAt[i - 1]);
+                if (std::fabs(spacing - want) > step + slack) {
+                    std::fprintf(stderr, "attempt %d: note %zu came %.1f ms after the one before, want %.0f\n", attempt,
+                                 i, spacing, want);
                     timed = false;
                 }
             }
             if (timed) {
                 // The whole phrase: a take slower or faster by a third (the fault of a stretch that
-                // counts the wrong clock) is off by 440 ms; a loaded machine's late ticks by far less.
+                // counts the wrong clock) is off by some 500 ms; a loaded machine's late ticks by far less.
                 const double span = (frames[phrase.size() - 1] - frames[0]) / ms;
-                if (std::fabs(span - 120.0 * double(phrase.size() - 1)) > 3 * step + slack) {
-                    std::fprintf(stderr, "attempt %d: the phrase took %.1f ms\n", attempt, span);
+                const double want = step * (struckAt.back() - struckAt.front());
+                if (std::fabs(span - want) > 3 * step + slack) {
+                    std::fprintf(stderr, "attempt %d: the phrase took %.1f ms, want %.0f\n", attempt, span, want);
                     timed = false;
                 }
-                // Each note was held 60 ms: back as one or two steps.
-                timed = timed && releasedInTime(got, ms, 44.0 - slack, 88.0 + slack);
+                // Each note back as long as it was held, in steps.
+                const int longest = *std::max_element(heldSteps.begin(), heldSteps.end());
+                timed = timed && releasedInTime(got, ms, step - slack, step * longest + step + slack);
             }
             return heard != phrase ? Heard::WrongNotes : timed ? Heard::Right : Heard::Late;
         });
@@ -312,11 +354,11 @@ TEST_F(MidiInOnJack, AClockConnectedFromOutsideTimesTheFirstTakeAfterADeviceChoi
     for (int attempt = 1; attempt <= Attempts && got != want; ++attempt) {
         SCOPED_TRACE("attempt " + std::to_string(attempt));
         ClockedTake take;
-        ASSERT_NO_FATAL_FAILURE(rigClockedTake("qv-first", take));
+        GIVE_UP_ATTEMPT_UNLESS(rigClockedTake("qv-first", take));
         OutsideSender *keys = take.keys.get(), &clock = *take.clock;
         Form1->DefainClick(nullptr);
         ASSERT_TRUE(Form1->Defain->Checked());
-        ASSERT_TRUE(takeInputFrom(take.keysName, false)) << "the keyboard chosen again, right before the take";
+        GIVE_UP_ATTEMPT_UNLESS(takeInputFrom(take.keysName, false));
         startTake(2);
         // Each note after the clock it follows, well inside the gap to the next clock.
         auto send = [&](std::initializer_list<uint8_t> m) {
@@ -372,7 +414,7 @@ TEST_F(MidiInOnJack, ATakeSwitchedFromTheTimerToAClockKeepsBothParts)
     for (int attempt = 1; attempt <= Attempts && !judged; ++attempt) {
         SCOPED_TRACE("attempt " + std::to_string(attempt));
         ClockedTake take;
-        ASSERT_NO_FATAL_FAILURE(rigClockedTake("qv-switch", take));
+        GIVE_UP_ATTEMPT_UNLESS(rigClockedTake("qv-switch", take));
         OutsideSender &keys = *take.keys, &clock = *take.clock;
         ASSERT_FALSE(Form1->Defain->Checked());
         auto send = [&](const std::vector<int> &chord, bool on) {
@@ -381,14 +423,31 @@ TEST_F(MidiInOnJack, ATakeSwitchedFromTheTimerToAClockKeepsBothParts)
                 keys.out.sendMessage(b, 3);
             }
         };
-        // On the timer: held 8 steps of 44 ms, then 2 steps of silence.
+        // On the timer: held while the timer counts 8 steps from the step the program took the
+        // keys at, then 2 steps of silence. The program's own count decides throughout (the step
+        // each key's row was stored at): a loaded machine stretches the steps and delays the
+        // keys' arrival, neither of which changes what the take must keep.
         startTake(2);
         ASSERT_TRUE(mp->Timer1->Enabled());
         const int before = mp->ctime;
+        const size_t rows0 = miditextform->rows().size();
+        const auto counted = [&](int steps) {
+            return runUntil([&] { return mp->ctime - before >= steps; }, milliseconds(10000));
+        };
+        const auto taken = [&](size_t n) {  // the take holds n more rows
+            return runUntil([&] { return miditextform->rows().size() >= rows0 + n; }, milliseconds(5000));
+        };
         send(first, true);
-        runFor(milliseconds(8 * 44));
+        GIVE_UP_ATTEMPT_UNLESS(taken(first.size()));
+        const int struck = int(miditextform->rows().back().miditime) - before;
+        ASSERT_TRUE(counted(struck + 8)) << "the timer stopped counting";
         send(first, false);
-        runFor(milliseconds(2 * 44));
+        GIVE_UP_ATTEMPT_UNLESS(taken(2 * first.size()));
+        // The step each key of the chord was taken at, struck and released, as the program stored it.
+        std::vector<int> takenAt;
+        for (size_t i = rows0; i < rows0 + 2 * first.size(); ++i)
+            takenAt.push_back(int(miditextform->rows()[i].miditime) - before);
+        ASSERT_TRUE(counted(takenAt.back() + 2)) << "the timer stopped counting";
         const int held = mp->ctime - before;  // the steps the timer counted meanwhile
         // The switch, then on the clock: struck after 6 clocks, released 24 clocks later.
         Form1->DefainClick(nullptr);
@@ -405,14 +464,15 @@ TEST_F(MidiInOnJack, ATakeSwitchedFromTheTimerToAClockKeepsBothParts)
         if (take.notesHeard != 8 || take.clocksHeard != 36)
             continue;  // JACK lost what was sent: tried again
         judged = true;
-        // The chord before the switch: as long as the timer counted it, 8 steps give or take one
-        // late tick; the chord after it: exactly 8 steps of three clocks, two steps after the switch.
+        // The chord before the switch at the steps the program took its keys at, which the
+        // switch and the take's end keep; the chord after it: exactly 8 steps of three clocks,
+        // two steps after the switch.
         std::vector<Ev> want;
         const int switched = std::max(held, 0);
-        for (int n : first)
-            want.push_back({0, n, 1});
-        for (int n : first)
-            want.push_back({-1, n, 0});  // the timer's count, checked below
+        for (size_t i = 0; i < first.size(); ++i)
+            want.push_back({takenAt[i], first[i], 1});
+        for (size_t i = 0; i < first.size(); ++i)
+            want.push_back({takenAt[first.size() + i], first[i], 0});
         for (int n : second)
             want.push_back({switched + 2, n, 1});
         for (int n : second)
@@ -422,11 +482,9 @@ TEST_F(MidiInOnJack, ATakeSwitchedFromTheTimerToAClockKeepsBothParts)
             SCOPED_TRACE("event " + std::to_string(i));
             EXPECT_EQ(got[i][1], want[i][1]);
             EXPECT_EQ(got[i][2], want[i][2]);
-            if (want[i][0] >= 0)
-                EXPECT_NEAR(got[i][0], want[i][0], 1);
-            else
-                EXPECT_NEAR(got[i][0], 8, 1) << "held 8 steps of the timer";
+            EXPECT_NEAR(got[i][0], want[i][0], 1);
         }
+        EXPECT_GE(takenAt[first.size()] - takenAt[0], 8) << "held 8 steps of the timer";
     }
     EXPECT_TRUE(judged) << "JACK lost the keyboard's or the clock's messages on every attempt";
 }
@@ -441,7 +499,7 @@ TEST_F(MidiInOnJack, MidiInTrigFiresOnTheTimer)
         SCOPED_TRACE("attempt " + std::to_string(attempt));
         std::unique_ptr<Listener> listener;
         std::unique_ptr<OutsideSender> keys;
-        ASSERT_TRUE(rig("qv-trig", false, listener, keys));
+        GIVE_UP_ATTEMPT_UNLESS(rig("qv-trig", false, listener, keys));
         ASSERT_FALSE(Form1->Defain->Checked());
         forget();
 
@@ -481,7 +539,7 @@ TEST_F(MidiInOnJack, APhraseOnMidiClockComesBackAtItsTempo)
             SCOPED_TRACE("attempt " + std::to_string(attempt));
             std::unique_ptr<Listener> listener;
             std::unique_ptr<OutsideSender> keys;
-            ASSERT_TRUE(rig("qv-clk", true, listener, keys));
+            GIVE_UP_ATTEMPT_UNLESS(rig("qv-clk", true, listener, keys));
             Form1->DefainClick(nullptr);
             ASSERT_TRUE(Form1->Defain->Checked());
             if (afterStop) {
@@ -552,7 +610,7 @@ TEST_F(MidiInOnJack, MidiStopReleasesAndHoldsTheLoopUntilContinue)
         SCOPED_TRACE("attempt " + std::to_string(attempt));
         std::unique_ptr<Listener> listener;
         std::unique_ptr<OutsideSender> keys;
-        ASSERT_TRUE(rig("qv-stop", false, listener, keys));
+        GIVE_UP_ATTEMPT_UNLESS(rig("qv-stop", false, listener, keys));
         Form1->DefainClick(nullptr);
         ASSERT_TRUE(Form1->Defain->Checked());
         forget();

@@ -43,7 +43,7 @@ TEST_F(MixOnJack, BlueClickSilencesAChannelAndYellowBringsItBack)
     bool ok = false;
     for (int attempt = 1; attempt <= Attempts && !ok; ++attempt) {
         Listener listener(unique("qv-mix-dump") + "-" + std::to_string(attempt), false);
-        ASSERT_TRUE(routeOutputTo(listener));
+        GIVE_UP_ATTEMPT_UNLESS(routeOutputTo(listener));
         mp->Timer1->setEnabled(false);
         mp->Timer1->setInterval(TickMs);
         freelist(list);
@@ -67,13 +67,13 @@ TEST_F(MixOnJack, BlueClickSilencesAChannelAndYellowBringsItBack)
         voiceinfo->voiceinfookClick(nullptr);  // both channels yellow
         storeplay = true;
         mp->Timer1->setEnabled(true);
-        runFor(std::chrono::milliseconds(2 * LoopMs));
+        playTicksOf(std::chrono::milliseconds(2 * LoopMs));
         LayoutForm->NoteOn(Marker, 1, 16);
         voiceinfo->mainClick(2);  // blue
-        runFor(std::chrono::milliseconds(3 * LoopMs));
+        playTicksOf(std::chrono::milliseconds(3 * LoopMs));
         LayoutForm->NoteOn(Marker, 1, 16);
         voiceinfo->mainClick(2);  // yellow again
-        runFor(std::chrono::milliseconds(2 * LoopMs));
+        playTicksOf(std::chrono::milliseconds(2 * LoopMs));
         mp->Timer1->setEnabled(false);
         storeplay = false;
         LayoutForm->closePort();

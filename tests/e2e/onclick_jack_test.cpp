@@ -39,7 +39,7 @@ TEST_F(OnClickOnJack, AKeyPressSoundsOnKbChanAndItsReleaseEndsIt)
     for (int attempt = 1; attempt <= Attempts && (got.empty() || got != expected); ++attempt) {
         SCOPED_TRACE("attempt " + std::to_string(attempt));
         Listener listener(unique("qv-onclick-dump") + "-" + std::to_string(attempt));
-        ASSERT_TRUE(routeOutputTo(listener));
+        GIVE_UP_ATTEMPT_UNLESS(routeOutputTo(listener));
         mp->vollast = 93;
         mp->midiinchans = 0;
         const auto p = onlyKey(4, 5);  // E in the fifth row

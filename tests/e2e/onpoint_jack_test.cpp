@@ -49,7 +49,7 @@ TEST_F(OnPointOnJack, PointedNotesSoundAndReplayFromTheLoop)
     bool ok = false;
     for (int attempt = 1; attempt <= Attempts && !ok; ++attempt) {
         Listener listener(unique("qv-onpoint-dump") + "-" + std::to_string(attempt));
-        ASSERT_TRUE(routeOutputTo(listener));
+        GIVE_UP_ATTEMPT_UNLESS(routeOutputTo(listener));
         mp->Timer1->setEnabled(false);
         mp->Timer1->setInterval(10);
         // A loop of two 8-step sections with one note on channel 1.
@@ -88,7 +88,7 @@ TEST_F(OnPointOnJack, PointedNotesSoundAndReplayFromTheLoop)
         runFor(std::chrono::milliseconds(30));
         pg->FormMouseMove(pg, {}, keypos2[8]->pos[5].x + 4, 140);  // below the keys
         pg->rec->setChecked(false);
-        runFor(std::chrono::milliseconds(5 * 17 * 10 + 100));
+        playTicksOf(std::chrono::milliseconds(5 * 17 * 10 + 100));
         mp->Timer1->setEnabled(false);
         storeplay = false;
         pg->newmidioutreset();

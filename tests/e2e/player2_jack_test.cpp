@@ -63,7 +63,7 @@ TEST_F(Player2OnJack, SlotPlaysOnPlayer1sTimer)
     for (int attempt = 1; attempt <= Attempts && got != expected; ++attempt) {
         SCOPED_TRACE("attempt " + std::to_string(attempt));
         Listener listener(unique("qv-p2t-dump") + "-" + std::to_string(++made));
-        ASSERT_TRUE(routeOutputTo(listener));
+        GIVE_UP_ATTEMPT_UNLESS(routeOutputTo(listener));
         playSlot();
         ASSERT_TRUE(midiplayer->Timer1->Enabled()) << "the play button starts Player 1's timer";
         // Positions 0..3 at two ticks each: 8 ticks of 22 ms; stop before the loop comes round.
@@ -91,10 +91,10 @@ TEST_F(Player2OnJack, SlotPlaysOnAnOutsideMidiClock)
         SCOPED_TRACE("attempt " + std::to_string(attempt));
         const std::string tag = "-" + std::to_string(++made);
         Listener listener(unique("qv-p2c-dump") + tag);
-        ASSERT_TRUE(routeOutputTo(listener));
+        GIVE_UP_ATTEMPT_UNLESS(routeOutputTo(listener));
         const std::string senderClient = unique("qv-p2c-send") + tag;
         OutsideSender sender(senderClient);
-        ASSERT_TRUE(takeInputFrom(senderClient, true));
+        GIVE_UP_ATTEMPT_UNLESS(takeInputFrom(senderClient, true));
         ASSERT_EQ(midiplayer->mainsfv, 3);
         playSlot();
         ASSERT_FALSE(midiplayer->Timer1->Enabled()) << "the clock comes from outside";
@@ -110,9 +110,13 @@ TEST_F(Player2OnJack, SlotPlaysOnAnOutsideMidiClock)
         // The loop's last message ends the exchange: heard, every tick before it was made.
         listener.waitUntilHeard(expected.back(), std::chrono::milliseconds(3000));
         processEvents();
-        EXPECT_EQ(zmidiplayer->mainsftim, Clocks) << "one Player 2 tick per clock";
+        const int ticked = zmidiplayer->mainsftim;
         got = listener.stopAndRead();
         report(attempt, got, expected);
+        // Heard whole, every clock arrived: then each made one tick. (With clocks JACK lost the
+        // loop is heard short and the attempt is tried again.)
+        if (got == expected)
+            EXPECT_EQ(ticked, Clocks) << "one Player 2 tick per clock";
         storeplay = false;
         Form1->DefainClick(nullptr);
         Form1->MidiInput1->Stop();

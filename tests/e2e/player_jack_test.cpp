@@ -74,11 +74,11 @@ TEST_F(PlayerOnJack, OutsideClockPlaysTheMainLoopOneStepPerDivisorOfClocks)
         SCOPED_TRACE("attempt " + std::to_string(attempt));
         const std::string tag = "-" + std::to_string(++made);
         Listener listener(unique("qv-plyr-dump") + tag);
-        ASSERT_TRUE(routeOutputTo(listener));
+        GIVE_UP_ATTEMPT_UNLESS(routeOutputTo(listener));
 
         const std::string senderClient = unique("qv-plyr-send") + tag;
         OutsideSender sender(senderClient);
-        ASSERT_TRUE(takeInputFrom(senderClient, true));
+        GIVE_UP_ATTEMPT_UNLESS(takeInputFrom(senderClient, true));
         ASSERT_EQ(midiplayer->mainsfv, 3);
         ASSERT_FALSE(midiplayer->Timer1->Enabled()) << "the clock comes from outside";
 
@@ -95,9 +95,13 @@ TEST_F(PlayerOnJack, OutsideClockPlaysTheMainLoopOneStepPerDivisorOfClocks)
         // The loop's last message ends the exchange: heard, every tick before it was made.
         listener.waitUntilHeard(expected.back(), std::chrono::milliseconds(3000));
         processEvents();
-        EXPECT_EQ(midiplayer->mainsftim, Clocks) << "one tick per clock";
+        const int ticked = midiplayer->mainsftim;
         got = listener.stopAndRead();
         report(attempt, got, expected);
+        // Heard whole, every clock arrived: then each made one tick. (With clocks JACK lost the
+        // loop is heard short and the attempt is tried again.)
+        if (got == expected)
+            EXPECT_EQ(ticked, Clocks) << "one tick per clock";
         storeplay = false;
         Form1->DefainClick(nullptr);
         midiplayer->Timer1->setEnabled(false);

@@ -49,7 +49,7 @@ TEST_F(PlayerKeysOnJack, PlayKeysSendOneNoteOnAndItsNoteOff)
     bool ok = false;
     for (int attempt = 1; attempt <= Attempts && !ok; ++attempt) {
         Listener listener(unique("qv-keys-dump") + "-" + std::to_string(attempt));
-        ASSERT_TRUE(routeOutputTo(listener));
+        GIVE_UP_ATTEMPT_UNLESS(routeOutputTo(listener));
         Form1->P1->setChecked(true);
         pianoroll->orig.clear();
         for (int n : {64, 67, 72})

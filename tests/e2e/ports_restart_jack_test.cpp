@@ -172,7 +172,6 @@ void playThroughTheRestarts(WatchedBackend *watched, ScriptedDialogs *dlg)
     QObject::connect(timer, &QTimer::timeout, [=] {
         const double gap = msSince(*last) - 25, starved = machine->takeWorstLateMs();
         *longestGap = std::max(*longestGap, gap);
-        *longestOwn = std::max(*longestOwn, gap - starved);
         const int r = ++*round;
         if (gap > 60)
             say("late " + std::to_string(int(gap)) + " at " + std::to_string(r) + ", a sleeping thread " +
@@ -184,6 +183,10 @@ void playThroughTheRestarts(WatchedBackend *watched, ScriptedDialogs *dlg)
         const std::string state = menuState();
         if (*quietGap < 0 && state.rfind("menus ok", 0) != 0)
             *quietGap = *longestGap;
+        // The program's part is judged from the first restart on: the ticks before it hold the
+        // start of play on a machine still busy with the child's own start, not a restart.
+        if (*quietGap >= 0)
+            *longestOwn = std::max(*longestOwn, gap - starved);
         if (state != *shown) {
             *shown = state;
             say(state);

@@ -109,7 +109,7 @@ TEST_F(ProgramOnJack, AnOutsideSenderFillsTheInputQueue)
     for (int attempt = 1; attempt <= Attempts && !whole; ++attempt) {
         SCOPED_TRACE("attempt " + std::to_string(attempt));
         const std::unique_ptr<OutsideSender> sender = chooseSender();
-        ASSERT_TRUE(sender);
+        GIVE_UP_ATTEMPT_UNLESS(sender != nullptr);
 
         const uint8_t note[] = {0x92, 0x40, 0x50};
         const uint8_t clock[] = {0xF8};
@@ -140,7 +140,7 @@ TEST_F(ProgramOnJack, OutsideClockDrivesThePlayerWhileFollowing)
     for (int attempt = 1; attempt <= Attempts && !whole; ++attempt) {
         SCOPED_TRACE("attempt " + std::to_string(attempt));
         const std::unique_ptr<OutsideSender> sender = chooseSender();
-        ASSERT_TRUE(sender);
+        GIVE_UP_ATTEMPT_UNLESS(sender != nullptr);
         if (!Form1->Defain->Checked())
             Form1->DefainClick(nullptr);
         ASSERT_TRUE(Form1->Defain->Checked());

@@ -194,6 +194,18 @@ inline double deliverySpreadMs(const std::vector<Listener::Timed> &heard, const 
     return hi >= lo ? hi - lo : 0;
 }
 
+// Runs the program's event loop until `done` holds, within a bound (false once the bound passed).
+template <class Pred>
+bool runUntil(Pred done, std::chrono::milliseconds limit = std::chrono::milliseconds(5000))
+{
+    return waitFor(
+        [&] {
+            processEvents();
+            return done();
+        },
+        limit);
+}
+
 // The program started on JACK under the client `client`; skipped without QUORVANTIX_E2E.
 // A test's own state goes back in tidy(); then the clock stops and the ports close.
 class ProgramOnJackTest : public ::testing::Test, public ProgramWatch {
@@ -238,6 +250,14 @@ protected:
         processEvents();
     }
     virtual void tidy() {}
+    // Plays on (runs the event loop) until the Player's clock has ticked as often as it does in
+    // `d` on a machine that keeps time: the program's own count decides how much is played, so a
+    // loaded machine makes the run longer, not shorter (within a bound; false past it).
+    bool playTicksOf(std::chrono::milliseconds d)
+    {
+        const int want = ticks + int(d.count() / std::max(1u, mp->Timer1->Interval()));
+        return runUntil([&] { return ticks >= want; }, 10 * d + std::chrono::milliseconds(5000));
+    }
     // The attempts of a timing check, told how late the Player's clock ran (a schedule started
     // anew after a stall counts as a stall) and how evenly JACK carried what the program sent.
     TimedAttempts timedAttempts() { return TimedAttempts(this); }

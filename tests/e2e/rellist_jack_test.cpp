@@ -50,7 +50,7 @@ TEST_F(RelListOnJack, DragOntoTheNextRowMovesArp1ToTheNewChord)
     bool ok = false;
     for (int attempt = 1; attempt <= Attempts && !ok; ++attempt) {
         Listener listener(unique("qv-rel-dump") + "-" + std::to_string(attempt));
-        ASSERT_TRUE(routeOutputTo(listener));
+        GIVE_UP_ATTEMPT_UNLESS(routeOutputTo(listener));
         midiplayer->Timer1->setEnabled(false);
         midiplayer->Timer1->setInterval(22);
         TArpBase *w = ArpForm;
@@ -90,10 +90,10 @@ TEST_F(RelListOnJack, DragOntoTheNextRowMovesArp1ToTheNewChord)
         v->list->setItemIndex(0);
         v->listMouseDown(v->list, mbLeft, {}, 40, 8);
         midiplayer->Timer1->setEnabled(true);
-        runFor(std::chrono::milliseconds(300));
+        playTicksOf(std::chrono::milliseconds(300));
         v->list->setItemIndex(1);
         v->listMouseMove(v->list, TShiftState{ssLeft}, 40, 25);
-        runFor(std::chrono::milliseconds(400));
+        playTicksOf(std::chrono::milliseconds(400));
         v->listMouseUp(v->list, mbLeft, {}, 40, 25);
         midiplayer->Timer1->setEnabled(false);
         arp1run = false;

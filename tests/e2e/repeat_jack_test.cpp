@@ -51,7 +51,7 @@ TEST_F(RepeatOnJack, MainRepeatCountPlaysThePointsInWalkOrder)
     while (tries.next()) {
         const int attempt = tries.attempt();
         Listener listener(unique("qv-rc-dump") + "-" + std::to_string(attempt), true);
-        ASSERT_TRUE(routeOutputTo(listener));
+        GIVE_UP_ATTEMPT_UNLESS(routeOutputTo(listener));
         mp->Timer1->setEnabled(false);
         mp->Timer1->setInterval(int(TickMs));
         tidy();  // a failed attempt leaves its points and walk behind
@@ -91,7 +91,7 @@ TEST_F(RepeatOnJack, MainRepeatCountPlaysThePointsInWalkOrder)
         mp->mainsftim = 0;
         mp->arpseqtim = 0;
         mp->Timer1->setEnabled(true);
-        runFor(std::chrono::milliseconds(int(TickMs * Count * 8)));
+        playTicksOf(std::chrono::milliseconds(int(TickMs * Count * 8)));
         mp->counterPop->Items()->Find("Off")->Click();
         mp->Timer1->setEnabled(false);
         processEvents();

@@ -49,7 +49,7 @@ TEST_F(ReplaceOnJack, ReplaceFitsThePlayingLoopIntoTheScaleListsRow)
     std::string why;
     for (int attempt = 1; attempt <= Attempts && !ok; ++attempt) {
         Listener listener(unique("qv-replace-dump") + "-" + std::to_string(attempt));
-        ASSERT_TRUE(routeOutputTo(listener));
+        GIVE_UP_ATTEMPT_UNLESS(routeOutputTo(listener));
         mp->Timer1->setEnabled(false);
         mp->Timer1->setInterval(10);
         freelist(list);
@@ -84,9 +84,9 @@ TEST_F(ReplaceOnJack, ReplaceFitsThePlayingLoopIntoTheScaleListsRow)
         mp->lastsftim = 0;
         storeplay = true;
         mp->Timer1->setEnabled(true);
-        runFor(std::chrono::milliseconds(900));  // about three passes
+        playTicksOf(std::chrono::milliseconds(900));  // about three passes
         mp->replacegroup->excuteClick(nullptr);  // "Replace"
-        runFor(std::chrono::milliseconds(1200));  // about four passes
+        playTicksOf(std::chrono::milliseconds(1200));  // about four passes
         mp->Timer1->setEnabled(false);
         storeplay = false;
         LayoutForm->closePort();

@@ -38,7 +38,7 @@ TEST_F(ScaleListOnJack, DragOntoARowSoundsItsScaleAndTheReleaseEndsEveryNote)
     std::string why;
     for (int attempt = 1; attempt <= Attempts && !ok; ++attempt) {
         Listener listener(unique("qv-scales-dump") + "-" + std::to_string(attempt));
-        ASSERT_TRUE(routeOutputTo(listener));
+        GIVE_UP_ATTEMPT_UNLESS(routeOutputTo(listener));
         pcset cmajor = 0;
         for (int pc : {11, 1, 3, 4, 6, 8, 10})
             pcAdd(cmajor, pc);

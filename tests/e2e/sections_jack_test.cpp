@@ -47,7 +47,7 @@ TEST_F(SectionsOnJack, SlicedLoopSendsOnlyItsSectionsInSliceOrder)
     while (tries.next()) {
         const int attempt = tries.attempt();
         Listener listener(unique("qv-slice-dump") + "-" + std::to_string(attempt), true);
-        ASSERT_TRUE(routeOutputTo(listener));
+        GIVE_UP_ATTEMPT_UNLESS(routeOutputTo(listener));
         mp->Timer1->setEnabled(false);
         mp->Timer1->setInterval(int(TickMs));
         freelist(list);
@@ -86,7 +86,7 @@ TEST_F(SectionsOnJack, SlicedLoopSendsOnlyItsSectionsInSliceOrder)
         mp->mainsftim = 0;
         storeplay = true;
         mp->Timer1->setEnabled(true);
-        runFor(std::chrono::milliseconds(int(GapMs * 4.5)));
+        playTicksOf(std::chrono::milliseconds(int(GapMs * 4.5)));
         mp->Timer1->setEnabled(false);
         storeplay = false;
         LayoutForm->closePort();

@@ -158,7 +158,7 @@ TEST_F(SlotsOnJack, PlayButtonSoundsTheSlotAndStopReleasesIt)
     for (int attempt = 1; attempt <= Attempts && got != expected; ++attempt) {
         SCOPED_TRACE("attempt " + std::to_string(attempt));
         Listener listener(unique("qv-slot-dump") + "-" + std::to_string(++made));
-        ASSERT_TRUE(routeOutputTo(listener));
+        GIVE_UP_ATTEMPT_UNLESS(routeOutputTo(listener));
         mp->playbuts[3]->Click();
         ASSERT_TRUE(mp->Timer1->Enabled());
         ASSERT_TRUE(waitFor([&] {

@@ -233,7 +233,7 @@ TEST_F(SongOnJack, AccStaysWithItsLoopThroughTheClocksTransportSlicingAndReopen)
         SCOPED_TRACE("attempt " + std::to_string(attempt));
         j = Judged{};
         Listener listener(unique("qv-song-dump") + "-" + std::to_string(attempt), true);
-        ASSERT_TRUE(routeOutputTo(listener));
+        GIVE_UP_ATTEMPT_UNLESS(routeOutputTo(listener));
         // The player's steps as a new window has them, whatever an earlier test left: one step
         // per two ticks (three clocks once the clock is followed), Acc steps of one, no rests.
         if (Form1->Defain->Checked())
@@ -244,8 +244,8 @@ TEST_F(SongOnJack, AccStaysWithItsLoopThroughTheClocksTransportSlicingAndReopen)
             s->setValue(1);
         const std::string client = unique("qv-song-clock") + "-" + std::to_string(attempt);
         source = std::make_unique<OutsideSender>(client);
-        ASSERT_TRUE(connect(client + ":out", listener.port())) << "the listener hears the clock too";
-        ASSERT_TRUE(takeInputFrom(client, true));
+        GIVE_UP_ATTEMPT_UNLESS(connect(client + ":out", listener.port()));
+        GIVE_UP_ATTEMPT_UNLESS(takeInputFrom(client, true));
         mp->midiinchans = 0;
         runFor(milliseconds(100));
 

@@ -131,7 +131,7 @@ TEST_F(StrumOnJack, TimerStrumsTheKeyboardChordOneNotePerStep)
     while (tries.next()) {
         const int attempt = tries.attempt();
         Listener listener(unique("qv-strum-dump") + "-" + std::to_string(attempt), true);
-        ASSERT_TRUE(routeOutputTo(listener));
+        GIVE_UP_ATTEMPT_UNLESS(routeOutputTo(listener));
         const std::vector<int> chord = strumChord();
         ASSERT_EQ(chord.size(), 3u) << "the shown C major: three keys";
         const int stepTicks = Generate->sition;  // the strum strikes on every sition-th count
@@ -139,7 +139,7 @@ TEST_F(StrumOnJack, TimerStrumsTheKeyboardChordOneNotePerStep)
         const size_t steps = chord.size() * 2 + 1;  // a sweep, its wrap and another sweep
         mp->Timer1->setInterval(int(TickMs));
         mp->Timer1->setEnabled(true);
-        runFor(std::chrono::milliseconds(int(stepTicks * TickMs * (steps + 2))));
+        playTicksOf(std::chrono::milliseconds(int(stepTicks * TickMs * (steps + 2))));
         mp->Timer1->setEnabled(false);
         Generate->Strum->setChecked(false);
         LayoutForm->closePort();
@@ -161,10 +161,10 @@ TEST_F(StrumOnJack, OutsideMidiClockStrumsTheKeyboardChordOneNotePerStep)
         const int attempt = tries.attempt();
         const std::string tag = "-" + std::to_string(++made);
         Listener listener(unique("qv-strumclk-dump") + tag, true);
-        ASSERT_TRUE(routeOutputTo(listener));
+        GIVE_UP_ATTEMPT_UNLESS(routeOutputTo(listener));
         const std::string senderClient = unique("qv-strumclk-send") + tag;
         OutsideSender sender(senderClient);
-        ASSERT_TRUE(takeInputFrom(senderClient, true));
+        GIVE_UP_ATTEMPT_UNLESS(takeInputFrom(senderClient, true));
         const std::vector<int> chord = strumChord();
         ASSERT_EQ(chord.size(), 3u);
         ASSERT_FALSE(mp->Timer1->Enabled()) << "the clock comes from outside";

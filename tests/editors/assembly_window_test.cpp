@@ -5,7 +5,7 @@
 
 #include "editors/Session.h"
 #include "editors/pianorollUnit.h"
-#include "editors/sounding.h"
+#include "common/PlayedEdit.h"
 #include "keyboard/piangraph.h"
 #include "midi/layout.h"
 #include "generator/GenLinks.h"
@@ -802,7 +802,8 @@ TEST_F(AssemblyTest, UndoWhilePlayingLeavesNoNoteHanging)
             EXPECT_EQ(list(mainst), c.want);
         });
         ASSERT_TRUE(r.reached);
-        EXPECT_TRUE(soundingafter(r.sent, r.before).empty());
+        EXPECT_EQ(r.faults, "") << "the wire heard a key struck again while it sounds";
+        EXPECT_TRUE(WireModel::after(r.sent, r.before, WireModel::EndsNothing).empty());
         for (const Bytes &b : r.sent)
             EXPECT_GE(b[1], 11) << "a note-off for a note never played";
         EXPECT_TRUE(r.later.empty()) << "a pass later, between the notes";
@@ -961,8 +962,9 @@ TEST_F(AssemblyTest, ChannelMoveWhileTheChordSoundsLeavesNoNoteHanging)
         f->SGMouseUp(1, mbRight, {}, b.x, b.y);
     });
     ASSERT_TRUE(r.reached);
-    ASSERT_EQ(r.before, (Sounding{{5, 15}, {5, 60}, {5, 64}, {5, 67}}));
-    EXPECT_EQ(soundingafter(r.sent, r.before), (Sounding{{5, 67}})) << "right after the move";
+    EXPECT_EQ(r.faults, "") << "the wire heard a key struck again while it sounds";
+    ASSERT_EQ(r.before, (WireModel::Keys{{5, 15}, {5, 60}, {5, 64}, {5, 67}}));
+    EXPECT_EQ(WireModel::after(r.sent, r.before, WireModel::EndsNothing), (WireModel::Keys{{5, 67}})) << "right after the move";
     EXPECT_TRUE(r.later.empty()) << "a pass later, between the notes";
     EXPECT_EQ(cell(1, 7, 1), "ON");
 }
@@ -977,7 +979,7 @@ TEST_F(AssemblyTest, CutNotesEndThroughTheLoopsRecord)
         std::vector<N> start;
         std::function<void()> prepare;  // before the loop plays
         std::function<void()> edit;     // while the cut notes sound
-        Sounding cut;                   // what the edit ends
+        WireModel::Keys cut;                   // what the edit ends
     };
     const std::vector<Case> cases{
         {"a full undo takes out the drum and the low note added since the copy",
@@ -1013,13 +1015,14 @@ TEST_F(AssemblyTest, CutNotesEndThroughTheLoopsRecord)
         c.prepare();
         const PlayedEdit r = playedit(loop, 10, 60, c.edit);
         ASSERT_TRUE(r.reached);
+        EXPECT_EQ(r.faults, "") << "the wire heard a key struck again while it sounds";
         for (const auto &k : c.cut)
             ASSERT_TRUE(r.before.count(k)) << k.first << ":" << k.second << " sounds before the edit";
         EXPECT_TRUE(r.later.empty()) << "a pass later, between the notes";
         // The Grid's chop "Off" ends every note the Main loop holds, with no port reset before it.
         mem->clearSent();
         pianoroll->Off1Click(nullptr);
-        EXPECT_TRUE(soundingafter(sent(), r.later).empty());
+        EXPECT_TRUE(WireModel::after(sent(), r.later, WireModel::EndsNothing).empty());
         for (auto [ch, n] : staleoffs(sent(), r.later))
             ADD_FAILURE() << "the loop releases ch" << ch << " note " << n << " again, which the edit had ended";
     }

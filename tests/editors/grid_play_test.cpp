@@ -6,7 +6,7 @@
 #include "editors/GridChop.h"
 #include "editors/mmoveunit.h"
 #include "editors/pianorollUnit.h"
-#include "editors/sounding.h"
+#include "common/WireModel.h"
 
 namespace {
 class GridPlay : public PlayerTest {
@@ -289,7 +289,7 @@ TEST_F(GridPlay, AccRowChopStandsOnTheMarksAndSoundsOnlyTheirNotes)
 // step's own note is struck and released by the chop's flush.
 TEST_F(GridPlay, ChopStartedMidNoteEndsWhatSounded)
 {
-    const Sounding struck{{10, 36}, {1, 15}, {2, 19}, {3, 60}};
+    const WireModel::Keys struck{{10, 36}, {1, 15}, {2, 19}, {3, 60}};
     for (bool count : {true, false}) {
         SCOPED_TRACE(count ? "count" : "skip");
         freelist(mp->mf12st);
@@ -306,16 +306,16 @@ TEST_F(GridPlay, ChopStartedMidNoteEndsWhatSounded)
         mem->clearSent();
         while (mp->mtimercnt < 6)
             tick();
-        const Sounding before = soundingafter(sent());
+        const WireModel::Keys before = WireModel::after(sent(), {}, WireModel::EndsNothing);
         ASSERT_EQ(before, struck);
         mem->clearSent();
         pianoroll->countskipClick(count);
         ASSERT_TRUE(pianoroll->chopruns());
-        const Sounding atstart = soundingafter(sent(), before);
+        const WireModel::Keys atstart = WireModel::after(sent(), before, WireModel::EndsNothing);
         EXPECT_TRUE(atstart.empty()) << "right after the start";
         mem->clearSent();
         tick(200);
-        const Sounding later = soundingafter(sent(), atstart);
+        const WireModel::Keys later = WireModel::after(sent(), atstart, WireModel::EndsNothing);
         for (const auto &n : struck)
             EXPECT_FALSE(later.count(n)) << n.first << "/" << n.second;
         int strikes = 0;

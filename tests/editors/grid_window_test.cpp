@@ -5,7 +5,7 @@
 #include "controls/Forms.h"
 #include "editors/mmoveunit.h"
 #include "editors/pianorollUnit.h"
-#include "editors/sounding.h"
+#include "common/PlayedEdit.h"
 #include "player/PlayerReplace.h"
 #include "player/ClockHold.h"
 #include "player/ListEdits.h"
@@ -391,7 +391,8 @@ TEST_F(GridWindow, UndoWhilePlayingLeavesNoNoteHanging)
             EXPECT_EQ(text(got), text(start));
         });
         ASSERT_TRUE(r.reached);
-        EXPECT_TRUE(soundingafter(r.sent, r.before).empty());
+        EXPECT_EQ(r.faults, "") << "the wire heard a key struck again while it sounds";
+        EXPECT_TRUE(WireModel::after(r.sent, r.before, WireModel::EndsNothing).empty());
         for (const Bytes &b : r.sent)
             EXPECT_GE(b[1], 11) << "a note-off for a note never played";
         EXPECT_TRUE(r.later.empty()) << "a pass later, between the notes";

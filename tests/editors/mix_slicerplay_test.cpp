@@ -3,7 +3,7 @@
 #include "player/PartBesideMain.h"
 
 #include "editors/Slicers.h"
-#include "editors/sounding.h"
+#include "common/WireModel.h"
 #include "editors/voiceinfoUnit.h"
 
 #include <map>
@@ -267,7 +267,7 @@ TEST_F(SlicerPlay, SlicedSectionsLeaveNoNoteHanging)
         f->StayAtLpMouseUp(f->StayAtLp, mbRight, {}, 0, 0);
         f->lMouseUp(f->llabs[3], mbLeft, {}, 0, 0);
         ASSERT_EQ(f->st.lpindex, 2);
-        Sounding s;
+        WireModel::Keys s;
         std::map<int, int> strikes, endings;  // by note
         int hung = 0, jumps = 0, last = pos;
         for (int i = 0; i < 400; ++i) {
@@ -283,7 +283,7 @@ TEST_F(SlicerPlay, SlicedSectionsLeaveNoNoteHanging)
                 if (m.size() == 3 && (m[0] & 0x0F) == 1 &&
                     ((m[0] & 0xF0) == 0x80 || ((m[0] & 0xF0) == 0x90 && m[2] == 0)) && !struck.count(m[1]))
                     ++endings[m[1]];
-            s = soundingafter(b, s);
+            s = WireModel::after(b, s, WireModel::EndsNothing);
             // Section 3 plays only notes 64 and the note-off of 62: 60 sounding there has lost
             // its note-off.
             if (s.count({2, 60}) && pos >= 48 && pos < 72)

@@ -6,7 +6,7 @@
 #include "arps/Arp.h"
 #include "editors/Slicers.h"
 #include "editors/pianorollUnit.h"
-#include "editors/sounding.h"
+#include "common/PlayedEdit.h"
 #include "editors/voiceinfoUnit.h"
 #include "player/ChanMerge.h"
 #include "player/PlayerLinkControls.h"
@@ -246,10 +246,11 @@ TEST_F(MixTest, MovingASoundingChannelLeavesNoNoteHanging)
             vi->mainClick(11);
         });
         ASSERT_TRUE(r.reached);
+        EXPECT_EQ(r.faults, "") << "the wire heard a key struck again while it sounds";
         ASSERT_TRUE(r.before.count({source, source == 10 ? 36 : 15}));
         for (midifpointer p = mainst; p->link; p = p->link)
             ASSERT_NE(p->midichan, source) << "moved";
-        for (auto [c, n] : soundingafter(r.sent, r.before))
+        for (auto [c, n] : WireModel::after(r.sent, r.before, WireModel::EndsNothing))
             EXPECT_NE(c, source) << n;
         EXPECT_TRUE(r.later.empty()) << "a pass later, between the notes";
     }
@@ -290,12 +291,13 @@ TEST_F(MixTest, CutNotesEndThroughTheLoopsRecord)
             }
         });
         ASSERT_TRUE(r.reached);
+        EXPECT_EQ(r.faults, "") << "the wire heard a key struck again while it sounds";
         ASSERT_TRUE(r.before.count({c.source, c.source == 10 ? 36 : 15}));
         EXPECT_TRUE(r.later.empty()) << "a pass later, between the notes";
         // The Grid's chop "Off" ends every note the Main loop holds, with no port reset before it.
         mem->clearSent();
         pianoroll->Off1Click(nullptr);
-        EXPECT_TRUE(soundingafter(sent(), r.later).empty());
+        EXPECT_TRUE(WireModel::after(sent(), r.later, WireModel::EndsNothing).empty());
         for (auto [ch, n] : staleoffs(sent(), r.later))
             ADD_FAILURE() << "the loop releases ch" << ch << " note " << n << " again, which the Mix had ended";
     }
@@ -817,9 +819,10 @@ TEST_F(MixTest, MutingASoundingChannelEndsEveryNoteItSounds)
                     }
                 });
                 ASSERT_TRUE(r.reached);
+                EXPECT_EQ(r.faults, "") << "the wire heard a key struck again while it sounds";
                 ASSERT_TRUE(r.before.count({chan, note}));
                 EXPECT_EQ(colour(part.row, chan), Colour::blue);
-                for (auto [c, n] : soundingafter(r.sent, r.before))
+                for (auto [c, n] : WireModel::after(r.sent, r.before, WireModel::EndsNothing))
                     EXPECT_NE(c, chan) << n << " sounds on after the mute";
                 EXPECT_TRUE(r.later.empty()) << "a pass later, between the notes";
             }

@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QWidget>
 #include <QTemporaryDir>
@@ -322,7 +323,8 @@ TEST_F(ShellTest, OpenScorvexStartsTheConverterByPathWithoutArguments)
     f().converterPath = script.toStdString();
     f().OpenScorvex1->Click();
     EXPECT_TRUE(dlg->messages.empty());
-    for (int i = 0; i < 200 && !QFile::exists(marker); ++i)
+    // The shell makes the file before the echo fills it: waited for until it holds the count.
+    for (int i = 0; i < 200 && QFileInfo(marker).size() == 0; ++i)
         QThread::msleep(10);
     QFile m(marker);
     ASSERT_TRUE(m.open(QIODevice::ReadOnly));

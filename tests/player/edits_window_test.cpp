@@ -2,7 +2,7 @@
 // send, the control state they leave and the clock they hold.
 #include "EditsFixture.h"
 
-#include "editors/sounding.h"
+#include "common/WireModel.h"
 
 #include "generator/Unit2.h"
 #include "player/RecordUnit.h"
@@ -76,7 +76,7 @@ TEST_F(Edits, UndoWhilePlayingLeavesNoCutNoteSounding)
          },
          [](Tmidiplayer *m) { m->sUndo1Click(); }},
     };
-    const Sounding lost{{1, 15}, {1, 64}, {10, 40}};
+    const WireModel::Keys lost{{1, 15}, {1, 64}, {10, 40}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         reset();
@@ -93,22 +93,22 @@ TEST_F(Edits, UndoWhilePlayingLeavesNoCutNoteSounding)
         }
         mp->mtimercnt = 0;
         mem->clearSent();
-        Sounding s;
+        WireModel::Keys s;
         for (int i = 0; i < 200 && mp->mtimercnt != 50; ++i) {
             tick();
-            s = soundingafter(sent(), s);
+            s = WireModel::after(sent(), s, WireModel::EndsNothing);
             mem->clearSent();
         }
         ASSERT_EQ(mp->mtimercnt, 50);
         ASSERT_EQ(s, lost) << "the edit's notes sound when the undo comes";
         c.undo(mp);
-        s = soundingafter(sent(), s);
-        EXPECT_EQ(s, Sounding{});
+        s = WireModel::after(sent(), s, WireModel::EndsNothing);
+        EXPECT_EQ(s, WireModel::Keys{});
         // A pass later only the list's own note has sounded, and it has ended.
         mem->clearSent();
         for (int i = 0; i < 100; ++i)
             tick();
-        EXPECT_EQ(soundingafter(sent(), s), Sounding{});
+        EXPECT_EQ(WireModel::after(sent(), s, WireModel::EndsNothing), WireModel::Keys{});
         EXPECT_EQ(list(mainst), (std::vector<E>{{10, 60, true}, {20, 60, false}}));
     }
 }

@@ -2,7 +2,7 @@
 // the section labels; then Stay At and the slices over runs of ticks (exact bytes).
 #include "PlayerFixture.h"
 
-#include "editors/sounding.h"
+#include "common/WireModel.h"
 
 #include "player/RepeatCountUnit.h"
 
@@ -617,7 +617,7 @@ TEST_F(Sections, SlicedSectionsLeaveNoMainNoteHanging)
     startSlicing(1);
     labelClick(3, mbLeft);
     ASSERT_EQ(order(), (std::vector<int>{1, 3}));
-    Sounding s;
+    WireModel::Keys s;
     std::set<int> struck, hung;
     int jumps = 0, last = mp->mtimercnt;
     for (int i = 0; i < 800; ++i) {
@@ -626,7 +626,7 @@ TEST_F(Sections, SlicedSectionsLeaveNoMainNoteHanging)
         for (const Bytes &b : sent())
             if ((b[0] & 0xF0) == 0x90 && b[2] > 0)
                 struck.insert(b[1]);
-        s = soundingafter(sent(), s);
+        s = WireModel::after(sent(), s, WireModel::EndsNothing);
         // Section 3 holds only note 64.
         if (mp->mtimercnt >= 50 && mp->mtimercnt < 75)
             for (auto [ch, note] : s)

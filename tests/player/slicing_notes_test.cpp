@@ -2,7 +2,7 @@
 #include "PartBesideMain.h"
 
 #include "editors/pianorollUnit.h"
-#include "editors/sounding.h"
+#include "common/WireModel.h"
 
 #include <map>
 #include <set>
@@ -30,13 +30,13 @@ protected:
     {
         mem->clearSent();
         ASSERT_TRUE(playto(false, 3));
-        Sounding struck;
+        WireModel::Keys struck;
         for (const Bytes &b : sent())
             if (b.size() == 3 && (b[0] & 0xF0) == 0x90 && b[2] > 0)
                 struck.insert({(b[0] & 15) + 1, b[1]});
-        EXPECT_EQ(struck, (Sounding{{2, 60}, {2, 64}, {2, 67}})) << "the chord at step 2 of the new pass";
+        EXPECT_EQ(struck, (WireModel::Keys{{2, 60}, {2, 64}, {2, 67}})) << "the chord at step 2 of the new pass";
         ASSERT_TRUE(playto(false, 14));
-        EXPECT_EQ(soundingafter(sent()), Sounding{}) << "its note-offs at step 12 end it";
+        EXPECT_EQ(WireModel::after(sent(), {}, WireModel::EndsNothing), WireModel::Keys{}) << "its note-offs at step 12 end it";
     }
 };
 
@@ -48,7 +48,7 @@ TEST_F(SlicingNotes, SlicingStartPlaysTheAccPassAgainFromItsStart)
     struct Case {
         const char *name;
         int editat;  // the Acc position at the right click
-        Sounding after;  // what sounds right after it
+        WireModel::Keys after;  // what sounds right after it
     };
     const Case cases[] = {
         {"mid-chord", 5, {}},
@@ -64,11 +64,11 @@ TEST_F(SlicingNotes, SlicingStartPlaysTheAccPassAgainFromItsStart)
         ASSERT_TRUE(mp->StayAtLp->Checked());
         mem->clearSent();
         ASSERT_TRUE(playto(false, c.editat));
-        const Sounding before = soundingafter(sent());
+        const WireModel::Keys before = WireModel::after(sent(), {}, WireModel::EndsNothing);
         mem->clearSent();
         mp->StayAtLpMouseUp(mp->StayAtLp, mbRight, {}, 0, 0);
         ASSERT_TRUE(mp->stayslice);
-        EXPECT_EQ(soundingafter(sent(), before), c.after);
+        EXPECT_EQ(WireModel::after(sent(), before, WireModel::EndsNothing), c.after);
         freshpass();
     }
 }
@@ -89,12 +89,12 @@ TEST_F(SlicingNotes, AccOneTwoRestartEndsTheChordAndPlaysAFreshPass)
         chord(false, chordA, 2, 12);
         startpart(false, 24);
         ASSERT_TRUE(playto(false, c.editat));
-        const Sounding before = soundingafter(sent());
+        const WireModel::Keys before = WireModel::after(sent(), {}, WireModel::EndsNothing);
         mem->clearSent();
         mp->likemipyrMouseUp(mp->likemipyr, mbLeft, {}, 0, 0);
         ASSERT_TRUE(mp->mispin3->Visible());
         EXPECT_EQ(mp->mtimercnt2 + mp->tadd2, 0) << "the next step is step 0";
-        EXPECT_EQ(soundingafter(sent(), before), Sounding{}) << "nothing of the Acc sounds on";
+        EXPECT_EQ(WireModel::after(sent(), before, WireModel::EndsNothing), WireModel::Keys{}) << "nothing of the Acc sounds on";
         // While "Acc1/2=" is on the Acc waits on the MIDI-in counter; clicked off, it steps.
         mp->likemipyrMouseUp(mp->likemipyr, mbLeft, {}, 0, 0);
         ASSERT_FALSE(mp->mispin3->Visible());
@@ -117,11 +117,11 @@ TEST_F(SlicingNotes, GridEditsThatRestartTheAccCounterPlayAFreshPass)
         chord(false, chordA, 2, 12);
         startpart(false, 24);
         ASSERT_TRUE(playto(false, 5));
-        const Sounding before = soundingafter(sent());
+        const WireModel::Keys before = WireModel::after(sent(), {}, WireModel::EndsNothing);
         mem->clearSent();
         (pianoroll->*c.click)(nullptr);
         EXPECT_EQ(mp->mtimercnt2 + mp->tadd2, 0) << "the next step is step 0";
-        EXPECT_EQ(soundingafter(sent(), before), Sounding{}) << "nothing of the Acc sounds on";
+        EXPECT_EQ(WireModel::after(sent(), before, WireModel::EndsNothing), WireModel::Keys{}) << "nothing of the Acc sounds on";
         freshpass();
         pianoroll->Mute1->setChecked(false);
         pianoroll->Remove->setChecked(false);

@@ -1,7 +1,7 @@
 // Playing a slot, the note-off sweep, Stop, Clip Mode, the banks and their pages, and the
 // mouse and key handlers of the store and play buttons.
 #include "SlotFixture.h"
-#include "editors/sounding.h"
+#include "common/PlayedEdit.h"
 #include "arps/Arp.h"
 #include "player/RepeatCountUnit.h"
 #include "../controls/Helpers.h"
@@ -242,9 +242,10 @@ TEST_F(Play, ASlotChangeEndsEveryNoteTheOldLoopSounds)
             mp->playstored1MouseUp(b, mbLeft, {}, 0, 0);
         });
         ASSERT_TRUE(r.reached);
+        EXPECT_EQ(r.faults, "") << "the wire heard a key struck again while it sounds";
         for (auto [c, n] : {std::pair{3, 15}, {5, 64}, {4, 110}, {10, 36}})
             ASSERT_TRUE(r.before.count({c, n})) << n << " did not sound";
-        for (auto [c, n] : soundingafter(r.sent, r.before))
+        for (auto [c, n] : WireModel::after(r.sent, r.before, WireModel::EndsNothing))
             ADD_FAILURE() << "note " << n << " on channel " << c << " rings on after the change";
         mp->stopstoreplay->Click();
     }

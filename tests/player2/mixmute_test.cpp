@@ -2,7 +2,7 @@
 // plays beside it, muted mid-note by a click or a right-drag over the channel's label.
 #include "P2Fixture.h"
 
-#include "editors/sounding.h"
+#include "common/PlayedEdit.h"
 #include "editors/voiceinfoUnit.h"
 
 namespace {
@@ -94,9 +94,10 @@ TEST_F(P2MixMute, MutingASoundingChannelEndsWhatItSoundsAndKeepsItSilent)
                 }
             });
             ASSERT_TRUE(r.reached);
+            EXPECT_EQ(r.faults, "") << "the wire heard a key struck again while it sounds";
             ASSERT_TRUE(r.before.count({k.chan, k.note}));
             EXPECT_EQ(vi->m.row(k.row).colour[k.chan], mix::Colour::blue);
-            for (auto [c, n] : soundingafter(r.sent, r.before))
+            for (auto [c, n] : WireModel::after(r.sent, r.before, WireModel::EndsNothing))
                 EXPECT_NE(c, k.chan) << n << " sounds on after the mute";
             // The output sweep after a click sends offs for notes 20..120 of the other channels.
             for (const Bytes &b : r.sent)

@@ -5,7 +5,7 @@
 #include "generator/Unit2.h"
 #include "common/GridReset.h"
 #include "P2Fixture.h"
-#include "editors/sounding.h"
+#include "common/PlayedEdit.h"
 
 namespace {
 
@@ -228,9 +228,10 @@ TEST_F(P2Slots, StopEndsEveryNoteTheLoopsSound)
             zp->stopstoreplay->Click();
             zp->stopstoreplay->doMouseUp(mbLeft, {}, 5, 5);
         });
+        EXPECT_EQ(r.faults, "") << "the wire heard a key struck again while it sounds";
         for (auto [c, n] : {std::pair{3, 15}, {10, 36}, {5, 64}, {4, 110}, {10, 40}})
             ASSERT_TRUE(r.before.count({c, n})) << c << " " << n << " did not sound";
-        for (auto [c, n] : soundingafter(r.sent, r.before))
+        for (auto [c, n] : WireModel::after(r.sent, r.before, WireModel::EndsNothing))
             ADD_FAILURE() << "note " << n << " on channel " << c << " rings on after Stop";
         if (recording) {
             // The recording ends every note it holds where Stop ended them.
@@ -265,9 +266,10 @@ TEST_F(P2Slots, ASlotChangeEndsEveryNoteTheOldLoopSounds)
                              mem, &at};
     const PlayedEdit r = playedit(loop, 4, 10, [&] { play(2); });
     ASSERT_TRUE(r.reached);
+    EXPECT_EQ(r.faults, "") << "the wire heard a key struck again while it sounds";
     for (auto [c, n] : {std::pair{3, 15}, {5, 64}, {4, 110}, {10, 36}})
         ASSERT_TRUE(r.before.count({c, n})) << n << " did not sound";
-    for (auto [c, n] : soundingafter(r.sent, r.before))
+    for (auto [c, n] : WireModel::after(r.sent, r.before, WireModel::EndsNothing))
         ADD_FAILURE() << "note " << n << " on channel " << c << " rings on after the change";
 }
 
