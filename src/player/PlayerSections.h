@@ -50,7 +50,8 @@ struct PlayerSectionFields {
     std::vector<bool> lptimes;
     std::vector<uint8_t> lpvalues;
     uint8_t mainlpchn = 4;
-    int32_t lasttimerlp = -1, lasttimer = -1;
+    int32_t lasttimerlp = -1;
+    uint32_t lasttrigtick = 0;  // the tick of the Trig's last fire on a played note
     int16_t lastlpnum = 0, lasttrignum = 0;
     int16_t pulsetrignum = 0;           // the note the Trig inside Chan Pulse sent last
     Array1<uint16_t, 16> lasttm{};      // per channel: the step its pulse's Trig last sounded

@@ -590,9 +590,12 @@ void RcUnit::UpDnplaycntMouseUp(TObject *Sender, TMouseButton Button, TShiftStat
                 PauseRepeat1Click(Sender);
             }
         } else if (Button == mbLeft) {
-            // The release pauses the loops: nothing would end what they hold until they go on.
-            if (storeplay)
+            // The release pauses the loops, Player 2's too: nothing would end what they hold
+            // until they go on.
+            if (storeplay) {
                 p.endparts();
+                zmidiplayer->endnotes();
+            }
             playpause = true;
             PianoGraph->firstmove = true;
             storeplay = false;

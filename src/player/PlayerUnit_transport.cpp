@@ -92,7 +92,8 @@ void Tmidiplayer::playslot(int n, TButton *button)
         storeplay = false;
         return;
     }
-    if (storeplay || playpause)
+    // OnMove's boxes pause the Main with its notes held: the new list would not end them.
+    if (storeplay || playpause || !mainnotes.empty())
         finishoffs();
     tadd = static_cast<int16_t>(time2->Checked() ? 1 : taddspin->Value());
     arpseqtim = wwtmp;
@@ -161,7 +162,7 @@ void Tmidiplayer::playbank(TObject *Sender, int page)
     }
     if (page == 41 && !(seqplay && seqset.none() && !plydn) && b)
         lasTsButton = b;
-    if (storeplay || playpause)
+    if (storeplay || playpause || !mainnotes.empty())
         finishoffs();
     // 4. The slot: the pressed button's, or the one playing when no play button was pressed.
     int n = 0;

@@ -447,8 +447,10 @@ void Tmidiplayer::kbtrigplay(midifpointer n, const MainReads &, bool pulse)
     if (kb.trigaccfi < 1 || kb.trigaccfi > 12)
         kb.trigaccfi = 1;
     swg = static_cast<int16_t>(kb.trigeqterm(kbtrig::Trig, ttmp2));
-    // 3. One Trig note per step for the played note; the pulse's channel step stands in for it.
-    if (!pulse && lasttimer == mtimercnt)
+    // 3. One Trig note per step for the played note (a chord's notes fire once); the pulse's
+    // channel step stands in for it. The tick tells the step: Stay At plays the same step again
+    // on the next pass, and a fire shut there would never release the note it struck.
+    if (!pulse && lasttrigtick == tickcount)
         return;
     if (!kb.trigaccf || kb.trigacc2.empty())
         return;
@@ -503,7 +505,7 @@ void Tmidiplayer::kbtrigplay(midifpointer n, const MainReads &, bool pulse)
         pulsetrignum = static_cast<int16_t>(e);
     } else {
         lasttrignum = static_cast<int16_t>(e);
-        lasttimer = mtimercnt;
+        lasttrigtick = tickcount;
     }
     kb.lasttrigaccfi = kb.trigaccfi;
     kb.lasttrigchan = static_cast<uint8_t>(hc);

@@ -30,7 +30,8 @@ protected:
         kb.trigonly = kb.stoptrig = kb.mutelpf = kb.kplpf = kb.SelectMute = false;
         mp->kblpleft = mp->kblpleft2 = false;
         mp->lastlpnum = mp->lasttrignum = mp->pulsetrignum = 0;
-        mp->lasttimer = mp->lasttimerlp = -1;
+        mp->lasttimerlp = -1;
+        mp->lasttrigtick = 0;
         mp->keeplp = mp->keeplpright = false;
         mp->sectionacc->setChecked(false);
         mp->ChanRepeat->setChecked(false);
@@ -193,7 +194,7 @@ TEST_F(TrigSteps, TrigOnPlayedNotesSendsOneNotePerStepAndReleasesTheLast)
     // Note lengths from the queue: the next note releases nothing, the queue holds the note.
     mp->mtimercnt = 0;
     mp->lastsftim = 0;
-    mp->lasttimer = -1;
+    mp->lasttrigtick = 0;
     mp->lasttrignum = 0;
     mp->accofs.fill(0);
     for (midifpointer p = mainst; p && p->link; p = p->link)
@@ -203,6 +204,23 @@ TEST_F(TrigSteps, TrigOnPlayedNotesSendsOneNotePerStepAndReleasesTheLast)
     const auto queued = onchan(run(6), 3);
     EXPECT_EQ(queued, (std::vector<Bytes>{on(3, 64, 80)}));
     EXPECT_EQ(mp->accofs[1], 3 * 1000 + 64);
+}
+
+// A loop whose only played notes lie on one step comes back to that step each pass: the Trig
+// fires there again, once for the chord, and releases the note it sent the pass before.
+TEST_F(TrigSteps, TrigFiresAgainWhenTheLoopComesBackToItsStep)
+{
+    playMain({{2, 50, 1}, {2, 52, 1}, {2, 55, 1}}, 12);
+    TPianoGraph &kb = *PianoGraph;
+    kb.onptchan->setChecked(true);
+    pattern(kb.trT, {{1, 60}});
+    kb.trigchans = chanset32{1} << 1;
+    kb.trigchano = true;
+    kb.holdchn = 3;
+    mp->volvartrig = 80;
+    // Three passes of the 12 steps.
+    const auto trig = onchan(run(3 * 2 * 12 + 4), 3);
+    EXPECT_EQ(trig, (std::vector<Bytes>{on(3, 60, 80), off(3, 60), on(3, 60, 80), off(3, 60), on(3, 60, 80)}));
 }
 
 TEST_F(TrigSteps, TrigInsideChanPulseReleasesTheNoteItSent)

@@ -5,6 +5,7 @@
 
 #include "common/WireModel.h"
 #include "player/PlayerReplace.h"
+#include "player/RepeatCountUnit.h"
 
 #include <functional>
 #include <string>
@@ -95,5 +96,37 @@ TEST_F(P1ButtonsBesideP2, ListButtonsThatChangeNothingCutNothing)
         EXPECT_EQ(wire.told(), "");
         PianoGraph->setmain->setChecked(true);
         mp->chanset = ALLBUT10;
+    }
+}
+
+// A count arrow's click pauses both players until a loop goes on again, so its release ends what
+// Player 2 holds too: with nothing stepping its list, no note-off would come. Either arrow, with
+// and without Player 1 playing beside it.
+TEST_F(P1ButtonsBesideP2, CountArrowReleaseEndsPlayer2Notes)
+{
+    for (const bool forwards : {true, false}) {
+        SCOPED_TRACE(forwards ? "up" : "down");
+        reset2();
+        // Channel 11's note held from step 2 to 10.
+        fill(1, {{2, 55, true, 11}, {10, 55, false, 11}}, SlotLoop);
+        play(1);
+        ASSERT_TRUE(p2active);
+        WireModel wire(WireModel::EndsKeys);
+        long t = 0;
+        auto run = [&](int n) {
+            for (const auto &msgs : p2ticks(n))
+                wire.feed(msgs, ++t);
+        };
+        run(6);
+        ASSERT_TRUE(wire.sounds(11, 55));
+        RcUnit &rc = rcunit(*mp);
+        mem->clearSent();
+        rc.UpDnplaycntMouseDown(rc.UpDnplaycnt, mbLeft, {}, 5, 5);
+        rc.UpDnplaycntClick(rc.UpDnplaycnt, forwards ? btNext : btPrev);
+        rc.UpDnplaycntMouseUp(rc.UpDnplaycnt, mbLeft, {}, 5, 5);
+        wire.feed(sent(), t);
+        run(3 * SlotLoop);
+        EXPECT_FALSE(wire.sounds(11, 55)) << "Player 2's note rings on after the arrow's release";
+        EXPECT_EQ(wire.told(), "");
     }
 }

@@ -386,6 +386,25 @@ TEST_F(PlayWalk, ReplaceEndsTheNotesItRepitchesWhileTheySound)
     EXPECT_EQ(walk::report(w, run(w), named()), "");
 }
 
+// Short walks the seeded runs reduced a fault to, each once leaving a note on.
+TEST_F(PlayWalk, ReducedWalksLeaveNoKeySounding)
+{
+    struct Case {
+        const char *what;
+        std::initializer_list<Named> walk;
+    };
+    const Case cases[] = {
+        {"a count arrow while Player 2 plays", {{2, "P2 slot", 0}, {1, "count arrow", 0}}},
+        {"slot 1 pressed while OnMove's Main box plays slot 2",
+         {{4, "OnMove", 0}, {1, "slot", 2}, {7, "OnMove", 1}, {7, "slot", 0}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<walk::Step> w = steps(c.walk);
+        EXPECT_EQ(walk::report(w, run(w), named()), "");
+    }
+}
+
 TEST_F(PlayWalk, ManySeeds)
 {
     if (!walk::manyseeds([this](unsigned seed) { walkseed(seed); },
