@@ -1,7 +1,8 @@
 // The program started as a musician starts it while its JACK server does not answer (stopped by
 // SIGSTOP, as a server wedged in its shutdown or starved by the machine is): the main window
-// shows, the "Midi Out" and "Midi In" menus, opened, say the server does not answer, and a chord
-// played meanwhile holds no tick of the program's clock; once the server goes on, the musician
+// shows, the "Midi Out" and "Midi In" menus, opened, say the server does not answer, our own port
+// ("Default") can be chosen, and a chord played on it meanwhile holds no tick of the program's
+// clock so long that the clock starts its schedule anew; once the server goes on, the musician
 // chooses a listener in "Midi Out" and the listener hears the next chord. The program ends with
 // exit status 0 when its main window closes.
 //
@@ -72,8 +73,8 @@ std::string modalText()
 }
 
 // The musician in the child, step by step on a poll of the event loop: waits for the main window,
-// opens both port menus until they say the server does not answer, starts the clock and plays a
-// chord (counting the clock's ticks after it and whether one came so late that the clock started
+// opens both port menus until they say the server does not answer, starts the clock, chooses
+// "Default" and plays a chord (counting the clock's ticks after it and whether one came so late that the clock started
 // its schedule anew), then, once the server answers, chooses the listener in "Midi Out" and plays
 // another chord; closes the main window when told.
 void playThroughTheStall()
@@ -89,6 +90,9 @@ void playThroughTheStall()
     auto attempt = std::make_shared<int>(0);
     auto chordTick = std::make_shared<int>(-1);
     auto restartsAtChord = std::make_shared<uint32_t>(0);
+    auto choiceTick = std::make_shared<int>(-1);  // 0 once its ticks are counted
+    auto choiceMs = std::make_shared<double>(0);
+    auto chordMs = std::make_shared<double>(0);  // recorded, not judged
     QObject::connect(poll, &QTimer::timeout, [=] {
         const std::string modal = modalText();
         if (modal != *shownModal) {
@@ -126,12 +130,32 @@ void playThroughTheStall()
             if (*chordTick < 0) {
                 if (*ticks < 5)  // the clock runs on its schedule before the chord
                     return;
+                if (*choiceTick < 0) {
+                    // The musician chooses our own port ("Default") in "Midi Out" to play on. The
+                    // choice may wait a moment for the backend: recorded, not judged here.
+                    *choiceTick = *ticks;
+                    *restartsAtChord = clock->restarts();
+                    const auto t = Clock::now();
+                    Form1->MidiOutItemClick(-1);
+                    *choiceMs = std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+                    return;
+                }
+                if (*choiceTick > 0) {
+                    if (*ticks < *choiceTick + TicksAfterChord)
+                        return;
+                    say("choice held " + std::to_string(clock->restarts() - *restartsAtChord) + " in " +
+                        std::to_string(int(*choiceMs)) + " ms, " + (LayoutForm->FMIDIPortOk ? "open" : "closed") +
+                        (Form1->Default->Checked() ? " ticked" : " unticked"));
+                    *choiceTick = 0;
+                }
                 ++*attempt;
                 *chordTick = *ticks;
                 *restartsAtChord = clock->restarts();
                 const int root = 36 + 12 * *attempt;
+                const auto t = Clock::now();
                 for (int note : {root, root + 4, root + 7})
                     LayoutForm->NoteOnNorva(note, 100, 1);
+                *chordMs = std::chrono::duration<double, std::milli>(Clock::now() - t).count();
                 return;
             }
             if (*ticks < *chordTick + TicksAfterChord)
@@ -141,7 +165,7 @@ void playThroughTheStall()
             for (int note : {root, root + 4, root + 7})
                 LayoutForm->NoteOff(note, 0, 1);
             say("chord " + std::to_string(*attempt) + " held " + std::to_string(held) + " ticks " +
-                std::to_string(*ticks - *chordTick));
+                std::to_string(*ticks - *chordTick) + " of " + std::to_string(clock->Interval()) + " ms, played in " + std::to_string(int(*chordMs)) + " ms");
             *chordTick = -1;
             if (held == 0 || *attempt >= ChordAttempts)
                 *step = 3;
@@ -271,6 +295,9 @@ TEST(ProgramStall, AServerThatDoesNotAnswerAtStartHoldsNeitherTheWindowNorTheClo
         const std::string c = lines.last("chord ");
         return c.find(" held 0 ") != std::string::npos || c.rfind("chord " + std::to_string(ChordAttempts), 0) == 0;
     }, std::chrono::milliseconds(20000))) << "the program's clock did not count its ticks after the chord" << failed();
+    const std::string choice = lines.last("choice ");
+    EXPECT_EQ(choice.substr(std::min(choice.size(), choice.find(", ") + 2)), "open ticked")
+        << "our own port is chosen while the server does not answer: " << choice;
     // No tick after the chord came so late that the program's clock gave up its schedule.
     EXPECT_NE(lines.last("chord ").find(" held 0 "), std::string::npos) << lines.last("chord ") << failed();
 
