@@ -84,11 +84,13 @@ std::mutex &jackCalls()
     return *calls;
 }
 
-// Sessions of this process whose server went away and whose clients are not closed yet. The
-// JACK library keeps what it knows of a server (its shared memory) for the process while any
-// client of it is open, and hands that to the next client opened: a client opened on a new
-// server while one of the old is still open works on the old server's memory, and closing
-// either later crashes. So no client is opened while this is above zero.
+// Sessions of this process whose server went away and which are not given up yet. The JACK
+// library keeps what it knows of a server (its shared memory) for the whole process and
+// points it at the new server when any client of the process (ours or not) is opened there:
+// closing a client of the old server after that works on the new server's memory and
+// crashes. So no client of ours is opened while this is above zero, and a client whose
+// connection the library told us has ended is never closed at all (see `retire`): another
+// client of the process may have been opened on a new server meanwhile.
 std::atomic<int> goneUnclosed{0};
 
 // The JACK library's own messages. While the server is away the library prints a few lines
@@ -299,6 +301,13 @@ struct JackSession {
     bool serverRealtime = false;
     std::atomic<bool> gone{false};
     std::atomic<int64_t> goneAt{0}; // Clock ticks
+    // One of our clients, for JACK's shutdown callback: the library told us its connection to
+    // the server ended (the server died or dropped the client).
+    struct Client {
+        JackSession *session = nullptr;
+        std::atomic<bool> ended{false};
+    };
+    Client outEnd{this}, inEnd{this};
     std::atomic<uint64_t> inCycles{0}; // periods our input client has run
     std::atomic<uint64_t> outCycles{0};
     uint64_t number = 0;               // sessions made before this one, by this backend
@@ -1033,8 +1042,8 @@ private:
             s->serverRealtime = jack_is_realtime(s->out) != 0;
             jack_set_process_callback(s->out, &JackBackend::processOut, s.get());
             jack_set_process_callback(s->in, &JackBackend::processIn, s.get());
-            jack_on_info_shutdown(s->out, &JackBackend::onShutdown, s.get());
-            jack_on_info_shutdown(s->in, &JackBackend::onShutdown, s.get());
+            jack_on_info_shutdown(s->out, &JackBackend::onShutdown, &s->outEnd);
+            jack_on_info_shutdown(s->in, &JackBackend::onShutdown, &s->inEnd);
             jack_set_port_registration_callback(s->out, &JackBackend::onPortRegistration, s.get());
             return true;
         });
@@ -1054,23 +1063,33 @@ private:
         return s;
     }
 
-    // Closes the clients of a session that is no longer used (its server may be gone), on our
-    // thread, in turn with every other JACK call: no client is opened meanwhile. A close that
-    // waits on a server that stopped answering holds our thread until the server answers or
-    // ends; the caller's thread never waits for it.
+    // Gives up a session that is no longer used (its server may be gone), on our thread, in
+    // turn with every other JACK call of ours. A client whose connection the library told us
+    // has ended is left, not closed: its close would work on what the library knows of the
+    // process's current server, which is a new one as soon as any client of the process (a
+    // copy of ours, or a client that is not ours) was opened there, and crash. What such a
+    // client keeps (its memory and the old server's, a socket) is small and its threads have
+    // ended. Any other client is closed; a close that waits on a server that stopped answering
+    // holds our thread until the server answers or ends; the caller's thread never waits for it.
     static void retire(std::unique_ptr<JackSession> s)
     {
         if (!s)
             return;
         s->retired.store(true, std::memory_order_release);
         JackSession *raw = s.release(); // kept, should our thread be given up inside a close
-        if (raw->out)
-            jackCall([&] { jack_client_close(raw->out); });
-        if (raw->in)
-            jackCall([&] { jack_client_close(raw->in); });
+        bool left = false;
+        for (auto [client, end] : {std::pair{raw->out, &raw->outEnd}, std::pair{raw->in, &raw->inEnd}}) {
+            if (!client)
+                continue;
+            if (end->ended.load(std::memory_order_acquire))
+                left = true;
+            else
+                jackCall([&] { jack_client_close(client); });
+        }
         if (raw->gone.load())
             --goneUnclosed;
-        delete raw;
+        if (!left)
+            delete raw; // else JACK's threads of the clients left may still hold it
     }
 
     // A session whose server stopped running our output client for a while, or stopped
@@ -1215,7 +1234,9 @@ private:
 
     static void onShutdown(jack_status_t, const char *, void *arg)
     {
-        auto *s = static_cast<JackSession *>(arg);
+        auto *client = static_cast<JackSession::Client *>(arg);
+        client->ended.store(true, std::memory_order_release);
+        JackSession *s = client->session;
         s->goneAt.store(ticksOf(Clock::now()));
         s->markGone();
         noise().away.store(true);

@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
+#include <iterator>
 #include <memory>
 #include <sys/wait.h>
 
@@ -23,6 +25,13 @@ using namespace e2e;
 namespace {
 
 double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+
+// How many entries a folder of /proc/self has (the process's threads, its open files).
+size_t entriesOf(const char *folder)
+{
+    const std::filesystem::directory_iterator entries(folder);
+    return size_t(std::distance(begin(entries), end(entries)));
+}
 
 class PortsOnOwnServer : public ::testing::Test {
 protected:
@@ -241,7 +250,11 @@ TEST_F(PortsOnOwnServer, APatchbaysCutStandsUntilTheSynthsPortAppearsAgain)
 
 // Two copies of the program on one server, each playing to a synth of its own: over ten
 // restarts each comes back under the client name it had, so connections made by name (a
-// patchbay's, and each copy's own to its synth) keep each copy with its synth.
+// patchbay's, and each copy's own to its synth) keep each copy with its synth. A client of the
+// test's own is opened on each new server while the copies may still hold clients of the old
+// one, as another program's client in the same process would be; the process crashed when a
+// copy then closed an old client. The clients of the servers that went away keep no threads
+// and no open files.
 TEST_F(PortsOnOwnServer, TwoCopiesKeepTheirNamesOverTenRestarts)
 {
     const std::string ours = unique("qv-twin");
@@ -269,6 +282,7 @@ TEST_F(PortsOnOwnServer, TwoCopiesKeepTheirNamesOverTenRestarts)
         ASSERT_TRUE(waitFor([&] { return !(had[0] = clientOf(look, 0)).empty() && !(had[1] = clientOf(look, 1)).empty(); }));
         ASSERT_NE(had[0], had[1]);
     }
+    const size_t threadsBefore = entriesOf("/proc/self/task"), filesBefore = entriesOf("/proc/self/fd");
     for (int restart = 1; restart <= 10; ++restart) {
         SCOPED_TRACE("restart " + std::to_string(restart));
         for (auto &s : synths)
@@ -286,6 +300,13 @@ TEST_F(PortsOnOwnServer, TwoCopiesKeepTheirNamesOverTenRestarts)
         EXPECT_EQ(now[0], had[0]);
         EXPECT_EQ(now[1], had[1]);
     }
+    // Four clients went with each server: what each kept would be 40 at least.
+    size_t threads = 0, files = 0;
+    EXPECT_TRUE(waitFor([&] {
+        return (threads = entriesOf("/proc/self/task")) <= threadsBefore + 4 &&
+               (files = entriesOf("/proc/self/fd")) <= filesBefore + 8;
+    }, std::chrono::milliseconds(10000))) << "threads " << threadsBefore << " -> " << threads << ", open files "
+                                           << filesBefore << " -> " << files;
     for (int i = 0; i < 2; ++i)
         copies[size_t(i)]->closeOutput(handles[size_t(i)]);
 }
