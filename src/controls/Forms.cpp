@@ -589,6 +589,36 @@ namespace {
 // waits for the next step.
 constexpr long long kWidgetRestyleNs = 150'000;
 
+// The controls of a window not yet polished, polished one at a time, innermost first (polishing a
+// control polishes all inside it).
+class PolishInward {
+public:
+    void list(QWidget *w)
+    {
+        left_.clear();
+        for (QWidget *c : w->findChildren<QWidget *>())
+            if (!c->testAttribute(Qt::WA_WState_Polished))
+                left_.emplace_back(c);
+    }
+    void clear() { left_.clear(); }
+    // False when none was left.
+    bool polishOne()
+    {
+        while (!left_.empty()) {
+            QPointer<QWidget> c = left_.back();
+            left_.pop_back();
+            if (c && !c->testAttribute(Qt::WA_WState_Polished)) {
+                c->ensurePolished();
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    std::vector<QPointer<QWidget>> left_;  // outermost first
+};
+
 // A window never shown takes the skin block by block, its controls are polished a few at a time
 // (innermost first: polishing a control polishes all inside it), then it is laid out.
 class WindowPrep {
@@ -615,19 +645,12 @@ public:
             }
             if (!listed_) {
                 listed_ = true;
-                for (QWidget *c : w_->findChildren<QWidget *>())
-                    if (!c->testAttribute(Qt::WA_WState_Polished))
-                        unpolished_.emplace_back(c);
+                unpolished_.list(w_);
                 did = true;
                 continue;
             }
-            if (!unpolished_.empty()) {
-                QPointer<QWidget> c = unpolished_.back();
-                unpolished_.pop_back();
-                if (c && !c->testAttribute(Qt::WA_WState_Polished)) {
-                    c->ensurePolished();
-                    did = true;
-                }
+            if (unpolished_.polishOne()) {
+                did = true;
                 continue;
             }
             if (did)
@@ -642,7 +665,7 @@ public:
 private:
     QPointer<FormWidget> w_;
     bool listed_ = false;
-    std::vector<QPointer<QWidget>> unpolished_;
+    PolishInward unpolished_;
 };
 }  // namespace
 
@@ -737,20 +760,11 @@ private:
         if (!collected_) {
             // Taken from the back, innermost first: polishing a control polishes all inside it.
             collected_ = true;
-            unpolished_.clear();
-            for (QWidget *c : w->findChildren<QWidget *>())
-                if (!c->testAttribute(Qt::WA_WState_Polished))
-                    unpolished_.emplace_back(c);
+            unpolished_.list(w);
             return "list";
         }
-        while (!unpolished_.empty()) {
-            QPointer<QWidget> c = unpolished_.back();
-            unpolished_.pop_back();
-            if (c && !c->testAttribute(Qt::WA_WState_Polished)) {
-                c->ensurePolished();
-                return "polish";
-            }
-        }
+        if (unpolished_.polishOne())
+            return "polish";
         w->ensurePolished();
         w->settleLayout();
         current_ = nullptr;
@@ -775,7 +789,7 @@ private:
     QPointer<FormWidget> current_;
     bool collected_ = false;                     // its controls not yet polished are listed
     bool held_ = false;                          // a window waits for the clock to stop
-    std::vector<QPointer<QWidget>> unpolished_;  // the current window's controls, outermost first
+    PolishInward unpolished_;                    // the current window's controls
     const QWidget *shownFor_ = nullptr;          // the window of the last step
 
 public:
