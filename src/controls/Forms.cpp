@@ -19,12 +19,14 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <memory>
 #include <string_view>
 
 TApplication Application;
 TScreen Screen;
 
 class FormWidget;
+static bool prepareBeforeShow(QWidget *window);
 namespace {
 // Every form's window, in the order they were made.
 std::vector<FormWidget *> &formWindows()
@@ -251,10 +253,19 @@ void TForm::setVisible(bool b)
     }
     if (b && piece && closedInChange_ && closedInChange_ == skinChangeUnderWay())
         return;
-    if (b == form_->isVisible())
-        return;
+    // (Also one not on screen yet: a window the change is still making ready to show.)
     if (!b && !piece)
         closedInChange_ = skinChangeUnderWay();
+    if (b == form_->isVisible())
+        return;
+    // Shown by a skin change while a clock runs: a window never shown is made ready (dressed,
+    // polished and laid out) in budgeted steps first; dressing and drawing it whole on show would
+    // hold the clock's tick for tens of milliseconds.
+    if (b && piece) {
+        if (!form_->testAttribute(Qt::WA_WState_Polished) && prepareBeforeShow(form_))
+            return;
+        drawShownByBlocks(form_);
+    }
     // Polished once, in the skin, rather than plain first and again when the skin arrives.
     if (b)
         dressWindowSoon(form_);
@@ -572,6 +583,98 @@ QImage grabForm(TForm &form)
     return img;
 }
 
+// ================================================================== a window made ready in steps
+namespace {
+// What restyling a widget of a block costs, about: a block of more than a step's budget of them
+// waits for the next step.
+constexpr long long kWidgetRestyleNs = 150'000;
+
+// The controls of a window not yet polished, polished one at a time, innermost first (polishing a
+// control polishes all inside it).
+class PolishInward {
+public:
+    void list(QWidget *w)
+    {
+        left_.clear();
+        for (QWidget *c : w->findChildren<QWidget *>())
+            if (!c->testAttribute(Qt::WA_WState_Polished))
+                left_.emplace_back(c);
+    }
+    void clear() { left_.clear(); }
+    // False when none was left.
+    bool polishOne()
+    {
+        while (!left_.empty()) {
+            QPointer<QWidget> c = left_.back();
+            left_.pop_back();
+            if (c && !c->testAttribute(Qt::WA_WState_Polished)) {
+                c->ensurePolished();
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    std::vector<QPointer<QWidget>> left_;  // outermost first
+};
+
+// A window never shown takes the skin block by block, its controls are polished a few at a time
+// (innermost first: polishing a control polishes all inside it), then it is laid out.
+class WindowPrep {
+public:
+    explicit WindowPrep(FormWidget *w) : w_(w) {}
+    // Work for about `budget` nanoseconds, at least one piece; false when the window is ready.
+    bool slice(long long budget)
+    {
+        QElapsedTimer t;
+        t.start();
+        bool did = false;
+        while (!did || t.nsecsElapsed() < budget) {
+            if (!w_ || w_->isVisible() || w_->testAttribute(Qt::WA_WState_Polished))
+                return false;
+            if (!carriesSkinInForce(w_)) {
+                const long long left = std::max(0LL, budget - t.nsecsElapsed());
+                const int most = did ? int(left / kWidgetRestyleNs) : 0;
+                if (did && most < 1)
+                    return true;
+                if (!dressWindowPiece(w_, most) && !carriesSkinInForce(w_))
+                    return true;  // its next block is too large for what is left
+                did = true;
+                continue;
+            }
+            if (!listed_) {
+                listed_ = true;
+                unpolished_.list(w_);
+                did = true;
+                continue;
+            }
+            if (unpolished_.polishOne()) {
+                did = true;
+                continue;
+            }
+            if (did)
+                return true;
+            w_->ensurePolished();
+            w_->settleLayout();
+            return false;
+        }
+        return true;
+    }
+
+private:
+    QPointer<FormWidget> w_;
+    bool listed_ = false;
+    PolishInward unpolished_;
+};
+}  // namespace
+
+static bool prepareBeforeShow(QWidget *window)
+{
+    auto prep = std::make_shared<WindowPrep>(static_cast<FormWidget *>(window));
+    return skinChangeFirst([prep](long long budget) { return prep->slice(budget); });
+}
+
 // ================================================================== deferred start-up work
 namespace {
 constexpr int kMostWidgetsWhilePlaying = 40;
@@ -657,20 +760,11 @@ private:
         if (!collected_) {
             // Taken from the back, innermost first: polishing a control polishes all inside it.
             collected_ = true;
-            unpolished_.clear();
-            for (QWidget *c : w->findChildren<QWidget *>())
-                if (!c->testAttribute(Qt::WA_WState_Polished))
-                    unpolished_.emplace_back(c);
+            unpolished_.list(w);
             return "list";
         }
-        while (!unpolished_.empty()) {
-            QPointer<QWidget> c = unpolished_.back();
-            unpolished_.pop_back();
-            if (c && !c->testAttribute(Qt::WA_WState_Polished)) {
-                c->ensurePolished();
-                return "polish";
-            }
-        }
+        if (unpolished_.polishOne())
+            return "polish";
         w->ensurePolished();
         w->settleLayout();
         current_ = nullptr;
@@ -695,7 +789,7 @@ private:
     QPointer<FormWidget> current_;
     bool collected_ = false;                     // its controls not yet polished are listed
     bool held_ = false;                          // a window waits for the clock to stop
-    std::vector<QPointer<QWidget>> unpolished_;  // the current window's controls, outermost first
+    PolishInward unpolished_;                    // the current window's controls
     const QWidget *shownFor_ = nullptr;          // the window of the last step
 
 public:

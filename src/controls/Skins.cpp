@@ -389,7 +389,11 @@ public:
         QElapsedTimer t;
         t.start();
         bool more;
-        if (!pieces_.empty()) {
+        if (first_) {
+            if (!first_(budgetNs))
+                first_ = nullptr;
+            more = true;
+        } else if (!pieces_.empty()) {
             runPiece();
             more = left() > 0;
         } else {
@@ -402,7 +406,7 @@ public:
     }
     int left() const
     {
-        int n = int(pieces_.size()) + (current_ ? 1 : 0);
+        int n = int(pieces_.size()) + (current_ ? 1 : 0) + (first_ ? 1 : 0);
         for (const QPointer<QWidget> &w : windows_)
             if (w && w != current_ && w->property(kSkinRound).toInt() != skinRound)
                 ++n;
@@ -416,12 +420,41 @@ public:
         pieces_.push_back(std::move(piece));
         start();
     }
-    int underWay() const { return pieces_.empty() && !inPiece_ ? 0 : change_; }
+    int underWay() const { return pieces_.empty() && !inPiece_ && !first_ ? 0 : change_; }
     bool inPiece() const { return inPiece_; }
     void finishPieces()
     {
-        while (!pieces_.empty() && !inPiece_)
+        if (inPiece_)
+            return;
+        first_ = nullptr;
+        finishing_ = true;
+        while (!pieces_.empty())
             runPiece();
+        finishing_ = false;
+    }
+    // From within a piece: `work` runs in the steps before the piece runs again.
+    bool first(std::function<bool(qint64)> work)
+    {
+        if (!inPiece_ || finishing_)
+            return false;
+        first_ = std::move(work);
+        return true;
+    }
+    // A program window that carries the skin in force, shown while a skin spreads: its blocks are
+    // drawn a few at a time, as the blocks of a window taking the skin.
+    void drawShownByBlocks(QWidget *w)
+    {
+        if (!spreading || !hostsBlocks(w) || w->property(kSkinRound).toInt() != skinRound)
+            return;
+        for (QWidget *b : blocksOf(w))
+            if (b->updatesEnabled() && !b->isHidden()) {
+                b->setProperty(kPaintHeld, true);
+                b->setUpdatesEnabled(false);
+            }
+        if (hasHeld(w)) {
+            add(w);
+            start();
+        }
     }
     // `w` takes the skin at once elsewhere: it leaves the queue, its blocks drawn again.
     void take(QWidget *w)
@@ -539,6 +572,9 @@ private:
         inPiece_ = true;
         piece();
         inPiece_ = false;
+        // It asked for work first: it runs again after that work.
+        if (first_)
+            pieces_.push_front(std::move(piece));
     }
     bool nextWindow()
     {
@@ -587,6 +623,8 @@ private:
     bool grounded_ = false;                    // its ground took the skin
     std::deque<std::function<void()>> pieces_;  // a skin change's work still to do, in order
     bool inPiece_ = false;
+    bool finishing_ = false;               // what is left of the change runs at once
+    std::function<bool(qint64)> first_;    // work before the piece that asked for it runs again
     int change_ = 0;  // the last skin change that gave pieces
     double perWidgetNs_ = 150'000;             // what restyling and drawing a block costs per widget
 };
@@ -963,6 +1001,16 @@ int skinChangeUnderWay()
 bool inSkinChangePiece()
 {
     return restyleQueue().inPiece();
+}
+
+bool skinChangeFirst(std::function<bool(long long budgetNs)> work)
+{
+    return restyleQueue().first(std::move(work));
+}
+
+void drawShownByBlocks(QWidget *window)
+{
+    restyleQueue().drawShownByBlocks(dressRoot(window));
 }
 
 void setRestyleStepWait(std::function<int()> wait)

@@ -70,6 +70,13 @@ void finishSkinChange();
 int skinChangeUnderWay();
 // True while a piece of a skin change runs.
 bool inSkinChangePiece();
+// From within a piece of a skin change: `work` runs in the restyle steps that follow, each time
+// with the step's budget, until it returns false; then the piece runs again. False (and nothing
+// asked) when the change is being finished at once.
+bool skinChangeFirst(std::function<bool(long long budgetNs)> work);
+// A program window that carries the skin in force and is about to be shown while a skin spreads:
+// its blocks are drawn a few per restyle step rather than all in the first paint.
+void drawShownByBlocks(QWidget *window);
 // Before each step the event loop runs, `wait` says how many milliseconds it must wait first
 // (0 or less: none); a running clock puts the steps just after its ticks.
 void setRestyleStepWait(std::function<int()> wait);

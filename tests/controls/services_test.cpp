@@ -473,6 +473,65 @@ TEST(Skins, IdleWorkSkinsAHiddenWindowABlockPerStepAndWaitsForTheClockOnALargeBl
     watchDeferredSteps(nullptr);
 }
 
+// A skin change that shows a window never shown, while a clock runs, makes it ready in steps
+// first (its blocks take the skin one at a time, its controls are polished a few at a time) and
+// then shows it, its blocks drawn a few per step; dressed, polished and drawn whole in one step
+// it would hold the clock's tick for as long as all that takes. A window closed meanwhile stays
+// closed.
+TEST(Skins, AWindowNeverShownThatAChangeShowsIsMadeReadyInStepsFirst)
+{
+    SkinInForce skin;
+    skin.use("Air");
+    skin.sm.setStepwise(true);
+    TForm fresh, closed;
+    std::vector<std::unique_ptr<TLabel>> labels;
+    std::vector<std::unique_ptr<TGroupBox>> groups;
+    std::vector<std::unique_ptr<TCheckBox>> boxes;
+    for (TForm *f : {&fresh, &closed}) {
+        for (int i = 0; i < 4; ++i)
+            labels.push_back(std::make_unique<TLabel>(f, "label" + std::to_string(i)));
+        groups.push_back(std::make_unique<TGroupBox>(f, "group"));
+        for (int i = 0; i < 30; ++i)
+            boxes.push_back(std::make_unique<TCheckBox>(groups.back().get(), "box" + std::to_string(i)));
+    }
+    const long long budget = setRestyleBudget(0);
+    struct Case {
+        TForm *form;
+        bool closeMidway;
+    };
+    for (const Case &c : {Case{&fresh, false}, Case{&closed, true}}) {
+        SCOPED_TRACE(c.closeMidway ? "closed midway" : "shown");
+        TForm *f = c.form;
+        skin.use(c.closeMidway ? "Air" : "Fluent Night");
+        skinChangeLater([f] { f->Show(); });
+        ASSERT_FALSE(f->widget()->testAttribute(Qt::WA_WState_Polished));
+        int steps = 0;
+        while (!f->widget()->isVisible() && restyleStep() && steps < 1000) {
+            ++steps;
+            if (c.closeMidway && steps == 2)
+                f->Close();
+        }
+        if (c.closeMidway) {
+            EXPECT_FALSE(f->widget()->isVisible()) << "closed during the change, shown again by it";
+            EXPECT_EQ(skinChangeUnderWay(), 0);
+            continue;
+        }
+        EXPECT_TRUE(f->widget()->isVisible());
+        // Its ground, four labels and the group one per step, and its controls polished one per
+        // step, before it shows.
+        EXPECT_GT(steps, 30) << "the window was made ready in one step";
+        while (restyleStep() && steps < 2000)
+            ++steps;
+        for (QWidget *b : f->widget()->findChildren<QWidget *>())
+            EXPECT_TRUE(b->updatesEnabled()) << "a block left undrawn";
+        EXPECT_EQ(textColourOf(*labels[0]), QColor(0xe6, 0xe6, 0xe6));
+        EXPECT_EQ(textColourOf(*boxes[0]), QColor(0xe6, 0xe6, 0xe6));
+    }
+    setRestyleBudget(budget);
+    closed.Show();
+    EXPECT_EQ(textColourOf(*labels[4]), QColor(0x10, 0x14, 0x18));
+}
+
 namespace {
 // Every widget of a window on screen, in the order they were made (a hidden drop-down is laid
 // out and restyled anew when it opens).
