@@ -14,6 +14,10 @@
 // with Escape (the floor). Watches of both kinds alternate; each spans from the first click on
 // the menu bar to 2.5 s after the last click. Printed per window count: the largest gap between
 // two steps heard (less the steps not heard between them), floor against changes.
+// --perf records the program's GUI thread (perf record, dwarf stacks) through each watch, as
+// perf-<windows>-<watch>.data in the probe's folder; bench/skinprog/holds.py reads them.
+// --xvfb-nice=N starts the X server at that nice value: on a busy machine a starved X server holds
+// the program's GUI thread (and its clock) whatever the program does.
 // --sweep (after the watches of the last window count): every skin in turn through the menu, each
 // program window raised and read from the root window with XGetImage, saved as
 // DIR/<skin>/<window>.png (DIR defaults to /tmp/skinprog-shots).
@@ -614,7 +618,7 @@ struct Options {
     std::string cores = "6,7";
     int xvfbNice = 0;  // --xvfb-nice=N: the X server's nice value (a busy machine starves it)
     bool sweep = false;
-    bool perf = false;  // perf record on the program's GUI thread through each change
+    bool perf = false;  // perf record on the program's GUI thread through each watch
     std::string out = "/tmp/skinprog-shots";
 };
 
@@ -842,7 +846,7 @@ void runCount(const Options &o, int count, const std::string &dir)
         const int skin = change ? skins[(i / 2) % 4] : -1;
         sleepMs(3000);
         pid_t perf = 0;
-        if (o.perf && change) {
+        if (o.perf) {
             perf = spawn({"perf", "record", "-q", "-F", "2000", "--call-graph", "dwarf,32768", "-t",
                           std::to_string(program), "-o", dir + "/perf-" + std::to_string(count) + "-" + std::to_string(i) + ".data"},
                          {}, -1, dir + "/perf.log");
