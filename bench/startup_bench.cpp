@@ -2,7 +2,9 @@
 // fresh process (loader, static initialisers, fonts and the skin all count); the parent takes
 // the time from just before the spawn to the moment the child saw its window exposed, and
 // prints the median of the runs, with the CPU time the child had used by then (user + system),
-// which a loaded machine disturbs less than the wall time.
+// which a loaded machine disturbs less than the wall time, and the pages it touched for the first
+// time (minor faults): on a virtual machine each costs tens of microseconds, so memory the start
+// touches weighs as much as the work it does.
 //   startup_bench [runs]          runs both, alternating, `runs` times each (default 15)
 // The display is whatever QT_QPA_PLATFORM says (offscreen unless set); run it under xvfb-run
 // with QT_QPA_PLATFORM=xcb for a real X server.
@@ -49,9 +51,10 @@ int64_t monotonicNs()
     QCoreApplication::processEvents();  // the first paint of what was exposed
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
-    const int64_t t[2] = {monotonicNs(),
+    const int64_t t[3] = {monotonicNs(),
                           (int64_t(ru.ru_utime.tv_sec) + ru.ru_stime.tv_sec) * 1000000 +
-                              ru.ru_utime.tv_usec + ru.ru_stime.tv_usec};
+                              ru.ru_utime.tv_usec + ru.ru_stime.tv_usec,
+                          int64_t(ru.ru_minflt)};
     (void)!write(fd, t, sizeof t);
     std::fflush(stdout);
     _exit(0);
@@ -77,7 +80,7 @@ int64_t monotonicNs()
 }
 
 struct Start {
-    double wallMs = -1, cpuMs = -1;
+    double wallMs = -1, cpuMs = -1, faults = -1;
 };
 
 // One start of `mode` in a fresh process: from spawn to its window exposed.
@@ -96,7 +99,7 @@ Start runOnce(const char *self, const char *mode)
     const int rc = posix_spawn(&pid, self, &fa, nullptr, args, environ);
     posix_spawn_file_actions_destroy(&fa);
     close(fds[1]);
-    int64_t t1[2] = {0, 0};
+    int64_t t1[3] = {0, 0, 0};
     const bool got = rc == 0 && read(fds[0], t1, sizeof t1) == sizeof t1;
     close(fds[0]);
     int status = 0;
@@ -104,7 +107,7 @@ Start runOnce(const char *self, const char *mode)
         waitpid(pid, &status, 0);
     if (!got)
         return {};
-    return {double(t1[0] - t0) / 1e6, double(t1[1]) / 1e3};
+    return {double(t1[0] - t0) / 1e6, double(t1[1]) / 1e3, double(t1[2])};
 }
 
 double median(std::vector<double> v)
@@ -153,11 +156,12 @@ int main(int argc, char **argv)
     };
     const double bw = med(bare, &Start::wallMs), pw = med(program, &Start::wallMs);
     const double bc = med(bare, &Start::cpuMs), pc = med(program, &Start::cpuMs);
+    const double bf = med(bare, &Start::faults), pf = med(program, &Start::faults);
     std::printf("platform %s, %d runs each, medians from spawn to window shown\n",
                 std::getenv("QT_QPA_PLATFORM"), runs);
-    std::printf("                 wall ms    cpu ms\n");
-    std::printf("bare Qt window  %8.1f  %8.1f\n", bw, bc);
-    std::printf("main window     %8.1f  %8.1f\n", pw, pc);
-    std::printf("ratio           %8.2f  %8.2f\n", pw / bw, pc / bc);
+    std::printf("                 wall ms    cpu ms  page faults\n");
+    std::printf("bare Qt window  %8.1f  %8.1f  %11.0f\n", bw, bc, bf);
+    std::printf("main window     %8.1f  %8.1f  %11.0f\n", pw, pc, pf);
+    std::printf("ratio           %8.2f  %8.2f  %11.2f\n", pw / bw, pc / bc, pf / bf);
     return 0;
 }

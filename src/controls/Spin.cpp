@@ -10,6 +10,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 // A skin pads its tool buttons for captions and icons; in a button as small as a spin arrow that
@@ -21,34 +22,80 @@ void arrowLook(QToolButton *b)
 }
 }  // namespace
 
-// An edit with two small arrow buttons on its right.
-class SpinWidget : public QWidget {
+// A widget with two arrow buttons, made when it is first polished (shown, grabbed or measured):
+// the arrows of the spin edits and up-downs of windows a musician may never open were a seventh of
+// all the widgets made at start. `armed` wires a new pair up.
+class ArrowHost : public QWidget {
 public:
-    explicit SpinWidget(QWidget *parent) : QWidget(parent)
+    using QWidget::QWidget;
+    QToolButton *first = nullptr;   // up, or right
+    QToolButton *second = nullptr;  // down, or left
+    std::function<void()> armed;
+
+    void setVertical(bool v)
     {
-        edit = new QLineEdit(this);
-        up = new QToolButton(this);
-        down = new QToolButton(this);
-        up->setArrowType(Qt::UpArrow);
-        down->setArrowType(Qt::DownArrow);
-        for (QToolButton *b : {up, down}) {
+        vertical_ = v;
+        if (first)
+            pointArrows();
+    }
+
+protected:
+    bool event(QEvent *e) override
+    {
+        if (e->type() == QEvent::Polish && !first)
+            makeArrows();
+        return QWidget::event(e);
+    }
+    void resizeEvent(QResizeEvent *) override { place(); }
+    // Lays out the arrows (and whatever else the widget holds) in its present size.
+    virtual void place() = 0;
+    bool vertical_ = true;
+
+private:
+    void makeArrows()
+    {
+        first = new QToolButton(this);
+        second = new QToolButton(this);
+        for (QToolButton *b : {first, second}) {
             b->setAutoRepeat(true);
             b->setFocusPolicy(Qt::NoFocus);
             arrowLook(b);
         }
+        pointArrows();
+        if (armed)
+            armed();
+        if (isVisible()) {  // made inside a widget already on screen: they show as it does
+            first->show();
+            second->show();
+        }
+    }
+    void pointArrows()
+    {
+        first->setArrowType(vertical_ ? Qt::UpArrow : Qt::RightArrow);
+        second->setArrowType(vertical_ ? Qt::DownArrow : Qt::LeftArrow);
+        place();
+    }
+};
+
+// An edit with two small arrow buttons on its right.
+class SpinWidget : public ArrowHost {
+public:
+    explicit SpinWidget(QWidget *parent) : ArrowHost(parent)
+    {
+        edit = new QLineEdit(this);
         setFocusProxy(edit);
     }
     QLineEdit *edit;
-    QToolButton *up;
-    QToolButton *down;
 
 protected:
-    void resizeEvent(QResizeEvent *) override
+    void place() override
     {
         int bw = std::min(17, width() / 2);
         edit->setGeometry(0, 0, width() - bw, height());
-        up->setGeometry(width() - bw, 0, bw, height() / 2);
-        down->setGeometry(width() - bw, height() / 2, bw, height() - height() / 2);
+        if (!first)
+            return;
+        first->setGeometry(width() - bw, 0, bw, height() / 2);
+        second->setGeometry(width() - bw, height() / 2, bw, height() - height() / 2);
     }
 };
 
@@ -64,8 +111,10 @@ TSpinEdit::TSpinEdit(TControl *parent, const std::string &name) : TControl(paren
         if (OnChange)
             OnChange(this);
     });
-    QObject::connect(spin_->up, &QToolButton::clicked, spin_, [this] { UpClick(); });
-    QObject::connect(spin_->down, &QToolButton::clicked, spin_, [this] { DownClick(); });
+    spin_->armed = [this] {
+        QObject::connect(spin_->first, &QToolButton::clicked, spin_, [this] { UpClick(); });
+        QObject::connect(spin_->second, &QToolButton::clicked, spin_, [this] { DownClick(); });
+    };
 }
 
 // Under a skin Qt passes no font down to a widget without one of its own: the inner edit carries
@@ -209,42 +258,22 @@ std::string TSpinEdit::lookStyle() const
 
 // ================================================================== TUpDown
 namespace {
-class UpDownWidget : public QWidget {
+// The arrows alone: `first` is the next arrow, `second` the previous one.
+class UpDownWidget : public ArrowHost {
 public:
-    explicit UpDownWidget(QWidget *parent) : QWidget(parent)
-    {
-        next = new QToolButton(this);
-        prev = new QToolButton(this);
-        for (QToolButton *b : {next, prev}) {
-            b->setAutoRepeat(true);
-            b->setFocusPolicy(Qt::NoFocus);
-            arrowLook(b);
-        }
-        setVertical(true);
-    }
-    void setVertical(bool v)
-    {
-        vertical = v;
-        next->setArrowType(v ? Qt::UpArrow : Qt::RightArrow);
-        prev->setArrowType(v ? Qt::DownArrow : Qt::LeftArrow);
-        layout();
-    }
-    QToolButton *next;
-    QToolButton *prev;
-    bool vertical = true;
+    using ArrowHost::ArrowHost;
 
 protected:
-    void resizeEvent(QResizeEvent *) override { layout(); }
-
-private:
-    void layout()
+    void place() override
     {
-        if (vertical) {
-            next->setGeometry(0, 0, width(), height() / 2);
-            prev->setGeometry(0, height() / 2, width(), height() - height() / 2);
+        if (!first)
+            return;
+        if (vertical_) {
+            first->setGeometry(0, 0, width(), height() / 2);
+            second->setGeometry(0, height() / 2, width(), height() - height() / 2);
         } else {
-            prev->setGeometry(0, 0, width() / 2, height());
-            next->setGeometry(width() / 2, 0, width() - width() / 2, height());
+            second->setGeometry(0, 0, width() / 2, height());
+            first->setGeometry(width() / 2, 0, width() - width() / 2, height());
         }
     }
 };
@@ -257,16 +286,18 @@ TUpDown::TUpDown(TControl *parent, const std::string &name) : TControl(parent, n
 {
     auto *w = new UpDownWidget(parentWidget());
     setWidget(w, 17, 25);
-    for (QToolButton *b : {w->next, w->prev}) {
-        bridge_->watch(b);
-        // Emitted at the press too, before the mouse-down handler runs: only the repeats of an
-        // arrow already stepped by its press step here.
-        const TUDBtnType t = b == w->next ? btNext : btPrev;
-        QObject::connect(b, &QToolButton::pressed, w, [this, t] {
-            if (held_ == int(t))
-                press(t);
-        });
-    }
+    w->armed = [this, w] {
+        for (QToolButton *b : {w->first, w->second}) {
+            bridge_->watch(b);
+            // Emitted at the press too, before the mouse-down handler runs: only the repeats of an
+            // arrow already stepped by its press step here.
+            const TUDBtnType t = b == w->first ? btNext : btPrev;
+            QObject::connect(b, &QToolButton::pressed, w, [this, t] {
+                if (held_ == int(t))
+                    press(t);
+            });
+        }
+    };
 }
 
 void TUpDown::doMouseDown(TMouseButton b, TShiftState s, int x, int y)
@@ -277,7 +308,7 @@ void TUpDown::doMouseDown(TMouseButton b, TShiftState s, int x, int y)
         return;
     auto *w = static_cast<UpDownWidget *>(alive.data());
     // The arrow took the press (it is down) unless the press missed it or the control is off.
-    const int t = w->next->isDown() ? int(btNext) : w->prev->isDown() ? int(btPrev) : -1;
+    const int t = !w->first ? -1 : w->first->isDown() ? int(btNext) : w->second->isDown() ? int(btPrev) : -1;
     if (t < 0)
         return;
     held_ = t;
