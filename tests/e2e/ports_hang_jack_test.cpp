@@ -16,7 +16,6 @@
 #include <array>
 #include <fstream>
 #include <memory>
-#include <optional>
 
 using namespace e2e;
 
@@ -58,12 +57,9 @@ TEST(PortsHang, TwoCopiesPlayOnThroughServersThatHangInTheirShutdown)
 {
     if (!std::getenv("QUORVANTIX_E2E"))
         GTEST_SKIP() << "QUORVANTIX_E2E is not set (scripts/test starts a JACK server)";
-    const int rounds = hangRoundsAsked();
-    std::optional<MachineLoad> load;
-    if (std::getenv("QUORVANTIX_E2E_HANG_LOAD"))
-        load.emplace();
-    PrivateServer jackd("ports-hang");
-    EnvVar serverName("JACK_DEFAULT_SERVER", jackd.name()), noReservation("JACK_NO_AUDIO_RESERVATION", "1");
+    HangRounds hang("ports-hang");
+    PrivateServer &jackd = hang.jackd;
+    const int rounds = hang.rounds;
     ASSERT_TRUE(jackd.start());
     const std::string ours = unique("qv-hang"), end = "/tmp/" + unique("qv-hang") + ".end";
     std::remove(end.c_str());
@@ -106,7 +102,7 @@ TEST(PortsHang, TwoCopiesPlayOnThroughServersThatHangInTheirShutdown)
         ASSERT_TRUE(copies[1]->alive());
         std::fprintf(stderr, "round %d: both copies back as %s and %s\n", round, now[0].c_str(), now[1].c_str());
     }
-    std::fprintf(stderr, "%d rounds%s\n", rounds, load ? " under load" : "");
+    hang.tell(rounds);
 
     std::ofstream(end) << "end\n";
     for (auto &copy : copies)

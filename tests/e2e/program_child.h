@@ -215,36 +215,60 @@ private:
     pid_t pid_ = -1;
 };
 
-// Rounds of a test that restarts a server again and again: a few in CI; more when
-// QUORVANTIX_E2E_HANG_ROUNDS asks for them.
-inline int hangRoundsAsked()
-{
-    const char *n = std::getenv("QUORVANTIX_E2E_HANG_ROUNDS");
-    return n && std::atoi(n) > 0 ? std::atoi(n) : 3;
-}
+// A test that makes its server hang in its shutdown round after round: its rounds (a few in CI;
+// more when QUORVANTIX_E2E_HANG_ROUNDS asks for them), every processor of the test kept busy
+// meanwhile when QUORVANTIX_E2E_HANG_LOAD is set, and its server, the default of the clients it
+// starts (not started yet).
+struct HangRounds {
+    explicit HangRounds(const std::string &stem)
+        : jackd(stem), serverName("JACK_DEFAULT_SERVER", jackd.name()), noReservation("JACK_NO_AUDIO_RESERVATION", "1")
+    {
+        if (std::getenv("QUORVANTIX_E2E_HANG_LOAD"))
+            load.emplace();
+    }
+    // Says how many rounds ran, and whether under load.
+    void tell(int ran) const { std::fprintf(stderr, "%d rounds%s\n", ran, load ? " under load" : ""); }
+
+    const int rounds = asked();
+    std::optional<MachineLoad> load;
+    PrivateServer jackd;
+    EnvVar serverName, noReservation;
+
+private:
+    static int asked()
+    {
+        const char *n = std::getenv("QUORVANTIX_E2E_HANG_ROUNDS");
+        return n && std::atoi(n) > 0 ? std::atoi(n) : 3;
+    }
+};
 
 // Which of `clients` feeds each of `synthPorts`: the client whose port "Quorvantix" is connected
 // to it, "" for none; waits (within `limit`) until each has one. It looks through a client of
-// its own, closed before it returns (so before the test stops the server).
+// its own, closed before it returns (so before the test stops the server). A server just
+// started, with every client of the machine coming back to it at once, may refuse a connection
+// for a moment (its queue of connections full): the look is opened again until it takes.
 inline std::vector<std::string> feeding(const std::vector<std::string> &synthPorts,
                                         const std::vector<std::string> &clients,
                                         std::chrono::milliseconds limit = std::chrono::milliseconds(20000))
 {
     std::vector<std::string> names(synthPorts.size());
-    JackClient look(unique("qv-look"));
-    if (!look.client)
+    const auto end = Clock::now() + limit;
+    std::optional<JackClient> look;
+    while (!look.emplace(unique("qv-look")).client && Clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (!look->client)
         return names;
     waitFor([&] {
         bool all = true;
         for (size_t i = 0; i < synthPorts.size(); ++i) {
             names[i].clear();
             for (const std::string &client : clients)
-                if (look.connected(client + ":Quorvantix", synthPorts[i]))
+                if (look->connected(client + ":Quorvantix", synthPorts[i]))
                     names[i] = client;
             all = all && !names[i].empty();
         }
         return all;
-    }, limit);
+    }, std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()));
     return names;
 }
 

@@ -6,8 +6,8 @@
 // its own; each chose a synth of its own (a jack_midi_dump) under "Midi Out", runs its clock and
 // plays a chord every 100 ms throughout. Every round: neither copy crashed, each is back under
 // the name it had and connected to its own synth by itself, the synth hears it again, and over
-// the outage its error output carries at most one line of the JACK library's (which otherwise
-// prints some twenty a second while the server is away). Over the rounds neither copy's threads
+// the outage its error output carries at most one line of the JACK library's (which, left to
+// itself, prints line after line while the server is away). Over the rounds neither copy's threads
 // nor open files grow, and each ends with exit status 0 when its main window closes.
 // CI runs a few rounds; QUORVANTIX_E2E_HANG_ROUNDS asks for more, and QUORVANTIX_E2E_HANG_LOAD
 // keeps every processor of the test busy meanwhile.
@@ -27,7 +27,6 @@
 #include <array>
 #include <fstream>
 #include <memory>
-#include <optional>
 
 using namespace e2e;
 
@@ -93,12 +92,9 @@ TEST(ProgramHang, TwoCopiesOfTheProgramPlayOnThroughServersThatHangInTheirShutdo
 {
     if (!std::getenv("QUORVANTIX_E2E"))
         GTEST_SKIP() << "QUORVANTIX_E2E is not set (scripts/test starts a JACK server)";
-    const int rounds = hangRoundsAsked();
-    std::optional<MachineLoad> load;
-    if (std::getenv("QUORVANTIX_E2E_HANG_LOAD"))
-        load.emplace();
-    PrivateServer jackd("prog-hang");
-    EnvVar serverName("JACK_DEFAULT_SERVER", jackd.name()), noReservation("JACK_NO_AUDIO_RESERVATION", "1");
+    HangRounds hang("prog-hang");
+    PrivateServer &jackd = hang.jackd;
+    const int rounds = hang.rounds;
     ASSERT_TRUE(jackd.start());
     const std::string end = "/tmp/" + unique("qv-phang") + ".end";
     std::remove(end.c_str());
@@ -185,7 +181,7 @@ TEST(ProgramHang, TwoCopiesOfTheProgramPlayOnThroughServersThatHangInTheirShutdo
         EXPECT_LE(last.threads, first[i].threads + 1) << "copy " << i << "'s threads grow";
         EXPECT_LE(last.files, first[i].files + 2) << "copy " << i << "'s open files grow";
     }
-    std::fprintf(stderr, "%d rounds%s\n", rounds, load ? " under load" : "");
+    hang.tell(rounds);
 
     std::ofstream(end) << "end\n";
     for (size_t i = 0; i < 2; ++i)
