@@ -209,7 +209,10 @@ public:
     }
 
 private:
-    bool answers() const { return run({"jack_lsp", "-s", name_}) == 0; }
+    // A client of a server just started has been seen to wait for good on it (once in some
+    // hundred starts right after a server was killed in its shutdown): the look is bounded, and
+    // such a server is taken as one that did not come up.
+    bool answers() const { return run({"timeout", "5", "jack_lsp", "-s", name_}) == 0; }
 
     std::string name_;
     pid_t pid_ = -1;
