@@ -130,9 +130,16 @@ TEST(ProgramHang, TwoCopiesOfTheProgramPlayOnThroughServersThatHangInTheirShutdo
     // the client connected to its synth.
     const auto bothBack = [&](std::vector<std::string> &names) {
         names = feeding({synths[0]->port(), synths[1]->port()}, Names);
-        if (names[0].empty() || names[1].empty())
+        if (names[0].empty() || names[1].empty()) {
+            // Whose port is missing tells a copy that did not come back from a synth that did not.
+            JackClient look(unique("qv-phang-look"));
+            std::string listed;
+            for (const std::string &port : {Names[0] + ":Quorvantix", Names[1] + ":Quorvantix", synths[0]->port(),
+                                            synths[1]->port()})
+                listed += " " + port + (look.client && jack_port_by_name(look.client, port.c_str()) ? "" : " (missing)");
             return ::testing::AssertionFailure() << "not back with their synths: '" << names[0] << "', '" << names[1]
-                                                 << "'";
+                                                 << "'; ports:" << listed;
+        }
         for (size_t i = 0; i < 2; ++i)
             if (!waitFor([&] { return synths[i]->noteOns() >= 2; }, std::chrono::milliseconds(10000)))
                 return ::testing::AssertionFailure() << "synth " << i << " does not hear copy " << i;
