@@ -46,10 +46,12 @@ inline std::string unique(const std::string &stem)
     return stem + "-" + std::to_string(getpid());
 }
 
-// Starts a program (found on PATH, or a path) with its output in `outFile`; returns its pid or
-// -1. It is sent SIGTERM when the thread that started it ends: a test killed by a timeout or a
-// crash leaves no server, sender or program of its own playing on into the next tests.
-inline pid_t start(const std::vector<std::string> &args, const std::string &outFile = "/dev/null")
+// Starts a program (found on PATH, or a path) with its output in `outFile` (its error output
+// too, unless `errFile` names a file of its own); returns its pid or -1. It is sent SIGTERM when
+// the thread that started it ends: a test killed by a timeout or a crash leaves no server,
+// sender or program of its own playing on into the next tests.
+inline pid_t start(const std::vector<std::string> &args, const std::string &outFile = "/dev/null",
+                   const std::string &errFile = "")
 {
     if (args.empty())
         return -1;
@@ -70,12 +72,15 @@ inline pid_t start(const std::vector<std::string> &args, const std::string &outF
         argv.push_back(const_cast<char *>(a.c_str()));
     argv.push_back(nullptr);
     const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int err = errFile.empty() ? out : open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     const int none = open("/dev/null", O_RDONLY | O_CLOEXEC);
-    if (out < 0 || none < 0) {
-        if (out >= 0)
-            close(out);
-        if (none >= 0)
-            close(none);
+    const auto closeAll = [&] {
+        for (int fd : {out, err == out ? -1 : err, none})
+            if (fd >= 0)
+                close(fd);
+    };
+    if (out < 0 || err < 0 || none < 0) {
+        closeAll();
         return -1;
     }
     const pid_t parent = getpid();
@@ -86,12 +91,11 @@ inline pid_t start(const std::vector<std::string> &args, const std::string &outF
             _exit(127);
         dup2(none, 0);
         dup2(out, 1);
-        dup2(out, 2);
+        dup2(err, 2);
         execve(path.c_str(), argv.data(), environ);
         _exit(127);
     }
-    close(out);
-    close(none);
+    closeAll();
     return pid;
 }
 
@@ -205,7 +209,10 @@ public:
     }
 
 private:
-    bool answers() const { return run({"jack_lsp", "-s", name_}) == 0; }
+    // A client of a server just started has been seen to wait for good on it (once in some
+    // hundred starts right after a server was killed in its shutdown): the look is bounded, and
+    // such a server is taken as one that did not come up.
+    bool answers() const { return run({"timeout", "5", "jack_lsp", "-s", name_}) == 0; }
 
     std::string name_;
     pid_t pid_ = -1;

@@ -13,9 +13,9 @@
 // ends with exit status 0 when its main window closes. In the first gap, "Reset Midi In" says the server is
 // not running and leaves the input port open, so the keyboard comes back after it too.
 #include "e2e/ports_jack.h"
+#include "e2e/program_child.h"
 #include "e2e/program_output.h"
 #include "mainwindow/MainInputs.h"
-#include "mainwindow/SmallForms.h"
 #include "mainwindow/Startup.h"
 #include "midi/MidiIn.h"
 #include "midi/layout.h"
@@ -33,9 +33,6 @@
 #include <fstream>
 #include <csignal>
 #include <cstdlib>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace e2e;
 
@@ -107,12 +104,6 @@ private:
     MidiInCallback callback = nullptr;
     void *user = nullptr;
 };
-
-void say(const std::string &line)
-{
-    std::printf("%s\n", line.c_str());
-    std::fflush(stdout);
-}
 
 // What the menus show, as the musician sees them: the status line (or "ok") and the ticked items.
 std::string menuState()
@@ -211,83 +202,26 @@ void playThroughTheRestarts(WatchedBackend *watched, ScriptedDialogs *dlg)
                 " own " + std::to_string(int(*longestOwn)) + " quiet " + std::to_string(int(*quietGap)) + " " +
                 watched->longestCall);
             timer->stop();
-            QTimer::singleShot(50, [] {
-                if (SaveForm->Showing())
-                    SaveForm->yes->Click();
-            });
-            Form1->widget()->close();
+            closeMainWindowAnsweringYes();
         }
         *last = Clock::now();
     });
     timer->start();
 }
 
-// The child's output, read while it runs.
-class ChildLines {
-public:
-    explicit ChildLines(std::string file) : file_(std::move(file)) {}
-    std::vector<std::string> all() const
-    {
-        std::vector<std::string> v;
-        std::ifstream in(file_);
-        for (std::string line; std::getline(in, line);)
-            v.push_back(line);
-        return v;
-    }
-    // The last line that starts with `start`, "" when none.
-    std::string last(const std::string &start) const
-    {
-        std::string found;
-        for (const std::string &l : all())
-            if (l.rfind(start, 0) == 0)
-                found = l;
-        return found;
-    }
-    int keysHeard() const
-    {
-        const std::string l = last("keys ");
-        return l.empty() ? -1 : std::stoi(l.substr(5));
-    }
-
-private:
-    std::string file_;
-};
-
-struct ProcessLoad {
-    int threads = 0;
-    double cpuSeconds = 0;
-};
-
-ProcessLoad loadOf(pid_t pid)
+// How many of the keyboard's notes reached the program, as the child last said; -1 before.
+int keysHeard(const ChildLines &lines)
 {
-    ProcessLoad l;
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("Threads:", 0) == 0)
-            l.threads = std::stoi(line.substr(8));
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    std::istringstream after(all.substr(all.rfind(')') + 2));
-    std::vector<std::string> fields;
-    for (std::string f; after >> f;)
-        fields.push_back(f);
-    if (fields.size() > 13)  // utime and stime: the 14th and 15th fields of the whole line
-        l.cpuSeconds = (std::stod(fields[11]) + std::stod(fields[12])) / double(sysconf(_SC_CLK_TCK));
-    return l;
+    const std::string l = lines.last("keys ");
+    return l.empty() ? -1 : std::stoi(l.substr(5));
 }
 
 }  // namespace
 
 TEST(PortsRestartChild, RunsTheProgram)
 {
-    const char *parent = std::getenv(RestartChildFlag);
-    if (!parent)
+    if (!startedAsChild(RestartChildFlag))
         GTEST_SKIP() << "runs only as the child of PortsRestart";
-    // The program ends with the test that started it, however that test ends (a crash, a kill
-    // by a timeout): it would otherwise play on into the next tests' servers.
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (getppid() != pid_t(std::atol(parent)))
-        std::exit(1);
     auto watched = std::make_unique<WatchedBackend>(makeJackBackend(std::getenv(RestartClientVar)));
     WatchedBackend *w = watched.get();
     setMidiBackend(std::move(watched));
@@ -323,37 +257,24 @@ TEST(PortsRestart, TenServerRestartsWhileTheProgramPlaysNeedNoMenu)
         keysPid = start({"jack_midiseq", keys, "4800", "0", "60", "2400"});
         return keysPid > 0;
     };
-    const std::string out = "/tmp/" + unique("qv-restart") + ".out", end = "/tmp/" + unique("qv-restart") + ".end";
+    const std::string end = "/tmp/" + unique("qv-restart") + ".end";
     std::remove(end.c_str());
-    pid_t child = -1;
-    struct Ending {
-        std::function<void()> f;
-        ~Ending() { f(); }
-    } ending{[&] {
-        if (child > 0) {
-            kill(child, SIGKILL);
-            waitpid(child, nullptr, 0);
-        }
+    AtEnd ending{[&] {  // once the child is killed
         stop(keysPid);
         jackd.stop();
-        if (::testing::Test::HasFailure()) {
-            std::ifstream in(out);
-            for (std::string line; std::getline(in, line);)
-                std::fprintf(stderr, "child: %s\n", line.c_str());
-        }
-        std::remove(out.c_str());
         std::remove(end.c_str());
     }};
     ASSERT_TRUE(startServer());
     const std::string dumpName = unique("qv-restart-dump");
     auto listener = std::make_unique<Listener>(dumpName);
-    {
-        EnvVar flag(RestartChildFlag, std::to_string(getpid())), k(RestartKeysVar, keys + ":out"), c(RestartClientVar, ours),
-            e(RestartEndVar, end), qpa("QT_QPA_PLATFORM", "offscreen");
-        child = start({"/proc/self/exe", "--gtest_filter=PortsRestartChild.RunsTheProgram"}, out);
-    }
-    ASSERT_GT(child, 0);
-    ChildLines lines(out);
+    ProgramChild child("PortsRestartChild.RunsTheProgram", RestartChildFlag,
+                       {{RestartKeysVar, keys + ":out"},
+                        {RestartClientVar, ours},
+                        {RestartEndVar, end},
+                        {"QT_QPA_PLATFORM", "offscreen"}},
+                       "qv-restart");
+    ASSERT_TRUE(child.started());
+    const ChildLines &lines = child.lines();
     const std::string ourOut = ours + ":Quorvantix";
     const std::string chosen = "menus ok | in:" + keys + ":out out:Default";
     // The patchbay: connects our output to the listener, again and again until it takes.
@@ -361,8 +282,8 @@ TEST(PortsRestart, TenServerRestartsWhileTheProgramPlaysNeedNoMenu)
     ASSERT_TRUE(waitFor([&] { return lines.last("menus ") == chosen; }, std::chrono::milliseconds(30000)))
         << "the keyboard and our own port were not chosen";
     ASSERT_TRUE(patchbay());
-    ASSERT_TRUE(waitFor([&] { return listener->noteOns() >= 2 && lines.keysHeard() >= 2; }))
-        << "the listener heard " << listener->noteOns() << ", the program " << lines.keysHeard();
+    ASSERT_TRUE(waitFor([&] { return listener->noteOns() >= 2 && keysHeard(lines) >= 2; }))
+        << "the listener heard " << listener->noteOns() << ", the program " << keysHeard(lines);
 
     ProcessLoad first;
     Clock::time_point firstAt;
@@ -385,9 +306,9 @@ TEST(PortsRestart, TenServerRestartsWhileTheProgramPlaysNeedNoMenu)
         const double backMs = msSince(up);
         EXPECT_LT(backMs, 3000) << "our ports came back after " << backMs << " ms";
         ASSERT_TRUE(patchbay()) << "the patchbay cannot connect our output port";
-        const int keysBefore = lines.keysHeard();
+        const int keysBefore = keysHeard(lines);
         EXPECT_TRUE(waitFor([&] { return listener->noteOns() >= 2; })) << "the listener hears the program again";
-        EXPECT_TRUE(waitFor([&] { return lines.keysHeard() >= keysBefore + 2; }))
+        EXPECT_TRUE(waitFor([&] { return keysHeard(lines) >= keysBefore + 2; }))
             << "the keyboard's notes arrive again without a menu; the keyboard plays: "
             << (connect(keys + ":out", listener->port()) &&
                 waitFor([&] { return listener->heardMessage({0x90, 60, 64}); }, std::chrono::milliseconds(2000)))
@@ -396,11 +317,11 @@ TEST(PortsRestart, TenServerRestartsWhileTheProgramPlaysNeedNoMenu)
             << (jack_port_by_name(look.client, (keys + ":out").c_str()) != nullptr);
         EXPECT_TRUE(waitFor([&] { return lines.last("menus ") == chosen; })) << lines.last("menus ");
         if (restart == 1) {
-            first = loadOf(child);
+            first = child.load();
             firstAt = Clock::now();
         }
     }
-    const ProcessLoad last = loadOf(child);
+    const ProcessLoad last = child.load();
     const double wall = std::chrono::duration<double>(Clock::now() - firstAt).count();
     EXPECT_LE(last.threads, first.threads + 1) << "threads after the first restart " << first.threads << ", after the last "
                                               << last.threads;
@@ -410,14 +331,8 @@ TEST(PortsRestart, TenServerRestartsWhileTheProgramPlaysNeedNoMenu)
         << "\"Reset Midi In\" while the server is gone";
 
     std::ofstream(end) << "end\n";
-    int status = -1;
-    const bool ended = waitFor([&] { return waitpid(child, &status, WNOHANG) == child; }, std::chrono::milliseconds(20000));
-    if (ended)
-        child = -1;
+    ASSERT_TRUE(child.endsWithZero());
     const std::string held = lines.last("held ");
-    ASSERT_TRUE(ended) << "the program did not end";
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
     // The figures, for the record whether the test passes or not.
     std::fprintf(stderr, "threads %d -> %d, processor %.2f s in %.1f s; %s\n", first.threads, last.threads,
                  last.cpuSeconds - first.cpuSeconds, wall, held.c_str());

@@ -5,7 +5,7 @@
 //
 // The program runs in a child process: this test executable started again with one test
 // selected (ProgramLifeChild), which runs the program's own start-up and main loop.
-#include "e2e/jack_support.h"
+#include "e2e/program_child.h"
 #include "e2e/program_output.h"
 #include "common/GenSwitches.h"
 #include "generator/Unit2.h"
@@ -13,7 +13,6 @@
 #include "keyboard/piangraph.h"
 #include "mainwindow/MainInputs.h"
 #include "mainwindow/SignalExit.h"
-#include "mainwindow/SmallForms.h"
 #include "mainwindow/Startup.h"
 #include "midi/layout.h"
 #include "player/PlayerUnit.h"
@@ -27,9 +26,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <set>
-#include <sys/wait.h>
 
 using namespace e2e;
 
@@ -105,12 +102,7 @@ void scriptTheMusician(const std::string &listenerPort)
             std::printf("views %d %d\n", PianoGraph->Visible() ? 1 : 0, Generate->Visible() ? 1 : 0);
             std::printf("closing %lld\n", nowMs());
             std::fflush(stdout);
-            // The close question comes up first: the musician answers "Yes".
-            QTimer::singleShot(50, [] {
-                if (SaveForm->Showing())
-                    SaveForm->yes->Click();
-            });
-            Form1->widget()->close();  // what the window's close box does
+            closeMainWindowAnsweringYes();
         });
     });
     poll->start();
@@ -120,13 +112,12 @@ void scriptTheMusician(const std::string &listenerPort)
 
 TEST(ProgramLifeChild, RunsTheProgram)
 {
-    if (!std::getenv(ChildFlag))
+    if (!startedAsChild(ChildFlag))
         GTEST_SKIP() << "runs only as the child of ProgramLife";
     scriptTheMusician(std::getenv(ListenerVar) ? std::getenv(ListenerVar) : "");
     exitOnQuitSignals();  // as main() does
     const int rc = runProgram();
-    std::printf("ended\n");
-    std::fflush(stdout);
+    say("ended");
     std::exit(rc);  // as returning from main does
 }
 
@@ -149,58 +140,42 @@ ChildRun runChild(const std::string &script, const std::string &tag, int signal 
     Listener listener(unique("qv-life-dump-" + tag));
     if (!listener.running() || !listener.waitUntilReady())
         return run;
-    const std::string out = "/tmp/" + unique("qv-life-" + tag) + ".out";
-    pid_t child = -1;
-    {
-        EnvVar flag(ChildFlag, "1"), port(ListenerVar, listener.port()), api("QUORVANTIX_MIDI_API", "jack"),
-            qpa("QT_QPA_PLATFORM", "offscreen"), what(ScriptVar, script);
-        child = start({"/proc/self/exe", "--gtest_filter=ProgramLifeChild.RunsTheProgram"}, out);
-    }
-    if (child <= 0)
+    ProgramChild child("ProgramLifeChild.RunsTheProgram", ChildFlag,
+                       {{ListenerVar, listener.port()},
+                        {"QUORVANTIX_MIDI_API", "jack"},
+                        {"QT_QPA_PLATFORM", "offscreen"},
+                        {ScriptVar, script}},
+                       "qv-life-" + tag);
+    if (!child.started())
         return run;
-    long long &closedAt = run.closedAt, &endedAt = run.endedAt;
-    int &status = run.status;
-    std::string &views = run.views;
+    const ChildLines &lines = child.lines();
 
     // Wait for the close (or for the note, which is then heard, and send the signal), then for
     // the process to end.
-    bool sounding = false;
+    std::string sounding;
     waitFor(
         [&] {
-            std::ifstream in(out);
-            std::string line;
-            while (std::getline(in, line)) {
-                if (line.rfind("closing ", 0) == 0)
-                    closedAt = std::stoll(line.substr(8));
-                if (line.rfind("views ", 0) == 0)
-                    views = line.substr(6);
-                if (line.rfind("sounding ", 0) == 0) {
-                    sounding = true;
-                    run.asked = line.size() > 2 && line.substr(line.size() - 2) == " 1";
-                }
-            }
-            return signal ? sounding : closedAt >= 0;
+            const std::string closing = lines.last("closing ");
+            if (!closing.empty())
+                run.closedAt = std::stoll(closing.substr(8));
+            sounding = lines.last("sounding ");
+            return signal ? !sounding.empty() : run.closedAt >= 0;
         },
         std::chrono::milliseconds(20000));
-    if (signal && sounding && listener.waitUntilHeard({0x90, 60, 100})) {
-        closedAt = nowMs();
-        kill(child, signal);
+    if (const std::string views = lines.last("views "); !views.empty())
+        run.views = views.substr(6);
+    run.asked = sounding.size() > 2 && sounding.substr(sounding.size() - 2) == " 1";
+    if (signal && !sounding.empty() && listener.waitUntilHeard({0x90, 60, 100})) {
+        run.closedAt = nowMs();
+        kill(child.pid(), signal);
     }
-    if (closedAt >= 0)
-        waitFor([&] {
-            if (waitpid(child, &status, WNOHANG) == child) {
-                endedAt = nowMs();
-                return true;
-            }
-            return false;
-        }, std::chrono::milliseconds(5000));
-    if (endedAt < 0) {
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
-    }
+    if (run.closedAt >= 0)
+        if (const std::optional<int> status = child.waitEnd(std::chrono::milliseconds(5000))) {
+            run.endedAt = nowMs();
+            run.status = *status;
+        }
     // The program's port, closed as it ends, resets: its last message ends what it sent.
     run.heard = listener.readThrough(PortResetEnd, std::chrono::milliseconds(5000));
-    std::remove(out.c_str());
     return run;
 }
 

@@ -8,9 +8,8 @@
 //
 // The program runs in a child process: this test executable started again with one test
 // selected (ProgramStallChild), which runs the program's own start-up and main loop.
-#include "e2e/jack_support.h"
+#include "e2e/program_child.h"
 #include "mainwindow/MainInputs.h"
-#include "mainwindow/SmallForms.h"
 #include "mainwindow/Startup.h"
 #include "midi/layout.h"
 #include "mididevice/JackBackend.h"
@@ -24,13 +23,9 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <memory>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace e2e;
 
@@ -44,12 +39,6 @@ constexpr const char *StallEndVar = "QUORVANTIX_E2E_STALL_END";  // a file: clos
 constexpr int TicksAfterChord = 20;
 // Chords tried while the server is stopped: a machine busy elsewhere may hold one tick too.
 constexpr int ChordAttempts = 3;
-
-void say(const std::string &line)
-{
-    std::printf("%s\n", line.c_str());
-    std::fflush(stdout);
-}
 
 // Opens `menu` as the musician does (its items are listed as it opens) and returns the text of
 // its status line, "" when that is hidden; the menu closes again.
@@ -190,48 +179,18 @@ void playThroughTheStall()
         if (*step == 4 && std::ifstream(end).good()) {
             *step = 5;
             poll->stop();
-            QTimer::singleShot(50, [] {
-                if (SaveForm->Showing())
-                    SaveForm->yes->Click();
-            });
-            Form1->widget()->close();
+            closeMainWindowAnsweringYes();
         }
     });
     poll->start();
 }
 
-// The child's output, read while it runs.
-struct ChildLines {
-    std::string file;
-    // The last line that starts with `start`, "" when none.
-    std::string last(const std::string &start) const
-    {
-        std::string found;
-        std::ifstream in(file);
-        for (std::string line; std::getline(in, line);)
-            if (line.rfind(start, 0) == 0)
-                found = line;
-        return found;
-    }
-    void print() const
-    {
-        std::ifstream in(file);
-        for (std::string line; std::getline(in, line);)
-            std::fprintf(stderr, "child: %s\n", line.c_str());
-    }
-};
-
 }  // namespace
 
 TEST(ProgramStallChild, RunsTheProgram)
 {
-    const char *parent = std::getenv(StallChildFlag);
-    if (!parent)
+    if (!startedAsChild(StallChildFlag))
         GTEST_SKIP() << "runs only as the child of ProgramStall";
-    // The program ends with the test that started it, however that test ends.
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() != pid_t(std::atol(parent)))
-        std::exit(1);
     playThroughTheStall();
     const int rc = runProgram();
     say("ended");
@@ -248,78 +207,61 @@ TEST(ProgramStall, AServerThatDoesNotAnswerAtStartHoldsNeitherTheWindowNorTheClo
     auto listener = std::make_unique<Listener>(unique("qv-stall-dump"));
     ASSERT_TRUE(listener->running() && listener->waitUntilReady()) << "the listener did not start";
 
-    const std::string out = "/tmp/" + unique("qv-stall") + ".out", go = "/tmp/" + unique("qv-stall") + ".go",
-                      end = "/tmp/" + unique("qv-stall") + ".end";
+    const std::string go = "/tmp/" + unique("qv-stall") + ".go", end = "/tmp/" + unique("qv-stall") + ".end";
     std::remove(go.c_str());
     std::remove(end.c_str());
-    pid_t child = -1;
+    std::unique_ptr<ProgramChild> child;
     bool stopped = false;
-    struct Ending {
-        std::function<void()> f;
-        ~Ending() { f(); }
-    } ending{[&] {
+    AtEnd ending{[&] {  // before the child is killed
         if (stopped)
             kill(jackd.pid(), SIGCONT);
-        if (child > 0) {
-            kill(child, SIGKILL);
-            waitpid(child, nullptr, 0);
-        }
-        listener.reset();
-        jackd.stop();
-        std::remove(out.c_str());
         std::remove(go.c_str());
         std::remove(end.c_str());
     }};
-    ChildLines lines{out};
 
     // The server stops answering before the program starts.
     ASSERT_EQ(kill(jackd.pid(), SIGSTOP), 0);
     stopped = true;
-    {
-        EnvVar flag(StallChildFlag, std::to_string(getpid())), l(StallListenerVar, listener->port()), g(StallGoVar, go),
-            e(StallEndVar, end), api("QUORVANTIX_MIDI_API", "jack"), qpa("QT_QPA_PLATFORM", "offscreen");
-        child = start({"/proc/self/exe", "--gtest_filter=ProgramStallChild.RunsTheProgram"}, out);
-    }
-    ASSERT_GT(child, 0);
-    const auto failed = [&] {
-        lines.print();
-        return "";
-    };
+    child = std::make_unique<ProgramChild>(
+        "ProgramStallChild.RunsTheProgram", StallChildFlag,
+        ProgramChild::Env{{StallListenerVar, listener->port()},
+                          {StallGoVar, go},
+                          {StallEndVar, end},
+                          {"QUORVANTIX_MIDI_API", "jack"},
+                          {"QT_QPA_PLATFORM", "offscreen"}},
+        "qv-stall");
+    ASSERT_TRUE(child->started());
+    const ChildLines &lines = child->lines();
 
     ASSERT_TRUE(waitFor([&] { return !lines.last("shown").empty(); }, std::chrono::milliseconds(20000)))
-        << "the main window did not show" << failed();
+        << "the main window did not show";
     const std::string bothSay = std::string("menus ") + JackNotAnswering + "|" + JackNotAnswering;
     ASSERT_TRUE(waitFor([&] { return lines.last("menus ") == bothSay; }, std::chrono::milliseconds(10000)))
-        << "the opened menus say: " << lines.last("menus ") << failed();
+        << "the opened menus say: " << lines.last("menus ");
     ASSERT_TRUE(waitFor([&] {
         const std::string c = lines.last("chord ");
         return c.find(" held 0 ") != std::string::npos || c.rfind("chord " + std::to_string(ChordAttempts), 0) == 0;
-    }, std::chrono::milliseconds(20000))) << "the program's clock did not count its ticks after the chord" << failed();
+    }, std::chrono::milliseconds(20000))) << "the program's clock did not count its ticks after the chord";
     const std::string choice = lines.last("choice ");
     EXPECT_EQ(choice.substr(std::min(choice.size(), choice.find(", ") + 2)), "open ticked")
         << "our own port is chosen while the server does not answer: " << choice;
     // No tick after the chord came so late that the program's clock gave up its schedule.
-    EXPECT_NE(lines.last("chord ").find(" held 0 "), std::string::npos) << lines.last("chord ") << failed();
+    EXPECT_NE(lines.last("chord ").find(" held 0 "), std::string::npos) << lines.last("chord ");
 
     // The server goes on: the musician chooses the listener and plays.
     kill(jackd.pid(), SIGCONT);
     stopped = false;
     std::ofstream(go) << "go\n";
     ASSERT_TRUE(waitFor([&] { return !lines.last("played ").empty(); }, std::chrono::milliseconds(20000)))
-        << "the listener was never listed under \"Midi Out\"" << failed();
+        << "the listener was never listed under \"Midi Out\"";
     EXPECT_EQ(lines.last("played "), "played ticked " + listener->port());
     for (uint8_t note : {60, 64, 67})
         EXPECT_TRUE(listener->waitUntilHeard({0x90, note, 100})) << "the listener did not hear " << int(note);
     EXPECT_EQ(lines.last("modal "), "") << "a dialog is left open";
 
     std::ofstream(end) << "end\n";
-    int status = -1;
-    const bool ended = waitFor([&] { return waitpid(child, &status, WNOHANG) == child; }, std::chrono::milliseconds(20000));
-    if (ended)
-        child = -1;
-    ASSERT_TRUE(ended) << "the program did not end" << failed();
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0) << failed();
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    // The child's account, for the record whether the test passes or not.
-    lines.print();
+    EXPECT_TRUE(child->endsWithZero());
+    // The child's account, for the record (printed on a failure anyway).
+    if (!::testing::Test::HasFailure())
+        lines.print();
 }
