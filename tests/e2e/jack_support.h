@@ -5,6 +5,7 @@
 #pragma once
 
 #include "mididevice/MidiDevice.h"
+#include "jack_registry.h"
 
 #include <RtMidi.h>
 #include <fcntl.h>
@@ -178,6 +179,7 @@ public:
             return false;
         const auto end = Clock::now() + limit;
         while (Clock::now() < end) {
+            freeGoneServerEntries();
             pid_ = e2e::start({"jackd", "-n", name_, "-r", "-d", "dummy", "-r", "48000", "-p", "256"});
             if (pid_ <= 0)
                 return false;
