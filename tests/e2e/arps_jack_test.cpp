@@ -55,6 +55,7 @@ TEST_F(ArpsOnJack, ChordFromTheKeyboardArrivesArpeggiated)
         w->ArpUp->setChecked(true);
         w->ArpUpClick(w->ArpUp);
         w->nlSpin1->setValue(1);
+        w->arpgchn = 1;  // where the listener looks (a stored loop's steps move Arp1's channel)
         w->arptempoval = StepTicks;
         // C major in the key window over the keyboard's second octave (G 55, C 60, E 64).
         PianoGraph->pkeepposition->setChecked(true);
@@ -114,6 +115,7 @@ TEST_F(ArpsOnJack, ArpAltAlternatesArp1AndArp1AltOnTheirChannels)
         ArpForm->Show();
         ArpForm->alttog->setValue(3);
         for (TArpBase *w : {static_cast<TArpBase *>(ArpForm), static_cast<TArpBase *>(ArpForm2)}) {
+            w->arpgchn = w == ArpForm ? 1 : 4;  // the channels the listener tells them by
             w->ArpUp->setChecked(true);
             w->ArpUpClick(w->ArpUp);
             w->nlSpin1->setValue(1);
@@ -183,9 +185,12 @@ TEST_F(ArpsOnJack, Arp1Arp2Arp3HandOverInWholeTurns)
         PianoGraph->arp1notplayeddn();
         PianoGraph->arp3notplayeddn();  // "Arp2 "
         PianoGraph->arp2notplayeddn();  // "Arp3"
+        // Arp1, Arp2 and Arp3 on channels 1, 2 and 3, by which the listener tells the turns.
+        int chan = 0;
         for (TArpBase *w : {static_cast<TArpBase *>(ArpForm), static_cast<TArpBase *>(ArpF3),
                             static_cast<TArpBase *>(ArpF2)}) {
             ASSERT_EQ(w->arparcnt, 3) << w->Caption();
+            w->arpgchn = ++chan;
             w->cycleback->setChecked(false);
             w->nlSpin1->setValue(1);
             w->arptempoval = StepTicks;

@@ -52,6 +52,7 @@ TEST_F(GenListOnJack, RowClickSoundsReleasesAndStepsTheListArpeggiator)
         w->ArpUp->setChecked(true);
         w->ArpUpClick(w->ArpUp);
         w->nlSpin1->setValue(1);
+        w->arpgchn = 1;  // where the listener looks (a stored loop's steps move Arp1's channel)
         w->arptempoval = 4;
         // C major in a key window over the keyboard's second octave (G 55, C 60, E 64).
         PianoGraph->lastneckpos = 175;

@@ -24,6 +24,16 @@ using namespace e2e;
 namespace {
 class LpArpsOnJack : public ProgramOnJackTest {
 protected:
+    void SetUp() override
+    {
+        ProgramOnJackTest::SetUp();
+        if (!mp)
+            return;
+        TArpBase *w = ArpForm;
+        found = {w->arpgchn, mp->ArpFormchn, w->cycleback->Checked(), w->nlSpin1->Value()};
+    }
+    // Each stored note that steps Arp1 names its channel, which Arp1 keeps after the play (as a
+    // musician's would): the test puts Arp1 back as it found it, with the boxes it set.
     void tidy() override
     {
         storeplay = false;
@@ -31,7 +41,17 @@ protected:
         ArpForm->offmidi();
         ArpForm->Hide();
         mp->lparps->setChecked(false);
+        ArpForm->arpgchn = found.chan;
+        mp->ArpFormchn = found.kept;
+        ArpForm->cycleback->setChecked(found.cycleback);
+        ArpForm->nlSpin1->setValue(found.length);
     }
+    struct {
+        int32_t chan;
+        uint8_t kept;
+        bool cycleback;
+        int length;
+    } found{};
     // Slot 1 holds a rolled chord at the loop start: note 40 + k on channel 2 + k at step 2 + k,
     // all released at step 8; and on channel 7 a short note at each section start (steps 11, 22,
     // 33: notes 71, 72, 73), the listener's mark of when the player reaches it. A loop of 40
@@ -110,7 +130,13 @@ TEST_F(LpArpsOnJack, SectionMovesOfAStoredLoopStepArp1)
         mp->lparps->setChecked(true);
         mp->trig->setChecked(true);
         mp->arpcntrep = 1;  // the trigger counter as the player starts it
+        // A take on channel 1 played before left the player's channels at its own. Pressed as a
+        // musician presses it, the button's release completes the start: the player's channels
+        // become the loop's, whose notes then step Arp1.
+        mp->chanset = chanset32{1} << 1;
+        mp->playbuts[1]->doMouseDown(mbLeft, {}, 5, 5);
         mp->playbuts[1]->Click();
+        mp->playbuts[1]->doMouseUp(mbLeft, {}, 5, 5);
         ASSERT_TRUE(mp->Timer1->Enabled());
         ASSERT_EQ(mp->numinloop, 11);
         // Four moves of the indicator: the counter stands at 5 after them. A loaded machine may

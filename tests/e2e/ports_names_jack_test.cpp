@@ -140,8 +140,11 @@ TEST_F(PortsByName, TheOutputReopensTheChosenListenerByName)
     first.stopAndRead();
     ASSERT_TRUE(waitFor([&] { return findOutput(midiBackend(), first.port()) < 0; }));
     LayoutForm->NoteOnNorva(60, 100, 1);  // opens the port again, lazily
+    const bool reopened = LayoutForm->FMIDIPortOk;
     LayoutForm->closePort();
-    EXPECT_TRUE(waitFor([&] { return second.heardMessage({0x90, 60, 100}); }));
+    EXPECT_TRUE(waitFor([&] { return second.heardMessage({0x90, 60, 100}); }))
+        << (reopened ? "the port reopened; " : "the port did not reopen; ") << "the listener heard "
+        << testing::PrintToString(second.heard());
 }
 
 // A "Midi Out" choice moves only the chosen device's connection: a synth a patchbay connected
