@@ -800,10 +800,17 @@ private:
             gen = outGen_;
         }
         bool made = false;
+        // Senders that hold nothing and were never let through end at once, all together: a
+        // musician (or a test) may have chosen and closed many since the last round.
+        for (Retiring &r : retiring)
+            if (r.sender->empty() && link_->acceptGen.load() != r.gen) {
+                r.sender->discard();
+                r.sender->stopSoon();
+            }
         for (Retiring &r : retiring) {
             // A sender closed before our thread connected its device: connected first, so what
-            // it was handed reaches the device it was meant for.
-            if (r.gen >= outDoneGen_)
+            // it was handed reaches the device it was meant for (one that holds nothing is not).
+            if (r.gen >= outDoneGen_ && !r.sender->empty())
                 made = settleOutput(s, r.device, r.gen, false) || made;
             finishSender(r);
         }
@@ -834,7 +841,7 @@ private:
         bool made = false;
         int result = 0;
         if (s && outPending_) {
-            const int r = connectPorts(s->out, s->outName, want, want);
+            const int r = connectChosen(*s, true, want, firstTry);
             result = r == EEXIST ? 0 : r;
             if (r == 0 || r == EEXIST) {
                 outPending_ = false;
@@ -878,9 +885,12 @@ private:
                 leaveIfGivenUp();
             }
         };
-        waitWhile([&] { return !r.sender->empty() && l.acceptGen.load() == r.gen; });
+        const bool taken = l.acceptGen.load() == r.gen; // else nothing of it is on the way
+        waitWhile([&] { return !r.sender->empty() && taken; });
         r.sender->discard();
         r.sender->stopWithin(milliseconds(1000)); // its sink never waits
+        if (!taken)
+            return;
         waitWhile([&] { return !l.ring.empty(); });
         // The period that carried the last message is over once the next one began.
         const uint64_t carried = l.cycles.load() + 1;
@@ -912,7 +922,7 @@ private:
         bool made = false;
         int result = 0;
         if (s && inPending_) {
-            const int r = connectPorts(s->in, want, s->inName, want);
+            const int r = connectChosen(*s, false, want, firstTry);
             result = r == EEXIST ? 0 : r;
             if (r == 0 || r == EEXIST) {
                 inPending_ = false;
@@ -926,6 +936,34 @@ private:
             made = true;
         }
         return made;
+    }
+
+    // Connects the chosen device to our output or input. A first try that fails is made again
+    // once the server has run two more periods: other clients see a port just made (or a
+    // program just started) only from the server's next period on.
+    int connectChosen(JackSession &s, bool output, const std::string &want, bool firstTry)
+    {
+        const auto attempt = [&] {
+            return output ? connectPorts(s.out, s.outName, want, want) : connectPorts(s.in, want, s.inName, want);
+        };
+        int r = attempt();
+        if (firstTry && r != 0 && r != EEXIST && awaitPeriods(2))
+            r = attempt();
+        return r;
+    }
+
+    // Waits, on our thread, until the server has run `n` more of our periods (false: it did not
+    // within a moment).
+    bool awaitPeriods(uint64_t n)
+    {
+        Link &l = *link_;
+        const uint64_t until = l.cycles.load() + n;
+        const auto deadline = Clock::now() + milliseconds(100);
+        while (l.cycles.load() < until && l.running.load() && Clock::now() < deadline) {
+            std::this_thread::sleep_for(milliseconds(1));
+            leaveIfGivenUp();
+        }
+        return l.cycles.load() >= until;
     }
 
     // Connects `from` to `to` when the device's port is there; JACK's answer, or -1 when the
