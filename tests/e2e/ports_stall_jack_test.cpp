@@ -174,6 +174,8 @@ TEST_F(PortsOnOwnServer, AStoppedServerHoldsNoDeviceCallAndTheOutputPlaysAfterIt
     // Far below a tick of the program's clock (22 ms), whatever the server does.
     EXPECT_LE(times.longestMs, 20) << "the longest device call: " << times.longest;
     EXPECT_EQ(problem, JackNotAnswering);
+    // A menu opened before the new backend's first look came back says something true.
+    EXPECT_TRUE(secondProblem == JackAsking || secondProblem == JackNotAnswering) << '"' << secondProblem << '"';
     EXPECT_EQ(openedIn, midierr::Ok) << backend->errorText(openedIn);
     EXPECT_EQ(reopenedIn, midierr::Ok) << "the answer comes later: " << backend->errorText(reopenedIn);
 

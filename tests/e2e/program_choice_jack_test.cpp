@@ -1,14 +1,14 @@
 // A "Midi Out" choice made while the JACK server does not answer (stopped by SIGSTOP, as a
-// server wedged in its shutdown or starved by the machine is), and made once more at once,
-// holds no tick of the program's
-// clock so long that the clock starts its schedule anew, by the clock's own count; once the
-// server goes on, the chosen synth is connected and hears the next chord, its item ticked.
+// server wedged in its shutdown or starved by the machine is), and made once more at once, holds
+// no tick of the program's clock so long that the clock starts its schedule anew, by the clock's
+// own count; once the server goes on, the chosen synth is connected and hears the next chord,
+// its item ticked.
 //
 // The program runs in a child process: this test executable started again with one test
 // selected (ProgramChoiceChild), which runs the program's own start-up and main loop.
 #include "e2e/jack_support.h"
+#include "e2e/program_child.h"
 #include "mainwindow/MainInputs.h"
-#include "mainwindow/SmallForms.h"
 #include "mainwindow/Startup.h"
 #include "midi/layout.h"
 #include "mididevice/JackBackend.h"
@@ -16,14 +16,12 @@
 #include "player/PlayerUnit.h"
 
 #include <QApplication>
-#include <QMenu>
 #include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <sys/prctl.h>
@@ -32,8 +30,12 @@
 
 using namespace e2e;
 
-// Named, not anonymous: the unity build puts this file with others that have helpers of these names.
+// Named, not anonymous: the unity build puts this file with others whose helpers have these names.
 namespace programchoice {
+
+using childprog::closeMainWindow;
+using childprog::openedMenuSays;
+using childprog::say;
 
 constexpr const char *ChoiceChildFlag = "QUORVANTIX_E2E_CHOICE_CHILD";  // the starting test's pid
 constexpr const char *ChoiceListenerVar = "QUORVANTIX_E2E_CHOICE_LISTENER";
@@ -44,27 +46,6 @@ constexpr const char *ChoiceEndVar = "QUORVANTIX_E2E_CHOICE_END";          // a 
 constexpr int TicksAfterChoice = 20;
 // Choices tried while the server is stopped: a machine busy elsewhere may hold one tick too.
 constexpr int ChoiceAttempts = 3;
-
-void say(const std::string &line)
-{
-    std::printf("%s\n", line.c_str());
-    std::fflush(stdout);
-}
-
-// Opens `menu` as the musician does (its items are listed as it opens) and returns the text of
-// its status line, "" when that is hidden; the menu closes again.
-std::string openedMenuSays(TMenuItem *menu)
-{
-    menu->menu()->popup(QPoint(0, 0));
-    std::string line;
-    for (int i = 0; i < menu->Count(); ++i) {
-        TMenuItem *it = menu->Items(i);
-        if (it->Name() == "portProblem" && it->Visible())
-            line = it->Caption();
-    }
-    menu->menu()->hide();
-    return line;
-}
 
 // The musician in the child, step by step on a poll of the event loop: waits until the listener
 // is listed under "Midi Out" and starts the clock (counting its ticks); once the server is
@@ -148,38 +129,11 @@ void chooseThroughTheStall()
         if (*step == 5 && std::ifstream(end).good()) {
             *step = 6;
             poll->stop();
-            QTimer::singleShot(50, [] {
-                if (SaveForm->Showing())
-                    SaveForm->yes->Click();
-            });
-            Form1->widget()->close();
+            closeMainWindow();
         }
     });
     poll->start();
 }
-
-// The child's output, read while it runs.
-struct ChildLines {
-    std::string file;
-    // The last line that starts with `start`, "" when none.
-    std::string last(const std::string &start) const
-    {
-        std::string found;
-        std::ifstream in(file);
-        for (std::string line; std::getline(in, line);)
-            if (line.rfind(start, 0) == 0)
-                found = line;
-        return found;
-    }
-    std::string all() const
-    {
-        std::string text;
-        std::ifstream in(file);
-        for (std::string line; std::getline(in, line);)
-            text += "child: " + line + "\n";
-        return text;
-    }
-};
 
 }  // namespace programchoice
 
@@ -196,7 +150,7 @@ TEST(ProgramChoiceChild, RunsTheProgram)
         std::exit(1);
     programchoice::chooseThroughTheStall();
     const int rc = runProgram();
-    programchoice::say("ended");
+    childprog::say("ended");
     std::exit(rc);  // as returning from main does
 }
 
@@ -229,7 +183,7 @@ TEST(ProgramChoice, AMidiOutChoiceOnAStoppedServerHoldsNoTickAndPlaysOnceItGoesO
         for (const std::string &f : {out, stoppedFile, go, end})
             std::remove(f.c_str());
     }};
-    programchoice::ChildLines lines{out};
+    childprog::ChildLines lines{out};
     {
         using namespace programchoice;
         EnvVar flag(ChoiceChildFlag, std::to_string(getpid())), l(ChoiceListenerVar, listener->port()),
