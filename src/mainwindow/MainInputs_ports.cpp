@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMetaObject>
 
+#include <chrono>
 #include <stdexcept>
 #include <string>
 
@@ -41,6 +42,30 @@ void reportingDeviceErrors(F &&f)
         dialogs().ShowMessage(e.what());
     }
 }
+
+// A device choice returns before the MIDI system has connected the device (the clock never waits
+// on it); one it turned down is taken here when the answer comes, and ends as a choice whose open
+// failed at once: an output stays unusable and unticked without a message, sends dropped until
+// the next choice; an input is closed, unticked, and its error shown.
+void takeTurnedDownChoices()
+{
+    for (const MidiChoiceFailure &f : midiBackend().takeChoiceFailures()) {
+        if (f.output && f.handle == LayoutForm->FMIDIPort) {
+            LayoutForm->FMIDIPortOk = false;
+            Form1->Default->setChecked(false);
+            for (int d = 0; d <= 20; ++d)
+                Form1->midiOutItems[d]->setChecked(false);
+        } else if (!f.output && f.handle == Form1->MidiInput1->Handle()) {
+            reportingDeviceErrors([&] {
+                for (int d = 0; d <= 20; ++d)
+                    Form1->midiInItems[d]->setChecked(false);
+                Form1->MidiInput1->Stop();
+                Form1->MidiInput1->Close();
+                throw EMidiInputError(MidiInErrorString(f.error));
+            });
+        }
+    }
+}
 }  // namespace
 
 // A keyboard, synth or clock source plugged in after start-up is listed when either menu
@@ -63,8 +88,8 @@ void TForm1::showPortProblem(const std::string &problem)
 {
     MidiBackend &be = midiBackend(); // tests may have put another in since the last listing
     // The MIDI system tells of what changed by itself (the server went away or came back, a
-    // chosen device was connected again) on a thread of its own: the menus are listed again on
-    // this one.
+    // chosen device was connected again or turned down) on a thread of its own: the menus are
+    // listed again on this one, and a choice turned down is undone.
     be.setChangeListener([] {
         if (QCoreApplication *app = QCoreApplication::instance())
             QMetaObject::invokeMethod(
@@ -76,6 +101,7 @@ void TForm1::showPortProblem(const std::string &problem)
                         } catch (const std::runtime_error &) {
                             // Nobody asked: the next menu that opens tells.
                         }
+                        takeTurnedDownChoices();
                     }
                 },
                 Qt::QueuedConnection);
@@ -207,6 +233,8 @@ void TForm1::shutdownPorts()
     midiBackend().setChangeListener({});
     if (LayoutForm)
         LayoutForm->closePort();
+    // The program ends next: what the close handed over (the reset) reaches the synth first.
+    midiBackend().awaitDelivery(std::chrono::milliseconds(250));
     try {
         MidiInput1->Stop();
         MidiInput1->Close();

@@ -48,17 +48,10 @@ constexpr auto StopWithin = milliseconds(2000);
 // library is still busy with the news on a thread of its own, and a close meanwhile can wait
 // for it without end.
 constexpr auto CloseAfterShutdown = milliseconds(500);
-// How long the first use waits for our ports and the first listing: the caller's thread never
-// waits on the server longer; what comes later is told through the change listener.
-constexpr auto FirstListingWithin = milliseconds(50);
 // A request of our thread that has not returned in this time: the server does not answer.
 constexpr auto AnswerWithin = milliseconds(500);
-// How long a device choice waits for our thread to connect the device: a server that answers
-// does it in a few milliseconds, and then what is sent right after the choice reaches the
-// device; one that does not answer holds the caller no longer.
-constexpr auto ChoiceWithin = milliseconds(80);
-// A JACK call of our thread that has taken this long waits on the server: a close then holds
-// the caller no longer.
+// A JACK call of our thread that has taken this long waits on the server: waiting for delivery
+// at the program's end then stops.
 constexpr auto ServerSlowAfter = milliseconds(50);
 // After a restart, or a choice, the output waits this long at most for the chosen device to be
 // connected, so that what is owed to it (the releases of the notes it sounded) reaches it; then
@@ -227,21 +220,15 @@ struct Link {
     std::atomic<bool> portsChanged{false};
     std::atomic<int64_t> callBegan{0};    // when our thread's current JACK call began (0: none)
     std::atomic<bool> givenUp{false};     // the backend ended while our thread was in a JACK call
-    // The latest output and input choices our thread has carried out (or tried, the device
-    // being missing); woken through `wake`.
+    // The latest output choice (or close) our thread has carried out, what was closed before
+    // it having reached its device (bounded); woken through `wake`.
     std::atomic<uint64_t> outDone{0};
-    std::atomic<uint64_t> inDone{0};
-    // How the last attempt to connect the chosen device went: 0 connected (or nothing to
-    // connect), -1 its port is missing, else JACK's refusal.
-    std::atomic<int> outResult{0};
-    std::atomic<int> inResult{0};
 
     std::mutex wakeMutex;
     std::condition_variable wake;
     bool wakeFlag = false;
     bool stopping = false;
     bool done = false;
-    bool firstTried = false;
 
     void wakeUp()
     {
@@ -420,24 +407,70 @@ public:
         std::lock_guard lock(mutex_);
         if (live())
             return {};
-        return absent_ || session_ ? std::string(JackNotRunning) : std::string();
+        // Neither a server nor its absence known yet: our thread is asking (the first look).
+        return absent_ || session_ ? JackNotRunning : JackAsking;
     }
 
     void setChangeListener(std::function<void()> changed) override
     {
-        std::lock_guard lock(listenerMutex_);
-        listener_ = std::move(changed);
+        bool missed = false;
+        {
+            std::lock_guard lock(listenerMutex_);
+            listener_ = std::move(changed);
+            missed = listener_ && std::exchange(missedTell_, false);
+        }
+        // News that came before anyone listened (the first listing) is told now.
+        if (missed)
+            tell();
     }
 
+    // A wait for a device that is not there, not a choice: its port missing is no failure.
     void awaitInput(const std::string &name) override
     {
         ensureStarted();
         {
             std::lock_guard lock(mutex_);
             wantIn_ = name;
+            inAwaiting_ = !name.empty();
             ++inGen_;
         }
         link_->wakeUp();
+    }
+
+    std::vector<MidiChoiceFailure> takeChoiceFailures() override
+    {
+        std::vector<TurnedDown> turned;
+        {
+            std::lock_guard lock(mutex_);
+            turned.swap(turnedDown_);
+        }
+        std::vector<MidiChoiceFailure> failures;
+        for (const TurnedDown &t : turned) {
+            // Only a choice still open is told: one closed since was the caller's to give up.
+            const MidiHandle handle = t.output ? (sender_ && t.gen == senderGen_ ? outputHandle() : 0)
+                                               : (t.gen == inChoice_ ? inputHandle() : 0);
+            if (handle)
+                failures.push_back({handle, t.output, driverError(t.text)});
+        }
+        return failures;
+    }
+
+    // The close handed what the output held to our thread, which lets it reach the device
+    // before disconnecting it; a program that ends right after waits for that here, as long as
+    // our thread makes headway (no JACK call of it waits on the server).
+    void awaitDelivery(milliseconds limit) override
+    {
+        if (!started_)
+            return;
+        Link &l = *link_;
+        const auto end = Clock::now() + limit;
+        std::unique_lock lock(l.wakeMutex);
+        while (l.outDone.load() < closedGen_ && Clock::now() < end) {
+            const int64_t began = l.callBegan.load();
+            if (began != 0 && ticksOf(Clock::now()) - began > ticksOf(Clock::duration(ServerSlowAfter)))
+                break;
+            l.wake.wait_for(lock, milliseconds(5));
+        }
     }
 
 protected:
@@ -450,11 +483,11 @@ protected:
     }
 
     // The choice is noted and our thread connects the device; nothing here waits on the
-    // server. What is sent meanwhile waits in the sender until the device is connected.
+    // server. What is sent meanwhile waits in the sender until the device is connected; a device
+    // our thread cannot connect is told later (takeChoiceFailures).
     int deviceOpenOutput(int device) override
     {
         ensureStarted();
-        awaitFirstTry();
         std::string wanted;
         if (device >= 0 && (wanted = nameAt(devices(JackPortIsInput), device)).empty())
             return midierr::BadDeviceId;
@@ -467,7 +500,8 @@ protected:
             sender_ = std::make_shared<OutputSender>(std::make_shared<Sink>(link_, senderGen_));
             current_ = sender_;
         }
-        return choiceOutcome(true, senderGen_, wanted);
+        link_->wakeUp();
+        return midierr::Ok;
     }
 
     int deviceSend(const uint32_t *messages, size_t count, bool reset) override
@@ -475,34 +509,21 @@ protected:
         return sender_ && sender_->push(messages, count, reset) ? midierr::Ok : midierr::NotReady;
     }
 
-    // What was handed over reaches the device before our thread disconnects it (bounded): a
-    // device change ends the old synth's notes. The close waits for that while the server
-    // answers (a reset takes a period or two; the program may end right after a close), never
-    // while our thread waits on the server.
+    // What was handed over reaches the device before our thread disconnects it (bounded), and
+    // before it connects the next choice: a device change ends the old synth's notes. Nothing
+    // here waits for that (see awaitDelivery).
     void deviceCloseOutput() override
     {
-        uint64_t gen = 0;
         {
             std::lock_guard lock(mutex_);
             if (sender_)
                 retiring_.push_back({std::move(sender_), senderGen_, wantOut_});
             current_.reset();
             wantOut_.clear();
-            gen = ++outGen_;
+            closedGen_ = ++outGen_;
         }
         sender_.reset();
         link_->wakeUp();
-        // As long as our thread makes headway (no JACK call of it waits on the server), up to
-        // the time what was handed over may take to reach the device.
-        Link &l = *link_;
-        const auto end = Clock::now() + DeliverWithin;
-        std::unique_lock lock(l.wakeMutex);
-        while (l.outDone.load() < gen && Clock::now() < end) {
-            const int64_t began = l.callBegan.load();
-            if (began != 0 && ticksOf(Clock::now()) - began > ticksOf(Clock::duration(ServerSlowAfter)))
-                break;
-            l.wake.wait_for(lock, milliseconds(5));
-        }
     }
 
     int deviceInputCount() override { return int(devices(JackPortIsOutput).size()); }
@@ -518,7 +539,6 @@ protected:
     int deviceOpenInput(int device) override
     {
         ensureStarted();
-        awaitFirstTry();
         std::string wanted;
         if (device >= 0 && (wanted = nameAt(devices(JackPortIsOutput), device)).empty())
             return midierr::BadDeviceId;
@@ -528,9 +548,12 @@ protected:
             if (!wanted.empty() && !live() && absent_)
                 return driverError(JackNotRunning);
             wantIn_ = wanted;
+            inAwaiting_ = false;
             gen = ++inGen_;
         }
-        return choiceOutcome(false, gen, wanted);
+        inChoice_ = gen;
+        link_->wakeUp();
+        return midierr::Ok;
     }
 
     void deviceCloseInput() override
@@ -538,8 +561,10 @@ protected:
         {
             std::lock_guard lock(mutex_);
             wantIn_.clear();
+            inAwaiting_ = false;
             ++inGen_;
         }
+        inChoice_ = 0;
         link_->wakeUp();
     }
 
@@ -550,60 +575,42 @@ private:
         std::string device; // the device it was opened for
     };
 
-    // Waits (a moment at most) until our thread has carried out the choice `gen`; false when
-    // it has not yet.
-    bool awaitChoice(std::atomic<uint64_t> Link::*done, uint64_t gen)
-    {
-        Link &l = *link_;
-        std::unique_lock lock(l.wakeMutex);
-        return l.wake.wait_for(lock, ChoiceWithin, [&] { return (l.*done).load() >= gen; });
-    }
+    // A choice our thread could not carry out, for the caller to take.
+    struct TurnedDown {
+        bool output = false;
+        uint64_t gen = 0;
+        std::string text;
+    };
 
-    // Whether there is a server is known once our thread first looked (a moment at most).
-    void awaitFirstTry()
-    {
-        std::unique_lock lock(link_->wakeMutex);
-        link_->wake.wait_for(lock, ChoiceWithin, [this] { return link_->firstTried; });
-    }
-
-    // What became of the choice `gen` of `wanted`: Ok when our thread connected it, or has not
-    // got to it yet (it is connected once the server answers); else the choice is undone and
-    // its error returned.
-    int choiceOutcome(bool output, uint64_t gen, const std::string &wanted)
-    {
-        link_->wakeUp();
-        if (wanted.empty() || !awaitChoice(output ? &Link::outDone : &Link::inDone, gen))
-            return midierr::Ok;
-        const int result = (output ? link_->outResult : link_->inResult).load();
-        if (result == 0)
-            return midierr::Ok;
-        std::string ours;
-        {
-            std::lock_guard lock(mutex_);
-            if (session_)
-                ours = output ? session_->outName : session_->inName;
-            if (output) {
-                current_.reset();
-                wantOut_.clear();
-                ++outGen_;
-            } else {
-                wantIn_.clear();
-                ++inGen_;
-            }
-        }
-        if (output)
-            sender_.reset();
-        link_->wakeUp();
-        return output ? choiceError(result, ours, wanted, wanted) : choiceError(result, wanted, ours, wanted);
-    }
-
-    // The error of a choice our thread could not connect: the device's port went, or JACK
-    // refused the connection (a client that does not run yet).
-    int choiceError(int result, const std::string &from, const std::string &to, const std::string &device)
+    // Why our thread could not connect a chosen device: its port went, or JACK refused the
+    // connection (a client that does not run yet).
+    static std::string choiceError(int result, const std::string &from, const std::string &to, const std::string &device)
     {
         if (result < 0)
-            return driverError("The MIDI device " + device + " is gone.");
-        return driverError("JACK could not connect " + from + " to " + to + ".");
+            return "The MIDI device " + device + " is gone.";
+        return "JACK could not connect " + from + " to " + to + ".";
+    }
+
+    // Undoes the choice `gen` our thread could not connect, unless another choice followed it
+    // (or the input only waits for its device), and keeps why for the caller. True when undone.
+    bool turnDown(bool output, uint64_t gen, std::string text)
+    {
+        std::lock_guard lock(mutex_);
+        if (output) {
+            if (outGen_ != gen)
+                return false;
+            current_.reset();
+            wantOut_.clear();
+            ++outGen_;
+        } else {
+            if (inGen_ != gen || inAwaiting_)
+                return false;
+            wantIn_.clear();
+            ++inGen_;
+        }
+        turnedDown_.push_back({output, gen, std::move(text)});
+        link_->wakeUp(); // the undone choice is carried out next
+        return true;
     }
 
     // A session on a server that still runs. Holds mutex_.
@@ -616,8 +623,9 @@ private:
         return began != 0 && ticksOf(Clock::now()) - began > ticksOf(Clock::duration(AnswerWithin));
     }
 
-    // The first use starts the thread that makes and keeps our ports, and waits a moment for the
-    // first listing; a server that does not answer holds only our thread.
+    // The first use starts the thread that makes and keeps our ports; the first listing is told
+    // through the change listener when it comes, so a server that does not answer holds only
+    // our thread.
     void ensureStarted()
     {
         if (started_)
@@ -625,8 +633,6 @@ private:
         started_ = true;
         quietenJack();
         worker_ = std::thread(&JackBackend::run, this, link_);
-        std::unique_lock lock(link_->wakeMutex);
-        link_->wake.wait_for(lock, FirstListingWithin, [this] { return link_->firstTried; });
     }
 
     // The other programs' MIDI ports, as our thread listed them last: JACK's inputs are the
@@ -651,6 +657,7 @@ private:
         {
             std::lock_guard lock(listenerMutex_);
             listener = listener_;
+            missedTell_ = !listener;
         }
         if (listener)
             listener();
@@ -668,10 +675,6 @@ private:
                 wakeLock.unlock();
                 const bool changed = service();
                 wakeLock.lock();
-                if (!link->firstTried) {
-                    link->firstTried = true;
-                    link->wake.notify_all();
-                }
                 if (changed) {
                     wakeLock.unlock();
                     tell();
@@ -783,7 +786,8 @@ private:
     }
 
     // Senders closed since the last round reach their devices (bounded), in order; then the
-    // chosen device is connected or disconnected. True when a connection was made.
+    // chosen device is connected or disconnected. True when a connection was made or a choice
+    // turned down.
     bool serviceOutput(JackSession *s)
     {
         std::vector<Retiring> retiring;
@@ -796,21 +800,33 @@ private:
             gen = outGen_;
         }
         bool made = false;
+        // Senders that hold nothing and were never let through end at once, all together: a
+        // musician (or a test) may have chosen and closed many since the last round.
+        for (Retiring &r : retiring)
+            if (r.sender->empty() && link_->acceptGen.load() != r.gen) {
+                r.sender->discard();
+                r.sender->stopSoon();
+            }
         for (Retiring &r : retiring) {
             // A sender closed before our thread connected its device: connected first, so what
-            // it was handed reaches the device it was meant for.
-            if (r.gen >= outDoneGen_)
-                made = settleOutput(s, r.device, r.gen) || made;
+            // it was handed reaches the device it was meant for (one that holds nothing is not).
+            if (r.gen >= outDoneGen_ && !r.sender->empty())
+                made = settleOutput(s, r.device, r.gen, false) || made;
             finishSender(r);
         }
         retiring.clear();
-        return settleOutput(s, want, gen) || made;
+        return settleOutput(s, want, gen, true) || made;
     }
 
     // Moves our output's connection to `want`, the choice `gen`; the sink then takes that
-    // sender's messages once the device is connected (or has been missing for long).
-    bool settleOutput(JackSession *s, const std::string &want, uint64_t gen)
+    // sender's messages once the device is connected (or has been missing for long). A choice
+    // whose device cannot be connected at the first try on a server is turned down (`told`),
+    // not one waiting for its device after a restart.
+    bool settleOutput(JackSession *s, const std::string &want, uint64_t gen, bool told)
     {
+        const bool firstTry = s && outTriedGen_ != gen;
+        if (s)
+            outTriedGen_ = gen;
         if (gen > outDoneGen_) {
             outDoneGen_ = gen;
             if (s && !madeOut_.empty() && madeOut_ != want)
@@ -825,7 +841,7 @@ private:
         bool made = false;
         int result = 0;
         if (s && outPending_) {
-            const int r = connectPorts(s->out, s->outName, want, want);
+            const int r = connectChosen(*s, true, want, firstTry);
             result = r == EEXIST ? 0 : r;
             if (r == 0 || r == EEXIST) {
                 outPending_ = false;
@@ -836,9 +852,12 @@ private:
                 }
             }
         }
+        if (told && firstTry && result != 0 && turnDown(true, gen, choiceError(result, s->outName, want, want))) {
+            outPending_ = false;
+            made = true;
+        }
         const bool ready = s && (!outPending_ || Clock::now() - outWaitSince_ >= ChosenBackWithin);
         link_->acceptGen.store(ready ? gen : 0, std::memory_order_release);
-        link_->outResult.store(result);
         tellDone(&Link::outDone, gen);
         return made;
     }
@@ -866,9 +885,12 @@ private:
                 leaveIfGivenUp();
             }
         };
-        waitWhile([&] { return !r.sender->empty() && l.acceptGen.load() == r.gen; });
+        const bool taken = l.acceptGen.load() == r.gen; // else nothing of it is on the way
+        waitWhile([&] { return !r.sender->empty() && taken; });
         r.sender->discard();
         r.sender->stopWithin(milliseconds(1000)); // its sink never waits
+        if (!taken)
+            return;
         waitWhile([&] { return !l.ring.empty(); });
         // The period that carried the last message is over once the next one began.
         const uint64_t carried = l.cycles.load() + 1;
@@ -894,10 +916,13 @@ private:
         }
         if (want.empty())
             inPending_ = false;
+        const bool firstTry = s && inTriedGen_ != gen;
+        if (s)
+            inTriedGen_ = gen;
         bool made = false;
         int result = 0;
         if (s && inPending_) {
-            const int r = connectPorts(s->in, want, s->inName, want);
+            const int r = connectChosen(*s, false, want, firstTry);
             result = r == EEXIST ? 0 : r;
             if (r == 0 || r == EEXIST) {
                 inPending_ = false;
@@ -906,9 +931,39 @@ private:
                     madeIn_ = want; // one made by someone else stays theirs
             }
         }
-        link_->inResult.store(result);
-        tellDone(&Link::inDone, gen);
+        if (firstTry && result != 0 && turnDown(false, gen, choiceError(result, want, s->inName, want))) {
+            inPending_ = false;
+            made = true;
+        }
         return made;
+    }
+
+    // Connects the chosen device to our output or input. A first try that fails is made again
+    // once the server has run two more periods: other clients see a port just made (or a
+    // program just started) only from the server's next period on.
+    int connectChosen(JackSession &s, bool output, const std::string &want, bool firstTry)
+    {
+        const auto attempt = [&] {
+            return output ? connectPorts(s.out, s.outName, want, want) : connectPorts(s.in, want, s.inName, want);
+        };
+        int r = attempt();
+        if (firstTry && r != 0 && r != EEXIST && awaitPeriods(2))
+            r = attempt();
+        return r;
+    }
+
+    // Waits, on our thread, until the server has run `n` more of our periods (false: it did not
+    // within a moment).
+    bool awaitPeriods(uint64_t n)
+    {
+        Link &l = *link_;
+        const uint64_t until = l.cycles.load() + n;
+        const auto deadline = Clock::now() + milliseconds(100);
+        while (l.cycles.load() < until && l.running.load() && Clock::now() < deadline) {
+            std::this_thread::sleep_for(milliseconds(1));
+            leaveIfGivenUp();
+        }
+        return l.cycles.load() >= until;
     }
 
     // Connects `from` to `to` when the device's port is there; JACK's answer, or -1 when the
@@ -1265,9 +1320,12 @@ private:
     const std::shared_ptr<Link> link_;
     bool started_ = false; // the caller's thread only
 
-    // Caller's thread only: the open output's sender and its number.
+    // Caller's thread only: the open output's sender and its number, the open input's choice,
+    // the last close of an output.
     std::shared_ptr<OutputSender> sender_;
     uint64_t senderGen_ = 0;
+    uint64_t inChoice_ = 0;
+    uint64_t closedGen_ = 0;
 
     std::mutex mutex_; // what the caller and our thread share; never held over a JACK call
     std::unique_ptr<JackSession> session_;
@@ -1277,7 +1335,9 @@ private:
     std::shared_ptr<OutputSender> current_; // the open output's sender
     std::vector<Retiring> retiring_;       // closed senders, for our thread to finish
     std::string wantIn_;                   // the device chosen for our input ("" none)
+    bool inAwaiting_ = false;              // wantIn_ is awaited (awaitInput), not chosen
     uint64_t inGen_ = 0;
+    std::vector<TurnedDown> turnedDown_;   // for the caller to take
     std::vector<std::string> sendTo_;      // the devices, as listed last
     std::vector<std::string> receiveFrom_;
 
@@ -1285,6 +1345,8 @@ private:
     std::string madeOut_; // the device we connected our output to ("" none)
     bool outPending_ = false;
     uint64_t outDoneGen_ = 0;
+    uint64_t outTriedGen_ = 0; // the last choice tried on a server
+    uint64_t inTriedGen_ = 0;
     Clock::time_point outWaitSince_{};
     std::string madeIn_;
     bool inPending_ = false;
@@ -1305,6 +1367,7 @@ private:
 
     std::mutex listenerMutex_;
     std::function<void()> listener_;
+    bool missedTell_ = false; // told while nobody listened
 };
 
 } // namespace

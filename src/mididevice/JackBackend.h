@@ -9,12 +9,14 @@
 // Threads: the caller's thread never makes a JACK request. A thread of ours makes every one
 // (opening and closing our clients, listing ports, connecting), and all such threads of the
 // process take turns, so no client is ever opened while another closes. The caller reads the
-// device lists our thread made last, and a choice or a close is noted for our thread to carry
-// out; a server that stops answering holds only our thread, and the caller is told "The JACK
-// server does not answer." meanwhile. A few calls wait a moment for our thread, never on a
-// server that does not answer: the first use for the first listing (50 ms at most), a choice for
-// the device's connection (80 ms at most), a close for what it was handed to reach the device
-// (while our thread makes headway, 250 ms at most).
+// device lists our thread made last (the first one is told through the change listener), and a
+// choice or a close is noted for our thread to carry out: no call of the caller waits for our
+// thread. A server that stops answering holds only our thread, and the caller is told "The
+// JACK server does not answer." meanwhile. A choice our thread then cannot connect (the device
+// went, JACK refused) is undone and told through the change listener (takeChoiceFailures);
+// what was sent right after a choice waits in the output until the device is connected.
+// Only awaitDelivery, at the program's end, waits for what a close handed over to reach the
+// device (while our thread makes headway).
 //
 // Output never waits: sendShort puts the message into the output's sender (OutputSender), the
 // sender into a lock-free ring while a server runs and the chosen device is connected, and our
@@ -45,6 +47,8 @@
 inline constexpr const char *JackNotRunning = "The JACK server is not running.";
 // A device call's text when the server did not answer our other request in time.
 inline constexpr const char *JackNotAnswering = "The JACK server does not answer.";
+// The text while our first look for the server has not come back yet.
+inline constexpr const char *JackAsking = "The JACK server is being asked for its devices.";
 
 // nullptr when the program was built without JACK.
 std::unique_ptr<MidiBackend> makeJackBackend(const std::string &clientName = "Quorvantix");

@@ -1,6 +1,7 @@
 #include "mididevice/MemoryBackend.h"
 
 #include <algorithm>
+#include <utility>
 
 MemoryBackend::MemoryBackend()
 {
@@ -33,6 +34,32 @@ void MemoryBackend::setInputDevices(std::vector<std::string> names)
 void MemoryBackend::awaitInput(const std::string &name)
 {
     awaited_ = name;
+}
+
+bool MemoryBackend::turnDownChoice(bool output, int error)
+{
+    const MidiHandle handle = output ? outputHandle() : inputHandle();
+    if (!handle)
+        return false;
+    if (output) {
+        std::lock_guard lock(mutex_);
+        openOutputDevice_ = -2;
+    } else {
+        disconnectChosenInput();
+    }
+    turnedDown_.push_back({handle, output, error});
+    if (listener_)
+        listener_();
+    return true;
+}
+
+std::vector<MidiChoiceFailure> MemoryBackend::takeChoiceFailures()
+{
+    std::vector<MidiChoiceFailure> open;
+    for (const MidiChoiceFailure &f : std::exchange(turnedDown_, {}))
+        if (f.handle == (f.output ? outputHandle() : inputHandle()))
+            open.push_back(f);
+    return open;
 }
 
 void MemoryBackend::setFailure(MidiOp op, int device, int error)
@@ -165,11 +192,16 @@ int MemoryBackend::deviceOpenInput(int device)
 
 void MemoryBackend::deviceCloseInput()
 {
+    disconnectChosenInput();
+    awaited_.clear();
+}
+
+void MemoryBackend::disconnectChosenInput()
+{
     // Only the chosen device's connection goes; the port and what others connected stay.
     inPortSources_.erase(std::remove(inPortSources_.begin(), inPortSources_.end(), inPortDevice_),
                          inPortSources_.end());
     inPortDevice_.clear();
-    awaited_.clear();
 }
 
 bool MemoryBackend::inputPortRegistered() const

@@ -36,6 +36,14 @@ public:
     void setInputDevices(std::vector<std::string> names);
     void awaitInput(const std::string &name) override;
 
+    // The MIDI system turns the open output's (or input's) choice down after the call that made
+    // it returned, as a JACK server's answer comes later: the device is no longer connected, the
+    // failure is kept for takeChoiceFailures and the change listener is told (on this thread).
+    // False when nothing of that direction is open.
+    bool turnDownChoice(bool output, int error);
+    std::vector<MidiChoiceFailure> takeChoiceFailures() override;
+    void setChangeListener(std::function<void()> changed) override { listener_ = std::move(changed); }
+
     // Makes `op` on `device` (or on any device) answer `error` until cleared.
     void setFailure(MidiOp op, int device, int error);
     void clearFailures();
@@ -82,6 +90,8 @@ protected:
     int simulatedFault(MidiOp op, int device) override;
 
 private:
+    void disconnectChosenInput();
+
     struct Failure {
         MidiOp op;
         int device;
@@ -101,6 +111,8 @@ private:
     std::vector<std::string> inPortSources_;
     std::string inPortDevice_; // the source connected by the open input device, "" for none
     std::string awaited_;      // the device connected once it appears
+    std::vector<MidiChoiceFailure> turnedDown_;
+    std::function<void()> listener_;
 };
 
 // The process's backend when it is the memory backend, else nullptr.

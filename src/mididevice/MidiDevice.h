@@ -13,15 +13,19 @@
 // disconnects n again, so what other programs connected to the port stays connected.
 //
 // Threads: every call is made from one thread (the GUI thread). The input callback runs on
-// a foreign thread; it must only copy what it needs and return.
+// a foreign thread; it must only copy what it needs and return. A backend whose MIDI system
+// answers on a thread of its own (JACK) never waits for that answer: a device choice returns
+// once it is noted, and one the system turns down is told later (takeChoiceFailures).
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Handle of an open device; 0 is never a valid handle, so 0 can mean "not open".
 using MidiHandle = uint32_t;
@@ -79,6 +83,15 @@ enum class MidiInKind : uint32_t { Open, Close, Data, LongData, Error, LongError
 
 using MidiInCallback = void (*)(MidiHandle handle, MidiInKind kind, void *user, uintptr_t param1,
                                 uint32_t param2);
+
+// A device choice the MIDI system turned down after the call that made it had returned: the
+// device went before it was connected, or the system refused the connection. The choice is
+// undone; the handle stays open, connected to no device, until it is closed.
+struct MidiChoiceFailure {
+    MidiHandle handle = 0;
+    bool output = false;
+    int error = 0; // errorText tells why
+};
 
 class MidiBackend {
 public:
@@ -141,6 +154,12 @@ public:
     // connected to our input port as soon as it appears. Opening or closing the input ends the
     // wait; "" waits for nothing.
     virtual void awaitInput(const std::string &name) { (void)name; }
+    // The choices turned down since the last call whose handles are still open, oldest first.
+    // The change listener is told when one comes.
+    virtual std::vector<MidiChoiceFailure> takeChoiceFailures() { return {}; }
+    // For a program about to end: waits, at most `limit`, until what was handed to the outputs
+    // closed so far has reached their devices; not while the MIDI system does not answer.
+    virtual void awaitDelivery(std::chrono::milliseconds limit) { (void)limit; }
 };
 
 // The backend of this process, made on first use from QUORVANTIX_MIDI_API

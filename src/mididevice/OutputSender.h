@@ -89,6 +89,13 @@ public:
             wake();
     }
 
+    // Asks the thread to stop, without waiting (stopWithin then finds it finished sooner).
+    void stopSoon()
+    {
+        stop_.store(true);
+        wake();
+    }
+
     // Stops the thread. False when it did not finish in time: a sink may wait without end
     // (RtMidi, once its JACK server is gone). The thread is then left running on its own
     // (this object must then be left alive as well).

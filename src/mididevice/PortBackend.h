@@ -82,6 +82,9 @@ protected:
     // Closes whatever is open. Derived destructors call it while their hooks still work.
     void closeAll();
     MidiInputPort &inputPort() { return input_; }
+    // The open handles (0: none); the caller's thread only.
+    MidiHandle outputHandle() const { return outHandle_; }
+    MidiHandle inputHandle() const { return inHandle_; }
     const std::string &portName() const { return portName_; }
 
 private:

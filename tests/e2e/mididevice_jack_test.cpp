@@ -346,9 +346,9 @@ TEST_F(JackEndToEnd, ServerGoingAwayNeverHangsUs)
     EXPECT_EXIT(::_exit(serverGoingAway()), ::testing::ExitedWithCode(0), "");
 }
 
-// JACK refuses to connect a port whose client is not running yet: the choice fails and says so,
-// naming the device, instead of calling the listed device's number out of range. Once the
-// client runs, the same choice connects.
+// JACK refuses to connect a port whose client is not running yet: the choice is turned down when
+// JACK answers and says so, naming the device, instead of calling the listed device's number out
+// of range. Once the client runs, the same choice connects.
 TEST_F(JackEndToEnd, AConnectionJackRefusesIsToldAsSuch)
 {
     const std::string name = unique("qv-idle");
@@ -359,9 +359,13 @@ TEST_F(JackEndToEnd, AConnectionJackRefusesIsToldAsSuch)
     Inbox inbox;
     MidiHandle h = 0;
     const int err = backend->openInput(device, &Inbox::callback, &inbox, h);
-    EXPECT_NE(err, midierr::Ok);
-    EXPECT_NE(err, midierr::BadDeviceId) << backend->errorText(err);
-    EXPECT_NE(backend->errorText(err).find(name + ":out"), std::string::npos) << backend->errorText(err);
+    EXPECT_EQ(err, midierr::Ok) << "the answer comes later: " << backend->errorText(err);
+    std::vector<MidiChoiceFailure> turned;
+    ASSERT_TRUE(waitFor([&] { return !(turned = backend->takeChoiceFailures()).empty(); }));
+    EXPECT_EQ(turned[0].handle, h);
+    EXPECT_NE(turned[0].error, midierr::BadDeviceId) << backend->errorText(turned[0].error);
+    EXPECT_NE(backend->errorText(turned[0].error).find(name + ":out"), std::string::npos)
+        << backend->errorText(turned[0].error);
     if (h)
         backend->closeInput(h);
 
@@ -371,6 +375,7 @@ TEST_F(JackEndToEnd, AConnectionJackRefusesIsToldAsSuch)
     EXPECT_EQ(again, midierr::Ok) << backend->errorText(again);
     JackClient look(name + "-look");
     EXPECT_TRUE(look.sees(name + ":out", client + " In:Quorvantix", true));
+    EXPECT_TRUE(backend->takeChoiceFailures().empty());
     if (h)
         backend->closeInput(h);
     EXPECT_TRUE(look.sees(name + ":out", client + " In:Quorvantix", false));

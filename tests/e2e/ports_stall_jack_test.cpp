@@ -1,8 +1,11 @@
 // The JACK backend when its server stops answering, dies or restarts, end to end on a JACK
 // server of each test's own with outside listeners (jack_midi_dump) standing for synths:
-// - a server stopped by SIGSTOP holds no device call of the caller's thread (close, open, the
-//   lists, a new backend's first listing), the menus' text says it does not answer, and after
-//   SIGCONT the chosen output plays again;
+// - a server stopped by SIGSTOP holds no device call of the caller's thread (choices and closes
+//   of both directions, the lists, a new backend's first listing), the menus' text says it does
+//   not answer, and after SIGCONT the chosen output plays again and a choice JACK turns down is
+//   told then;
+// - on a server that answers, what is sent right after a choice reaches the chosen device, and
+//   a choice JACK turns down is told through the change listener;
 // - notes that sounded when the server died get their note-offs when the synth is back, and
 //   what waited through a stall is not played late all at once: the late note-on is dropped and
 //   the note its late note-off would have ended is released;
@@ -68,6 +71,23 @@ protected:
     EnvVar noReservation{"JACK_NO_AUDIO_RESERVATION", "1"};
 };
 
+// Counts the change listener's calls (made on the backend's thread).
+struct Told {
+    std::atomic<int> count{0};
+    std::function<void()> listener()
+    {
+        return [this] { ++count; };
+    }
+};
+
+// Waits until the backend tells of a choice it turned down and returns it (handle 0: none).
+MidiChoiceFailure awaitTurnedDown(MidiBackend &backend)
+{
+    std::vector<MidiChoiceFailure> got;
+    waitFor([&] { return !(got = backend.takeChoiceFailures()).empty(); }, std::chrono::milliseconds(10000));
+    return got.empty() ? MidiChoiceFailure{} : got.front();
+}
+
 uint32_t on(int note) { return 0x640090u | uint32_t(note) << 8; }
 uint32_t off(int note) { return 0x80u | uint32_t(note) << 8; }
 Bytes onBytes(int note) { return {0x90, uint8_t(note), 100}; }
@@ -97,19 +117,34 @@ TEST_F(PortsOnOwnServer, AStoppedServerHoldsNoDeviceCallAndTheOutputPlaysAfterIt
 {
     Listener synth(unique("qv-stall-synth"));
     ASSERT_TRUE(synth.waitUntilReady());
+    // A keyboard, and a program whose port is listed but which does not run yet: JACK refuses
+    // to connect it.
+    const std::string keysName = unique("qv-stall-keys"), idleName = unique("qv-stall-idle");
+    JackClient keys(keysName, true), idle(idleName, true);
+    ASSERT_TRUE(keys.client && idle.client);
+    ASSERT_EQ(jack_activate(keys.client), 0);
     auto backend = makeJackBackend(unique("qv-stall"));
     MidiHandle h = openListedOutput(*backend, synth.port());
     ASSERT_NE(h, 0u);
     ASSERT_EQ(backend->sendShort(h, on(60)), midierr::Ok);
     ASSERT_TRUE(synth.waitUntilHeard(onBytes(60)));
+    int keysDevice = -2, idleDevice = -2;
+    ASSERT_TRUE(waitFor([&] {
+        return (keysDevice = findInput(*backend, keysName + ":out")) >= 0 &&
+               (idleDevice = findInput(*backend, idleName + ":out")) >= 0;
+    }));
 
+    Told told;
+    backend->setChangeListener(told.listener());
     ASSERT_EQ(kill(jackd.pid(), SIGSTOP), 0);
     // The calls run on a thread standing for the program's clock; this one waits for it with a
     // bound, so a call that never returns fails the test instead of holding it.
     CallTimes times;
     std::string problem, secondProblem;
     std::unique_ptr<MidiBackend> second;
-    MidiHandle reopened = 0;
+    MidiHandle reopened = 0, in = 0;
+    int openedIn = -1, reopenedIn = -1;
+    Inbox inbox;
     std::atomic<bool> done{false};
     std::thread caller([&] {
         times("sendShort", [&] { return backend->sendShort(h, off(60)); });
@@ -124,6 +159,9 @@ TEST_F(PortsOnOwnServer, AStoppedServerHoldsNoDeviceCallAndTheOutputPlaysAfterIt
         times("closeOutput", [&] { return backend->closeOutput(h); });
         const int device = times("outputCount", [&] { return findOutput(*backend, synth.port()); });
         times("openOutput", [&] { return backend->openOutput(device >= 0 ? device : -1, reopened); });
+        openedIn = times("openInput", [&] { return backend->openInput(keysDevice, &Inbox::callback, &inbox, in); });
+        times("closeInput", [&] { return backend->closeInput(in); });
+        reopenedIn = times("openInput", [&] { return backend->openInput(idleDevice, &Inbox::callback, &inbox, in); });
         second = makeJackBackend(unique("qv-stall-2"));
         times("a new backend's first listing", [&] { return second->outputCount(); });
         secondProblem = times("a new backend's systemProblem", [&] { return second->systemProblem(); });
@@ -133,9 +171,13 @@ TEST_F(PortsOnOwnServer, AStoppedServerHoldsNoDeviceCallAndTheOutputPlaysAfterIt
     kill(jackd.pid(), SIGCONT);
     caller.join();
     ASSERT_TRUE(returned) << "a device call did not return while the server was stopped";
-    EXPECT_LE(times.longestMs, 100) << "the longest device call: " << times.longest;
+    // Far below a tick of the program's clock (22 ms), whatever the server does.
+    EXPECT_LE(times.longestMs, 20) << "the longest device call: " << times.longest;
     EXPECT_EQ(problem, JackNotAnswering);
-    EXPECT_TRUE(secondProblem.empty() || secondProblem == JackNotAnswering) << secondProblem;
+    // A menu opened before the new backend's first look came back says something true.
+    EXPECT_TRUE(secondProblem == JackAsking || secondProblem == JackNotAnswering) << '"' << secondProblem << '"';
+    EXPECT_EQ(openedIn, midierr::Ok) << backend->errorText(openedIn);
+    EXPECT_EQ(reopenedIn, midierr::Ok) << "the answer comes later: " << backend->errorText(reopenedIn);
 
     // Going on, the server serves the chosen output again, and the new backend lists it.
     ASSERT_TRUE(waitFor([&] { return backend->systemProblem().empty(); }, std::chrono::milliseconds(15000)))
@@ -151,6 +193,82 @@ TEST_F(PortsOnOwnServer, AStoppedServerHoldsNoDeviceCallAndTheOutputPlaysAfterIt
         return synth.waitUntilHeard(onBytes(62), std::chrono::milliseconds(500));
     }, std::chrono::milliseconds(15000))) << "the chosen output plays again";
     EXPECT_TRUE(waitFor([&] { return findOutput(*second, synth.port()) >= 0; }, std::chrono::milliseconds(15000)));
+    // The input chosen while the server was stopped is turned down once it answers, and told.
+    const int toldBefore = told.count.load();
+    const MidiChoiceFailure turned = awaitTurnedDown(*backend);
+    EXPECT_EQ(turned.handle, in);
+    EXPECT_FALSE(turned.output);
+    EXPECT_NE(backend->errorText(turned.error).find(idleName + ":out"), std::string::npos)
+        << backend->errorText(turned.error);
+    EXPECT_GT(toldBefore, 0) << "the change listener was not told";
+    backend->setChangeListener({});
+    backend->closeInput(in);
+}
+
+// On a server that answers, a choice returns before the device is connected: what is sent right
+// after it still reaches the chosen synth (and not the one chosen before), and a choice JACK turns
+// down (a program whose port is listed but which does not run yet) is told when the answer comes,
+// for the handle it was made with, naming the device; the output is then connected to nobody.
+TEST_F(PortsOnOwnServer, AChoiceIsAnsweredLaterAndWhatFollowsItReachesTheDevice)
+{
+    Listener first(unique("qv-choice-first")), second(unique("qv-choice-second"));
+    ASSERT_TRUE(first.waitUntilReady() && second.waitUntilReady());
+    const std::string idleName = unique("qv-choice-idle");
+    JackClient idle(idleName);
+    ASSERT_TRUE(idle.client);
+    ASSERT_TRUE(jack_port_register(idle.client, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0));
+    const std::string ours = unique("qv-choice");
+    auto backend = makeJackBackend(ours);
+    Told told;
+    backend->setChangeListener(told.listener());
+    int a = -2, b = -2, refused = -2;
+    ASSERT_TRUE(waitFor([&] {
+        return (a = findOutput(*backend, first.port())) >= 0 && (b = findOutput(*backend, second.port())) >= 0 &&
+               (refused = findOutput(*backend, idleName + ":in")) >= 0;
+    }));
+
+    struct Case {
+        const char *what;
+        int device;
+        Listener *hears;
+        Listener *hearsNot;
+    };
+    const Case cases[] = {
+        {"the first choice", a, &first, nullptr},
+        {"a change to another synth", b, &second, &first},
+        {"back again", a, &first, &second},
+    };
+    MidiHandle h = 0;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case &c = cases[i];
+        SCOPED_TRACE(c.what);
+        if (h)
+            ASSERT_EQ(backend->closeOutput(h), midierr::Ok);
+        ASSERT_EQ(backend->openOutput(c.device, h), midierr::Ok);
+        const int note = 60 + int(i);
+        ASSERT_EQ(backend->sendShort(h, on(note)), midierr::Ok);
+        ASSERT_EQ(backend->sendShort(h, off(note)), midierr::Ok);
+        EXPECT_TRUE(c.hears->waitUntilHeard(onBytes(note)) && c.hears->waitUntilHeard(offBytes(note)))
+            << "heard " << testing::PrintToString(c.hears->heard());
+        if (c.hearsNot) {
+            const std::vector<Bytes> old = c.hearsNot->heard();
+            EXPECT_EQ(std::count(old.begin(), old.end(), onBytes(note)), 0) << testing::PrintToString(old);
+        }
+    }
+    EXPECT_TRUE(backend->takeChoiceFailures().empty());
+
+    ASSERT_EQ(backend->closeOutput(h), midierr::Ok);
+    const int toldBefore = told.count.load();
+    ASSERT_EQ(backend->openOutput(refused, h), midierr::Ok) << "the answer comes later";
+    const MidiChoiceFailure turned = awaitTurnedDown(*backend);
+    EXPECT_EQ(turned.handle, h);
+    EXPECT_TRUE(turned.output);
+    EXPECT_NE(backend->errorText(turned.error).find(idleName + ":in"), std::string::npos) << backend->errorText(turned.error);
+    EXPECT_GT(told.count.load(), toldBefore) << "the change listener was not told";
+    JackClient look(unique("qv-choice-look"));
+    EXPECT_FALSE(look.connected(ours + ":Quorvantix", idleName + ":in"));
+    backend->setChangeListener({});
+    backend->closeOutput(h);
 }
 
 // A synth that outlives the server (or comes back with it): the note it sounded when the

@@ -6,9 +6,11 @@
 
 #include "e2e/jack_support.h"
 #include "e2e/ports_jack.h"
+#include "controls/Controls.h"
 #include "mainwindow/MainInputs.h"
 #include "mainwindow/SmallForms.h"
 
+#include <QMenu>
 #include <QTimer>
 #include <QWidget>
 
@@ -71,6 +73,21 @@ inline void closeMainWindowAnsweringYes()
             SaveForm->yes->Click();
     });
     Form1->widget()->close();
+}
+
+// In the child: opens `menu` as the musician does (its items are listed as it opens) and returns
+// the text of its status line, "" when that is hidden; the menu closes again.
+inline std::string openedMenuSays(TMenuItem *menu)
+{
+    menu->menu()->popup(QPoint(0, 0));
+    std::string line;
+    for (int i = 0; i < menu->Count(); ++i) {
+        TMenuItem *it = menu->Items(i);
+        if (it->Name() == "portProblem" && it->Visible())
+            line = it->Caption();
+    }
+    menu->menu()->hide();
+    return line;
 }
 
 // A child's output, read while it runs.

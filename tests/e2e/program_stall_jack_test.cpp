@@ -40,21 +40,6 @@ constexpr int TicksAfterChord = 20;
 // Chords tried while the server is stopped: a machine busy elsewhere may hold one tick too.
 constexpr int ChordAttempts = 3;
 
-// Opens `menu` as the musician does (its items are listed as it opens) and returns the text of
-// its status line, "" when that is hidden; the menu closes again.
-std::string openedMenuSays(TMenuItem *menu)
-{
-    menu->menu()->popup(QPoint(0, 0));
-    std::string line;
-    for (int i = 0; i < menu->Count(); ++i) {
-        TMenuItem *it = menu->Items(i);
-        if (it->Name() == "portProblem" && it->Visible())
-            line = it->Caption();
-    }
-    menu->menu()->hide();
-    return line;
-}
-
 std::string modalText()
 {
     QWidget *w = QApplication::activeModalWidget();

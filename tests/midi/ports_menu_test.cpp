@@ -11,9 +11,11 @@
 #include "player/PlayerUnit.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -160,6 +162,13 @@ TEST_F(PortMenus, WithoutAJackServerTheMenusAndMessagesSaySo)
     in().Close();
     mem = nullptr;
     setMidiBackend(makeJackBackend(absent));
+    // Until the backend's first look for the server comes back, the menus say it is asked.
+    Form1->PortMenuPopup();
+    const std::string first = statusLine(Form1->MidiIn1);
+    EXPECT_TRUE(first == JackAsking || first == JackNotRunning) << first;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (midiBackend().systemProblem() == JackAsking && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     Form1->PortMenuPopup();
     EXPECT_EQ(statusLine(Form1->MidiIn1), "The JACK server is not running.");
     EXPECT_EQ(statusLine(Form1->MidiDevice1), "The JACK server is not running.");

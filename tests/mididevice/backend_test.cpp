@@ -1,11 +1,14 @@
 // Choosing the backend, and how the RtMidi backend reports a MIDI system that is not there.
+#include "mididevice/JackBackend.h"
 #include "mididevice/MemoryBackend.h"
 #include "mididevice/RtMidiBackend.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -63,6 +66,10 @@ TEST(RtMidiBackend, JackWithoutServerFailsReadably)
 {
     EnvVar server("JACK_DEFAULT_SERVER", "quorvantix-absent-" + std::to_string(getpid()));
     auto backend = makeRtMidiBackend(MidiApiChoice::Jack, "qv-absent-" + std::to_string(getpid()));
+    // No call waits for the backend's first look for the server: until it comes, that is said.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (backend->systemProblem() == JackAsking && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_EQ(backend->outputCount(), 0);
     EXPECT_EQ(backend->inputCount(), 0);
 
