@@ -223,6 +223,27 @@ TEST_F(TrigSteps, TrigFiresAgainWhenTheLoopComesBackToItsStep)
     EXPECT_EQ(trig, (std::vector<Bytes>{on(3, 60, 80), off(3, 60), on(3, 60, 80), off(3, 60), on(3, 60, 80)}));
 }
 
+// Stay At holds the first section from its second step on: the loop's only played notes, on its
+// first step, fire the Trig once on the way in and never again. The held section's end releases
+// that note as it does the loop's own, or nothing would.
+TEST_F(TrigSteps, StayAtsSectionEndReleasesATrigNoteNoFireComesBackTo)
+{
+    playMain({{1, 50, 1}, {1, 52, 1}, {1, 55, 1}, {3, 50, 0}, {3, 52, 0}, {3, 55, 0}}, 24);
+    TPianoGraph &kb = *PianoGraph;
+    kb.onptchan->setChecked(true);
+    pattern(kb.trT, {{1, 60}});
+    kb.trigchans = chanset32{1} << 1;
+    kb.trigchano = true;
+    kb.holdchn = 3;
+    mp->volvartrig = 80;
+    mp->numinloop = 8;
+    mp->StayAtLp->setChecked(true);
+    mp->atloopSpin->setValue(1);
+    const auto trig = onchan(run(3 * 2 * 8), 3);
+    EXPECT_EQ(trig, (std::vector<Bytes>{on(3, 60, 80), off(3, 60)}));
+    mp->StayAtLp->setChecked(false);
+}
+
 TEST_F(TrigSteps, TrigInsideChanPulseReleasesTheNoteItSent)
 {
     playMain({{2, 50, 1}, {5, 52, 1}}, 12);
