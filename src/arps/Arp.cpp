@@ -31,6 +31,8 @@ TArpBase *arpwindow(int i)
     }
 }
 
+std::array<TArpBase *, 6> arpforms() { return {ArpForm, ArpF2, ArpF3, ArpForm2, ArpF22, ArpF32}; }
+
 namespace {
 using TM = Tmidiplayer;
 // Arp2 and Arp3 step with the differences of their own.

@@ -7,6 +7,7 @@
 #include "midi/PartNotes.h"
 #include "shared/Shared.h"
 
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -465,3 +466,7 @@ extern TArpF32 *ArpF32;
 extern TArpF22 *ArpF22;
 // The six windows in the order "Arp1 ", "Arp2 ", "Arp3", then their Alt. windows.
 TArpBase *arpwindow(int i);
+// The six windows by their forms: ArpForm, ArpF2 ("Arp3"), ArpF3 ("Arp2 "), then ArpForm2,
+// ArpF22, ArpF32. The order the player's phase flags, its note-off queue and the blue notes'
+// channel hand-out go through them in (not arpwindow's): which notes go out first follows it.
+std::array<TArpBase *, 6> arpforms();

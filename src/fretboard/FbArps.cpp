@@ -6,38 +6,22 @@
 #include <algorithm>
 
 namespace fbarps {
-namespace {
-TArpBase *const *listOrder()
-{
-    static TArpBase *order[6];
-    order[0] = ArpForm;
-    order[1] = ArpF3;
-    order[2] = ArpF2;
-    order[3] = ArpForm2;
-    order[4] = ArpF32;
-    order[5] = ArpF22;
-    return order;
-}
-}  // namespace
-
 void resetListArps()
 {
-    TArpBase *const *w = listOrder();
-    for (int k = 0; k < 6; ++k)
-        if (w[k]->ArpOn->Checked()) {
-            w[k]->arparcnt = 0;
-            w[k]->setloaded = 0;
-            w[k]->arprec.clear();
-            w[k]->arprectemp.clear();
+    for (int k = 1; k <= 6; ++k)
+        if (TArpBase *a = arpwindow(k); a->ArpOn->Checked()) {
+            a->arparcnt = 0;
+            a->setloaded = 0;
+            a->arprec.clear();
+            a->arprectemp.clear();
         }
 }
 
 void appendToListArps(int pc, int s, int note, bool spread)
 {
-    TArpBase *const *w = listOrder();
-    for (int k = 0; k < 6; ++k) {
-        TArpBase *a = w[k];
-        const bool mustShow = !spread || k >= 3;
+    for (int k = 1; k <= 6; ++k) {
+        TArpBase *a = arpwindow(k);
+        const bool mustShow = !spread || k >= 4;  // the Alt. windows
         if (!a->ArpOn->Checked() || a->arparcnt >= 12 || a->arparcnt < 0 ||
             (mustShow && !a->Showing()))
             continue;

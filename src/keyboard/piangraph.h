@@ -227,6 +227,9 @@ public:
     // For a trigger switched off, the view closed or the pointer gone, whose next fire may
     // never come.
     void trigend(kbtrig::Kind k);
+    // Ends the note the Trig on played Main notes (and its pulse form) struck last, unless note
+    // lengths come from the queue: for a Main loop whose steps that fire it do not come round.
+    void playedtrigend();
     // Ends every held note whose release waits in the triggers' note-off queue (the Lp's or the
     // one Trig and Acc share), then empties it.
     void trigqueueend(bool lp);

@@ -156,7 +156,7 @@ kbcmd::Rows rows()
 // Arpeggiators that share the click: Distrib indices, or a common random alternate channel.
 void arpchannels(TPianoGraph &pg)
 {
-    TArpBase *const arps[] = {ArpForm, ArpF2, ArpF3, ArpForm2, ArpF22, ArpF32};
+    const std::array<TArpBase *, 6> arps = arpforms();
     if (pg.Distarp1->Checked()) {
         const int16_t idx[] = {1, 2, 3, 4, 5, 1};
         for (int i = 0; i < 6; ++i)

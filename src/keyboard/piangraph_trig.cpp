@@ -149,6 +149,15 @@ void endqueue(Tmidiplayer &m, offqueue<90> &q)
 }
 }  // namespace
 
+void TPianoGraph::playedtrigend()
+{
+    Tmidiplayer *m = midiplayer;
+    if (!m || uselength)
+        return;
+    for (int16_t *last : {&m->lasttrignum, &m->pulsetrignum})
+        endlast(m->trignotes, *last, {lasttrigchan, chanonlyplus ? pianochan : lasttrigchan});
+}
+
 void TPianoGraph::trigqueueend(bool lp)
 {
     if (midiplayer)

@@ -311,10 +311,14 @@ void Tmidiplayer::stayatstage(const MainReads &)
         // highest too: the window may not come round to their note-offs again. Backwards they
         // end as the next pass begins, as at the loop's own end: a note struck at the pass's
         // last step sounds for that step.
-        if (back)
+        if (back) {
             mainbackwrap = true;
-        else
+        } else {
             finishoffs();
+            // So does the Trig note the played notes fired: its release waits for the next fire,
+            // which never comes when the window does not come round to a step that fires it.
+            PianoGraph->playedtrigend();
+        }
         if (!stayslice) {
             mtimercnt = static_cast<uint16_t>(pianoroll->loopselecting() ? pianoroll->gfromvarls - 2
                                                                     : loopfromvar + splr - 1);

@@ -154,7 +154,7 @@ void Tmidiplayer::tickstages(TObject *Sender)
     {
         int32_t *flags[6] = {&f1md, &f2md, &f3mod, &tf1md, &tf2md, &tf3mod};
         const bool inv[6] = {f1md1, f2md1, f3mod1, tf1md1, tf2md1, tf3mod1};
-        TArpBase *const wins[6] = {ArpForm, ArpF2, ArpF3, ArpForm2, ArpF22, ArpF32};
+        const std::array<TArpBase *, 6> wins = arpforms();
         for (int i = 0; i < 6; ++i)
             *flags[i] = phaseflag(*flags[i], wins[i]->rst2Spin->Value(), wins[i]->arptempoval,
                                   inv[i], arpseqtim);

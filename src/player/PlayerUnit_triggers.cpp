@@ -23,13 +23,13 @@
 
 void Tmidiplayer::queuedoff(const void *queue, int chan, int note)
 {
-    const auto arp = [](TArpBase *w) { return w ? &w->notes : nullptr; };
-    if (queue == &mainofs)
+    if (queue == &mainofs) {
         // The Main's notes and, while timein is set, the arpeggiators' (each queues what it
         // strikes here too): the one that holds the note ends it.
-        releaseby({&mainnotes, arp(ArpForm), arp(ArpF2), arp(ArpF3), arp(ArpForm2), arp(ArpF22), arp(ArpF32)}, note,
-                  chan);
-    else if (queue == &repaccofs)
+        const std::array<TArpBase *, 6> w = arpforms();
+        const auto arp = [&w](int i) { return w[i] ? &w[i]->notes : nullptr; };
+        releaseby({&mainnotes, arp(0), arp(1), arp(2), arp(3), arp(4), arp(5)}, note, chan);
+    } else if (queue == &repaccofs)
         releaseby({&accnotes, &acc2notes}, note, chan);
     else if (queue == &accofs)
         releaseby({&accnotes, &trignotes}, note, chan);

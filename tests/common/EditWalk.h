@@ -7,6 +7,7 @@
 #include "common/WireModel.h"
 #include "controls/Control.h"
 #include "editors/voiceinfoUnit.h"
+#include "mididevice/MemoryBackend.h"
 #include "player/PlayerUnit.h"
 #include "player/RepeatCountUnit.h"
 #include "shared/NoteList.h"
@@ -174,6 +175,16 @@ struct Stage {
     long passes = 0;      // ticks of the untouched passes after the walk
     std::function<void(WireModel &, long)> hear;  // judges one tick of the untouched passes
 };
+
+// A stage's take from the port the program sends to: what it sent since the last take.
+inline std::function<std::vector<std::vector<uint8_t>>()> takesent(MemoryBackend *port)
+{
+    return [port] {
+        std::vector<std::vector<uint8_t>> b = port->sentBytes();
+        port->clearSent();
+        return b;
+    };
+}
 
 // What a walk's listener heard: every byte sent, and the last tick played.
 struct Heard {

@@ -21,3 +21,16 @@ inline std::optional<TPointS> onlyKey(int pc, int slot)
         }
     return std::nullopt;
 }
+
+// The view's pointers as the window starts them: on no key, nothing sounding, no pointer box
+// checked.
+inline void freshpointers(TPianoGraph &pg)
+{
+    for (TCheckBox *b : {pg.playonmouse, pg.rightleftmove, pg.WithInt})
+        b->setChecked(false);
+    for (int k = 1; k <= onpoint::Pointers; ++k)
+        pg.ptr[k] = onpoint::Pointer{};
+    pg.lastxx = pg.lastyy = 0;
+    pg.MouseD = false;
+    pg.mbelow = true;
+}

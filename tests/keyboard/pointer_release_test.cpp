@@ -28,17 +28,10 @@ protected:
         pg->loaddriv(0);
         KeyboardTest::TearDown();
     }
-    // The pointers as the window starts them: on no key, nothing sounding, no pointer box
-    // checked.
+    // The pointers as the window starts them, and no pointer of the test's own.
     void fresh()
     {
-        for (TCheckBox *b : {pg->playonmouse, pg->rightleftmove, pg->WithInt})
-            b->setChecked(false);
-        for (int k = 1; k <= onpoint::Pointers; ++k)
-            pg->ptr[k] = onpoint::Pointer{};
-        pg->lastxx = pg->lastyy = 0;
-        pg->MouseD = false;
-        pg->mbelow = true;
+        freshpointers(*pg);
         cx = cy = -1;
     }
 

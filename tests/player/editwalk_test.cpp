@@ -208,11 +208,7 @@ protected:
         Silencers s;
         walk::Stage stage;
         stage.tick = [this] { tick(); };
-        stage.take = [this] {
-            std::vector<Bytes> b = sent();
-            mem->clearSent();
-            return b;
-        };
+        stage.take = walk::takesent(mem);
         stage.fire = [&](const WalkStep &st) {
             actions()[size_t(st.action)].fire(*this, st.arg, s);
             mp->Timer1->setEnabled(false);

@@ -55,6 +55,18 @@ protected:
         t.x = t.xo = 0;
         t.fi = 1;
     }
+    // The keyboard Trig on the Main's channel 1 with pattern `pats`, its notes on channel 3 at
+    // velocity 80.
+    void trigon(std::initializer_list<std::pair<int, int>> pats)
+    {
+        TPianoGraph &kb = *PianoGraph;
+        kb.onptchan->setChecked(true);
+        pattern(kb.trT, pats);
+        kb.trigchans = chanset32{1} << 1;
+        kb.trigchano = true;  // keep the output channel
+        kb.holdchn = 3;
+        mp->volvartrig = 80;
+    }
     static std::vector<Bytes> onchan(const std::vector<Bytes> &all, int ch)
     {
         std::vector<Bytes> v;
@@ -176,13 +188,8 @@ TEST_F(TrigSteps, TrigOnPlayedNotesSendsOneNotePerStepAndReleasesTheLast)
 {
     // Two notes in step 2, one in step 6.
     playMain({{2, 50, 1}, {2, 52, 1}, {6, 55, 1}}, 12);
+    trigon({{1, 60}, {5, 64}, {8, 67}});
     TPianoGraph &kb = *PianoGraph;
-    kb.onptchan->setChecked(true);
-    pattern(kb.trT, {{1, 60}, {5, 64}, {8, 67}});
-    kb.trigchans = chanset32{1} << 1;
-    kb.trigchano = true;  // keep the output channel
-    kb.holdchn = 3;
-    mp->volvartrig = 80;
     // The second note of step 2 moves the slot on but sounds nothing; step 6 releases the
     // note step 2 sent.
     const auto trig = onchan(run(14), 3);
@@ -211,16 +218,25 @@ TEST_F(TrigSteps, TrigOnPlayedNotesSendsOneNotePerStepAndReleasesTheLast)
 TEST_F(TrigSteps, TrigFiresAgainWhenTheLoopComesBackToItsStep)
 {
     playMain({{2, 50, 1}, {2, 52, 1}, {2, 55, 1}}, 12);
-    TPianoGraph &kb = *PianoGraph;
-    kb.onptchan->setChecked(true);
-    pattern(kb.trT, {{1, 60}});
-    kb.trigchans = chanset32{1} << 1;
-    kb.trigchano = true;
-    kb.holdchn = 3;
-    mp->volvartrig = 80;
+    trigon({{1, 60}});
     // Three passes of the 12 steps.
     const auto trig = onchan(run(3 * 2 * 12 + 4), 3);
     EXPECT_EQ(trig, (std::vector<Bytes>{on(3, 60, 80), off(3, 60), on(3, 60, 80), off(3, 60), on(3, 60, 80)}));
+}
+
+// Stay At holds the first section and takes it again each pass from its third step: the loop's
+// only played notes, on its second step, fire the Trig once on the way in and never again. The
+// held section's end releases that note as it does the loop's own, or nothing would.
+TEST_F(TrigSteps, StayAtsSectionEndReleasesATrigNoteNoFireComesBackTo)
+{
+    playMain({{1, 50, 1}, {1, 52, 1}, {1, 55, 1}, {3, 50, 0}, {3, 52, 0}, {3, 55, 0}}, 24);
+    trigon({{1, 60}});
+    mp->numinloop = 8;
+    mp->StayAtLp->setChecked(true);
+    mp->atloopSpin->setValue(1);
+    const auto trig = onchan(run(3 * 2 * 8), 3);
+    EXPECT_EQ(trig, (std::vector<Bytes>{on(3, 60, 80), off(3, 60)}));
+    mp->StayAtLp->setChecked(false);
 }
 
 TEST_F(TrigSteps, TrigInsideChanPulseReleasesTheNoteItSent)
@@ -228,16 +244,11 @@ TEST_F(TrigSteps, TrigInsideChanPulseReleasesTheNoteItSent)
     playMain({{2, 50, 1}, {5, 52, 1}}, 12);
     TPianoGraph &kb = *PianoGraph;
     mp->ChanRepeat->setChecked(true);  // first: its click takes the keyboard's Trig off
-    kb.onptchan->setChecked(true);
-    pattern(kb.trT, {{3, 62}, {7, 65}});
-    kb.trigchans = chanset32{1} << 1;
-    kb.trigchano = true;
-    kb.holdchn = 3;
+    trigon({{3, 62}, {7, 65}});
     kb.trigonly = true;
     mp->trigonly2->setChecked(true);  // "Kb Trig Only": the pulse sounds the Trig notes only
     mp->chanset = chanset32{1} << 1;
     mp->repeatvar[1] = 4;
-    mp->volvartrig = 80;
     const auto all = run(24);
     const auto trig = onchan(all, 3);
     ASSERT_GE(trig.size(), 3u);

@@ -142,11 +142,7 @@ protected:
             ++now;
             tick();
         };
-        stage.take = [this] {
-            std::vector<Bytes> b = sent();
-            mem->clearSent();
-            return b;
-        };
+        stage.take = walk::takesent(mem);
         stage.fire = [&](const walk::Step &st) {
             if (std::string(actions()[size_t(st.action)].name) == "P2 slot")
                 arpclock = now;

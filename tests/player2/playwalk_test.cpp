@@ -12,6 +12,7 @@
 
 #include "common/EditWalk.h"
 #include "common/GenSwitches.h"
+#include "common/KeyPoint.h"
 #include "editors/Slicers.h"
 #include "editors/mmoveunit.h"
 #include "editors/voiceinfoUnit.h"
@@ -158,13 +159,7 @@ protected:
         fill(1, {{0, 55, true, 11}, {6, 55, false, 11}, {4, 30, true, 12}, {12, 30, false, 12}}, P2Loop);
         // The view and its pointers as it starts them: on no key, nothing sounding.
         PianoGraph->FormCreate();
-        for (TCheckBox *b : {PianoGraph->playonmouse, PianoGraph->rightleftmove, PianoGraph->WithInt})
-            b->setChecked(false);
-        for (int k = 1; k <= onpoint::Pointers; ++k)
-            PianoGraph->ptr[k] = onpoint::Pointer{};
-        PianoGraph->lastxx = PianoGraph->lastyy = 0;
-        PianoGraph->MouseD = false;
-        PianoGraph->mbelow = true;
+        freshpointers(*PianoGraph);
         PianoGraph->Show();
         pcset chord = 0;
         for (int pc : {C, E, G})
@@ -218,11 +213,7 @@ protected:
         start();
         walk::Stage stage;
         stage.tick = [this] { tick(); };
-        stage.take = [this] {
-            std::vector<Bytes> b = sent();
-            mem->clearSent();
-            return b;
-        };
+        stage.take = walk::takesent(mem);
         stage.fire = [&](const walk::Step &st) {
             actions()[size_t(st.action)].fire(*this, st.arg);
             mp->Timer1->setEnabled(false);
