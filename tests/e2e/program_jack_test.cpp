@@ -41,7 +41,7 @@ protected:
         Form1->PortMenuPopup();  // the menu opens: its items are the devices listed now
         device = findInput(midiBackend(), senderClient + ":out");
         Form1->MidiInItemClick(device);
-        if (in().State() != misOpen || in().DeviceID() != device)
+        if (in().State() != misOpen || in().DeviceID() != device || !connectedSoon(senderClient + ":out"))
             return nullptr;
         return sender;
     }

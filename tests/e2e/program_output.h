@@ -5,6 +5,7 @@
 
 #include "common/ProgramFixture.h"
 #include "e2e/jack_support.h"
+#include "e2e/ports_jack.h"
 #include "mainwindow/MainInputs.h"
 #include "midi/MidiIn.h"
 #include "midi/layout.h"
@@ -335,6 +336,18 @@ inline void runFor(std::chrono::milliseconds d)
     }
 }
 
+// Waits (within a bound) until JACK shows the port `from` connected to some port: the backend
+// connects a chosen input device on a thread of its own, and what the device sends before the
+// connection is there reaches no one.
+inline bool connectedSoon(const std::string &from)
+{
+    JackClient look(unique("qv-in-look"));
+    return look.client && waitFor([&] {
+        const jack_port_t *p = jack_port_by_name(look.client, from.c_str());
+        return p && jack_port_connected(p) > 0;
+    }, std::chrono::milliseconds(5000));
+}
+
 // Waits until the outside client `client` is listed, then chooses it under "Midi In"; with
 // `clock`, "Receive Midi Clock " is checked too.
 inline ::testing::AssertionResult takeInputFrom(const std::string &client, bool clock)
@@ -346,6 +359,8 @@ inline ::testing::AssertionResult takeInputFrom(const std::string &client, bool 
     Form1->MidiInItemClick(findInput(midiBackend(), client + ":out"));
     if (Form1->MidiInput1->State() != misOpen)
         return ::testing::AssertionFailure() << "the input did not open";
+    if (!connectedSoon(client + ":out"))
+        return ::testing::AssertionFailure() << client << ":out was never connected to the input";
     if (clock && !Form1->Defain->Checked())
         Form1->DefainClick(nullptr);
     if (clock && !Form1->Defain->Checked())

@@ -225,8 +225,9 @@ TEST_F(HeldKey, PlayModeStrikesOnceWhileTheServerRepeatsAndReleasesAtKeyUp)
         x->key('a', true);
         const Bytes strike = on(2, 60, 100), end = off(2, 60);
         EXPECT_TRUE(runUntil([&] { return count.presses > 0; }, 2000)) << "the key never came";
-        // Held for 2 s: the server repeats it many times meanwhile.
-        runUntil([] { return false; }, 2000);
+        // Held until the server has repeated it ten times (a busy machine repeats it less often
+        // than its rate, as its events come late).
+        runUntil([&] { return count.presses - 1 >= 10; }, 10000);
         const int repeats = count.presses - 1;
         const auto up = std::chrono::steady_clock::now();
         x->key('a', false);
