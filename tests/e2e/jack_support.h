@@ -5,6 +5,7 @@
 #pragma once
 
 #include "mididevice/MidiDevice.h"
+#include "mididevice/RealtimeThreads.h"
 
 #include <RtMidi.h>
 #include <fcntl.h>
@@ -492,7 +493,7 @@ public:
     explicit LoadProbe(bool realtime = false) : thread_([this, realtime] {
         if (realtime) {
             sched_param sp{};
-            sp.sched_priority = 10;
+            sp.sched_priority = realtime::Priority;
             pthread_setschedparam(pthread_self(), SCHED_FIFO, &sp);
         } else {
             atNormalPriority();  // an ordinary thread, whatever thread starts the probe
