@@ -952,7 +952,8 @@ int main(int argc, char **argv)
         }
     }
     if (o.program.empty())
-        fail("usage: skinprog_probe PROGRAM [--windows=2,6,14] [--changes=6] [--cores=6,7] [--sweep] [--out=DIR]");
+        fail("usage: skinprog_probe PROGRAM [--windows=2,6,14] [--changes=6] [--cores=6,7] [--xvfb-nice=N] [--perf] "
+             "[--sched] [--sweep] [--out=DIR]");
     std::signal(SIGPIPE, SIG_IGN);
     // JACK keeps the servers of the whole machine in one registry under /dev/shm, of a few
     // entries, which other servers may fill: the probe, its server and the program get a
