@@ -1,7 +1,7 @@
 // How long a skin change holds Player 1's loop, heard over JACK from the program as a musician
 // runs it, and what every window looks like in every skin. Run by hand:
 //   skinprog_probe PROGRAM [--windows=2,6,14] [--changes=6] [--cores=6,7] [--xvfb-nice=N] [--perf]
-//                  [--sweep] [--out=DIR]
+//                  [--sched] [--sweep] [--out=DIR]
 // PROGRAM is the quorvantix binary as scripts/run builds it. The probe starts a private Xvfb (no
 // window manager: none is installed here) and a private real-time JACK server (jackd -R, dummy
 // driver), writes a song file holding a dense loop in slot 1 (a note every step, 97 steps a
@@ -16,6 +16,12 @@
 // two steps heard (less the steps not heard between them), floor against changes.
 // --perf records the program's GUI thread (perf record, dwarf stacks) through each watch, as
 // perf-<windows>-<watch>.data in the probe's folder; bench/skinprog/holds.py reads them.
+// --sched records the scheduler on the program's cores and on those of the X and JACK servers
+// (perf sched record -g, monotonic stamps) through each watch, as sched-<windows>-<watch>.data:
+// `perf sched timehist` then says, for the gap each watch prints (its end on the same clock),
+// whether the clock's thread slept (waiting for what, by its stack) or was ready but not run.
+// The scheduling of every thread of the program, the JACK server and the listener is printed
+// once the loop plays.
 // --xvfb-nice=N starts the X server at that nice value: on a busy machine a starved X server holds
 // the program's GUI thread (and its clock) whatever the program does.
 // --sweep (after the watches of the last window count): every skin in turn through the menu, each
@@ -573,6 +579,7 @@ struct Watch {
 struct GapResult {
     double gap = 0;
     double at = 0;  // when the gap ended, ms after the watch's last click
+    double end = 0; // when the gap ended, on the monotonic clock (as perf -k CLOCK_MONOTONIC stamps), ms
     int notes = 0;
 };
 
@@ -604,6 +611,7 @@ std::vector<GapResult> gaps(const std::vector<Heard> &heard, const std::vector<W
                 if (g > out[w].gap) {
                     out[w].gap = g;
                     out[w].at = ons[i].first - watches[w].clickAt;
+                    out[w].end = ons[i].first;
                 }
                 ++out[w].notes;
             }
@@ -619,6 +627,7 @@ struct Options {
     int xvfbNice = 0;  // --xvfb-nice=N: the X server's nice value (a busy machine starves it)
     bool sweep = false;
     bool perf = false;  // perf record on the program's GUI thread through each watch
+    bool sched = false; // perf sched record on the program's cores through each watch
     std::string out = "/tmp/skinprog-shots";
 };
 
@@ -732,7 +741,7 @@ void runCount(const Options &o, int count, const std::string &dir)
     const std::string display = ":147";
     spawn({"nice", "-n", std::to_string(o.xvfbNice), "taskset", "-c", "4,5", "Xvfb", display, "-screen", "0", "2560x1600x24", "-nolisten", "tcp"}, {}, -1,
           dir + "/xvfb.log");
-    spawn({"taskset", "-c", "4,5", "jackd", "-n", kServer, "-R", "-d", "dummy", "-r", "48000", "-p", "128"},
+    const pid_t jackd = spawn({"taskset", "-c", "4,5", "jackd", "-n", kServer, "-R", "-d", "dummy", "-r", "48000", "-p", "128"},
           {"JACK_NO_AUDIO_RESERVATION=1"}, -1, dir + "/jackd.log");
     auto earOwned = std::make_unique<Ear>();
     Ear &ear = *earOwned;
@@ -822,6 +831,14 @@ void runCount(const Options &o, int count, const std::string &dir)
         if (!playing)
             fail("the loop is not heard (menu bar taken as " + std::to_string(bar) + " px)");
     }
+    // The scheduling of every thread of the program, the JACK server and the listener, as they play.
+    {
+        const std::string ps = "ps -L -o pid,tid,cls,rtprio,ni,comm -p " + std::to_string(program) + "," +
+                               std::to_string(jackd) + "," + std::to_string(getpid());
+        std::fflush(stdout);
+        if (std::system(ps.c_str()) != 0)
+            std::printf("(ps failed)\n");
+    }
     const std::vector<int> more6 = {Mix, PianoRoll, Keyboard, Fretboard};
     const std::vector<int> more14 = {Player2, Assembly, AccSlice, Arp1, Arp2, Arp3, Arp1Alt, GeneralMidi};
     if (count >= 6)
@@ -852,6 +869,12 @@ void runCount(const Options &o, int count, const std::string &dir)
                          {}, -1, dir + "/perf.log");
             sleepMs(500);
         }
+        if (o.sched) {
+            perf = spawn({"perf", "sched", "record", "-g", "-k", "CLOCK_MONOTONIC", "-C", "4,5," + o.cores, "-o",
+                          dir + "/sched-" + std::to_string(count) + "-" + std::to_string(i) + ".data"},
+                         {}, -1, dir + "/perf.log");
+            sleepMs(500);
+        }
         Watch w{change, change ? kSkinNames[skin] : "(menus only)", nowMs(), 0, 0};
         if (!displaySkin(skin, skinsRow, displayRows))
             std::printf("windows %d: watch %d: the menu could not be used\n", count, i);
@@ -875,9 +898,9 @@ void runCount(const Options &o, int count, const std::string &dir)
     std::vector<double> floors, changes;
     for (size_t i = 0; i < watches.size(); ++i) {
         std::printf("  %-8s %-14s largest gap %6.1f ms, ending %+7.0f ms from the last click (%d notes; menus "
-                    "opened %.0f ms before it)\n",
+                    "opened %.0f ms before it; gap ends at %.3f s monotonic)\n",
                     watches[i].change ? "change" : "floor", watches[i].skin, g[i].gap, g[i].at, g[i].notes,
-                    watches[i].clickAt - watches[i].from);
+                    watches[i].clickAt - watches[i].from, g[i].end / 1000);
         (watches[i].change ? changes : floors).push_back(g[i].gap);
         (watches[i].change ? changeMax : floorMax) = std::max(watches[i].change ? changeMax : floorMax, g[i].gap);
     }
@@ -918,6 +941,8 @@ int main(int argc, char **argv)
             o.xvfbNice = std::atoi(a.c_str() + 12);
         } else if (a == "--perf") {
             o.perf = true;
+        } else if (a == "--sched") {
+            o.sched = true;
         } else if (a == "--sweep") {
             o.sweep = true;
         } else if (a.rfind("--out=", 0) == 0) {
@@ -927,7 +952,8 @@ int main(int argc, char **argv)
         }
     }
     if (o.program.empty())
-        fail("usage: skinprog_probe PROGRAM [--windows=2,6,14] [--changes=6] [--cores=6,7] [--sweep] [--out=DIR]");
+        fail("usage: skinprog_probe PROGRAM [--windows=2,6,14] [--changes=6] [--cores=6,7] [--xvfb-nice=N] [--perf] "
+             "[--sched] [--sweep] [--out=DIR]");
     std::signal(SIGPIPE, SIG_IGN);
     // JACK keeps the servers of the whole machine in one registry under /dev/shm, of a few
     // entries, which other servers may fill: the probe, its server and the program get a

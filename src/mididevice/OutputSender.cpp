@@ -1,6 +1,7 @@
 #include "mididevice/OutputSender.h"
 
 #include "mididevice/MidiMessage.h"
+#include "mididevice/RealtimeThreads.h"
 
 namespace {
 
@@ -256,7 +257,14 @@ void OutputSender::run()
     int idleRounds = 0;
     bool refusing = false;
     Clock::time_point refusedSince;
+    bool realtimeAsked = false;
     for (;;) {
+        // The clock's messages wait for this thread: once the clock runs real-time, so does it
+        // (from its next wake-up; it may have been made before the clock started).
+        if (!realtimeAsked && realtime::granted()) {
+            realtimeAsked = true;
+            realtime::request();
+        }
         const uint32_t signal = signal_.load(std::memory_order_acquire);
         uint32_t tail = tail_.load(std::memory_order_relaxed);
         const uint32_t head = head_.load(std::memory_order_acquire);

@@ -1,5 +1,6 @@
 // The output's sender: takes short messages from the GUI thread without waiting and hands them
-// to a sink (the MIDI system's output) on a thread of its own.
+// to a sink (the MIDI system's output) on a thread of its own, which runs real-time once the
+// player's clock does (see RealtimeThreads.h).
 //
 // A sink says how many of the messages it was offered it took; a message it did not take was
 // not sent and is offered again, one it took never is. While a sink refuses, the messages wait;

@@ -1,15 +1,10 @@
 #include "player/PlayerClock.h"
 
+#include "mididevice/RealtimeThreads.h"
+
 #include <QThread>
 #include <QTimer>
 
-#include <cstdlib>
-#include <cstring>
-
-#if defined(__linux__)
-#include <pthread.h>
-#include <sched.h>
-#endif
 
 using namespace std::chrono;
 
@@ -102,17 +97,7 @@ void TPlayerClock::due()
 bool requestRealtimeClock()
 {
     static int state = -1;  // -1 not asked yet, 0 no, 1 yes
-    if (state >= 0)
-        return state == 1;
-    state = 0;
-    const char *env = std::getenv("QUORVANTIX_REALTIME");
-    if (env && std::strcmp(env, "0") == 0)
-        return false;
-#if defined(__linux__)
-    sched_param sp{};
-    sp.sched_priority = 10;
-    if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &sp) == 0)
-        state = 1;
-#endif
+    if (state < 0)
+        state = realtime::request() ? 1 : 0;
     return state == 1;
 }

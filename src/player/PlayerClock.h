@@ -96,8 +96,8 @@ private:
     uint32_t restarts_ = 0;
 };
 
-// Asks the real-time scheduler for the calling thread (the GUI thread that runs the ticks) at
-// a modest priority, when the system allows it; silently leaves it as it is otherwise, and
-// when QUORVANTIX_REALTIME=0. Returns whether the thread now runs real-time. Asks once; the
-// clock asks on its first tick from the event loop.
+// Asks the real-time scheduler for the calling thread (the GUI thread that runs the ticks) by
+// the rule of mididevice/RealtimeThreads.h, when the system allows it; silently leaves it as it
+// is otherwise, and when QUORVANTIX_REALTIME=0. Returns whether the thread now runs real-time.
+// Asks once; the clock asks on its first tick from the event loop. The output's sender follows.
 bool requestRealtimeClock();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "mididevice/MidiDevice.h"
+#include "mididevice/RealtimeThreads.h"
 #include "jack_registry.h"
 
 #include <RtMidi.h>
@@ -501,7 +502,7 @@ public:
     explicit LoadProbe(bool realtime = false) : thread_([this, realtime] {
         if (realtime) {
             sched_param sp{};
-            sp.sched_priority = 10;
+            sp.sched_priority = realtime::Priority;
             pthread_setschedparam(pthread_self(), SCHED_FIFO, &sp);
         } else {
             atNormalPriority();  // an ordinary thread, whatever thread starts the probe
