@@ -50,6 +50,43 @@ inline std::string unique(const std::string &stem)
     return stem + "-" + std::to_string(getpid());
 }
 
+// How `launch` starts a process: the files of its input and output (-1: this process's own), the
+// signal it gets when the thread that started it ends, its environment, and whether it starts as
+// an ordinary process whatever priority the starting thread has.
+struct Launch {
+    int in = -1, out = -1, err = -1;
+    int deathSignal = SIGTERM;
+    char *const *envp = environ;
+    bool ordinary = false;
+};
+
+// Starts the program `path` with `args` (its name first) as `how` says; returns its pid or -1.
+inline pid_t launch(const std::string &path, const std::vector<std::string> &args, const Launch &how)
+{
+    std::vector<char *> argv;
+    for (const std::string &a : args)
+        argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid == 0) {  // only calls that are safe after a fork until the exec
+        prctl(PR_SET_PDEATHSIG, how.deathSignal);
+        if (getppid() != parent)
+            _exit(127);
+        const int fds[] = {how.in, how.out, how.err};
+        for (int i = 0; i < 3; ++i)
+            if (fds[i] >= 0)
+                dup2(fds[i], i);
+        if (how.ordinary) {
+            const sched_param normal{};
+            sched_setscheduler(0, SCHED_OTHER, &normal);
+        }
+        execve(path.c_str(), argv.data(), how.envp);
+        _exit(127);
+    }
+    return pid;
+}
+
 // Starts a program (found on PATH, or a path) with its output in `outFile` (its error output
 // too, unless `errFile` names a file of its own); returns its pid or -1. It is sent SIGTERM when
 // the thread that started it ends: a test killed by a timeout or a crash leaves no server,
@@ -71,10 +108,6 @@ inline pid_t start(const std::vector<std::string> &args, const std::string &outF
     }
     if (path.empty())
         return -1;
-    std::vector<char *> argv;
-    for (const std::string &a : args)
-        argv.push_back(const_cast<char *>(a.c_str()));
-    argv.push_back(nullptr);
     const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     const int err = errFile.empty() ? out : open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     const int none = open("/dev/null", O_RDONLY | O_CLOEXEC);
@@ -87,18 +120,7 @@ inline pid_t start(const std::vector<std::string> &args, const std::string &outF
         closeAll();
         return -1;
     }
-    const pid_t parent = getpid();
-    const pid_t pid = fork();
-    if (pid == 0) {  // only calls that are safe after a fork until the exec
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (getppid() != parent)
-            _exit(127);
-        dup2(none, 0);
-        dup2(out, 1);
-        dup2(err, 2);
-        execve(path.c_str(), argv.data(), environ);
-        _exit(127);
-    }
+    const pid_t pid = launch(path, args, {.in = none, .out = out, .err = err});
     closeAll();
     return pid;
 }
@@ -763,11 +785,6 @@ inline ApartRun runApart(const std::string &filter, const std::string &test, boo
 {
     const std::string report = "/tmp/" + unique("qv-apart") + ".xml";
     std::remove(report.c_str());
-    const std::vector<std::string> args{"/proc/self/exe", "--gtest_filter=" + filter, "--gtest_output=xml:" + report};
-    std::vector<char *> argv;
-    for (const std::string &a : args)
-        argv.push_back(const_cast<char *>(a.c_str()));
-    argv.push_back(nullptr);
     // This environment with the marker, without a shard of a sharded run (which could leave
     // the selected test out).
     const std::string marker = std::string(OwnProcessVar) + "=" + test;
@@ -780,19 +797,11 @@ inline ApartRun runApart(const std::string &filter, const std::string &test, boo
             envp.push_back(*e);
     envp.push_back(nullptr);
     std::fflush(nullptr);
-    const pid_t parent = getpid();
-    const pid_t pid = fork();
-    if (pid == 0) {  // only calls that are safe after a fork until the exec
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (getppid() != parent)
-            _exit(127);
-        // An earlier program test may have made this thread real-time: the child starts as an
-        // ordinary process, as it would on its own.
-        const sched_param normal{};
-        sched_setscheduler(0, SCHED_OTHER, &normal);
-        execve(argv[0], argv.data(), envp.data());
-        _exit(127);
-    }
+    // An earlier program test may have made this thread real-time: the child starts as an
+    // ordinary process, as it would on its own.
+    const pid_t pid = launch("/proc/self/exe",
+                             {"/proc/self/exe", "--gtest_filter=" + filter, "--gtest_output=xml:" + report},
+                             {.deathSignal = SIGKILL, .envp = envp.data(), .ordinary = true});
     ApartRun r;
     r.pid = pid;
     if (pid < 0)
