@@ -780,8 +780,10 @@ struct ApartRun {
 };
 
 // This executable started again with `filter` (OwnProcessVar naming `test` when `marked`), its
-// output passed through, and waited for; what it says of `test` (a name of the filter).
-inline ApartRun runApart(const std::string &filter, const std::string &test, bool marked = true)
+// output passed through (or into `outFile`), and waited for; what it says of `test` (a name of
+// the filter).
+inline ApartRun runApart(const std::string &filter, const std::string &test, bool marked = true,
+                         const std::string &outFile = "")
 {
     const std::string report = "/tmp/" + unique("qv-apart") + ".xml";
     std::remove(report.c_str());
@@ -797,11 +799,14 @@ inline ApartRun runApart(const std::string &filter, const std::string &test, boo
             envp.push_back(*e);
     envp.push_back(nullptr);
     std::fflush(nullptr);
+    const int out = outFile.empty() ? -1 : open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     // An earlier program test may have made this thread real-time: the child starts as an
     // ordinary process, as it would on its own.
     const pid_t pid = launch("/proc/self/exe",
                              {"/proc/self/exe", "--gtest_filter=" + filter, "--gtest_output=xml:" + report},
-                             {.deathSignal = SIGKILL, .envp = envp.data(), .ordinary = true});
+                             {.out = out, .err = out, .deathSignal = SIGKILL, .envp = envp.data(), .ordinary = true});
+    if (out >= 0)
+        close(out);
     ApartRun r;
     r.pid = pid;
     if (pid < 0)

@@ -3,6 +3,7 @@
 // verdict (a pass, a failure, a skip with its reason, a crash as a failure), while the process
 // that handed it on goes on with its next test.
 #include "e2e/jack_support.h"
+#include "e2e/program_child.h"
 
 #include <gtest/gtest.h>
 
@@ -71,10 +72,19 @@ TEST(Apart, ATestAfterOthersRunsInAChildWhoseVerdictIsItsOwn)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.how) + (c.afterOthers ? " after other tests" : " alone"));
-        const std::string traceFile = "/tmp/" + unique("qv-apart-trace") + ".txt";
+        const std::string traceFile = "/tmp/" + unique("qv-apart-trace") + ".txt",
+                          outFile = "/tmp/" + unique("qv-apart") + ".out";
         std::remove(traceFile.c_str());
+        // The children's output in a file, shown when the case fails: their own passes and
+        // skips are not this test's.
+        AtEnd shown{[&] {
+            if (::testing::Test::HasFailure())
+                ChildLines(outFile).print("apart");
+            std::remove(outFile.c_str());
+        }};
         EnvVar how(CaseVar, c.how), traced(TraceVar, traceFile);
-        const ApartRun r = runApart(c.afterOthers ? "ApartCase.*" : "ApartCase.Behaves", "ApartCase.Behaves", false);
+        const ApartRun r =
+            runApart(c.afterOthers ? "ApartCase.*" : "ApartCase.Behaves", "ApartCase.Behaves", false, outFile);
         std::vector<std::pair<std::string, pid_t>> ran;
         std::ifstream in(traceFile);
         std::string what;
