@@ -763,6 +763,13 @@ inline bool anotherTestRanHere()
     return false;
 }
 
+// How a process ended, from its wait status.
+inline std::string howEnded(int status)
+{
+    return WIFSIGNALED(status) ? "died by signal " + std::to_string(WTERMSIG(status))
+                               : "exited " + std::to_string(WEXITSTATUS(status));
+}
+
 // How a run of this executable apart ended: its wait status, and what its report (GoogleTest's
 // XML) says of the test `test`: whether it ran, failed, or skipped, and the skip's message.
 struct ApartRun {
@@ -772,11 +779,7 @@ struct ApartRun {
     bool ran = false, failed = false, skipped = false;
     std::string reason;
 
-    std::string ended() const
-    {
-        return WIFSIGNALED(status) ? "died by signal " + std::to_string(WTERMSIG(status))
-                                   : "exited " + std::to_string(WEXITSTATUS(status));
-    }
+    std::string ended() const { return howEnded(status); }
 };
 
 // This executable started again with `filter` (OwnProcessVar naming `test` when `marked`), its
