@@ -14,12 +14,15 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <iterator>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -48,6 +51,43 @@ inline std::string unique(const std::string &stem)
     return stem + "-" + std::to_string(getpid());
 }
 
+// How `launch` starts a process: the files of its input and output (-1: this process's own), the
+// signal it gets when the thread that started it ends, its environment, and whether it starts as
+// an ordinary process whatever priority the starting thread has.
+struct Launch {
+    int in = -1, out = -1, err = -1;
+    int deathSignal = SIGTERM;
+    char *const *envp = environ;
+    bool ordinary = false;
+};
+
+// Starts the program `path` with `args` (its name first) as `how` says; returns its pid or -1.
+inline pid_t launch(const std::string &path, const std::vector<std::string> &args, const Launch &how)
+{
+    std::vector<char *> argv;
+    for (const std::string &a : args)
+        argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid == 0) {  // only calls that are safe after a fork until the exec
+        prctl(PR_SET_PDEATHSIG, how.deathSignal);
+        if (getppid() != parent)
+            _exit(127);
+        const int fds[] = {how.in, how.out, how.err};
+        for (int i = 0; i < 3; ++i)
+            if (fds[i] >= 0)
+                dup2(fds[i], i);
+        if (how.ordinary) {
+            const sched_param normal{};
+            sched_setscheduler(0, SCHED_OTHER, &normal);
+        }
+        execve(path.c_str(), argv.data(), how.envp);
+        _exit(127);
+    }
+    return pid;
+}
+
 // Starts a program (found on PATH, or a path) with its output in `outFile` (its error output
 // too, unless `errFile` names a file of its own); returns its pid or -1. It is sent SIGTERM when
 // the thread that started it ends: a test killed by a timeout or a crash leaves no server,
@@ -69,10 +109,6 @@ inline pid_t start(const std::vector<std::string> &args, const std::string &outF
     }
     if (path.empty())
         return -1;
-    std::vector<char *> argv;
-    for (const std::string &a : args)
-        argv.push_back(const_cast<char *>(a.c_str()));
-    argv.push_back(nullptr);
     const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     const int err = errFile.empty() ? out : open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     const int none = open("/dev/null", O_RDONLY | O_CLOEXEC);
@@ -85,18 +121,7 @@ inline pid_t start(const std::vector<std::string> &args, const std::string &outF
         closeAll();
         return -1;
     }
-    const pid_t parent = getpid();
-    const pid_t pid = fork();
-    if (pid == 0) {  // only calls that are safe after a fork until the exec
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (getppid() != parent)
-            _exit(127);
-        dup2(none, 0);
-        dup2(out, 1);
-        dup2(err, 2);
-        execve(path.c_str(), argv.data(), environ);
-        _exit(127);
-    }
+    const pid_t pid = launch(path, args, {.in = none, .out = out, .err = err});
     closeAll();
     return pid;
 }
@@ -713,6 +738,132 @@ private:
     bool had_ = false;
     std::string old_;
 };
+
+// A test that opens JACK clients of a server of its own runs in a process of its own once other
+// tests have run in this one: the JACK client library does not bear clients of two servers in
+// one process after one of them has gone (the process thread of a client the program left on the
+// main server crashes as the test's own clients open). This same executable is started again
+// with only this test selected and OwnProcessVar naming it, which makes it run in place there;
+// its output goes straight through, and its verdict is this test's: a failure fails it, a skip
+// skips it with the reason given there.
+inline constexpr const char *OwnProcessVar = "QUORVANTIX_E2E_OWN_PROCESS";
+
+// Whether a test other than the running one has run in this process (in any round of a repeat).
+inline bool anotherTestRanHere()
+{
+    const ::testing::UnitTest *unit = ::testing::UnitTest::GetInstance();
+    const ::testing::TestInfo *current = unit->current_test_info();
+    for (int s = 0; s < unit->total_test_suite_count(); ++s) {
+        const ::testing::TestSuite *suite = unit->GetTestSuite(s);
+        for (int t = 0; t < suite->total_test_count(); ++t) {
+            const ::testing::TestInfo *info = suite->GetTestInfo(t);
+            if (info != current && info->result()->start_timestamp() != 0)
+                return true;
+        }
+    }
+    return false;
+}
+
+// How a process ended, from its wait status.
+inline std::string howEnded(int status)
+{
+    return WIFSIGNALED(status) ? "died by signal " + std::to_string(WTERMSIG(status))
+                               : "exited " + std::to_string(WEXITSTATUS(status));
+}
+
+// How a run of this executable apart ended: its wait status, and what its report (GoogleTest's
+// XML) says of the test `test`: whether it ran, failed, or skipped, and the skip's message.
+struct ApartRun {
+    pid_t pid = -1;
+    bool started = false;
+    int status = 0;
+    bool ran = false, failed = false, skipped = false;
+    std::string reason;
+
+    std::string ended() const { return howEnded(status); }
+};
+
+// This executable started again with `filter` (OwnProcessVar naming `test` when `marked`), its
+// output passed through (or into `outFile`), and waited for; what it says of `test` (a name of
+// the filter).
+inline ApartRun runApart(const std::string &filter, const std::string &test, bool marked = true,
+                         const std::string &outFile = "")
+{
+    const std::string report = "/tmp/" + unique("qv-apart") + ".xml";
+    std::remove(report.c_str());
+    // This environment with the marker, without a shard of a sharded run (which could leave
+    // the selected test out).
+    const std::string marker = std::string(OwnProcessVar) + "=" + test;
+    std::vector<char *> envp;
+    if (marked)
+        envp.push_back(const_cast<char *>(marker.c_str()));
+    for (char **e = environ; *e; ++e)
+        if (std::strncmp(*e, OwnProcessVar, std::strlen(OwnProcessVar)) != 0 &&
+            std::strncmp(*e, "GTEST_SHARD_INDEX=", 18) != 0 && std::strncmp(*e, "GTEST_TOTAL_SHARDS=", 19) != 0)
+            envp.push_back(*e);
+    envp.push_back(nullptr);
+    std::fflush(nullptr);
+    const int out = outFile.empty() ? -1 : open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // An earlier program test may have made this thread real-time: the child starts as an
+    // ordinary process, as it would on its own.
+    const pid_t pid = launch("/proc/self/exe",
+                             {"/proc/self/exe", "--gtest_filter=" + filter, "--gtest_output=xml:" + report},
+                             {.out = out, .err = out, .deathSignal = SIGKILL, .envp = envp.data(), .ordinary = true});
+    if (out >= 0)
+        close(out);
+    ApartRun r;
+    r.pid = pid;
+    if (pid < 0)
+        return r;
+    while (waitpid(pid, &r.status, 0) < 0)
+        if (errno != EINTR)
+            return r;
+    r.started = true;
+    std::ifstream in(report);
+    const std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::remove(report.c_str());
+    const size_t dot = test.find('.');
+    const std::string name = "<testcase name=\"" + test.substr(dot + 1) + "\"",
+                      suite = "classname=\"" + test.substr(0, dot) + "\"";
+    size_t at = xml.find(name);
+    while (at != std::string::npos && xml.substr(at, xml.find('>', at) - at).find(suite) == std::string::npos)
+        at = xml.find(name, at + 1);
+    if (at == std::string::npos)
+        return r;
+    const size_t close = xml.find("</testcase>", at);
+    const std::string entry = xml.substr(at, close == std::string::npos ? std::string::npos : close - at);
+    r.ran = entry.find("status=\"run\"") != std::string::npos;
+    r.failed = entry.find("<failure") != std::string::npos;
+    r.skipped = !r.failed && entry.find("<skipped") != std::string::npos;
+    if (r.skipped) {
+        const size_t from = entry.find("<![CDATA["), to = entry.find("]]>");
+        if (from != std::string::npos && to != std::string::npos && from < to)
+            r.reason = entry.substr(from + 9, to - from - 9);
+    }
+    return r;
+}
+
+// At the start of such a test: true when it ran apart (the caller returns at once, its verdict
+// given), false when it is to run here (the first test of this process, or the one run apart).
+inline bool ranInAProcessOfItsOwn()
+{
+    const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string test = std::string(info->test_suite_name()) + "." + info->name();
+    const char *marker = std::getenv(OwnProcessVar);
+    if ((marker && marker == test) || !anotherTestRanHere())
+        return false;
+    std::fprintf(stderr, "%s runs in a process of its own: other tests ran in this one\n", test.c_str());
+    const ApartRun r = runApart(test, test);
+    if (!r.started)
+        ADD_FAILURE() << test << ": its own process did not start";
+    else if (!WIFEXITED(r.status) || WEXITSTATUS(r.status) != 0)
+        ADD_FAILURE() << test << " in its own process: " << r.ended();
+    else if (!r.ran)
+        ADD_FAILURE() << test << ": its own process ran no such test";
+    else if (r.skipped)
+        [&] { GTEST_SKIP() << "in its own process: " << r.reason; }();
+    return true;
+}
 
 
 // Collects what our input callback gets (it runs on JACK's thread).

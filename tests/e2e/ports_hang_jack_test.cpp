@@ -57,6 +57,8 @@ TEST(PortsHang, TwoCopiesPlayOnThroughServersThatHangInTheirShutdown)
 {
     if (!std::getenv("QUORVANTIX_E2E"))
         GTEST_SKIP() << "QUORVANTIX_E2E is not set (scripts/test starts a JACK server)";
+    if (ranInAProcessOfItsOwn())
+        return;
     HangRounds hang("ports-hang");
     PrivateServer &jackd = hang.jackd;
     const int rounds = hang.rounds;

@@ -222,11 +222,7 @@ public:
     }
 
 private:
-    static std::string ended(int status)
-    {
-        return WIFSIGNALED(status) ? " died by signal " + std::to_string(WTERMSIG(status))
-                                   : " exited " + std::to_string(WEXITSTATUS(status));
-    }
+    static std::string ended(int status) { return " " + howEnded(status); }
     ChildLines out_, err_;
     std::string tag_;
     pid_t pid_ = -1;

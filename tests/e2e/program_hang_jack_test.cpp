@@ -92,6 +92,8 @@ TEST(ProgramHang, TwoCopiesOfTheProgramPlayOnThroughServersThatHangInTheirShutdo
 {
     if (!std::getenv("QUORVANTIX_E2E"))
         GTEST_SKIP() << "QUORVANTIX_E2E is not set (scripts/test starts a JACK server)";
+    if (ranInAProcessOfItsOwn())
+        return;
     HangRounds hang("prog-hang");
     PrivateServer &jackd = hang.jackd;
     const int rounds = hang.rounds;

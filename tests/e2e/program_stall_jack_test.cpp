@@ -186,6 +186,8 @@ TEST(ProgramStall, AServerThatDoesNotAnswerAtStartHoldsNeitherTheWindowNorTheClo
 {
     if (!std::getenv("QUORVANTIX_E2E"))
         GTEST_SKIP() << "QUORVANTIX_E2E is not set (scripts/test starts a JACK server)";
+    if (ranInAProcessOfItsOwn())
+        return;
     PrivateServer jackd("prog-stall");
     ASSERT_TRUE(jackd.start());
     EnvVar serverName("JACK_DEFAULT_SERVER", jackd.name()), noReservation("JACK_NO_AUDIO_RESERVATION", "1");
