@@ -391,10 +391,11 @@ TEST_F(JackEndToEnd, ChoosingADeviceThePatchbayConnectedLeavesItsConnection)
     ASSERT_EQ(jack_activate(sender.client), 0);
     Inbox inbox;
     MidiHandle h = 0;
-    ASSERT_EQ(backend->openInput(-1, &Inbox::callback, &inbox, h), midierr::Ok); // our port exists
+    ASSERT_EQ(backend->openInput(-1, &Inbox::callback, &inbox, h), midierr::Ok); // our port is made
     ASSERT_EQ(backend->closeInput(h), midierr::Ok);
     const std::string ours = client + " In:Quorvantix";
-    ASSERT_TRUE(connect(keys + ":out", ours));
+    // The backend makes its port on a thread of its own: the patchbay connects once it is there.
+    ASSERT_TRUE(waitFor([&] { return connect(keys + ":out", ours); }));
     int device = -2;
     ASSERT_TRUE(waitFor([&] { return (device = findInput(*backend, keys + ":out")) >= 0; }));
     ASSERT_EQ(backend->openInput(device, &Inbox::callback, &inbox, h), midierr::Ok);

@@ -42,6 +42,8 @@ protected:
     {
         if (!std::getenv("QUORVANTIX_E2E"))
             GTEST_SKIP() << "QUORVANTIX_E2E is not set (scripts/test starts a JACK server)";
+        if ((ranApart = ranInAProcessOfItsOwn()))
+            return;
         ASSERT_TRUE(jackd.start());
     }
     void TearDown() override
@@ -66,6 +68,7 @@ protected:
         return backend.openOutput(device, h) == midierr::Ok ? h : 0;
     }
 
+    bool ranApart = false;  // the test ran in a process of its own: nothing is left to do here
     PrivateServer jackd{"ports-stall"};
     EnvVar server{"JACK_DEFAULT_SERVER", jackd.name()};
     EnvVar noReservation{"JACK_NO_AUDIO_RESERVATION", "1"};
@@ -115,6 +118,8 @@ struct CallTimes {
 
 TEST_F(PortsOnOwnServer, AStoppedServerHoldsNoDeviceCallAndTheOutputPlaysAfterItGoesOn)
 {
+    if (ranApart)
+        return;
     Listener synth(unique("qv-stall-synth"));
     ASSERT_TRUE(synth.waitUntilReady());
     // A keyboard, and a program whose port is listed but which does not run yet: JACK refuses
@@ -211,6 +216,8 @@ TEST_F(PortsOnOwnServer, AStoppedServerHoldsNoDeviceCallAndTheOutputPlaysAfterIt
 // for the handle it was made with, naming the device; the output is then connected to nobody.
 TEST_F(PortsOnOwnServer, AChoiceIsAnsweredLaterAndWhatFollowsItReachesTheDevice)
 {
+    if (ranApart)
+        return;
     Listener first(unique("qv-choice-first")), second(unique("qv-choice-second"));
     ASSERT_TRUE(first.waitUntilReady() && second.waitUntilReady());
     const std::string idleName = unique("qv-choice-idle");
@@ -275,6 +282,8 @@ TEST_F(PortsOnOwnServer, AChoiceIsAnsweredLaterAndWhatFollowsItReachesTheDevice)
 // server died gets its note-off once the server and the synth are back, before anything else.
 TEST_F(PortsOnOwnServer, TheNoteSoundingWhenTheServerDiesIsReleasedWhenTheSynthIsBack)
 {
+    if (ranApart)
+        return;
     const std::string name = unique("qv-owed-synth");
     auto synth = std::make_unique<Listener>(name);
     ASSERT_TRUE(synth->waitUntilReady());
@@ -305,6 +314,8 @@ TEST_F(PortsOnOwnServer, TheNoteSoundingWhenTheServerDiesIsReleasedWhenTheSynthI
 // period: the note-on is dropped, and the note its note-off would have ended is released.
 TEST_F(PortsOnOwnServer, WhatWaitedThroughAStallIsNotPlayedLate)
 {
+    if (ranApart)
+        return;
     Listener synth(unique("qv-late-synth"));
     ASSERT_TRUE(synth.waitUntilReady());
     auto backend = makeJackBackend(unique("qv-late"));
@@ -337,6 +348,8 @@ TEST_F(PortsOnOwnServer, WhatWaitedThroughAStallIsNotPlayedLate)
 // while other ports come and go, and is made again when the synth's port appears again.
 TEST_F(PortsOnOwnServer, APatchbaysCutStandsUntilTheSynthsPortAppearsAgain)
 {
+    if (ranApart)
+        return;
     const std::string name = unique("qv-cut-synth"), ours = unique("qv-cut");
     auto synth = std::make_unique<Listener>(name);
     ASSERT_TRUE(synth->waitUntilReady());
@@ -375,6 +388,8 @@ TEST_F(PortsOnOwnServer, APatchbaysCutStandsUntilTheSynthsPortAppearsAgain)
 // and no open files.
 TEST_F(PortsOnOwnServer, TwoCopiesKeepTheirNamesOverTenRestarts)
 {
+    if (ranApart)
+        return;
     const std::string ours = unique("qv-twin");
     std::vector<std::unique_ptr<Listener>> synths;
     std::vector<std::unique_ptr<MidiBackend>> copies;

@@ -149,6 +149,8 @@ TEST(ProgramChoice, AMidiOutChoiceOnAStoppedServerHoldsNoTickAndPlaysOnceItGoesO
 {
     if (!std::getenv("QUORVANTIX_E2E"))
         GTEST_SKIP() << "QUORVANTIX_E2E is not set (scripts/test starts a JACK server)";
+    if (ranInAProcessOfItsOwn())
+        return;
     PrivateServer jackd("ports-stall");  // the name of the device-layer stall tests: JACK registers few servers
     ASSERT_TRUE(jackd.start());
     EnvVar serverName("JACK_DEFAULT_SERVER", jackd.name()), noReservation("JACK_NO_AUDIO_RESERVATION", "1");
