@@ -133,8 +133,15 @@ std::string menuState()
 void playThroughTheRestarts(WatchedBackend *watched, ScriptedDialogs *dlg)
 {
     const std::string keys = std::getenv(RestartKeysVar), end = std::getenv(RestartEndVar);
+    // The backend lists the devices on a thread of its own: the keyboard is listed a moment
+    // after the start, as the musician finds it in the menu.
+    static const auto began = Clock::now();
     Form1->PortMenuPopup();
     const int in = findInput(midiBackend(), keys);
+    if (in < 0 && Clock::now() - began < std::chrono::seconds(10)) {
+        QTimer::singleShot(20, [=] { playThroughTheRestarts(watched, dlg); });
+        return;
+    }
     if (in < 0) {
         say("gave up: the keyboard is not listed");
         std::_Exit(3);
@@ -228,9 +235,7 @@ TEST(PortsRestartChild, RunsTheProgram)
     auto *dlg = new ScriptedDialogs();
     setDialogs(dlg);
     QTimer::singleShot(0, [=] { playThroughTheRestarts(w, dlg); });
-    const int rc = runProgram();
-    say("ended");
-    std::exit(rc);  // as returning from main does
+    runProgramToItsEnd();
 }
 
 TEST(PortsRestart, TenServerRestartsWhileTheProgramPlaysNeedNoMenu)

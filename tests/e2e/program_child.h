@@ -9,6 +9,7 @@
 #include "controls/Controls.h"
 #include "mainwindow/MainInputs.h"
 #include "mainwindow/SmallForms.h"
+#include "mainwindow/Startup.h"
 
 #include <QMenu>
 #include <QTimer>
@@ -62,6 +63,15 @@ inline void say(const std::string &line)
 {
     std::printf("%s\n", line.c_str());
     std::fflush(stdout);
+}
+
+// In the child: runs the program as main() does, says that it ended, and exits with the
+// program's code (as returning from main() does).
+[[noreturn]] inline void runProgramToItsEnd()
+{
+    const int rc = runProgram();
+    say("ended");
+    std::exit(rc);
 }
 
 // In the child: the musician closes the main window by its close box and answers "Yes" to the

@@ -140,9 +140,7 @@ TEST(ProgramChoiceChild, RunsTheProgram)
     if (!startedAsChild(programchoice::ChoiceChildFlag))
         GTEST_SKIP() << "runs only as the child of ProgramChoice";
     programchoice::chooseThroughTheStall();
-    const int rc = runProgram();
-    say("ended");
-    std::exit(rc);  // as returning from main does
+    runProgramToItsEnd();
 }
 
 TEST(ProgramChoice, AMidiOutChoiceOnAStoppedServerHoldsNoTickAndPlaysOnceItGoesOn)

@@ -83,9 +83,7 @@ TEST(ProgramHangChild, RunsTheProgram)
         GTEST_SKIP() << "runs only as a child of ProgramHang";
     playChordsThroughTheRestarts();
     exitOnQuitSignals();  // as main() does
-    const int rc = runProgram();
-    say("ended");
-    std::exit(rc);  // as returning from main does
+    runProgramToItsEnd();
 }
 
 TEST(ProgramHang, TwoCopiesOfTheProgramPlayOnThroughServersThatHangInTheirShutdown)

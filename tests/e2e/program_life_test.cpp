@@ -50,20 +50,29 @@ void scriptTheMusician(const std::string &listenerPort)
     auto *poll = new QTimer();
     poll->setInterval(20);
     const long long started = nowMs();
-    QObject::connect(poll, &QTimer::timeout, [poll, listenerPort, started] {
+    // The backend connects a chosen device on a thread of its own: the musician plays once the
+    // listener is connected, as one who hears the synth answer does.
+    auto look = std::make_shared<JackClient>(unique("qv-life-look"));
+    auto chosen = std::make_shared<bool>(false);
+    QObject::connect(poll, &QTimer::timeout, [poll, listenerPort, started, look, chosen] {
         const int device = findOutput(midiBackend(), listenerPort);
-        if (device < 0) {
+        const jack_port_t *port = look->client ? jack_port_by_name(look->client, listenerPort.c_str()) : nullptr;
+        if (device < 0 || (*chosen && !(port && jack_port_connected(port) > 0))) {
             if (nowMs() - started > 10000) {
-                std::printf("no listener\n");
+                std::printf(*chosen ? "not connected\n" : "no listener\n");
                 std::fflush(stdout);
                 std::_Exit(3);
             }
             return;
         }
+        if (!*chosen) {
+            *chosen = true;
+            Form1->PortMenuPopup();  // the menu opens: its items are the devices listed now
+            Form1->MidiOutItemClick(findOutput(midiBackend(), listenerPort));
+            return;
+        }
         poll->stop();
         poll->deleteLater();
-        Form1->PortMenuPopup();  // the menu opens: its items are the devices listed now
-        Form1->MidiOutItemClick(findOutput(midiBackend(), listenerPort));
         Form1->Edit[1]->setText("C  E  G  ");
         Form1->run2->Click();
         Form1->KeyboardButton->Click();
@@ -116,9 +125,7 @@ TEST(ProgramLifeChild, RunsTheProgram)
         GTEST_SKIP() << "runs only as the child of ProgramLife";
     scriptTheMusician(std::getenv(ListenerVar) ? std::getenv(ListenerVar) : "");
     exitOnQuitSignals();  // as main() does
-    const int rc = runProgram();
-    say("ended");
-    std::exit(rc);  // as returning from main does
+    runProgramToItsEnd();
 }
 
 namespace {

@@ -177,9 +177,7 @@ TEST(ProgramStallChild, RunsTheProgram)
     if (!startedAsChild(StallChildFlag))
         GTEST_SKIP() << "runs only as the child of ProgramStall";
     playThroughTheStall();
-    const int rc = runProgram();
-    say("ended");
-    std::exit(rc);  // as returning from main does
+    runProgramToItsEnd();
 }
 
 TEST(ProgramStall, AServerThatDoesNotAnswerAtStartHoldsNeitherTheWindowNorTheClock)
