@@ -40,7 +40,7 @@ protected:
         if (err)
             return {};
         if (!chooseDevice) {
-            EXPECT_TRUE(connect(client + ":Quorvantix", listener.port()));
+            EXPECT_TRUE(waitFor([&] { return connect(client + ":Quorvantix", listener.port()); }));
         }
         for (uint32_t m : messages)
             EXPECT_EQ(backend->sendShort(h, m), midierr::Ok);
@@ -101,6 +101,7 @@ TEST_F(JackEndToEnd, OutsideSenderReachesOurPort)
         SCOPED_TRACE("attempt " + std::to_string(attempt));
         Inbox inbox;
         MidiHandle h = 0;
+        // Our port is made on the backend's own thread: the sender connects once it is there.
         ASSERT_EQ(backend->openInput(-1, &Inbox::callback, &inbox, h), midierr::Ok);
         std::vector<Bytes> storage(3, Bytes(1024));
         MidiHdr hdrs[3];
@@ -114,7 +115,7 @@ TEST_F(JackEndToEnd, OutsideSenderReachesOurPort)
 
         const std::string senderClient = unique("qv-send") + "-" + std::to_string(attempt);
         OutsideSender sender(senderClient);
-        ASSERT_TRUE(connect(senderClient + ":out", client + " In:Quorvantix"));
+        ASSERT_TRUE(waitFor([&] { return connect(senderClient + ":out", client + " In:Quorvantix"); }));
         const uint8_t note[] = {0x90, 0x40, 0x50};
         sender.out.sendMessage(note, sizeof note);
         sender.out.sendMessage(&sysex);
@@ -194,7 +195,7 @@ TEST_F(JackEndToEnd, FloodArrivesWholeAndInOrder)
 
         MidiHandle h = 0;
         ASSERT_EQ(backend->openOutput(-1, h), midierr::Ok);
-        ASSERT_TRUE(connect(client + ":Quorvantix", receiverClient + ":in"));
+        ASSERT_TRUE(waitFor([&] { return connect(client + ":Quorvantix", receiverClient + ":in"); }));
         for (uint32_t message : expected)
             ASSERT_EQ(backend->sendShort(h, message), midierr::Ok);
         waitFor([&] { return received.count.load() >= size_t(Notes); }, std::chrono::milliseconds(5000));
@@ -245,6 +246,10 @@ TEST_F(JackEndToEnd, ADeviceChangeOnABusyMachineEndsTheOldSynthsNote)
 // both and the server drops the client.
 TEST_F(JackEndToEnd, DeviceChoicesWhilePortsComeAndGoKeepOurClients)
 {
+    // Thousands of choices in a row: made at normal priority, as the musician's clicks are. A
+    // thread an earlier test of this process made real-time would keep the backend's own thread
+    // from carrying them out, which is not what this test judges.
+    atNormalPriority();
     Listener synth(unique("qv-choices"));
     ASSERT_TRUE(synth.waitUntilReady());
     int device = -2;
