@@ -46,6 +46,7 @@
 #include "midi/layout.h"
 #include "mididevice/RtMidiBackend.h"
 #include "shared/Shared.h"
+#include "heard_ring.h"
 
 #ifdef QV_BENCH_JACK
 #include <jack/jack.h>
@@ -132,18 +133,12 @@ constexpr int kLoopSteps = 96, kLoopPairs = 100, kLowest = 30, kInterval = 22;
 constexpr int kLoopTicks = kLoopSteps + 1;
 constexpr int kTicksPerStep = 1;  // the loop steps on every tick, so every tick is heard
 constexpr int kMarkOn = 120, kMarkOff = 121;  // channel 16: a change starts, its watch ends
-struct Heard {
-    double ms;
-    int status, note, vel;
-};
-
 #ifdef QV_BENCH_JACK
 // A JACK client that keeps what it hears with its time, without allocating in its callback.
 class JackEar {
 public:
     explicit JackEar(const std::string &name)
     {
-        heard_.resize(1 << 16);
         client_ = jack_client_open(name.c_str(), JackNoStartServer, nullptr);
         if (!client_)
             return;
@@ -161,34 +156,18 @@ public:
     }
     bool ok() const { return client_ != nullptr; }
     // The messages heard so far, in ms on the steady clock.
-    std::vector<Heard> heard() const
-    {
-        return std::vector<Heard>(heard_.begin(), heard_.begin() + long(count_.load(std::memory_order_acquire)));
-    }
+    std::vector<Heard> heard() const { return ring_.heard(); }
 
 private:
     static int process(jack_nframes_t n, void *arg)
     {
         auto *self = static_cast<JackEar *>(arg);
-        void *buf = jack_port_get_buffer(self->port_, n);
-        const jack_nframes_t events = jack_midi_get_event_count(buf);
-        // The wall time this period is handled: a dummy server on a loaded machine drops periods,
-        // and its frame count (and the times JACK derives from it) then runs behind the wall.
-        const double now = duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
-        size_t at = self->count_.load(std::memory_order_relaxed);
-        for (jack_nframes_t i = 0; i < events && at < self->heard_.size(); ++i) {
-            jack_midi_event_t ev;
-            if (jack_midi_event_get(&ev, buf, i) != 0 || ev.size != 3)
-                continue;
-            self->heard_[at++] = {now, ev.buffer[0], ev.buffer[1], ev.buffer[2]};
-        }
-        self->count_.store(at, std::memory_order_release);
+        self->ring_.take(self->port_, n);
         return 0;
     }
     jack_client_t *client_ = nullptr;
     jack_port_t *port_ = nullptr;
-    std::vector<Heard> heard_;
-    std::atomic<size_t> count_{0};
+    HeardRing ring_{1 << 16};
 };
 #endif
 

@@ -37,6 +37,8 @@
 #include <jack/midiport.h>
 #include <zlib.h>
 
+#include "../heard_ring.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -150,18 +152,12 @@ void stopAll()
 
 // ------------------------------------------------------------------ the listener
 
-struct Heard {
-    double ms;
-    int status, note, vel;
-};
-
 // A JACK client that keeps what it hears with the wall time its period is handled (a loaded
 // dummy server drops periods, and its own frame clock then runs behind the wall).
 class Ear {
 public:
     Ear()
     {
-        heard_.resize(1 << 18);
         jack_set_error_function([](const char *) {});
         jack_set_info_function([](const char *) {});
         for (int i = 0; i < 200 && !client_; ++i) {
@@ -195,33 +191,19 @@ public:
             jack_free(ports);
         return any;
     }
-    std::vector<Heard> heard() const
-    {
-        return std::vector<Heard>(heard_.begin(), heard_.begin() + long(count_.load(std::memory_order_acquire)));
-    }
-    size_t count() const { return count_.load(std::memory_order_acquire); }
+    std::vector<Heard> heard() const { return ring_.heard(); }
+    size_t count() const { return ring_.count(); }
 
 private:
     static int process(jack_nframes_t n, void *arg)
     {
         auto *self = static_cast<Ear *>(arg);
-        void *buf = jack_port_get_buffer(self->port_, n);
-        const jack_nframes_t events = jack_midi_get_event_count(buf);
-        const double now = nowMs();
-        size_t at = self->count_.load(std::memory_order_relaxed);
-        for (jack_nframes_t i = 0; i < events && at < self->heard_.size(); ++i) {
-            jack_midi_event_t ev;
-            if (jack_midi_event_get(&ev, buf, i) != 0 || ev.size != 3)
-                continue;
-            self->heard_[at++] = {now, ev.buffer[0], ev.buffer[1], ev.buffer[2]};
-        }
-        self->count_.store(at, std::memory_order_release);
+        self->ring_.take(self->port_, n);
         return 0;
     }
     jack_client_t *client_ = nullptr;
     jack_port_t *port_ = nullptr;
-    std::vector<Heard> heard_;
-    std::atomic<size_t> count_{0};
+    HeardRing ring_{1 << 18};
 };
 
 // ------------------------------------------------------------------ the screen
