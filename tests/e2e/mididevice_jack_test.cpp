@@ -151,6 +151,12 @@ TEST_F(JackEndToEnd, ChosenInputDeviceIsConnectedForUs)
         MidiHandle h = 0;
         ASSERT_EQ(backend->openInput(device, &Inbox::callback, &inbox, h), midierr::Ok);
         ASSERT_EQ(backend->startInput(h), midierr::Ok);
+        // The backend connects the device on its own thread: the device plays once it is.
+        if (!connectedSoon(senderClient + ":out")) {
+            backend->closeInput(h);
+            std::fprintf(stderr, "attempt given up: the device was not connected\n");
+            continue;
+        }
         const uint8_t clock[] = {0xF8};
         const uint8_t note[] = {0x9A, 0x24, 0x7F};
         sender.out.sendMessage(clock, 1);

@@ -40,6 +40,18 @@ struct JackClient {
     }
 };
 
+// Waits (within a bound) until JACK shows the port `from` connected to some port: the backend
+// connects a chosen input device on a thread of its own, and what the device sends before the
+// connection is there reaches no one.
+inline bool connectedSoon(const std::string &from)
+{
+    JackClient look(unique("qv-in-look"));
+    return look.client && waitFor([&] {
+        const jack_port_t *p = jack_port_by_name(look.client, from.c_str());
+        return p && jack_port_connected(p) > 0;
+    }, std::chrono::milliseconds(5000));
+}
+
 // Connects a port of its own to `to` and waits until `look` sees it: every change of
 // connections made before is then seen too.
 inline bool settle(const JackClient &look, const std::string &stem, const std::string &to)

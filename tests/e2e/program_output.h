@@ -336,18 +336,6 @@ inline void runFor(std::chrono::milliseconds d)
     }
 }
 
-// Waits (within a bound) until JACK shows the port `from` connected to some port: the backend
-// connects a chosen input device on a thread of its own, and what the device sends before the
-// connection is there reaches no one.
-inline bool connectedSoon(const std::string &from)
-{
-    JackClient look(unique("qv-in-look"));
-    return look.client && waitFor([&] {
-        const jack_port_t *p = jack_port_by_name(look.client, from.c_str());
-        return p && jack_port_connected(p) > 0;
-    }, std::chrono::milliseconds(5000));
-}
-
 // Waits until the outside client `client` is listed, then chooses it under "Midi In"; with
 // `clock`, "Receive Midi Clock " is checked too.
 inline ::testing::AssertionResult takeInputFrom(const std::string &client, bool clock)
