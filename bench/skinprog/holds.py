@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """The longest stretches the program's GUI thread spent in one kind of work without a break, from
 a perf recording of that thread (skinprog_probe --perf writes them):
-    holds.py perf-N-M.data [more.data ...]
+    holds.py [--from=SECONDS] [--span=MS] perf-N-M.data [more.data ...]
+--from (a time on the monotonic clock, as the probe prints the first note of play) and --span
+(default 300) keep the samples of that stretch only, and list every stretch of it in order.
 Each sample is put under the outermost frame of its stack that names work of the program (the
 start-up's leftover work, a restyle step, a paint, a tick of the clock, ...); samples of one kind
 that follow each other closer than two sampling periods make one stretch. A stretch longer than a
@@ -54,8 +56,19 @@ def samples(path):
 
 
 def main():
-    for path in sys.argv[1:]:
+    start_at, span = None, 300.0
+    paths = []
+    for a in sys.argv[1:]:
+        if a.startswith("--from="):
+            start_at = float(a[7:]) * 1000.0
+        elif a.startswith("--span="):
+            span = float(a[7:])
+        else:
+            paths.append(a)
+    for path in paths:
         ss = list(samples(path))
+        if start_at is not None:
+            ss = [s for s in ss if start_at <= s[0] <= start_at + span]
         if len(ss) < 2:
             continue
         gaps = sorted(b[0] - a[0] for a, b in zip(ss, ss[1:]))
@@ -75,10 +88,11 @@ def main():
         total = defaultdict(float)
         for d, k, _ in runs:
             total[k] += d
-        t0 = ss[0][0]
+        t0 = ss[0][0] if start_at is None else start_at
         print(f"{path}: {len(ss)} samples, period {period:.2f} ms; busy by kind: " +
               ", ".join(f"{k} {v:.0f} ms" for k, v in sorted(total.items(), key=lambda e: -e[1])))
-        for d, k, s in sorted(runs, reverse=True)[:8]:
+        shown = sorted(runs, key=lambda r: r[2]) if start_at is not None else sorted(runs, reverse=True)[:8]
+        for d, k, s in shown:
             print(f"  {d:7.1f} ms  {k}  (at +{s - t0:.0f} ms)")
 
 

@@ -1,16 +1,19 @@
 // How long a skin change holds Player 1's loop, heard over JACK from the program as a musician
 // runs it, and what every window looks like in every skin. Run by hand:
-//   skinprog_probe PROGRAM [--windows=2,6,14] [--changes=6] [--cores=6,7] [--xvfb-nice=N] [--perf]
-//                  [--sched] [--sweep] [--out=DIR]
+//   skinprog_probe PROGRAM [--windows=2,6,14] [--changes=6] [--cores=6,7] [--server-cores=C]
+//                  [--xvfb-nice=N] [--perf] [--sched] [--play-perf] [--sweep[=S,S,...]] [--out=DIR]
 // PROGRAM is the quorvantix binary as scripts/run builds it. The probe starts a private Xvfb (no
 // window manager: none is installed here) and a private real-time JACK server (jackd -R, dummy
 // driver), writes a song file holding a dense loop in slot 1 (a note every step, 97 steps a
-// pass), and starts the program pinned to two cores with a fresh settings folder. Then, by XTest
-// clicks and keys only, as a musician: File > Open, the song's path typed in the file dialog;
-// View > Player; the slot's play button; the program's output port is connected to the probe's
-// JACK listener, which timestamps every note as its period handles it. The windows are opened
-// through the View menu. Each watch either changes the skin through Display > Skins (light and
-// dark in turn: Air, Fluent Night, iOS4, Material Dark) or opens the same menus and leaves them
+// pass), and starts the program pinned to two cores with a fresh settings folder. The X and JACK
+// servers run on --server-cores (by default the program's), the probe and its listener on the
+// program's cores: beside a busy machine the program then shares its cores with what it needs
+// only. Then, by XTest clicks and keys only, as a musician: File > Open, the song's path typed in
+// the file dialog; View > Player and the other windows of the count through the View menu; the
+// program's output port connected to the probe's JACK listener, which timestamps every note as its
+// period handles it; the slot's play button (with one window, Player 1's window is then closed as
+// a window manager closes it). Each watch either changes the skin through Display > Skins (light
+// and dark in turn: Air, Fluent Night, iOS4, Material Dark) or opens the same menus and leaves them
 // with Escape (the floor). Watches of both kinds alternate; each spans from the first click on
 // the menu bar to 2.5 s after the last click. Printed per window count: the largest gap between
 // two steps heard (less the steps not heard between them), floor against changes.
@@ -24,7 +27,12 @@
 // once the loop plays.
 // --xvfb-nice=N starts the X server at that nice value: on a busy machine a starved X server holds
 // the program's GUI thread (and its clock) whatever the program does.
-// --sweep (after the watches of the last window count): every skin in turn through the menu, each
+// --play-perf records the program's GUI thread (perf record, dwarf stacks) and, with --sched, the
+// scheduler, from before the play click to 1.5 s after it, as perf-<windows>-play.data and
+// sched-<windows>-play.data; the gaps heard in the first 300 ms of play are printed, with the
+// first note's time on the monotonic clock (holds.py --from=SECONDS reads from there).
+// --sweep (after the watches of the last window count): every skin (or the skins numbered, 0 being
+// "No Skin", in the order given) in turn through the menu, each
 // program window raised and read from the root window with XGetImage, saved as
 // DIR/<skin>/<window>.png (DIR defaults to /tmp/skinprog-shots).
 // The menus are found on screen: the menu bar's titles are the clusters of ink along its text
@@ -420,6 +428,22 @@ std::set<Window> viewableIds()
     return s;
 }
 
+// Asks the program to close window `w` as a window manager does on a click of its close button.
+void closeWindow(Window w)
+{
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = long(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(dpy, w, False, NoEventMask, &e);
+    XSync(dpy, False);
+    for (int i = 0; i < 100 && viewableIds().count(w); ++i)
+        sleepMs(20);
+}
+
 // A popup's item bands once it is drawn (two reads alike).
 std::vector<std::pair<int, int>> popupItems(const Win &p)
 {
@@ -606,6 +630,9 @@ struct Options {
     std::vector<int> counts{2, 6, 14};
     int changes = 6;
     std::string cores = "6,7";
+    std::string serverCores;  // the X and JACK servers' cores; empty: the program's
+    bool playPerf = false;    // perf record (and perf sched with --sched) through the start of play
+    std::vector<int> sweepSkins;  // empty: every skin, No Skin last
     int xvfbNice = 0;  // --xvfb-nice=N: the X server's nice value (a busy machine starves it)
     bool sweep = false;
     bool perf = false;  // perf record on the program's GUI thread through each watch
@@ -685,10 +712,12 @@ std::string fileName(std::string s)
 void sweep(const Options &o, int &skinsRow, int &displayRows)
 {
     // No Skin last: it closes windows.
-    std::vector<int> order;
-    for (int s = 1; s < 28; ++s)
-        order.push_back(s);
-    order.push_back(0);
+    std::vector<int> order = o.sweepSkins;
+    if (order.empty()) {
+        for (int s = 1; s < 28; ++s)
+            order.push_back(s);
+        order.push_back(0);
+    }
     for (int s : order) {
         if (!displaySkin(s, skinsRow, displayRows)) {
             std::printf("sweep: %s could not be chosen\n", kSkinNames[s]);
@@ -717,13 +746,65 @@ void sweep(const Options &o, int &skinsRow, int &displayRows)
     }
 }
 
+// Starts what the options ask to record (the GUI thread's samples, the scheduler), files named
+// after `name`; the recorders' pids.
+std::vector<pid_t> record(const Options &o, pid_t program, const std::string &dir, const std::string &name)
+{
+    std::vector<pid_t> rec;
+    if (o.perf || o.playPerf)
+        rec.push_back(spawn({"perf", "record", "-q", "-k", "CLOCK_MONOTONIC", "-F", "2000", "--call-graph", "dwarf,32768",
+                             "-t", std::to_string(program), "-o", dir + "/perf-" + name + ".data"},
+                            {}, -1, dir + "/perf.log"));
+    // perf takes no core twice.
+    const std::string cores = o.serverCores.empty() || o.serverCores == o.cores ? o.cores : o.serverCores + "," + o.cores;
+    if (o.sched)
+        rec.push_back(spawn({"perf", "sched", "record", "-g", "-k", "CLOCK_MONOTONIC", "-C", cores, "-o",
+                             dir + "/sched-" + name + ".data"},
+                            {}, -1, dir + "/perf.log"));
+    if (!rec.empty())
+        sleepMs(500);
+    return rec;
+}
+
+void stopRecording(const std::vector<pid_t> &rec)
+{
+    for (pid_t p : rec) {
+        kill(p, SIGINT);
+        waitpid(p, nullptr, 0);
+        started.erase(std::find(started.begin(), started.end(), p));
+    }
+}
+
+// The first moments of play as heard: when the first step sounded after the click, and every gap
+// between steps in the 300 ms that follow it.
+void firstMoments(const std::vector<Heard> &heard, size_t from, double clickAt, int count)
+{
+    std::vector<std::pair<double, int>> ons;
+    for (size_t i = from; i < heard.size(); ++i)
+        if ((heard[i].status & 0xF0) == 0x90 && heard[i].vel > 0 && heard[i].note >= kLowest && heard[i].note < kLowest + kSteps)
+            ons.emplace_back(heard[i].ms, heard[i].note - kLowest);
+    if (ons.empty())
+        return;
+    std::printf("windows %d: play: first step (%d) heard %.0f ms after the click, at %.3f s monotonic; steps in the "
+                "first 300 ms:",
+                count, ons[0].second, ons[0].first - clickAt, ons[0].first / 1000);
+    double largest = 0;
+    for (size_t i = 1; i < ons.size() && ons[i].first - ons[0].first <= 300; ++i) {
+        const double g = ons[i].first - ons[i - 1].first;
+        largest = std::max(largest, g);
+        std::printf(" %d@+%.0f", ons[i].second, ons[i].first - ons[0].first);
+    }
+    std::printf("; largest gap %.1f ms\n", largest);
+}
+
 void runCount(const Options &o, int count, const std::string &dir)
 {
     // A display number of the probe's own.
     const std::string display = ":147";
-    spawn({"nice", "-n", std::to_string(o.xvfbNice), "taskset", "-c", "4,5", "Xvfb", display, "-screen", "0", "2560x1600x24", "-nolisten", "tcp"}, {}, -1,
+    const std::string servers = o.serverCores.empty() ? o.cores : o.serverCores;
+    spawn({"nice", "-n", std::to_string(o.xvfbNice), "taskset", "-c", servers, "Xvfb", display, "-screen", "0", "2560x1600x24", "-nolisten", "tcp"}, {}, -1,
           dir + "/xvfb.log");
-    const pid_t jackd = spawn({"taskset", "-c", "4,5", "jackd", "-n", kServer, "-R", "-d", "dummy", "-r", "48000", "-p", "128"},
+    const pid_t jackd = spawn({"taskset", "-c", servers, "jackd", "-n", kServer, "-R", "-d", "dummy", "-r", "48000", "-p", "128"},
           {"JACK_NO_AUDIO_RESERVATION=1"}, -1, dir + "/jackd.log");
     auto earOwned = std::make_unique<Ear>();
     Ear &ear = *earOwned;
@@ -790,19 +871,34 @@ void runCount(const Options &o, int count, const std::string &dir)
         return w;
     };
     programWindows = {mainWin};
+    // The windows of the count are open before play: the first moments of play are measured
+    // with them. One window: Player 1's (its play button starts the loop) is closed once it plays.
     Win player = openView(Player);
+    const std::vector<int> more6 = {Mix, PianoRoll, Keyboard, Fretboard};
+    const std::vector<int> more14 = {Player2, Assembly, AccSlice, Arp1, Arp2, Arp3, Arp1Alt, GeneralMidi};
+    if (count >= 6)
+        for (int r : more6)
+            openView(r);
+    if (count >= 14)
+        for (int r : more14)
+            openView(r);
     // The slot's play button: under Player 1's menu bar, at (60, 414) of its client area, 30x20.
     {
-        int textY = 0;
-        const Image top = grab({player.r.x, player.r.y, player.r.w, 60});
-        const auto rows = inkRows(top, 2);
-        const int bar = rows.empty() ? 22 : rows.front().first + rows.front().second + 1;
         refreshGeometry(player);
         XRaiseWindow(dpy, player.id);
         XSync(dpy, False);
         sleepMs(300);
-        (void)textY;
+        const Image top = grab({player.r.x, player.r.y, player.r.w, 60});
+        const auto rows = inkRows(top, 2);
+        const int bar = rows.empty() ? 22 : rows.front().first + rows.front().second + 1;
+        // The synth is connected before play, as a musician has it: the connection's work is
+        // then no part of the first moments of play.
+        for (int i = 0; i < 300 && !ear.connectOutputs(); ++i)
+            sleepMs(50);
+        sleepMs(500);
+        const std::vector<pid_t> rec = o.playPerf ? record(o, program, dir, std::to_string(count) + "-play") : std::vector<pid_t>{};
         const size_t heardBefore = ear.count();
+        const double clickAt = nowMs();
         click(player.r.x + 60 + 15, player.r.y + bar + 414 + 10);
         bool playing = false;
         for (int i = 0; i < 600 && !playing; ++i) {
@@ -812,6 +908,11 @@ void runCount(const Options &o, int count, const std::string &dir)
         }
         if (!playing)
             fail("the loop is not heard (menu bar taken as " + std::to_string(bar) + " px)");
+        sleepMs(1500);
+        stopRecording(rec);
+        firstMoments(ear.heard(), heardBefore, clickAt, count);
+        if (count == 1)
+            closeWindow(player.id);
     }
     // The scheduling of every thread of the program, the JACK server and the listener, as they play.
     {
@@ -821,14 +922,6 @@ void runCount(const Options &o, int count, const std::string &dir)
         if (std::system(ps.c_str()) != 0)
             std::printf("(ps failed)\n");
     }
-    const std::vector<int> more6 = {Mix, PianoRoll, Keyboard, Fretboard};
-    const std::vector<int> more14 = {Player2, Assembly, AccSlice, Arp1, Arp2, Arp3, Arp1Alt, GeneralMidi};
-    if (count >= 6)
-        for (int r : more6)
-            openView(r);
-    if (count >= 14)
-        for (int r : more14)
-            openView(r);
     sleepMs(1000);
     int shown = 0;
     for (const Win &w : viewable())
@@ -844,34 +937,25 @@ void runCount(const Options &o, int count, const std::string &dir)
         const bool change = i % 2 == 1;
         const int skin = change ? skins[(i / 2) % 4] : -1;
         sleepMs(3000);
-        pid_t perf = 0;
-        if (o.perf) {
-            perf = spawn({"perf", "record", "-q", "-F", "2000", "--call-graph", "dwarf,32768", "-t",
-                          std::to_string(program), "-o", dir + "/perf-" + std::to_string(count) + "-" + std::to_string(i) + ".data"},
-                         {}, -1, dir + "/perf.log");
-            sleepMs(500);
-        }
-        if (o.sched) {
-            perf = spawn({"perf", "sched", "record", "-g", "-k", "CLOCK_MONOTONIC", "-C", "4,5," + o.cores, "-o",
-                          dir + "/sched-" + std::to_string(count) + "-" + std::to_string(i) + ".data"},
-                         {}, -1, dir + "/perf.log");
-            sleepMs(500);
-        }
+        const std::vector<pid_t> rec = record(o, program, dir, std::to_string(count) + "-" + std::to_string(i));
         Watch w{change, change ? kSkinNames[skin] : "(menus only)", nowMs(), 0, 0};
         if (!displaySkin(skin, skinsRow, displayRows))
             std::printf("windows %d: watch %d: the menu could not be used\n", count, i);
         w.clickAt = nowMs();
         w.to = w.clickAt + 2500;
         sleepMs(2500);
-        if (perf) {
-            kill(perf, SIGINT);
-            waitpid(perf, nullptr, 0);
-            started.erase(std::find(started.begin(), started.end(), perf));
-        }
+        stopRecording(rec);
         watches.push_back(w);
     }
     double period = 0;
-    const std::vector<GapResult> g = gaps(ear.heard(), watches, period);
+    const std::vector<Heard> heard = ear.heard();
+    const std::vector<GapResult> g = gaps(heard, watches, period);
+    {
+        // Everything heard, for a closer look: monotonic ms, status, note, velocity.
+        std::ofstream f(dir + "/heard-" + std::to_string(count) + ".txt");
+        for (const Heard &h : heard)
+            f << std::fixed << h.ms << ' ' << h.status << ' ' << h.note << ' ' << h.vel << '\n';
+    }
     shown = 0;
     for (const Win &w : viewable())
         shown += !w.popup;
@@ -901,6 +985,29 @@ void runCount(const Options &o, int count, const std::string &dir)
     stopAll();
 }
 
+// "1,6,14" as numbers.
+std::vector<int> numbers(const std::string &list)
+{
+    std::vector<int> out;
+    for (size_t p = 0; p < list.size();) {
+        out.push_back(std::atoi(list.c_str() + p));
+        const size_t c = list.find(',', p);
+        p = c == std::string::npos ? list.size() : c + 1;
+    }
+    return out;
+}
+
+// The probe and its listener run on the program's cores.
+void pinTo(const std::string &cores)
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (int c : numbers(cores))
+        CPU_SET(c, &set);
+    if (sched_setaffinity(0, sizeof set, &set) != 0)
+        std::printf("the probe is not pinned to %s (%s)\n", cores.c_str(), std::strerror(errno));
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -909,12 +1016,7 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a.rfind("--windows=", 0) == 0) {
-            o.counts.clear();
-            for (size_t p = 10; p < a.size();) {
-                o.counts.push_back(std::atoi(a.c_str() + p));
-                const size_t c = a.find(',', p);
-                p = c == std::string::npos ? a.size() : c + 1;
-            }
+            o.counts = numbers(a.substr(10));
         } else if (a.rfind("--changes=", 0) == 0) {
             o.changes = std::max(1, std::atoi(a.c_str() + 10));
         } else if (a.rfind("--cores=", 0) == 0) {
@@ -925,8 +1027,15 @@ int main(int argc, char **argv)
             o.perf = true;
         } else if (a == "--sched") {
             o.sched = true;
-        } else if (a == "--sweep") {
+        } else if (a.rfind("--server-cores=", 0) == 0) {
+            o.serverCores = a.substr(15);
+        } else if (a == "--play-perf") {
+            o.playPerf = true;
+        } else if (a.rfind("--sweep", 0) == 0) {
             o.sweep = true;
+            if (a.size() > 8)
+                for (int s : numbers(a.substr(8)))
+                    o.sweepSkins.push_back(std::clamp(s, 0, 27));
         } else if (a.rfind("--out=", 0) == 0) {
             o.out = a.substr(6);
         } else {
@@ -935,8 +1044,9 @@ int main(int argc, char **argv)
     }
     if (o.program.empty())
         fail("usage: skinprog_probe PROGRAM [--windows=2,6,14] [--changes=6] [--cores=6,7] [--xvfb-nice=N] [--perf] "
-             "[--sched] [--sweep] [--out=DIR]");
+             "[--sched] [--play-perf] [--server-cores=C] [--sweep[=S,...]] [--out=DIR]");
     std::signal(SIGPIPE, SIG_IGN);
+    pinTo(o.cores);
     // JACK keeps the servers of the whole machine in one registry under /dev/shm, of a few
     // entries, which other servers may fill: the probe, its server and the program get a
     // /dev/shm of their own when they can.
