@@ -11,8 +11,7 @@
 // only. Then, by XTest clicks and keys only, as a musician: File > Open, the song's path typed in
 // the file dialog; View > Player and the other windows of the count through the View menu; the
 // program's output port connected to the probe's JACK listener, which timestamps every note as its
-// period handles it; the slot's play button (with one window, Player 1's window is then closed as
-// a window manager closes it). Each watch either changes the skin through Display > Skins (light
+// period handles it; the slot's play button. Each watch either changes the skin through Display > Skins (light
 // and dark in turn: Air, Fluent Night, iOS4, Material Dark) or opens the same menus and leaves them
 // with Escape (the floor). Watches of both kinds alternate; each spans from the first click on
 // the menu bar to 2.5 s after the last click. Printed per window count: the largest gap between
@@ -335,9 +334,9 @@ std::vector<std::pair<int, int>> inkRows(const Image &img, int margin)
 }
 
 struct Win {
-    Window id;
+    Window id = 0;
     Rect r;
-    bool popup;
+    bool popup = false;
 };
 
 std::vector<Win> viewable()
@@ -428,20 +427,17 @@ std::set<Window> viewableIds()
     return s;
 }
 
-// Asks the program to close window `w` as a window manager does on a click of its close button.
-void closeWindow(Window w)
+// The windows on screen (no popup): how many, and their titles.
+std::string onScreen()
 {
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = w;
-    e.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = long(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
-    e.xclient.data.l[1] = CurrentTime;
-    XSendEvent(dpy, w, False, NoEventMask, &e);
-    XSync(dpy, False);
-    for (int i = 0; i < 100 && viewableIds().count(w); ++i)
-        sleepMs(20);
+    int n = 0;
+    std::string titles;
+    for (const Win &w : viewable())
+        if (!w.popup) {
+            ++n;
+            titles += (titles.empty() ? "" : ", ") + titleOf(w.id);
+        }
+    return std::to_string(n) + " windows (" + titles + ")";
 }
 
 // A popup's item bands once it is drawn (two reads alike).
@@ -823,10 +819,12 @@ void runCount(const Options &o, int count, const std::string &dir)
     screenH = DisplayHeight(dpy, 0);
     const std::string song = dir + "/loop.sng";
     writeSong(song);
-    mkdir((dir + "/config").c_str(), 0755);
+    // Settings of the count's own: each count starts from the same (a fresh) settings folder.
+    const std::string config = dir + "/config-" + std::to_string(count);
+    mkdir(config.c_str(), 0755);
     const pid_t program = spawn({"taskset", "-c", o.cores, o.program},
           {"DISPLAY=" + display, std::string("JACK_DEFAULT_SERVER=") + kServer, "JACK_NO_START_SERVER=1",
-           "XDG_CONFIG_HOME=" + dir + "/config"},
+           "XDG_CONFIG_HOME=" + config},
           -1, dir + "/program.log");
     if (!waitNew({}, false, mainWin, 30000, 200))
         fail("the main window did not show");
@@ -841,25 +839,6 @@ void runCount(const Options &o, int count, const std::string &dir)
     std::printf("windows %d: main window \"%s\" %dx%d on %s\n", count, titleOf(mainWin.id).c_str(), mainWin.r.w,
                 mainWin.r.h, display.c_str());
 
-    // File > Open, the song's path typed.
-    Win popup, dialog;
-    std::set<Window> before = viewableIds();
-    if (!openTitle(0, popup) || !clickItem(popup, 1, 6))
-        fail("File > Open");
-    if (!waitNew(before, false, dialog, 5000, 100))
-        fail("no file dialog");
-    sleepMs(500);
-    if (std::getenv("QV_PROBE_DEBUG"))
-        saveScreen("/tmp/skinprog-dialog.png");
-    moveTo(dialog.r.x + dialog.r.w / 2, dialog.r.y + dialog.r.h / 2);
-    type(song);
-    key(XK_Return);
-    for (int i = 0; i < 200 && viewableIds().count(dialog.id); ++i)
-        sleepMs(25);
-    sleepMs(300);
-    if (std::getenv("QV_PROBE_DEBUG"))
-        saveScreen("/tmp/skinprog-opened.png");
-
     auto openView = [&](int row) {
         Win p, w;
         const std::set<Window> b = viewableIds();
@@ -871,9 +850,45 @@ void runCount(const Options &o, int count, const std::string &dir)
         return w;
     };
     programWindows = {mainWin};
+    // Player 1's window: its own title, or the song's path once the song is open.
+    auto findPlayer = [&] {
+        for (const Win &w : viewable())
+            if (!w.popup && (titleOf(w.id) == "Player 1" || titleOf(w.id) == song))
+                return w;
+        return Win{};
+    };
+    // File > Open, the song's path typed, then View > Player; again if the song did not open (a
+    // key typed before the dialog takes the keyboard is lost).
+    Win player;
+    for (int attempt = 0; attempt < 3 && titleOf(player.id) != song; ++attempt) {
+        Win popup, dialog;
+        const std::set<Window> before = viewableIds();
+        if (!openTitle(0, popup) || !clickItem(popup, 1, 6))
+            fail("File > Open");
+        if (!waitNew(before, false, dialog, 5000, 100))
+            fail("no file dialog");
+        waitStill(dialog, 3000);
+        moveTo(dialog.r.x + dialog.r.w / 2, dialog.r.y + dialog.r.h / 2);
+        type(song);
+        if (std::getenv("QV_PROBE_DEBUG"))
+            saveScreen("/tmp/skinprog-typed.png");
+        key(XK_Return);
+        for (int i = 0; i < 200 && viewableIds().count(dialog.id); ++i)
+            sleepMs(25);
+        sleepMs(300);
+        player = findPlayer();
+        if (!player.id) {
+            openView(Player);
+            player = findPlayer();
+        }
+        if (titleOf(player.id) != song)
+            std::printf("windows %d: the song did not open (Player 1's window is titled \"%s\")\n", count,
+                        titleOf(player.id).c_str());
+    }
+    if (titleOf(player.id) != song)
+        fail("the song did not open");
     // The windows of the count are open before play: the first moments of play are measured
-    // with them. One window: Player 1's (its play button starts the loop) is closed once it plays.
-    Win player = openView(Player);
+    // with them. The fewest are two: the main window and Player 1's (closing it stops its loop).
     const std::vector<int> more6 = {Mix, PianoRoll, Keyboard, Fretboard};
     const std::vector<int> more14 = {Player2, Assembly, AccSlice, Arp1, Arp2, Arp3, Arp1Alt, GeneralMidi};
     if (count >= 6)
@@ -884,10 +899,13 @@ void runCount(const Options &o, int count, const std::string &dir)
             openView(r);
     // The slot's play button: under Player 1's menu bar, at (60, 414) of its client area, 30x20.
     {
+        // Player 1's window goes to the top right, clear of the windows opened after it.
         refreshGeometry(player);
+        XMoveWindow(dpy, player.id, screenW - player.r.w - 20, 20);
         XRaiseWindow(dpy, player.id);
         XSync(dpy, False);
         sleepMs(300);
+        refreshGeometry(player);
         const Image top = grab({player.r.x, player.r.y, player.r.w, 60});
         const auto rows = inkRows(top, 2);
         const int bar = rows.empty() ? 22 : rows.front().first + rows.front().second + 1;
@@ -911,8 +929,6 @@ void runCount(const Options &o, int count, const std::string &dir)
         sleepMs(1500);
         stopRecording(rec);
         firstMoments(ear.heard(), heardBefore, clickAt, count);
-        if (count == 1)
-            closeWindow(player.id);
     }
     // The scheduling of every thread of the program, the JACK server and the listener, as they play.
     {
@@ -923,10 +939,8 @@ void runCount(const Options &o, int count, const std::string &dir)
             std::printf("(ps failed)\n");
     }
     sleepMs(1000);
-    int shown = 0;
-    for (const Win &w : viewable())
-        shown += !w.popup;
-    std::printf("windows %d: %d windows on screen before the first change\n", count, shown);
+    std::string shownBefore = onScreen();
+    std::printf("windows %d: %s on screen before the first change\n", count, shownBefore.c_str());
 
     int skinsRow = -1, displayRows = 0;
     const int skins[4] = {kSkinAir, kSkinFluentNight, kSkinIOS4, kSkinMaterialDark};
@@ -946,6 +960,11 @@ void runCount(const Options &o, int count, const std::string &dir)
         sleepMs(2500);
         stopRecording(rec);
         watches.push_back(w);
+        // A watch that leaves other windows on screen than before it says so.
+        const std::string now = onScreen();
+        if (now != shownBefore)
+            std::printf("windows %d: after watch %d (%s): %s on screen\n", count, i, w.skin, now.c_str());
+        shownBefore = now;
     }
     double period = 0;
     const std::vector<Heard> heard = ear.heard();
@@ -956,10 +975,7 @@ void runCount(const Options &o, int count, const std::string &dir)
         for (const Heard &h : heard)
             f << std::fixed << h.ms << ' ' << h.status << ' ' << h.note << ' ' << h.vel << '\n';
     }
-    shown = 0;
-    for (const Win &w : viewable())
-        shown += !w.popup;
-    std::printf("windows %d (%d on screen at the end), step period %.1f ms:\n", count, shown, period);
+    std::printf("windows %d (at the end %s on screen), step period %.1f ms:\n", count, onScreen().c_str(), period);
     double floorMax = 0, changeMax = 0;
     std::vector<double> floors, changes;
     for (size_t i = 0; i < watches.size(); ++i) {
