@@ -62,6 +62,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -742,23 +743,53 @@ void sweep(const Options &o, int &skinsRow, int &displayRows)
     }
 }
 
-// Starts what the options ask to record (the GUI thread's samples, the scheduler), files named
-// after `name`; the recorders' pids.
-std::vector<pid_t> record(const Options &o, pid_t program, const std::string &dir, const std::string &name)
+// A recorder runs from its start with its events off; they are turned on through its control
+// fifo, and the recorder's answer says they are: what follows is recorded whatever its start-up
+// cost (a program of many threads and libraries takes perf a second or more).
+void enableRecorder(const std::string &ctl, const std::string &ack)
+{
+    int c = -1;
+    for (int i = 0; i < 1500 && c < 0; ++i) {
+        c = open(ctl.c_str(), O_WRONLY | O_NONBLOCK);
+        if (c < 0)
+            sleepMs(10);
+    }
+    const int a = open(ack.c_str(), O_RDONLY | O_NONBLOCK);
+    if (c < 0 || a < 0 || write(c, "enable\n", 7) != 7)
+        fail("a recorder did not start");
+    pollfd p{a, POLLIN, 0};
+    char buf[16];
+    if (poll(&p, 1, 15000) != 1 || read(a, buf, sizeof buf) <= 0)
+        fail("a recorder did not answer");
+    close(c);
+    close(a);
+}
+
+// Starts what the options ask to record (the GUI thread's samples when `samples`, the scheduler
+// with --sched), files named after `name`, and returns once they record; the recorders' pids.
+std::vector<pid_t> record(const Options &o, bool samples, pid_t program, const std::string &dir, const std::string &name)
 {
     std::vector<pid_t> rec;
-    if (o.perf || o.playPerf)
-        rec.push_back(spawn({"perf", "record", "-q", "-k", "CLOCK_MONOTONIC", "-F", "2000", "--call-graph", "dwarf,32768",
-                             "-t", std::to_string(program), "-o", dir + "/perf-" + name + ".data"},
-                            {}, -1, dir + "/perf.log"));
+    auto start = [&](std::vector<std::string> argv, const std::string &kind) {
+        const std::string ctl = dir + "/" + kind + "-" + name + ".ctl", ack = dir + "/" + kind + "-" + name + ".ack";
+        unlink(ctl.c_str());
+        unlink(ack.c_str());
+        if (mkfifo(ctl.c_str(), 0600) != 0 || mkfifo(ack.c_str(), 0600) != 0)
+            fail("cannot make the recorder's fifos");
+        for (const std::string &a : {std::string("-D"), std::string("-1"), std::string("--control"), "fifo:" + ctl + "," + ack,
+                                     std::string("-o"), dir + "/" + kind + "-" + name + ".data"})
+            argv.push_back(a);
+        rec.push_back(spawn(argv, {}, -1, dir + "/perf.log"));
+        enableRecorder(ctl, ack);
+    };
+    if (samples)
+        start({"perf", "record", "-q", "-k", "CLOCK_MONOTONIC", "-F", "2000", "--call-graph", "dwarf,32768", "-t",
+               std::to_string(program)},
+              "perf");
     // perf takes no core twice.
     const std::string cores = o.serverCores.empty() || o.serverCores == o.cores ? o.cores : o.serverCores + "," + o.cores;
     if (o.sched)
-        rec.push_back(spawn({"perf", "sched", "record", "-g", "-k", "CLOCK_MONOTONIC", "-C", cores, "-o",
-                             dir + "/sched-" + name + ".data"},
-                            {}, -1, dir + "/perf.log"));
-    if (!rec.empty())
-        sleepMs(500);
+        start({"perf", "sched", "record", "-g", "-k", "CLOCK_MONOTONIC", "-C", cores}, "sched");
     return rec;
 }
 
@@ -914,7 +945,7 @@ void runCount(const Options &o, int count, const std::string &dir)
         for (int i = 0; i < 300 && !ear.connectOutputs(); ++i)
             sleepMs(50);
         sleepMs(500);
-        const std::vector<pid_t> rec = o.playPerf ? record(o, program, dir, std::to_string(count) + "-play") : std::vector<pid_t>{};
+        const std::vector<pid_t> rec = o.playPerf ? record(o, true, program, dir, std::to_string(count) + "-play") : std::vector<pid_t>{};
         const size_t heardBefore = ear.count();
         const double clickAt = nowMs();
         click(player.r.x + 60 + 15, player.r.y + bar + 414 + 10);
@@ -951,7 +982,7 @@ void runCount(const Options &o, int count, const std::string &dir)
         const bool change = i % 2 == 1;
         const int skin = change ? skins[(i / 2) % 4] : -1;
         sleepMs(3000);
-        const std::vector<pid_t> rec = record(o, program, dir, std::to_string(count) + "-" + std::to_string(i));
+        const std::vector<pid_t> rec = record(o, o.perf, program, dir, std::to_string(count) + "-" + std::to_string(i));
         Watch w{change, change ? kSkinNames[skin] : "(menus only)", nowMs(), 0, 0};
         if (!displaySkin(skin, skinsRow, displayRows))
             std::printf("windows %d: watch %d: the menu could not be used\n", count, i);
