@@ -17,7 +17,8 @@
 // the menu bar to 2.5 s after the last click. Printed per window count: the largest gap between
 // two steps heard (less the steps not heard between them), floor against changes.
 // --perf records the program's GUI thread (perf record, dwarf stacks) through each watch, as
-// perf-<windows>-<watch>.data in the probe's folder; bench/skinprog/holds.py reads them.
+// perf-<windows>-<watch>.data in the probe's folder (<windows>.<turn> for a count given again);
+// bench/skinprog/holds.py reads them.
 // --sched records the scheduler on the program's cores and on those of the X and JACK servers
 // (perf sched record -g, monotonic stamps) through each watch, as sched-<windows>-<watch>.data:
 // `perf sched timehist` then says, for the gap each watch prints (its end on the same clock),
@@ -824,7 +825,8 @@ void firstMoments(const std::vector<Heard> &heard, size_t from, double clickAt, 
     std::printf("; largest gap %.1f ms\n", largest);
 }
 
-void runCount(const Options &o, int count, const std::string &dir)
+// `run` names the files of this count's run: the count, and its turn when a count is repeated.
+void runCount(const Options &o, int count, const std::string &run, const std::string &dir)
 {
     // A display number of the probe's own.
     const std::string display = ":147";
@@ -851,7 +853,7 @@ void runCount(const Options &o, int count, const std::string &dir)
     const std::string song = dir + "/loop.sng";
     writeSong(song);
     // Settings of the count's own: each count starts from the same (a fresh) settings folder.
-    const std::string config = dir + "/config-" + std::to_string(count);
+    const std::string config = dir + "/config-" + run;
     mkdir(config.c_str(), 0755);
     const pid_t program = spawn({"taskset", "-c", o.cores, o.program},
           {"DISPLAY=" + display, std::string("JACK_DEFAULT_SERVER=") + kServer, "JACK_NO_START_SERVER=1",
@@ -945,7 +947,7 @@ void runCount(const Options &o, int count, const std::string &dir)
         for (int i = 0; i < 300 && !ear.connectOutputs(); ++i)
             sleepMs(50);
         sleepMs(500);
-        const std::vector<pid_t> rec = o.playPerf ? record(o, true, program, dir, std::to_string(count) + "-play") : std::vector<pid_t>{};
+        const std::vector<pid_t> rec = o.playPerf ? record(o, true, program, dir, run + "-play") : std::vector<pid_t>{};
         const size_t heardBefore = ear.count();
         const double clickAt = nowMs();
         click(player.r.x + 60 + 15, player.r.y + bar + 414 + 10);
@@ -982,7 +984,7 @@ void runCount(const Options &o, int count, const std::string &dir)
         const bool change = i % 2 == 1;
         const int skin = change ? skins[(i / 2) % 4] : -1;
         sleepMs(3000);
-        const std::vector<pid_t> rec = record(o, o.perf, program, dir, std::to_string(count) + "-" + std::to_string(i));
+        const std::vector<pid_t> rec = record(o, o.perf, program, dir, run + "-" + std::to_string(i));
         Watch w{change, change ? kSkinNames[skin] : "(menus only)", nowMs(), 0, 0};
         if (!displaySkin(skin, skinsRow, displayRows))
             std::printf("windows %d: watch %d: the menu could not be used\n", count, i);
@@ -1002,7 +1004,7 @@ void runCount(const Options &o, int count, const std::string &dir)
     const std::vector<GapResult> g = gaps(heard, watches, period);
     {
         // Everything heard, for a closer look: monotonic ms, status, note, velocity.
-        std::ofstream f(dir + "/heard-" + std::to_string(count) + ".txt");
+        std::ofstream f(dir + "/heard-" + run + ".txt");
         for (const Heard &h : heard)
             f << std::fixed << h.ms << ' ' << h.status << ' ' << h.note << ' ' << h.vel << '\n';
     }
@@ -1106,8 +1108,11 @@ int main(int argc, char **argv)
     const std::string dir = "/tmp/skinprog-probe-" + std::to_string(getpid());
     if (mkdir(dir.c_str(), 0755) != 0)
         fail("cannot make " + dir);
-    for (int count : o.counts)
-        runCount(o, count, dir);
+    std::map<int, int> turns;
+    for (int count : o.counts) {
+        const int turn = turns[count]++;
+        runCount(o, count, std::to_string(count) + (turn ? "." + std::to_string(turn) : ""), dir);
+    }
     std::printf("logs in %s\n", dir.c_str());
     return 0;
 }
