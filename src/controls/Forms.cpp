@@ -1,6 +1,7 @@
 #include "controls/Forms.h"
 
 #include "controls/Dialogs.h"
+#include "controls/FormSlot.h"
 #include "controls/HeldKeys.h"
 #include "controls/Internal.h"
 #include "controls/Menus.h"
@@ -826,6 +827,19 @@ void hiddenWindowsRestyled()
     if (deferredWork)
         deferredWork->start();
 }
+
+// ================================================================== windows made on first use
+namespace formslots {
+namespace {
+void (*maker)(const void *) = nullptr;
+}
+void makeThrough(const void *slot)
+{
+    if (maker)
+        maker(slot);
+}
+void setMaker(void (*m)(const void *)) { maker = m; }
+}  // namespace formslots
 
 // ================================================================== TApplication
 TApplication::TApplication() : TComponent("Application") {}
