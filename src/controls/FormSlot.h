@@ -11,7 +11,10 @@ inline bool waiting = false;
 // within the making of a window it makes nothing: a window not yet made then reads as none, as
 // it did when the windows were made one after another.
 void makeThrough(const void *slot);
-void setMaker(void (*maker)(const void *slot));
+// Before a change that reaches every window at once (a new skin): makes the windows left, unless
+// one is being made (its handler's change reaches those made after it anyway).
+void makeAll();
+void setMaker(void (*maker)(const void *slot), void (*all)());
 }  // namespace formslots
 
 template <typename T>

@@ -832,13 +832,23 @@ void hiddenWindowsRestyled()
 namespace formslots {
 namespace {
 void (*maker)(const void *) = nullptr;
-}
+void (*allMaker)() = nullptr;
+}  // namespace
 void makeThrough(const void *slot)
 {
     if (maker)
         maker(slot);
 }
-void setMaker(void (*m)(const void *)) { maker = m; }
+void makeAll()
+{
+    if (waiting && allMaker)
+        allMaker();
+}
+void setMaker(void (*m)(const void *), void (*all)())
+{
+    maker = m;
+    allMaker = all;
+}
 }  // namespace formslots
 
 // ================================================================== TApplication

@@ -1,5 +1,6 @@
 #include "controls/Skins.h"
 
+#include "controls/FormSlot.h"
 #include "controls/Forms.h"
 #include "controls/Internal.h"
 
@@ -1079,6 +1080,7 @@ void TsSkinManager::apply()
     // A skin that cannot be read leaves the default look.
     watchPolish();
     if (sheet != skinSheet) {
+        formslots::makeAll();
         skinSheet = sheet;
         redressAll(stepwise_);
         hiddenWindowsRestyled();

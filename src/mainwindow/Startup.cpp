@@ -134,6 +134,11 @@ protected:
         case QEvent::Quit:
             finishMakingWindows();
             break;
+        case QEvent::MetaCall:
+            // A call queued to no window: the MIDI input, the MIDI system's news, a message.
+            if (!o->isWidgetType())
+                finishMakingWindows();
+            break;
         case QEvent::Expose:
             if (Form1.made() && o == Form1.made()->widget()->windowHandle() &&
                 Form1.made()->widget()->windowHandle()->isExposed())
@@ -226,7 +231,10 @@ void createMainWindow()
         return;  // once per process
     Application.setTitle("Quorvanta Cadentor");
     Application.setHelpFile("");
-    formslots::setMaker(&makeSlot);
+    formslots::setMaker(&makeSlot, [] {
+        if (!making)
+            finishMakingWindows();
+    });
     formslots::waiting = true;
     firstActs = new FirstActs();
     qApp->installEventFilter(firstActs);

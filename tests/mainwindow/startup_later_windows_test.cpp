@@ -190,8 +190,9 @@ TEST(LaterWindows, AWindowUsedEarlyComesWithThoseBeforeItAndTheEndMakesTheRest)
     childRan();
 }
 
-// What a musician does reaches the program only once every window is made: a key pressed on the
-// main window right after it shows finds them all.
+// What a musician does, and what reaches the program from outside, comes to it only once every
+// window is made: a key pressed on the main window right after it shows, or a call queued to the
+// program as the MIDI input and the MIDI system's news are, finds them all.
 TEST(LaterWindows, AMusiciansFirstActFindsEveryWindowMade)
 {
     if (ranInChild())
@@ -218,5 +219,39 @@ TEST(LaterWindows, AMusiciansFirstActFindsEveryWindowMade)
     EXPECT_EQ(seen.keys, 1);
     EXPECT_EQ(seen.madeThen, allWindows.size());
     EXPECT_FALSE(windowsLeftToMake());
+    childRan();
+}
+
+TEST(LaterWindows, ACallQueuedFromOutsideFindsEveryWindowMade)
+{
+    if (ranInChild())
+        return;
+    services();
+    startProgramWindows();
+    ASSERT_TRUE(windowsLeftToMake());
+    size_t madeThen = 0;
+    QMetaObject::invokeMethod(qApp, [&] { madeThen = creationOrder().size(); }, Qt::QueuedConnection);
+    QCoreApplication::sendPostedEvents(qApp, QEvent::MetaCall);
+    EXPECT_EQ(madeThen, allWindows.size());
+    childRan();
+}
+
+// A new skin reaches every window at once: the windows left are made before it is put in force,
+// and come out in it.
+TEST(LaterWindows, ASkinChangeMakesTheWindowsLeftFirst)
+{
+    if (ranInChild())
+        return;
+    services();
+    startProgramWindows();
+    ASSERT_TRUE(windowsLeftToMake());
+    // (The skin folder beside the test program is missing: finding the real one changes the skin.)
+    const QString before = skinSheetInForce();
+    Form1->sSkinManager1->setSkinDirectory(QV_SOURCE_DIR "/Skins/");
+    ASSERT_NE(skinSheetInForce(), before);
+    EXPECT_FALSE(windowsLeftToMake());
+    GuitarGraph->Show();
+    EXPECT_TRUE(carriesSkinInForce(GuitarGraph->widget()));
+    GuitarGraph->Hide();
     childRan();
 }
