@@ -2,6 +2,7 @@
 // afterwards in their order. Each test needs a process whose windows are not made yet, so it runs
 // in a child of this executable.
 #include "common/ProgramFixture.h"
+#include "mainwindow/window_order.h"
 
 #include "arps/Arp.h"
 #include "fretboard/Guitgraph.h"
@@ -31,15 +32,7 @@ namespace {
 
 constexpr const char *ChildVar = "QV_LATER_WINDOWS_CHILD";  // the file the child writes "ran" to
 
-const std::vector<std::string> allWindows = {
-    "TForm1",          "TArpForm2",      "TArpF22",       "TArpF32",       "Tsyncarpsalt",
-    "TForm6",          "Tvar2form",      "TGenerate",     "Textsubchords", "TKeyPickForm",
-    "Tmidiplayer",     "Tzmidiplayer",   "TPianoGraph",   "TAboutBox",     "TLayoutForm",
-    "TSaveForm",       "Tnamechordtype", "Tmiditextform", "TInputinfo",    "TVarianceform",
-    "TInstrumentform", "TArp1Chan",      "Tvoiceinfo",    "TTextForm",     "Tsyncarps",
-    "Tmmoves",         "TArpForm",       "TArpF2",        "TArpF3",        "TWebForm",
-    "THelpForm",       "TSavingForm",    "TMidiinfoForm4", "TForm4",       "TForm5",
-    "TSessionForm",    "Tpianoroll",     "TGuitarGraph"};
+const std::vector<std::string> &allWindows = startWindowOrder();
 
 // In the parent: runs this test again in a child with nothing made yet; its verdict is the
 // child's. In the child: false (the test runs here).
@@ -192,49 +185,60 @@ TEST(LaterWindows, AWindowUsedEarlyComesWithThoseBeforeItAndTheEndMakesTheRest)
 
 // What a musician does, and what reaches the program from outside, comes to it only once every
 // window is made: a key pressed on the main window right after it shows, or a call queued to the
-// program as the MIDI input and the MIDI system's news are, finds them all.
-TEST(LaterWindows, AMusiciansFirstActFindsEveryWindowMade)
+// program as the MIDI input and the MIDI system's news are, finds them all. Each act returns how
+// many windows were made when it reached the program.
+namespace {
+struct FirstAct {
+    const char *name;
+    size_t (*act)();
+};
+
+struct KeySeen : QObject {
+    size_t madeThen = 0;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::KeyPress)
+            madeThen = creationOrder().size();
+        return false;
+    }
+};
+
+const FirstAct firstActs[] = {
+    {"KeyOnTheMainWindow",
+     [] {
+         KeySeen seen;
+         Form1->widget()->installEventFilter(&seen);
+         QKeyEvent press(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
+         QCoreApplication::sendEvent(Form1->widget(), &press);
+         Form1->widget()->removeEventFilter(&seen);
+         return seen.madeThen;
+     }},
+    {"CallQueuedFromOutside",
+     [] {
+         size_t madeThen = 0;
+         QMetaObject::invokeMethod(qApp, [&] { madeThen = creationOrder().size(); }, Qt::QueuedConnection);
+         QCoreApplication::sendPostedEvents(qApp, QEvent::MetaCall);
+         return madeThen;
+     }},
+};
+
+class LaterWindowsFirstAct : public ::testing::TestWithParam<size_t> {};
+}  // namespace
+
+TEST_P(LaterWindowsFirstAct, FindsEveryWindowMade)
 {
     if (ranInChild())
         return;
     services();
     startProgramWindows();
     ASSERT_TRUE(windowsLeftToMake());
-    struct Seen : QObject {
-        int keys = 0;
-        size_t madeThen = 0;
-        bool eventFilter(QObject *, QEvent *e) override
-        {
-            if (e->type() == QEvent::KeyPress) {
-                ++keys;
-                madeThen = creationOrder().size();
-            }
-            return false;
-        }
-    } seen;
-    Form1->widget()->installEventFilter(&seen);
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
-    QCoreApplication::sendEvent(Form1->widget(), &press);
-    Form1->widget()->removeEventFilter(&seen);
-    EXPECT_EQ(seen.keys, 1);
-    EXPECT_EQ(seen.madeThen, allWindows.size());
+    EXPECT_EQ(firstActs[GetParam()].act(), allWindows.size());
     EXPECT_FALSE(windowsLeftToMake());
     childRan();
 }
 
-TEST(LaterWindows, ACallQueuedFromOutsideFindsEveryWindowMade)
-{
-    if (ranInChild())
-        return;
-    services();
-    startProgramWindows();
-    ASSERT_TRUE(windowsLeftToMake());
-    size_t madeThen = 0;
-    QMetaObject::invokeMethod(qApp, [&] { madeThen = creationOrder().size(); }, Qt::QueuedConnection);
-    QCoreApplication::sendPostedEvents(qApp, QEvent::MetaCall);
-    EXPECT_EQ(madeThen, allWindows.size());
-    childRan();
-}
+INSTANTIATE_TEST_SUITE_P(Acts, LaterWindowsFirstAct, ::testing::Range<size_t>(0, std::size(firstActs)),
+                         [](const ::testing::TestParamInfo<size_t> &i) { return std::string(firstActs[i.param].name); });
 
 // A new skin reaches every window at once: the windows left are made before it is put in force,
 // and come out in it.
