@@ -272,7 +272,7 @@ void makeWindowsWhenIdle()
         idleMaker->setInterval(0);
         QObject::connect(idleMaker, &QTimer::timeout, [] {
             if (!making && made < windows().size()) {
-                makeNext();
+                makeThrough(made);  // the next one (and the rest, if an act came meanwhile)
                 QCoreApplication::removePostedEvents(nullptr, QEvent::PolishRequest);
             }
         });
