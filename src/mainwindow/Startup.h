@@ -12,8 +12,9 @@ void createAllWindows();
 // makeWindowsWhenIdle; every one left is made before a musician's first act (a click, a key,
 // a close) and before the program ends.
 void createMainWindow();
-// Makes the windows left, one per pass of the event loop, in their order; once all are made,
-// the program's deferred start-up work follows (runProgram).
+// Makes the windows left, one per pass of the event loop, in their order, once the main window
+// is on screen; after the last, a program started by startProgramWindows begins its deferred
+// start-up work.
 void makeWindowsWhenIdle();
 // Makes every window left now (from within a window's making: right after it).
 void finishMakingWindows();
