@@ -4,7 +4,9 @@
 // prints the median of the runs, with the CPU time the child had used by then (user + system),
 // which a loaded machine disturbs less than the wall time, and the pages it touched for the first
 // time (minor faults): on a virtual machine each costs tens of microseconds, so memory the start
-// touches weighs as much as the work it does.
+// touches weighs as much as the work it does. The program starts as main() starts it: the main
+// window first, the others made while the event loop is idle; the moment the last is made is
+// printed too.
 //   startup_bench [runs]          runs both, alternating, `runs` times each (default 15)
 // The display is whatever QT_QPA_PLATFORM says (offscreen unless set); run it under xvfb-run
 // with QT_QPA_PLATFORM=xcb for a real X server.
@@ -40,15 +42,8 @@ int64_t monotonicNs()
     return int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
-// Processes events until the window is on the display; then reports the moment through the
-// pipe and leaves without the teardown, which is not part of a start.
-[[noreturn]] void reportWhenExposed(QWidget *w, int fd)
+void report(int fd)
 {
-    QElapsedTimer guard;
-    guard.start();
-    while (!(w->windowHandle() && w->windowHandle()->isExposed()) && guard.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QCoreApplication::processEvents();  // the first paint of what was exposed
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
     const int64_t t[3] = {monotonicNs(),
@@ -56,8 +51,18 @@ int64_t monotonicNs()
                               ru.ru_utime.tv_usec + ru.ru_stime.tv_usec,
                           int64_t(ru.ru_minflt)};
     (void)!write(fd, t, sizeof t);
-    std::fflush(stdout);
-    _exit(0);
+}
+
+// Processes events until the window is on the display; then reports the moment through the
+// pipe.
+void reportWhenExposed(QWidget *w, int fd)
+{
+    QElapsedTimer guard;
+    guard.start();
+    while (!(w->windowHandle() && w->windowHandle()->isExposed()) && guard.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::processEvents();  // the first paint of what was exposed
+    report(fd);
 }
 
 [[noreturn]] void childBare(int argc, char **argv, int fd)
@@ -68,19 +73,28 @@ int64_t monotonicNs()
     w.resize(800, 600);
     w.show();
     reportWhenExposed(&w, fd);
+    std::fflush(stdout);
+    _exit(0);  // without the teardown, which is not part of a start
 }
 
-// What main() does, up to the main window shown.
+// What main() does, up to the main window shown; then on to the moment every window is made.
 [[noreturn]] void childProgram(int argc, char **argv, int fd)
 {
     QApplication app(argc, argv);
-    createAllWindows();
-    Form1->Show();
+    startProgramWindows();
     reportWhenExposed(Form1->widget(), fd);
+    QElapsedTimer guard;
+    guard.start();
+    while (windowsLeftToMake() && guard.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    report(fd);
+    std::fflush(stdout);
+    _exit(0);
 }
 
 struct Start {
     double wallMs = -1, cpuMs = -1, faults = -1;
+    double allWallMs = -1, allCpuMs = -1;  // every window made
 };
 
 // One start of `mode` in a fresh process: from spawn to its window exposed.
@@ -99,15 +113,21 @@ Start runOnce(const char *self, const char *mode)
     const int rc = posix_spawn(&pid, self, &fa, nullptr, args, environ);
     posix_spawn_file_actions_destroy(&fa);
     close(fds[1]);
-    int64_t t1[3] = {0, 0, 0};
+    int64_t t1[3] = {0, 0, 0}, t2[3] = {0, 0, 0};
     const bool got = rc == 0 && read(fds[0], t1, sizeof t1) == sizeof t1;
+    const bool gotAll = got && read(fds[0], t2, sizeof t2) == sizeof t2;
     close(fds[0]);
     int status = 0;
     if (rc == 0)
         waitpid(pid, &status, 0);
     if (!got)
         return {};
-    return {double(t1[0] - t0) / 1e6, double(t1[1]) / 1e3, double(t1[2])};
+    Start s{double(t1[0] - t0) / 1e6, double(t1[1]) / 1e3, double(t1[2])};
+    if (gotAll) {
+        s.allWallMs = double(t2[0] - t0) / 1e6;
+        s.allCpuMs = double(t2[1]) / 1e3;
+    }
+    return s;
 }
 
 double median(std::vector<double> v)
@@ -163,5 +183,7 @@ int main(int argc, char **argv)
     std::printf("bare Qt window  %8.1f  %8.1f  %11.0f\n", bw, bc, bf);
     std::printf("main window     %8.1f  %8.1f  %11.0f\n", pw, pc, pf);
     std::printf("ratio           %8.2f  %8.2f  %11.2f\n", pw / bw, pc / bc, pf / bf);
+    std::printf("all windows     %8.1f  %8.1f\n", med(program, &Start::allWallMs),
+                med(program, &Start::allCpuMs));
     return 0;
 }

@@ -11,12 +11,12 @@
 
 #include <algorithm>
 
-TArpForm *ArpForm = nullptr;
-TArpF3 *ArpF3 = nullptr;
-TArpF2 *ArpF2 = nullptr;
-TArpForm2 *ArpForm2 = nullptr;
-TArpF32 *ArpF32 = nullptr;
-TArpF22 *ArpF22 = nullptr;
+FormSlot<TArpForm> ArpForm;
+FormSlot<TArpF3> ArpF3;
+FormSlot<TArpF2> ArpF2;
+FormSlot<TArpForm2> ArpForm2;
+FormSlot<TArpF32> ArpF32;
+FormSlot<TArpF22> ArpF22;
 
 TArpBase *arpwindow(int i)
 {

@@ -458,12 +458,12 @@ public:
     TArpF22();
 };
 
-extern TArpForm *ArpForm;
-extern TArpF3 *ArpF3;
-extern TArpF2 *ArpF2;
-extern TArpForm2 *ArpForm2;
-extern TArpF32 *ArpF32;
-extern TArpF22 *ArpF22;
+extern FormSlot<TArpForm> ArpForm;
+extern FormSlot<TArpF3> ArpF3;
+extern FormSlot<TArpF2> ArpF2;
+extern FormSlot<TArpForm2> ArpForm2;
+extern FormSlot<TArpF32> ArpF32;
+extern FormSlot<TArpF22> ArpF22;
 // The six windows in the order "Arp1 ", "Arp2 ", "Arp3", then their Alt. windows.
 TArpBase *arpwindow(int i);
 // The six windows by their forms: ArpForm, ArpF2 ("Arp3"), ArpF3 ("Arp2 "), then ArpForm2,

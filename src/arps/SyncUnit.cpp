@@ -3,8 +3,8 @@
 #include "arps/Arp.h"
 #include "player/PlayerUnit.h"
 
-Tsyncarpsalt *syncarpsalt = nullptr;
-Tsyncarps *syncarps = nullptr;
+FormSlot<Tsyncarpsalt> syncarpsalt;
+FormSlot<Tsyncarps> syncarps;
 
 namespace {
 // The rows' "Rests" labels are meant to stand back; gray stays readable on light skins too.

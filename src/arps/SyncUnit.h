@@ -56,10 +56,10 @@ class Tsyncarpsalt : public TSyncBase {
 public:
     Tsyncarpsalt();
 };
-extern Tsyncarpsalt *syncarpsalt;
+extern FormSlot<Tsyncarpsalt> syncarpsalt;
 
 class Tsyncarps : public TSyncBase {
 public:
     Tsyncarps();
 };
-extern Tsyncarps *syncarps;
+extern FormSlot<Tsyncarps> syncarps;

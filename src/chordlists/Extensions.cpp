@@ -1,6 +1,6 @@
 #include "chordlists/Extensions.h"
 
-Textsubchords *extsubchords = nullptr;
+FormSlot<Textsubchords> extsubchords;
 
 Textsubchords::Textsubchords() : TRelForm(RelKind::Extensions) { setCaption("Extensions/Subchords"); }
 

@@ -16,4 +16,4 @@ public:
     void exhistUpDownClick(bool next) { histClick(next); }
     void clearhClick(TObject *Sender);
 };
-extern Textsubchords *extsubchords;
+extern FormSlot<Textsubchords> extsubchords;

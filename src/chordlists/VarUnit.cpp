@@ -1,10 +1,10 @@
 #include "chordlists/VarUnit.h"
 
-Tvar2form *var2form = nullptr;
+FormSlot<Tvar2form> var2form;
 
 Tvar2form::Tvar2form() : TRelForm(RelKind::Var2) { setCaption(""); }
 
-TVarianceform *Varianceform = nullptr;
+FormSlot<TVarianceform> Varianceform;
 
 TVarianceform::TVarianceform() : TRelForm(RelKind::Variance) { setCaption("Variance of "); }
 

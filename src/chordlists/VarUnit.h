@@ -7,7 +7,7 @@ public:
     Tvar2form();
     TListBox *varsublist2() const { return list; }
 };
-extern Tvar2form *var2form;
+extern FormSlot<Tvar2form> var2form;
 
 class TVarianceform : public TRelForm {
 public:
@@ -21,4 +21,4 @@ public:
     void modfindlabext(int vnum);
     void histUpDownClick(bool next) { histClick(next); }
 };
-extern TVarianceform *Varianceform;
+extern FormSlot<TVarianceform> Varianceform;

@@ -1,5 +1,6 @@
 #include "controls/Control.h"
 
+#include "controls/FormSlot.h"
 #include "controls/Forms.h"
 #include "controls/HeldKeys.h"
 #include "controls/Internal.h"
@@ -994,16 +995,22 @@ bool TControl::doMouseWheel(TShiftState s, int delta, int x, int y)
     return handled;
 }
 
+// The focus moves without a musician's act too (a window shown takes it): its handlers run with
+// every window made, as other handlers do.
 void TControl::doEnter()
 {
-    if (OnEnter)
+    if (OnEnter) {
+        formslots::makeAll();
         OnEnter(this);
+    }
 }
 
 void TControl::doExit()
 {
-    if (OnExit)
+    if (OnExit) {
+        formslots::makeAll();
         OnExit(this);
+    }
 }
 
 void TControl::fontChanged()

@@ -30,6 +30,7 @@
 #include "controls/Graphics.h"
 #include "controls/Control.h"
 #include "controls/Forms.h"
+#include "controls/FormSlot.h"
 #include "controls/StdCtrls.h"
 #include "controls/Spin.h"
 #include "controls/ExtCtrls.h"

@@ -1,6 +1,7 @@
 #include "controls/Forms.h"
 
 #include "controls/Dialogs.h"
+#include "controls/FormSlot.h"
 #include "controls/HeldKeys.h"
 #include "controls/Internal.h"
 #include "controls/Menus.h"
@@ -826,6 +827,29 @@ void hiddenWindowsRestyled()
     if (deferredWork)
         deferredWork->start();
 }
+
+// ================================================================== windows made on first use
+namespace formslots {
+namespace {
+void (*maker)(const void *) = nullptr;
+void (*allMaker)() = nullptr;
+}  // namespace
+void makeThrough(const void *slot)
+{
+    if (maker)
+        maker(slot);
+}
+void makeAll()
+{
+    if (waiting && allMaker)
+        allMaker();
+}
+void setMaker(void (*m)(const void *), void (*all)())
+{
+    maker = m;
+    allMaker = all;
+}
+}  // namespace formslots
 
 // ================================================================== TApplication
 TApplication::TApplication() : TComponent("Application") {}

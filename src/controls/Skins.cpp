@@ -1,5 +1,6 @@
 #include "controls/Skins.h"
 
+#include "controls/FormSlot.h"
 #include "controls/Forms.h"
 #include "controls/Internal.h"
 
@@ -14,6 +15,7 @@
 #include <QStyleOption>
 #include <QFont>
 #include <QHash>
+#include <QSet>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -50,9 +52,27 @@ const char *const kGroundRound = "qvGroundRound";  // the skin a window's ground
 const char *const kProbe = "qvProbe";          // draws a skin's ground; never dressed itself
 const char *const kBlockMark = "qvBlock";      // its sheet is a block's (skin and own look)
 
+// The widgets that host blocks. Asked on every widget made or reparented and on every polish, show
+// and paint: a set, since reading a widget's dynamic property by name first searches every
+// declared property of its class chain.
+QSet<const QWidget *> &blockHosts()
+{
+    static QSet<const QWidget *> hosts;
+    return hosts;
+}
+
 bool hostsBlocks(const QWidget *w)
 {
-    return w && w->property(kBlockHost).toBool();
+    return w && blockHosts().contains(w);
+}
+
+void hostBlocks(QWidget *w)
+{
+    w->setProperty(kBlockHost, true);
+    if (!blockHosts().contains(w)) {
+        blockHosts().insert(w);
+        QObject::connect(w, &QObject::destroyed, [w] { blockHosts().remove(w); });
+    }
 }
 
 // A program window's block: a widget right inside the window or its client area.
@@ -188,12 +208,105 @@ void giveLooksWithBlock(QWidget *b)
     looks.swap(keep);
 }
 
+// The skin's rules, each with the classes its selectors style (of each selector the type of its
+// last part; empty for one that styles any widget).
+struct SkinRule {
+    QString text;
+    QStringList subjects;
+};
+
+std::vector<SkinRule> splitSkin(const QString &sheet)
+{
+    std::vector<SkinRule> rules;
+    static const QRegularExpression comment(QStringLiteral("/\\*.*?\\*/"), QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression combinator(QStringLiteral("[\\s>+~]+"));
+    const QString text = QString(sheet).remove(comment);
+    qsizetype at = 0;
+    while (at < text.size()) {
+        const qsizetype open = text.indexOf('{', at), close = open < 0 ? -1 : text.indexOf('}', open);
+        if (close < 0)
+            break;
+        SkinRule r;
+        r.text = text.mid(at, close + 1 - at).trimmed();
+        for (const QString &sel : text.mid(at, open - at).split(',')) {
+            const QStringList parts = sel.trimmed().split(combinator, Qt::SkipEmptyParts);
+            const QString last = parts.isEmpty() ? QString() : parts.last();
+            qsizetype end = 0;
+            while (end < last.size() && (last[end].isLetterOrNumber() || last[end] == '_'))
+                ++end;
+            const QString type = last.left(end);
+            r.subjects << (type == QLatin1String("QWidget") ? QString() : type);
+        }
+        rules.push_back(std::move(r));
+        at = close + 1;
+    }
+    return rules;
+}
+
+// The classes a block's sheet holds the skin's rules for.
+QHash<const QWidget *, QSet<QString>> &blockClasses()
+{
+    static QHash<const QWidget *, QSet<QString>> classes;
+    return classes;
+}
+
+void addClasses(QSet<QString> &to, const QWidget *w)
+{
+    for (const QMetaObject *m = w->metaObject(); m; m = m->superClass())
+        to.insert(QLatin1String(m->className()));
+}
+
+// The part of the skin that can style `b` or a widget inside it: the rules for the classes found
+// there, for every widget, and for the menus and tool tips that inherit the block's sheet. Each
+// block parses its sheet and keeps its rules apart: the whole skin on every block of a large
+// window cost more than making its controls.
+QString skinFor(QWidget *b)
+{
+    static QString splitFrom;
+    static std::vector<SkinRule> rules;
+    if (splitFrom != skinSheet) {
+        rules = splitSkin(skinSheet);
+        splitFrom = skinSheet;
+    }
+    QSet<QString> classes{QStringLiteral("QMenu"), QStringLiteral("QToolTip")};
+    addClasses(classes, b);
+    for (const QWidget *c : b->findChildren<QWidget *>())
+        addClasses(classes, c);
+    QString out;
+    for (const SkinRule &r : rules)
+        for (const QString &s : r.subjects)
+            if (s.isEmpty() || classes.contains(s)) {
+                out += r.text;
+                out += '\n';
+                break;
+            }
+    auto &known = blockClasses();
+    if (!known.contains(b))
+        QObject::connect(b, &QObject::destroyed, [b] { blockClasses().remove(b); });
+    known.insert(b, std::move(classes));
+    return out;
+}
+
+// True when the sheet block `b` took holds the skin's rules for every class `w` is.
+bool blockSheetCovers(const QWidget *b, const QWidget *w)
+{
+    auto it = blockClasses().constFind(b);
+    if (it == blockClasses().constEnd())
+        return true;
+    for (const QMetaObject *m = w->metaObject(); m; m = m->superClass())
+        if (!it->contains(QLatin1String(m->className())))
+            return false;
+    return true;
+}
+
 // A block of a program window takes the skin in force, after which its own look.
 void dressBlock(QWidget *b)
 {
     giveLooksWithBlock(b);
     b->setProperty(kSkinRound, skinRound);
-    b->setProperty(kBlockSkin, skinSheet.isEmpty() ? QVariant() : QVariant(skinSheet));
+    if (skinSheet.isEmpty())
+        blockClasses().remove(b);
+    b->setProperty(kBlockSkin, skinSheet.isEmpty() ? QVariant() : QVariant(skinFor(b)));
     const QString before = b->styleSheet();
     giveBlockSheet(b);
     if (b->styleSheet() != before)
@@ -646,6 +759,9 @@ void blockOrNot(QWidget *w)
 {
     if (w->isWindow())
         return;
+    // A widget being made (no marks of any kind yet) matters only as a new block.
+    if (!isBlock(w) && w->dynamicPropertyNames().isEmpty())
+        return;
     const bool block = isBlock(w), was = w->property(kBlockMark).toBool();
     // A window put inside another keeps only its own look and inherits the skin there.
     if (!block && !was && w->property(kSkinRound).isValid()) {
@@ -689,7 +805,8 @@ protected:
         if ((t != QEvent::Polish && t != QEvent::PolishRequest && t != QEvent::Show && t != QEvent::Paint) ||
             !o->isWidgetType())
             return false;
-        if (o->property(kProbe).isValid())
+        // (Probes are never on screen: the flag is cheaper to ask than the property.)
+        if (static_cast<QWidget *>(o)->testAttribute(Qt::WA_DontShowOnScreen) && o->property(kProbe).isValid())
             return false;
         if (t == QEvent::Polish && !pendingLooks().isEmpty())
             givePendingLook(static_cast<QWidget *>(o));
@@ -699,7 +816,8 @@ protected:
         // A control made later in a program window that took (or is taking) the skin: its block
         // takes it too.
         if (t == QEvent::Polish && hostsBlocks(top) && (queued || top->property(kSkinRound).toInt() == skinRound))
-            if (QWidget *b = blockOf(static_cast<QWidget *>(o)); b && b->property(kSkinRound).toInt() != skinRound)
+            if (QWidget *b = blockOf(static_cast<QWidget *>(o));
+                b && (b->property(kSkinRound).toInt() != skinRound || !blockSheetCovers(b, static_cast<QWidget *>(o))))
                 dressBlock(b);
         if (top->property(kSkinRound).toInt() == skinRound)
             return false;
@@ -944,8 +1062,8 @@ QString skinSheetInForce()
 
 void dressByBlocks(QWidget *window, QWidget *client)
 {
-    window->setProperty(kBlockHost, true);
-    client->setProperty(kBlockHost, true);
+    hostBlocks(window);
+    hostBlocks(client);
 }
 
 void paintSkinGround(QWidget *window, QPainter &p)
@@ -1079,6 +1197,7 @@ void TsSkinManager::apply()
     // A skin that cannot be read leaves the default look.
     watchPolish();
     if (sheet != skinSheet) {
+        formslots::makeAll();
         skinSheet = sheet;
         redressAll(stepwise_);
         hiddenWindowsRestyled();

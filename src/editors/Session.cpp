@@ -10,7 +10,7 @@
 
 #include <string>
 
-TSessionForm *SessionForm = nullptr;
+FormSlot<TSessionForm> SessionForm;
 
 namespace {
 const char *gridhint =

@@ -174,4 +174,4 @@ private:
     chanset32 &mixset();  // the Mix set of the selected list
     void restoreplaying(bool wasplaying);
 };
-extern TSessionForm *SessionForm;
+extern FormSlot<TSessionForm> SessionForm;

@@ -18,8 +18,8 @@
 #include <utility>
 #include <vector>
 
-TForm4 *Form4 = nullptr;
-TForm5 *Form5 = nullptr;
+FormSlot<TForm4> Form4;
+FormSlot<TForm5> Form5;
 
 namespace {
 const SliceTraits acctraits{false, "Acc Section Slice", "Acc2 Slice"};

@@ -96,10 +96,10 @@ class TForm4 : public TSliceForm {
 public:
     TForm4();
 };
-extern TForm4 *Form4;
+extern FormSlot<TForm4> Form4;
 
 class TForm5 : public TSliceForm {
 public:
     TForm5();
 };
-extern TForm5 *Form5;
+extern FormSlot<TForm5> Form5;

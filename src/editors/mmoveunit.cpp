@@ -5,7 +5,7 @@
 #include "player/PlayerUnit.h"
 #include "player/RecordUnit.h"
 
-Tmmoves *mmoves = nullptr;
+FormSlot<Tmmoves> mmoves;
 
 namespace onmove {
 void advance(Pos &p, uint16_t mtimercnt, int incl, int32_t loop)

@@ -43,4 +43,4 @@ public:
     void G1Enter();
     void IncludeSpinChange(TObject *Sender);
 };
-extern Tmmoves *mmoves;
+extern FormSlot<Tmmoves> mmoves;

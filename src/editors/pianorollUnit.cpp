@@ -16,7 +16,7 @@
 #include <algorithm>
 #include <string>
 
-Tpianoroll *pianoroll = nullptr;
+FormSlot<Tpianoroll> pianoroll;
 
 namespace {
 constexpr int gridtop = 100;

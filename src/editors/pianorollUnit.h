@@ -193,4 +193,4 @@ private:
     void rebuildmarks();
     void setoptions(bool rangeselect);
 };
-extern Tpianoroll *pianoroll;
+extern FormSlot<Tpianoroll> pianoroll;

@@ -28,7 +28,7 @@
 
 #include <string>
 
-Tvoiceinfo *voiceinfo = nullptr;
+FormSlot<Tvoiceinfo> voiceinfo;
 
 using mix::Colour;
 using mix::RowId;

@@ -182,4 +182,4 @@ private:
     void assemblycell(int c, const char *text);
     std::string rangecaption() const { return filterlab->Caption(); }
 };
-extern Tvoiceinfo *voiceinfo;
+extern FormSlot<Tvoiceinfo> voiceinfo;

@@ -7,7 +7,7 @@
 #include "midi/layout.h"
 #include "player/PlayerUnit.h"
 
-TGuitarGraph *GuitarGraph = nullptr;
+FormSlot<TGuitarGraph> GuitarGraph;
 int32_t fretwinlo = 0, fretwinhi = 0;
 bool fretready = true;
 

@@ -283,7 +283,7 @@ private:
     void handToKbPnt(int k, int note, int pc);
     void releaseTrigger(int k);
 };
-extern TGuitarGraph *GuitarGraph;
+extern FormSlot<TGuitarGraph> GuitarGraph;
 
 // The player's velocity as a data byte.
 int fbVelocity();

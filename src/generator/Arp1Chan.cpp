@@ -4,7 +4,7 @@
 #include "generator/Unit2.h"
 #include "mainwindow/MainInputs.h"
 
-TArp1Chan *Arp1Chan = nullptr;
+FormSlot<TArp1Chan> Arp1Chan;
 
 TArp1Chan::TArp1Chan()
 {

@@ -27,4 +27,4 @@ void tonicDropDown(TComboBox &box, bool &dropped);
 // (every index in `indices` takes it) and shows the Roman Numeral window; item 0 switches them
 // off. Both boxes show the tonic's 3-character text. `dropped` is cleared either way.
 void tonicChosen(TComboBox &box, TComboBox &other, bool &dropped, std::initializer_list<int16_t *> indices);
-extern TArp1Chan *Arp1Chan;
+extern FormSlot<TArp1Chan> Arp1Chan;

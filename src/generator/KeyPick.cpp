@@ -21,7 +21,7 @@
 #include <algorithm>
 #include <functional>
 
-TKeyPickForm *KeyPickForm = nullptr;
+FormSlot<TKeyPickForm> KeyPickForm;
 
 namespace {
 constexpr int LISTTOP = 100;

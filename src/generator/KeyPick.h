@@ -136,4 +136,4 @@ private:
     void releaseSounding(bool fret);
     void dragStoredNotes(TMouseButton button);
 };
-extern TKeyPickForm *KeyPickForm;
+extern FormSlot<TKeyPickForm> KeyPickForm;

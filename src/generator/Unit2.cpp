@@ -15,7 +15,7 @@
 
 #include <algorithm>
 
-TGenerate *Generate = nullptr;
+FormSlot<TGenerate> Generate;
 
 namespace {
 

@@ -293,7 +293,7 @@ private:
     void playDefaults();
     void placePlayControls();
 };
-extern TGenerate *Generate;
+extern FormSlot<TGenerate> Generate;
 
 // Stores the shown chord and the marks of the views' boxes in the fretboard's and/or the
 // keyboard view's history (20 slots, cyclic).

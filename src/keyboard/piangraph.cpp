@@ -15,7 +15,7 @@
 
 #include <cstdlib>
 
-TPianoGraph *PianoGraph = nullptr;
+FormSlot<TPianoGraph> PianoGraph;
 bool kbdrawn = false;
 bool hisready = true;
 

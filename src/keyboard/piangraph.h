@@ -639,4 +639,4 @@ public:
     // Held Acc trigger pattern.
     Array1<uint8_t, 16> chnopthold{};
 };
-extern TPianoGraph *PianoGraph;
+extern FormSlot<TPianoGraph> PianoGraph;

@@ -12,7 +12,7 @@
 #include <fstream>
 #include <sstream>
 
-THelpForm *HelpForm = nullptr;
+FormSlot<THelpForm> HelpForm;
 
 // ---------------------------------------------------------------- pure parts
 

@@ -83,7 +83,7 @@ private:
     void showPrevForm();
     int pageIndex_ = 0;
 };
-extern THelpForm *HelpForm;
+extern FormSlot<THelpForm> HelpForm;
 
 // Shift plus the wheel scales a window by 105 % (up) or 95 % (down), at most once per count
 // of Player 1's arpeggiator clock. Returns true when the window was scaled.

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-TInstrumentform *Instrumentform = nullptr;
+FormSlot<TInstrumentform> Instrumentform;
 
 // ---------------------------------------------------------------- pure parts
 

@@ -63,7 +63,7 @@ public:
 private:
     void send(const std::vector<ProgramChange> &changes);
 };
-extern TInstrumentform *Instrumentform;
+extern FormSlot<TInstrumentform> Instrumentform;
 
 // ---- instrument and patch descriptions, streamed as components
 enum TBankChangeType : uint8_t { bcNone, bcControl, bcProgramChange };

@@ -6,7 +6,7 @@
 #include "midi/layout.h"
 #include "player/PlayerUnit.h"
 
-TForm1 *Form1 = nullptr;
+FormSlot<TForm1> Form1;
 
 void showRestored(TForm *f)
 {

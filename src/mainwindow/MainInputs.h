@@ -364,7 +364,7 @@ private:
     void showChordOnViews();
     void spellingCommand(bool flats);
 };
-extern TForm1 *Form1;
+extern FormSlot<TForm1> Form1;
 
 // Shows a window, restoring it first when it is minimized.
 void showRestored(TForm *f);

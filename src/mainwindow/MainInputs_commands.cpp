@@ -263,10 +263,13 @@ void TForm1::onHintsClick(TObject *)
 void TForm1::applyHints()
 {
     const bool on = onHints->Checked();
+    // Windows not yet made take the hints when start-up has made them all.
     const std::initializer_list<TForm *> windows{
-        midiplayer, Generate,      KeyPickForm, Varianceform,   this,      PianoGraph,  pianoroll,
-        GuitarGraph, extsubchords, LayoutForm,  Instrumentform, voiceinfo, Form4,       Form5,
-        syncarps,   SessionForm,   ArpForm,     ArpF3,          ArpF2,     HelpForm};
+        midiplayer.made(), Generate.made(),       KeyPickForm.made(), Varianceform.made(),
+        this,              PianoGraph.made(),     pianoroll.made(),   GuitarGraph.made(),
+        extsubchords.made(), LayoutForm.made(),   Instrumentform.made(), voiceinfo.made(),
+        Form4.made(),      Form5.made(),          syncarps.made(),    SessionForm.made(),
+        ArpForm.made(),    ArpF3.made(),          ArpF2.made(),       HelpForm.made()};
     for (TForm *w : windows)
         if (w)
             setHintsOf(w, on);

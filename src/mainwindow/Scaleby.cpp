@@ -2,7 +2,7 @@
 
 #include "mainwindow/MainInputs.h"
 
-TForm6 *Form6 = nullptr;
+FormSlot<TForm6> Form6;
 
 TForm6::TForm6()
 {

@@ -12,4 +12,4 @@ public:
     TButton *excscale = nullptr;    // "Do Scale"
     void excscaleClick(TObject *Sender);
 };
-extern TForm6 *Form6;
+extern FormSlot<TForm6> Form6;

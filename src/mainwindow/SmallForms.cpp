@@ -27,7 +27,7 @@ TButton *button(TControl *parent, const char *name, const char *caption, int x, 
 
 // ---------------------------------------------------------------- About
 
-TAboutBox *AboutBox = nullptr;
+FormSlot<TAboutBox> AboutBox;
 
 TAboutBox::TAboutBox()
 {
@@ -53,7 +53,7 @@ void TAboutBox::OKButtonClick(TObject *) { Close(); }
 
 bool closeyes = false, closeno = false, closecancel = false;
 
-TSaveForm *SaveForm = nullptr;
+FormSlot<TSaveForm> SaveForm;
 
 TSaveForm::TSaveForm()
 {
@@ -108,7 +108,7 @@ void TSaveForm::cancelClick(TObject *)
 
 // ---------------------------------------------------------------- Name Chord Type
 
-Tnamechordtype *namechordtype = nullptr;
+FormSlot<Tnamechordtype> namechordtype;
 
 Tnamechordtype::Tnamechordtype()
 {
@@ -121,7 +121,7 @@ void Tnamechordtype::FormCreate() {}
 
 // ---------------------------------------------------------------- Info (note fields)
 
-TInputinfo *Inputinfo = nullptr;
+FormSlot<TInputinfo> Inputinfo;
 
 TInputinfo::TInputinfo()
 {
@@ -154,7 +154,7 @@ void TInputinfo::OKClick(TObject *)
 
 // ---------------------------------------------------------------- Text
 
-TTextForm *TextForm = nullptr;
+FormSlot<TTextForm> TextForm;
 
 TTextForm::TTextForm()
 {
@@ -182,7 +182,7 @@ void TTextForm::FormMouseWheelDown(TObject *, TShiftState Shift, int, int, bool 
 
 // ---------------------------------------------------------------- web window
 
-TWebForm *WebForm = nullptr;
+FormSlot<TWebForm> WebForm;
 
 TWebForm::TWebForm()
 {
@@ -195,7 +195,7 @@ void TWebForm::FormCreate() {}
 
 // ---------------------------------------------------------------- Info (MIDI input)
 
-TMidiinfoForm4 *MidiinfoForm4 = nullptr;
+FormSlot<TMidiinfoForm4> MidiinfoForm4;
 
 TMidiinfoForm4::TMidiinfoForm4()
 {

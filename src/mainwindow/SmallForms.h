@@ -12,7 +12,7 @@ public:
     TButton *OKButton = nullptr;  // "OK"
     void OKButtonClick(TObject *Sender);
 };
-extern TAboutBox *AboutBox;
+extern FormSlot<TAboutBox> AboutBox;
 
 // The close question's answers; all false when the dialog is made and each time it shows.
 extern bool closeyes, closeno, closecancel;
@@ -33,7 +33,7 @@ public:
     // scripted answer sets only that).
     bool answeredNo(int modalResult) const { return closeno || modalResult == mrNo; }
 };
-extern TSaveForm *SaveForm;
+extern FormSlot<TSaveForm> SaveForm;
 
 // Made at start-up; no command of the program opens it.
 class Tnamechordtype : public TForm {
@@ -41,7 +41,7 @@ public:
     Tnamechordtype();
     void FormCreate();
 };
-extern Tnamechordtype *namechordtype;
+extern FormSlot<Tnamechordtype> namechordtype;
 
 class TInputinfo : public TForm {
 public:
@@ -52,7 +52,7 @@ public:
     TButton *OK = nullptr;     // "OK"
     void OKClick(TObject *Sender);
 };
-extern TInputinfo *Inputinfo;
+extern FormSlot<TInputinfo> Inputinfo;
 
 class TTextForm : public TForm {
 public:
@@ -62,7 +62,7 @@ public:
     void FormMouseWheelUp(TObject *Sender, TShiftState Shift, int X, int Y, bool &Handled);
     void FormMouseWheelDown(TObject *Sender, TShiftState Shift, int X, int Y, bool &Handled);
 };
-extern TTextForm *TextForm;
+extern FormSlot<TTextForm> TextForm;
 
 // Made at start-up; no command of the program opens it, and it holds no browser.
 class TWebForm : public TForm {
@@ -70,7 +70,7 @@ public:
     TWebForm();
     void FormCreate();
 };
-extern TWebForm *WebForm;
+extern FormSlot<TWebForm> WebForm;
 
 // A plain message window with one label: what MIDI input still needs.
 class TMidiinfoForm4 : public TForm {
@@ -79,4 +79,4 @@ public:
     void FormCreate();
     TLabel *Label1 = nullptr;
 };
-extern TMidiinfoForm4 *MidiinfoForm4;
+extern FormSlot<TMidiinfoForm4> MidiinfoForm4;

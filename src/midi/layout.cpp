@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-TLayoutForm *LayoutForm = nullptr;
+FormSlot<TLayoutForm> LayoutForm;
 
 std::string midioutErrorString(int error)
 {

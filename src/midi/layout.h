@@ -77,7 +77,7 @@ public:
 private:
     bool sendShort(int status, int data1, int data2);  // false: not sent
 };
-extern TLayoutForm *LayoutForm;
+extern FormSlot<TLayoutForm> LayoutForm;
 
 // While one stands, the port resets that handlers ask for are dropped: a command that ends with
 // a reset of its own (Stop) silences the port once, not once per control it puts back.

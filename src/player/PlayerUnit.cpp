@@ -9,7 +9,7 @@
 #include "player/PlayerOptions.h"
 #include "shared/NoteList.h"
 
-Tmidiplayer *midiplayer = nullptr;
+FormSlot<Tmidiplayer> midiplayer;
 
 namespace {
 TSpinEdit *spin(TControl *parent, const char *name, int l, int t, int lo, int hi, int v)

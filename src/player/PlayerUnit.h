@@ -1252,4 +1252,4 @@ public:
     void addchannels();  // "Add": the chosen channels of Main join the Acc list
     void addchnnmix();   // "Add" by the left button: the Mix Acc row rebuilt
 };
-extern Tmidiplayer *midiplayer;
+extern FormSlot<Tmidiplayer> midiplayer;

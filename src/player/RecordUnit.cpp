@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <tuple>
 
-Tmiditextform *miditextform = nullptr;
+FormSlot<Tmiditextform> miditextform;
 
 Tmiditextform::Tmiditextform()
 {

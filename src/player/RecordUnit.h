@@ -69,7 +69,7 @@ private:
     void newList();
     void runrecordclock();
 };
-extern Tmiditextform *miditextform;
+extern FormSlot<Tmiditextform> miditextform;
 
 // The step width a recording takes: the largest one not above `step` whose whole steps fill
 // a beat of `division` ticks (24 for a step of 25 against 192).

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-Tzmidiplayer *zmidiplayer = nullptr;
+FormSlot<Tzmidiplayer> zmidiplayer;
 
 namespace {
 TSpinEdit *hiddenspin(TControl *parent, const char *name, int lo, int hi, int v)

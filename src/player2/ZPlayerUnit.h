@@ -260,4 +260,4 @@ private:
     void pagerow(bool top, bool down);
     void buildFileButtons();
 };
-extern Tzmidiplayer *zmidiplayer;
+extern FormSlot<Tzmidiplayer> zmidiplayer;

@@ -1,6 +1,6 @@
 #include "songfile/SavingUnit.h"
 
-TSavingForm *SavingForm = nullptr;
+FormSlot<TSavingForm> SavingForm;
 
 TSavingForm::TSavingForm()
 {

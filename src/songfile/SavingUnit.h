@@ -8,4 +8,4 @@ public:
     void FormCreate();
     TLabel *Label1 = nullptr;  // "Done"
 };
-extern TSavingForm *SavingForm;
+extern FormSlot<TSavingForm> SavingForm;

@@ -165,8 +165,7 @@ protected:
         mp->Timer1->setEnabled(false);
     }
 
-    template <typename A>
-    static void clearArp(A *w)
+    static void clearArp(TArpBase *w)
     {
         w->ArpOn->setChecked(false);
         w->arparcnt = 0;

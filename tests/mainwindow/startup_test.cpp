@@ -1,4 +1,5 @@
 #include "common/ProgramFixture.h"
+#include "mainwindow/window_order.h"
 
 #include "mainwindow/MainInputs.h"
 #include "mainwindow/SmallForms.h"
@@ -13,16 +14,7 @@
 TEST(Startup, WindowsAreCreatedOnceInTheFixedOrder)
 {
     startProgram();
-    const std::vector<std::string> expected = {
-        "TForm1",         "TArpForm2",      "TArpF22",        "TArpF32",      "Tsyncarpsalt",
-        "TForm6",         "Tvar2form",      "TGenerate",      "Textsubchords", "TKeyPickForm",
-        "Tmidiplayer",    "Tzmidiplayer",   "TPianoGraph",    "TAboutBox",    "TLayoutForm",
-        "TSaveForm",      "Tnamechordtype", "Tmiditextform",  "TInputinfo",   "TVarianceform",
-        "TInstrumentform", "TArp1Chan",     "Tvoiceinfo",     "TTextForm",    "Tsyncarps",
-        "Tmmoves",        "TArpForm",       "TArpF2",         "TArpF3",       "TWebForm",
-        "THelpForm",      "TSavingForm",    "TMidiinfoForm4", "TForm4",       "TForm5",
-        "TSessionForm",   "Tpianoroll",     "TGuitarGraph"};
-    EXPECT_EQ(creationOrder(), expected);
+    EXPECT_EQ(creationOrder(), startWindowOrder());
     createAllWindows();  // a second call makes nothing new
     EXPECT_EQ(creationOrder().size(), 38u);
     EXPECT_EQ(Application.Title(), "Quorvanta Cadentor");

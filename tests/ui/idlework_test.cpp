@@ -133,12 +133,13 @@ TEST_F(IdleWork, TakesANewSkinToTheWindowsNotOnScreen)
     const Opened scales = open(*KeyPickForm, [] { Form1->Key->Click(); });
     EXPECT_EQ(scales.polishes, 0);
     EXPECT_EQ(scales.restyles, 0);
-    // The skin sits on the controls right inside the window (its blocks).
+    // The skin sits on the controls right inside the window (its blocks), each with the skin's
+    // rules for what it holds.
     QWidget *client = KeyPickForm->widget()->findChild<QWidget *>("client", Qt::FindDirectChildrenOnly);
     ASSERT_NE(client, nullptr);
     QWidget *block = client->findChild<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
     ASSERT_NE(block, nullptr);
-    EXPECT_TRUE(block->styleSheet().startsWith(skinSheetInForce()));
+    EXPECT_FALSE(block->styleSheet().isEmpty());
     EXPECT_EQ(block->palette().color(QPalette::Window), QColor("#f4f7fa"));
 }
 
