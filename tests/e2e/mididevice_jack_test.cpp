@@ -503,3 +503,90 @@ TEST_F(JackEndToEnd, AServerRestartLeavesBothDirectionsWorking)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(::_exit(serverRestart()), ::testing::ExitedWithCode(0), "");
 }
+
+// The backend's own thread connects a chosen device, and the first notes after a choice wait
+// for it: once the clock runs real-time, so does that thread, below the clock, whether it began
+// before or after the clock asked; with QUORVANTIX_REALTIME=0 it stays ordinary. Seen on that
+// thread itself, which tells the change listener of a device that came. Each case in a process
+// of its own, as the clock's request holds for the process's life.
+namespace {
+
+struct BackendThreadCase {
+    const char *name;
+    bool startedFirst;  // the backend's thread began before the clock asked
+    bool optOut;        // QUORVANTIX_REALTIME=0
+};
+
+const BackendThreadCase kBackendThreadCases[] = {
+    {"begun before the clock asks", true, false},
+    {"begun after the clock asks", false, false},
+    {"real-time turned off", true, true},
+};
+
+// The scheduling of the thread that last told the listener, and how often it told.
+struct SchedTold {
+    std::atomic<int> calls{0}, policy{-1}, priority{-1};
+    void note()
+    {
+        sched_param sp{};
+        sched_getparam(0, &sp);
+        priority = sp.sched_priority;
+        policy = sched_getscheduler(0) & ~SCHED_RESET_ON_FORK;
+        ++calls;
+    }
+};
+
+int backendThreadCase(const BackendThreadCase &c)
+{
+    const auto fail = [](const std::string &why) {
+        std::fprintf(stderr, "%s\n", why.c_str());
+        return 1;
+    };
+    if (c.optOut)
+        setenv("QUORVANTIX_REALTIME", "0", 1);
+    auto told = std::make_shared<SchedTold>();
+    auto backend = makeRtMidiBackend(MidiApiChoice::Jack, unique("qv-rt-backend"));
+    backend->setChangeListener([told] { told->note(); });
+    if (c.startedFirst && !waitFor([&] { return backend->outputCount() >= 0 && told->calls > 0; }))
+        return fail("the backend never told its first listing");
+    if (realtime::request() == c.optOut)
+        return fail("the clock's request was not answered as the case wants");
+    const int before = told->calls;
+    const std::string device = unique("qv-rt-device");
+    JackClient keys(device, true);
+    if (!keys.client || jack_activate(keys.client) != 0)
+        return fail("the device's client did not start");
+    if (!waitFor([&] { return findInput(*backend, device + ":out") >= 0 && told->calls > before; }))
+        return fail("the backend never told of the device");
+    const int policy = told->policy, priority = told->priority;
+    const bool right = c.optOut ? policy == SCHED_OTHER
+                                : policy == SCHED_FIFO && priority > 0 && priority < realtime::Priority;
+    if (!right)
+        return fail("the backend's thread runs policy " + std::to_string(policy) + " at " + std::to_string(priority) +
+                    ", the clock SCHED_FIFO at " + std::to_string(realtime::Priority));
+    return 0;
+}
+
+bool realtimeAllowedHere()
+{
+    bool ok = false;
+    std::thread([&] {
+        sched_param sp{};
+        sp.sched_priority = 1;
+        ok = sched_setscheduler(0, SCHED_FIFO, &sp) == 0;
+    }).join();
+    return ok;
+}
+
+} // namespace
+
+TEST_F(JackEndToEnd, TheBackendsThreadFollowsTheClockBelowIt)
+{
+    if (!realtimeAllowedHere())
+        GTEST_SKIP() << "this system gives no real-time scheduling";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const BackendThreadCase &c : kBackendThreadCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(::_exit(backendThreadCase(c)), ::testing::ExitedWithCode(0), "");
+    }
+}
