@@ -1,6 +1,7 @@
 // End to end through a running JACK server (scripts/test starts one with the dummy driver
 // and sets QUORVANTIX_E2E), at the device layer: our output heard by an outside listener
 // (jack_midi_dump), and an outside sender heard by our input.
+#include "common/RealtimeAllowed.h"
 #include "e2e/jack_support.h"
 #include "e2e/ports_jack.h"
 #include "mididevice/RtMidiBackend.h"
@@ -219,7 +220,9 @@ TEST_F(JackEndToEnd, FloodArrivesWholeAndInOrder)
 
 // A device change on a busy machine: the note-off handed to the old synth right before it is
 // let go reaches it (closing delivers what was handed to it first), and the new synth hears
-// only what follows.
+// only what follows. The new synth is played once JACK shows it connected, as a musician hears
+// it answer: the server itself may take a second to connect it on a machine this busy, and what
+// waited that long is dropped, not played late.
 TEST_F(JackEndToEnd, ADeviceChangeOnABusyMachineEndsTheOldSynthsNote)
 {
     Listener first(unique("qv-change-first")), second(unique("qv-change-second"));
@@ -228,8 +231,11 @@ TEST_F(JackEndToEnd, ADeviceChangeOnABusyMachineEndsTheOldSynthsNote)
     ASSERT_TRUE(waitFor([&] {
         return (a = findOutput(*backend, first.port())) >= 0 && (b = findOutput(*backend, second.port())) >= 0;
     }));
+    JackClient look(unique("qv-change-look"));
+    ASSERT_TRUE(look.client);
     MidiHandle h = 0;
     ASSERT_EQ(backend->openOutput(a, h), midierr::Ok);
+    ASSERT_TRUE(look.sees(client + ":Quorvantix", first.port(), true));
     ASSERT_EQ(backend->sendShort(h, 0x00643C90), midierr::Ok);
     ASSERT_TRUE(first.waitUntilHeard({0x90, 0x3C, 0x64}));
     {
@@ -237,6 +243,7 @@ TEST_F(JackEndToEnd, ADeviceChangeOnABusyMachineEndsTheOldSynthsNote)
         ASSERT_EQ(backend->sendShort(h, 0x00003C80), midierr::Ok);
         ASSERT_EQ(backend->closeOutput(h), midierr::Ok);
         ASSERT_EQ(backend->openOutput(b = findOutput(*backend, second.port()), h), midierr::Ok);
+        EXPECT_TRUE(look.sees(client + ":Quorvantix", second.port(), true));
         ASSERT_EQ(backend->sendShort(h, 0x00643E90), midierr::Ok);
     }
     EXPECT_TRUE(first.waitUntilHeard({0x80, 0x3C, 0x00})) << "the old synth's note ends";
@@ -565,17 +572,6 @@ int backendThreadCase(const BackendThreadCase &c)
         return fail("the backend's thread runs policy " + std::to_string(policy) + " at " + std::to_string(priority) +
                     ", the clock SCHED_FIFO at " + std::to_string(realtime::Priority));
     return 0;
-}
-
-bool realtimeAllowedHere()
-{
-    bool ok = false;
-    std::thread([&] {
-        sched_param sp{};
-        sp.sched_priority = 1;
-        ok = sched_setscheduler(0, SCHED_FIFO, &sp) == 0;
-    }).join();
-    return ok;
 }
 
 } // namespace
