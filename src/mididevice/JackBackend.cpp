@@ -1,5 +1,11 @@
 #include "mididevice/JackBackend.h"
 
+std::mutex &jackClientTurn()
+{
+    static auto *turn = new std::mutex; // never destroyed: a thread may hold it at exit
+    return *turn;
+}
+
 #if defined(__UNIX_JACK__)
 
 #include "mididevice/MidiMessage.h"
@@ -72,11 +78,7 @@ uint32_t nowMs()
 // client while another opens one, and it sends a client's requests over one socket without
 // taking them in turn. So the process's JACK calls run one after the other, in order; a call
 // that waits on a server that does not answer holds the others until it returns.
-std::mutex &jackCalls()
-{
-    static auto *calls = new std::mutex; // never destroyed: a thread may hold it at exit
-    return *calls;
-}
+std::mutex &jackCalls() { return jackClientTurn(); }
 
 // Sessions of this process whose server went away and which are not given up yet. The JACK
 // library keeps what it knows of a server (its shared memory) for the whole process and

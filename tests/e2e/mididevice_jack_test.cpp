@@ -276,7 +276,7 @@ TEST_F(JackEndToEnd, DeviceChoicesWhilePortsComeAndGoKeepOurClients)
         atNormalPriority();  // load only
         JackClient other(unique("qv-choices-other"));
         if (other.client)
-            jack_activate(other.client);
+            other.activate();
         while (!done && other.client) {
             if (jack_port_t *p = jack_port_register(other.client, "p", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0))
                 jack_port_unregister(other.client, p);
@@ -387,7 +387,7 @@ TEST_F(JackEndToEnd, AConnectionJackRefusesIsToldAsSuch)
     if (h)
         backend->closeInput(h);
 
-    ASSERT_EQ(jack_activate(idle.client), 0);
+    ASSERT_TRUE(idle.activate());
     ASSERT_TRUE(waitFor([&] { return (device = findInput(*backend, name + ":out")) >= 0; }));
     const int again = backend->openInput(device, &Inbox::callback, &inbox, h);
     EXPECT_EQ(again, midierr::Ok) << backend->errorText(again);
@@ -406,7 +406,7 @@ TEST_F(JackEndToEnd, ChoosingADeviceThePatchbayConnectedLeavesItsConnection)
     const std::string keys = unique("qv-patched");
     JackClient sender(keys, true);
     ASSERT_TRUE(sender.client);
-    ASSERT_EQ(jack_activate(sender.client), 0);
+    ASSERT_TRUE(sender.activate());
     Inbox inbox;
     MidiHandle h = 0;
     ASSERT_EQ(backend->openInput(-1, &Inbox::callback, &inbox, h), midierr::Ok); // our port is made
@@ -494,7 +494,11 @@ int serverRestart()
     const int err = backend->openOutput(device, out);
     if (err)
         return fail("choosing the listener: " + backend->errorText(err));
-    // Closing right after the send: what was handed over still reaches the listener.
+    // Played once JACK shows the listener connected (a busy server may take a second to
+    // connect it, and what waited that long is dropped, not played late); closing right after
+    // the send: what was handed over still reaches the listener.
+    if (!JackClient(unique("qv-restart-look")).sees(ours + ":Quorvantix", listener.port(), true))
+        return fail("the listener was never connected");
     backend->sendShort(out, 0x00643C90);
     backend->closeOutput(out);
     if (!waitFor([&] { return listener.heardMessage({0x90, 0x3C, 0x64}); }, std::chrono::milliseconds(3000)))
@@ -561,7 +565,7 @@ int backendThreadCase(const BackendThreadCase &c)
     const int before = told->calls;
     const std::string device = unique("qv-rt-device");
     JackClient keys(device, true);
-    if (!keys.client || jack_activate(keys.client) != 0)
+    if (!keys.activate())
         return fail("the device's client did not start");
     if (!waitFor([&] { return findInput(*backend, device + ":out") >= 0 && told->calls > before; }))
         return fail("the backend never told of the device");

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "e2e/jack_support.h"
+#include "mididevice/JackBackend.h"
 
 #include <jack/jack.h>
 
@@ -16,8 +17,10 @@ struct JackClient {
     // With an output port, the client runs a period of its own once activated, as every MIDI
     // program does: JACK runs no client whose input is connected to a client that does not run,
     // so a device without one would hold our input client still.
+    // Opened, started and closed in turn with the backend's JACK calls (see jackClientTurn).
     explicit JackClient(const std::string &name, bool withOutput = false)
     {
+        std::lock_guard turn(jackClientTurn());
         client = jack_client_open(name.c_str(), JackNoStartServer, nullptr);
         if (client && withOutput) {
             jack_port_register(client, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
@@ -26,8 +29,14 @@ struct JackClient {
     }
     ~JackClient()
     {
+        std::lock_guard turn(jackClientTurn());
         if (client)
             jack_client_close(client);
+    }
+    bool activate()
+    {
+        std::lock_guard turn(jackClientTurn());
+        return client && jack_activate(client) == 0;
     }
     JackClient(const JackClient &) = delete;
     JackClient &operator=(const JackClient &) = delete;
@@ -66,7 +75,7 @@ inline testing::AssertionResult settle(const JackClient &look, const std::string
     JackClient mark(name, true);
     if (!mark.client)
         return testing::AssertionFailure() << "the mark's client " << name << " did not open";
-    if (jack_activate(mark.client) != 0)
+    if (!mark.activate())
         return testing::AssertionFailure() << "the mark's client " << name << " did not start";
     const std::string said = "/tmp/" + name + ".said";
     const pid_t connecting = start({"jack_connect", name + ":out", to}, said);
