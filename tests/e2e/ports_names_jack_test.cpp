@@ -184,7 +184,9 @@ TEST_F(PortsByName, AMidiOutChoiceMovesOnlyTheChosenDevicesConnection)
     const size_t messagesBefore = dlg->messages.size();
     JackClient look(unique("qv-names-look"));
     ASSERT_TRUE(look.client);
-    ASSERT_TRUE(connect(ourOut, patched.port()));  // the patchbay's layered synth
+    // The patchbay's layered synth, connected once the backend has made our port (on its own
+    // thread, as the program starts).
+    ASSERT_TRUE(waitFor([&] { return connect(ourOut, patched.port()); }));
     // Each chosen synth is played once JACK shows it connected, as a musician hears it answer
     // (what waits over a second for the connection is dropped, not played late).
     ASSERT_TRUE(clickMidiOut(first.port()));
