@@ -1,10 +1,17 @@
 #include "mididevice/JackBackend.h"
 
+std::mutex &jackClientTurn()
+{
+    static auto *turn = new std::mutex; // never destroyed: a thread may hold it at exit
+    return *turn;
+}
+
 #if defined(__UNIX_JACK__)
 
 #include "mididevice/MidiMessage.h"
 #include "mididevice/OutputSender.h"
 #include "mididevice/PortBackend.h"
+#include "mididevice/RealtimeThreads.h"
 
 #include <jack/jack.h>
 #include <jack/midiport.h>
@@ -71,11 +78,7 @@ uint32_t nowMs()
 // client while another opens one, and it sends a client's requests over one socket without
 // taking them in turn. So the process's JACK calls run one after the other, in order; a call
 // that waits on a server that does not answer holds the others until it returns.
-std::mutex &jackCalls()
-{
-    static auto *calls = new std::mutex; // never destroyed: a thread may hold it at exit
-    return *calls;
-}
+std::mutex &jackCalls() { return jackClientTurn(); }
 
 // Sessions of this process whose server went away and which are not given up yet. The JACK
 // library keeps what it knows of a server (its shared memory) for the whole process and
@@ -668,11 +671,19 @@ private:
     void run(std::shared_ptr<Link> link)
     {
         ownLink = link;
+        bool realtimeAsked = false;
         try {
             std::unique_lock wakeLock(link->wakeMutex);
             while (!link->stopping) {
                 link->wakeFlag = false;
                 wakeLock.unlock();
+                // A choice's first notes wait for this thread to connect the device: once the
+                // clock runs real-time, so does this thread, below the clock (see
+                // RealtimeThreads.h). Every wait of it sleeps, on the server or a timer.
+                if (!realtimeAsked && realtime::granted()) {
+                    realtimeAsked = true;
+                    realtime::request(realtime::BelowClock);
+                }
                 const bool changed = service();
                 wakeLock.lock();
                 if (changed) {
@@ -846,10 +857,8 @@ private:
             if (r == 0 || r == EEXIST) {
                 outPending_ = false;
                 made = true;
-                if (r == 0) {
-                    madeOut_ = want;
+                if (keptOrMade(madeOut_, want, r))
                     holdNewConnection();
-                }
             }
         }
         if (told && firstTry && result != 0 && turnDown(true, gen, choiceError(result, s->outName, want, want))) {
@@ -927,8 +936,7 @@ private:
             if (r == 0 || r == EEXIST) {
                 inPending_ = false;
                 made = true;
-                if (r == 0)
-                    madeIn_ = want; // one made by someone else stays theirs
+                keptOrMade(madeIn_, want, r);
             }
         }
         if (firstTry && result != 0 && turnDown(false, gen, choiceError(result, want, s->inName, want))) {
@@ -936,6 +944,17 @@ private:
             made = true;
         }
         return made;
+    }
+
+    // Notes who owns the connection to `want` (`made`: ours, or "") after connecting it answered
+    // `result` (0 or EEXIST). One we made now is ours. One that was there already stays its
+    // maker's: someone else's, or ours when we made it before and it stands (its port was told
+    // anew, not made anew). A close undoes only ours. True when we made it now.
+    static bool keptOrMade(std::string &made, const std::string &want, int result)
+    {
+        if (result == 0)
+            made = want;
+        return result == 0;
     }
 
     // Connects the chosen device to our output or input. A first try that fails is made again
@@ -998,15 +1017,15 @@ private:
         const auto came = [&](const std::string &want) {
             return !want.empty() && (all || std::find(names.begin(), names.end(), want) != names.end());
         };
+        // Connected again, or found connected still: JACK tells a client's ports anew when the
+        // client starts running, and that news may come after we connected the port. Who made a
+        // connection that still stands is kept (see keptOrMade).
         if (came(out) && !outPending_) {
             outPending_ = true;
-            madeOut_.clear(); // that connection ended with the old port
             outWaitSince_ = Clock::now();
         }
-        if (came(in) && !inPending_) {
+        if (came(in) && !inPending_)
             inPending_ = true;
-            madeIn_.clear();
-        }
     }
 
     void dropAppeared()

@@ -41,6 +41,7 @@
 #include "mididevice/MidiDevice.h"
 
 #include <memory>
+#include <mutex>
 #include <string>
 
 // The text every failure carries while there is no server.
@@ -52,3 +53,9 @@ inline constexpr const char *JackAsking = "The JACK server is being asked for it
 
 // nullptr when the program was built without JACK.
 std::unique_ptr<MidiBackend> makeJackBackend(const std::string &clientName = "Quorvantix");
+
+// The turn every JACK call of this process that may talk to the server takes: the JACK library
+// can wait for good when one thread opens, starts or closes a client while another does. The
+// backends' threads take it for each of their calls; other code of the process with JACK clients
+// of its own takes it around opening, starting and closing them.
+std::mutex &jackClientTurn();

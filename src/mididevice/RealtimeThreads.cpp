@@ -14,14 +14,14 @@ std::atomic<bool> grantedOnce{false};
 
 namespace realtime {
 
-bool request()
+bool request(int priority)
 {
     const char *env = std::getenv("QUORVANTIX_REALTIME");
     if (env && std::strcmp(env, "0") == 0)
         return false;
 #if defined(__linux__)
     sched_param sp{};
-    sp.sched_priority = Priority;
+    sp.sched_priority = priority;
     // Pid 0: the calling thread alone.
     if (sched_setscheduler(0, SCHED_FIFO | SCHED_RESET_ON_FORK, &sp) == 0) {
         grantedOnce.store(true, std::memory_order_release);

@@ -4,6 +4,7 @@
 // parallel test processes never meet.
 #pragma once
 
+#include "mididevice/JackBackend.h"
 #include "mididevice/MidiDevice.h"
 #include "mididevice/RealtimeThreads.h"
 #include "jack_registry.h"
@@ -267,13 +268,21 @@ inline int findInput(MidiBackend &backend, const std::string &name)
 // A plain RtMidi JACK output standing for another program. RtMidi (5.0) may crash when a
 // JACK output is destroyed while its process callback runs; closing the port first and
 // waiting makes the callback return early.
+// Its JACK client is opened, started and closed in turn with the backend's JACK calls (see
+// jackClientTurn): the turn is taken before the client is made and let go once its port is.
 struct OutsideSender {
+    std::unique_lock<std::mutex> turn{jackClientTurn()};
     RtMidiOut out;
-    explicit OutsideSender(const std::string &client) : out(RtMidi::UNIX_JACK, client) { out.openVirtualPort("out"); }
+    explicit OutsideSender(const std::string &client) : out(RtMidi::UNIX_JACK, client)
+    {
+        out.openVirtualPort("out");
+        turn.unlock();
+    }
     ~OutsideSender()
     {
-        out.closePort();
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        turn.lock();  // held while the client closes, after this body
+        out.closePort();
     }
 };
 

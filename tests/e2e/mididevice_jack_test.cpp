@@ -1,6 +1,7 @@
 // End to end through a running JACK server (scripts/test starts one with the dummy driver
 // and sets QUORVANTIX_E2E), at the device layer: our output heard by an outside listener
 // (jack_midi_dump), and an outside sender heard by our input.
+#include "common/RealtimeAllowed.h"
 #include "e2e/jack_support.h"
 #include "e2e/ports_jack.h"
 #include "mididevice/RtMidiBackend.h"
@@ -219,7 +220,9 @@ TEST_F(JackEndToEnd, FloodArrivesWholeAndInOrder)
 
 // A device change on a busy machine: the note-off handed to the old synth right before it is
 // let go reaches it (closing delivers what was handed to it first), and the new synth hears
-// only what follows.
+// only what follows. The new synth is played once JACK shows it connected, as a musician hears
+// it answer: the server itself may take a second to connect it on a machine this busy, and what
+// waited that long is dropped, not played late.
 TEST_F(JackEndToEnd, ADeviceChangeOnABusyMachineEndsTheOldSynthsNote)
 {
     Listener first(unique("qv-change-first")), second(unique("qv-change-second"));
@@ -228,8 +231,11 @@ TEST_F(JackEndToEnd, ADeviceChangeOnABusyMachineEndsTheOldSynthsNote)
     ASSERT_TRUE(waitFor([&] {
         return (a = findOutput(*backend, first.port())) >= 0 && (b = findOutput(*backend, second.port())) >= 0;
     }));
+    JackClient look(unique("qv-change-look"));
+    ASSERT_TRUE(look.client);
     MidiHandle h = 0;
     ASSERT_EQ(backend->openOutput(a, h), midierr::Ok);
+    ASSERT_TRUE(look.sees(client + ":Quorvantix", first.port(), true));
     ASSERT_EQ(backend->sendShort(h, 0x00643C90), midierr::Ok);
     ASSERT_TRUE(first.waitUntilHeard({0x90, 0x3C, 0x64}));
     {
@@ -237,6 +243,7 @@ TEST_F(JackEndToEnd, ADeviceChangeOnABusyMachineEndsTheOldSynthsNote)
         ASSERT_EQ(backend->sendShort(h, 0x00003C80), midierr::Ok);
         ASSERT_EQ(backend->closeOutput(h), midierr::Ok);
         ASSERT_EQ(backend->openOutput(b = findOutput(*backend, second.port()), h), midierr::Ok);
+        EXPECT_TRUE(look.sees(client + ":Quorvantix", second.port(), true));
         ASSERT_EQ(backend->sendShort(h, 0x00643E90), midierr::Ok);
     }
     EXPECT_TRUE(first.waitUntilHeard({0x80, 0x3C, 0x00})) << "the old synth's note ends";
@@ -269,7 +276,7 @@ TEST_F(JackEndToEnd, DeviceChoicesWhilePortsComeAndGoKeepOurClients)
         atNormalPriority();  // load only
         JackClient other(unique("qv-choices-other"));
         if (other.client)
-            jack_activate(other.client);
+            other.activate();
         while (!done && other.client) {
             if (jack_port_t *p = jack_port_register(other.client, "p", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0))
                 jack_port_unregister(other.client, p);
@@ -380,7 +387,7 @@ TEST_F(JackEndToEnd, AConnectionJackRefusesIsToldAsSuch)
     if (h)
         backend->closeInput(h);
 
-    ASSERT_EQ(jack_activate(idle.client), 0);
+    ASSERT_TRUE(idle.activate());
     ASSERT_TRUE(waitFor([&] { return (device = findInput(*backend, name + ":out")) >= 0; }));
     const int again = backend->openInput(device, &Inbox::callback, &inbox, h);
     EXPECT_EQ(again, midierr::Ok) << backend->errorText(again);
@@ -399,7 +406,7 @@ TEST_F(JackEndToEnd, ChoosingADeviceThePatchbayConnectedLeavesItsConnection)
     const std::string keys = unique("qv-patched");
     JackClient sender(keys, true);
     ASSERT_TRUE(sender.client);
-    ASSERT_EQ(jack_activate(sender.client), 0);
+    ASSERT_TRUE(sender.activate());
     Inbox inbox;
     MidiHandle h = 0;
     ASSERT_EQ(backend->openInput(-1, &Inbox::callback, &inbox, h), midierr::Ok); // our port is made
@@ -487,7 +494,11 @@ int serverRestart()
     const int err = backend->openOutput(device, out);
     if (err)
         return fail("choosing the listener: " + backend->errorText(err));
-    // Closing right after the send: what was handed over still reaches the listener.
+    // Played once JACK shows the listener connected (a busy server may take a second to
+    // connect it, and what waited that long is dropped, not played late); closing right after
+    // the send: what was handed over still reaches the listener.
+    if (!JackClient(unique("qv-restart-look")).sees(ours + ":Quorvantix", listener.port(), true))
+        return fail("the listener was never connected");
     backend->sendShort(out, 0x00643C90);
     backend->closeOutput(out);
     if (!waitFor([&] { return listener.heardMessage({0x90, 0x3C, 0x64}); }, std::chrono::milliseconds(3000)))
@@ -502,4 +513,80 @@ TEST_F(JackEndToEnd, AServerRestartLeavesBothDirectionsWorking)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(::_exit(serverRestart()), ::testing::ExitedWithCode(0), "");
+}
+
+// The backend's own thread connects a chosen device, and the first notes after a choice wait
+// for it: once the clock runs real-time, so does that thread, below the clock, whether it began
+// before or after the clock asked; with QUORVANTIX_REALTIME=0 it stays ordinary. Seen on that
+// thread itself, which tells the change listener of a device that came. Each case in a process
+// of its own, as the clock's request holds for the process's life.
+namespace {
+
+struct BackendThreadCase {
+    const char *name;
+    bool startedFirst;  // the backend's thread began before the clock asked
+    bool optOut;        // QUORVANTIX_REALTIME=0
+};
+
+const BackendThreadCase kBackendThreadCases[] = {
+    {"begun before the clock asks", true, false},
+    {"begun after the clock asks", false, false},
+    {"real-time turned off", true, true},
+};
+
+// The scheduling of the thread that last told the listener, and how often it told.
+struct SchedTold {
+    std::atomic<int> calls{0}, policy{-1}, priority{-1};
+    void note()
+    {
+        sched_param sp{};
+        sched_getparam(0, &sp);
+        priority = sp.sched_priority;
+        policy = sched_getscheduler(0) & ~SCHED_RESET_ON_FORK;
+        ++calls;
+    }
+};
+
+int backendThreadCase(const BackendThreadCase &c)
+{
+    const auto fail = [](const std::string &why) {
+        std::fprintf(stderr, "%s\n", why.c_str());
+        return 1;
+    };
+    if (c.optOut)
+        setenv("QUORVANTIX_REALTIME", "0", 1);
+    auto told = std::make_shared<SchedTold>();
+    auto backend = makeRtMidiBackend(MidiApiChoice::Jack, unique("qv-rt-backend"));
+    backend->setChangeListener([told] { told->note(); });
+    if (c.startedFirst && !waitFor([&] { return backend->outputCount() >= 0 && told->calls > 0; }))
+        return fail("the backend never told its first listing");
+    if (realtime::request() == c.optOut)
+        return fail("the clock's request was not answered as the case wants");
+    const int before = told->calls;
+    const std::string device = unique("qv-rt-device");
+    JackClient keys(device, true);
+    if (!keys.activate())
+        return fail("the device's client did not start");
+    if (!waitFor([&] { return findInput(*backend, device + ":out") >= 0 && told->calls > before; }))
+        return fail("the backend never told of the device");
+    const int policy = told->policy, priority = told->priority;
+    const bool right = c.optOut ? policy == SCHED_OTHER
+                                : policy == SCHED_FIFO && priority > 0 && priority < realtime::Priority;
+    if (!right)
+        return fail("the backend's thread runs policy " + std::to_string(policy) + " at " + std::to_string(priority) +
+                    ", the clock SCHED_FIFO at " + std::to_string(realtime::Priority));
+    return 0;
+}
+
+} // namespace
+
+TEST_F(JackEndToEnd, TheBackendsThreadFollowsTheClockBelowIt)
+{
+    if (!realtimeAllowedHere())
+        GTEST_SKIP() << "this system gives no real-time scheduling";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const BackendThreadCase &c : kBackendThreadCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(::_exit(backendThreadCase(c)), ::testing::ExitedWithCode(0), "");
+    }
 }

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 using namespace e2e;
 
@@ -55,14 +56,20 @@ protected:
 
 TEST_F(PortsByName, ResetMidiInReconnectsTheSameKeyboardWhenAPortBeforeItGoes)
 {
-    const std::string before = unique("qv-names-before"), keys = unique("qv-names-keys"),
-                      clock = unique("qv-names-clock");
+    std::string before = unique("qv-names-one"), keys = unique("qv-names-two");
+    const std::string clock = unique("qv-names-clock");
     const std::string ours = client + " In:Quorvantix";
-    auto neighbour = std::make_unique<OutsideSender>(before);  // listed before the keyboard
+    auto neighbour = std::make_unique<OutsideSender>(before);
     ASSERT_TRUE(waitFor([&] { return listed(before + ":out"); }));
     auto keyboard = std::make_unique<OutsideSender>(keys);
     OutsideSender clockSource(clock);
     ASSERT_TRUE(waitFor([&] { return listed(keys + ":out") && listed(clock + ":out"); }));
+    // The keyboard is the one listed later (JACK lists ports by the number it gave them, the
+    // lowest free one, so the program started second may come first).
+    if (findInput(midiBackend(), keys + ":out") < findInput(midiBackend(), before + ":out")) {
+        std::swap(before, keys);
+        std::swap(neighbour, keyboard);
+    }
     ASSERT_LT(findInput(midiBackend(), before + ":out"), findInput(midiBackend(), keys + ":out"));
     ASSERT_TRUE(takeInputFrom(keys, true));
     ASSERT_TRUE(connect(clock + ":out", ours));  // the patchbay's
@@ -116,35 +123,53 @@ TEST_F(PortsByName, ResetMidiInReconnectsTheSameKeyboardWhenAPortBeforeItGoes)
     EXPECT_TRUE(look.connected(clock + ":out", ours));
 
     // Choosing another device undoes only our own connection: the clock stays.
-    Form1->PortMenuPopup();
-    Form1->MidiInItemClick(findInput(midiBackend(), clock + ":out"));
-    Form1->MidiInItemClick(findInput(midiBackend(), keys + ":out"));
+    ASSERT_TRUE(clickMidiIn(clock + ":out"));
+    ASSERT_TRUE(clickMidiIn(keys + ":out"));
     ASSERT_TRUE(settle(look, clock, ours));
     EXPECT_TRUE(look.connected(clock + ":out", ours));
     EXPECT_TRUE(look.connected(keys + ":out", ours));
 }
 
 // The listener chosen under "Midi Out" is reopened by its name after the port closed, though a
-// port listed before it went away meanwhile.
+// port listed before it went away meanwhile. The note that reopens the port waits until the
+// listener is connected; on a machine so busy that the server takes over a second to connect it,
+// that note is dropped rather than played late, and the musician plays again.
 TEST_F(PortsByName, TheOutputReopensTheChosenListenerByName)
 {
-    Listener first(unique("qv-names-first"));
-    ASSERT_TRUE(first.waitUntilReady());
-    Listener second(unique("qv-names-second"));
-    ASSERT_TRUE(second.waitUntilReady());
-    Form1->PortMenuPopup();
-    Form1->MidiOutItemClick(findOutput(midiBackend(), second.port()));
+    Listener one(unique("qv-names-one"));
+    ASSERT_TRUE(one.waitUntilReady());
+    Listener two(unique("qv-names-two"));
+    ASSERT_TRUE(two.waitUntilReady());
+    // JACK lists ports by the number it gave them, and it gives a new port the lowest one free:
+    // the listener started second may come first when ports of earlier programs were freed
+    // meanwhile. The one listed later is chosen.
+    int at1 = -2, at2 = -2;
+    ASSERT_TRUE(waitFor([&] {
+        return (at1 = findOutput(midiBackend(), one.port())) >= 0 && (at2 = findOutput(midiBackend(), two.port())) >= 0;
+    }));
+    Listener &first = at1 < at2 ? one : two, &second = at1 < at2 ? two : one;
+    ASSERT_TRUE(clickMidiOut(second.port()));
     ASSERT_TRUE(LayoutForm->FMIDIPortOk);
     ASSERT_LT(findOutput(midiBackend(), first.port()), findOutput(midiBackend(), second.port()));
     LayoutForm->closePort();
     first.stopAndRead();
     ASSERT_TRUE(waitFor([&] { return findOutput(midiBackend(), first.port()) < 0; }));
-    LayoutForm->NoteOnNorva(60, 100, 1);  // opens the port again, lazily
-    const bool reopened = LayoutForm->FMIDIPortOk;
-    LayoutForm->closePort();
-    EXPECT_TRUE(waitFor([&] { return second.heardMessage({0x90, 60, 100}); }))
-        << (reopened ? "the port reopened; " : "the port did not reopen; ") << "the listener heard "
-        << testing::PrintToString(second.heard());
+    JackClient look(unique("qv-names-look"));
+    ASSERT_TRUE(look.client);
+    bool heard = false;
+    for (int attempt = 1; attempt <= Attempts && !heard; ++attempt) {
+        SCOPED_TRACE("attempt " + std::to_string(attempt));
+        LayoutForm->NoteOnNorva(60, 100, 1);  // opens the port again, lazily
+        const bool reopened = LayoutForm->FMIDIPortOk;
+        const bool connected = look.sees(client + ":Quorvantix", second.port(), true);
+        LayoutForm->closePort();
+        heard = waitFor([&] { return second.heardMessage({0x90, 60, 100}); }, std::chrono::milliseconds(3000));
+        if (!heard)
+            std::fprintf(stderr, "attempt %d: the port %s, the listener %s; it heard %s\n", attempt,
+                         reopened ? "reopened" : "did not reopen", connected ? "was connected" : "was not connected",
+                         testing::PrintToString(second.heard()).c_str());
+    }
+    EXPECT_TRUE(heard) << "no attempt reached the listener chosen by name";
 }
 
 // A "Midi Out" choice moves only the chosen device's connection: a synth a patchbay connected
@@ -157,22 +182,26 @@ TEST_F(PortsByName, AMidiOutChoiceMovesOnlyTheChosenDevicesConnection)
     ASSERT_TRUE(patched.waitUntilReady() && first.waitUntilReady() && second->waitUntilReady());
     const std::string ourOut = client + ":Quorvantix";
     const size_t messagesBefore = dlg->messages.size();
-    ASSERT_TRUE(connect(ourOut, patched.port()));  // the patchbay's layered synth
-    Form1->PortMenuPopup();
-    Form1->MidiOutItemClick(findOutput(midiBackend(), first.port()));
+    JackClient look(unique("qv-names-look"));
+    ASSERT_TRUE(look.client);
+    // The patchbay's layered synth, connected once the backend has made our port (on its own
+    // thread, as the program starts).
+    ASSERT_TRUE(waitFor([&] { return connect(ourOut, patched.port()); }));
+    // Each chosen synth is played once JACK shows it connected, as a musician hears it answer
+    // (what waits over a second for the connection is dropped, not played late).
+    ASSERT_TRUE(clickMidiOut(first.port()));
     ASSERT_TRUE(LayoutForm->FMIDIPortOk);
+    ASSERT_TRUE(look.sees(ourOut, first.port(), true));
     LayoutForm->NoteOnNorva(64, 100, 1);
-    Form1->PortMenuPopup();
-    Form1->MidiOutItemClick(findOutput(midiBackend(), second->port()));
+    ASSERT_TRUE(clickMidiOut(second->port()));
     ASSERT_TRUE(LayoutForm->FMIDIPortOk);
     EXPECT_EQ(dlg->messages.size(), messagesBefore) << (dlg->messages.empty() ? "" : dlg->messages.back());
+    EXPECT_TRUE(look.sees(ourOut, second->port(), true));
     LayoutForm->NoteOnNorva(67, 100, 1);
     EXPECT_TRUE(waitFor([&] { return first.heardMessage({0x80, 64, 0}); })) << "the old synth's note ends; it heard "
                                                                             << testing::PrintToString(first.heard());
     EXPECT_TRUE(waitFor([&] { return second->heardMessage({0x90, 67, 100}); }));
     EXPECT_TRUE(waitFor([&] { return patched.heardMessage({0x90, 67, 100}); })) << "the patchbay's synth still hears";
-    JackClient look(unique("qv-names-look"));
-    ASSERT_TRUE(look.client);
     EXPECT_TRUE(look.sees(ourOut, patched.port(), true));
     EXPECT_TRUE(look.sees(ourOut, first.port(), false));
     EXPECT_FALSE(first.heardMessage({0x90, 67, 100}));

@@ -127,7 +127,7 @@ TEST_F(PortsOnOwnServer, AStoppedServerHoldsNoDeviceCallAndTheOutputPlaysAfterIt
     const std::string keysName = unique("qv-stall-keys"), idleName = unique("qv-stall-idle");
     JackClient keys(keysName, true), idle(idleName, true);
     ASSERT_TRUE(keys.client && idle.client);
-    ASSERT_EQ(jack_activate(keys.client), 0);
+    ASSERT_TRUE(keys.activate());
     auto backend = makeJackBackend(unique("qv-stall"));
     MidiHandle h = openListedOutput(*backend, synth.port());
     ASSERT_NE(h, 0u);

@@ -310,6 +310,29 @@ protected:
 };
 
 // Waits until the listener takes connections, then chooses it under "Midi Out".
+// Opens the port menu and clicks the item captioned `port` in `items` with `click`, as a
+// musician does: the items are the devices listed as the menu opened, and a port coming or going
+// meanwhile moves the backend's list, not the captions. False when no item shows the port.
+template <class Items, class Click>
+bool clickItemCaptioned(const Items &items, const std::string &port, Click click)
+{
+    Form1->PortMenuPopup();
+    for (int d = 0; d <= 20; ++d)
+        if (items[d]->Visible() && items[d]->Caption() == port) {
+            click(d);
+            return true;
+        }
+    return false;
+}
+inline bool clickMidiOut(const std::string &port)
+{
+    return clickItemCaptioned(Form1->midiOutItems, port, [](int d) { Form1->MidiOutItemClick(d); });
+}
+inline bool clickMidiIn(const std::string &port)
+{
+    return clickItemCaptioned(Form1->midiInItems, port, [](int d) { Form1->MidiInItemClick(d); });
+}
+
 inline ::testing::AssertionResult routeOutputTo(Listener &listener)
 {
     if (!listener.running())
@@ -319,8 +342,8 @@ inline ::testing::AssertionResult routeOutputTo(Listener &listener)
     int out = -2;
     if (!waitFor([&] { return (out = findOutput(midiBackend(), listener.port())) >= 0; }))
         return ::testing::AssertionFailure() << listener.port() << " is not listed as an output";
-    Form1->PortMenuPopup();  // the menu opens: its items are the devices listed now
-    Form1->MidiOutItemClick(findOutput(midiBackend(), listener.port()));
+    if (!waitFor([&] { return clickMidiOut(listener.port()); }))
+        return ::testing::AssertionFailure() << listener.port() << " is not in the \"Midi Out\" menu";
     if (!LayoutForm->FMIDIPortOk)
         return ::testing::AssertionFailure() << "the output port did not open";
     return ::testing::AssertionSuccess();
@@ -343,8 +366,8 @@ inline ::testing::AssertionResult takeInputFrom(const std::string &client, bool 
     int in = -2;
     if (!waitFor([&] { return (in = findInput(midiBackend(), client + ":out")) >= 0; }))
         return ::testing::AssertionFailure() << client << ":out is not listed as an input";
-    Form1->PortMenuPopup();
-    Form1->MidiInItemClick(findInput(midiBackend(), client + ":out"));
+    if (!waitFor([&] { return clickMidiIn(client + ":out"); }))
+        return ::testing::AssertionFailure() << client << ":out is not in the \"Midi In\" menu";
     if (Form1->MidiInput1->State() != misOpen)
         return ::testing::AssertionFailure() << "the input did not open";
     if (!connectedSoon(client + ":out"))

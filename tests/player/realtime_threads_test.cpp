@@ -3,6 +3,7 @@
 // thread started by the clock's thread begins as an ordinary one, and QUORVANTIX_REALTIME=0 leaves
 // every thread ordinary. Each case runs in a process of its own: the request holds for the
 // process's life.
+#include "common/RealtimeAllowed.h"
 #include "mididevice/MidiMessage.h"
 #include "mididevice/OutputSender.h"
 #include "player/PlayerClock.h"
@@ -100,18 +101,6 @@ int runThreadCase(const ThreadCase &c)
         failed |= 8;
     }
     return failed;
-}
-
-// Whether this system lets a thread of ours run real-time at all (tried on a thread that ends).
-bool realtimeAllowedHere()
-{
-    bool ok = false;
-    std::thread([&] {
-        sched_param sp{};
-        sp.sched_priority = 1;
-        ok = sched_setscheduler(0, SCHED_FIFO, &sp) == 0;
-    }).join();
-    return ok;
 }
 
 TEST(RealtimeThreads, TheSenderAloneFollowsTheClock)
