@@ -474,6 +474,15 @@ void Tvoiceinfo::takeplayed(chanset32 mainplayed, chanset32 accplayed)
     paint();
 }
 
+void Tvoiceinfo::takeloop(chanset32 on)
+{
+    mixchns = on;
+    mix::Row &mainrow = m.row(mix::mainrow);
+    for (int c = 1; c <= 16; ++c)
+        mainrow.colour[c] = chanHas(on, c) ? Colour::yellow : Colour::gray;
+    paint();
+}
+
 void Tvoiceinfo::channelmoved(int from, int to)
 {
     mix::Row &mainrow = m.row(mix::mainrow);

@@ -68,6 +68,9 @@ public:
     // The Main and Acc rows take the channels the lists played (the Assembly's right release):
     // what the rows switched stays switched; a Main channel that played and showed unused is on.
     void takeplayed(chanset32 mainplayed, chanset32 accplayed);
+    // A loop started while the window is hidden: the channels `on` are the Main row's set, and
+    // the row shows them on and the others unused, as a reset would once the window opens.
+    void takeloop(chanset32 on);
     // The Assembly moved Main notes from one channel to another: the row shows the new channel
     // on (unless the user turned it off) and the old one unused once no note is left on it.
     void channelmoved(int from, int to);

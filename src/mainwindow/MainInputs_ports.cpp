@@ -217,9 +217,9 @@ void TForm1::DefainClick(TObject *)
         pianoroll->atnotesmi->setEnabled(false);
         pianoroll->BetweenNotesmi->setEnabled(false);
         midiplayer->accsfv = lowered(midiplayer->accsfv);
+        // The Mix window's MIDI-in chips keep the text colour of their states: the label colour
+        // would put white on a yellow chip under a dark skin.
         midiplayer->midiinchans = 0;
-        for (int c = 1; c <= 16; ++c)
-            voiceinfo->mi[c]->Font().setColor(midiplayer->labcolor);
         midiplayer->mainsfv = lowered(midiplayer->mainsfv);
         GuitarGraph->mainsfv = lowered(GuitarGraph->mainsfv);
         midiplayer->acc2sfv = lowered(midiplayer->acc2sfv);

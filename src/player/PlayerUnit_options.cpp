@@ -425,10 +425,9 @@ void setlabelcolor(Tmidiplayer &m)
         m.lengths[i]->Font().setColor(m.labcolor);
     for (int i = 1; i <= 32; ++i)
         m.llabs[i]->Font().setColor(m.labcolor);
-    for (int i = 1; i <= 16; ++i)
-        for (TLabel *l : {voiceinfo->main[i], voiceinfo->acc[i], voiceinfo->acc2[i], voiceinfo->mi[i]})
-            if (l)
-                l->Font().setColor(m.labcolor);
+    // The Mix window's channel chips are not painted here: a chip's ground is its channel's
+    // state and its number keeps the text colour that reads on that ground (Tvoiceinfo::paint);
+    // the label colour would put white on a yellow chip under a dark skin.
 }
 
 }  // namespace playeroptions

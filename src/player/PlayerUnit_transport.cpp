@@ -846,7 +846,7 @@ void Tmidiplayer::playstored1MouseUp(TObject *Sender, TMouseButton Button, TShif
         if (!voiceinfo->Showing()) {
             // The hidden Mix's row (read by the Repeat Count) takes what the loop sounds, the
             // drums as well: chansused leaves channel 10 out.
-            voiceinfo->mixchns = chansused | (drums ? chanset32{1} << 10 : 0);
+            voiceinfo->takeloop(chansused | (drums ? chanset32{1} << 10 : 0));
             chansused2 = chansused;
             voiceinfo->mixchns2 = chans2used;
         } else {

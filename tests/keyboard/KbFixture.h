@@ -111,6 +111,15 @@ protected:
         pg->KbdChanSpin->setValue(4);
         pg->FormCreate();
         pg->pointernotes = PartNotes{};  // each test starts with nothing of theirs sounding
+        // No pointer holds a Melodic capture of an earlier test: a capture lasts until the pointer
+        // goes below the keys, and "On Point" drops only the real pointer's flag, not the groups
+        // taken, which no pointer may capture again.
+        for (int k = 1; k <= 5; ++k) {
+            pg->fallowson[k] = pg->accfallowson[k] = false;
+            pg->fallowsbut[k] = pg->accfallowsbut[k] = 100;
+        }
+        pg->allbuts = pg->Accbuts = 0;
+        pg->fallowset = pg->fallset = 0;
         pg->chordnotes = PartNotes{};
         pg->setCaption("-");  // until a chord is named
         // The Grid's harmonize set, which fits the keys the computer keyboard plays.

@@ -144,13 +144,20 @@ TEST_F(WindowFrame, RepeatForZoneSwitchesTheRepeatModesOfTheRunningCount)
     EXPECT_EQ(mp->arpseqtim, 700);
 }
 
+// Player 1's labels take the label colour; the Mix window's channel chips keep the text colour
+// of their channels' states.
 TEST_F(WindowFrame, SkinChangeRecoloursTheLabels)
 {
+    const std::vector<TLabel *> chips{voiceinfo->main[1], voiceinfo->acc[16], voiceinfo->acc2[8], voiceinfo->mi[4]};
+    std::vector<TColor> chiptext;
+    for (TLabel *l : chips)
+        chiptext.push_back(l->Font().Color());
     mp->labcolor = clRed;
     playeroptions::setlabelcolor(*mp);
-    for (TLabel *l : {mp->mmcrep[1], mp->mmcrep[3], mp->lengths[0], mp->lengths[5], mp->llabs[1], mp->llabs[32],
-                      voiceinfo->main[1], voiceinfo->acc[16], voiceinfo->acc2[8], voiceinfo->mi[4]})
+    for (TLabel *l : {mp->mmcrep[1], mp->mmcrep[3], mp->lengths[0], mp->lengths[5], mp->llabs[1], mp->llabs[32]})
         EXPECT_EQ(l->Font().Color(), clRed) << l->Name();
+    for (size_t i = 0; i < chips.size(); ++i)
+        EXPECT_EQ(chips[i]->Font().Color(), chiptext[i]) << chips[i]->Name();
 }
 
 }  // namespace

@@ -1,14 +1,17 @@
 // Text drawn in fixed state colours, as the X server shows it under every skin of the skin menu:
-// the Acc section slicer's "Section" label and its section, length and direction labels, and the
-// note names of a Variance list made under the dark start skin. Each must stand out from what
-// the screen shows right around it. Needs an X display named by QV_TEST_DISPLAY (scripts/test
-// starts a private Xvfb); skipped without one.
+// the Acc section slicer's "Section" label and its section, length and direction labels, the
+// note names of a Variance list made under the dark start skin, and the Mix window's channel
+// chips. Each must stand out from what the screen shows right around it. Needs an X display
+// named by QV_TEST_DISPLAY (scripts/test starts a private Xvfb); skipped without one.
 #include "OnDisplay.h"
+
+#include "common/TextInk.h"
 
 #include "chordlists/Extensions.h"
 #include "chordlists/VarUnit.h"
 #include "controls/Graphics.h"
 #include "editors/Slicers.h"
+#include "editors/voiceinfoUnit.h"
 #include "keyboard/piangraph.h"
 #include "mainwindow/ChordLib.h"
 #include "mainwindow/MainCommands.h"
@@ -18,7 +21,6 @@
 #include <QAbstractItemView>
 #include <QColor>
 #include <QGuiApplication>
-#include <QHash>
 #include <QImage>
 #include <QScreen>
 
@@ -37,26 +39,10 @@ QImage screenNow()
     return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-// The contrast of the text in `area` of the screen: its ground is the colour most of the area
-// shows, its ink the pixel that stands out most from that ground.
+// The contrast of the text in `area` of the screen.
 double textContrast(const QImage &screen, const QRect &area)
 {
-    const QRect r = area.intersected(screen.rect());
-    QHash<QRgb, int> counts;
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            ++counts[screen.pixel(x, y)];
-    QRgb ground = 0;
-    int most = -1;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        if (it.value() > most) {
-            most = it.value();
-            ground = it.key();
-        }
-    double best = 1.0;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        best = std::max(best, contrastRatio(QColor(it.key()), QColor(ground)));
-    return best;
+    return textInk(screen, area).contrast;
 }
 
 // The screen now; with QV_SHOT_DIR set, window w as the screen shows it is kept there as
@@ -204,4 +190,35 @@ TEST_F(StateLabels, VarianceNoteNamesReadAfterASkinChange)
     });
     Form1->FilterOff->setChecked(filterOff);
     Form1->allcomb = allcomb;
+}
+
+// The Mix window's channel chips, one of each state, under every skin: the screen shows each
+// chip's ground in its state's colour and its number black on yellow, white on blue and gray.
+TEST_F(StateLabels, MixChipNumbersKeepTheirStatesColourInEverySkin)
+{
+    Tvoiceinfo &v = *voiceinfo;
+    v.Show();
+    v.mainClick(1);  // yellow
+    v.mainClick(3);
+    v.mainClick(3);  // blue; 2 stays gray
+    eachSkin([] {}, [&](const std::string &skin) {
+        v.Show();
+        auto faults = [&] {
+            const QImage screen = screenWith(v, "mix", skin);
+            std::string f;
+            for (int c = 1; c <= 3; ++c) {
+                const TLabel *l = v.main[c];
+                const mix::Colour s = v.m.row(mix::mainrow).colour[c];
+                const QRgb ground = s == mix::Colour::yellow ? 0xffff00 : s == mix::Colour::blue ? 0x0000ff : 0x808080;
+                const QRgb ink = s == mix::Colour::yellow ? 0x000000 : 0xffffff;
+                const TextInk t = textInk(screen, QRect(l->widget()->mapToGlobal(QPoint(0, 0)), l->widget()->size()));
+                if (t.ground != ground || t.ink != ink)
+                    f += "chip " + std::to_string(c) + ": " + QColor(t.ink).name().toStdString() + " on " +
+                         QColor(t.ground).name().toStdString() + "\n";
+            }
+            return f;
+        };
+        EXPECT_EQ(onceShown(faults), "");
+    });
+    v.Close();
 }
