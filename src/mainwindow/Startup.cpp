@@ -28,6 +28,7 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <QWidget>
 #include <QWindow>
 
 #include <functional>
