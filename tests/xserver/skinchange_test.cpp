@@ -163,9 +163,7 @@ TEST_F(SkinWhilePlaying, AWindowRestyledInStepsShowsAsOneOpenedFreshInTheSkin)
         int steps = 0, p1Steps = 0;
         for (std::vector<QString> before = sheets(); windowsAwaitingRestyle() > 0 && steps < 10000; ++steps) {
             tick();
-            // A step says "no more" only when nothing is left (the last step may be a piece).
-            if (!restyleStep())
-                ASSERT_EQ(windowsAwaitingRestyle(), 0);
+            ASSERT_TRUE(restyleStep());
             const std::vector<QString> after = sheets();
             p1Steps += after != before;
             before = after;
