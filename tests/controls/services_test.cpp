@@ -418,24 +418,6 @@ TEST(Skins, StepwiseChangeRestylesAFewBlocksPerStep)
     EXPECT_EQ(windowsAwaitingRestyle(), 0);
 }
 
-namespace {
-// A hidden window of five blocks: four labels, then a group of `checkBoxes` check boxes.
-struct LabelsThenGroup {
-    explicit LabelsThenGroup(int checkBoxes)
-    {
-        for (int i = 0; i < 4; ++i)
-            labels.push_back(std::make_unique<TLabel>(&form, "label" + std::to_string(i)));
-        group = std::make_unique<TGroupBox>(&form, "group");
-        for (int i = 0; i < checkBoxes; ++i)
-            boxes.push_back(std::make_unique<TCheckBox>(group.get(), "box" + std::to_string(i)));
-    }
-    TForm form;
-    std::vector<std::unique_ptr<TLabel>> labels;
-    std::unique_ptr<TGroupBox> group;
-    std::vector<std::unique_ptr<TCheckBox>> boxes;
-};
-}  // namespace
-
 // The work start-up leaves for later gives a window never shown the skin a block at a time (a
 // whole window in one step holds the clock's tick for as long as restyling all its controls),
 // and while a clock runs it leaves a window whose next block is large to the clock's stop.
@@ -443,10 +425,14 @@ TEST(Skins, IdleWorkSkinsAHiddenWindowABlockPerStepAndWaitsForTheClockOnALargeBl
 {
     SkinInForce skin;
     skin.use("Air");
-    LabelsThenGroup window(60);  // its group: the last block, too large to restyle between two ticks
-    TForm &hidden = window.form;
-    const auto &labels = window.labels;
-    const auto &boxes = window.boxes;
+    TForm hidden;
+    std::vector<std::unique_ptr<TLabel>> labels;
+    for (int i = 0; i < 4; ++i)
+        labels.push_back(std::make_unique<TLabel>(&hidden, "label" + std::to_string(i)));
+    TGroupBox group(&hidden, "group");  // the last block, too large to restyle between two ticks
+    std::vector<std::unique_ptr<TCheckBox>> boxes;
+    for (int i = 0; i < 60; ++i)
+        boxes.push_back(std::make_unique<TCheckBox>(&group, "box" + std::to_string(i)));
     std::vector<std::string> steps;
     watchDeferredSteps([&](const char *what, const QWidget *w, long long) {
         if (w == hidden.widget())
@@ -553,10 +539,14 @@ TEST(Skins, AWindowPolishedHiddenThatAChangeShowsTakesTheSkinInStepsFirst)
 {
     SkinInForce skin;
     skin.use("Air");
-    LabelsThenGroup window(30);
-    TForm &f = window.form;
-    const auto &labels = window.labels;
-    const auto &boxes = window.boxes;
+    TForm f;
+    std::vector<std::unique_ptr<TLabel>> labels;
+    for (int i = 0; i < 4; ++i)
+        labels.push_back(std::make_unique<TLabel>(&f, "label" + std::to_string(i)));
+    TGroupBox group(&f, "group");
+    std::vector<std::unique_ptr<TCheckBox>> boxes;
+    for (int i = 0; i < 30; ++i)
+        boxes.push_back(std::make_unique<TCheckBox>(&group, "box" + std::to_string(i)));
     finishDeferredWhenIdle();
     QElapsedTimer t;
     t.start();
