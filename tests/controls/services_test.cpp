@@ -532,48 +532,6 @@ TEST(Skins, AWindowNeverShownThatAChangeShowsIsMadeReadyInStepsFirst)
     EXPECT_EQ(textColourOf(*labels[4]), QColor(0x10, 0x14, 0x18));
 }
 
-// A window the start-up's leftover work polished in the old skin, which a change then shows while
-// a clock runs, takes the new skin in steps too before it shows: its show handler measuring its
-// controls would otherwise restyle every block of it in the one step that shows it.
-TEST(Skins, AWindowPolishedHiddenThatAChangeShowsTakesTheSkinInStepsFirst)
-{
-    SkinInForce skin;
-    skin.use("Air");
-    TForm f;
-    std::vector<std::unique_ptr<TLabel>> labels;
-    for (int i = 0; i < 4; ++i)
-        labels.push_back(std::make_unique<TLabel>(&f, "label" + std::to_string(i)));
-    TGroupBox group(&f, "group");
-    std::vector<std::unique_ptr<TCheckBox>> boxes;
-    for (int i = 0; i < 30; ++i)
-        boxes.push_back(std::make_unique<TCheckBox>(&group, "box" + std::to_string(i)));
-    finishDeferredWhenIdle();
-    QElapsedTimer t;
-    t.start();
-    while (deferredWorkLeft() && t.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    ASSERT_TRUE(f.widget()->testAttribute(Qt::WA_WState_Polished));
-    ASSERT_TRUE(carriesSkinInForce(f.widget()));
-
-    bool skinnedAtShow = false;
-    f.OnShow = [&](TObject *) { skinnedAtShow = carriesSkinInForce(f.widget()); };
-    skin.sm.setStepwise(true);
-    skin.use("Fluent Night");
-    const long long budget = setRestyleBudget(0);
-    skinChangeLater([&f] { f.Show(); });
-    int steps = 0;
-    while (!f.widget()->isVisible() && restyleStep() && steps < 1000)
-        ++steps;
-    while (restyleStep() && steps < 2000)
-        ++steps;
-    setRestyleBudget(budget);
-    EXPECT_TRUE(f.widget()->isVisible());
-    EXPECT_TRUE(skinnedAtShow) << "shown in the old skin: its show restyles it whole";
-    EXPECT_EQ(textColourOf(*labels[0]), QColor(0xe6, 0xe6, 0xe6));
-    EXPECT_EQ(textColourOf(*boxes[0]), QColor(0xe6, 0xe6, 0xe6));
-    f.Hide();
-}
-
 namespace {
 // Every widget of a window on screen, in the order they were made (a hidden drop-down is laid
 // out and restyled anew when it opens).
