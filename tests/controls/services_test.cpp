@@ -558,6 +558,40 @@ void finishDeferredWork()
 }
 }  // namespace
 
+// A window the start-up's leftover work polished in the old skin, which a change then shows while
+// a clock runs, takes the new skin in steps too before it shows: its show handler measuring its
+// controls would otherwise restyle every block of it in the one step that shows it.
+TEST(Skins, AWindowPolishedHiddenThatAChangeShowsTakesTheSkinInStepsFirst)
+{
+    SkinInForce skin;
+    skin.use("Air");
+    LabelsThenGroup window(30);
+    TForm &f = window.form;
+    const auto &labels = window.labels;
+    const auto &boxes = window.boxes;
+    finishDeferredWork();
+    ASSERT_TRUE(f.widget()->testAttribute(Qt::WA_WState_Polished));
+    ASSERT_TRUE(carriesSkinInForce(f.widget()));
+
+    bool skinnedAtShow = false;
+    f.OnShow = [&](TObject *) { skinnedAtShow = carriesSkinInForce(f.widget()); };
+    skin.sm.setStepwise(true);
+    skin.use("Fluent Night");
+    const long long budget = setRestyleBudget(0);
+    skinChangeLater([&f] { f.Show(); });
+    int steps = 0;
+    while (!f.widget()->isVisible() && restyleStep() && steps < 1000)
+        ++steps;
+    while (restyleStep() && steps < 2000)
+        ++steps;
+    setRestyleBudget(budget);
+    EXPECT_TRUE(f.widget()->isVisible());
+    EXPECT_TRUE(skinnedAtShow) << "shown in the old skin: its show restyles it whole";
+    EXPECT_EQ(textColourOf(*labels[0]), QColor(0xe6, 0xe6, 0xe6));
+    EXPECT_EQ(textColourOf(*boxes[0]), QColor(0xe6, 0xe6, 0xe6));
+    f.Hide();
+}
+
 // A window a stepwise change shows after making it ready in steps (never shown, or polished
 // hidden in the old skin) is drawn a few blocks per step once shown; when the change is done,
 // every block of it is drawn, also when a piece of the change comes after the show: a step says
