@@ -261,9 +261,10 @@ void TForm::setVisible(bool b)
         return;
     // Shown by a skin change while a clock runs: a window never shown is made ready (dressed,
     // polished and laid out) in budgeted steps first; dressing and drawing it whole on show would
-    // hold the clock's tick for tens of milliseconds.
+    // hold the clock's tick for tens of milliseconds. So is one polished in an older skin (by the
+    // start-up's leftover work): its show handler measuring its controls would dress it whole.
     if (b && piece) {
-        if (!form_->testAttribute(Qt::WA_WState_Polished) && prepareBeforeShow(form_))
+        if ((!form_->testAttribute(Qt::WA_WState_Polished) || !carriesSkinInForce(form_)) && prepareBeforeShow(form_))
             return;
         drawShownByBlocks(form_);
     }
@@ -632,7 +633,7 @@ public:
         t.start();
         bool did = false;
         while (!did || t.nsecsElapsed() < budget) {
-            if (!w_ || w_->isVisible() || w_->testAttribute(Qt::WA_WState_Polished))
+            if (!w_ || w_->isVisible())
                 return false;
             if (!carriesSkinInForce(w_)) {
                 const long long left = std::max(0LL, budget - t.nsecsElapsed());
@@ -644,6 +645,9 @@ public:
                 did = true;
                 continue;
             }
+            // Polished before: dressed, it is ready; its show lays it out.
+            if (w_->testAttribute(Qt::WA_WState_Polished))
+                return did;
             if (!listed_) {
                 listed_ = true;
                 unpolished_.list(w_);

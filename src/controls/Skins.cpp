@@ -521,7 +521,7 @@ public:
     {
         int n = int(pieces_.size()) + (current_ ? 1 : 0) + (first_ ? 1 : 0);
         for (const QPointer<QWidget> &w : windows_)
-            if (w && w != current_ && w->property(kSkinRound).toInt() != skinRound)
+            if (w && w != current_ && waits(w))
                 ++n;
         return n;
     }
@@ -694,7 +694,7 @@ private:
         while (!windows_.empty()) {
             QPointer<QWidget> w = windows_.front();
             windows_.erase(windows_.begin());
-            if (w && (w->property(kSkinRound).toInt() != skinRound || hasHeld(w))) {
+            if (w && waits(w)) {
                 current_ = w;
                 blocks_.clear();
                 next_ = 0;
@@ -706,6 +706,9 @@ private:
         }
         return false;
     }
+    // A window in the queue has work left: it takes the skin, or (shown in it already, as a window
+    // made ready before a change showed it) has blocks held undrawn until their turn.
+    static bool waits(QWidget *w) { return w->property(kSkinRound).toInt() != skinRound || hasHeld(w); }
     static bool hasHeld(QWidget *w)
     {
         if (!hostsBlocks(w))

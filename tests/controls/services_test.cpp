@@ -418,6 +418,24 @@ TEST(Skins, StepwiseChangeRestylesAFewBlocksPerStep)
     EXPECT_EQ(windowsAwaitingRestyle(), 0);
 }
 
+namespace {
+// A hidden window of five blocks: four labels, then a group of `checkBoxes` check boxes.
+struct LabelsThenGroup {
+    explicit LabelsThenGroup(int checkBoxes)
+    {
+        for (int i = 0; i < 4; ++i)
+            labels.push_back(std::make_unique<TLabel>(&form, "label" + std::to_string(i)));
+        group = std::make_unique<TGroupBox>(&form, "group");
+        for (int i = 0; i < checkBoxes; ++i)
+            boxes.push_back(std::make_unique<TCheckBox>(group.get(), "box" + std::to_string(i)));
+    }
+    TForm form;
+    std::vector<std::unique_ptr<TLabel>> labels;
+    std::unique_ptr<TGroupBox> group;
+    std::vector<std::unique_ptr<TCheckBox>> boxes;
+};
+}  // namespace
+
 // The work start-up leaves for later gives a window never shown the skin a block at a time (a
 // whole window in one step holds the clock's tick for as long as restyling all its controls),
 // and while a clock runs it leaves a window whose next block is large to the clock's stop.
@@ -425,14 +443,10 @@ TEST(Skins, IdleWorkSkinsAHiddenWindowABlockPerStepAndWaitsForTheClockOnALargeBl
 {
     SkinInForce skin;
     skin.use("Air");
-    TForm hidden;
-    std::vector<std::unique_ptr<TLabel>> labels;
-    for (int i = 0; i < 4; ++i)
-        labels.push_back(std::make_unique<TLabel>(&hidden, "label" + std::to_string(i)));
-    TGroupBox group(&hidden, "group");  // the last block, too large to restyle between two ticks
-    std::vector<std::unique_ptr<TCheckBox>> boxes;
-    for (int i = 0; i < 60; ++i)
-        boxes.push_back(std::make_unique<TCheckBox>(&group, "box" + std::to_string(i)));
+    LabelsThenGroup window(60);  // its group: the last block, too large to restyle between two ticks
+    TForm &hidden = window.form;
+    const auto &labels = window.labels;
+    const auto &boxes = window.boxes;
     std::vector<std::string> steps;
     watchDeferredSteps([&](const char *what, const QWidget *w, long long) {
         if (w == hidden.widget())
@@ -530,6 +544,101 @@ TEST(Skins, AWindowNeverShownThatAChangeShowsIsMadeReadyInStepsFirst)
     setRestyleBudget(budget);
     closed.Show();
     EXPECT_EQ(textColourOf(*labels[4]), QColor(0x10, 0x14, 0x18));
+}
+
+namespace {
+// The start-up's leftover work, run to its end: it skins and polishes the windows never shown.
+void finishDeferredWork()
+{
+    finishDeferredWhenIdle();
+    QElapsedTimer t;
+    t.start();
+    while (deferredWorkLeft() && t.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+}  // namespace
+
+// A window the start-up's leftover work polished in the old skin, which a change then shows while
+// a clock runs, takes the new skin in steps too before it shows: its show handler measuring its
+// controls would otherwise restyle every block of it in the one step that shows it.
+TEST(Skins, AWindowPolishedHiddenThatAChangeShowsTakesTheSkinInStepsFirst)
+{
+    SkinInForce skin;
+    skin.use("Air");
+    LabelsThenGroup window(30);
+    TForm &f = window.form;
+    const auto &labels = window.labels;
+    const auto &boxes = window.boxes;
+    finishDeferredWork();
+    ASSERT_TRUE(f.widget()->testAttribute(Qt::WA_WState_Polished));
+    ASSERT_TRUE(carriesSkinInForce(f.widget()));
+
+    bool skinnedAtShow = false;
+    f.OnShow = [&](TObject *) { skinnedAtShow = carriesSkinInForce(f.widget()); };
+    skin.sm.setStepwise(true);
+    skin.use("Fluent Night");
+    const long long budget = setRestyleBudget(0);
+    skinChangeLater([&f] { f.Show(); });
+    int steps = 0;
+    while (!f.widget()->isVisible() && restyleStep() && steps < 1000)
+        ++steps;
+    while (restyleStep() && steps < 2000)
+        ++steps;
+    setRestyleBudget(budget);
+    EXPECT_TRUE(f.widget()->isVisible());
+    EXPECT_TRUE(skinnedAtShow) << "shown in the old skin: its show restyles it whole";
+    EXPECT_EQ(textColourOf(*labels[0]), QColor(0xe6, 0xe6, 0xe6));
+    EXPECT_EQ(textColourOf(*boxes[0]), QColor(0xe6, 0xe6, 0xe6));
+    f.Hide();
+}
+
+// A window a stepwise change shows after making it ready in steps (never shown, or polished
+// hidden in the old skin) is drawn a few blocks per step once shown; when the change is done,
+// every block of it is drawn, also when a piece of the change comes after the show: a step says
+// there is no more only when no window holds a block undrawn. Stepped by hand and by the event
+// loop (as while a clock runs).
+TEST(Skins, AWindowAChangeMakesReadyAndShowsHasEveryBlockDrawnWhenTheChangeIsDone)
+{
+    const struct {
+        bool polishedBefore, byEventLoop;
+    } cases[] = {{false, false}, {false, true}, {true, false}, {true, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.polishedBefore ? "polished hidden" : "never shown") +
+                     (c.byEventLoop ? ", by the event loop" : ", by hand"));
+        SkinInForce skin;
+        skin.use("Air");
+        LabelsThenGroup window(30);
+        TForm &f = window.form;
+        if (c.polishedBefore)
+            finishDeferredWork();
+        ASSERT_EQ(f.widget()->testAttribute(Qt::WA_WState_Polished), c.polishedBefore);
+        skin.sm.setStepwise(true);
+        skin.use("Fluent Night");
+        const long long budget = setRestyleBudget(0);
+        bool lastPiece = false;
+        skinChangeLater([&f] { f.Show(); });
+        skinChangeLater([&lastPiece] { lastPiece = true; });  // as the label colour after the windows
+        int steps = 0;
+        if (c.byEventLoop) {
+            for (; (windowsAwaitingRestyle() > 0 || skinChangeUnderWay()) && steps < 5000; ++steps)
+                QCoreApplication::processEvents();
+        } else {
+            for (; windowsAwaitingRestyle() > 0 && steps < 5000; ++steps)
+                if (!restyleStep()) {
+                    ADD_FAILURE() << "step " << steps << " said no more with work left";
+                    break;
+                }
+        }
+        setRestyleBudget(budget);
+        skin.sm.setStepwise(false);
+        EXPECT_TRUE(lastPiece);
+        EXPECT_TRUE(f.widget()->isVisible());
+        const QList<QWidget *> all = f.widget()->findChildren<QWidget *>();
+        EXPECT_EQ(std::count_if(all.begin(), all.end(), [](QWidget *w) { return !w->updatesEnabled(); }), 0)
+            << "widgets of the shown window left undrawn";
+        EXPECT_EQ(textColourOf(*window.boxes[0]), QColor(0xe6, 0xe6, 0xe6));
+        f.Hide();
+    }
 }
 
 namespace {
