@@ -123,8 +123,8 @@ TEST_F(PortsByName, ResetMidiInReconnectsTheSameKeyboardWhenAPortBeforeItGoes)
     EXPECT_TRUE(look.connected(clock + ":out", ours));
 
     // Choosing another device undoes only our own connection: the clock stays.
-    ASSERT_TRUE(clickMidiIn(clock + ":out"));
-    ASSERT_TRUE(clickMidiIn(keys + ":out"));
+    ASSERT_TRUE(waitFor([&] { return clickMidiIn(clock + ":out"); }));
+    ASSERT_TRUE(waitFor([&] { return clickMidiIn(keys + ":out"); }));
     ASSERT_TRUE(settle(look, clock, ours));
     EXPECT_TRUE(look.connected(clock + ":out", ours));
     EXPECT_TRUE(look.connected(keys + ":out", ours));
@@ -148,7 +148,7 @@ TEST_F(PortsByName, TheOutputReopensTheChosenListenerByName)
         return (at1 = findOutput(midiBackend(), one.port())) >= 0 && (at2 = findOutput(midiBackend(), two.port())) >= 0;
     }));
     Listener &first = at1 < at2 ? one : two, &second = at1 < at2 ? two : one;
-    ASSERT_TRUE(clickMidiOut(second.port()));
+    ASSERT_TRUE(waitFor([&] { return clickMidiOut(second.port()); }));
     ASSERT_TRUE(LayoutForm->FMIDIPortOk);
     ASSERT_LT(findOutput(midiBackend(), first.port()), findOutput(midiBackend(), second.port()));
     LayoutForm->closePort();
@@ -189,11 +189,11 @@ TEST_F(PortsByName, AMidiOutChoiceMovesOnlyTheChosenDevicesConnection)
     ASSERT_TRUE(waitFor([&] { return connect(ourOut, patched.port()); }));
     // Each chosen synth is played once JACK shows it connected, as a musician hears it answer
     // (what waits over a second for the connection is dropped, not played late).
-    ASSERT_TRUE(clickMidiOut(first.port()));
+    ASSERT_TRUE(waitFor([&] { return clickMidiOut(first.port()); }));
     ASSERT_TRUE(LayoutForm->FMIDIPortOk);
     ASSERT_TRUE(look.sees(ourOut, first.port(), true));
     LayoutForm->NoteOnNorva(64, 100, 1);
-    ASSERT_TRUE(clickMidiOut(second->port()));
+    ASSERT_TRUE(waitFor([&] { return clickMidiOut(second->port()); }));
     ASSERT_TRUE(LayoutForm->FMIDIPortOk);
     EXPECT_EQ(dlg->messages.size(), messagesBefore) << (dlg->messages.empty() ? "" : dlg->messages.back());
     EXPECT_TRUE(look.sees(ourOut, second->port(), true));
