@@ -4,7 +4,9 @@
 # tests dealt round them in turn (neighbours in a suite, as one test over every skin, tend to cost
 # alike): under the sanitizers one suite of window tests over every skin ran for minutes while the
 # other core had nothing left to do. Each of the program's tests runs in exactly one of them.
-set(env "QT_QPA_PLATFORM=offscreen;QUORVANTIX_MIDI_API=memory")
+# A test process still running shortly before its timeout prints where its threads wait.
+math(EXPR watchdog "${QV_TIMEOUT} - 10")
+set(env "QT_QPA_PLATFORM=offscreen;QUORVANTIX_MIDI_API=memory;QV_TEST_WATCHDOG=${watchdog}")
 if(NOT EXISTS "${QV_EXE}")
   add_test("${QV_PREFIX}NOT_BUILT" "${QV_CMAKE}" -E echo "${QV_EXE} is not built")
   set_tests_properties("${QV_PREFIX}NOT_BUILT" PROPERTIES WILL_FAIL TRUE LABELS "${QV_LABELS}")
