@@ -9,6 +9,8 @@
 // - notes that sounded when the server died get their note-offs when the synth is back, and
 //   what waited through a stall is not played late all at once: the late note-on is dropped and
 //   the note its late note-off would have ended is released;
+// - what the output took and a server never played waits on the next server until the chosen
+//   synth is connected there;
 // - a connection to the chosen synth that a patchbay cut stays cut until the synth's port
 //   appears again;
 // - two copies keep their client names over ten server restarts.
@@ -341,6 +343,37 @@ TEST_F(PortsOnOwnServer, WhatWaitedThroughAStallIsNotPlayedLate)
     }, std::chrono::milliseconds(10000)));
     const std::vector<Bytes> heard = synth.heard();
     EXPECT_EQ(std::count(heard.begin(), heard.end(), onBytes(64)), 0) << "played late: " << testing::PrintToString(heard);
+    backend->closeOutput(h);
+}
+
+// What the output took while its server was stopped, and that server never played, is not
+// played on the next server before the synth is connected there: the server dies stopped and
+// comes back with the synth, and the note-off sent meanwhile reaches it.
+TEST_F(PortsOnOwnServer, WhatTheLastServerNeverPlayedReachesTheSynthOnTheNextOne)
+{
+    if (ranApart)
+        return;
+    const std::string name = unique("qv-carry-synth");
+    auto synth = std::make_unique<Listener>(name);
+    ASSERT_TRUE(synth->waitUntilReady());
+    auto backend = makeJackBackend(unique("qv-carry"));
+    const MidiHandle h = openListedOutput(*backend, synth->port());
+    ASSERT_NE(h, 0u);
+    ASSERT_EQ(backend->sendShort(h, on(60)), midierr::Ok);
+    ASSERT_TRUE(synth->waitUntilHeard(onBytes(60)));
+
+    ASSERT_EQ(kill(jackd.pid(), SIGSTOP), 0);
+    ASSERT_EQ(backend->sendShort(h, off(60)), midierr::Ok);
+    // The output's thread takes it at once, the server still counting as running; the next
+    // server then comes up within about a second, before it would be too late to play.
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    killServer();
+    synth.reset();
+    ASSERT_TRUE(jackd.start());
+    synth = std::make_unique<Listener>(name);
+    ASSERT_TRUE(synth->running());
+    EXPECT_TRUE(synth->waitUntilHeard(offBytes(60), std::chrono::milliseconds(15000)))
+        << "heard " << testing::PrintToString(synth->heard());
     backend->closeOutput(h);
 }
 
