@@ -364,14 +364,15 @@ TEST_F(PortsOnOwnServer, WhatTheLastServerNeverPlayedReachesTheSynthOnTheNextOne
 
     ASSERT_EQ(kill(jackd.pid(), SIGSTOP), 0);
     ASSERT_EQ(backend->sendShort(h, off(60)), midierr::Ok);
-    // The output's thread takes it at once, the server still counting as running; the next
-    // server then comes up within about a second, before it would be too late to play.
+    // The output's thread takes it at once, the server still counting as running. Our output
+    // is mostly back on the next server before it is too late to play (a second); when not,
+    // it is given back as late and owed instead, and this test shows nothing.
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     killServer();
     synth.reset();
     ASSERT_TRUE(jackd.start());
     synth = std::make_unique<Listener>(name);
-    ASSERT_TRUE(synth->running());
+    ASSERT_TRUE(synth->waitUntilReady());
     EXPECT_TRUE(synth->waitUntilHeard(offBytes(60), std::chrono::milliseconds(15000)))
         << "heard " << testing::PrintToString(synth->heard());
     backend->closeOutput(h);
