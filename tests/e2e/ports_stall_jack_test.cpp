@@ -327,12 +327,16 @@ TEST_F(PortsOnOwnServer, WhatWaitedThroughAStallIsNotPlayedLate)
     ASSERT_TRUE(synth.waitUntilHeard(onBytes(60)));
 
     ASSERT_EQ(kill(jackd.pid(), SIGSTOP), 0);
+    // A period the server began before it stopped still runs in our client and the synth (JACK
+    // wakes one client from another): what is sent once our thread has waited on the server
+    // long enough to tell has missed it.
+    ASSERT_TRUE(waitFor([&] { return backend->systemProblem() == JackNotAnswering; }, std::chrono::milliseconds(5000)));
     const auto sentAt = Clock::now();
     backend->sendShort(h, off(60));
     backend->sendShort(h, on(64));
     // Stopped until what was sent is older than a message may wait (a second), short of the
     // stall that would take the server as gone.
-    while (msSince(sentAt) < 1600)
+    while (msSince(sentAt) < 1300)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     kill(jackd.pid(), SIGCONT);
     EXPECT_TRUE(synth.waitUntilHeard(offBytes(60), std::chrono::milliseconds(10000)));
