@@ -220,6 +220,8 @@ struct Link {
     std::atomic<uint64_t> acceptGen{0};   // the sender whose messages our output takes (0: none)
     std::atomic<uint64_t> cycles{0};      // periods our output has run
     std::atomic<uint64_t> holdUntil{0};   // nothing goes out before this period
+    // A new session holds what the sink took until the chosen device is connected to it.
+    static constexpr uint64_t HoldForDevice = UINT64_MAX;
     std::atomic<bool> portsChanged{false};
     std::atomic<int64_t> callBegan{0};    // when our thread's current JACK call began (0: none)
     std::atomic<bool> givenUp{false};     // the backend ended while our thread was in a JACK call
@@ -866,6 +868,8 @@ private:
             made = true;
         }
         const bool ready = s && (!outPending_ || Clock::now() - outWaitSince_ >= ChosenBackWithin);
+        if (ready)
+            endHoldForDevice(); // a connection made just now holds its first periods still
         link_->acceptGen.store(ready ? gen : 0, std::memory_order_release);
         tellDone(&Link::outDone, gen);
         return made;
@@ -1069,6 +1073,17 @@ private:
     // Nothing goes out in the period a new connection is made in: it would be lost.
     void holdNewConnection() { link_->holdUntil.store(link_->cycles.load() + 2, std::memory_order_release); }
 
+    // A new session's output is held from its first period until the chosen device is
+    // connected (or given up for): what the sink took before the last session was given up
+    // and that session never played would else go out through a port connected to nobody,
+    // with the sender counting it sent (a note-off lost so leaves its note ringing on).
+    void holdForDevice() { link_->holdUntil.store(Link::HoldForDevice, std::memory_order_release); }
+    void endHoldForDevice()
+    {
+        uint64_t held = Link::HoldForDevice;
+        link_->holdUntil.compare_exchange_strong(held, 0, std::memory_order_acq_rel);
+    }
+
     // Opens a client under the name it had on the server before (a patchbay that connects by
     // name finds each copy of the program where it was), else as JACK names it.
     static jack_client_t *openClient(const std::string &had, const std::string &name)
@@ -1092,6 +1107,7 @@ private:
         if (goneUnclosed.load() > 0)
             return nullptr;
         noise().away.store(true); // until a server answers, the library's complaints are one line
+        holdForDevice();
         auto s = std::make_unique<JackSession>();
         s->link = link_;
         s->input = &inputPort();

@@ -6,9 +6,10 @@
 //   told then;
 // - on a server that answers, what is sent right after a choice reaches the chosen device, and
 //   a choice JACK turns down is told through the change listener;
-// - notes that sounded when the server died get their note-offs when the synth is back, and
-//   what waited through a stall is not played late all at once: the late note-on is dropped and
-//   the note its late note-off would have ended is released;
+// - notes that sounded when the server died get their note-offs when the synth is back (also
+//   one the output took and that server never played: it waits on the next server until the
+//   synth is connected there), and what waited through a stall is not played late all at once:
+//   the late note-on is dropped and the note its late note-off would have ended is released;
 // - a connection to the chosen synth that a patchbay cut stays cut until the synth's port
 //   appears again;
 // - two copies keep their client names over ten server restarts.
@@ -280,34 +281,59 @@ TEST_F(PortsOnOwnServer, AChoiceIsAnsweredLaterAndWhatFollowsItReachesTheDevice)
 
 // A synth that outlives the server (or comes back with it): the note it sounded when the
 // server died gets its note-off once the server and the synth are back, before anything else.
+// The musician lets go once the server is gone, or while it is stopped just before it dies: the
+// output then took the note-off, which that server never played and the next one must not play
+// before the synth is connected there.
 TEST_F(PortsOnOwnServer, TheNoteSoundingWhenTheServerDiesIsReleasedWhenTheSynthIsBack)
 {
     if (ranApart)
         return;
-    const std::string name = unique("qv-owed-synth");
-    auto synth = std::make_unique<Listener>(name);
-    ASSERT_TRUE(synth->waitUntilReady());
-    auto backend = makeJackBackend(unique("qv-owed"));
-    const MidiHandle h = openListedOutput(*backend, synth->port());
-    ASSERT_NE(h, 0u);
-    ASSERT_EQ(backend->sendShort(h, on(60)), midierr::Ok);
-    ASSERT_TRUE(synth->waitUntilHeard(onBytes(60)));
+    struct Case {
+        const char *what;
+        const char *stem;
+        bool whileStopped;
+    };
+    const Case cases[] = {
+        {"let go once the server is gone", "qv-owed", false},
+        {"let go while it is stopped, just before it dies", "qv-carry", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = unique(std::string(c.stem) + "-synth");
+        auto synth = std::make_unique<Listener>(name);
+        ASSERT_TRUE(synth->waitUntilReady());
+        auto backend = makeJackBackend(unique(c.stem));
+        const MidiHandle h = openListedOutput(*backend, synth->port());
+        ASSERT_NE(h, 0u);
+        ASSERT_EQ(backend->sendShort(h, on(60)), midierr::Ok);
+        ASSERT_TRUE(synth->waitUntilHeard(onBytes(60)));
+        if (c.whileStopped) {
+            ASSERT_EQ(kill(jackd.pid(), SIGSTOP), 0);
+            ASSERT_EQ(backend->sendShort(h, off(60)), midierr::Ok);
+            // The output's thread takes it at once, the server still counting as running. Our
+            // output is mostly back on the next server before it is too late to play (a
+            // second); when not, it is given back as late and owed, as in the first case.
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        }
+        killServer();
+        synth.reset();
+        if (!c.whileStopped) {
+            ASSERT_TRUE(waitFor([&] { return backend->systemProblem() == JackNotRunning; },
+                                std::chrono::milliseconds(10000)));
+            EXPECT_EQ(backend->sendShort(h, off(60)), midierr::Ok);
+        }
 
-    killServer();
-    synth.reset();
-    ASSERT_TRUE(waitFor([&] { return backend->systemProblem() == JackNotRunning; }, std::chrono::milliseconds(10000)));
-    EXPECT_EQ(backend->sendShort(h, off(60)), midierr::Ok);  // the musician lets go meanwhile
-
-    ASSERT_TRUE(jackd.start());
-    synth = std::make_unique<Listener>(name);
-    ASSERT_TRUE(synth->running());
-    EXPECT_TRUE(synth->waitUntilHeard(offBytes(60), std::chrono::milliseconds(15000)))
-        << "heard " << testing::PrintToString(synth->heard());
-    backend->sendShort(h, on(64));
-    ASSERT_TRUE(synth->waitUntilHeard(onBytes(64)));
-    const std::vector<Bytes> heard = synth->heard();
-    EXPECT_EQ(heard.front(), offBytes(60)) << "the owed note-off goes first: " << testing::PrintToString(heard);
-    backend->closeOutput(h);
+        ASSERT_TRUE(jackd.start());
+        synth = std::make_unique<Listener>(name);
+        ASSERT_TRUE(synth->waitUntilReady());
+        EXPECT_TRUE(synth->waitUntilHeard(offBytes(60), std::chrono::milliseconds(15000)))
+            << "heard " << testing::PrintToString(synth->heard());
+        backend->sendShort(h, on(64));
+        ASSERT_TRUE(synth->waitUntilHeard(onBytes(64)));
+        const std::vector<Bytes> heard = synth->heard();
+        EXPECT_EQ(heard.front(), offBytes(60)) << "the owed note-off goes first: " << testing::PrintToString(heard);
+        backend->closeOutput(h);
+    }
 }
 
 // Through a stall longer than a message may wait, what waited is not written late into one
@@ -325,12 +351,16 @@ TEST_F(PortsOnOwnServer, WhatWaitedThroughAStallIsNotPlayedLate)
     ASSERT_TRUE(synth.waitUntilHeard(onBytes(60)));
 
     ASSERT_EQ(kill(jackd.pid(), SIGSTOP), 0);
+    // A period the server began before it stopped still runs in our client and the synth (JACK
+    // wakes one client from another): what is sent once our thread has waited on the server
+    // long enough to tell has missed it.
+    ASSERT_TRUE(waitFor([&] { return backend->systemProblem() == JackNotAnswering; }, std::chrono::milliseconds(5000)));
     const auto sentAt = Clock::now();
     backend->sendShort(h, off(60));
     backend->sendShort(h, on(64));
     // Stopped until what was sent is older than a message may wait (a second), short of the
     // stall that would take the server as gone.
-    while (msSince(sentAt) < 1600)
+    while (msSince(sentAt) < 1300)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     kill(jackd.pid(), SIGCONT);
     EXPECT_TRUE(synth.waitUntilHeard(offBytes(60), std::chrono::milliseconds(10000)));
