@@ -860,7 +860,7 @@ private:
                 outPending_ = false;
                 made = true;
                 if (keptOrMade(madeOut_, want, r))
-                    holdNewConnection();
+                    holdNewConnection(firstTry ? ChoiceHoldPeriods : ReturnHoldPeriods);
             }
         }
         if (told && firstTry && result != 0 && turnDown(true, gen, choiceError(result, s->outName, want, want))) {
@@ -1070,8 +1070,16 @@ private:
         return client == s.outClient || client == s.inClient || isOwnClient(name, {clientName_, inClientName_});
     }
 
-    // Nothing goes out in the period a new connection is made in: it would be lost.
-    void holdNewConnection() { link_->holdUntil.store(link_->cycles.load() + 2, std::memory_order_release); }
+    // Nothing goes out in the period a new connection is made in: it would be lost. A device
+    // that came back (its program started again, or a new server) has only just begun to run:
+    // on a busy machine its first periods may not run in time, and what is owed to it (the
+    // releases of the notes it sounded) went first into those and was lost; it is given a few
+    // more periods (some 50 ms) than a device the musician just chose.
+    static constexpr uint64_t ChoiceHoldPeriods = 2, ReturnHoldPeriods = 10;
+    void holdNewConnection(uint64_t periods)
+    {
+        link_->holdUntil.store(link_->cycles.load() + periods, std::memory_order_release);
+    }
 
     // A new session's output is held from its first period until the chosen device is
     // connected (or given up for): what the sink took before the last session was given up
