@@ -476,11 +476,16 @@ void Tvoiceinfo::takeplayed(chanset32 mainplayed, chanset32 accplayed)
 
 void Tvoiceinfo::takeloop(chanset32 on)
 {
+    showMainOn(on);
+    paint();
+}
+
+void Tvoiceinfo::showMainOn(chanset32 on)
+{
     mixchns = on;
     mix::Row &mainrow = m.row(mix::mainrow);
     for (int c = 1; c <= 16; ++c)
         mainrow.colour[c] = chanHas(on, c) ? Colour::yellow : Colour::gray;
-    paint();
 }
 
 void Tvoiceinfo::channelmoved(int from, int to)
@@ -1223,10 +1228,8 @@ void Tvoiceinfo::voiceinfookClick(TObject *)
         z->chansused2 = u.chans;
         mix::p2porig(mainst, mainloop, midiplayer->porig);
         z->chanset = u.chans & ~bit(10);
-        for (int c = 1; c <= 16; ++c)
-            mainrow.colour[c] = chanHas(z->chansused, c) ? Colour::yellow : Colour::gray;
+        showMainOn(z->chansused);
         Vmute = false;
-        mixchns = z->chansused;
     } else {
         Tmidiplayer *p = midiplayer;
         const bool solo = pianoroll->mutesel->Checked();

@@ -155,6 +155,8 @@ public:
     void StretchCom(bool Comp);
 
 private:
+    // The Main row's set is `on`: those channels show on, the others unused.
+    void showMainOn(chanset32 on);
     // What a channel move changed of its row's labels and sets, so that the Undo that puts the
     // notes back puts them back too. `taken` names the Grid's undo copy the move took.
     struct MoveLabels {
